@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the application and the tests need.
+# Idempotent: asks apt only for what is missing, so a second run takes about a second.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build pkg-config g++ ccache libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
+  # Qt
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-pdf-dev qt6-image-formats-plugins
+  qt6-l10n-tools libqt6svg6 qt6-qpa-plugins
+  # libraries
+  libexiv2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libheif-dev
+  libturbojpeg0-dev libtag1-dev zlib1g-dev
+  # run time
+  libimage-exiftool-perl libarchive-zip-perl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-libav fonts-dejavu-core
+  # tests and fixtures
+  xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
