@@ -1,7 +1,65 @@
+// Process entry: decides before any window exists whether this process is the
+// application or only a messenger to the copy that already runs.
+#include "app/Appearance.h"
+#include "app/OpenArguments.h"
+#include "app/SingleInstance.h"
+#include "app/StartWindow.h"
+
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+QStringList launchArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // Writing to a child process that died must give EPIPE, not end the application.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const QStringList items = vt::OpenArguments::fromCommandLine(launchArguments(argc, argv), QDir::currentPath());
+
+    vt::SingleInstance instance;
+    {
+        // Handing over needs no display: decide before the GUI starts.
+        QCoreApplication messenger(argc, argv);
+        switch (instance.start(items)) {
+        case vt::SingleInstance::Outcome::handedOver:
+            return 0;
+        case vt::SingleInstance::Outcome::noAnswer:
+            std::fprintf(stderr, "Vantorelle is already running but did not answer. Nothing was opened.\n");
+            return 1;
+        case vt::SingleInstance::Outcome::becameRunningCopy:
+            break;
+        }
+    }
+
+    // Launch arguments are open requests, not options for the toolkit.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantorelle"));
+    QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
+    vt::Appearance::applyDark(app);
+
+    vt::StartWindow window;
+    QObject::connect(&instance, &vt::SingleInstance::activationRequested, &window, &vt::StartWindow::bringToFront);
+    QObject::connect(&instance, &vt::SingleInstance::openRequested, &window, &vt::StartWindow::noteOpenRequest);
+    window.show();
+    if (!items.isEmpty())
+        window.noteOpenRequest(items);
+    return app.exec();
 }

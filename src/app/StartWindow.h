@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QLabel;
+
+namespace vt {
+
+// The window that carries the main menu while no catalog is open: Linux has no
+// menu bar without a window.
+class StartWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit StartWindow(QWidget* parent = nullptr);
+
+    // Brings the window to the front, restoring it when minimised.
+    void bringToFront();
+
+    // Shows what the latest open request asked for.
+    void noteOpenRequest(const QStringList& items);
+
+private:
+    void buildMenu();
+
+    QLabel* m_status = nullptr;
+};
+
+} // namespace vt

@@ -1,0 +1,103 @@
+#include "app/OpenArguments.h"
+#include "app/QoSWait.h"
+#include "app/SystemSettingsName.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace vt {
+namespace {
+
+TEST(QoSWaitTest, HighClassesSignalFromAnotherThreadOthersOnTheCaller)
+{
+    const struct {
+        std::uint32_t waiter;
+        bool fromPool;
+    } cases[] = {
+        { QoSWait::userInteractive, true },
+        { QoSWait::userInitiated, true },
+        { QoSWait::defaultClass, false },
+        { QoSWait::utility, false },
+        { QoSWait::background, false },
+        { QoSWait::unspecified, false },
+        { 22, false }, // above default but names no class
+        { 40, false },
+    };
+    for (const auto& c : cases) {
+        QSemaphore done;
+        std::atomic<QThread*> signalledFrom { nullptr };
+        QoSWait::signal(
+            [&] {
+                signalledFrom = QThread::currentThread();
+                done.release();
+            },
+            c.waiter);
+        ASSERT_TRUE(done.tryAcquire(1, 10000)) << c.waiter;
+        EXPECT_EQ(signalledFrom.load() != QThread::currentThread(), c.fromPool) << c.waiter;
+    }
+}
+
+TEST(QoSWaitTest, WaiterIsWokenThroughTheSemaphore)
+{
+    QSemaphore semaphore;
+    QoSWait::signal(semaphore, QoSWait::userInteractive);
+    EXPECT_TRUE(semaphore.tryAcquire(1, 10000));
+    QoSWait::signal(semaphore, QoSWait::utility);
+    EXPECT_EQ(semaphore.available(), 1);
+}
+
+TEST(SystemSettingsNameTest, WordingFollowsTheSystemVersion)
+{
+    const QString step = QStringLiteral("add those folders again");
+    const QString note = QStringLiteral("On a network drive, you may also need permission from its administrator.");
+
+    const QString old = SystemSettingsName::turnOnFullDiskAccess(step, 12);
+    EXPECT_EQ(old,
+        QStringLiteral("In System Preferences \u25B8 Security & Privacy \u25B8 Privacy \u25B8 Full Disk Access, click "
+                       "the padlock, then turn on Vantorelle and add those folders again. ")
+            + note);
+    EXPECT_EQ(SystemSettingsName::oneTimeSetup(12), QStringLiteral("This is a one-time setup in System Preferences:"));
+
+    for (int version : { 13, 14, 15 }) {
+        const QString text = SystemSettingsName::turnOnFullDiskAccess(step, version);
+        EXPECT_EQ(text,
+            QStringLiteral("In System Settings \u25B8 Privacy & Security \u25B8 Full Disk Access, turn on Vantorelle, "
+                           "then add those folders again. ")
+                + note);
+        EXPECT_FALSE(text.contains(QStringLiteral("padlock")));
+        EXPECT_TRUE(SystemSettingsName::stillNotOn(version).startsWith(
+            QStringLiteral("Full Disk Access is still off for Vantorelle. In System Settings, make sure")));
+        EXPECT_TRUE(SystemSettingsName::stillNotOn(version).endsWith(
+            QStringLiteral("remove the extra entries with the \u2013 button, turn it on again, then quit and reopen "
+                           "Vantorelle.")));
+    }
+}
+
+TEST(OpenArgumentsTest, CommandLineItemsBecomeAbsoluteCanonicalPaths)
+{
+    const QStringList items = OpenArguments::fromCommandLine(
+        { QStringLiteral("a.jpg"), QString(), QStringLiteral("../up/b.jpg"), QStringLiteral("/abs//c.jpg"),
+            QStringLiteral("file:///x/y%20z.jpg"), QStringLiteral("file://otherhost/x.jpg"),
+            QStringLiteral("vantorelle://license/zlib") },
+        QStringLiteral("/work/dir"));
+    EXPECT_EQ(items,
+        (QStringList { QStringLiteral("/work/dir/a.jpg"), QStringLiteral("/work/up/b.jpg"), QStringLiteral("/abs/c.jpg"),
+            QStringLiteral("/x/y z.jpg"), QStringLiteral("vantorelle://license/zlib") }));
+}
+
+TEST(OpenArgumentsTest, ForwardedItemsAreCheckedAndBounded)
+{
+    QStringList many;
+    for (int i = 0; i < OpenArguments::kMaxItems + 5; ++i)
+        many << QStringLiteral("/f%1").arg(i);
+    EXPECT_EQ(OpenArguments::sanitised(many).size(), OpenArguments::kMaxItems);
+    const QString tooLong = QStringLiteral("/") + QString(OpenArguments::kMaxItemLength, QLatin1Char('a'));
+    EXPECT_TRUE(OpenArguments::sanitised({ tooLong, QStringLiteral("x/../../etc") }).isEmpty());
+}
+
+} // namespace
+} // namespace vt
