@@ -34,7 +34,8 @@ QStringList fromCommandLine(const QStringList& arguments, const QString& working
         QString path = argument;
         if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
             const QUrl url(argument);
-            if (!url.isLocalFile())
+            // Only files of this machine can be opened.
+            if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
                 continue;
             path = url.toLocalFile();
         }

@@ -1,0 +1,27 @@
+#pragma once
+
+// Readable Qt values in test failure messages. Force-included into every test
+// source, so all of them print Qt types the same way.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *out << '}';
+}
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << "bytes(" << bytes.size() << ") " << bytes.left(64).toHex(' ').toStdString();
+}
