@@ -55,6 +55,11 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
     vt::Appearance::applyDark(app);
 
+    QString socketError;
+    if (!instance.listen(&socketError))
+        std::fprintf(stderr, "Vantorelle could not listen for open requests from later launches: %s\n",
+            qPrintable(socketError));
+
     vt::StartWindow window;
     QObject::connect(&instance, &vt::SingleInstance::activationRequested, &window, &vt::StartWindow::bringToFront);
     QObject::connect(&instance, &vt::SingleInstance::openRequested, &window, &vt::StartWindow::noteOpenRequest);

@@ -139,9 +139,9 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& items)
         return Outcome::handedOver;
 
     // Only one starting copy decides at a time; the lock is held until we listen.
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(kAnswerTimeoutMs * 2))
+    auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(kAnswerTimeoutMs * 2))
         return Outcome::noAnswer;
     if (forward(m_socketPath, items, kAnswerTimeoutMs))
         return Outcome::handedOver;
@@ -151,9 +151,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& items)
         // A copy accepts connections but does not answer: leave its socket alone.
         return Outcome::noAnswer;
     }
-    QString error;
-    if (!listen(&error))
-        return Outcome::noAnswer;
+    m_electionLock = std::move(lock);
     return Outcome::becameRunningCopy;
 }
 
@@ -163,13 +161,16 @@ bool SingleInstance::listen(QString* error)
     QLocalServer::removeServer(m_socketPath);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        *error = m_server->errorString();
+    const bool listening = m_server->listen(m_socketPath);
+    if (!listening) {
+        if (error)
+            *error = m_server->errorString();
         m_server.reset();
-        return false;
+    } else {
+        connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    return true;
+    m_electionLock.reset();
+    return listening;
 }
 
 void SingleInstance::acceptConnections()

@@ -29,9 +29,15 @@ public:
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Hands `items` to a running copy, or becomes the running copy and listens.
-    // An empty list asks the running copy only to come to the front.
+    // Hands `items` to a running copy, or becomes the running copy. An empty list
+    // asks the running copy only to come to the front. A new running copy holds
+    // the election lock until it calls listen(), so that the application object
+    // whose event loop serves the socket can be made in between.
     Outcome start(const QStringList& items);
+
+    // Starts serving requests on this thread's event loop and lets later copies
+    // in. False, with the reason, when the socket cannot be made.
+    bool listen(QString* error = nullptr);
 
     QString socketPath() const { return m_socketPath; }
     bool isListening() const;
@@ -51,12 +57,12 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool listen(QString* error);
     void acceptConnections();
     void readRequest(QLocalSocket* socket);
 
     QString m_socketPath;
     std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QLockFile> m_electionLock;
 };
 
 } // namespace vt

@@ -53,6 +53,7 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverPathsInOrderAndExitsZero)
 {
     SingleInstance running;
     ASSERT_EQ(running.start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(running.listen());
     EXPECT_EQ(running.socketPath(), runtime.path() + QStringLiteral("/vantorelle/instance"));
     QSignalSpy opened(&running, &SingleInstance::openRequested);
     QSignalSpy activated(&running, &SingleInstance::activationRequested);
@@ -75,6 +76,7 @@ TEST_F(SingleInstanceTest, PlainSecondLaunchOnlyBringsTheRunningCopyForward)
 {
     SingleInstance running;
     ASSERT_EQ(running.start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(running.listen());
     QSignalSpy opened(&running, &SingleInstance::openRequested);
     QSignalSpy activated(&running, &SingleInstance::activationRequested);
 
@@ -94,6 +96,8 @@ TEST_F(SingleInstanceTest, StaleSocketOfAnEndedCopyIsTakenOver)
     }
     SingleInstance running(path);
     EXPECT_EQ(running.start({ QStringLiteral("/x") }), SingleInstance::Outcome::becameRunningCopy);
+    EXPECT_FALSE(running.isListening());
+    EXPECT_TRUE(running.listen());
     EXPECT_TRUE(running.isListening());
 }
 
@@ -102,7 +106,7 @@ TEST(SingleInstanceRequestTest, DecodingChecksFramingAndItems)
     QStringList items;
     const QByteArray good = SingleInstance::encodeRequest(
         { QStringLiteral("/a//b/../c"), QStringLiteral("relative/x"), QStringLiteral("vantorelle://license/zlib"),
-            QStringLiteral("http://example.invalid/x"), QString(), QStringLiteral("/nul\0x", 6) });
+            QStringLiteral("http://example.invalid/x"), QString(), QString::fromUtf8("/nul\0x", 6) });
     ASSERT_TRUE(SingleInstance::decodeRequest(good, &items));
     EXPECT_EQ(items, (QStringList { QStringLiteral("/a/c"), QStringLiteral("vantorelle://license/zlib") }));
 
