@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+namespace vt {
+
+// Text comparisons that every record and sort uses.
+namespace TextCompare {
+
+// Equality under Unicode canonical equivalence: a letter with a combining
+// accent equals the same letter precomposed.
+bool canonicalEqual(const QString& a, const QString& b);
+
+// A hash consistent with canonicalEqual.
+std::size_t canonicalHash(const QString& text, std::size_t seed = 0);
+
+// The file manager's ordering: case ignored, runs of digits compared by their
+// value, the rest by the user's locale. Negative, zero or positive. Safe on any
+// thread (one collator per thread).
+int localizedStandard(const QString& a, const QString& b);
+
+} // namespace TextCompare
+} // namespace vt
