@@ -1,0 +1,40 @@
+#include "adding/SystemFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+TEST(SystemFilesTest, SetsHoldTheirEntries)
+{
+    EXPECT_EQ(SystemFiles::names().size(), 19);
+    EXPECT_EQ(SystemFiles::libraryExtensions().size(), 10);
+    EXPECT_EQ(SystemFiles::otherAppsExtensions().size(), 19);
+    EXPECT_TRUE(SystemFiles::names().contains(QStringLiteral("icon\r")));
+    EXPECT_TRUE(SystemFiles::otherAppsExtensions().contains(QStringLiteral("vantorelle")));
+}
+
+TEST(SystemFilesTest, IsSystem)
+{
+    const std::vector<std::pair<QString, bool>> cases {
+        { ".DS_Store", true },
+        { ".hidden.jpg", true },
+        { "Thumbs.db", true },
+        { "Icon\r", true },
+        { "Icon", false },
+        { "$RECYCLE.BIN", true },
+        { "lost+found", true },
+        { "@eaDir", true },
+        { "Photos Library.photoslibrary", true },
+        { "Catalog.LRCAT-WAL", true },
+        { "IMG_0001.xmp", true },
+        { "Trip.vantorelle", true },
+        { "IMG_0001.CR2", false },
+        { "xmp", false },
+        { "app", false },
+        { "notes", false },
+        { "DESKTOP.INI", true },
+        { "Editor.App", true },
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(SystemFiles::isSystem(name), expected) << name.toStdString();
+}
