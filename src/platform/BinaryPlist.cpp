@@ -1,0 +1,675 @@
+#include "platform/BinaryPlist.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace vt::BinaryPlist {
+
+namespace {
+
+constexpr char kMagic[] = "bplist00";
+constexpr quint64 kHeaderSize = 8;
+constexpr quint64 kTrailerSize = 32;
+
+// A memoised object costs nothing to repeat, but whoever walks the value pays
+// for every repetition. Real files share equal values, which multiplies the
+// count of values by a small factor; anything far beyond that is an attack.
+constexpr quint64 kMinValueBudget = quint64(1) << 22;
+constexpr quint64 kValuesPerByte = 32;
+
+constexpr quint8 kArray = 0xA;
+constexpr quint8 kDictionary = 0xD;
+
+quint64 saturatingAdd(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
+quint64 readBigEndian(const uchar* p, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+double doubleFromBits(quint64 bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+quint64 bitsFromDouble(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Smallest of 1, 2, 4 and 8 bytes that holds the value.
+int widthFor(quint64 value)
+{
+    if (value <= 0xFF)
+        return 1;
+    if (value <= 0xFFFF)
+        return 2;
+    if (value <= 0xFFFFFFFF)
+        return 4;
+    return 8;
+}
+
+int log2OfWidth(int width)
+{
+    return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const uchar*>(bytes.constData()))
+        , m_size(quint64(bytes.size()))
+    {
+    }
+
+    PlistValue run(QString* error)
+    {
+        PlistValue result;
+        if (parseTrailer()) {
+            if (const Slot* top = decode(m_top, 0))
+                result = top->value;
+        }
+        if (error)
+            *error = result.isValid() ? QString() : m_error;
+        return result;
+    }
+
+private:
+    enum class State : quint8 { Unvisited, Decoding, Done };
+    struct Slot {
+        PlistValue value;
+        quint64 values = 0; // this value and everything nested in it, saturating
+        int height = 0; // containers on the longest path down, this one included
+        State state = State::Unvisited;
+    };
+
+    bool fail(const QString& text)
+    {
+        if (m_error.isEmpty())
+            m_error = text;
+        return false;
+    }
+
+    bool damaged(const QString& detail)
+    {
+        return fail(QStringLiteral("The property list is damaged: %1.").arg(detail));
+    }
+
+    bool unsupported(quint64 ref, const QString& what)
+    {
+        return fail(QStringLiteral("The property list holds an unsupported value: object %1 is %2.")
+                        .arg(ref)
+                        .arg(what));
+    }
+
+    bool tooDeep()
+    {
+        return fail(QStringLiteral("The property list nests deeper than %1 levels.").arg(kMaxDepth));
+    }
+
+    bool parseTrailer()
+    {
+        if (m_size == 0)
+            return fail(QStringLiteral("The property list is empty."));
+        if (m_size < kHeaderSize || std::memcmp(m_data, kMagic, kHeaderSize) != 0)
+            return fail(QStringLiteral("The data is not a binary property list."));
+        if (m_size < kHeaderSize + kTrailerSize)
+            return damaged(QStringLiteral("the file ends before its trailer"));
+
+        const uchar* trailer = m_data + m_size - kTrailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_count = readBigEndian(trailer + 8, 8);
+        m_top = readBigEndian(trailer + 16, 8);
+        m_tableOffset = readBigEndian(trailer + 24, 8);
+
+        if (m_offsetSize < 1 || m_offsetSize > 8)
+            return damaged(QStringLiteral("the trailer gives an offset size of %1").arg(m_offsetSize));
+        if (m_refSize < 1 || m_refSize > 8)
+            return damaged(QStringLiteral("the trailer gives a reference size of %1").arg(m_refSize));
+        if (m_count == 0)
+            return damaged(QStringLiteral("the trailer lists no objects"));
+        // Objects lie between the header and the offset table, so there must be room for one.
+        const quint64 tableLimit = m_size - kTrailerSize;
+        if (m_tableOffset <= kHeaderSize || m_tableOffset > tableLimit)
+            return damaged(QStringLiteral("the offset table lies outside the file"));
+        if (m_count > (tableLimit - m_tableOffset) / quint64(m_offsetSize))
+            return damaged(
+                QStringLiteral("the offset table of %1 objects does not fit in the file").arg(m_count));
+        if (m_top >= m_count)
+            return damaged(
+                QStringLiteral("the top object %1 is not among its %2 objects").arg(m_top).arg(m_count));
+
+        m_budget = std::max(kMinValueBudget,
+            m_size > std::numeric_limits<quint64>::max() / kValuesPerByte
+                ? std::numeric_limits<quint64>::max()
+                : m_size * kValuesPerByte);
+        // The count is bounded by the size of the offset table checked above.
+        m_slots.resize(m_count);
+        return true;
+    }
+
+    // Decodes one object as reached `depth` containers down, or returns null.
+    const Slot* decode(quint64 ref, int depth)
+    {
+        Slot& slot = m_slots[ref];
+        if (slot.state == State::Done) {
+            // A shared object sits at a new depth each time it is reached.
+            if (depth + slot.height > kMaxDepth) {
+                tooDeep();
+                return nullptr;
+            }
+            return &slot;
+        }
+        if (slot.state == State::Decoding) {
+            damaged(QStringLiteral("object %1 contains itself").arg(ref));
+            return nullptr;
+        }
+        slot.state = State::Decoding;
+        if (!decodeContents(ref, depth, slot))
+            return nullptr;
+        slot.state = State::Done;
+        return &slot;
+    }
+
+    bool need(quint64 ref, quint64 pos, quint64 length)
+    {
+        if (length > m_tableOffset - pos)
+            return damaged(QStringLiteral("object %1 is cut short").arg(ref));
+        return true;
+    }
+
+    // The element count of a marker: its low four bits, or an integer that follows.
+    bool readLength(quint64 ref, quint8 info, quint64& pos, quint64& count)
+    {
+        if (info != 0xF) {
+            count = info;
+            return true;
+        }
+        if (!need(ref, pos, 1))
+            return false;
+        const quint8 marker = m_data[pos++];
+        if ((marker >> 4) != 0x1 || (marker & 0xF) > 3)
+            return damaged(QStringLiteral("object %1 has a malformed length").arg(ref));
+        const int width = 1 << (marker & 0xF);
+        if (!need(ref, pos, quint64(width)))
+            return false;
+        count = readBigEndian(m_data + pos, width);
+        pos += quint64(width);
+        return true;
+    }
+
+    bool checkClaim(quint64 ref, quint64 pos, quint64 count, quint64 unit)
+    {
+        if (count > (m_tableOffset - pos) / unit)
+            return damaged(QStringLiteral("object %1 claims a length of %2, more than the file holds")
+                               .arg(ref)
+                               .arg(count));
+        return true;
+    }
+
+    // A reference to another object, checked against the object count.
+    bool child(quint64 ref, quint64 at, int depth, const Slot*& out)
+    {
+        const quint64 target = readBigEndian(m_data + at, m_refSize);
+        if (target >= m_count)
+            return damaged(m_count == 1
+                    ? QStringLiteral("object %1 refers to object %2, but the file holds only one object")
+                          .arg(ref)
+                          .arg(target)
+                    : QStringLiteral("object %1 refers to object %2, but the file holds only %3 objects")
+                          .arg(ref)
+                          .arg(target)
+                          .arg(m_count));
+        out = decode(target, depth);
+        return out != nullptr;
+    }
+
+    bool decodeContents(quint64 ref, int depth, Slot& slot)
+    {
+        const quint64 offset
+            = readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+        if (offset < kHeaderSize || offset >= m_tableOffset)
+            return damaged(QStringLiteral("object %1 lies outside the file").arg(ref));
+        const quint8 marker = m_data[offset];
+        const quint8 kind = marker >> 4;
+        const quint8 info = marker & 0xF;
+        quint64 pos = offset + 1;
+        slot.values = 1;
+
+        switch (kind) {
+        case 0x0:
+            if (info == 0x8 || info == 0x9) {
+                slot.value = PlistValue(info == 0x9);
+                return true;
+            }
+            if (info == 0x0)
+                return unsupported(ref, QStringLiteral("a null value"));
+            if (info == 0xF)
+                return unsupported(ref, QStringLiteral("a fill byte"));
+            break;
+        case 0x1: {
+            if (info > 4)
+                return unsupported(ref, QStringLiteral("an integer of %1 bytes").arg(1 << info));
+            const int width = 1 << info;
+            if (!need(ref, pos, quint64(width)))
+                return false;
+            if (width <= 4) {
+                slot.value = PlistValue((long long)readBigEndian(m_data + pos, width));
+            } else if (width == 8) {
+                slot.value = PlistValue((long long)std::int64_t(readBigEndian(m_data + pos, 8)));
+            } else {
+                // 128-bit two's complement; only the range of 64-bit integers, signed or not, is kept.
+                const quint64 high = readBigEndian(m_data + pos, 8);
+                const quint64 low = readBigEndian(m_data + pos + 8, 8);
+                if (high == 0)
+                    slot.value = PlistValue((unsigned long long)low);
+                else if (high == std::numeric_limits<quint64>::max() && (low >> 63) == 1)
+                    slot.value = PlistValue((long long)std::int64_t(low));
+                else
+                    return fail(QStringLiteral(
+                        "The property list holds an integer outside the 64-bit range (object %1).")
+                                    .arg(ref));
+            }
+            return true;
+        }
+        case 0x2:
+            if (info == 2) {
+                if (!need(ref, pos, 4))
+                    return false;
+                const quint32 bits = quint32(readBigEndian(m_data + pos, 4));
+                float value;
+                std::memcpy(&value, &bits, sizeof value);
+                slot.value = PlistValue(double(value));
+                return true;
+            }
+            if (info == 3) {
+                if (!need(ref, pos, 8))
+                    return false;
+                slot.value = PlistValue(doubleFromBits(readBigEndian(m_data + pos, 8)));
+                return true;
+            }
+            return unsupported(ref, QStringLiteral("a real of %1 bytes").arg(1 << info));
+        case 0x3:
+            if (info != 3)
+                break;
+            if (!need(ref, pos, 8))
+                return false;
+            slot.value = PlistValue(PlistDate { doubleFromBits(readBigEndian(m_data + pos, 8)) });
+            return true;
+        case 0x4:
+        case 0x5: {
+            quint64 count;
+            if (!readLength(ref, info, pos, count) || !checkClaim(ref, pos, count, 1))
+                return false;
+            const char* start = reinterpret_cast<const char*>(m_data + pos);
+            if (kind == 0x4) {
+                slot.value = PlistValue(QByteArray(start, qsizetype(count)));
+                return true;
+            }
+            if (std::any_of(start, start + count, [](char c) { return uchar(c) >= 0x80; }))
+                return damaged(
+                    QStringLiteral("the ASCII string of object %1 holds other characters").arg(ref));
+            slot.value = PlistValue(QString::fromLatin1(start, qsizetype(count)));
+            return true;
+        }
+        case 0x6: {
+            quint64 count;
+            if (!readLength(ref, info, pos, count) || !checkClaim(ref, pos, count, 2))
+                return false;
+            QString text(qsizetype(count), Qt::Uninitialized);
+            QChar* units = text.data();
+            for (quint64 i = 0; i < count; ++i)
+                units[i] = QChar(char16_t(readBigEndian(m_data + pos + 2 * i, 2)));
+            slot.value = PlistValue(text);
+            return true;
+        }
+        case 0x8: {
+            if (info > 7)
+                return unsupported(ref, QStringLiteral("a UID of %1 bytes").arg(info + 1));
+            if (!need(ref, pos, quint64(info) + 1))
+                return false;
+            slot.value = PlistValue(PlistUID { readBigEndian(m_data + pos, info + 1) });
+            return true;
+        }
+        case kArray:
+        case kDictionary:
+            return decodeContainer(ref, kind, info, pos, depth, slot);
+        case 0xC:
+            return unsupported(ref, QStringLiteral("a set"));
+        default:
+            break;
+        }
+        return unsupported(ref,
+            QStringLiteral("of an unknown kind (marker 0x%1)").arg(uint(marker), 2, 16, QLatin1Char('0')));
+    }
+
+    bool decodeContainer(quint64 ref, quint8 kind, quint8 info, quint64 pos, int depth, Slot& slot)
+    {
+        if (depth >= kMaxDepth)
+            return tooDeep();
+        quint64 count;
+        if (!readLength(ref, info, pos, count))
+            return false;
+        const quint64 refsPerElement = kind == kDictionary ? 2 : 1;
+        // Checked before anything is reserved: a claimed count cannot exceed the bytes present.
+        if (!checkClaim(ref, pos, count, refsPerElement * quint64(m_refSize)))
+            return false;
+
+        quint64 values = 1;
+        int height = 0;
+        const Slot* element = nullptr;
+        auto account = [&](const Slot* s) {
+            values = saturatingAdd(values, s->values);
+            height = std::max(height, s->height);
+        };
+        if (kind == kArray) {
+            PlistValue::Array array;
+            array.reserve(qsizetype(count));
+            for (quint64 i = 0; i < count; ++i) {
+                if (!child(ref, pos + i * quint64(m_refSize), depth + 1, element))
+                    return false;
+                account(element);
+                array.append(element->value);
+            }
+            slot.value = PlistValue(array);
+        } else {
+            PlistValue::Dictionary dictionary;
+            const Slot* key = nullptr;
+            for (quint64 i = 0; i < count; ++i) {
+                if (!child(ref, pos + i * quint64(m_refSize), depth + 1, key))
+                    return false;
+                if (!key->value.isString())
+                    return damaged(QStringLiteral("a key of dictionary object %1 is not a string").arg(ref));
+                if (!child(ref, pos + (count + i) * quint64(m_refSize), depth + 1, element))
+                    return false;
+                account(key);
+                account(element);
+                dictionary.insert(key->value.toString(), element->value);
+            }
+            slot.value = PlistValue(dictionary);
+        }
+        if (values > m_budget)
+            return fail(QStringLiteral(
+                "The property list is too large: its shared objects expand to more than %1 values.")
+                            .arg(m_budget));
+        slot.values = values;
+        slot.height = height + 1;
+        return true;
+    }
+
+    const uchar* m_data;
+    quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+    quint64 m_budget = 0;
+    std::vector<Slot> m_slots;
+    QString m_error;
+};
+
+void appendBigEndian(QByteArray& out, quint64 value, int width)
+{
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+        out.append(char(quint8(value >> shift)));
+}
+
+void appendMarker(QByteArray& out, quint8 kind, quint64 count)
+{
+    if (count < 0xF) {
+        out.append(char((kind << 4) | count));
+        return;
+    }
+    out.append(char((kind << 4) | 0xF));
+    const int width = widthFor(count);
+    out.append(char(0x10 | log2OfWidth(width)));
+    appendBigEndian(out, count, width);
+}
+
+QByteArray encodeScalar(const PlistValue& value)
+{
+    QByteArray out;
+    switch (value.type()) {
+    case PlistValue::Type::Bool:
+        out.append(char(value.toBool() ? 0x09 : 0x08));
+        break;
+    case PlistValue::Type::Integer:
+        if (value.isBigUnsigned()) {
+            out.append(char(0x14));
+            appendBigEndian(out, 0, 8);
+            appendBigEndian(out, value.toUInt64(), 8);
+        } else if (const std::int64_t n = value.toInt64(); n < 0) {
+            out.append(char(0x13));
+            appendBigEndian(out, quint64(n), 8);
+        } else {
+            const int width = widthFor(quint64(n));
+            out.append(char(0x10 | log2OfWidth(width)));
+            appendBigEndian(out, quint64(n), width);
+        }
+        break;
+    case PlistValue::Type::Real:
+        out.append(char(0x23));
+        appendBigEndian(out, bitsFromDouble(value.toDouble()), 8);
+        break;
+    case PlistValue::Type::Date:
+        out.append(char(0x33));
+        appendBigEndian(out, bitsFromDouble(value.toDate().secondsSince2001), 8);
+        break;
+    case PlistValue::Type::Data: {
+        const QByteArray data = value.toData();
+        appendMarker(out, 0x4, quint64(data.size()));
+        out.append(data);
+        break;
+    }
+    case PlistValue::Type::String: {
+        const QString text = value.toString();
+        const bool ascii
+            = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            appendMarker(out, 0x5, quint64(text.size()));
+            out.append(text.toLatin1());
+        } else {
+            appendMarker(out, 0x6, quint64(text.size()));
+            for (QChar c : text)
+                appendBigEndian(out, c.unicode(), 2);
+        }
+        break;
+    }
+    case PlistValue::Type::UID: {
+        const quint64 uid = value.toUID().value;
+        const int width = widthFor(uid);
+        out.append(char(0x80 | (width - 1)));
+        appendBigEndian(out, uid, width);
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+class Writer {
+public:
+    QByteArray run(const PlistValue& root)
+    {
+        quint64 top;
+        if (!add(root, 0, top))
+            return {};
+        return emit(top);
+    }
+
+private:
+    struct Object {
+        QByteArray scalar; // the encoded bytes of anything but a container
+        quint8 kind = 0; // kArray or kDictionary for containers
+        std::vector<quint64> children; // dictionaries: the keys, then the values
+        int height = 0;
+    };
+
+    // Equal objects are written once: scalars are identified by their encoding,
+    // containers by their kind and the (already unique) objects they refer to.
+    // A container key starts with 0x0A or 0x0D, which no scalar encoding does.
+    quint64 intern(Object&& object)
+    {
+        QByteArray key = object.scalar;
+        if (object.kind) {
+            key.append(char(object.kind));
+            for (quint64 c : object.children)
+                key.append(reinterpret_cast<const char*>(&c), sizeof c);
+        }
+        if (auto it = m_unique.constFind(key); it != m_unique.cend())
+            return *it;
+        const quint64 index = m_objects.size();
+        m_objects.push_back(std::move(object));
+        m_unique.insert(key, index);
+        return index;
+    }
+
+    bool add(const PlistValue& value, int depth, quint64& index)
+    {
+        switch (value.type()) {
+        case PlistValue::Type::Invalid:
+            return false;
+        case PlistValue::Type::Array: {
+            const PlistValue::Array array = value.toArray();
+            return addContainer(array.isEmpty() ? nullptr : array.constData(), quint64(array.size()), depth,
+                index, [&](Object& object) {
+                    object.kind = kArray;
+                    for (const PlistValue& element : array) {
+                        if (!addChild(element, depth, object))
+                            return false;
+                    }
+                    return true;
+                });
+        }
+        case PlistValue::Type::Dictionary: {
+            const PlistValue::Dictionary dictionary = value.toDictionary();
+            const void* identity = dictionary.isEmpty() ? nullptr : &dictionary.constBegin().value();
+            return addContainer(identity, 2 * quint64(dictionary.size()), depth, index, [&](Object& object) {
+                object.kind = kDictionary;
+                // The map iterates in key order, so keys are written sorted.
+                for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
+                    if (!addChild(PlistValue(it.key()), depth, object))
+                        return false;
+                }
+                for (const PlistValue& element : dictionary) {
+                    if (!addChild(element, depth, object))
+                        return false;
+                }
+                return true;
+            });
+        }
+        default:
+            index = intern(Object { encodeScalar(value), 0, {}, 0 });
+            return true;
+        }
+    }
+
+    bool addChild(const PlistValue& value, int depth, Object& parent)
+    {
+        quint64 index;
+        if (!add(value, depth + 1, index))
+            return false;
+        parent.children.push_back(index);
+        parent.height = std::max(parent.height, m_objects[index].height + 1);
+        return true;
+    }
+
+    // `identity` is the address of the container's shared storage: a value read
+    // from a file repeats the same storage wherever the file shares an object,
+    // and is then walked once however often it is repeated.
+    template <typename Fill>
+    bool addContainer(const void* identity, quint64 size, int depth, quint64& index, Fill fill)
+    {
+        if (depth >= kMaxDepth)
+            return false;
+        if (identity) {
+            auto it = m_seen.constFind(identity);
+            if (it != m_seen.cend() && m_objects[*it].children.size() == size) {
+                if (depth + m_objects[*it].height > kMaxDepth)
+                    return false;
+                index = *it;
+                return true;
+            }
+        }
+        Object object;
+        object.height = 1;
+        if (!fill(object))
+            return false;
+        index = intern(std::move(object));
+        if (identity)
+            m_seen.insert(identity, index);
+        return true;
+    }
+
+    QByteArray emit(quint64 top) const
+    {
+        const quint64 count = m_objects.size();
+        const int refSize = widthFor(count - 1);
+        QByteArray out(kMagic, kHeaderSize);
+        std::vector<quint64> offsets;
+        offsets.reserve(count);
+        for (const Object& object : m_objects) {
+            offsets.push_back(quint64(out.size()));
+            if (!object.kind) {
+                out.append(object.scalar);
+                continue;
+            }
+            const quint64 elements
+                = object.kind == kDictionary ? object.children.size() / 2 : object.children.size();
+            appendMarker(out, object.kind, elements);
+            for (quint64 c : object.children)
+                appendBigEndian(out, c, refSize);
+        }
+        const int offsetSize = widthFor(offsets.back());
+        const quint64 tableOffset = quint64(out.size());
+        for (quint64 offset : offsets)
+            appendBigEndian(out, offset, offsetSize);
+        out.append(6, '\0');
+        out.append(char(offsetSize));
+        out.append(char(refSize));
+        appendBigEndian(out, count, 8);
+        appendBigEndian(out, top, 8);
+        appendBigEndian(out, tableOffset, 8);
+        return out;
+    }
+
+    std::vector<Object> m_objects;
+    QHash<QByteArray, quint64> m_unique;
+    QHash<const void*, quint64> m_seen;
+};
+
+} // namespace
+
+bool looksBinary(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArray::fromRawData(kMagic, kHeaderSize));
+}
+
+PlistValue read(const QByteArray& bytes, QString* error)
+{
+    return Reader(bytes).run(error);
+}
+
+QByteArray write(const PlistValue& root)
+{
+    return Writer().run(root);
+}
+
+} // namespace vt::BinaryPlist
