@@ -1,0 +1,47 @@
+#pragma once
+
+#include "metadata/MediaKind.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vt {
+
+// What the info pane shows of an item, as texts that the list view and the
+// library's sorting share.
+namespace InfoPaneModel {
+
+// The nine section titles in pane order, and as the set a catalog starts with
+// (every section open).
+const QStringList& sectionTitles();
+const QSet<QString>& allSectionTitles();
+
+// The format name of a file: the usual extension of its content type when it
+// has one, else its own extension; upper-cased, with the spellings of JPEG, HEIC
+// and TIFF unified. None when that leaves nothing.
+std::optional<QString> formatName(const std::optional<QString>& contentTypeID, const QString& fileExtension);
+// "Image - JPEG": the kind word and the format name.
+std::optional<QString> encodingText(
+    MediaKind kind, const std::optional<QString>& contentTypeID, const QString& fileExtension);
+
+// Picture facts behind a compression ratio.
+struct CompressionFacts {
+    qint64 pixelWidth = 0;
+    qint64 pixelHeight = 0;
+    qint64 sizeBytes = 0;
+    std::optional<qint64> bitDepth; // per channel
+    std::optional<QString> colorModel;
+    std::optional<bool> hasAlpha;
+};
+// "1:10" for a file ten times smaller than its raw pixels; none when a fact is
+// missing or the file is not smaller than its pixels.
+std::optional<QString> compressionText(const CompressionFacts& facts);
+
+// The note for a file that lists more than one "taken at" location.
+std::optional<QString> locationCreatedNote(const std::optional<QStringList>& entries);
+
+} // namespace InfoPaneModel
+} // namespace vt

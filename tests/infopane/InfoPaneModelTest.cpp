@@ -1,0 +1,135 @@
+#include "infopane/InfoPaneModel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vt {
+namespace {
+
+using Text = std::optional<QString>;
+
+Text text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+TEST(InfoPaneModelTest, SectionTitles)
+{
+    const QStringList expected { "Media Info", "Photo EXIF", "Annotations", "People", "Keywords",
+        "Categories", "Scenes", "Subject Codes", "Description" };
+    EXPECT_EQ(InfoPaneModel::sectionTitles(), expected);
+    EXPECT_EQ(InfoPaneModel::allSectionTitles(), QSet<QString>(expected.cbegin(), expected.cend()));
+}
+
+TEST(InfoPaneModelTest, FormatNames)
+{
+    struct Case {
+        Text contentType;
+        const char* extension;
+        Text expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, "png", text("PNG") },
+        { std::nullopt, "Jpe", text("JPEG") },
+        { std::nullopt, "jpg", text("JPEG") },
+        { std::nullopt, "heif", text("HEIC") },
+        { std::nullopt, "HEIC", text("HEIC") },
+        { std::nullopt, "tif", text("TIFF") },
+        { std::nullopt, "cr2", text("CR2") },
+        // Full upper-casing, not only ASCII.
+        { std::nullopt, "\xC3\xA9x", text("\xC3\x89X") },
+        { std::nullopt, "", std::nullopt },
+        // The content type's usual extension comes first.
+        { text("image/jpeg"), "dat", text("JPEG") },
+        { text("image/heic"), "", text("HEIC") },
+        { text("image/tiff"), "png", text("TIFF") },
+        { text("application/pdf"), "ai", text("PDF") },
+        // Unknown types, and types without extensions, fall back to the file's.
+        { text("no/such-type"), "png", text("PNG") },
+        { text("application/octet-stream"), "raw", text("RAW") },
+        { text(""), "gif", text("GIF") },
+        { text("no/such-type"), "", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InfoPaneModel::formatName(c.contentType, QString::fromUtf8(c.extension)), c.expected)
+            << c.contentType.value_or(QStringLiteral("-")).toStdString() << " " << c.extension;
+    }
+}
+
+TEST(InfoPaneModelTest, EncodingTexts)
+{
+    EXPECT_EQ(
+        InfoPaneModel::encodingText(MediaKind::image, QStringLiteral("image/jpeg"), QStringLiteral("jpg")),
+        text("Image - JPEG"));
+    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::image, std::nullopt, QStringLiteral("png")),
+        text("Image - PNG"));
+    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::video, std::nullopt, QStringLiteral("mov")),
+        text("Video - MOV"));
+    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::audio, std::nullopt, QStringLiteral("m4a")),
+        text("Audio - M4A"));
+    EXPECT_EQ(InfoPaneModel::encodingText(
+                  MediaKind::document, QStringLiteral("application/pdf"), QStringLiteral("pdf")),
+        text("Document - PDF"));
+    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::model3D, std::nullopt, QStringLiteral("usdz")),
+        text("3D Model - USDZ"));
+    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::image, std::nullopt, QString()), std::nullopt);
+}
+
+TEST(InfoPaneModelTest, CompressionRatios)
+{
+    using F = InfoPaneModel::CompressionFacts;
+    const std::optional<QString> gray = QStringLiteral("Gray");
+    struct Case {
+        F facts;
+        Text expected;
+    };
+    const Case cases[] = {
+        { F { 4000, 3000, 3600000, 8, std::nullopt, std::nullopt }, text("1:10") },
+        { F { 99, 1, 100, 8, gray, false }, std::nullopt }, // 0.99
+        { F { 95, 1, 10, 8, gray, std::nullopt }, text("1:10") }, // 9.5 rounds away from zero
+        { F { 1049, 1, 100, 8, gray, std::nullopt }, text("1:10") }, // 10.49
+        { F { 100, 1, 100, 8, gray, std::nullopt }, text("1:1") },
+        // Channels by colour model and alpha.
+        { F { 100, 1, 100, 8, gray, true }, text("1:2") },
+        { F { 100, 1, 100, 8, QStringLiteral("CMYK"), true }, text("1:4") },
+        { F { 100, 1, 100, 8, QStringLiteral("CMYK"), false }, text("1:4") },
+        { F { 100, 1, 100, 8, QStringLiteral("Lab"), true }, text("1:3") },
+        { F { 100, 1, 100, 8, QStringLiteral("RGB"), true }, text("1:4") },
+        { F { 100, 1, 100, 8, std::nullopt, false }, text("1:3") },
+        { F { 100, 1, 100, 16, std::nullopt, false }, text("1:6") },
+        { F { 800, 1, 100, 1, gray, std::nullopt }, text("1:1") },
+        // Missing facts.
+        { F { 0, 100, 100, 8, std::nullopt, std::nullopt }, std::nullopt },
+        { F { 100, -1, 100, 8, std::nullopt, std::nullopt }, std::nullopt },
+        { F { 100, 100, 0, 8, std::nullopt, std::nullopt }, std::nullopt },
+        { F { 100, 100, 100, std::nullopt, std::nullopt, std::nullopt }, std::nullopt },
+        { F { 100, 100, 100, 0, std::nullopt, std::nullopt }, std::nullopt },
+        // Far beyond any integer: saturates, never fails.
+        { F { std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(), 1,
+              std::numeric_limits<qint64>::max(), std::nullopt, std::nullopt },
+            text("1:9223372036854775807") },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InfoPaneModel::compressionText(c.facts), c.expected)
+            << c.facts.pixelWidth << "x" << c.facts.pixelHeight << " in " << c.facts.sizeBytes;
+    }
+}
+
+TEST(InfoPaneModelTest, LocationCreatedNote)
+{
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(std::nullopt), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList {}), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList { "A" }), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList { "A", "B" }),
+        text("This file lists 2 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (A; B). Vantorelle cannot change "
+             "them."));
+    // Entries are taken as they are, even when they look like placeholders.
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList { "%1", "%2", "x" }),
+        text("This file lists 3 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (%1; %2; x). Vantorelle cannot "
+             "change "
+             "them."));
+}
+
+} // namespace
+} // namespace vt
