@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vt {
+
+// One XMP property value: a text, an array (bag, sequence or alternative; a
+// language alternative lists "x-default" first) or a structure.
+struct XmpValue {
+    enum class Kind { text, array, structure };
+    Kind kind = Kind::text;
+    QString text;
+    QList<XmpValue> items;
+
+    bool operator==(const XmpValue& other) const = default;
+};
+
+// An XMP metadata tree made from the bytes of a packet or sidecar file, read by
+// property paths with the usual prefixes ("dc:subject", "Iptc4xmpCore:Location").
+class XmpTree {
+public:
+    // None when the bytes are not XMP.
+    static std::optional<XmpTree> fromBytes(const QByteArray& bytes);
+
+    // The value at a top-level property path, or none when it is missing.
+    std::optional<XmpValue> value(const QString& path) const;
+
+    ~XmpTree();
+    XmpTree(XmpTree&&) noexcept;
+    XmpTree& operator=(XmpTree&&) noexcept;
+
+private:
+    struct Data;
+    explicit XmpTree(std::unique_ptr<Data> data);
+    std::unique_ptr<Data> m_data;
+};
+
+} // namespace vt
