@@ -1,0 +1,263 @@
+#include "metadata/ReadingPool.h"
+
+#include "metadata/ExifToolArguments.h"
+#include "metadata/ExifToolSession.h"
+#include "metadata/MakerNoteZone.h"
+
+#include <QFile>
+
+namespace vt {
+
+ReadingPool& ReadingPool::shared()
+{
+    // Never destroyed: reads may still run on other threads while the process exits.
+    static ReadingPool* pool = new ReadingPool();
+    return *pool;
+}
+
+ReadingPool::ReadingPool()
+    : ReadingPool(Timing())
+{
+}
+
+ReadingPool::ReadingPool(Timing timing)
+    : m_timing(timing)
+{
+    m_timer = std::thread([this] { timerLoop(); });
+}
+
+ReadingPool::~ReadingPool()
+{
+    endOfRun();
+    {
+        std::lock_guard lock(m_lock);
+        m_timerQuit = true;
+    }
+    m_timerWake.notify_all();
+    m_timer.join();
+    std::vector<Session> left;
+    {
+        std::lock_guard lock(m_lock);
+        left.swap(m_idle);
+    }
+    stopSessions(std::move(left));
+}
+
+ReadingPool::Session ReadingPool::lend()
+{
+    std::unique_lock lock(m_lock);
+    if (m_ended)
+        return nullptr;
+    ++m_uses;
+    for (;;) {
+        // A request still waiting when the pool ends starts nothing that no one would stop.
+        if (m_ended)
+            return nullptr;
+        if (!m_idle.empty()) {
+            Session session = m_idle.back();
+            m_idle.pop_back();
+            if (session->isAlive()) {
+                ++m_answering;
+                return session;
+            }
+            --m_running;
+            session->shutdown();
+            continue;
+        }
+        if (m_running > 3) {
+            m_cond.wait(lock);
+            continue;
+        }
+        break;
+    }
+    ++m_running;
+    ++m_answering;
+    lock.unlock();
+
+    Session session;
+    if (const auto tool = MakerNoteZone::toolLocation()) {
+        try {
+            session = ExifToolSession::start(tool->script, tool->lib);
+        } catch (const ExifToolSessionError&) {
+        }
+    }
+    lock.lock();
+    if (session && m_ended) {
+        lock.unlock();
+        session->shutdown();
+        session.reset();
+        lock.lock();
+    }
+    if (!session) {
+        --m_running;
+        --m_answering;
+        m_cond.notify_all();
+    }
+    return session;
+}
+
+void ReadingPool::giveBack(Session session)
+{
+    std::unique_lock lock(m_lock);
+    --m_answering;
+    if (session && m_ended) {
+        // The pool ended while this read ran: nothing would ever stop an idle session.
+        lock.unlock();
+        session->shutdown();
+        session.reset();
+        lock.lock();
+    }
+    if (session)
+        m_idle.push_back(std::move(session));
+    else
+        --m_running;
+    m_cond.notify_all();
+    if (m_closing || m_ended)
+        return;
+    const auto due = Clock::now()
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_timing.idleStop));
+    // An earlier check with the same use count already covers this one.
+    if (m_checks.empty() || m_checks.back().uses != m_uses) {
+        m_checks.push_back({ due, m_uses });
+        m_timerWake.notify_all();
+    }
+}
+
+void ReadingPool::stopSessions(std::vector<Session> sessions)
+{
+    if (sessions.empty())
+        return;
+    std::vector<std::thread> stoppers;
+    for (Session& session : sessions)
+        stoppers.emplace_back([session] { session->shutdown(); });
+    for (std::thread& stopper : stoppers)
+        stopper.join();
+    const int count = int(sessions.size());
+    sessions.clear();
+    std::lock_guard lock(m_lock);
+    m_running -= count;
+    m_cond.notify_all();
+}
+
+void ReadingPool::timerLoop()
+{
+    std::unique_lock lock(m_lock);
+    while (!m_timerQuit) {
+        if (m_checks.empty()) {
+            m_timerWake.wait(lock);
+            continue;
+        }
+        const IdleCheck check = m_checks.front();
+        if (Clock::now() < check.due) {
+            m_timerWake.wait_until(lock, check.due);
+            continue;
+        }
+        m_checks.pop_front();
+        if (check.uses != m_uses || m_answering != 0 || m_idle.empty())
+            continue;
+        std::vector<Session> taken;
+        taken.swap(m_idle);
+        lock.unlock();
+        stopSessions(std::move(taken));
+        lock.lock();
+    }
+}
+
+std::optional<QString> ReadingPool::ask(
+    const QString& filePath, const QStringList& tags, const QStringList& options)
+{
+    const auto started = Clock::now();
+    std::optional<QString> answer;
+    if (Session session = lend()) {
+        const QStringList arguments = options + tags + QStringList { ExifToolArguments::filePath(filePath) };
+        try {
+            const QString reply = session->execute(arguments, {}, m_timing.stallLimit);
+            giveBack(std::move(session));
+            const QString text = reply.left(reply.indexOf(QStringLiteral("{ready}")));
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+            answer = lineEnd < 0 ? text : text.left(lineEnd);
+        } catch (const ExifToolSessionError& error) {
+            if (error.kind() == ExifToolSessionError::Kind::lineBreakInArgument) {
+                giveBack(std::move(session));
+            } else {
+                session->abandon();
+                session.reset();
+                giveBack(nullptr);
+            }
+        }
+    }
+    MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+    std::lock_guard lock(stats.l);
+    stats.n += 1;
+    stats.t += std::chrono::duration<double>(Clock::now() - started).count();
+    return answer;
+}
+
+void ReadingPool::endSession()
+{
+    const auto deadline = Clock::now()
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_timing.endWait));
+    std::unique_lock lock(m_lock);
+    m_closing = true;
+    while (m_answering > 0 && Clock::now() < deadline)
+        m_cond.wait_until(lock, deadline);
+    std::vector<Session> taken;
+    taken.swap(m_idle);
+    lock.unlock();
+    stopSessions(std::move(taken));
+    lock.lock();
+    while (m_running > 0 && Clock::now() < deadline)
+        m_cond.wait_until(lock, deadline);
+    m_closing = false;
+}
+
+void ReadingPool::endOfRun()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_ended = true;
+    }
+    endSession();
+    std::set<QString> copies;
+    {
+        std::lock_guard lock(m_lock);
+        copies.swap(m_liveCopies);
+    }
+    for (const QString& copy : copies)
+        QFile::remove(copy);
+}
+
+bool ReadingPool::hasEnded()
+{
+    std::lock_guard lock(m_lock);
+    return m_ended;
+}
+
+bool ReadingPool::registerCopy(const QString& path)
+{
+    std::lock_guard lock(m_lock);
+    if (m_ended)
+        return false;
+    m_liveCopies.insert(path);
+    return true;
+}
+
+void ReadingPool::forgetCopy(const QString& path)
+{
+    std::lock_guard lock(m_lock);
+    m_liveCopies.erase(path);
+}
+
+int ReadingPool::runningCount()
+{
+    std::lock_guard lock(m_lock);
+    return m_running;
+}
+
+int ReadingPool::answeringCount()
+{
+    std::lock_guard lock(m_lock);
+    return m_answering;
+}
+
+} // namespace vt

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace vt {
+
+class ExifToolSession;
+
+// A small pool of ExifTool reading sessions: at most four processes, started on
+// demand, reused while reads keep coming, stopped a while after the last read,
+// and ended for good when the application quits.
+class ReadingPool {
+public:
+    struct Timing {
+        double idleStop = 3.0; // seconds after a give-back before idle sessions stop
+        double endWait = 3.0; // most seconds endSession() waits for reads in progress
+        double stallLimit = 20.0;
+    };
+
+    // The application's one pool; it lives for the whole run.
+    static ReadingPool& shared();
+
+    ReadingPool();
+    explicit ReadingPool(Timing timing);
+    // Ends the pool for good and stops every session.
+    ~ReadingPool();
+    ReadingPool(const ReadingPool&) = delete;
+    ReadingPool& operator=(const ReadingPool&) = delete;
+
+    // Asks ExifTool about one file: the options, then the tags, then the file's
+    // absolute path. The first line of the reply, or absent on any failure.
+    std::optional<QString> ask(const QString& filePath, const QStringList& tags, const QStringList& options);
+
+    // Stops every session, waiting a short while for reads in progress; the pool
+    // stays usable.
+    void endSession();
+    // Ends the pool for good: later reads answer absent at once, and temporary
+    // copies still on disk are removed.
+    void endOfRun();
+    bool hasEnded();
+
+    // Temporary copies made for reads; registering fails once the pool has ended.
+    bool registerCopy(const QString& path);
+    void forgetCopy(const QString& path);
+
+    // Sessions started and not yet stopped; reads in progress.
+    int runningCount();
+    int answeringCount();
+
+private:
+    using Session = std::shared_ptr<ExifToolSession>;
+    using Clock = std::chrono::steady_clock;
+
+    Session lend();
+    void giveBack(Session session);
+    void stopSessions(std::vector<Session> sessions);
+    void timerLoop();
+
+    const Timing m_timing;
+    std::mutex m_lock;
+    std::condition_variable m_cond;
+    std::vector<Session> m_idle;
+    int m_running = 0;
+    int m_answering = 0;
+    std::uint64_t m_uses = 0;
+    bool m_closing = false;
+    bool m_ended = false;
+    std::set<QString> m_liveCopies;
+
+    // Idle stops due: when, and the use count at the give-back that asked for it.
+    struct IdleCheck {
+        Clock::time_point due;
+        std::uint64_t uses;
+    };
+    std::deque<IdleCheck> m_checks;
+    bool m_timerQuit = false;
+    std::condition_variable m_timerWake;
+    std::thread m_timer;
+};
+
+} // namespace vt

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+
+namespace vt {
+
+// A child process with pipes on its standard input, output and error. Output is
+// read on a thread of the object's own and handed to the handlers chunk by chunk,
+// so callers may block on their own threads without any event loop.
+class ChildProcess {
+public:
+    // Called on the reader thread. An empty chunk on standard output means its end.
+    using Handler = std::function<void(const QByteArray& chunk)>;
+
+    ChildProcess() = default;
+    // Kills a child that still runs, reaps it and ends the reader thread.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Sets the handlers before start(); either may be empty.
+    void setHandlers(Handler onOutput, Handler onError);
+    // Drops both handlers; once it returns no handler runs any more.
+    void removeHandlers();
+
+    // Starts the program with the arguments and the inherited environment. The
+    // child gets the default SIGPIPE disposition. False with a message on failure.
+    bool start(const QString& program, const QStringList& arguments, QString* error = nullptr);
+
+    // Writes all bytes to the child's standard input. Returns 0 or the errno of the
+    // failure (EPIPE once the child closed its input or died; ETIMEDOUT when the
+    // child takes none of the bytes for timeoutMs; EBADF after closeInput()).
+    int write(const QByteArray& bytes, int timeoutMs);
+    void closeInput();
+
+    // True until the child has ended (it is reaped here once it has).
+    bool isRunning();
+    pid_t pid() const { return m_pid; }
+    // Sends a signal unless the child has been reaped.
+    void signal(int signalNumber);
+    // Waits up to timeoutMs for the child to end; true when it has.
+    bool waitForExit(int timeoutMs);
+
+private:
+    void readLoop();
+    void deliver(bool output, const QByteArray& chunk);
+    bool reapLocked(bool block);
+
+    std::mutex m_handlerMutex;
+    Handler m_onOutput;
+    Handler m_onError;
+
+    std::mutex m_stateMutex;
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_stdin = -1;
+    int m_stdout = -1;
+    int m_stderr = -1;
+    int m_wake[2] = { -1, -1 };
+    std::mutex m_writeMutex;
+    std::thread m_reader;
+};
+
+} // namespace vt
