@@ -15,6 +15,7 @@ packages=(
   # run time
   libimage-exiftool-perl libarchive-zip-perl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-libav fonts-dejavu-core
+  tzdata
   # tests and fixtures
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
 )

@@ -94,7 +94,8 @@ std::optional<Release> readRelease(const QString& zoneinfo)
     const auto file = readRegularFile(zoneinfo + QStringLiteral("/tzdata.zi"), 0, kVersionLineLimit);
     if (!file)
         return std::nullopt;
-    const QByteArray line = file->bytes.left(file->bytes.indexOf('\n'));
+    const qsizetype lineEnd = file->bytes.indexOf('\n');
+    const QByteArray line = lineEnd < 0 ? file->bytes : file->bytes.left(lineEnd);
     const QByteArray prefix("# version ");
     if (!line.startsWith(prefix))
         return std::nullopt;

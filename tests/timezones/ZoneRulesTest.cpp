@@ -2,10 +2,18 @@
 
 #include "ZicFixtures.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <limits>
+#include <set>
+#include <stdlib.h>
+#include <time.h>
 
 namespace vt {
 namespace {
@@ -366,6 +374,170 @@ TEST(ZoneRulesTest, LocalNoteRawValues)
         EXPECT_EQ(ZoneRules::localNote(ZoneRules::rawValue(note)), note);
     EXPECT_EQ(ZoneRules::rawValue(Note::skipped), QStringLiteral("skipped"));
     EXPECT_FALSE(ZoneRules::localNote(QStringLiteral("Normal")));
+}
+
+// Sets TZ for the system's own conversion and restores it afterwards.
+class SystemZone {
+public:
+    explicit SystemZone(const QString& path)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        ::setenv("TZ", QByteArray(":" + QFile::encodeName(path)).constData(), 1);
+        ::tzset();
+    }
+    ~SystemZone()
+    {
+        if (m_had)
+            ::setenv("TZ", m_old.constData(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    SystemZone(const SystemZone&) = delete;
+    SystemZone& operator=(const SystemZone&) = delete;
+
+    static int offset(std::int64_t utc)
+    {
+        const time_t t = time_t(utc);
+        struct tm local { };
+        ::localtime_r(&t, &local);
+        return int(local.tm_gmtoff);
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+struct SystemFile {
+    QString path;
+    QString name;
+    ZoneRules rules;
+};
+
+// Every TZif file of the system's rules folder, links left out (their targets
+// are there too).
+std::vector<SystemFile> systemZones()
+{
+    const QString root = QStringLiteral("/usr/share/zoneinfo");
+    std::vector<SystemFile> files;
+    QDirIterator it(root, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (!bytes.startsWith("TZif"))
+            continue;
+        const QString name = path.mid(root.size() + 1);
+        auto rules = ZoneRules::parse(bytes, name);
+        EXPECT_TRUE(rules) << name.toStdString();
+        if (rules)
+            files.push_back({ path, name, std::move(*rules) });
+    }
+    return files;
+}
+
+// The instants at which the offset may change from 1900 to 2100: the file's
+// transitions, then the footer's yearly switches.
+std::vector<std::int64_t> changesOf(const ZoneRules& rules, std::int64_t from, std::int64_t to)
+{
+    std::vector<std::int64_t> changes;
+    for (std::int64_t t : rules.transitions) {
+        if (t >= from && t < to)
+            changes.push_back(t);
+    }
+    const auto& f = rules.footer;
+    if (f && f->dstOffset && f->start && f->end) {
+        const std::int64_t last = rules.transitions.empty() ? from : rules.transitions.back();
+        for (std::int64_t y = PosixTZ::yearOf(last); y <= 2100; ++y) {
+            for (std::int64_t t : { PosixTZ::instant(*f->start, y) - f->stdOffset,
+                     PosixTZ::instant(*f->end, y) - *f->dstOffset }) {
+                if (t > last && t >= from && t < to)
+                    changes.push_back(t);
+            }
+        }
+    }
+    std::sort(changes.begin(), changes.end());
+    return changes;
+}
+
+const std::int64_t k1900 = utc(1900, 1, 1);
+const std::int64_t k2101 = utc(2101, 1, 1);
+
+TEST(ZoneRulesTest, AgreesWithTheSystemForEveryZone)
+{
+    const auto zones = systemZones();
+    ASSERT_GT(zones.size(), 300u) << "is the tzdata package installed?";
+    int failures = 0;
+    size_t compared = 0;
+    for (const SystemFile& zone : zones) {
+        SystemZone system(zone.path);
+        std::vector<std::int64_t> instants;
+        for (std::int64_t t = k1900; t < k2101; t += 5 * 86400 + 7 * 3600 + 13 * 60 + 11)
+            instants.push_back(t);
+        for (std::int64_t t : changesOf(zone.rules, k1900, k2101)) {
+            instants.push_back(t - 1);
+            instants.push_back(t);
+        }
+        for (std::int64_t t : instants) {
+            const int ours = zone.rules.offsetAtUTC(t);
+            const int theirs = SystemZone::offset(t);
+            ++compared;
+            if (ours != theirs && ++failures <= 20)
+                ADD_FAILURE() << zone.name.toStdString() << " at " << t << ": " << ours
+                              << " but the system says " << theirs;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    std::cout << zones.size() << " zones, " << compared << " instants compared\n";
+}
+
+TEST(ZoneRulesTest, ResolvesLikeTheSystemAroundEveryChange)
+{
+    const auto zones = systemZones();
+    ASSERT_GT(zones.size(), 300u);
+    int failures = 0;
+    for (const SystemFile& zone : zones) {
+        SystemZone system(zone.path);
+        const auto changes = changesOf(zone.rules, k1900 + 3 * 86400, k2101 - 3 * 86400);
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const std::int64_t t = changes[i];
+            // A day's look either way only sees one change at a time.
+            if ((i > 0 && t - changes[i - 1] < 2 * 86400)
+                || (i + 1 < changes.size() && changes[i + 1] - t < 2 * 86400))
+                continue;
+            const int before = SystemZone::offset(t - 1);
+            const int after = SystemZone::offset(t);
+            if (before == after)
+                continue;
+            const int low = std::min(before, after);
+            const int high = std::max(before, after);
+            for (std::int64_t local :
+                { t + low - 1, t + low, t + (low + high) / 2, t + high - 1, t + high }) {
+                const bool beforeFits = SystemZone::offset(local - before) == before;
+                const bool afterFits = SystemZone::offset(local - after) == after;
+                ZoneRules::Resolved expected;
+                if (beforeFits && afterFits)
+                    expected = { before, Note::repeated };
+                else if (beforeFits)
+                    expected = { before, Note::normal };
+                else if (afterFits)
+                    expected = { after, Note::normal };
+                else
+                    expected = { before, Note::skipped };
+                const auto ours = zone.rules.resolveLocal(local);
+                if (!(ours == expected) && ++failures <= 20)
+                    ADD_FAILURE() << zone.name.toStdString() << " at local " << local << ": " << ours.offset
+                                  << " " << ZoneRules::rawValue(ours.note).toStdString() << ", expected "
+                                  << expected.offset << " "
+                                  << ZoneRules::rawValue(expected.note).toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace
