@@ -120,8 +120,17 @@ public:
         if (m_owner)
             m_owner->call();
         m_subscribers.call(value, m_value);
-        m_value = std::move(value);
+        if (!m_didSet) {
+            m_value = std::move(value);
+            return;
+        }
+        T old = std::exchange(m_value, std::move(value));
+        m_didSet(old);
     }
+
+    // The owner's own reaction, run after every assignment with the replaced
+    // value; one per value.
+    void onDidSet(std::function<void(const T& oldValue)> reaction) { m_didSet = std::move(reaction); }
 
     // Subscribes to the values being stored.
     Subscription subscribe(std::function<void(const T&)> callback, Start start = Start::withCurrentValue)
@@ -137,6 +146,7 @@ public:
 private:
     ObjectWillChange* m_owner;
     CallbackList<T, T> m_subscribers;
+    std::function<void(const T&)> m_didSet;
     T m_value;
 };
 

@@ -64,6 +64,20 @@ TEST(PublishedTest, CancellingDuringDeliveryIsSafeAndFinal)
     EXPECT_EQ(secondCalls, 0);
 }
 
+TEST(PublishedTest, OwnerReactionRunsAfterTheValueIsStored)
+{
+    Published<int> value(nullptr, 1);
+    std::vector<std::string> events;
+    value.onDidSet([&](const int& oldValue) {
+        events.push_back("did " + std::to_string(oldValue) + "->" + std::to_string(value.get()));
+    });
+    Subscription s = value.subscribeWillSet(
+        [&](const int& newValue, const int&) { events.push_back("will " + std::to_string(newValue)); });
+    value.set(3);
+    value.set(3);
+    EXPECT_EQ(events, (std::vector<std::string> { "will 3", "did 1->3", "will 3", "did 3->3" }));
+}
+
 TEST(PublishedTest, SubscriptionOutlivingItsSourceCancelsQuietly)
 {
     Subscription s;
