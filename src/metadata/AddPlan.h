@@ -1,0 +1,56 @@
+#pragma once
+
+#include "metadata/MediaFormats.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vt {
+
+// Sorting what the user drops or chooses into folders to scan and loose files,
+// planning the loose files, and naming the files an add did not take.
+namespace MediaFormats {
+
+// One file an add did not take, with the reason shown for it.
+struct Skipped {
+    QString url;
+    QString type;
+    bool operator==(const Skipped& other) const = default;
+};
+
+struct DropSplit {
+    QStringList folders;
+    QStringList files;
+    bool operator==(const DropSplit& other) const = default;
+};
+
+struct LoosePlan {
+    QStringList add; // files that become items
+    QStringList leftOut; // supported files whose add group is off
+    QStringList cannotBeAdded; // links and files of no supported type
+    int neverAdded = 0; // hidden and system files, folders and packages not allowed
+    bool operator==(const LoosePlan& other) const = default;
+};
+
+// Real folders go to `folders`; files, packages, links and unreadable paths to `files`.
+DropSplit sortDrop(const QStringList& paths);
+
+// Sniffs and remembers the type of extension-less files on the way.
+LoosePlan planLooseFiles(const QStringList& paths, const Extensions& allowed);
+
+// The files of `paths` that are not in `added` (path texts), each with its
+// reason; sidecars of added RAW files are passed over.
+QList<Skipped> skipped(const QStringList& paths, const QSet<QString>& added);
+
+// The user-facing type name of a file.
+QString typeName(const QString& filePath);
+
+// The symbol name standing for the file's kind, or none for photos and unknown files.
+std::optional<QString> kindSymbol(const QString& filePath);
+
+} // namespace MediaFormats
+} // namespace vt

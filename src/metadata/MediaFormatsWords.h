@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace vt {
+
+// The user texts of file types, adding and sidecars, with counts written in the
+// user's number format.
+namespace MediaFormats {
+
+struct Skipped;
+
+// Reasons of files that an add did not take.
+inline constexpr char aliasReason[] = "Alias: drag the original file instead";
+inline constexpr char sidecarReason[] = "XMP sidecar (no matching photo)";
+inline constexpr char noFileType[] = "No file type";
+
+// A count with the user's digit grouping (U.S. English where the locale has none).
+QString countText(qint64 count);
+
+// "3 files not added (their types are turned off in Settings ▸ File Types)."
+QString leftOutWords(const QStringList& leftOutPaths);
+
+// "1 file cannot be added to “Trip”: its format is not supported."
+QString notAddedAlertText(const QList<Skipped>& skipped, const QString& catalog);
+
+// The text shown in place of a picture that cannot be shown.
+QString cantShowWords(const QString& filePath, int macOSMajor);
+
+QString unreadableSidecarWords(qint64 count);
+QString damagedSidecarWords(qint64 count);
+// Both sentences that apply, joined by a space; empty when neither does.
+QString sidecarProblemWords(qint64 unreadable, qint64 damaged);
+
+} // namespace MediaFormats
+} // namespace vt
