@@ -1,0 +1,46 @@
+#include "library/ExtendedMetadata.h"
+
+#include "library/RecordCompare.h"
+
+namespace vt {
+
+static_assert(ExtendedMetadata::fieldCount == 116);
+
+bool ExtendedMetadata::operator==(const ExtendedMetadata& other) const
+{
+#define VT_EQUAL_FIELD(type, name)                                                                           \
+    if (!RecordCompare::equal(name, other.name))                                                             \
+        return false;
+    VT_EXTENDED_METADATA_FIELDS(VT_EQUAL_FIELD)
+#undef VT_EQUAL_FIELD
+    return true;
+}
+
+std::size_t qHash(const ExtendedMetadata& record, std::size_t seed)
+{
+#define VT_HASH_FIELD(type, name) seed = RecordCompare::hash(seed, record.name);
+    VT_EXTENDED_METADATA_FIELDS(VT_HASH_FIELD)
+#undef VT_HASH_FIELD
+    return seed;
+}
+
+PlistValue ExtendedMetadata::toPlist() const
+{
+    Coding::RecordWriter writer;
+#define VT_WRITE_FIELD(type, name) writer.field(QStringLiteral(#name), name);
+    VT_EXTENDED_METADATA_FIELDS(VT_WRITE_FIELD)
+#undef VT_WRITE_FIELD
+    return writer.result();
+}
+
+Decoded<ExtendedMetadata> ExtendedMetadata::fromPlist(const PlistValue& stored)
+{
+    Coding::RecordReader reader(stored, "ExtendedMetadata");
+    ExtendedMetadata record;
+#define VT_READ_FIELD(type, name) reader.field(QStringLiteral(#name), record.name);
+    VT_EXTENDED_METADATA_FIELDS(VT_READ_FIELD)
+#undef VT_READ_FIELD
+    return reader.finish(std::move(record));
+}
+
+} // namespace vt

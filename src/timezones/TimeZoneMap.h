@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vt {
+
+// A boundary map: the polygons of the world's time zones with their zone
+// names, loaded whole and validated before use. Immutable once made, so one
+// map answers lookups from several threads at once.
+class TimeZoneMap {
+public:
+    static constexpr qint64 maxFileSize = 67108864;
+    static constexpr qint64 minFileSize = 16;
+    static constexpr std::int64_t maxWalkSteps = 2000000;
+
+    struct Box {
+        std::int32_t minLat = 0;
+        std::int32_t minLon = 0;
+        std::int32_t maxLat = 0;
+        std::int32_t maxLon = 0;
+        std::int64_t meta = 0; // record offset within the metadata section
+        std::int64_t data = 0; // polygon offset within the data section
+    };
+
+    // The answer of one polygon test.
+    enum class Hit { notInZone = 0, inZone = 1, inExcluded = 2, onVertex = 3, onSegment = 4 };
+    static std::optional<Hit> hit(int raw);
+
+    // Nothing when any rule of the layout is broken.
+    static std::shared_ptr<const TimeZoneMap> fromData(const QByteArray& data);
+    // Nothing when the file's size is not available or above the limit, or it cannot be read.
+    static std::shared_ptr<const TimeZoneMap> fromFile(const QString& path);
+
+    // The zone name at a coordinate in degrees; nothing when no zone holds it,
+    // the coordinate is invalid or the polygons met are damaged.
+    std::optional<QString> zone(double latitude, double longitude) const;
+    // Every zone name some box refers to; nothing when one of them cannot be read.
+    std::optional<QSet<QString>> zoneNames() const;
+
+    int precision() const { return m_precision; }
+    const QStringList& fieldNames() const { return m_fieldNames; }
+    const QString& notice() const { return m_notice; }
+    const std::vector<Box>& boxes() const { return m_boxes; }
+    qint64 metadataOffset() const { return m_metadataOffset; }
+    qint64 dataOffset() const { return m_dataOffset; }
+
+    // The test of one box's polygon at a fixed-point target; nothing on damage.
+    std::optional<Hit> pointInPolygon(const Box& box, std::int32_t lat, std::int32_t lon) const;
+    // The polygon's points as the walk produces them (closing point included);
+    // nothing on damage.
+    std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> points(const Box& box) const;
+    // The zone name of a record; nothing when it cannot be read or is empty.
+    std::optional<QString> name(std::int64_t meta) const;
+
+private:
+    TimeZoneMap() = default;
+    bool load();
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(m_bytes.constData()); }
+    std::optional<QString> readString(std::int64_t& pos, bool allowReference) const;
+
+    QByteArray m_bytes;
+    int m_precision = 0;
+    QStringList m_fieldNames;
+    QString m_notice;
+    qint64 m_metadataOffset = 0;
+    qint64 m_dataOffset = 0;
+    qint64 m_metadataSize = 0;
+    std::vector<Box> m_boxes;
+    // Boxes by latitude band, each list in file order: skips boxes that
+    // cannot hold the target without changing which ones are tested.
+    std::vector<std::vector<std::uint32_t>> m_bands;
+    std::int64_t m_bandLow = 0;
+    int m_bandShift = 0;
+};
+
+} // namespace vt

@@ -1,0 +1,100 @@
+#include "library/MetaField.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+TEST(MetaFieldTest, CasesInOrderWithTheirNames)
+{
+    const auto& all = MetaFields::allCases();
+    ASSERT_EQ(all.size(), 40u);
+    EXPECT_EQ(all.front(), MetaField::label);
+    EXPECT_EQ(all.back(), MetaField::gpsTrust);
+    EXPECT_EQ(MetaFields::rawValue(MetaField::contactStateProvince), QStringLiteral("contactStateProvince"));
+    EXPECT_EQ(MetaFields::rawValue(MetaField::isoCountryCode), QStringLiteral("isoCountryCode"));
+    QSet<QString> raws;
+    for (MetaField field : all) {
+        raws.insert(MetaFields::rawValue(field));
+        EXPECT_EQ(MetaFields::fromRawValue(MetaFields::rawValue(field)), field);
+    }
+    EXPECT_EQ(raws.size(), 40);
+    // The list fields come in their own order.
+    EXPECT_EQ(all[32], MetaField::keywords);
+    EXPECT_EQ(all[33], MetaField::people);
+    EXPECT_EQ(all[34], MetaField::creator);
+}
+
+TEST(MetaFieldTest, RawValuesMatchExactly)
+{
+    EXPECT_FALSE(MetaFields::fromRawValue(QStringLiteral("Title")));
+    EXPECT_FALSE(MetaFields::fromRawValue(QStringLiteral(" title")));
+    EXPECT_FALSE(MetaFields::fromRawValue(QStringLiteral("contactcity")));
+    EXPECT_FALSE(MetaFields::fromRawValue(QString()));
+    EXPECT_EQ(MetaFields::fromRawValue(QStringLiteral("contactCity")), MetaField::contactCity);
+}
+
+TEST(MetaFieldTest, PathsReachTheSameNamedFieldOnly)
+{
+    int texts = 0;
+    int lists = 0;
+    for (MetaField field : MetaFields::allCases()) {
+        const QString raw = MetaFields::rawValue(field);
+        const auto textPath = MetaFields::textKeyPath(field);
+        const auto listPath = MetaFields::listKeyPath(field);
+        EXPECT_FALSE(textPath && listPath) << raw.toStdString();
+        ExtendedMetadata record;
+        if (textPath) {
+            ++texts;
+            record.*textPath = QStringLiteral("written");
+            const PlistValue::Dictionary stored = record.toPlist().toDictionary();
+            EXPECT_EQ(stored.value(raw), PlistValue("written")) << raw.toStdString();
+            EXPECT_EQ(stored.size(), 7) << raw.toStdString() << ": only that field changed";
+        }
+        if (listPath) {
+            ++lists;
+            record.*listPath = QStringList { QStringLiteral("entry") };
+            EXPECT_EQ(record.toPlist().value(raw), PlistValue(PlistValue::Array { "entry" }))
+                << raw.toStdString();
+        }
+    }
+    EXPECT_EQ(texts, 28);
+    EXPECT_EQ(lists, 6);
+
+    for (MetaField special : { MetaField::label, MetaField::rating, MetaField::caption,
+             MetaField::orientation, MetaField::locationShown, MetaField::gpsTrust }) {
+        EXPECT_TRUE(MetaFields::textKeyPath(special) == nullptr);
+        EXPECT_TRUE(MetaFields::listKeyPath(special) == nullptr);
+    }
+    EXPECT_TRUE(MetaFields::textKeyPath(MetaField::keywords) == nullptr);
+    EXPECT_TRUE(MetaFields::listKeyPath(MetaField::title) == nullptr);
+
+    ExtendedMetadata record;
+    record.*MetaFields::textKeyPath(MetaField::city) = QStringLiteral("Lyon");
+    EXPECT_EQ(record.city, QStringLiteral("Lyon"));
+    EXPECT_FALSE(record.contactCity);
+    record.*MetaFields::textKeyPath(MetaField::contactCity) = QStringLiteral("Paris");
+    EXPECT_EQ(record.city, QStringLiteral("Lyon"));
+    EXPECT_EQ(record.contactCity, QStringLiteral("Paris"));
+}
+
+TEST(MetaFieldTest, CodedAsItsRawValue)
+{
+    EXPECT_EQ(Coding::encode(MetaField::subjectCodes), PlistValue("subjectCodes"));
+    MetaField field = MetaField::label;
+    EXPECT_FALSE(Coding::decode(PlistValue("gpsTrust"), field));
+    EXPECT_EQ(field, MetaField::gpsTrust);
+    EXPECT_TRUE(Coding::decode(PlistValue("futureField"), field));
+    EXPECT_TRUE(Coding::decode(PlistValue(3), field));
+
+    const QSet<MetaField> set { MetaField::caption, MetaField::keywords, MetaField::gpsTrust };
+    const QList<MetaField> list(set.begin(), set.end());
+    QList<MetaField> decoded;
+    ASSERT_FALSE(Coding::decode(Coding::encode(list), decoded));
+    EXPECT_EQ(QSet<MetaField>(decoded.begin(), decoded.end()), set);
+}
+
+} // namespace
+} // namespace vt
