@@ -26,20 +26,28 @@ TEST(ListColumnSpecTest, CodingUsesIdAndWidth)
     EXPECT_EQ(coded.toDictionary().size(), 2);
     EXPECT_EQ(coded.value(QStringLiteral("id")), PlistValue(QStringLiteral("captureDate")));
     EXPECT_EQ(coded.value(QStringLiteral("width")), PlistValue(189.5));
-    EXPECT_EQ(ListColumnSpec::fromPlist(coded), spec);
+    const Decoded<ListColumnSpec> decoded = ListColumnSpec::fromPlist(coded);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorText().toStdString();
+    EXPECT_EQ(decoded.value(), spec);
+    // The record also codes inside lists, as the catalog stores the columns.
+    QList<ListColumnSpec> columns;
+    EXPECT_FALSE(Coding::decode(Coding::encode(QList<ListColumnSpec> { spec, spec }), columns));
+    EXPECT_EQ(columns, (QList<ListColumnSpec> { spec, spec }));
 }
 
 TEST(ListColumnSpecTest, DecodingNeedsBothKeys)
 {
     using D = PlistValue::Dictionary;
     // An integer width is read as a number; extra keys are ignored.
-    EXPECT_EQ(ListColumnSpec::fromPlist(D { { "id", "name" }, { "width", 220 }, { "other", true } }),
-        (ListColumnSpec { QStringLiteral("name"), 220 }));
-    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "id", "name" } }));
-    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "width", 220 } }));
-    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "id", 3 }, { "width", 220 } }));
-    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "id", "name" }, { "width", "220" } }));
-    EXPECT_FALSE(ListColumnSpec::fromPlist(PlistValue(QStringLiteral("name"))));
+    const Decoded<ListColumnSpec> withInteger
+        = ListColumnSpec::fromPlist(D { { "id", "name" }, { "width", 220 }, { "other", true } });
+    ASSERT_TRUE(withInteger.ok());
+    EXPECT_EQ(withInteger.value(), (ListColumnSpec { QStringLiteral("name"), 220 }));
+    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "id", "name" } }).ok());
+    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "width", 220 } }).ok());
+    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "id", 3 }, { "width", 220 } }).ok());
+    EXPECT_FALSE(ListColumnSpec::fromPlist(D { { "id", "name" }, { "width", "220" } }).ok());
+    EXPECT_FALSE(ListColumnSpec::fromPlist(PlistValue(QStringLiteral("name"))).ok());
 }
 
 } // namespace
