@@ -1,0 +1,230 @@
+#include "library/ImageAsset.h"
+
+#include "filestate/FileFacts.h"
+#include "metadata/ContentType.h"
+#include "metadata/MediaFormats.h"
+
+#include <QRandomGenerator>
+
+namespace vt {
+
+struct ImageAsset::Body : QSharedData {
+    QUuid id;
+    QString path;
+    QString fileExtension;
+    std::optional<QString> contentType;
+    std::optional<QString> volumeRoot;
+    std::optional<AssetMetadata> metadata;
+    quint64 metadataStamp = 0;
+    std::optional<FileIdentity> identity;
+    std::optional<FileStamp> fileStamp;
+    std::optional<FileStamp> noPicture;
+    qint64 contentVersion = 0;
+    std::optional<LabelColor> label;
+    MediaKind mediaKind = MediaKind::image;
+    bool relocationDeclined = false;
+};
+
+ImageAsset::ImageAsset(const QUuid& id, const QString& path, const QString& fileExtension,
+    const std::optional<QString>& contentType, const std::optional<QString>& volumeRoot, MediaKind mediaKind)
+    : d(new Body)
+{
+    d->id = id;
+    d->path = path;
+    d->fileExtension = fileExtension;
+    d->contentType = contentType;
+    d->volumeRoot = volumeRoot;
+    d->mediaKind = mediaKind;
+    d->metadataStamp = newMetadataStamp();
+}
+
+ImageAsset::ImageAsset(const ImageAsset&) = default;
+ImageAsset::ImageAsset(ImageAsset&&) noexcept = default;
+ImageAsset& ImageAsset::operator=(const ImageAsset&) = default;
+ImageAsset& ImageAsset::operator=(ImageAsset&&) noexcept = default;
+ImageAsset::~ImageAsset() = default;
+
+const QUuid& ImageAsset::id() const
+{
+    return d->id;
+}
+
+const QString& ImageAsset::path() const
+{
+    return d->path;
+}
+
+const QString& ImageAsset::fileExtension() const
+{
+    return d->fileExtension;
+}
+
+const std::optional<QString>& ImageAsset::contentType() const
+{
+    return d->contentType;
+}
+
+const std::optional<QString>& ImageAsset::volumeRoot() const
+{
+    return d->volumeRoot;
+}
+
+const std::optional<AssetMetadata>& ImageAsset::metadata() const
+{
+    return d->metadata;
+}
+
+void ImageAsset::setMetadata(std::optional<AssetMetadata> metadata)
+{
+    mutableMetadata() = std::move(metadata);
+}
+
+std::optional<AssetMetadata>& ImageAsset::mutableMetadata()
+{
+    d->metadataStamp = newMetadataStamp();
+    return d->metadata;
+}
+
+quint64 ImageAsset::metadataStamp() const
+{
+    return d->metadataStamp;
+}
+
+const std::optional<FileIdentity>& ImageAsset::identity() const
+{
+    return d->identity;
+}
+
+void ImageAsset::setIdentity(const std::optional<FileIdentity>& identity)
+{
+    d->identity = identity;
+}
+
+bool ImageAsset::relocationDeclined() const
+{
+    return d->relocationDeclined;
+}
+
+void ImageAsset::setRelocationDeclined(bool declined)
+{
+    d->relocationDeclined = declined;
+}
+
+std::optional<LabelColor> ImageAsset::label() const
+{
+    return d->label;
+}
+
+void ImageAsset::setLabel(std::optional<LabelColor> label)
+{
+    d->label = label;
+}
+
+MediaKind ImageAsset::mediaKind() const
+{
+    return d->mediaKind;
+}
+
+void ImageAsset::setMediaKind(MediaKind kind)
+{
+    d->mediaKind = kind;
+}
+
+qint64 ImageAsset::contentVersion() const
+{
+    return d->contentVersion;
+}
+
+void ImageAsset::raiseContentVersion()
+{
+    ++d->contentVersion;
+}
+
+const std::optional<FileStamp>& ImageAsset::fileStamp() const
+{
+    return d->fileStamp;
+}
+
+void ImageAsset::setFileStamp(const std::optional<FileStamp>& stamp)
+{
+    d->fileStamp = stamp;
+}
+
+const std::optional<FileStamp>& ImageAsset::noPicture() const
+{
+    return d->noPicture;
+}
+
+void ImageAsset::setNoPicture(const std::optional<FileStamp>& stamp)
+{
+    d->noPicture = stamp;
+}
+
+QString ImageAsset::effectiveType() const
+{
+    if (d->metadata)
+        return d->metadata->typeDescription;
+    if (std::optional<QString> type = FileFacts::shared().facts(d->path).type)
+        return *type;
+    const QString extension = MediaFormats::pathExtension(d->path);
+    if (!extension.isEmpty())
+        return extension.toUpper();
+    return ContentType::known(d->path).value_or(QString()).toUpper();
+}
+
+qint64 ImageAsset::effectivePixelWidth() const
+{
+    return d->metadata ? d->metadata->pixelWidth : 0;
+}
+
+qint64 ImageAsset::effectivePixelHeight() const
+{
+    return d->metadata ? d->metadata->pixelHeight : 0;
+}
+
+void ImageAsset::applyVideoDetails(const VideoDetails::Found& found, ExtendedMetadata& metadata)
+{
+    if (found.make)
+        metadata.make = found.make;
+    if (found.model)
+        metadata.model = found.model;
+    if (found.software)
+        metadata.software = found.software;
+    if (found.lens)
+        metadata.lens = found.lens;
+    if (found.firmware)
+        metadata.videoFirmware = found.firmware;
+    if (found.latitude && found.longitude) {
+        metadata.latitude = found.latitude;
+        metadata.longitude = found.longitude;
+        if (found.altitude) {
+            metadata.altitude = found.altitude;
+            metadata.gpsAltitudeRefPresent = true;
+        }
+    }
+}
+
+QString ImageAsset::extensionOf(const QString& path)
+{
+    return MediaFormats::pathExtension(path).toLower();
+}
+
+quint64 ImageAsset::newMetadataStamp()
+{
+    quint64 stamp = 0;
+    while (stamp == 0)
+        stamp = QRandomGenerator::global()->generate64();
+    return stamp;
+}
+
+bool ImageAsset::operator==(const ImageAsset& other) const
+{
+    return d->id == other.d->id;
+}
+
+std::size_t qHash(const ImageAsset& item, std::size_t seed)
+{
+    return qHash(item.id(), seed);
+}
+
+} // namespace vt

@@ -1,0 +1,221 @@
+#include "library/ImageAsset.h"
+
+#include "filestate/FileFacts.h"
+#include "metadata/ContentType.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace vt {
+namespace {
+
+const QUuid firstID = QUuid::fromString(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+const QUuid secondID = QUuid::fromString(QStringLiteral("{7F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+
+ImageAsset item(const QUuid& id, const QString& path)
+{
+    return ImageAsset(id, path, ImageAsset::extensionOf(path));
+}
+
+AssetMetadata picture(qint64 width, qint64 height)
+{
+    AssetMetadata record;
+    record.typeDescription = QStringLiteral("JPEG image");
+    record.pixelWidth = width;
+    record.pixelHeight = height;
+    record.extendedMetadata.edit().orientation = 6;
+    return record;
+}
+
+TEST(ImageAssetTest, IdentityIsTheIDAlone)
+{
+    ImageAsset a = item(firstID, QStringLiteral("/photos/a.jpg"));
+    ImageAsset b = item(firstID, QStringLiteral("/elsewhere/b.png"));
+    b.setMetadata(picture(10, 20));
+    b.setLabel(LabelColor::red);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
+    EXPECT_EQ(std::hash<ImageAsset>()(a), std::hash<ImageAsset>()(b));
+
+    const ImageAsset c = item(secondID, QStringLiteral("/photos/a.jpg"));
+    EXPECT_NE(a, c);
+    EXPECT_EQ(QSet<ImageAsset>({ a, b, c }).size(), 2);
+}
+
+TEST(ImageAssetTest, EveryMetadataChangeGivesANewStamp)
+{
+    ImageAsset asset = item(firstID, QStringLiteral("/p/a.jpg"));
+    EXPECT_NE(asset.metadataStamp(), 0u);
+    const AssetMetadata record = picture(4000, 3000);
+    asset.setMetadata(record);
+    const quint64 first = asset.metadataStamp();
+    asset.setMetadata(record);
+    EXPECT_NE(asset.metadataStamp(), first) << "same record, new stamp";
+    EXPECT_NE(asset.metadataStamp(), 0u);
+
+    const quint64 second = asset.metadataStamp();
+    asset.updateMetadata(
+        [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit().rating = 4; });
+    EXPECT_NE(asset.metadataStamp(), second);
+    EXPECT_EQ(asset.metadata()->extendedMetadata->rating, 4);
+
+    const quint64 third = asset.metadataStamp();
+    asset.setLabel(LabelColor::blue);
+    asset.setFileStamp(FileStamp { 1.5, 10 });
+    EXPECT_EQ(asset.metadataStamp(), third) << "other fields leave the stamp";
+}
+
+TEST(ImageAssetTest, CopiesShareUntilChanged)
+{
+    ImageAsset original = item(firstID, QStringLiteral("/p/a.jpg"));
+    original.setMetadata(picture(4000, 3000));
+    ImageAsset copy = original;
+    EXPECT_EQ(&*copy.metadata(), &*original.metadata()) << "one body";
+
+    copy.setLabel(LabelColor::grey);
+    copy.raiseContentVersion();
+    EXPECT_FALSE(original.label());
+    EXPECT_EQ(original.contentVersion(), 0);
+    EXPECT_EQ(copy.contentVersion(), 1);
+    EXPECT_EQ(copy.metadata()->extendedMetadata.get(), original.metadata()->extendedMetadata.get())
+        << "the extended record stays shared";
+    EXPECT_EQ(copy.metadataStamp(), original.metadataStamp());
+}
+
+TEST(ImageAssetTest, FreshValues)
+{
+    const ImageAsset asset = ImageAsset(firstID, QStringLiteral("/p/IMG_1"), QStringLiteral("heic"),
+        QStringLiteral("heic"), QStringLiteral("/media/card"), MediaKind::video);
+    EXPECT_EQ(asset.id(), firstID);
+    EXPECT_EQ(asset.path(), QStringLiteral("/p/IMG_1"));
+    EXPECT_EQ(asset.fileExtension(), QStringLiteral("heic"));
+    EXPECT_EQ(asset.contentType(), QStringLiteral("heic"));
+    EXPECT_EQ(asset.volumeRoot(), QStringLiteral("/media/card"));
+    EXPECT_EQ(asset.mediaKind(), MediaKind::video);
+    EXPECT_FALSE(asset.metadata());
+    EXPECT_FALSE(asset.identity());
+    EXPECT_FALSE(asset.relocationDeclined());
+    EXPECT_FALSE(asset.label());
+    EXPECT_EQ(asset.contentVersion(), 0);
+    EXPECT_FALSE(asset.fileStamp());
+    EXPECT_FALSE(asset.noPicture());
+}
+
+TEST(ImageAssetTest, EffectivePixelSizeIgnoresOrientation)
+{
+    ImageAsset asset = item(firstID, QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(asset.effectivePixelWidth(), 0);
+    EXPECT_EQ(asset.effectivePixelHeight(), 0);
+    asset.setMetadata(picture(4000, 3000));
+    EXPECT_EQ(asset.effectivePixelWidth(), 4000);
+    EXPECT_EQ(asset.effectivePixelHeight(), 3000);
+}
+
+TEST(ImageAssetTest, EffectiveType)
+{
+    const QString jpg = QStringLiteral("/nowhere/effective-type/a.jpg");
+    EXPECT_EQ(item(firstID, jpg).effectiveType(), QStringLiteral("JPG"));
+
+    const QString bare = QStringLiteral("/nowhere/effective-type/IMG_0001");
+    EXPECT_EQ(item(firstID, bare).effectiveType(), QString());
+    ContentType::remember(bare, QStringLiteral("heic"));
+    EXPECT_EQ(item(firstID, bare).effectiveType(), QStringLiteral("HEIC"));
+
+    const QString cached = QStringLiteral("/nowhere/effective-type/b.jpg");
+    FileFacts::Facts facts;
+    facts.type = QStringLiteral("JPEG image");
+    FileFacts::shared().remember(cached, facts);
+    EXPECT_EQ(item(firstID, cached).effectiveType(), QStringLiteral("JPEG image"));
+    FileFacts::shared().forget(cached);
+
+    ImageAsset withRecord = item(firstID, jpg);
+    AssetMetadata record;
+    withRecord.setMetadata(record);
+    EXPECT_EQ(withRecord.effectiveType(), QString()) << "the record's description, even empty";
+}
+
+TEST(ImageAssetTest, ExtensionOf)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "/p/a.JPG", "jpg" },
+        { "/p/archive.tar.GZ", "gz" },
+        { "/p/.profile", "" },
+        { "/p/name.", "" },
+        { "/p/IMG_0001", "" },
+        { "/p.d/IMG_0001", "" },
+    };
+    for (const auto& [path, extension] : cases)
+        EXPECT_EQ(ImageAsset::extensionOf(QString::fromUtf8(path)), QString::fromUtf8(extension)) << path;
+}
+
+TEST(ImageAssetTest, ApplyVideoDetails)
+{
+    ExtendedMetadata before;
+    before.make = QStringLiteral("Old make");
+    before.altitude = 5.0;
+
+    VideoDetails::Found latitudeOnly;
+    latitudeOnly.latitude = 48.1;
+    latitudeOnly.altitude = 300.0;
+    latitudeOnly.model = QStringLiteral("Model X");
+    ExtendedMetadata record = before;
+    ImageAsset::applyVideoDetails(latitudeOnly, record);
+    EXPECT_FALSE(record.latitude);
+    EXPECT_EQ(record.altitude, 5.0);
+    EXPECT_FALSE(record.gpsAltitudeRefPresent);
+    EXPECT_EQ(record.make, QStringLiteral("Old make")) << "absent texts leave fields";
+    EXPECT_EQ(record.model, QStringLiteral("Model X"));
+
+    VideoDetails::Found position;
+    position.latitude = 48.1;
+    position.longitude = 11.5;
+    record = before;
+    ImageAsset::applyVideoDetails(position, record);
+    EXPECT_EQ(record.latitude, 48.1);
+    EXPECT_EQ(record.longitude, 11.5);
+    EXPECT_EQ(record.altitude, 5.0);
+    EXPECT_FALSE(record.gpsAltitudeRefPresent);
+
+    VideoDetails::Found full = position;
+    full.altitude = -12.5;
+    full.make = QStringLiteral("Maker");
+    full.software = QStringLiteral("1.0");
+    full.lens = QStringLiteral("Wide");
+    full.firmware = QStringLiteral("fw 2");
+    record = before;
+    ImageAsset::applyVideoDetails(full, record);
+    EXPECT_EQ(record.altitude, -12.5);
+    EXPECT_EQ(record.gpsAltitudeRefPresent, true);
+    EXPECT_EQ(record.make, QStringLiteral("Maker"));
+    EXPECT_EQ(record.software, QStringLiteral("1.0"));
+    EXPECT_EQ(record.lens, QStringLiteral("Wide"));
+    EXPECT_EQ(record.videoFirmware, QStringLiteral("fw 2"));
+}
+
+TEST(ImageAssetTest, StampsFromSeveralThreadsAreNeverZero)
+{
+    std::vector<std::vector<quint64>> stamps(4);
+    std::vector<std::thread> threads;
+    for (auto& list : stamps)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < 2000; ++i)
+                list.push_back(ImageAsset::newMetadataStamp());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    QSet<quint64> distinct;
+    for (const auto& list : stamps) {
+        for (quint64 stamp : list) {
+            EXPECT_NE(stamp, 0u);
+            distinct.insert(stamp);
+        }
+    }
+    EXPECT_EQ(distinct.size(), 8000);
+}
+
+} // namespace
+} // namespace vt
