@@ -217,6 +217,7 @@ void ReadingPool::endOfRun()
         std::lock_guard lock(m_lock);
         m_ended = true;
     }
+    m_cond.notify_all();
     endSession();
     std::set<QString> copies;
     {
