@@ -1,0 +1,313 @@
+#include "metadata/DetailsReader.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace vt;
+
+namespace {
+
+using Result = std::pair<std::optional<QString>, std::optional<int>>;
+using Reader = DetailsReader<Result>;
+using Job = Reader::Job;
+
+// Reads that record when they start and, when gated, wait for permission to end.
+class FakeReads {
+public:
+    explicit FakeReads(bool gated, int sleepMs = 0)
+        : m_gated(gated)
+        , m_sleepMs(sleepMs)
+    {
+    }
+
+    Result read(const QString& url)
+    {
+        std::unique_lock lock(m_mutex);
+        m_started.push_back(url);
+        m_inFlightAtStart.push_back(++m_inFlight);
+        m_peak = std::max(m_peak, m_inFlight);
+        m_changed.notify_all();
+        if (m_gated) {
+            m_changed.wait(lock, [&] { return m_open || m_permits > 0; });
+            if (!m_open)
+                --m_permits;
+        } else {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_sleepMs));
+            lock.lock();
+        }
+        --m_inFlight;
+        return { url, int(url.size()) };
+    }
+
+    void release(int count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_permits += count;
+        m_changed.notify_all();
+    }
+
+    void openAll()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+    bool waitStarted(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_started.size() >= count; });
+    }
+
+    std::vector<QString> started()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    std::vector<int> inFlightAtStart()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_inFlightAtStart;
+    }
+    int inFlight()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_inFlight;
+    }
+    int peak()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_peak;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const bool m_gated;
+    const int m_sleepMs;
+    bool m_open = false;
+    int m_permits = 0;
+    std::vector<QString> m_started;
+    std::vector<int> m_inFlightAtStart;
+    int m_inFlight = 0;
+    int m_peak = 0;
+};
+
+// The drive of "A/1" is "A".
+QString driveOf(const QString& url)
+{
+    return url.section(QLatin1Char('/'), 0, 0);
+}
+
+Job job(const QString& url)
+{
+    // The same URL always gives the same identifier, so equal jobs compare equal.
+    return { QUuid::createUuidV5(QUuid(), url), url };
+}
+
+std::vector<Job> jobs(std::initializer_list<const char*> urls)
+{
+    std::vector<Job> list;
+    for (const char* url : urls)
+        list.push_back(job(QString::fromUtf8(url)));
+    return list;
+}
+
+void settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+class DetailsReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { queue.setMaxThreadCount(8); }
+    void TearDown() override
+    {
+        gated.openAll();
+        timed.openAll();
+        queue.waitForDone();
+    }
+
+    Reader gatedReader()
+    {
+        return Reader(
+            driveOf, [this](const QString& url) { return gated.read(url); }, queue);
+    }
+    Reader timedReader()
+    {
+        return Reader(
+            driveOf, [this](const QString& url) { return timed.read(url); }, queue);
+    }
+
+    FakeReads gated { true };
+    FakeReads timed { false, 30 };
+    QThreadPool queue;
+};
+
+TEST_F(DetailsReaderTest, OneDriveStartsAloneAndEarnsMoreReads)
+{
+    Reader reader = timedReader();
+    const auto all = jobs({ "A/0", "A/1", "A/2", "A/3", "A/4", "A/5", "A/6", "A/7", "A/8", "A/9" });
+    const auto results = reader.results(all);
+    ASSERT_EQ(results.size(), 10u);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(results[i].first, all[i].url);
+    const auto atStart = timed.inFlightAtStart();
+    EXPECT_EQ(std::vector<int>(atStart.begin(), atStart.begin() + 3), (std::vector<int> { 1, 1, 1 }));
+    EXPECT_GE(timed.peak(), 2);
+    EXPECT_LE(timed.peak(), 4);
+    const auto tuner = reader.tuner(QStringLiteral("A"));
+    ASSERT_TRUE(tuner.has_value());
+    EXPECT_GE(tuner->history.size(), 2u);
+    EXPECT_EQ(tuner->history[1], 2);
+    EXPECT_TRUE(tuner->windowStart.has_value());
+    EXPECT_EQ(timed.started(),
+        (std::vector<QString> { QStringLiteral("A/0"), QStringLiteral("A/1"), QStringLiteral("A/2"),
+            QStringLiteral("A/3"), QStringLiteral("A/4"), QStringLiteral("A/5"), QStringLiteral("A/6"),
+            QStringLiteral("A/7"), QStringLiteral("A/8"), QStringLiteral("A/9") }));
+}
+
+TEST_F(DetailsReaderTest, AlternatingDrivesReadOneEachInOrder)
+{
+    Reader reader = gatedReader();
+    reader.want(jobs({ "A/1", "B/1", "A/2", "B/2" }));
+    ASSERT_TRUE(gated.waitStarted(2));
+    settle();
+    EXPECT_EQ(gated.started(), (std::vector<QString> { QStringLiteral("A/1"), QStringLiteral("B/1") }));
+    EXPECT_EQ(gated.inFlight(), 2);
+    gated.release(2);
+    ASSERT_TRUE(gated.waitStarted(4));
+    EXPECT_EQ(gated.started()[2], QStringLiteral("A/2"));
+    EXPECT_EQ(gated.started()[3], QStringLiteral("B/2"));
+    gated.release(2);
+    const auto results = reader.results(jobs({ "A/1", "B/1", "A/2", "B/2" }));
+    EXPECT_EQ(results[3].first, QStringLiteral("B/2"));
+    EXPECT_EQ(results[3].second, 3);
+}
+
+TEST_F(DetailsReaderTest, FourReadsInAllOverFiveDrives)
+{
+    Reader reader = gatedReader();
+    reader.want(jobs({ "A/1", "B/1", "C/1", "D/1", "E/1" }));
+    ASSERT_TRUE(gated.waitStarted(4));
+    settle();
+    EXPECT_EQ(gated.started().size(), 4u);
+    gated.release(1);
+    ASSERT_TRUE(gated.waitStarted(5));
+    EXPECT_EQ(gated.started()[4], QStringLiteral("E/1"));
+    EXPECT_LE(gated.peak(), 4);
+}
+
+TEST_F(DetailsReaderTest, WantingAgainAddsNothingUntilCollected)
+{
+    Reader reader = gatedReader();
+    reader.want(jobs({ "A/1", "A/2" }));
+    reader.want(jobs({ "A/1", "A/2" })); // one started, one waiting
+    gated.release(2);
+    const auto first = reader.results(jobs({ "A/1", "A/2" }));
+    EXPECT_EQ(first[0].first, QStringLiteral("A/1"));
+    EXPECT_EQ(gated.started().size(), 2u);
+    gated.release(1);
+    const auto again = reader.results(jobs({ "A/1" }));
+    EXPECT_EQ(again[0].first, QStringLiteral("A/1"));
+    EXPECT_EQ(gated.started().size(), 3u);
+}
+
+TEST_F(DetailsReaderTest, ResultsOfNothingReturnAtOnce)
+{
+    Reader reader = gatedReader();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(reader.results({}).empty());
+    EXPECT_LT(timer.elapsed(), 50);
+}
+
+TEST_F(DetailsReaderTest, ResultsWaitForAReadInFlight)
+{
+    Reader reader = gatedReader();
+    std::atomic<bool> returned = false;
+    std::vector<Result> results;
+    std::thread caller([&] {
+        results = reader.results(jobs({ "A/1" }));
+        returned = true;
+    });
+    ASSERT_TRUE(gated.waitStarted(1));
+    settle();
+    EXPECT_FALSE(returned);
+    gated.release(1);
+    caller.join();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].first, QStringLiteral("A/1"));
+}
+
+TEST_F(DetailsReaderTest, StopWakesCallersWithTheResultsKept)
+{
+    Reader reader = gatedReader();
+    std::vector<Result> results;
+    std::thread caller([&] { results = reader.results(jobs({ "A/1", "A/2", "A/3" })); });
+    ASSERT_TRUE(gated.waitStarted(1));
+    gated.release(1); // A/1 finishes, A/2 starts
+    ASSERT_TRUE(gated.waitStarted(2));
+    QElapsedTimer timer;
+    timer.start();
+    reader.stop();
+    caller.join();
+    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].first, QStringLiteral("A/1"));
+    EXPECT_EQ(results[1], Result());
+    EXPECT_EQ(results[2], Result());
+    // Nothing more starts, and the read in flight finishes unrecorded.
+    gated.release(5);
+    settle();
+    EXPECT_EQ(gated.started().size(), 2u);
+    reader.want(jobs({ "B/1" }));
+    reader.setPaused(false);
+    settle();
+    EXPECT_EQ(gated.started().size(), 2u);
+}
+
+TEST_F(DetailsReaderTest, PausedReaderStartsNothingUntilResumed)
+{
+    Reader reader = gatedReader();
+    reader.setPaused(true);
+    reader.want(jobs({ "A/1", "B/1", "C/1", "A/2" }));
+    settle();
+    EXPECT_TRUE(gated.started().empty());
+    reader.setPaused(false);
+    ASSERT_TRUE(gated.waitStarted(3));
+    settle();
+    EXPECT_EQ(gated.started().size(), 3u); // A/2 waits for its drive's one read
+    // Pausing holds back new starts but lets reads in flight finish.
+    reader.setPaused(true);
+    gated.release(3);
+    settle();
+    EXPECT_EQ(gated.inFlight(), 0);
+    EXPECT_EQ(gated.started().size(), 3u);
+    reader.setPaused(false);
+    EXPECT_TRUE(gated.waitStarted(4));
+}
+
+TEST_F(DetailsReaderTest, ANewReaderStartsEveryDriveAtOneRead)
+{
+    {
+        Reader first = timedReader();
+        first.results(jobs({ "A/0", "A/1", "A/2", "A/3", "A/4", "A/5" }));
+        ASSERT_GE(first.tuner(QStringLiteral("A"))->limit, 2);
+    }
+    Reader second = gatedReader();
+    EXPECT_FALSE(second.tuner(QStringLiteral("A")).has_value());
+    second.want(jobs({ "A/0", "A/1", "A/2" }));
+    ASSERT_TRUE(gated.waitStarted(1));
+    settle();
+    EXPECT_EQ(gated.started().size(), 1u);
+    EXPECT_EQ(second.tuner(QStringLiteral("A"))->limit, 1);
+}
+
+} // namespace
