@@ -1,6 +1,7 @@
 #include "timezones/ShapefileRecords.h"
 
 #include "timezones/ConvertError.h"
+#include "timezones/RulesFolder.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,22 +51,6 @@ double leDouble(const QByteArray& d, std::int64_t offset)
 QString shapeDamaged(std::int64_t n)
 {
     return QStringLiteral("shape %1 is damaged").arg(n);
-}
-
-// A zone name that may be turned into a path: short, plain ASCII, no "..".
-bool isSafeName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char('/'))
-        || name.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-            || u == '-' || u == '+' || u == '/';
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 bool isBlank(QChar c)
@@ -188,7 +173,7 @@ QStringList tzids(const QByteArray& dbf)
         const std::int64_t field = headerLength + i * recordLength + column;
         const QString name = trimmedBlanks(
             QString::fromUtf8(reinterpret_cast<const char*>(at(dbf, field)), qsizetype(columnLength)));
-        if (!isSafeName(name))
+        if (!RulesFolder::isSafeName(name))
             throw ConvertError::shapefile(
                 QStringLiteral("a zone name is not one: \u201C") + name + QStringLiteral("\u201D"));
         names.append(name);
