@@ -1,5 +1,9 @@
 #include "library/Coding.h"
 
+#include "embed/LabelColor.h"
+#include "library/FileIdentityCoding.h"
+#include "library/MetaField.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -120,6 +124,55 @@ TEST(CodingTest, RecordsLeaveOutAbsentOptionalsAndNameTheFailingKey)
         nested);
     ASSERT_TRUE(why);
     EXPECT_TRUE(why->startsWith("element 1")) << why->toStdString();
+}
+
+// A record made of types coded outside their own definition, as an item record is.
+struct Tile {
+    std::optional<LabelColor> label;
+    std::optional<FileIdentity> identity;
+    std::optional<QList<MetaField>> pending;
+
+    PlistValue toPlist() const
+    {
+        Coding::RecordWriter writer;
+        writer.field(QStringLiteral("label"), label);
+        writer.field(QStringLiteral("identity"), identity);
+        writer.field(QStringLiteral("pending"), pending);
+        return writer.result();
+    }
+    static Decoded<Tile> fromPlist(const PlistValue& stored)
+    {
+        Coding::RecordReader reader(stored, "Tile");
+        Tile tile;
+        reader.field(QStringLiteral("label"), tile.label);
+        reader.field(QStringLiteral("identity"), tile.identity);
+        reader.field(QStringLiteral("pending"), tile.pending);
+        return reader.finish(std::move(tile));
+    }
+};
+
+TEST(CodingTest, RecordsNestEnumerationsAndPlatformRecords)
+{
+    Tile tile;
+    tile.label = LabelColor::grey;
+    tile.identity = FileIdentity { QStringLiteral("V"), 42 };
+    tile.pending = QList<MetaField> { MetaField::caption, MetaField::keywords };
+    const PlistValue stored = tile.toPlist();
+    EXPECT_EQ(stored,
+        PlistValue(PlistValue::Dictionary { { "label", 9 },
+            { "identity", PlistValue::Dictionary { { "volumeID", "V" }, { "fileID", 42 } } },
+            { "pending", PlistValue::Array { "caption", "keywords" } } }));
+    const auto decoded = Tile::fromPlist(stored);
+    ASSERT_TRUE(decoded) << decoded.errorText().toStdString();
+    EXPECT_EQ(decoded->label, LabelColor::grey);
+    EXPECT_EQ(decoded->identity, tile.identity);
+    EXPECT_EQ(decoded->pending, tile.pending);
+
+    EXPECT_FALSE(Tile::fromPlist(PlistValue::Dictionary {}).value().label);
+    EXPECT_FALSE(Tile::fromPlist(PlistValue::Dictionary { { "label", "3" } }));
+    EXPECT_FALSE(Tile::fromPlist(PlistValue::Dictionary { { "label", 0 } }));
+    EXPECT_FALSE(
+        Tile::fromPlist(PlistValue::Dictionary { { "pending", PlistValue::Array { "caption", "later" } } }));
 }
 
 } // namespace
