@@ -1,35 +1,14 @@
 #include "platform/XmpTree.h"
 
+#include "platform/Exiv2Library.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <QHash>
 
-#include <mutex>
-
 namespace vt {
 
 namespace {
-
-std::mutex namespaceLock;
-
-void lockUnlock(void*, bool lock)
-{
-    if (lock)
-        namespaceLock.lock();
-    else
-        namespaceLock.unlock();
-}
-
-// The toolkit's first initialisation is not thread-safe; namespaces that parsing
-// registers later are guarded by the lock handed over here.
-void initialise()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(lockUnlock, nullptr);
-    });
-}
 
 // The usual prefixes of property paths, by namespace. The library keeps its own
 // prefixes (Iptc4xmpCore is "iptc" there), so paths go through the namespace.
@@ -111,7 +90,7 @@ XmpTree& XmpTree::operator=(XmpTree&&) noexcept = default;
 
 std::optional<XmpTree> XmpTree::fromBytes(const QByteArray& bytes)
 {
-    initialise();
+    prepareExiv2();
     // The toolkit takes any well-formed XML as an empty packet; XMP has an RDF body.
     if (!bytes.contains("http://www.w3.org/1999/02/22-rdf-syntax-ns#"))
         return std::nullopt;

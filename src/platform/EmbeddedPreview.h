@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace vt {
+
+// Pictures stored inside image files (the previews of RAW files, EXIF thumbnails).
+namespace EmbeddedPreview {
+
+// The largest stored preview, decoded and turned upright by the file's EXIF
+// orientation; none when the file has no preview that decodes.
+std::optional<QImage> largest(const QString& filePath);
+
+// A picture turned by an EXIF orientation (1 to 8; anything else leaves it as it is).
+QImage upright(const QImage& image, int orientation);
+
+} // namespace EmbeddedPreview
+} // namespace vt

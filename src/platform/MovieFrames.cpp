@@ -1,0 +1,104 @@
+#include "platform/MovieFrames.h"
+
+#include <QFile>
+#include <QHash>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+
+namespace vt::MovieFrames {
+
+namespace {
+
+struct InputDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct ScaleDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+const AVInputFormat* demuxerFor(const QString& typeCode)
+{
+    static const QHash<QString, const char*> names { { "mov", "mov" }, { "mp4", "mov" }, { "m4v", "mov" },
+        { "3gp", "mov" }, { "3g2", "mov" }, { "mkv", "matroska" }, { "webm", "matroska" }, { "avi", "avi" },
+        { "mpg", "mpeg" }, { "mts", "mpegts" }, { "m2ts", "mpegts" } };
+    const char* name = names.value(typeCode);
+    return name ? av_find_input_format(name) : nullptr;
+}
+
+std::optional<QImage> toImage(const AVFrame* frame)
+{
+    if (frame->width <= 0 || frame->height <= 0)
+        return std::nullopt;
+    std::unique_ptr<SwsContext, ScaleDeleter> scale(
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
+            AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!scale)
+        return std::nullopt;
+    // BGRA bytes are QImage's 32-bit ARGB on a little-endian machine.
+    QImage image(frame->width, frame->height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return std::nullopt;
+    uint8_t* planes[4] = { image.bits(), nullptr, nullptr, nullptr };
+    const int strides[4] = { int(image.bytesPerLine()), 0, 0, 0 };
+    if (sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+        return std::nullopt;
+    return image;
+}
+
+} // namespace
+
+std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCode)
+{
+    AVFormatContext* opened = nullptr;
+    const QByteArray name = QFile::encodeName(filePath);
+    if (avformat_open_input(&opened, name.constData(), demuxerFor(typeCode), nullptr) < 0)
+        return std::nullopt;
+    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return std::nullopt;
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec)
+        return std::nullopt;
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar) < 0
+        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return std::nullopt;
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return std::nullopt;
+
+    auto received = [&]() -> bool { return avcodec_receive_frame(decoder.get(), frame.get()) == 0; };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == stream;
+        const int sent = ours ? avcodec_send_packet(decoder.get(), packet.get()) : 0;
+        av_packet_unref(packet.get());
+        if (ours && sent < 0 && sent != AVERROR(EAGAIN))
+            return std::nullopt;
+        if (ours && received())
+            return toImage(frame.get());
+    }
+    // Decoders that hold frames back give them up when drained.
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (received())
+        return toImage(frame.get());
+    return std::nullopt;
+}
+
+} // namespace vt::MovieFrames
