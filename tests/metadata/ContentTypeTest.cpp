@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace vt;
 
 namespace {
@@ -224,6 +226,9 @@ TEST(ContentTypeTest, IdentifiesFilesByTheirFirst512Bytes)
     EXPECT_EQ(ContentType::identify(folder.file("empty")), none);
     // A folder opens but cannot be read: no bytes, no code.
     EXPECT_EQ(ContentType::identify(folder.path()), none);
+    // A pipe without a writer is not waited on.
+    ASSERT_EQ(::mkfifo(folder.file("pipe").toLocal8Bit().constData(), 0600), 0);
+    EXPECT_EQ(ContentType::identify(folder.file("pipe")), none);
     // Identifying does not remember.
     EXPECT_EQ(ContentType::known(folder.file("jpeg")), none);
 }

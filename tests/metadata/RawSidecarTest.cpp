@@ -248,6 +248,16 @@ TEST(RawSidecarTest, DamagedAndUnreadableSidecars)
     EXPECT_TRUE(read.damaged.isEmpty());
 }
 
+TEST(RawSidecarTest, PipeNamedLikeASidecarIsNotWaitedOn)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("IMG_0003.ORF", "raw"));
+    ASSERT_EQ(::mkfifo(folder.file("IMG_0003.xmp").toLocal8Bit().constData(), 0600), 0);
+    const SidecarRead read = MediaFormats::readSidecar(folder.file("IMG_0003.ORF"));
+    EXPECT_EQ(read.unreadable, QStringList { "IMG_0003.xmp" });
+    EXPECT_EQ(read.name, std::nullopt);
+}
+
 TEST(RawSidecarTest, OversizedSidecarIsNotLoaded)
 {
     test::TempFolder folder;
