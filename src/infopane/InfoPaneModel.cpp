@@ -1,12 +1,35 @@
 #include "infopane/InfoPaneModel.h"
 
+#include "infopane/CameraCodes.h"
 #include "infopane/InfoPaneWords.h"
+#include "library/ImageAsset.h"
 #include "platform/UniformType.h"
+
+#include <QHash>
+#include <QUuid>
 
 #include <cmath>
 #include <limits>
 
 namespace vt::InfoPaneModel {
+namespace {
+
+const ExtendedMetadata* extendedOf(const ImageAsset& item)
+{
+    const std::optional<AssetMetadata>& metadata = item.metadata();
+    return metadata ? metadata->extendedMetadata.get() : nullptr;
+}
+
+std::optional<QString> codeText(
+    const ImageAsset& item, std::optional<qint64> ExtendedMetadata::*field, QString (*text)(qint64))
+{
+    const ExtendedMetadata* extended = extendedOf(item);
+    if (!extended || !(extended->*field))
+        return std::nullopt;
+    return text(*(extended->*field));
+}
+
+} // namespace
 
 const QStringList& sectionTitles()
 {
@@ -78,6 +101,64 @@ std::optional<QString> locationCreatedNote(const std::optional<QStringList>& ent
     if (!entries || entries->size() <= 1)
         return std::nullopt;
     return InfoPaneWords::locationCreatedNote(entries->size(), entries->join(QStringLiteral("; ")));
+}
+
+std::optional<QString> exposureProgramText(const ImageAsset& item)
+{
+    return codeText(item, &ExtendedMetadata::exposureProgram, CameraCodes::exposureProgramText);
+}
+
+std::optional<QString> meteringText(const ImageAsset& item)
+{
+    return codeText(item, &ExtendedMetadata::meteringMode, CameraCodes::meteringText);
+}
+
+std::optional<QString> flashText(const ImageAsset& item)
+{
+    return codeText(item, &ExtendedMetadata::flash, CameraCodes::flashText);
+}
+
+std::optional<QString> whiteBalanceText(const ImageAsset& item)
+{
+    return codeText(item, &ExtendedMetadata::whiteBalance, CameraCodes::whiteBalanceText);
+}
+
+std::optional<QString> sensingMethodText(const ImageAsset& item)
+{
+    return codeText(item, &ExtendedMetadata::sensingMethod, CameraCodes::sensingMethodText);
+}
+
+std::optional<QString> encoding(const ImageAsset& item)
+{
+    const std::optional<AssetMetadata>& metadata = item.metadata();
+    return encodingText(
+        item.mediaKind(), metadata ? metadata->contentTypeID : std::nullopt, item.fileExtension());
+}
+
+std::optional<QString> locationCreatedNote(const ImageAsset& item)
+{
+    const ExtendedMetadata* extended = extendedOf(item);
+    return extended ? locationCreatedNote(extended->locationCreatedEntries) : std::nullopt;
+}
+
+std::optional<QString> compression(const ImageAsset& item)
+{
+    // Main thread only, so no lock; never emptied, and never checked against
+    // later changes of the item.
+    static QHash<QUuid, QString> remembered;
+    const auto found = remembered.constFind(item.id());
+    if (found != remembered.constEnd())
+        return *found;
+    const std::optional<AssetMetadata>& metadata = item.metadata();
+    const ExtendedMetadata* extended = extendedOf(item);
+    if (!metadata || !extended)
+        return std::nullopt;
+    const std::optional<QString> text
+        = compressionText(CompressionFacts { metadata->pixelWidth, metadata->pixelHeight, metadata->sizeBytes,
+            extended->bitDepth, extended->colorModel, extended->hasAlpha });
+    if (text)
+        remembered.insert(item.id(), *text);
+    return text;
 }
 
 } // namespace vt::InfoPaneModel

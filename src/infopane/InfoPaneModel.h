@@ -10,6 +10,8 @@
 
 namespace vt {
 
+class ImageAsset;
+
 // What the info pane shows of an item, as texts that the list view and the
 // library's sorting share.
 namespace InfoPaneModel {
@@ -42,6 +44,22 @@ std::optional<QString> compressionText(const CompressionFacts& facts);
 
 // The note for a file that lists more than one "taken at" location.
 std::optional<QString> locationCreatedNote(const std::optional<QStringList>& entries);
+
+// The texts of an item's values. None when the item has no metadata record, no
+// extended metadata or no value for the field. Callable from any thread.
+std::optional<QString> exposureProgramText(const ImageAsset& item);
+std::optional<QString> meteringText(const ImageAsset& item);
+std::optional<QString> flashText(const ImageAsset& item);
+std::optional<QString> whiteBalanceText(const ImageAsset& item);
+std::optional<QString> sensingMethodText(const ImageAsset& item);
+// The kind word and the format name; from the file's extension when the item
+// has no record or no content type.
+std::optional<QString> encoding(const ImageAsset& item);
+std::optional<QString> locationCreatedNote(const ImageAsset& item);
+
+// The compression ratio of the item's picture, remembered per item id for the
+// rest of the run once worked out. Main thread only.
+std::optional<QString> compression(const ImageAsset& item);
 
 } // namespace InfoPaneModel
 } // namespace vt

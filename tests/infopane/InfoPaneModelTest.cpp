@@ -1,5 +1,7 @@
 #include "infopane/InfoPaneModel.h"
 
+#include "library/ImageAsset.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -129,6 +131,108 @@ TEST(InfoPaneModelTest, LocationCreatedNote)
         text("This file lists 3 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (%1; %2; x). Vantorelle cannot "
              "change "
              "them."));
+}
+
+ImageAsset item(const QString& extension, MediaKind kind = MediaKind::image)
+{
+    return ImageAsset(QUuid::createUuid(), QStringLiteral("/photos/a.") + extension, extension, std::nullopt,
+        std::nullopt, kind);
+}
+
+ImageAsset itemWith(const ExtendedMetadata& extended, const QString& extension = QStringLiteral("jpg"))
+{
+    ImageAsset asset = item(extension);
+    AssetMetadata metadata;
+    metadata.extendedMetadata = extended;
+    asset.setMetadata(metadata);
+    return asset;
+}
+
+TEST(InfoPaneModelTest, ItemWithoutRecordHasNoCodeTexts)
+{
+    const ImageAsset bare = item(QStringLiteral("png"));
+    EXPECT_EQ(InfoPaneModel::exposureProgramText(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::meteringText(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::flashText(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::whiteBalanceText(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::sensingMethodText(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::compression(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(bare), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::encoding(bare), text("Image - PNG"));
+
+    // A record without extended metadata, and extended metadata without the fields.
+    ImageAsset plain = item(QStringLiteral("jpg"));
+    plain.setMetadata(AssetMetadata {});
+    EXPECT_EQ(InfoPaneModel::flashText(plain), std::nullopt);
+    const ImageAsset empty = itemWith(ExtendedMetadata {});
+    EXPECT_EQ(InfoPaneModel::exposureProgramText(empty), std::nullopt);
+    EXPECT_EQ(InfoPaneModel::sensingMethodText(empty), std::nullopt);
+}
+
+TEST(InfoPaneModelTest, ItemCodeTexts)
+{
+    ExtendedMetadata extended;
+    extended.exposureProgram = 3;
+    extended.meteringMode = 7;
+    extended.flash = 95;
+    extended.whiteBalance = -1;
+    extended.sensingMethod = 6;
+    const ImageAsset asset = itemWith(extended);
+    EXPECT_EQ(InfoPaneModel::exposureProgramText(asset), text("Aperture priority"));
+    EXPECT_EQ(InfoPaneModel::meteringText(asset), text("7"));
+    EXPECT_EQ(InfoPaneModel::flashText(asset), text("Fired (auto) red-eye"));
+    EXPECT_EQ(InfoPaneModel::whiteBalanceText(asset), text("-1"));
+    EXPECT_EQ(InfoPaneModel::sensingMethodText(asset), text("6"));
+}
+
+TEST(InfoPaneModelTest, ItemEncoding)
+{
+    ImageAsset photo = item(QStringLiteral("dat"));
+    AssetMetadata metadata;
+    metadata.contentTypeID = QStringLiteral("image/jpeg");
+    photo.setMetadata(metadata);
+    EXPECT_EQ(InfoPaneModel::encoding(photo), text("Image - JPEG"));
+    EXPECT_EQ(InfoPaneModel::encoding(item(QStringLiteral("Jpe"))), text("Image - JPEG"));
+    EXPECT_EQ(InfoPaneModel::encoding(item(QStringLiteral("mp4"), MediaKind::video)), text("Video - MP4"));
+    EXPECT_EQ(InfoPaneModel::encoding(item(QString())), std::nullopt);
+}
+
+TEST(InfoPaneModelTest, ItemLocationCreatedNote)
+{
+    ExtendedMetadata one;
+    one.locationCreatedEntries = QStringList { "A" };
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(itemWith(one)), std::nullopt);
+    ExtendedMetadata two;
+    two.locationCreatedEntries = QStringList { "A", "B" };
+    EXPECT_EQ(InfoPaneModel::locationCreatedNote(itemWith(two)),
+        text("This file lists 2 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (A; B). Vantorelle cannot change "
+             "them."));
+}
+
+TEST(InfoPaneModelTest, ItemCompressionIsRememberedOnceWorkedOut)
+{
+    ExtendedMetadata extended;
+    extended.bitDepth = 8;
+    ImageAsset asset = itemWith(extended);
+    asset.updateMetadata([](std::optional<AssetMetadata>& metadata) {
+        metadata->pixelWidth = 4000;
+        metadata->pixelHeight = 3000;
+        metadata->sizeBytes = 3600000;
+    });
+    EXPECT_EQ(InfoPaneModel::compression(asset), text("1:10"));
+    // Later changes of the item are not looked at again.
+    asset.updateMetadata([](std::optional<AssetMetadata>& metadata) { metadata->sizeBytes = 36000000; });
+    EXPECT_EQ(InfoPaneModel::compression(asset), text("1:10"));
+
+    // Nothing is remembered while there is no text.
+    ImageAsset later = itemWith(extended);
+    later.updateMetadata([](std::optional<AssetMetadata>& metadata) {
+        metadata->pixelWidth = 100;
+        metadata->pixelHeight = 100;
+    });
+    EXPECT_EQ(InfoPaneModel::compression(later), std::nullopt);
+    later.updateMetadata([](std::optional<AssetMetadata>& metadata) { metadata->sizeBytes = 15000; });
+    EXPECT_EQ(InfoPaneModel::compression(later), text("1:2"));
 }
 
 } // namespace
