@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace vt;
@@ -33,8 +35,10 @@ public:
         m_peak = std::max(m_peak, m_inFlight);
         m_changed.notify_all();
         if (m_gated) {
-            m_changed.wait(lock, [&] { return m_open || m_permits > 0; });
-            if (!m_open)
+            m_changed.wait(lock, [&] { return m_open || m_permits > 0 || m_allowed.count(url) > 0; });
+            if (m_allowed.count(url) > 0)
+                m_allowed.erase(m_allowed.find(url));
+            else if (!m_open)
                 --m_permits;
         } else {
             lock.unlock();
@@ -49,6 +53,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_permits += count;
+        m_changed.notify_all();
+    }
+
+    // Lets exactly these reads end.
+    void releaseEach(const std::vector<QString>& urls)
+    {
+        std::lock_guard lock(m_mutex);
+        m_allowed.insert(urls.begin(), urls.end());
         m_changed.notify_all();
     }
 
@@ -93,6 +105,7 @@ private:
     const int m_sleepMs;
     bool m_open = false;
     int m_permits = 0;
+    std::multiset<QString> m_allowed;
     std::vector<QString> m_started;
     std::vector<int> m_inFlightAtStart;
     int m_inFlight = 0;
@@ -167,10 +180,13 @@ TEST_F(DetailsReaderTest, OneDriveStartsAloneAndEarnsMoreReads)
     EXPECT_GE(tuner->history.size(), 2u);
     EXPECT_EQ(tuner->history[1], 2);
     EXPECT_TRUE(tuner->windowStart.has_value());
-    EXPECT_EQ(timed.started(),
-        (std::vector<QString> { QStringLiteral("A/0"), QStringLiteral("A/1"), QStringLiteral("A/2"),
-            QStringLiteral("A/3"), QStringLiteral("A/4"), QStringLiteral("A/5"), QStringLiteral("A/6"),
-            QStringLiteral("A/7"), QStringLiteral("A/8"), QStringLiteral("A/9") }));
+    // Each file read once; reads started together may reach the fake in either order.
+    auto started = timed.started();
+    std::sort(started.begin(), started.end());
+    std::vector<QString> urls;
+    for (const Job& each : all)
+        urls.push_back(each.url);
+    EXPECT_EQ(started, urls);
 }
 
 TEST_F(DetailsReaderTest, AlternatingDrivesReadOneEachInOrder)
@@ -179,12 +195,16 @@ TEST_F(DetailsReaderTest, AlternatingDrivesReadOneEachInOrder)
     reader.want(jobs({ "A/1", "B/1", "A/2", "B/2" }));
     ASSERT_TRUE(gated.waitStarted(2));
     settle();
-    EXPECT_EQ(gated.started(), (std::vector<QString> { QStringLiteral("A/1"), QStringLiteral("B/1") }));
+    auto started = gated.started();
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<QString> { QStringLiteral("A/1"), QStringLiteral("B/1") }));
     EXPECT_EQ(gated.inFlight(), 2);
-    gated.release(2);
+    gated.releaseEach({ QStringLiteral("A/1"), QStringLiteral("B/1") });
     ASSERT_TRUE(gated.waitStarted(4));
-    EXPECT_EQ(gated.started()[2], QStringLiteral("A/2"));
-    EXPECT_EQ(gated.started()[3], QStringLiteral("B/2"));
+    started = gated.started();
+    std::sort(started.begin() + 2, started.end());
+    EXPECT_EQ(started[2], QStringLiteral("A/2"));
+    EXPECT_EQ(started[3], QStringLiteral("B/2"));
     gated.release(2);
     const auto results = reader.results(jobs({ "A/1", "B/1", "A/2", "B/2" }));
     EXPECT_EQ(results[3].first, QStringLiteral("B/2"));
