@@ -39,6 +39,10 @@ mkdir -p "$out"
 VT_BUILD_DIR=$build bash "$root/scripts/build.sh" --target vt-timezone-map
 "$build/tools/vt-timezone-map" build "$work/timezones.zip" "$out/timezone-map.bin"
 "$build/tools/vt-timezone-map" check-places "$out/timezone-map.bin" "$out/map-check-places.json"
+# The shapefile archive is not kept, unless asked for (bench/TimeZoneMapBench.cpp builds from it).
+if [[ -n "${VT_TIMEZONE_ZIP:-}" ]]; then
+  cp "$work/timezones.zip" "$VT_TIMEZONE_ZIP"
+fi
 
 /usr/bin/python3 - "$work" "$out" "$map_version" "$map_date" <<'PY'
 import datetime, hashlib, json, os, sys

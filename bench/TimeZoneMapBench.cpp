@@ -1,0 +1,66 @@
+// Lookups per second on the built-in boundary map, and the time to build it.
+//   bench_timezone_map [timezones.zip]
+// The zip is the shapefile archive scripts/make-timezone-data.sh makes (kept
+// when VT_TIMEZONE_ZIP names a path); without it only lookups are measured.
+#include "timezones/TimeZoneMap.h"
+#include "timezones/TimeZoneMapBuilder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+void lookups(const vt::TimeZoneMap& map, const char* what, double lat0, double lat1, double lon0, double lon1)
+{
+    constexpr int count = 1000000;
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> lat(lat0, lat1);
+    std::uniform_real_distribution<double> lon(lon0, lon1);
+    std::vector<std::pair<double, double>> points(count);
+    for (auto& p : points)
+        p = { lat(random), lon(random) };
+    int found = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& [a, b] : points)
+        found += map.zone(a, b).has_value();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%-34s %9.0f lookups/s  (%d of %d points in a zone, %.2f s)\n", what, count / seconds, found,
+        count, seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString path = QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin");
+    QElapsedTimer timer;
+    timer.start();
+    const auto map = vt::TimeZoneMap::fromFile(path);
+    if (!map) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("load of the built-in map            %.1f ms (%zu polygons)\n",
+        double(timer.nsecsElapsed()) / 1e6, map->boxes().size());
+    lookups(*map, "a million points on the globe", -90, 90, -180, 180);
+    lookups(*map, "a million points over Europe", 35, 60, -10, 30);
+
+    if (argc > 1) {
+        timer.restart();
+        try {
+            const QByteArray bytes = vt::TimeZoneMapBuilder::convertZip(QString::fromLocal8Bit(argv[1]));
+            std::printf("build of the map from the zip       %.1f s (%lld bytes)\n",
+                double(timer.elapsed()) / 1000, static_cast<long long>(bytes.size()));
+        } catch (const vt::TimeZoneMapBuilder::ConvertError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
+    return 0;
+}
