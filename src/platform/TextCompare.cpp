@@ -57,4 +57,9 @@ int localizedStandard(const QString& a, const QString& b)
     return threadCollator().compare(a, b);
 }
 
+QCollatorSortKey localizedStandardKey(const QString& text)
+{
+    return threadCollator().sortKey(text);
+}
+
 } // namespace vt::TextCompare

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 
 #include <cstddef>
@@ -20,6 +21,10 @@ std::size_t canonicalHash(const QString& text, std::size_t seed = 0);
 // value, the rest by the user's locale. Negative, zero or positive. Safe on any
 // thread (one collator per thread).
 int localizedStandard(const QString& a, const QString& b);
+
+// A key whose comparison gives the same order as localizedStandard, for sorting
+// many texts. Made on the calling thread's collator.
+QCollatorSortKey localizedStandardKey(const QString& text);
 
 } // namespace TextCompare
 } // namespace vt

@@ -1,0 +1,289 @@
+#include "library/ImageLibrary.h"
+
+#include "capture/GPSTrust.h"
+#include "grid/TileDetailPrefs.h"
+#include "infopane/InfoPaneModel.h"
+#include "list/MetaColumns.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QDateTime>
+
+namespace vt {
+
+namespace {
+
+const char* const kTimeZoneDataChanged = "VT.timeZoneDataChanged";
+constexpr double kWholeLibraryRefreshSeconds = 2.0;
+
+double absoluteSeconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+} // namespace
+
+ImageLibrary::Hooks& ImageLibrary::hooks()
+{
+    static Hooks installed;
+    return installed;
+}
+
+ImageLibrary::ImageLibrary(QObject* parent)
+    : QObject(parent)
+    , documentID(QUuid::createUuid())
+{
+    UserDefaults& defaults = UserDefaults::shared();
+    gridVolume.set(defaults.floatValue(QStringLiteral("VT.grid.volume")));
+    gridMuted.set(defaults.boolValue(QStringLiteral("VT.grid.muted")));
+    tileDetails.set(TileDetailPrefs::newCatalogDetails());
+    tileTextSize.set(TileDetailPrefs::newCatalogTextSize());
+    listColumns.set(MetaColumns::defaultColumns());
+    infoPaneExpandedSections.set(InfoPaneModel::allSectionTitles());
+
+    m_keepInViewSettle.setSingleShot(true);
+    m_keepInViewSettle.setInterval(250);
+    connect(&m_keepInViewSettle, &QTimer::timeout, this, [this] {
+        if (!selectedIDs->isEmpty())
+            revealRequest.set(revealRequest + 1);
+    });
+    m_sortCheckTimer.setSingleShot(true);
+    m_sortCheckTimer.setInterval(500);
+
+    installReactions();
+}
+
+ImageLibrary::~ImageLibrary()
+{
+    if (m_timeZoneObserver)
+        NotificationCenter::shared().removeObserver(m_timeZoneObserver);
+    if (m_gpsTrustObserver)
+        NotificationCenter::shared().removeObserver(m_gpsTrustObserver);
+    GPSTrust::shared().forgetSource(reinterpret_cast<std::uintptr_t>(this));
+}
+
+void ImageLibrary::installReactions()
+{
+    assets.onDidSet([this](const Items&) { runItemsPipeline(); });
+    transientStatus.onDidSet([this](const std::optional<QString>&) { ++m_statusGeneration; });
+
+    hiddenLabelClasses.onDidSet([this](const QSet<int>& old) {
+        if (old == hiddenLabelClasses.get())
+            return;
+        recomputeDisplayed();
+        filterRevision.set(filterRevision + 1);
+    });
+    individuallyHiddenIDs.onDidSet([this](const IDSet& old) {
+        if (old == individuallyHiddenIDs.get())
+            return;
+        recomputeDisplayed();
+        filterRevision.set(filterRevision + 1);
+    });
+
+    selectedIDs.onDidSet([this](const IDSet& previous) { onSelectionChanged(previous); });
+    gridVolume.onDidSet([this](const float&) {
+        UserDefaults::shared().set(QStringLiteral("VT.grid.volume"), double(gridVolume.get()));
+    });
+    gridMuted.onDidSet([this](const bool& old) {
+        if (old != gridMuted.get())
+            UserDefaults::shared().set(QStringLiteral("VT.grid.muted"), gridMuted.get());
+    });
+
+    sortField.onDidSet([this](const std::optional<SortField>&) {
+        if (sortField.get()) {
+            lastSortField.set(sortField.get());
+            lastSortAscending.set(sortAscending.get());
+        }
+    });
+    sortAscending.onDidSet([this](const bool&) {
+        if (sortField.get())
+            lastSortAscending.set(sortAscending.get());
+    });
+
+    editedRatings.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
+    editedCaptions.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
+    editedTextFields.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
+    editedListFields.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
+    editedOrientations.onDidSet([this](const auto&) { afterEditMapAssigned(false, true); });
+    editedLocationShown.onDidSet([this](const auto&) { afterEditMapAssigned(false, false); });
+    pendingEmbedFields.onDidSet([this](const auto&) { afterEditMapAssigned(false, false); });
+
+    isScanning.onDidSet([this](const bool& was) {
+        const bool now = isScanning.get();
+        if (was == now)
+            return;
+        if (!now) {
+            sortOrderMayHaveChanged();
+            return;
+        }
+        if (finishedCount.get())
+            finishedCount.set(std::nullopt);
+        if (hooks().beginAddStage)
+            hooks().beginAddStage(*this);
+    });
+
+    connect(&m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });
+}
+
+void ImageLibrary::runItemsPipeline()
+{
+    ++m_assetsRevision;
+    if (!labelOnlyWrite)
+        ++m_metadataRevision;
+    recomputeDisplayed();
+    recomputeGPSFlagIgnoredModels();
+    sortOrderMayHaveChanged();
+    if (findMatches && !findText->isEmpty() && hooks().runFind)
+        hooks().runFind(*this, true, 0.05);
+    if (!assets->isEmpty() && !m_hasEverHadItems)
+        m_hasEverHadItems = true;
+    if (!assets->isEmpty() && (!m_timeZoneObserver || !m_gpsTrustObserver))
+        observeDataChanges();
+}
+
+void ImageLibrary::observeDataChanges()
+{
+    NotificationCenter& center = NotificationCenter::shared();
+    if (!m_timeZoneObserver) {
+        m_timeZoneObserver = center.observe(QString::fromLatin1(kTimeZoneDataChanged), this,
+            [this](const Notification&) { reactToOutsideData(); });
+    }
+    if (!m_gpsTrustObserver) {
+        m_gpsTrustObserver = center.observe(QString::fromLatin1(GPSTrust::kChanged), this,
+            [this](const Notification&) { reactToOutsideData(); });
+    }
+}
+
+void ImageLibrary::reactToOutsideData()
+{
+    if (hooks().fillLocationZones)
+        hooks().fillLocationZones(*this);
+    ++tileTextRevision;
+    assets.set(assets.get());
+    sortOrderMayHaveChanged();
+    Q_EMIT outsideDataChanged();
+}
+
+void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)
+{
+    m_accessRoots = std::move(roots);
+    if (m_watcherRestartQueued)
+        return;
+    m_watcherRestartQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_watcherRestartQueued = false;
+            if (hooks().restartWatcherIfNeeded)
+                hooks().restartWatcherIfNeeded(*this);
+        },
+        Qt::QueuedConnection);
+}
+
+OrderSnapshot ImageLibrary::orderSnapshot() const
+{
+    OrderSnapshot snapshot;
+    snapshot.order.reserve(assets->size());
+    for (const ImageAsset& asset : assets.get())
+        snapshot.order.append(asset.id());
+    snapshot.sortField = sortField.get();
+    snapshot.sortAscending = sortAscending.get();
+    snapshot.lastSortField = lastSortField.get();
+    snapshot.lastSortAscending = lastSortAscending.get();
+    snapshot.selection = selectedIDs.get();
+    snapshot.anchor = anchorID.get();
+    return snapshot;
+}
+
+void ImageLibrary::setUndo(UndoableAction action)
+{
+    undoAction.set(std::move(action));
+    ++undoGeneration;
+    redoAction.set(std::nullopt);
+    redoInverseAction.reset();
+}
+
+void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
+{
+    // Items go back in the saved order; items that came since follow in their order.
+    QHash<QUuid, qsizetype> position;
+    position.reserve(assets->size());
+    for (qsizetype i = 0; i < assets->size(); ++i)
+        position.insert(assets->at(i).id(), i);
+    Items restored;
+    restored.reserve(assets->size());
+    QSet<QUuid> placed;
+    for (const QUuid& id : snapshot.order) {
+        const auto it = position.constFind(id);
+        if (it != position.constEnd() && !placed.contains(id)) {
+            restored.append(assets->at(*it));
+            placed.insert(id);
+        }
+    }
+    for (const ImageAsset& asset : assets.get()) {
+        if (!placed.contains(asset.id()))
+            restored.append(asset);
+    }
+    assets.set(std::move(restored));
+    sortField.set(snapshot.sortField);
+    sortAscending.set(snapshot.sortAscending);
+    lastSortField.set(snapshot.lastSortField);
+    lastSortAscending.set(snapshot.lastSortAscending);
+    selectedIDs.set(snapshot.selection);
+    anchorID.set(snapshot.anchor);
+    pruneSelectionToVisible();
+}
+
+void ImageLibrary::notePictureMade()
+{
+    if (m_cacheRevisionBumpPending)
+        return;
+    m_cacheRevisionBumpPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_cacheRevisionBumpPending = false;
+            thumbnailsChanged.call();
+            const double now = absoluteSeconds();
+            if (now - m_lastThumbnailViewRefresh >= kWholeLibraryRefreshSeconds) {
+                m_lastThumbnailViewRefresh = now;
+                objectWillChange.call();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ImageLibrary::announcePicturesNow()
+{
+    thumbnailsChanged.call();
+    objectWillChange.call();
+}
+
+int ImageLibrary::pendingChangeCount() const
+{
+    const auto& pending = pendingEmbedFields.get();
+    if (pending.isEmpty())
+        return 0;
+    int count = 0;
+    for (const ImageAsset& asset : assets.get()) {
+        const auto it = pending.constFind(asset.id());
+        if (it != pending.constEnd())
+            count += int(it->size());
+    }
+    return count;
+}
+
+bool ImageLibrary::hasPendingEmbeds() const
+{
+    const auto& pending = pendingEmbedFields.get();
+    if (pending.isEmpty())
+        return false;
+    for (const ImageAsset& asset : assets.get()) {
+        const auto it = pending.constFind(asset.id());
+        if (it != pending.constEnd() && !it->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace vt

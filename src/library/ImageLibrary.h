@@ -1,0 +1,328 @@
+#pragma once
+
+#include "edits/EditSnapshot.h"
+#include "edits/UndoableAction.h"
+#include "embed/LabelColor.h"
+#include "embed/ShownPlace.h"
+#include "filestate/FileNote.h"
+#include "grid/TileDetails.h"
+#include "grid/TileTextSize.h"
+#include "library/AccessRoot.h"
+#include "library/ImageAsset.h"
+#include "library/ListColumnSpec.h"
+#include "library/MetaField.h"
+#include "library/OrderSnapshot.h"
+#include "library/ProgressRecords.h"
+#include "library/SortField.h"
+#include "library/ViewMode.h"
+#include "platform/Published.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vt {
+
+// The in-memory model of one open catalog: its items, what of them is shown, the
+// selection, the sort and view settings and the edit state. It lives on the main
+// thread; views observe its published values and redraw when they change.
+class ImageLibrary : public QObject {
+    Q_OBJECT
+public:
+    using IDSet = QSet<QUuid>;
+    template <class T>
+    using IDMap = QHash<QUuid, T>;
+    using Items = QList<ImageAsset>;
+
+    enum class FindScope { shown, wholeCatalog };
+    enum class SwatchState { on, off, mixed };
+
+    // A sort key's test: true when the first item comes before the second.
+    using OrderTest = std::function<bool(const ImageAsset&, const ImageAsset&)>;
+
+    explicit ImageLibrary(QObject* parent = nullptr);
+    ~ImageLibrary() override;
+
+    // Sent before any published value changes, and on its own when every view
+    // should redraw.
+    ObjectWillChange objectWillChange;
+
+    // --- Identity, items and revisions
+    const QUuid documentID;
+    // Every assignment runs the items pipeline, also with an equal list.
+    Published<Items> assets { &objectWillChange };
+    bool hasEverHadItems() const { return m_hasEverHadItems; }
+    std::uint64_t assetsRevision() const { return m_assetsRevision; }
+    std::uint64_t metadataRevision() const { return m_metadataRevision; }
+    bool labelOnlyWrite = false;
+    std::uint64_t tileTextRevision = 0;
+    Published<int> rootsRevision { &objectWillChange, 0 };
+    // Assignments within one main-thread turn lead to one restart of watching.
+    const QList<AccessRoot>& accessRoots() const { return m_accessRoots; }
+    void setAccessRoots(QList<AccessRoot> roots);
+    bool isClosed = false;
+    Published<bool> userInteractedSinceLoad { &objectWillChange, false };
+    Published<int> revealRequest { &objectWillChange, 0 };
+    // Every change also counts in statusGeneration.
+    Published<std::optional<QString>> transientStatus { &objectWillChange };
+    std::uint64_t statusGeneration() const { return m_statusGeneration; }
+    std::optional<IDSet> transientIDs;
+    Published<std::optional<UndoableAction>> undoAction { &objectWillChange };
+    Published<std::optional<UndoableAction>> redoAction { &objectWillChange };
+    std::optional<UndoableAction> redoInverseAction;
+    std::uint64_t undoGeneration = 0;
+
+    OrderSnapshot orderSnapshot() const;
+    // Makes the action the single undo step and empties the redo slot.
+    void setUndo(UndoableAction action);
+    // Puts back order, sort, selection and anchor from a snapshot.
+    void undoOrder(const OrderSnapshot& snapshot);
+
+    // --- Shown list and label filter
+    // A change of either set recomputes the shown list and raises filterRevision.
+    Published<QSet<int>> hiddenLabelClasses { &objectWillChange };
+    Published<IDSet> individuallyHiddenIDs { &objectWillChange };
+    Published<int> filterRevision { &objectWillChange, 0 };
+    const Items& cachedDisplayedAssets() const { return m_cachedDisplayedAssets; }
+    const Items& labelFilteredAssets() const { return m_labelFilteredAssets; }
+    const QSet<int>& cachedMixedClasses() const { return m_cachedMixedClasses; }
+    static int labelClass(const ImageAsset& asset);
+    static const QSet<int>& allSwatchClasses();
+    SwatchState swatchState(int labelClass) const;
+    void recomputeDisplayed();
+    void soloSwatch(int labelClass);
+    void toggleSwatch(int labelClass);
+    void filterShowAll();
+    void filterShowHidden();
+    void filterShowSelected();
+    void filterHideSelected();
+    bool isFilterActive() const;
+    void pruneSelectionToVisible();
+
+    // --- GPS-flag census
+    struct GPSCensus {
+        QSet<QString> seen;
+        QSet<QString> allVoid;
+        QSet<QString> notAllVoid;
+    };
+    static GPSCensus gpsCensus(const Items& items, bool full, int minPhotos);
+    static QString deviceKey(const ImageAsset& asset);
+    void recomputeGPSFlagIgnoredModels();
+    bool gpsFixFlagged(const ImageAsset& asset) const;
+    const QSet<QString>& gpsFlagIgnoredModels() const { return m_gpsFlagIgnoredModels; }
+    std::uint64_t gpsCensusRun() const { return m_gpsCensusRun; }
+
+    // --- Selection, manual order and grid playback
+    Published<IDSet> selectedIDs { &objectWillChange };
+    Published<std::optional<QUuid>> anchorID { &objectWillChange };
+    Published<std::optional<QUuid>> gridPlayingID { &objectWillChange };
+    bool gridPlaybackEnded = false;
+    // Both are written to the user defaults on every change.
+    Published<float> gridVolume { &objectWillChange, 1.0f };
+    Published<bool> gridMuted { &objectWillChange, true };
+    void selectAll();
+    void deselectAll();
+    void selectSingle(const QUuid& id);
+    void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor);
+    void landSelection(const QUuid& id);
+    void keepSelectionInView();
+    QStringList selectedURLs() const;
+    void openFind();
+    int absoluteIndex(int displayedRow) const;
+    void moveRows(const QList<int>& indexes, int target);
+    void moveDisplayedRows(const QList<QUuid>& ids, int displayedTarget);
+    void moveSelectedToEdge(bool top);
+    bool selectionIsAtEdge(bool top) const;
+    bool videoCanPlay(const QUuid& id) const;
+    void toggleGridPlaying(const QUuid& id);
+    void stopGridPlaybackIfRemoving(const IDSet& ids);
+
+    // --- Sort
+    Published<std::optional<SortField>> sortField { &objectWillChange };
+    Published<bool> sortAscending { &objectWillChange, true };
+    Published<std::optional<SortField>> lastSortField { &objectWillChange };
+    Published<bool> lastSortAscending { &objectWillChange, true };
+    void setSortField(SortField field);
+    void setSortAscending(bool ascending);
+    void setSort(SortField field, bool ascending);
+    void restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending);
+    void applySort(bool keepInView);
+    void sortOrderMayHaveChanged();
+    void checkSortStillHolds(std::uint64_t generation);
+    EditSnapshot editSnapshot() const;
+    int sortsBeingApplied() const { return m_sortsBeingApplied; }
+    std::uint64_t sortCheckGeneration() const { return m_sortCheckGeneration; }
+
+    // The one comparison of two items under a key and direction. `items` are the
+    // items to be ordered: costly keys are worked out once for them.
+    static OrderTest inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
+    // The items in the key's order; stable, so equal keys keep their order.
+    static Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
+    static IDMap<int> fileStatusRanks(const IDSet& changed, const IDSet& missing, const IDMap<FileNote>& notes);
+
+    // --- Per-catalog view settings
+    Published<ViewMode> viewMode { &objectWillChange, ViewMode::thumbnails };
+    Published<double> thumbnailSize { &objectWillChange, 286.0 };
+    Published<TileDetails> tileDetails { &objectWillChange };
+    Published<TileTextSize> tileTextSize { &objectWillChange, TileTextSize::small };
+    Published<ListSize> listSize { &objectWillChange, ListSize::small };
+    Published<QList<ListColumnSpec>> listColumns { &objectWillChange };
+    Published<bool> infoPaneCollapsed { &objectWillChange, false };
+    Published<double> infoPaneWidth { &objectWillChange, 280.0 };
+    Published<double> infoPaneTabOffset { &objectWillChange, 10.0 };
+    Published<QSet<QString>> infoPaneExpandedSections { &objectWillChange };
+    static const QList<double>& thumbnailStepSizes();
+    static double smallestThumbnailSize(TileTextSize size);
+    static constexpr double kLargestThumbnailSize = 1024.0;
+    static constexpr double kDefaultThumbnailSize = 286.0;
+    static constexpr double kSmallestInfoPaneWidth = 272.0;
+    // Width of an always-shown scroll bar; 0 when scroll bars overlay the content.
+    // Set by the user interface from its style.
+    static double legacyScrollerWidth;
+    void setThumbnailSize(double size);
+    void zoomInThumbnails();
+    void zoomOutThumbnails();
+    void setListSize(ListSize size);
+    void stepUpListSize();
+    void stepDownListSize();
+    void setTileTextSize(TileTextSize size);
+    void toggleTileDetail(TileDetails detail);
+    void toggleCatalogOnlyIcon();
+    void toggleClockBadge();
+    void toggleColumn(const QString& id);
+    void setInfoPaneWidth(double width);
+    void toggleInfoPaneSection(const QString& title);
+    void restoreTileLook(TileDetails details, TileTextSize textSize);
+    void restoreSkipped(QStringList files, QStringList leftOut, bool alertOff);
+    void restoreFilter(QSet<int> hiddenClasses, IDSet individuallyHidden);
+
+    // --- Progress and long work read by the status bar
+    Published<AddStage> addStage { &objectWillChange, AddStage::none };
+    Published<std::optional<WorkCount>> detailsProgress { &objectWillChange };
+    Published<std::optional<WorkCount>> sharpenProgress { &objectWillChange };
+    Published<std::optional<EmbedProgress>> embedProgress { &objectWillChange };
+    Published<std::optional<EmbedProgress>> rebuildProgress { &objectWillChange };
+    Published<std::optional<FinishedCount>> finishedCount { &objectWillChange };
+    Published<std::optional<DropProgress>> dropProgress { &objectWillChange };
+    Published<bool> stopping { &objectWillChange, false };
+
+    // --- Find (driven by find)
+    Published<bool> findOpen { &objectWillChange, false };
+    Published<QString> findText { &objectWillChange };
+    Published<FindScope> findScope { &objectWillChange, FindScope::shown };
+    Published<int> findScopeCount { &objectWillChange, 0 };
+    Published<int> findFocusRequest { &objectWillChange, 0 };
+    Published<int> findClearRequest { &objectWillChange, 0 };
+    std::optional<IDSet> findMatches;
+    IDSet findKeep;
+
+    // --- File state (driven by file state)
+    Published<IDSet> missingIDs { &objectWillChange };
+    Published<IDSet> changedIDs { &objectWillChange };
+    Published<IDSet> cantShowIDs { &objectWillChange };
+    Published<IDMap<FileNote>> fileNotes { &objectWillChange };
+
+    // --- Edit maps (driven by edits and undo)
+    Published<IDMap<QSet<MetaField>>> pendingEmbedFields { &objectWillChange };
+    Published<IDMap<int>> editedRatings { &objectWillChange };
+    Published<IDMap<QString>> editedCaptions { &objectWillChange };
+    Published<QHash<MetaField, IDMap<QString>>> editedTextFields { &objectWillChange };
+    Published<QHash<MetaField, IDMap<QStringList>>> editedListFields { &objectWillChange };
+    Published<IDMap<QList<ShownPlace>>> editedLocationShown { &objectWillChange };
+    Published<IDSet> locationShownRefusedIDs { &objectWillChange };
+    Published<IDMap<int>> editedOrientations { &objectWillChange };
+    std::uint64_t orientationRevision = 0;
+    int pendingChangeCount() const;
+    bool hasPendingEmbeds() const;
+    EditSnapshot editMaps() const;
+    std::optional<qint64> effectiveRating(const ImageAsset& asset) const;
+    std::optional<QString> effectiveCaption(const ImageAsset& asset) const;
+    std::optional<QString> effectiveText(MetaField field, const ImageAsset& asset) const;
+    QStringList effectiveList(MetaField field, const ImageAsset& asset) const;
+    QList<ShownPlace> effectiveShown(const ImageAsset& asset) const;
+    int effectiveOrientation(const ImageAsset& asset) const;
+    bool hasCatalogOnlyChanges(const ImageAsset& asset) const;
+    static std::optional<int> shownOrientation(const ImageAsset& asset, std::optional<int> edit);
+
+    // --- Adding (driven by adding and loading)
+    Published<bool> isScanning { &objectWillChange, false };
+    Published<QStringList> skippedFiles { &objectWillChange };
+    Published<QStringList> leftOutFiles { &objectWillChange };
+    Published<bool> skippedAlertOff { &objectWillChange, false };
+
+    // --- Picture refresh
+    CallbackList<> thumbnailsChanged;
+    // A tile picture was made: one refresh per main-thread turn, and at most one
+    // whole-library announcement every 2 s.
+    void notePictureMade();
+    // Rebuilds and undo: refresh and announce at once.
+    void announcePicturesNow();
+
+    // Hooks of parts that react to the library (installed by those parts).
+    struct Hooks {
+        std::function<void(ImageLibrary&, bool stickyFromEdit, double debounceSeconds)> runFind;
+        std::function<void(ImageLibrary&, const QString& source)> noteFindOrSort;
+        std::function<void(ImageLibrary&)> applyFindDisplay;
+        std::function<void(ImageLibrary&, const QString& text)> setFindText;
+        std::function<void(ImageLibrary&)> warmAllThumbnails;
+        std::function<void(const QStringList& paths)> warmOpenWith;
+        std::function<void(ImageLibrary&)> restartWatcherIfNeeded;
+        std::function<void(ImageLibrary&)> beginAddStage;
+        std::function<void(ImageLibrary&)> fillLocationZones;
+    };
+    static Hooks& hooks();
+
+Q_SIGNALS:
+    // Time-zone data or GPS trust changed: views refresh their texts.
+    void outsideDataChanged();
+
+private:
+    void installReactions();
+    void runItemsPipeline();
+    void observeDataChanges();
+    void reactToOutsideData();
+    void afterEditMapAssigned(bool bumpTileText, bool bumpOrientation);
+    void rerunFindAfterEdit();
+    void computeLabelFilter();
+    void onSelectionChanged(const IDSet& previous);
+    void warmOpenWith();
+    void finishSort(const Items& result, std::uint64_t run, bool keepInView);
+    void dropBrokenSort(SortField field, bool ascending, std::uint64_t generation);
+
+    bool m_hasEverHadItems = false;
+    std::uint64_t m_assetsRevision = 0;
+    std::uint64_t m_metadataRevision = 0;
+    std::uint64_t m_statusGeneration = 0;
+    QList<AccessRoot> m_accessRoots;
+    bool m_watcherRestartQueued = false;
+    int m_timeZoneObserver = 0;
+    int m_gpsTrustObserver = 0;
+
+    Items m_cachedDisplayedAssets;
+    Items m_labelFilteredAssets;
+    QSet<int> m_cachedMixedClasses;
+
+    QSet<QString> m_gpsFlagIgnoredModels;
+    std::uint64_t m_gpsCensusRun = 0;
+
+    QTimer m_keepInViewSettle;
+
+    std::uint64_t m_sortRun = 0;
+    int m_sortsBeingApplied = 0;
+    std::uint64_t m_sortCheckGeneration = 0;
+    QTimer m_sortCheckTimer;
+
+    bool m_cacheRevisionBumpPending = false;
+    double m_lastThumbnailViewRefresh = 0;
+};
+
+} // namespace vt

@@ -1,0 +1,261 @@
+// Sorting the library: the commands, the sort itself off the main thread, and
+// the check that drops a sort the items no longer follow.
+#include "library/ImageLibrary.h"
+
+#include "library/LibraryServices.h"
+#include "library/SortKeys.h"
+#include "platform/TextCompare.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace vt {
+
+namespace {
+
+// The sort runs ahead of the order check.
+constexpr int kSortPriority = 1;
+constexpr int kCheckPriority = 0;
+
+bool sameOrder(const ImageLibrary::Items& a, const ImageLibrary::Items& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].id() != b[i].id())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ImageLibrary::OrderTest ImageLibrary::inOrder(
+    const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
+{
+    auto reader = std::make_shared<SortKeys::Reader>(items, field, edits, LibraryServices::shared());
+    const SortKeys::Kind kind = reader->kind();
+    return [reader, kind, ascending](const ImageAsset& first, const ImageAsset& second) {
+        return SortKeys::before((*reader)(first), (*reader)(second), kind, ascending);
+    };
+}
+
+ImageLibrary::Items ImageLibrary::sorted(
+    const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
+{
+    const SortKeys::Reader reader(items, field, edits, LibraryServices::shared());
+    const SortKeys::Kind kind = reader.kind();
+    std::vector<SortKeys::Value> keys;
+    keys.reserve(items.size());
+    for (const ImageAsset& asset : items)
+        keys.push_back(reader(asset));
+    std::vector<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (kind == SortKeys::Kind::text) {
+        // Collation keys once per item instead of collating at every comparison.
+        std::vector<QCollatorSortKey> collation;
+        collation.reserve(keys.size());
+        for (const SortKeys::Value& key : keys)
+            collation.push_back(TextCompare::localizedStandardKey(key.s));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = collation[a].compare(collation[b]);
+            return ascending ? c < 0 : c > 0;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return SortKeys::before(keys[a], keys[b], kind, ascending); });
+    }
+    Items result;
+    result.reserve(items.size());
+    for (int i : order)
+        result.append(items[i]);
+    return result;
+}
+
+ImageLibrary::IDMap<int> ImageLibrary::fileStatusRanks(
+    const IDSet& changed, const IDSet& missing, const IDMap<FileNote>& notes)
+{
+    IDMap<int> ranks;
+    ranks.reserve(changed.size() + missing.size() + notes.size());
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        switch (it->kind) {
+        case FileNote::Kind::inTrash:
+            ranks.insert(it.key(), 2);
+            break;
+        case FileNote::Kind::offline:
+            ranks.insert(it.key(), 3);
+            break;
+        case FileNote::Kind::cloudOnly:
+            ranks.insert(it.key(), 4);
+            break;
+        case FileNote::Kind::changed:
+            ranks.insert(it.key(), 5);
+            break;
+        }
+    }
+    for (const QUuid& id : missing)
+        ranks.insert(id, 1);
+    for (const QUuid& id : changed)
+        ranks.insert(id, 0);
+    return ranks;
+}
+
+void ImageLibrary::setSortField(SortField field)
+{
+    if (isScanning.get())
+        return;
+    setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
+    sortField.set(field);
+    applySort(true);
+    if (hooks().noteFindOrSort)
+        hooks().noteFindOrSort(*this, QStringLiteral("Sort"));
+}
+
+void ImageLibrary::setSortAscending(bool ascending)
+{
+    if (isScanning.get())
+        return;
+    const bool sortedNow = sortField.get().has_value();
+    if (sortedNow)
+        setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
+    sortAscending.set(ascending);
+    applySort(true);
+    if (sortedNow && hooks().noteFindOrSort)
+        hooks().noteFindOrSort(*this, QStringLiteral("Sort"));
+}
+
+void ImageLibrary::setSort(SortField field, bool ascending)
+{
+    if (isScanning.get())
+        return;
+    setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
+    sortField.set(field);
+    sortAscending.set(ascending);
+    applySort(true);
+    if (hooks().noteFindOrSort)
+        hooks().noteFindOrSort(*this, QStringLiteral("Sort"));
+}
+
+void ImageLibrary::restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending)
+{
+    if (!field || sortField.get())
+        return;
+    lastSortField.set(field);
+    lastSortAscending.set(ascending.value_or(true));
+}
+
+void ImageLibrary::applySort(bool keepInView)
+{
+    if (!sortField.get() || isScanning.get())
+        return;
+    const std::uint64_t run = ++m_sortRun; // a newer run retires this one
+    const Items copy = assets.get();
+    const SortField field = *sortField.get();
+    const bool ascending = sortAscending.get();
+    const EditSnapshot edits = editSnapshot();
+    ++m_sortsBeingApplied;
+    QPointer<ImageLibrary> guard(this);
+    QThreadPool::globalInstance()->start(
+        [copy, field, ascending, edits, run, keepInView, guard] {
+            Items result = sorted(copy, field, ascending, edits);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [result = std::move(result), run, keepInView, guard] {
+                    if (ImageLibrary* library = guard.data())
+                        library->finishSort(result, run, keepInView);
+                },
+                Qt::QueuedConnection);
+        },
+        kSortPriority);
+}
+
+void ImageLibrary::finishSort(const Items& result, std::uint64_t run, bool keepInView)
+{
+    if (m_sortRun == run) {
+        // Apply to the current items: removed ones drop out, changed ones keep
+        // their new records, and ones added meanwhile go after the rest.
+        const Items& current = assets.get();
+        QHash<QUuid, qsizetype> index;
+        index.reserve(current.size());
+        for (qsizetype i = current.size() - 1; i >= 0; --i)
+            index.insert(current[i].id(), i); // the first item with an id wins
+        Items applied;
+        applied.reserve(current.size());
+        QSet<QUuid> inResult;
+        inResult.reserve(result.size());
+        for (const ImageAsset& asset : result) {
+            inResult.insert(asset.id());
+            const auto it = index.constFind(asset.id());
+            if (it != index.constEnd())
+                applied.append(current[*it]);
+        }
+        for (const ImageAsset& asset : current) {
+            if (!inResult.contains(asset.id()))
+                applied.append(asset);
+        }
+        if (!sameOrder(applied, current))
+            assets.set(std::move(applied));
+        if (keepInView)
+            keepSelectionInView();
+        if (hooks().warmAllThumbnails)
+            hooks().warmAllThumbnails(*this);
+    }
+    m_sortsBeingApplied = std::max(0, m_sortsBeingApplied - 1);
+    if (m_sortsBeingApplied == 0)
+        sortOrderMayHaveChanged();
+}
+
+void ImageLibrary::sortOrderMayHaveChanged()
+{
+    if (!sortField.get())
+        return;
+    ++m_sortCheckGeneration;
+    m_sortCheckTimer.start(); // a burst of changes gives one check after the last
+}
+
+void ImageLibrary::checkSortStillHolds(std::uint64_t generation)
+{
+    if (!sortField.get() || isScanning.get() || m_sortsBeingApplied > 0)
+        return;
+    const Items copy = assets.get();
+    const SortField field = *sortField.get();
+    const bool ascending = sortAscending.get();
+    const EditSnapshot edits = editSnapshot();
+    QPointer<ImageLibrary> guard(this);
+    QThreadPool::globalInstance()->start(
+        [copy, field, ascending, edits, generation, guard] {
+            bool holds = true;
+            if (copy.size() >= 2) {
+                const OrderTest test = inOrder(copy, field, ascending, edits);
+                for (qsizetype i = 0; i + 1 < copy.size() && holds; ++i)
+                    holds = !test(copy[i + 1], copy[i]);
+            }
+            if (holds)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [field, ascending, generation, guard] {
+                    if (ImageLibrary* library = guard.data())
+                        library->dropBrokenSort(field, ascending, generation);
+                },
+                Qt::QueuedConnection);
+        },
+        kCheckPriority);
+}
+
+void ImageLibrary::dropBrokenSort(SortField field, bool ascending, std::uint64_t generation)
+{
+    if (m_sortCheckGeneration != generation || sortField.get() != field || sortAscending.get() != ascending
+        || m_sortsBeingApplied != 0 || isScanning.get())
+        return;
+    // The items stay where they are; their order becomes the manual one.
+    sortField.set(std::nullopt);
+    sortAscending.set(true);
+}
+
+} // namespace vt

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace vt {
+
+struct ExtendedMetadata;
+
+// What the sort needs of an item's resolved capture moment.
+struct CaptureMomentKeys {
+    std::optional<qint64> utc; // whole seconds
+    std::optional<qint64> local; // whole seconds of the local clock on the same scale
+    QString subseconds; // digits as recorded
+    QString offsetSource; // the raw text of where the offset came from
+};
+
+// Services of other parts of the program that the library calls. Each part
+// installs its functions at start-up; an empty function means the part is not
+// present, and the library then behaves as with no answer. Every function may be
+// called from any thread.
+struct LibraryServices {
+    // The resolved capture moment of a record; none when it cannot be resolved.
+    std::function<std::optional<CaptureMomentKeys>(const ExtendedMetadata* metadata)> captureMoment;
+    // Where the shown capture time comes from, or the empty text.
+    std::function<QString(const ExtendedMetadata* metadata)> timeSourceText;
+    // The display name of the drive that holds a path.
+    std::function<QString(const QString& path)> diskName;
+
+    static LibraryServices& shared();
+};
+
+} // namespace vt

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "edits/EditSnapshot.h"
+#include "library/ImageAsset.h"
+#include "library/SortField.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vt {
+
+struct LibraryServices;
+struct CaptureMomentKeys;
+
+// The value of one item under one sort key, and how two such values compare.
+namespace SortKeys {
+
+enum class Kind {
+    text, // a missing text counts as the empty text
+    number, // a missing number counts as the key's default
+    last, // missing values come after all present ones in both directions
+};
+
+struct Value {
+    bool present = true;
+    bool real = false; // the number is `d`, else `i`
+    qint64 i = 0;
+    double d = 0;
+    QString s;
+};
+
+// Reads the key of any item. The costly parts (drive names, capture moments)
+// are worked out once for the items handed in.
+class Reader {
+public:
+    Reader(const QList<ImageAsset>& items, SortField field, const EditSnapshot& edits,
+        const LibraryServices& services);
+    ~Reader();
+    Reader(Reader&&) noexcept;
+
+    Kind kind() const;
+    Value operator()(const ImageAsset& asset) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Negative, zero or positive for two present values of one key.
+int compare(const Value& a, const Value& b, Kind kind);
+
+// Whether a comes strictly before b in the direction.
+bool before(const Value& a, const Value& b, Kind kind, bool ascending);
+
+// The capture-date key: UTC seconds, else local seconds, plus the subseconds.
+std::optional<double> captureDateKey(const std::optional<CaptureMomentKeys>& moment);
+// The UTC key: none without UTC seconds.
+std::optional<double> utcKey(const std::optional<CaptureMomentKeys>& moment);
+
+// The rating used by the sort: -1 stays, below 1 is 0, above 5 is 5.
+int sortRating(std::optional<qint64> rating);
+
+// The sort value of a shown orientation: quarter turns plus 4 when mirrored.
+int orientationValue(int orientation);
+
+} // namespace SortKeys
+} // namespace vt

@@ -1,0 +1,431 @@
+#include "library/ImageLibrary.h"
+
+#include "library/LibraryFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vt {
+namespace {
+
+using test::picture;
+using test::waitUntil;
+using Items = ImageLibrary::Items;
+
+Items named(const QStringList& names)
+{
+    Items items;
+    for (const QString& name : names)
+        items << picture(name);
+    return items;
+}
+
+QStringList namesOf(const Items& items)
+{
+    QStringList names;
+    for (const ImageAsset& asset : items)
+        names << asset.path().section(QLatin1Char('/'), -1);
+    return names;
+}
+
+TEST(ImageLibraryTest, ItemsPipelineRunsOnEveryAssignment)
+{
+    ImageLibrary library;
+    int announced = 0;
+    int told = 0;
+    Subscription whole = library.objectWillChange.add([&] { ++announced; });
+    Subscription items = library.assets.subscribe([&](const Items&) { ++told; }, Published<Items>::Start::skipCurrentValue);
+
+    library.assets.set({});
+    EXPECT_EQ(library.assetsRevision(), 1u);
+    EXPECT_EQ(library.metadataRevision(), 1u);
+    EXPECT_FALSE(library.hasEverHadItems());
+
+    library.assets.set(named({ "a.jpg", "b.jpg" }));
+    EXPECT_TRUE(library.hasEverHadItems());
+    EXPECT_EQ(library.cachedDisplayedAssets().size(), 2);
+
+    // Reassigning the same list still tells everyone and runs the pipeline.
+    library.labelOnlyWrite = true;
+    library.assets.set(library.assets.get());
+    library.labelOnlyWrite = false;
+    EXPECT_EQ(library.assetsRevision(), 3u);
+    EXPECT_EQ(library.metadataRevision(), 2u);
+    EXPECT_EQ(told, 3);
+    EXPECT_GE(announced, 3);
+
+    library.assets.set({});
+    EXPECT_TRUE(library.hasEverHadItems());
+}
+
+TEST(ImageLibraryTest, AccessRootAssignmentsInOneTurnRestartWatchingOnce)
+{
+    ImageLibrary library;
+    int restarts = 0;
+    ImageLibrary::hooks().restartWatcherIfNeeded = [&](ImageLibrary&) { ++restarts; };
+    library.setAccessRoots({ AccessRoot { {}, QStringLiteral("/a") } });
+    library.setAccessRoots({ AccessRoot { {}, QStringLiteral("/b") } });
+    library.setAccessRoots({ AccessRoot { {}, QStringLiteral("/c") } });
+    EXPECT_TRUE(waitUntil([&] { return restarts == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(library.accessRoots().first().path, QStringLiteral("/c"));
+    ImageLibrary::hooks().restartWatcherIfNeeded = nullptr;
+}
+
+TEST(ImageLibraryTest, PendingChangesCountOnlyItemsInTheCatalog)
+{
+    ImageLibrary library;
+    const Items items = named({ "a.jpg" });
+    library.assets.set(items);
+    library.pendingEmbedFields.set({ { QUuid::createUuid(), { MetaField::title, MetaField::city, MetaField::rating } } });
+    EXPECT_EQ(library.pendingChangeCount(), 0);
+    EXPECT_FALSE(library.hasPendingEmbeds());
+    library.pendingEmbedFields.set({ { items[0].id(), { MetaField::title, MetaField::city } } });
+    EXPECT_EQ(library.pendingChangeCount(), 2);
+    EXPECT_TRUE(library.hasPendingEmbeds());
+}
+
+TEST(ImageLibraryTest, ScanTransitions)
+{
+    ImageLibrary library;
+    int stages = 0;
+    ImageLibrary::hooks().beginAddStage = [&](ImageLibrary&) { ++stages; };
+    library.finishedCount.set(FinishedCount { 3, 3, false });
+    library.isScanning.set(true);
+    EXPECT_FALSE(library.finishedCount.get());
+    EXPECT_EQ(stages, 1);
+    library.finishedCount.set(FinishedCount { 1, 1, true });
+    library.isScanning.set(true); // no change: nothing happens
+    EXPECT_TRUE(library.finishedCount.get());
+    EXPECT_EQ(stages, 1);
+    ImageLibrary::hooks().beginAddStage = nullptr;
+}
+
+class LabelFilterTest : public ::testing::Test {
+protected:
+    LabelFilterTest()
+    {
+        items = { picture("none.jpg"), picture("red.jpg", {}, LabelColor::red),
+            picture("blue1.jpg", {}, LabelColor::blue), picture("blue2.jpg", {}, LabelColor::blue) };
+        library.assets.set(items);
+    }
+    QStringList shown() const { return namesOf(library.cachedDisplayedAssets()); }
+
+    ImageLibrary library;
+    Items items;
+};
+
+TEST_F(LabelFilterTest, NothingHiddenShowsEverything)
+{
+    EXPECT_EQ(shown().size(), 4);
+    for (int c = 0; c <= 9; ++c)
+        EXPECT_EQ(library.swatchState(c), ImageLibrary::SwatchState::on);
+    EXPECT_FALSE(library.isFilterActive());
+}
+
+TEST_F(LabelFilterTest, HiddenClassesAndItemsAndMixedSwatches)
+{
+    const int revision = library.filterRevision;
+    library.individuallyHiddenIDs.set({ items[2].id() });
+    EXPECT_EQ(shown(), (QStringList { "none.jpg", "red.jpg", "blue2.jpg" }));
+    EXPECT_EQ(library.swatchState(3), ImageLibrary::SwatchState::mixed);
+    EXPECT_EQ(library.filterRevision, revision + 1);
+
+    library.individuallyHiddenIDs.set(library.individuallyHiddenIDs.get()); // equal: nothing
+    EXPECT_EQ(library.filterRevision, revision + 1);
+
+    // Hidden class with a hidden item: neither shown nor mixed.
+    library.hiddenLabelClasses.set({ 3 });
+    EXPECT_EQ(library.swatchState(3), ImageLibrary::SwatchState::off);
+    EXPECT_EQ(shown(), (QStringList { "none.jpg", "red.jpg" }));
+
+    // Showing the class again also shows its individually hidden items.
+    library.toggleSwatch(3);
+    EXPECT_EQ(shown().size(), 4);
+    EXPECT_TRUE(library.individuallyHiddenIDs->isEmpty());
+}
+
+TEST_F(LabelFilterTest, SoloAndTheSoloAgain)
+{
+    library.individuallyHiddenIDs.set({ items[1].id() });
+    library.soloSwatch(3);
+    EXPECT_EQ(shown(), (QStringList { "blue1.jpg", "blue2.jpg" }));
+    library.soloSwatch(3); // already alone: every class back, hidden items stay hidden
+    EXPECT_TRUE(library.hiddenLabelClasses->isEmpty());
+    EXPECT_EQ(shown(), (QStringList { "none.jpg", "blue1.jpg", "blue2.jpg" }));
+
+    // Soloing a class when every class is hidden shows that class.
+    library.hiddenLabelClasses.set(ImageLibrary::allSwatchClasses());
+    library.soloSwatch(0);
+    EXPECT_EQ(shown(), (QStringList { "none.jpg" }));
+}
+
+TEST_F(LabelFilterTest, FilterCommandsAndTheSelection)
+{
+    library.selectedIDs.set({ items[0].id(), items[1].id() });
+    library.anchorID.set(items[1].id());
+    library.filterShowSelected();
+    EXPECT_EQ(shown(), (QStringList { "none.jpg", "red.jpg" }));
+    library.filterShowSelected(); // every shown item selected: nothing changes
+    EXPECT_EQ(shown().size(), 2);
+
+    library.filterShowHidden();
+    EXPECT_EQ(shown(), (QStringList { "blue1.jpg", "blue2.jpg" }));
+    EXPECT_TRUE(library.selectedIDs->isEmpty());
+    EXPECT_FALSE(library.anchorID.get());
+
+    library.filterShowAll();
+    library.selectedIDs.set({ items[3].id() });
+    library.anchorID.set(items[3].id());
+    library.filterHideSelected();
+    EXPECT_TRUE(library.selectedIDs->isEmpty());
+    EXPECT_FALSE(library.anchorID.get());
+    EXPECT_EQ(shown().size(), 3);
+}
+
+TEST_F(LabelFilterTest, FindScopeReachesHiddenItemsOnlyOverTheWholeCatalog)
+{
+    library.hiddenLabelClasses.set({ 3 });
+    library.findMatches = ImageLibrary::IDSet { items[2].id(), items[0].id() };
+    library.recomputeDisplayed();
+    EXPECT_EQ(shown(), (QStringList { "none.jpg" }));
+    EXPECT_EQ(library.findScopeCount, 2);
+    library.findScope.set(ImageLibrary::FindScope::wholeCatalog);
+    library.recomputeDisplayed();
+    EXPECT_EQ(shown(), (QStringList { "none.jpg", "blue1.jpg" }));
+    EXPECT_EQ(library.findScopeCount, 4);
+
+    // Deselecting an item the find kept only because it was selected drops it.
+    library.findKeep = { items[1].id() };
+    library.selectedIDs.set({ items[1].id() });
+    library.recomputeDisplayed();
+    EXPECT_EQ(shown().size(), 3);
+    int applied = 0;
+    ImageLibrary::hooks().applyFindDisplay = [&](ImageLibrary& l) {
+        ++applied;
+        l.recomputeDisplayed();
+    };
+    library.selectedIDs.set({});
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(shown(), (QStringList { "none.jpg", "blue1.jpg" }));
+    ImageLibrary::hooks().applyFindDisplay = nullptr;
+}
+
+class SelectionTest : public ::testing::Test {
+protected:
+    SelectionTest()
+    {
+        items = named({ "A", "B", "C", "D" });
+        library.assets.set(items);
+    }
+    QStringList order() const { return namesOf(library.assets.get()); }
+    ImageLibrary library;
+    Items items;
+};
+
+TEST_F(SelectionTest, SelectionCommands)
+{
+    library.individuallyHiddenIDs.set({ items[0].id(), items[1].id(), items[2].id(), items[3].id() });
+    library.selectedIDs.set({});
+    library.selectAll(); // nothing shown
+    EXPECT_TRUE(library.selectedIDs->isEmpty());
+    EXPECT_FALSE(library.userInteractedSinceLoad);
+    library.individuallyHiddenIDs.set({});
+
+    const int reveal = library.revealRequest;
+    library.deselectAll();
+    EXPECT_EQ(library.revealRequest, reveal);
+
+    library.landSelection(items[2].id());
+    EXPECT_FALSE(library.userInteractedSinceLoad);
+    EXPECT_EQ(library.revealRequest, reveal + 1);
+
+    library.selectAll();
+    EXPECT_TRUE(library.userInteractedSinceLoad);
+    EXPECT_EQ(library.selectedIDs->size(), 4);
+    EXPECT_EQ(library.anchorID.get(), items[0].id());
+    library.deselectAll();
+    EXPECT_EQ(library.revealRequest, reveal + 2);
+
+    library.selectedIDs.set({ items[3].id(), items[1].id() });
+    EXPECT_EQ(library.selectedURLs(), (QStringList { "/photos/B", "/photos/D" }));
+}
+
+TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
+{
+    library.selectSingle(items[0].id());
+    const int start = library.revealRequest;
+    library.keepSelectionInView();
+    library.keepSelectionInView();
+    library.keepSelectionInView();
+    EXPECT_EQ(library.revealRequest, start + 3);
+    EXPECT_TRUE(waitUntil([&] { return library.revealRequest == start + 4; }));
+    QTest::qWait(400);
+    EXPECT_EQ(library.revealRequest, start + 4);
+}
+
+TEST_F(SelectionTest, ManualMovesTable)
+{
+    const struct {
+        QList<int> rows;
+        int target;
+        QStringList result;
+    } cases[] = {
+        { { 0 }, 2, { "B", "A", "C", "D" } },
+        { { 3 }, 0, { "D", "A", "B", "C" } },
+        { { 1, 2 }, 4, { "A", "D", "B", "C" } },
+        { { 7, -1 }, 0, { "A", "B", "C", "D" } },
+    };
+    for (const auto& c : cases) {
+        library.assets.set(items);
+        library.moveRows(c.rows, c.target);
+        EXPECT_EQ(order(), c.result);
+    }
+}
+
+TEST_F(SelectionTest, MovesRecordUndoAndEndTheSort)
+{
+    library.undoAction.set(std::nullopt);
+    library.moveRows({ 0 }, 1); // back onto its own place in manual order
+    EXPECT_FALSE(library.undoAction.get());
+
+    library.sortField.set(SortField::name);
+    library.moveRows({ 0 }, 1);
+    ASSERT_TRUE(library.undoAction.get());
+    EXPECT_EQ(library.undoAction.get()->menuTitle(), QStringLiteral("Undo Move"));
+    EXPECT_EQ(library.undoAction.get()->redoMenuTitle(), QStringLiteral("Redo Move"));
+    EXPECT_FALSE(library.sortField.get());
+    EXPECT_EQ(library.lastSortField.get(), SortField::name);
+}
+
+TEST_F(SelectionTest, DisplayedRowsAndEdges)
+{
+    library.individuallyHiddenIDs.set({ items[0].id(), items[2].id() }); // shown: B, D
+    EXPECT_EQ(library.absoluteIndex(0), 1);
+    EXPECT_EQ(library.absoluteIndex(1), 3);
+    EXPECT_EQ(library.absoluteIndex(2), 4);
+    library.individuallyHiddenIDs.set({});
+
+    EXPECT_TRUE(library.selectionIsAtEdge(true));
+    library.selectedIDs.set({ items[0].id(), items[1].id() });
+    EXPECT_TRUE(library.selectionIsAtEdge(true));
+    EXPECT_FALSE(library.selectionIsAtEdge(false));
+    library.selectedIDs.set({ items[0].id(), items[2].id() });
+    EXPECT_FALSE(library.selectionIsAtEdge(true));
+    library.moveSelectedToEdge(false);
+    EXPECT_EQ(order(), (QStringList { "B", "D", "A", "C" }));
+    EXPECT_TRUE(library.selectionIsAtEdge(false));
+}
+
+TEST_F(SelectionTest, GridPlayback)
+{
+    Items media { picture("clip.mov", {}, std::nullopt, MediaKind::video),
+        picture("broken.mov", [](ExtendedMetadata& m) { m.videoPlayable = false; }, std::nullopt, MediaKind::video),
+        test::unread("unread.mov") };
+    library.assets.set(media);
+    library.toggleGridPlaying(media[1].id());
+    EXPECT_FALSE(library.gridPlayingID.get());
+    EXPECT_TRUE(library.videoCanPlay(media[2].id()));
+
+    library.toggleGridPlaying(media[0].id());
+    EXPECT_EQ(library.gridPlayingID.get(), media[0].id());
+    library.toggleGridPlaying(media[0].id());
+    EXPECT_FALSE(library.gridPlayingID.get());
+
+    library.toggleGridPlaying(media[0].id());
+    library.gridPlaybackEnded = true;
+    library.toggleGridPlaying(media[0].id()); // ended: plays again instead of stopping
+    EXPECT_EQ(library.gridPlayingID.get(), media[0].id());
+    EXPECT_FALSE(library.gridPlaybackEnded);
+
+    library.stopGridPlaybackIfRemoving({ media[0].id() });
+    EXPECT_FALSE(library.gridPlayingID.get());
+}
+
+TEST(ViewSettingsTest, ThumbnailZoomAndBounds)
+{
+    ImageLibrary library;
+    library.setTileTextSize(TileTextSize::small);
+    const struct {
+        double from;
+        bool zoomIn;
+        double to;
+    } steps[] = { { 300, true, 344 }, { 1024, true, 1024 }, { 1000, true, 1024 }, { 100, false, 96 }, { 96, false, 80 } };
+    for (const auto& s : steps) {
+        library.thumbnailSize.set(s.from);
+        s.zoomIn ? library.zoomInThumbnails() : library.zoomOutThumbnails();
+        EXPECT_EQ(library.thumbnailSize, s.to) << s.from;
+    }
+    library.setTileTextSize(TileTextSize::extraLarge);
+    library.thumbnailSize.set(192);
+    library.zoomOutThumbnails();
+    EXPECT_EQ(library.thumbnailSize, 154);
+    library.zoomOutThumbnails();
+    EXPECT_EQ(library.thumbnailSize, 150);
+
+    library.setThumbnailSize(2000);
+    EXPECT_EQ(library.thumbnailSize, 1024);
+    library.setTileTextSize(TileTextSize::large);
+    library.setThumbnailSize(10);
+    EXPECT_EQ(library.thumbnailSize, 120);
+    library.setThumbnailSize(std::nan(""));
+    EXPECT_EQ(library.thumbnailSize, 120);
+
+    library.setTileTextSize(TileTextSize::small);
+    library.setThumbnailSize(96);
+    library.setTileTextSize(TileTextSize::extraLarge);
+    EXPECT_EQ(library.thumbnailSize, 150);
+    library.setTileTextSize(TileTextSize::small);
+    EXPECT_EQ(library.thumbnailSize, 150);
+}
+
+TEST(ViewSettingsTest, ListSizeTileDetailsColumnsAndInfoPane)
+{
+    ImageLibrary library;
+    int published = 0;
+    Subscription s = library.listSize.subscribe([&](const ListSize&) { ++published; },
+        Published<ListSize>::Start::skipCurrentValue);
+    library.stepDownListSize();
+    EXPECT_EQ(published, 0);
+    library.setListSize(ListSize::large);
+    library.stepUpListSize();
+    EXPECT_EQ(published, 1);
+
+    library.tileDetails.set(TileDetails::fileName.united(TileDetails::rating)
+                                .united(TileDetails::captureDate)
+                                .united(TileDetails::title));
+    library.toggleTileDetail(TileDetails::camera);
+    EXPECT_FALSE(library.tileDetails->contains(TileDetails::camera));
+    library.toggleTileDetail(TileDetails::locationBadge);
+    EXPECT_TRUE(library.tileDetails->contains(TileDetails::locationBadge));
+    library.toggleTileDetail(TileDetails::title);
+    EXPECT_FALSE(library.tileDetails->contains(TileDetails::title));
+
+    const QList<ListColumnSpec> before = library.listColumns.get();
+    library.toggleColumn(QStringLiteral("no-such-column"));
+    EXPECT_EQ(library.listColumns.get(), before);
+    ASSERT_FALSE(before.isEmpty());
+    const ListColumnSpec first = before.first();
+    library.toggleColumn(first.id);
+    library.toggleColumn(first.id);
+    EXPECT_EQ(library.listColumns->last().id, first.id);
+    EXPECT_EQ(library.listColumns->size(), before.size());
+
+    library.setInfoPaneWidth(100);
+    EXPECT_EQ(library.infoPaneWidth, 272);
+    const QSet<QString> sections = library.infoPaneExpandedSections.get();
+    ASSERT_FALSE(sections.isEmpty());
+    const QString title = *sections.begin();
+    library.toggleInfoPaneSection(title);
+    EXPECT_FALSE(library.infoPaneExpandedSections->contains(title));
+    library.toggleInfoPaneSection(title);
+    EXPECT_EQ(library.infoPaneExpandedSections.get(), sections);
+}
+
+} // namespace
+} // namespace vt

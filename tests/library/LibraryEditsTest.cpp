@@ -1,0 +1,163 @@
+#include "library/ImageLibrary.h"
+
+#include "capture/GPSDevices.h"
+#include "library/LibraryFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using test::picture;
+using test::unread;
+
+TEST(LibraryEditsTest, EffectiveValuesPreferTheEdit)
+{
+    ImageLibrary library;
+    const ImageAsset item = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) {
+        m.caption = QStringLiteral("From file");
+        m.title = QStringLiteral("File title");
+        m.keywords = QStringList { "k1" };
+        m.rating = 2;
+        m.orientation = 6;
+    });
+    library.assets.set({ item });
+    EXPECT_EQ(library.effectiveCaption(item), QStringLiteral("From file"));
+    library.editedCaptions.set({ { item.id(), QString() } });
+    EXPECT_EQ(library.effectiveCaption(item), QString());
+    library.editedCaptions.set({});
+    EXPECT_EQ(library.effectiveCaption(item), QStringLiteral("From file"));
+
+    library.editedTextFields.set({ { MetaField::title, { { item.id(), QStringLiteral("Edited") } } } });
+    EXPECT_EQ(library.effectiveText(MetaField::title, item), QStringLiteral("Edited"));
+    EXPECT_FALSE(library.effectiveText(MetaField::caption, item)); // no text path
+    library.editedListFields.set({ { MetaField::keywords, { { item.id(), QStringList() } } } });
+    EXPECT_TRUE(library.effectiveList(MetaField::keywords, item).isEmpty());
+    EXPECT_EQ(library.effectiveRating(item), 2);
+    EXPECT_EQ(library.effectiveOrientation(item), 6);
+    EXPECT_EQ(library.editSnapshot().displayedSize(item), std::make_pair(qint64(3000), qint64(4000)));
+
+    const ImageAsset bare = unread(QStringLiteral("b.jpg"));
+    EXPECT_EQ(library.effectiveOrientation(bare), 1);
+    EXPECT_EQ(EditSnapshot::noEdits().displayedSize(bare), std::make_pair(qint64(0), qint64(0)));
+    EXPECT_TRUE(library.effectiveList(MetaField::people, bare).isEmpty());
+    EXPECT_TRUE(library.effectiveShown(bare).isEmpty());
+    EXPECT_FALSE(library.effectiveRating(bare));
+}
+
+TEST(LibraryEditsTest, FileCaptionPlaceholdersReadAsNone)
+{
+    const ImageAsset blank = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral(" \n"); });
+    const ImageAsset drone = picture(QStringLiteral("b.jpg"), [](ExtendedMetadata& m) {
+        m.caption = QStringLiteral("default");
+        m.make = QStringLiteral("dji");
+    });
+    EXPECT_FALSE(EditSnapshot::noEdits().caption(blank));
+    EXPECT_FALSE(EditSnapshot::noEdits().caption(drone));
+    EditSnapshot edits;
+    edits.captions.insert(drone.id(), QStringLiteral("default"));
+    EXPECT_EQ(edits.caption(drone), QStringLiteral("default"));
+}
+
+TEST(LibraryEditsTest, CatalogOnlyChanges)
+{
+    ImageLibrary library;
+    const ImageAsset item = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) {
+        m.rating = 3;
+        m.orientation = 1;
+        m.caption = QStringLiteral("Caf\u00e9");
+        ShownPlace place;
+        place.city = QStringLiteral("Paris");
+        place.origin = 0;
+        m.locationShown = QList<ShownPlace> { place };
+    });
+    EXPECT_FALSE(library.hasCatalogOnlyChanges(item));
+
+    library.editedRatings.set({ { item.id(), 3 } }); // equal to the file
+    EXPECT_FALSE(library.hasCatalogOnlyChanges(item));
+    library.editedCaptions.set({ { item.id(), QStringLiteral("Cafe\u0301") } }); // canonically equal
+    EXPECT_FALSE(library.hasCatalogOnlyChanges(item));
+    ShownPlace edited;
+    edited.city = QStringLiteral("Paris"); // differs only in origin
+    library.editedLocationShown.set({ { item.id(), { edited } } });
+    EXPECT_FALSE(library.hasCatalogOnlyChanges(item));
+
+    library.editedOrientations.set({ { item.id(), 1 } }); // any orientation edit counts
+    EXPECT_TRUE(library.hasCatalogOnlyChanges(item));
+    library.editedOrientations.set({});
+
+    ImageAsset labelled = item;
+    labelled.setLabel(LabelColor::red);
+    EXPECT_TRUE(library.hasCatalogOnlyChanges(labelled));
+}
+
+TEST(LibraryEditsTest, EditMapsAskForASortCheckAndRaiseRevisions)
+{
+    ImageLibrary library;
+    const ImageAsset item = picture(QStringLiteral("a.jpg"));
+    library.assets.set({ item });
+    const auto tiles = library.tileTextRevision;
+    const auto turns = library.orientationRevision;
+    library.editedRatings.set({ { item.id(), 4 } });
+    library.editedOrientations.set({ { item.id(), 6 } });
+    library.editedLocationShown.set({});
+    EXPECT_EQ(library.tileTextRevision, tiles + 1);
+    EXPECT_EQ(library.orientationRevision, turns + 1);
+
+    library.sortField.set(SortField::rating);
+    const auto generation = library.sortCheckGeneration();
+    library.pendingEmbedFields.set({ { item.id(), { MetaField::rating } } });
+    EXPECT_EQ(library.sortCheckGeneration(), generation + 1);
+}
+
+TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
+{
+    auto positioned = [](const QString& model, std::optional<bool> flagged) {
+        return picture(model, [model, flagged](ExtendedMetadata& m) {
+            m.make = QStringLiteral(" Acme\n");
+            m.model = model;
+            m.latitude = 48.1;
+            m.longitude = 11.5;
+            m.gpsFixInvalid = flagged;
+        });
+    };
+    ImageLibrary::Items items;
+    for (int i = 0; i < 10; ++i)
+        items << positioned(QStringLiteral("Ten"), true);
+    for (int i = 0; i < 9; ++i)
+        items << positioned(QStringLiteral("Nine"), true);
+    for (int i = 0; i < 9; ++i)
+        items << positioned(QStringLiteral("Mixed"), true);
+    items << positioned(QStringLiteral("Mixed"), false);
+    items << positioned(QStringLiteral("Unmarked"), std::nullopt);
+    items << picture(QStringLiteral("NoPosition"), [](ExtendedMetadata& m) { m.model = QStringLiteral("Cam"); });
+    items << unread(QStringLiteral("unread.jpg"));
+
+    const auto key = [](const char* model) { return GPSDevices::key(QStringLiteral("Acme"), QString::fromLatin1(model)); };
+    const ImageLibrary::GPSCensus census = ImageLibrary::gpsCensus(items, true, 10);
+    EXPECT_EQ(census.allVoid, (QSet<QString> { key("Ten") }));
+    EXPECT_EQ(census.notAllVoid, (QSet<QString> { key("Mixed"), key("Unmarked") }));
+    EXPECT_TRUE(census.seen.contains(key("Nine")));
+    EXPECT_TRUE(census.seen.contains(GPSDevices::key(std::nullopt, QStringLiteral("Cam"))));
+    EXPECT_TRUE(census.seen.contains(GPSDevices::kUnknownKey));
+    // Positions without GPS time or status look added later by another app.
+    EXPECT_TRUE(census.seen.contains(GPSDevices::kAddedLaterKey));
+
+    const ImageLibrary::GPSCensus labelOnly = ImageLibrary::gpsCensus(items, false, 10);
+    EXPECT_TRUE(labelOnly.seen.isEmpty());
+    EXPECT_EQ(labelOnly.allVoid, census.allVoid);
+
+    ImageLibrary library;
+    EXPECT_TRUE(library.gpsFixFlagged(items[0])); // before the first census comes back
+    EXPECT_FALSE(library.gpsFixFlagged(items.last()));
+    const ImageAsset drone = picture(QStringLiteral("dji.jpg"), [](ExtendedMetadata& m) {
+        m.make = QStringLiteral("DJI");
+        m.model = QStringLiteral("FC3582");
+        m.gpsFixInvalid = true;
+    });
+    EXPECT_FALSE(library.gpsFixFlagged(drone));
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,154 @@
+#include "library/ImageLibrary.h"
+
+#include "library/LibraryFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using test::picture;
+using test::waitUntil;
+using Items = ImageLibrary::Items;
+
+QStringList namesOf(const Items& items)
+{
+    QStringList names;
+    for (const ImageAsset& asset : items)
+        names << asset.path().section(QLatin1Char('/'), -1);
+    return names;
+}
+
+Items rated(const QList<int>& ratings)
+{
+    Items items;
+    for (qsizetype i = 0; i < ratings.size(); ++i) {
+        const int r = ratings[i];
+        items << picture(QStringLiteral("r%1-%2").arg(r).arg(i), [r](ExtendedMetadata& m) { m.rating = r; });
+    }
+    return items;
+}
+
+class LibrarySortTest : public ::testing::Test {
+protected:
+    bool settled()
+    {
+        return waitUntil([&] { return library.sortsBeingApplied() == 0; });
+    }
+    QStringList order() const { return namesOf(library.assets.get()); }
+    ImageLibrary library;
+};
+
+TEST_F(LibrarySortTest, SortingRecordsOneUndoStepEachTimeAndUndoPutsAllBack)
+{
+    const Items items = rated({ 3, 1, 2 });
+    library.assets.set(items);
+    library.selectedIDs.set({ items[2].id() });
+    library.anchorID.set(items[2].id());
+    const OrderSnapshot before = library.orderSnapshot();
+
+    library.setSortField(SortField::rating);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(order(), (QStringList { "r1-1", "r2-2", "r3-0" }));
+    ASSERT_TRUE(library.undoAction.get());
+    EXPECT_EQ(library.undoAction.get()->menuTitle(), QStringLiteral("Undo Sort"));
+    const auto generation = library.undoGeneration;
+
+    library.setSortField(SortField::rating); // the same key sorts again and records again
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(library.undoGeneration, generation + 1);
+
+    library.undoOrder(before);
+    EXPECT_EQ(library.orderSnapshot(), before);
+}
+
+TEST_F(LibrarySortTest, DirectionInManualOrderOnlyChangesTheDirection)
+{
+    library.assets.set(rated({ 2, 1 }));
+    library.setSortAscending(false);
+    EXPECT_FALSE(library.sortAscending);
+    EXPECT_FALSE(library.undoAction.get());
+    EXPECT_EQ(library.sortsBeingApplied(), 0);
+    EXPECT_EQ(order(), (QStringList { "r2-0", "r1-1" }));
+}
+
+TEST_F(LibrarySortTest, CommandsAreIgnoredWhileScanning)
+{
+    library.assets.set(rated({ 2, 1 }));
+    library.isScanning.set(true);
+    library.setSortField(SortField::rating);
+    library.setSort(SortField::name, false);
+    EXPECT_FALSE(library.sortField.get());
+    EXPECT_FALSE(library.undoAction.get());
+}
+
+TEST_F(LibrarySortTest, OnlyTheLatestOfTwoQuickSortsApplies)
+{
+    library.assets.set(rated({ 3, 1, 2 }));
+    library.setSort(SortField::rating, true);
+    library.setSort(SortField::rating, false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(order(), (QStringList { "r3-0", "r2-2", "r1-1" }));
+    EXPECT_TRUE(library.sortField.get());
+}
+
+TEST_F(LibrarySortTest, ItemsAddedOrRemovedDuringASortKeepTheirPlaceRules)
+{
+    Items items = rated({ 3, 1, 2 });
+    library.assets.set(items);
+    library.setSort(SortField::rating, true);
+    // Before the result arrives: one item leaves, one arrives.
+    Items changed = library.assets.get();
+    changed.removeAt(0);
+    changed.append(picture(QStringLiteral("new"), [](ExtendedMetadata& m) { m.rating = 0; }));
+    library.assets.set(changed);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(order().last(), QStringLiteral("new"));
+    EXPECT_FALSE(order().contains(QStringLiteral("r3-0")));
+}
+
+TEST_F(LibrarySortTest, AnEditThatBreaksTheOrderDropsTheSortWithoutMovingItems)
+{
+    const Items items = rated({ 1, 2, 3 });
+    library.assets.set(items);
+    library.setSort(SortField::rating, false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(order(), (QStringList { "r3-2", "r2-1", "r1-0" }));
+
+    // An edit that keeps the order keeps the sort.
+    library.editedRatings.set({ { items[1].id(), 2 } });
+    QTest::qWait(900);
+    EXPECT_EQ(library.sortField.get(), SortField::rating);
+
+    library.editedRatings.set({ { items[0].id(), 5 } });
+    ASSERT_TRUE(waitUntil([&] { return !library.sortField.get(); }));
+    EXPECT_TRUE(library.sortAscending);
+    EXPECT_EQ(order(), (QStringList { "r3-2", "r2-1", "r1-0" }));
+    EXPECT_EQ(library.lastSortField.get(), SortField::rating);
+    EXPECT_FALSE(library.lastSortAscending);
+
+    // Sort Again uses the remembered sort.
+    library.setSort(*library.lastSortField.get(), library.lastSortAscending);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(order().first(), QStringLiteral("r1-0"));
+}
+
+TEST_F(LibrarySortTest, RememberedSortCountsOnlyInManualOrder)
+{
+    library.sortField.set(SortField::name);
+    library.sortAscending.set(false);
+    library.restoreRememberedSort(SortField::size, true);
+    EXPECT_EQ(library.lastSortField.get(), SortField::name);
+    EXPECT_FALSE(library.lastSortAscending);
+
+    ImageLibrary manual;
+    manual.restoreRememberedSort(SortField::size, std::nullopt);
+    EXPECT_EQ(manual.lastSortField.get(), SortField::size);
+    EXPECT_TRUE(manual.lastSortAscending);
+}
+
+} // namespace
+} // namespace vt

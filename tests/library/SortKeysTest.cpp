@@ -1,0 +1,240 @@
+#include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
+#include "library/SortKeys.h"
+
+#include "library/LibraryFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vt {
+namespace {
+
+using test::picture;
+using test::unread;
+using Items = ImageLibrary::Items;
+
+QStringList namesOf(const Items& items)
+{
+    QStringList names;
+    for (const ImageAsset& asset : items)
+        names << asset.path().section(QLatin1Char('/'), -1);
+    return names;
+}
+
+QStringList sortedNames(const Items& items, SortField field, bool ascending, const EditSnapshot& edits = {})
+{
+    return namesOf(ImageLibrary::sorted(items, field, ascending, edits));
+}
+
+// The one-pair test and the bulk sort must agree on every pair.
+void expectConsistent(const Items& items, SortField field, const EditSnapshot& edits = {})
+{
+    for (bool ascending : { true, false }) {
+        const Items result = ImageLibrary::sorted(items, field, ascending, edits);
+        const auto test = ImageLibrary::inOrder(items, field, ascending, edits);
+        for (qsizetype i = 0; i + 1 < result.size(); ++i)
+            EXPECT_FALSE(test(result[i + 1], result[i])) << SortFields::rawValue(field).toStdString();
+    }
+}
+
+TEST(SortKeysTest, TextKindMissingFirstAscendingLastDescendingAndStable)
+{
+    const Items items {
+        picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral("beta"); }),
+        picture(QStringLiteral("b.jpg")),
+        picture(QStringLiteral("c.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral("Alpha"); }),
+        picture(QStringLiteral("d.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral(" "); }),
+    };
+    EXPECT_EQ(sortedNames(items, SortField::caption, true),
+        (QStringList { "b.jpg", "d.jpg", "c.jpg", "a.jpg" }));
+    EXPECT_EQ(sortedNames(items, SortField::caption, false),
+        (QStringList { "a.jpg", "c.jpg", "b.jpg", "d.jpg" }));
+
+    // An unsaved empty caption equals a missing one; an edit wins over the file.
+    EditSnapshot edits;
+    edits.captions.insert(items[0].id(), QString());
+    edits.captions.insert(items[1].id(), QStringLiteral("zulu"));
+    EXPECT_EQ(sortedNames(items, SortField::caption, true, edits),
+        (QStringList { "a.jpg", "d.jpg", "c.jpg", "b.jpg" }));
+    expectConsistent(items, SortField::caption, edits);
+}
+
+TEST(SortKeysTest, NamesCompareDigitsByValue)
+{
+    const Items items { picture(QStringLiteral("IMG_10.jpg")), picture(QStringLiteral("IMG_9.jpg")),
+        picture(QStringLiteral("img_1.jpg")) };
+    EXPECT_EQ(sortedNames(items, SortField::name, true), (QStringList { "img_1.jpg", "IMG_9.jpg", "IMG_10.jpg" }));
+    expectConsistent(items, SortField::name);
+}
+
+TEST(SortKeysTest, NumberAndLastKinds)
+{
+    const struct {
+        SortField field;
+        std::function<void(ExtendedMetadata&)> fills[5];
+        QStringList ascending;
+        QStringList descending;
+    } cases[] = {
+        { SortField::iso,
+            { [](auto& m) { m.iso = 400; }, [](auto&) {}, [](auto& m) { m.iso = 100; }, [](auto& m) { m.iso = 3200; },
+                [](auto&) {} },
+            { "1", "4", "2", "0", "3" }, { "3", "0", "2", "1", "4" } },
+        // Ratings: rejected, unrated, then stars; out-of-range values clamp.
+        { SortField::rating,
+            { [](auto& m) { m.rating = 7; }, [](auto& m) { m.rating = -1; }, [](auto& m) { m.rating = -3; },
+                [](auto& m) { m.rating = 3; }, [](auto&) {} },
+            { "1", "2", "4", "3", "0" }, { "0", "3", "2", "4", "1" } },
+        // Endless loops (0) come after every count; missing counts first.
+        { SortField::loopCount,
+            { [](auto& m) { m.loopCount = 0; }, [](auto& m) { m.loopCount = 2; }, [](auto&) {},
+                [](auto& m) { m.loopCount = 1; }, [](auto& m) { m.loopCount = 5; } },
+            { "2", "3", "1", "4", "0" }, { "0", "4", "1", "3", "2" } },
+        // A NaN is no value: it sorts as missing, never breaking the order.
+        { SortField::aperture,
+            { [](auto& m) { m.aperture = 2.8; }, [](auto& m) { m.aperture = std::nan(""); },
+                [](auto& m) { m.aperture = 1.4; }, [](auto&) {}, [](auto& m) { m.aperture = 16.0; } },
+            { "1", "3", "2", "0", "4" }, { "4", "0", "2", "1", "3" } },
+        { SortField::hasAlpha,
+            { [](auto& m) { m.hasAlpha = true; }, [](auto&) {}, [](auto& m) { m.hasAlpha = false; }, [](auto&) {},
+                [](auto& m) { m.hasAlpha = true; } },
+            { "1", "3", "2", "0", "4" }, { "0", "4", "2", "1", "3" } },
+    };
+    for (const auto& c : cases) {
+        Items items;
+        for (int i = 0; i < 5; ++i)
+            items << picture(QString::number(i), c.fills[i]);
+        EXPECT_EQ(sortedNames(items, c.field, true), c.ascending) << SortFields::rawValue(c.field).toStdString();
+        EXPECT_EQ(sortedNames(items, c.field, false), c.descending) << SortFields::rawValue(c.field).toStdString();
+        expectConsistent(items, c.field);
+    }
+}
+
+TEST(SortKeysTest, OrientationOrderAndMissingLast)
+{
+    Items items;
+    for (int value : { 5, 4, 7, 2, 8, 3, 6, 1 })
+        items << picture(QString::number(value), [value](ExtendedMetadata& m) { m.orientation = value; });
+    items << picture(QStringLiteral("none"));
+    EXPECT_EQ(sortedNames(items, SortField::orientation, true),
+        (QStringList { "1", "6", "3", "8", "2", "7", "4", "5", "none" }));
+    EXPECT_EQ(sortedNames(items, SortField::orientation, false).last(), QStringLiteral("none"));
+    expectConsistent(items, SortField::orientation);
+}
+
+TEST(SortKeysTest, CaptureMomentsFromTheInstalledService)
+{
+    LibraryServices& services = LibraryServices::shared();
+    const auto saved = services.captureMoment;
+    services.captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+        if (!m || !m->title)
+            return std::nullopt;
+        const QStringList parts = m->title->split(QLatin1Char(' '));
+        CaptureMomentKeys keys;
+        if (parts[0] != QLatin1String("-"))
+            keys.utc = parts[0].toLongLong();
+        if (parts[1] != QLatin1String("-"))
+            keys.local = parts[1].toLongLong();
+        keys.subseconds = parts.value(2);
+        return keys;
+    };
+    auto at = [](const char* title) {
+        return [title](ExtendedMetadata& m) { m.title = QString::fromLatin1(title); };
+    };
+    const Items items {
+        picture(QStringLiteral("noMoment")),
+        picture(QStringLiteral("utc100"), at("100 - ")),
+        picture(QStringLiteral("local50"), at("- 50 ")),
+        picture(QStringLiteral("utc100.123"), at("100 - 1x23")),
+        picture(QStringLiteral("utc100.noDigits"), at("100 - x")),
+    };
+    EXPECT_EQ(sortedNames(items, SortField::captureDate, true),
+        (QStringList { "local50", "utc100", "utc100.noDigits", "utc100.123", "noMoment" }));
+    EXPECT_EQ(sortedNames(items, SortField::captureDate, false),
+        (QStringList { "utc100.123", "utc100", "utc100.noDigits", "local50", "noMoment" }));
+    // Without UTC seconds an item has no UTC key, whatever its local time.
+    EXPECT_EQ(sortedNames(items, SortField::captureUTC, true),
+        (QStringList { "utc100", "utc100.noDigits", "utc100.123", "noMoment", "local50" }));
+    expectConsistent(items, SortField::captureDate);
+    services.captureMoment = saved;
+}
+
+TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
+{
+    Items items {
+        picture(QStringLiteral("grey"), {}, LabelColor::grey),
+        picture(QStringLiteral("none")),
+        picture(QStringLiteral("red"), {}, LabelColor::red),
+        picture(QStringLiteral("blue"), {}, LabelColor::blue),
+    };
+    EXPECT_EQ(sortedNames(items, SortField::label, true), (QStringList { "none", "red", "blue", "grey" }));
+
+    EditSnapshot edits;
+    edits.fileStatusRank = ImageLibrary::fileStatusRanks({ items[3].id() }, { items[0].id(), items[3].id() },
+        { { items[2].id(), FileNote::offline(QStringLiteral("Disk")) } });
+    EXPECT_EQ(sortedNames(items, SortField::fileStatus, true, edits), (QStringList { "blue", "grey", "red", "none" }));
+
+    const Items media {
+        picture(QStringLiteral("song.mp3"), [](auto& m) { m.audioArtist = QStringLiteral("Zed"); }, std::nullopt,
+            MediaKind::audio),
+        picture(QStringLiteral("clip.mov"), [](auto& m) { m.audioArtist = QStringLiteral("Abe"); }, std::nullopt,
+            MediaKind::video),
+    };
+    // A video's artist tag does not count.
+    EXPECT_EQ(sortedNames(media, SortField::artist, true), (QStringList { "clip.mov", "song.mp3" }));
+}
+
+TEST(SortKeysTest, KeywordListsKeepTheirStoredOrder)
+{
+    const Items items {
+        picture(QStringLiteral("ba"), [](auto& m) { m.keywords = QStringList { "b", "a" }; }),
+        picture(QStringLiteral("ab"), [](auto& m) { m.keywords = QStringList { "a", "z" }; }),
+    };
+    EXPECT_EQ(sortedNames(items, SortField::keywords, true), (QStringList { "ab", "ba" }));
+    EditSnapshot edits;
+    edits.lists[MetaField::keywords].insert(items[1].id(), QStringList { "c" });
+    EXPECT_EQ(sortedNames(items, SortField::keywords, true, edits), (QStringList { "ba", "ab" }));
+}
+
+TEST(SortKeysTest, ShownSizeAndSaturatedDimensions)
+{
+    Items items {
+        picture(QStringLiteral("turned"), [](auto& m) { m.orientation = 6; }),
+        picture(QStringLiteral("upright")),
+        unread(QStringLiteral("unread.jpg")),
+    };
+    EXPECT_EQ(sortedNames(items, SortField::width, true), (QStringList { "unread.jpg", "turned", "upright" }));
+    EditSnapshot edits;
+    edits.orientations.insert(items[1].id(), 8);
+    EXPECT_EQ(sortedNames(items, SortField::width, true, edits), (QStringList { "unread.jpg", "turned", "upright" }));
+
+    ImageAsset huge = picture(QStringLiteral("huge"));
+    huge.updateMetadata([](std::optional<AssetMetadata>& record) {
+        record->pixelWidth = std::numeric_limits<qint64>::max();
+        record->pixelHeight = 4;
+    });
+    items << huge;
+    const SortKeys::Reader reader(items, SortField::dimensions, {}, LibraryServices::shared());
+    EXPECT_EQ(reader(huge).i, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(reader(items[2]).i, 0);
+    EXPECT_EQ(sortedNames(items, SortField::dimensions, false).first(), QStringLiteral("huge"));
+}
+
+TEST(SortKeysTest, StoredKeysReadBack)
+{
+    EXPECT_EQ(SortFields::allCases().size(), 102);
+    EXPECT_EQ(SortFields::rawValue(SortFields::allCases().first()), QStringLiteral("name"));
+    EXPECT_EQ(SortFields::rawValue(SortFields::allCases().last()), QStringLiteral("offsetSource"));
+    for (SortField field : SortFields::allCases())
+        EXPECT_EQ(SortFields::fromRawValue(SortFields::rawValue(field)), field);
+    EXPECT_EQ(SortFields::mergedTimeSort(*SortFields::fromRawValue(QStringLiteral("captureTime"))), SortField::captureDate);
+    EXPECT_EQ(SortFields::mergedTimeSort(SortField::captureSubseconds), SortField::captureDate);
+    EXPECT_EQ(SortFields::mergedTimeSort(SortField::size), SortField::size);
+    EXPECT_FALSE(SortFields::fromRawValue(QStringLiteral("Name")));
+    EXPECT_FALSE(SortFields::fromRawValue(QStringLiteral("bogus")));
+}
+
+} // namespace
+} // namespace vt
