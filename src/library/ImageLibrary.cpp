@@ -1,9 +1,11 @@
 #include "library/ImageLibrary.h"
 
 #include "capture/GPSTrust.h"
+#include "filestate/FolderWatcher.h"
 #include "grid/TileDetailPrefs.h"
 #include "infopane/InfoPaneModel.h"
 #include "list/MetaColumns.h"
+#include "metadata/MediaFormats.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -22,6 +24,48 @@ double absoluteSeconds()
 }
 
 } // namespace
+
+bool ImageLibrary::CarriedEdits::isEmpty() const
+{
+    return !labelChangePending && !rating && !caption && !places && !orientation && text.isEmpty() && lists.isEmpty()
+        && pending.isEmpty();
+}
+
+const QSet<QString>& ImageLibrary::imageExtensions()
+{
+    static const QSet<QString> extensions = MediaFormats::imageExtensions();
+    return extensions;
+}
+
+const QSet<QString>& ImageLibrary::videoExtensions()
+{
+    static const QSet<QString> extensions = MediaFormats::videoExtensions();
+    return extensions;
+}
+
+const QSet<QString>& ImageLibrary::supportedExtensions()
+{
+    static const QSet<QString> extensions = [] {
+        QSet<QString> all = MediaFormats::imageExtensions();
+        all += MediaFormats::videoExtensions();
+        all += MediaFormats::audioExtensions();
+        all += MediaFormats::documentExtensions();
+        all += MediaFormats::designExtensions();
+        all += MediaFormats::modelExtensions();
+        all.insert(QString());
+        return all;
+    }();
+    return extensions;
+}
+
+QStringList ImageLibrary::watchFolders(const Items& items, const QStringList& roots)
+{
+    QStringList paths;
+    paths.reserve(items.size());
+    for (const ImageAsset& asset : items)
+        paths << asset.path();
+    return FolderWatcher::watchFolders(paths, roots);
+}
 
 ImageLibrary::Hooks& ImageLibrary::hooks()
 {

@@ -49,6 +49,32 @@ public:
     // A sort key's test: true when the first item comes before the second.
     using OrderTest = std::function<bool(const ImageAsset&, const ImageAsset&)>;
 
+    // An item's unsaved edits and pending fields, carried to another catalog
+    // or to an item added again.
+    struct CarriedEdits {
+        bool labelChangePending = false;
+        std::optional<LabelColor> label;
+        std::optional<qint64> rating;
+        std::optional<QString> caption;
+        QHash<MetaField, QString> text;
+        QHash<MetaField, QStringList> lists;
+        std::optional<QList<ShownPlace>> places;
+        std::optional<int> orientation;
+        QSet<MetaField> pending;
+
+        // A label without labelChangePending carries nothing.
+        bool isEmpty() const;
+    };
+
+    // Posted with "root" when the items on a drive that stopped answering are let go.
+    static constexpr const char* driveStoppedAnswering = "VTDriveStoppedAnswering";
+    static const QSet<QString>& imageExtensions();
+    static const QSet<QString>& videoExtensions();
+    // Every extension the catalog takes, and "" for files without one.
+    static const QSet<QString>& supportedExtensions();
+    // The folders to watch for the items and access roots; any thread.
+    static QStringList watchFolders(const Items& items, const QStringList& roots);
+
     explicit ImageLibrary(QObject* parent = nullptr);
     ~ImageLibrary() override;
 

@@ -135,4 +135,21 @@ Decoded<MetaField> decodePlist(const PlistValue& stored, Coding::As<MetaField>)
     return DecodeError { QStringLiteral("MetaField: “%1” is not a field name").arg(raw) };
 }
 
+QString MetaFields::filteredEditInput(MetaField field, const QString& typed)
+{
+    if (field == MetaField::isoCountryCode) {
+        QString letters;
+        for (QChar c : typed.toUpper()) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                letters.append(c);
+            if (letters.size() == 3)
+                break;
+        }
+        return letters;
+    }
+    if (field == MetaField::category)
+        return typed.left(3);
+    return typed;
+}
+
 } // namespace vt

@@ -85,6 +85,10 @@ TextPath textKeyPath(MetaField field);
 // otherwise.
 ListPath listKeyPath(MetaField field);
 
+// Typed text after the field's own input filter: the ISO country code keeps at
+// most three letters A to Z (upper-cased), the category three characters.
+QString filteredEditInput(MetaField field, const QString& typed);
+
 } // namespace MetaFields
 
 // Stored as its raw text alone; any other text fails to decode.

@@ -161,3 +161,41 @@ TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(LibraryEditsTest, FieldInputFilters)
+{
+    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::isoCountryCode, QStringLiteral("de-u1x")), QStringLiteral("DEU"));
+    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::category, QStringLiteral("ABCDE")), QStringLiteral("ABC"));
+    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::title, QStringLiteral("ab-cd 12")), QStringLiteral("ab-cd 12"));
+}
+
+TEST(LibraryEditsTest, CarriedEditsWithOnlyAnUnflaggedLabelAreEmpty)
+{
+    ImageLibrary::CarriedEdits carried;
+    carried.label = LabelColor::red;
+    EXPECT_TRUE(carried.isEmpty());
+    carried.labelChangePending = true;
+    EXPECT_FALSE(carried.isEmpty());
+    ImageLibrary::CarriedEdits pendingOnly;
+    pendingOnly.pending = { MetaField::city };
+    EXPECT_FALSE(pendingOnly.isEmpty());
+}
+
+TEST(LibraryEditsTest, WatchedFoldersAndSupportedExtensions)
+{
+    const ImageLibrary::Items items { test::picture(QStringLiteral("a.jpg")),
+        ImageAsset(QUuid::createUuid(), QStringLiteral("/elsewhere/b/c.jpg"), QStringLiteral("jpg")),
+        ImageAsset(QUuid::createUuid(), QStringLiteral("/elsewhere/a/d.jpg"), QStringLiteral("jpg")),
+        ImageAsset(QUuid::createUuid(), QStringLiteral("/photosX/e.jpg"), QStringLiteral("jpg")) };
+    EXPECT_EQ(ImageLibrary::watchFolders(items, { QStringLiteral("/photos") }),
+        (QStringList { "/photos", "/elsewhere/a", "/elsewhere/b", "/photosX" }));
+    EXPECT_TRUE(ImageLibrary::supportedExtensions().contains(QString()));
+    EXPECT_TRUE(ImageLibrary::supportedExtensions().contains(QStringLiteral("jpg")));
+    EXPECT_TRUE(ImageLibrary::imageExtensions().contains(QStringLiteral("jpg")));
+}
+
+} // namespace
+} // namespace vt
