@@ -1,0 +1,85 @@
+// Sorting and filtering a large catalog: prints milliseconds per operation.
+//   bench_library_sort [items]     (default 100000)
+#include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace vt;
+
+namespace {
+
+ImageLibrary::Items makeItems(int count)
+{
+    QRandomGenerator random(42);
+    ImageLibrary::Items items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(random.bounded(1000000));
+        ImageAsset asset(QUuid::createUuid(), QStringLiteral("/photos/%1/").arg(i % 97) + name, QStringLiteral("jpg"));
+        AssetMetadata record;
+        record.sizeBytes = random.bounded(1 << 24);
+        record.pixelWidth = 6000;
+        record.pixelHeight = 4000;
+        ExtendedMetadata ext;
+        ext.make = QStringLiteral("Acme");
+        ext.model = QStringLiteral("Model %1").arg(i % 7);
+        ext.captureDate = PlistDate { double(random.bounded(800000000)) };
+        record.extendedMetadata = ext;
+        asset.setMetadata(record);
+        if (i % 3 == 0)
+            asset.setLabel(LabelColors::allCases[i % 9]);
+        items << asset;
+    }
+    return items;
+}
+
+template <class F>
+double millisecondsOf(F&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const ImageLibrary::Items items = makeItems(count);
+
+    // The capture moment comes from the time-zone and capture subsystem; until
+    // it is installed, stand in with the record's original date.
+    LibraryServices::shared().captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+        if (!m || !m->captureDate)
+            return std::nullopt;
+        CaptureMomentKeys keys;
+        keys.utc = qint64(m->captureDate->secondsSince2001);
+        return keys;
+    };
+
+    std::printf("items: %d\n", count);
+    const double byCapture
+        = millisecondsOf([&] { ImageLibrary::sorted(items, SortField::captureDate, true, EditSnapshot {}); });
+    std::printf("sort by capture date: %.1f ms\n", byCapture);
+    const double byName = millisecondsOf([&] { ImageLibrary::sorted(items, SortField::name, true, EditSnapshot {}); });
+    std::printf("sort by file name:    %.1f ms\n", byName);
+
+    ImageLibrary library;
+    library.assets.set(items);
+    const double filtering = millisecondsOf([&] { library.hiddenLabelClasses.set({ 1, 2, 3 }); });
+    std::printf("filter by label:      %.1f ms (%lld shown)\n", filtering,
+        static_cast<long long>(library.cachedDisplayedAssets().size()));
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory: %.0f MB\n", double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
