@@ -82,6 +82,13 @@ TEST_F(FakeSession, ReplyEndsAtTheMarkerShortenedToReady)
     EXPECT_TRUE(session->isAlive());
 }
 
+TEST_F(FakeSession, ReplyIsReturnedWhenTheProcessExitsRightAfterIt)
+{
+    auto session = start();
+    EXPECT_EQ(session->execute({ QStringLiteral("last") }, {}, 20), QStringLiteral("bye\n{ready}\n"));
+    EXPECT_TRUE(test::waitUntil([&] { return !session->isAlive(); }));
+}
+
 TEST_F(FakeSession, MarkerSplitAcrossTwoChunksIsFound)
 {
     auto session = start();
@@ -193,6 +200,20 @@ TEST_F(FakeSession, SilenceForTheStallLimitKillsTheProcess)
     EXPECT_EQ(test::fakeLogLines(folder, QStringLiteral("command")).size(), 1);
 }
 
+TEST_F(FakeSession, ProcessThatTakesNoInputStallsTheWrite)
+{
+    ScopedEnv deaf("FAKE_DEAF", "30");
+    auto session = start();
+    // Far more than a pipe holds, so the write itself has to wait for the process.
+    const QString big(1 << 20, QLatin1Char('x'));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(
+        failure(*session, { QStringLiteral("reply"), big }, 0.5).first, ExifToolSessionError::Kind::stalled);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(session->isAlive());
+}
+
 TEST_F(FakeSession, StandardErrorCountsAsProgress)
 {
     auto session = start();
@@ -291,6 +312,21 @@ TEST_F(FakeSession, MissingPerlFailsToStart)
             QStringLiteral(
                 "The metadata writer failed to run: Vantorelle\u2019s own Perl is missing from the "
                 "app, so metadata cannot be read or written by ExifTool. Reinstall Vantorelle."));
+    }
+}
+
+TEST_F(FakeSession, InterpreterThatCannotBeLaunchedFailsToStart)
+{
+    folder.write(QStringLiteral("not-perl"), QByteArrayLiteral("\x01\x02 not a program"));
+    const QString path = folder.file(QStringLiteral("not-perl"));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    ScopedEnv perl("VT_PERL", path.toUtf8());
+    try {
+        start();
+        ADD_FAILURE() << "started a file that is no program";
+    } catch (const ExifToolSessionError& error) {
+        EXPECT_EQ(error.kind(), ExifToolSessionError::Kind::sessionFailed);
+        EXPECT_FALSE(error.payload().isEmpty());
     }
 }
 

@@ -11,9 +11,11 @@
 //   warn N            prints a warning on stderr every 0.2 s, N times, then replies "done"
 //   silent S          prints nothing for S seconds, then replies "done"
 //   args              replies with its arguments joined by "|"
+//   last              replies "bye" and exits at once
 // Any other command answers with $FAKE_ANSWER (after $FAKE_DELAY seconds), so
 // the reading pool's tag reads can be answered. "-echo4 TEXT" prints TEXT on
-// stderr after the command. Each start, command and stop is logged to
+// stderr after the command. With $FAKE_DEAF set it reads nothing for that many
+// seconds after starting. Each start, command and stop is logged to
 // $FAKE_EXIFTOOL_LOG when that is set.
 
 #include "support/TestSupport.h"
@@ -38,6 +40,7 @@ sub logline {
 }
 $SIG{TERM} = 'IGNORE' if $ENV{FAKE_IGNORE_TERM};
 logline("start $$");
+pause($ENV{FAKE_DEAF}) if $ENV{FAKE_DEAF};
 my @args;
 while (defined(my $line = <STDIN>)) {
     chomp $line;
@@ -82,6 +85,9 @@ sub run {
     } elsif ($cmd eq 'silent') {
         pause($a[1]);
         print "done\n{ready$n}\n";
+    } elsif ($cmd eq 'last') {
+        print "bye\n{ready$n}\n";
+        exit 0;
     } elsif ($cmd eq 'args') {
         print join('|', @a), "\n{ready$n}\n";
     } else {

@@ -191,6 +191,18 @@ TEST_F(FakePool, FailedSessionIsAbandonedAndRefusedArgumentKeepsIt)
     EXPECT_EQ(starts(), 2);
 }
 
+TEST_F(FakePool, IdleSessionWhoseProcessEndedIsReplaced)
+{
+    ReadingPool pool;
+    EXPECT_EQ(pool.ask(file, {}, { QStringLiteral("last") }), QStringLiteral("bye"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::fakeLogLines(folder, QStringLiteral("command")).size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the process exits after replying
+    EXPECT_EQ(pool.ask(file, {}, { QStringLiteral("reply"), QStringLiteral("new") }), QStringLiteral("new"));
+    EXPECT_EQ(starts(), 2);
+    EXPECT_EQ(pool.runningCount(), 1);
+}
+
 TEST_F(FakePool, StalledReadAnswersAbsent)
 {
     ReadingPool::Timing timing;
