@@ -4,6 +4,8 @@
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/StartWindow.h"
+#include "library/GridAudioPrefs.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
     vt::Appearance::applyDark(app);
+    vt::UserDefaults::shared().registerDefaults(vt::GridAudioPrefs::registrationDefaults());
 
     QString socketError;
     if (!instance.listen(&socketError))

@@ -230,6 +230,8 @@ public:
     void restoreTileLook(TileDetails details, TileTextSize textSize);
     void restoreSkipped(QStringList files, QStringList leftOut, bool alertOff);
     void restoreFilter(QSet<int> hiddenClasses, IDSet individuallyHidden);
+    // Starts following roots on other drives that opening left unresolved.
+    void followMovedRoots(const QList<AccessRoot>& roots);
 
     // --- Progress and long work read by the status bar
     Published<AddStage> addStage { &objectWillChange, AddStage::none };
@@ -304,6 +306,7 @@ public:
         std::function<void(ImageLibrary&)> restartWatcherIfNeeded;
         std::function<void(ImageLibrary&)> beginAddStage;
         std::function<void(ImageLibrary&)> fillLocationZones;
+        std::function<void(ImageLibrary&, const QList<AccessRoot>& roots)> followMovedRoots;
     };
     static Hooks& hooks();
 

@@ -167,6 +167,12 @@ void ImageLibrary::restoreTileLook(TileDetails details, TileTextSize textSize)
     setThumbnailSize(thumbnailSize.get());
 }
 
+void ImageLibrary::followMovedRoots(const QList<AccessRoot>& roots)
+{
+    if (hooks().followMovedRoots)
+        hooks().followMovedRoots(*this, roots);
+}
+
 void ImageLibrary::restoreSkipped(QStringList files, QStringList leftOut, bool alertOff)
 {
     skippedFiles.set(std::move(files));

@@ -1,6 +1,8 @@
 #include "library/ImageLibrary.h"
 
+#include "library/GridAudioPrefs.h"
 #include "library/LibraryFixtures.h"
+#include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -425,6 +427,33 @@ TEST(ViewSettingsTest, ListSizeTileDetailsColumnsAndInfoPane)
     EXPECT_FALSE(library.infoPaneExpandedSections->contains(title));
     library.toggleInfoPaneSection(title);
     EXPECT_EQ(library.infoPaneExpandedSections.get(), sections);
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(GridAudioTest, FreshInstallationPlaysMutedAtFullVolumeAndChangesPersist)
+{
+    // The library reads the shared defaults; the test scripts point them at a private folder.
+    UserDefaults& defaults = UserDefaults::shared();
+    defaults.registerDefaults(GridAudioPrefs::registrationDefaults());
+    defaults.remove(QStringLiteral("VT.grid.volume"));
+    defaults.remove(QStringLiteral("VT.grid.muted"));
+    ImageLibrary library;
+    EXPECT_EQ(library.gridVolume.get(), 1.0f);
+    EXPECT_TRUE(library.gridMuted);
+
+    library.gridVolume.set(0.25f);
+    library.gridMuted.set(false);
+    EXPECT_FLOAT_EQ(defaults.floatValue(QStringLiteral("VT.grid.volume")), 0.25f);
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("VT.grid.muted")));
+    ImageLibrary other;
+    EXPECT_FLOAT_EQ(other.gridVolume.get(), 0.25f);
+    defaults.remove(QStringLiteral("VT.grid.volume"));
+    defaults.remove(QStringLiteral("VT.grid.muted"));
 }
 
 } // namespace
