@@ -5,21 +5,12 @@
 
 namespace vt {
 
-namespace {
-
-const ExtendedMetadata* extendedOf(const ImageAsset& asset)
-{
-    return asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
-}
-
-} // namespace
-
 std::optional<QString> EditSnapshot::caption(const ImageAsset& asset) const
 {
     const auto it = captions.constFind(asset.id());
     if (it != captions.constEnd())
         return *it;
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!ext)
         return std::nullopt;
     return presentedCaption(ext->caption, ext->make);
@@ -34,7 +25,7 @@ std::optional<QString> EditSnapshot::text(MetaField field, const ImageAsset& ass
             return *it;
     }
     const MetaFields::TextPath path = MetaFields::textKeyPath(field);
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!path || !ext)
         return std::nullopt;
     return ext->*path;
@@ -49,7 +40,7 @@ QStringList EditSnapshot::list(MetaField field, const ImageAsset& asset) const
             return *it;
     }
     const MetaFields::ListPath path = MetaFields::listKeyPath(field);
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!path || !ext)
         return {};
     return ext->*path;
@@ -60,7 +51,7 @@ QList<ShownPlace> EditSnapshot::shown(const ImageAsset& asset) const
     const auto it = places.constFind(asset.id());
     if (it != places.constEnd())
         return *it;
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!ext || !ext->locationShown)
         return {};
     return *ext->locationShown;
@@ -74,7 +65,7 @@ std::pair<qint64, qint64> EditSnapshot::displayedSize(const ImageAsset& asset) c
     const auto it = orientations.constFind(asset.id());
     if (it != orientations.constEnd())
         orientation = *it;
-    else if (const ExtendedMetadata* ext = extendedOf(asset); ext && ext->orientation)
+    else if (const ExtendedMetadata* ext = asset.extendedMetadata(); ext && ext->orientation)
         orientation = int(*ext->orientation);
     const qint64 w = asset.metadata()->pixelWidth;
     const qint64 h = asset.metadata()->pixelHeight;

@@ -14,16 +14,10 @@
 namespace vt::InfoPaneModel {
 namespace {
 
-const ExtendedMetadata* extendedOf(const ImageAsset& item)
-{
-    const std::optional<AssetMetadata>& metadata = item.metadata();
-    return metadata ? metadata->extendedMetadata.get() : nullptr;
-}
-
 std::optional<QString> codeText(
     const ImageAsset& item, std::optional<qint64> ExtendedMetadata::*field, QString (*text)(qint64))
 {
-    const ExtendedMetadata* extended = extendedOf(item);
+    const ExtendedMetadata* extended = item.extendedMetadata();
     if (!extended || !(extended->*field))
         return std::nullopt;
     return text(*(extended->*field));
@@ -137,7 +131,7 @@ std::optional<QString> encoding(const ImageAsset& item)
 
 std::optional<QString> locationCreatedNote(const ImageAsset& item)
 {
-    const ExtendedMetadata* extended = extendedOf(item);
+    const ExtendedMetadata* extended = item.extendedMetadata();
     return extended ? locationCreatedNote(extended->locationCreatedEntries) : std::nullopt;
 }
 
@@ -150,7 +144,7 @@ std::optional<QString> compression(const ImageAsset& item)
     if (found != remembered.constEnd())
         return *found;
     const std::optional<AssetMetadata>& metadata = item.metadata();
-    const ExtendedMetadata* extended = extendedOf(item);
+    const ExtendedMetadata* extended = item.extendedMetadata();
     if (!metadata || !extended)
         return std::nullopt;
     const std::optional<QString> text

@@ -172,6 +172,11 @@ QString ImageAsset::effectiveType() const
     return ContentType::known(d->path).value_or(QString()).toUpper();
 }
 
+const ExtendedMetadata* ImageAsset::extendedMetadata() const
+{
+    return d->metadata ? d->metadata->extendedMetadata.get() : nullptr;
+}
+
 qint64 ImageAsset::effectivePixelWidth() const
 {
     return d->metadata ? d->metadata->pixelWidth : 0;

@@ -76,6 +76,8 @@ public:
     // The record's pixel size, orientation not applied; 0 without a record.
     qint64 effectivePixelWidth() const;
     qint64 effectivePixelHeight() const;
+    // The extended metadata of the record; null without one.
+    const ExtendedMetadata* extendedMetadata() const;
 
     // Copies the texts that are present; sets the position only when both
     // latitude and longitude are present, and the altitude with its reference

@@ -9,11 +9,6 @@ namespace vt {
 
 namespace {
 
-const ExtendedMetadata* extendedOf(const ImageAsset& asset)
-{
-    return asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
-}
-
 bool sameText(const std::optional<QString>& a, const QString& b)
 {
     return a && TextCompare::canonicalEqual(*a, b);
@@ -61,7 +56,7 @@ std::optional<qint64> ImageLibrary::effectiveRating(const ImageAsset& asset) con
     const auto it = editedRatings->constFind(asset.id());
     if (it != editedRatings->constEnd())
         return *it;
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     return ext ? ext->rating : std::nullopt;
 }
 
@@ -108,13 +103,13 @@ int ImageLibrary::effectiveOrientation(const ImageAsset& asset) const
     const auto it = editedOrientations->constFind(asset.id());
     if (it != editedOrientations->constEnd())
         return *it;
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     return ext && ext->orientation ? int(*ext->orientation) : 1;
 }
 
 std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset, std::optional<int> edit)
 {
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (asset.mediaKind() == MediaKind::video) {
         const int base = ext && ext->videoTrackOrientation ? int(*ext->videoTrackOrientation) : 1;
         return Orientation::combined(base, edit.value_or(1));
@@ -128,7 +123,7 @@ std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset, std::
 
 bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
 {
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     const QUuid id = asset.id();
     if (const auto label = asset.label()) {
         if (!ext || !ext->sidecarLabel || *ext->sidecarLabel != LabelColors::rawValue(*label))

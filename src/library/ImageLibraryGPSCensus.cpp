@@ -20,7 +20,7 @@ constexpr int kCensusPriority = -1; // below the sort
 
 QString ImageLibrary::deviceKey(const ImageAsset& asset)
 {
-    const ExtendedMetadata* ext = asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!ext)
         return GPSDevices::kUnknownKey;
     return GPSDevices::key(ext->make, ext->model);
@@ -32,7 +32,7 @@ ImageLibrary::GPSCensus ImageLibrary::gpsCensus(const Items& items, bool full, i
     QHash<QString, int> counted;
     QHash<QString, int> flagged;
     for (const ImageAsset& asset : items) {
-        const ExtendedMetadata* ext = asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
+        const ExtendedMetadata* ext = asset.extendedMetadata();
         if (!ext) {
             if (full)
                 census.seen.insert(GPSDevices::kUnknownKey);
@@ -92,7 +92,7 @@ void ImageLibrary::recomputeGPSFlagIgnoredModels()
 
 bool ImageLibrary::gpsFixFlagged(const ImageAsset& asset) const
 {
-    const ExtendedMetadata* ext = asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!ext || !ext->gpsFixInvalid.value_or(false))
         return false;
     const QString key = GPSDevices::key(ext->make, ext->model);

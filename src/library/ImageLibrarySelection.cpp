@@ -234,7 +234,7 @@ bool ImageLibrary::videoCanPlay(const QUuid& id) const
     for (const ImageAsset& asset : assets.get()) {
         if (asset.id() != id)
             continue;
-        const ExtendedMetadata* ext = asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
+        const ExtendedMetadata* ext = asset.extendedMetadata();
         return !ext || !ext->videoPlayable || *ext->videoPlayable;
     }
     return true;

@@ -2,7 +2,6 @@
 
 #include "capture/GPSDevices.h"
 #include "filestate/FileFacts.h"
-#include "infopane/CameraCodes.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -25,10 +24,6 @@ constexpr double kMostNegativeDouble = -std::numeric_limits<double>::max();
 // The platform's distant past (year 1), in seconds since 2001.
 constexpr double kDistantPast = -63114076800.0;
 
-const ExtendedMetadata* extendedOf(const ImageAsset& asset)
-{
-    return asset.metadata() ? asset.metadata()->extendedMetadata.get() : nullptr;
-}
 
 Value text(const std::optional<QString>& t)
 {
@@ -78,15 +73,8 @@ Value lastInteger(std::optional<qint64> n)
 template <class T>
 std::optional<T> field(const ImageAsset& asset, std::optional<T> ExtendedMetadata::*member)
 {
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     return ext ? ext->*member : std::nullopt;
-}
-
-std::optional<QString> codeText(
-    const ImageAsset& asset, std::optional<qint64> ExtendedMetadata::*member, QString (*words)(qint64))
-{
-    const auto code = field(asset, member);
-    return code ? std::optional<QString>(words(*code)) : std::nullopt;
 }
 
 std::optional<QString> sourceDevice(const ExtendedMetadata* ext)
@@ -166,7 +154,7 @@ Reader::Reader(
     const bool utcKeys = field == SortField::captureUTC || field == SortField::captureThisMac;
     if ((captureKeys || utcKeys) && services.captureMoment) {
         for (const ImageAsset& asset : items) {
-            const auto moment = services.captureMoment(extendedOf(asset));
+            const auto moment = services.captureMoment(asset.extendedMetadata());
             const auto key = captureKeys ? captureDateKey(moment) : utcKey(moment);
             if (key)
                 m_state->moments.insert(asset.id(), *key);
@@ -228,7 +216,7 @@ Kind Reader::kind() const
 Value Reader::operator()(const ImageAsset& asset) const
 {
     const State& st = *m_state;
-    const ExtendedMetadata* ext = extendedOf(asset);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
     const EditSnapshot& edits = st.edits;
     const std::optional<AssetMetadata>& record = asset.metadata();
     auto facts = [&]() { return FileFacts::shared().facts(asset.path()); };
@@ -295,11 +283,11 @@ Value Reader::operator()(const ImageAsset& asset) const
         return lastInteger(shown ? std::optional<qint64>(orientationValue(*shown)) : std::nullopt);
     }
     case SortField::exposureProgram:
-        return text(codeText(asset, &ExtendedMetadata::exposureProgram, &CameraCodes::exposureProgramText));
+        return text(InfoPaneModel::exposureProgramText(asset));
     case SortField::meteringMode:
-        return text(codeText(asset, &ExtendedMetadata::meteringMode, &CameraCodes::meteringText));
+        return text(InfoPaneModel::meteringText(asset));
     case SortField::flash:
-        return text(codeText(asset, &ExtendedMetadata::flash, &CameraCodes::flashText));
+        return text(InfoPaneModel::flashText(asset));
     case SortField::whiteBalance: {
         const auto wb = field(asset, &ExtendedMetadata::whiteBalance);
         if (!wb)
@@ -359,14 +347,13 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::exposureBias:
         return real(field(asset, &ExtendedMetadata::exposureBias));
     case SortField::sensingMethod:
-        return text(codeText(asset, &ExtendedMetadata::sensingMethod, &CameraCodes::sensingMethodText));
+        return text(InfoPaneModel::sensingMethodText(asset));
     case SortField::exifVersion:
         return text(field(asset, &ExtendedMetadata::exifVersion));
     case SortField::annotated:
         return date(field(asset, &ExtendedMetadata::metadataDate));
     case SortField::encoding:
-        return text(InfoPaneModel::encodingText(
-            asset.mediaKind(), record ? record->contentTypeID : std::nullopt, asset.fileExtension()));
+        return text(InfoPaneModel::encoding(asset));
     case SortField::dimensions: {
         if (!record)
             return integer(0);

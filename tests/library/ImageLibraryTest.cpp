@@ -14,6 +14,7 @@
 namespace vt {
 namespace {
 
+using test::namesOf;
 using test::picture;
 using test::waitUntil;
 using Items = ImageLibrary::Items;
@@ -24,14 +25,6 @@ Items named(const QStringList& names)
     for (const QString& name : names)
         items << picture(name);
     return items;
-}
-
-QStringList namesOf(const Items& items)
-{
-    QStringList names;
-    for (const ImageAsset& asset : items)
-        names << asset.path().section(QLatin1Char('/'), -1);
-    return names;
 }
 
 TEST(ImageLibraryTest, ItemsPipelineRunsOnEveryAssignment)

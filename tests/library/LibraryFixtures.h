@@ -3,6 +3,7 @@
 #include "library/ImageAsset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -27,6 +28,15 @@ inline ImageAsset picture(const QString& name, const std::function<void(Extended
     asset.setMetadata(record);
     asset.setLabel(label);
     return asset;
+}
+
+// The file names of items, in order.
+inline QStringList namesOf(const QList<ImageAsset>& items)
+{
+    QStringList names;
+    for (const ImageAsset& asset : items)
+        names << asset.path().section(QLatin1Char('/'), -1);
+    return names;
 }
 
 // An item whose file has not been read.

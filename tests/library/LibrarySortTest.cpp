@@ -10,17 +10,10 @@
 namespace vt {
 namespace {
 
+using test::namesOf;
 using test::picture;
 using test::waitUntil;
 using Items = ImageLibrary::Items;
-
-QStringList namesOf(const Items& items)
-{
-    QStringList names;
-    for (const ImageAsset& asset : items)
-        names << asset.path().section(QLatin1Char('/'), -1);
-    return names;
-}
 
 Items rated(const QList<int>& ratings)
 {

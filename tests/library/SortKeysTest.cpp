@@ -12,17 +12,10 @@
 namespace vt {
 namespace {
 
+using test::namesOf;
 using test::picture;
 using test::unread;
 using Items = ImageLibrary::Items;
-
-QStringList namesOf(const Items& items)
-{
-    QStringList names;
-    for (const ImageAsset& asset : items)
-        names << asset.path().section(QLatin1Char('/'), -1);
-    return names;
-}
 
 QStringList sortedNames(const Items& items, SortField field, bool ascending, const EditSnapshot& edits = {})
 {
