@@ -451,3 +451,31 @@ TEST(GridAudioTest, FreshInstallationPlaysMutedAtFullVolumeAndChangesPersist)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(PictureRefreshTest, BurstsAreCoalescedAndWholeLibraryAnnouncementsLimited)
+{
+    ImageLibrary library;
+    int sends = 0;
+    int announcements = 0;
+    Subscription a = library.thumbnailsChanged.add([&] { ++sends; });
+    Subscription b = library.objectWillChange.add([&] { ++announcements; });
+    for (int i = 0; i < 100; ++i)
+        library.notePictureMade();
+    ASSERT_TRUE(test::waitUntil([&] { return sends == 1; }));
+    EXPECT_EQ(announcements, 1);
+
+    QTest::qWait(1000);
+    library.notePictureMade();
+    ASSERT_TRUE(test::waitUntil([&] { return sends == 2; }));
+    EXPECT_EQ(announcements, 1); // within 2 s of the last announcement
+
+    library.announcePicturesNow();
+    EXPECT_EQ(sends, 3);
+    EXPECT_EQ(announcements, 2);
+}
+
+} // namespace
+} // namespace vt
