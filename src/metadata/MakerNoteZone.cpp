@@ -1,13 +1,12 @@
 #include "metadata/MakerNoteZone.h"
 
+#include "capture/CaptureClock.h"
 #include "metadata/DetailsIO.h"
 #include "platform/AppFolders.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
 #include <QUuid>
 
 #include <cmath>
@@ -55,33 +54,6 @@ std::optional<double> number(const QStringList& values, int i)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-// The capture-clock form of a recorded date-time text: its first 19 characters
-// with ":" between the date parts and a space before the time, when they name a
-// real date and time.
-std::optional<QString> captureClock(const QString& recorded)
-{
-    const QString text = recorded.trimmed();
-    if (text.size() < 19)
-        return std::nullopt;
-    QString clock = text.left(19);
-    auto is = [&](int position, char a, char b) {
-        const QChar c = clock.at(position - 1);
-        return c == QLatin1Char(a) || c == QLatin1Char(b);
-    };
-    if (!is(5, ':', '-') || !is(8, ':', '-') || !is(11, ' ', 'T') || !is(14, ':', ':') || !is(17, ':', ':'))
-        return std::nullopt;
-    clock[4] = QLatin1Char(':');
-    clock[7] = QLatin1Char(':');
-    clock[10] = QLatin1Char(' ');
-    if (clock.startsWith(QLatin1String("0000")))
-        return std::nullopt;
-    const QDate date = QDate::fromString(clock.left(10), QStringLiteral("yyyy:MM:dd"));
-    const QTime time = QTime::fromString(clock.mid(11), QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return clock;
 }
 
 } // namespace
@@ -212,7 +184,7 @@ std::optional<std::pair<QString, QString>> goProValues(const QString& line)
     const QStringList values = columns(line);
     if (values.size() < 2 || values.at(0) == QLatin1String("-") || values.at(1) == QLatin1String("-"))
         return std::nullopt;
-    const std::optional<QString> clock = captureClock(values.at(0));
+    const std::optional<QString> clock = CaptureClock::normalized(values.at(0));
     if (!clock)
         return std::nullopt;
     const std::optional<double> minutes = number(values, 1);
