@@ -1,0 +1,56 @@
+#pragma once
+
+#include "catalog/CatalogData.h"
+#include "catalog/CatalogError.h"
+#include "platform/PlistValue.h"
+
+#include <QByteArray>
+
+#include <stdexcept>
+
+namespace vt {
+
+class KeptFields;
+
+// The container of catalog.plist: the check that runs before any decoding, the
+// decoding of the root record and the encoding of a record into the file's bytes.
+namespace CatalogFormat {
+
+// The verdict on a file that may be read.
+struct Opening {
+    enum class Kind { current, newer };
+    Kind kind = Kind::current;
+    // The "formatVersion" found; greater than 1 for a newer file.
+    qint64 version = CatalogData::kFormatVersion;
+
+    static Opening newer(qint64 version) { return { Kind::newer, version }; }
+    bool operator==(const Opening&) const = default;
+};
+
+struct Opened {
+    Opening opening;
+    PlistValue raw; // the root dictionary as parsed
+};
+
+// Thrown when a record cannot be turned into bytes; nothing is written then.
+class EncodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the bytes once and judges their format and version. Throws
+// CatalogError: `oldFormat` for a property list in another format than
+// binary, `olderVersion` for an older layout, `damaged` for everything else.
+Opened open(const QByteArray& bytes);
+
+// The root record of what open() returned. Any decoding error throws
+// CatalogError::damaged.
+CatalogData decode(const PlistValue& raw);
+
+// The bytes of catalog.plist: the record with "schemaVersion" 10 and
+// "formatVersion" 1 in the binary format, with the kept content of a newer
+// version put back when `kept` is given. Throws EncodeError.
+QByteArray encode(const CatalogData& data, const KeptFields* kept = nullptr);
+
+} // namespace CatalogFormat
+} // namespace vt

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/PlistValue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vt {
+
+struct CatalogData;
+
+// What a catalog file holds that this version does not know: unknown keys at
+// any depth below known ones, unknown entries of the per-item edit maps and
+// unknown names in each item's fields still to be embedded. Found once per read
+// by comparing the file with what this version would write for the record it
+// decoded, and put back into every later save where its place still exists.
+// Immutable once made.
+class KeptFields {
+public:
+    // Whether one key (or one text element) at an open-ended place is known.
+    using Predicate = std::function<bool(const QString&)>;
+    // Places whose keys or text elements are data rather than layout, by place
+    // path ("tiles[].editedFields").
+    using OpenEnded = QHash<QString, Predicate>;
+
+    struct Node {
+        enum class Kind { dict, array, names };
+        Kind kind = Kind::dict;
+        // dict: values under unknown keys, kept whole; nodes of known keys with
+        // kept content further down; whether the dictionary is open-ended.
+        QMap<QString, PlistValue> unknown;
+        QMap<QString, std::shared_ptr<const Node>> inside;
+        bool openEnded = false;
+        // array: the key items are matched by ("id", "path" or none) and the
+        // node of each item by its match key.
+        std::optional<QString> identity;
+        QHash<QString, std::shared_ptr<const Node>> items;
+        // names: unknown text elements of an open-ended list, in file order.
+        QStringList names;
+    };
+
+    // One step from the root to the dictionary being scanned.
+    struct Step {
+        std::optional<QString> key; // set for a key step
+        qsizetype index = 0; // used for an index step
+    };
+
+    explicit KeptFields(Node root);
+
+    // The kept content of `raw` (the root dictionary as parsed) against the
+    // record decoded from it; null when nothing is kept or the known form
+    // cannot be made. Never throws.
+    static std::shared_ptr<const KeptFields> find(const PlistValue& raw, const CatalogData& data);
+
+    // The encoded bytes with the kept content added, re-encoded in the binary
+    // format. Throws CatalogFormat::EncodeError when the bytes do not parse or
+    // the result cannot be written.
+    QByteArray restore(const QByteArray& encoded, const OpenEnded& openEnded) const;
+
+    // The table of a catalog: the edit maps and the pending list of each item,
+    // where a text is known when it is a MetaField raw value.
+    static const OpenEnded& catalogOpenEnded();
+
+    const Node& root() const { return m_root; }
+
+    // The identity key of a list: "id", else "path", when every element is a
+    // dictionary holding text under it; none otherwise.
+    static std::optional<QString> identity(const PlistValue::Array& array);
+    // The text of a single value in the canonical text.
+    static QString atom(const PlistValue& value);
+    // The canonical text of a saved value at a place path.
+    static QString canonicalSaved(const PlistValue& value, const QString& path, const OpenEnded& openEnded);
+
+private:
+    Node m_root;
+};
+
+} // namespace vt
