@@ -1,0 +1,302 @@
+#include "catalog/CatalogSaveModel.h"
+
+#include "library/ExtendedMetadata.h"
+#include "library/MetaField.h"
+#include "library/RecordCompare.h"
+
+namespace vt::CatalogSaveModel {
+
+namespace {
+
+bool sameLists(const QMap<QString, QStringList>& a, const QMap<QString, QStringList>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(), other = b.cbegin(); it != a.cend(); ++it, ++other) {
+        if (it.key() != other.key() || !RecordCompare::equal(it.value(), other.value()))
+            return false;
+    }
+    return true;
+}
+
+QList<ShownPlace> withoutOrigins(QList<ShownPlace> places)
+{
+    for (ShownPlace& place : places)
+        place.origin.reset();
+    return places;
+}
+
+const QStringList& listFieldNames()
+{
+    static const QStringList names { QStringLiteral("keywords"), QStringLiteral("people"),
+        QStringLiteral("creator"), QStringLiteral("scenes"), QStringLiteral("supplementalCategories"),
+        QStringLiteral("subjectCodes") };
+    return names;
+}
+
+QStringList fileList(const QString& name, const ExtendedMetadata* ext)
+{
+    if (!ext)
+        return {};
+    const std::optional<MetaField> field = MetaFields::fromRawValue(name);
+    const MetaFields::ListPath path = field ? MetaFields::listKeyPath(*field) : nullptr;
+    return path ? ext->*path : QStringList();
+}
+
+const ExtendedMetadata* extOf(const std::optional<AssetMetadata>& meta)
+{
+    return meta ? meta->extendedMetadata.get() : nullptr;
+}
+
+QStringList pendingOf(const CatalogTile& tile)
+{
+    return tile.pendingEmbedFields.value_or(QStringList());
+}
+
+} // namespace
+
+bool TileContent::operator==(const TileContent& other) const
+{
+    return label == other.label && rating == other.rating && RecordCompare::equal(caption, other.caption)
+        && RecordCompare::equal(fields, other.fields) && sameLists(lists, other.lists)
+        && RecordCompare::equal(places, other.places) && orientation == other.orientation;
+}
+
+std::optional<QUuid> parseID(const QString& text)
+{
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
+TileContent content(const CatalogTile& tile)
+{
+    TileContent result;
+    result.label = tile.label;
+    result.rating = tile.editedRating;
+    result.caption = tile.editedCaption;
+    result.fields = tile.editedFields.value_or(QMap<QString, QString>());
+    result.lists = tile.editedListFields.value_or(QMap<QString, QStringList>());
+    result.places = tile.editedLocationShown;
+    result.orientation = tile.editedOrientation;
+    return result;
+}
+
+Baseline baseline(const std::optional<CatalogData>& data)
+{
+    Baseline result;
+    if (!data || !data->tiles)
+        return result;
+    const QList<CatalogTile>& tiles = *data->tiles;
+    result.order.reserve(tiles.size());
+    for (const CatalogTile& tile : tiles) {
+        const std::optional<QUuid> id = parseID(tile.id);
+        result.order.append(id);
+        if (!id)
+            continue;
+        result.paths.insert(*id, tile.path);
+        if (tile.identity)
+            result.identities.insert(*id, *tile.identity);
+        TileContent saved = content(tile);
+        if (saved == TileContent::empty())
+            continue;
+        result.annotated.insert(*id, std::move(saved));
+        result.annotatedIDs.insert(*id);
+        if (tile.metadata)
+            result.savedMeta.insert(*id, *tile.metadata);
+    }
+    return result;
+}
+
+TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadata* ext)
+{
+    TileSig result;
+    result.id = id;
+    TileContent& out = result.content;
+    out.label = content.label;
+
+    out.rating = content.rating;
+    if (ext && content.rating == ext->rating)
+        out.rating.reset();
+
+    out.caption = content.caption;
+    if (ext && content.caption && ext->caption && RecordCompare::equal(*content.caption, *ext->caption))
+        out.caption.reset();
+
+    for (auto it = content.fields.cbegin(); it != content.fields.cend(); ++it) {
+        const std::optional<MetaField> field = MetaFields::fromRawValue(it.key());
+        const MetaFields::TextPath path = field ? MetaFields::textKeyPath(*field) : nullptr;
+        if (path && ext && (ext->*path) && RecordCompare::equal(*(ext->*path), it.value()))
+            continue;
+        out.fields.insert(it.key(), it.value());
+    }
+
+    for (auto it = content.lists.cbegin(); it != content.lists.cend(); ++it) {
+        if (listFieldNames().contains(it.key()) && RecordCompare::equal(it.value(), fileList(it.key(), ext)))
+            continue;
+        out.lists.insert(it.key(), it.value());
+    }
+
+    if (content.places) {
+        const QList<ShownPlace> edit = withoutOrigins(*content.places);
+        const bool equalsFile
+            = ext && ext->locationShown && RecordCompare::equal(edit, withoutOrigins(*ext->locationShown));
+        if (!equalsFile)
+            out.places = edit;
+    }
+
+    const qint64 reference = ext ? ext->orientation.value_or(1) : 1;
+    if (content.orientation && *content.orientation != reference)
+        out.orientation = content.orientation;
+    return result;
+}
+
+bool hasRealChanges(const QHash<QUuid, Current>& current, const Baseline& baseline)
+{
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        const TileContent saved = baseline.annotated.value(it.key());
+        if (it->content == saved)
+            continue;
+        const ExtendedMetadata* ext = extOf(it->meta);
+        if (!it->meta) {
+            const auto savedMeta = baseline.savedMeta.constFind(it.key());
+            if (savedMeta != baseline.savedMeta.cend())
+                ext = savedMeta->extendedMetadata.get();
+        }
+        if (!(sig(QString(), it->content, ext) == sig(QString(), saved, ext)))
+            return true;
+    }
+    for (auto it = baseline.annotated.cbegin(); it != baseline.annotated.cend(); ++it) {
+        if (current.contains(it.key()))
+            continue;
+        const auto savedMeta = baseline.savedMeta.constFind(it.key());
+        const ExtendedMetadata* ext
+            = savedMeta != baseline.savedMeta.cend() ? savedMeta->extendedMetadata.get() : nullptr;
+        if (!(sig(QString(), TileContent::empty(), ext) == sig(QString(), it.value(), ext)))
+            return true;
+    }
+    return false;
+}
+
+CatalogTile keepEmbedded(CatalogTile tile, const CatalogTile& now, const QSet<QString>& waiting)
+{
+    if (!waiting.contains(QStringLiteral("label")))
+        tile.label = now.label;
+    if (!waiting.contains(QStringLiteral("rating")))
+        tile.editedRating = now.editedRating;
+    if (!waiting.contains(QStringLiteral("caption")))
+        tile.editedCaption = now.editedCaption;
+    if (!waiting.contains(QStringLiteral("orientation")))
+        tile.editedOrientation = now.editedOrientation;
+    if (!waiting.contains(QStringLiteral("locationShown")))
+        tile.editedLocationShown = now.editedLocationShown;
+
+    auto merge = [&waiting](const auto& saved, const auto& current) {
+        using Map = std::decay_t<decltype(*saved)>;
+        const Map savedMap = saved.value_or(Map());
+        const Map currentMap = current.value_or(Map());
+        Map result;
+        QSet<QString> keys;
+        for (auto it = savedMap.cbegin(); it != savedMap.cend(); ++it)
+            keys.insert(it.key());
+        for (auto it = currentMap.cbegin(); it != currentMap.cend(); ++it)
+            keys.insert(it.key());
+        for (const QString& key : keys) {
+            const Map& from = waiting.contains(key) ? savedMap : currentMap;
+            const auto found = from.constFind(key);
+            if (found != from.cend())
+                result.insert(key, found.value());
+        }
+        return result.isEmpty() ? std::optional<Map>() : std::optional<Map>(result);
+    };
+    tile.editedFields = merge(tile.editedFields, now.editedFields);
+    tile.editedListFields = merge(tile.editedListFields, now.editedListFields);
+    return tile;
+}
+
+CatalogData quietMerge(
+    const CatalogData& lastSaved, const CatalogData& current, const QSet<QString>& embedded)
+{
+    CatalogData result = lastSaved;
+    result.schemaVersion = current.schemaVersion;
+    result.accessRoots = current.accessRoots;
+    result.sortFieldRaw = current.sortFieldRaw;
+    result.sortAscending = current.sortAscending;
+    result.lastSortFieldRaw = current.lastSortFieldRaw;
+    result.lastSortAscending = current.lastSortAscending;
+    result.viewModeRaw = current.viewModeRaw;
+    result.thumbnailSize = current.thumbnailSize;
+    result.listSizeRaw = current.listSizeRaw;
+    result.listColumns = current.listColumns;
+    result.infoPaneWidth = current.infoPaneWidth;
+    result.infoPaneTabOffset = current.infoPaneTabOffset;
+    result.infoPaneExpandedSections = current.infoPaneExpandedSections;
+    result.tileDetails = current.tileDetails;
+    result.tileTextSizeRaw = current.tileTextSizeRaw;
+    result.skippedFiles = current.skippedFiles;
+    result.skippedAlertOff = current.skippedAlertOff;
+    result.unreadAlertOffAt = current.unreadAlertOffAt;
+    result.leftOutFiles = current.leftOutFiles;
+    result.hiddenLabelClasses = current.hiddenLabelClasses;
+    result.unfinishedAdd = current.unfinishedAdd;
+    if (current.windowFrame) {
+        result.windowFrame = current.windowFrame;
+        result.windowDisplayUUID = current.windowDisplayUUID;
+        result.windowDisplayFrame = current.windowDisplayFrame;
+    }
+    if (!lastSaved.tiles)
+        return result;
+
+    QHash<QString, const CatalogTile*> byID;
+    if (current.tiles) {
+        byID.reserve(current.tiles->size());
+        for (const CatalogTile& tile : *current.tiles) {
+            if (!byID.contains(tile.id))
+                byID.insert(tile.id, &tile);
+        }
+    }
+    QList<CatalogTile>& tiles = *result.tiles;
+    for (CatalogTile& tile : tiles) {
+        const CatalogTile* now = byID.value(tile.id);
+        if (!now)
+            continue;
+        const CatalogTile saved = tile;
+        tile.path = now->path;
+        tile.metadata = now->metadata;
+        tile.identity = now->identity;
+        tile.relocationDeclined = now->relocationDeclined;
+        tile.hidden = now->hidden;
+        tile.mediaKind = now->mediaKind;
+        tile.fileStamp = now->fileStamp;
+        tile.noPicture = now->noPicture;
+        tile.sharpenPreview = now->sharpenPreview;
+        tile.addStopped = now->addStopped;
+        tile.contentType = now->contentType;
+
+        QStringList base;
+        if (saved.pendingEmbedFields)
+            base = *saved.pendingEmbedFields;
+        else if (saved.needsEmbed.value_or(false))
+            base = pendingOf(*now);
+        const QStringList waitingList = pendingOf(*now);
+        const QSet<QString> waiting(waitingList.cbegin(), waitingList.cend());
+        QStringList kept;
+        for (const QString& field : base) {
+            if (waiting.contains(field))
+                kept.append(field);
+        }
+        if (kept.isEmpty()) {
+            tile.pendingEmbedFields.reset();
+            tile.needsEmbed.reset();
+        } else {
+            tile.pendingEmbedFields = kept;
+            tile.needsEmbed = true;
+        }
+        if (embedded.contains(tile.id))
+            tile = keepEmbedded(tile, *now, waiting);
+    }
+    return result;
+}
+
+} // namespace vt::CatalogSaveModel

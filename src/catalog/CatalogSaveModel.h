@@ -1,0 +1,77 @@
+#pragma once
+
+#include "catalog/CatalogData.h"
+#include "embed/ShownPlace.h"
+#include "library/AssetMetadata.h"
+#include "platform/FileIdentity.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+namespace vt {
+
+struct ExtendedMetadata;
+
+// Tells the user's changes from quiet ones against the last saved catalog, and
+// builds the record a quiet write stores. Pure functions over values.
+namespace CatalogSaveModel {
+
+// The annotations of one item. Texts compare under canonical equivalence.
+struct TileContent {
+    std::optional<qint64> label;
+    std::optional<qint64> rating;
+    std::optional<QString> caption;
+    QMap<QString, QString> fields; // by MetaField raw value
+    QMap<QString, QStringList> lists; // by MetaField raw value
+    std::optional<QList<ShownPlace>> places;
+    std::optional<qint64> orientation;
+
+    bool operator==(const TileContent& other) const;
+    static TileContent empty() { return {}; }
+};
+
+// One item's annotations with what equals the file left out.
+struct TileSig {
+    QString id;
+    TileContent content;
+    bool operator==(const TileSig& other) const { return id == other.id && content == other.content; }
+};
+
+// What the last saved catalog said, condensed for comparison.
+struct Baseline {
+    QList<std::optional<QUuid>> order;
+    QHash<QUuid, TileContent> annotated;
+    QHash<QUuid, AssetMetadata> savedMeta;
+    QSet<QUuid> annotatedIDs;
+    QHash<QUuid, QString> paths;
+    QHash<QUuid, FileIdentity> identities;
+
+    static Baseline empty() { return {}; }
+};
+
+// An item's current annotations and metadata record.
+struct Current {
+    TileContent content;
+    std::optional<AssetMetadata> meta;
+};
+
+// A UUID text in any of the usual forms; none for anything else.
+std::optional<QUuid> parseID(const QString& text);
+
+TileContent content(const CatalogTile& tile);
+Baseline baseline(const std::optional<CatalogData>& data);
+TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadata* ext);
+bool hasRealChanges(const QHash<QUuid, Current>& current, const Baseline& baseline);
+CatalogData quietMerge(
+    const CatalogData& lastSaved, const CatalogData& current, const QSet<QString>& embedded);
+CatalogTile keepEmbedded(CatalogTile tile, const CatalogTile& now, const QSet<QString>& waiting);
+
+} // namespace CatalogSaveModel
+} // namespace vt

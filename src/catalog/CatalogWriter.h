@@ -1,0 +1,72 @@
+#pragma once
+
+#include "catalog/CatalogStamp.h"
+#include "catalog/CatalogWriteFiles.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace vt {
+
+// Writes a new state of a catalog into its existing package without replacing
+// the package folder: new files go to temporary names and are renamed into
+// place, catalog.plist is flushed, the replaced catalog file can become the
+// backup, and a catalog.plist changed by someone else is never overwritten.
+namespace CatalogWriter {
+
+inline constexpr const char* temporaryPrefix = ".vantorelle-saving-";
+inline constexpr int leftoverAgeSeconds = 600;
+
+// Makes the bytes of catalog.plist; may throw, before anything is written.
+using Encoder = std::function<QByteArray()>;
+
+// An existing folder holding a file "catalog.plist".
+bool canWriteInPlace(const QString& package);
+
+// Throws CatalogChangedElsewhere when the job expects a stamp and the file's
+// readable stamp differs from it.
+void checkUnchanged(const CatalogWriteFiles& files, const QString& package);
+
+// Removes ".vantorelle-saving-" entries of the package and its "Thumbnails"
+// folder that are more than 600 s older than now (and those whose date cannot
+// be read). Never fails.
+void removeLeftovers(const QString& package, const QDateTime& now);
+
+// The write itself. Throws DocumentError (file system failures, a missing
+// package) or CatalogChangedElsewhere; returns the new catalog.plist's stamp,
+// none when it cannot be read. Callers hold the catalog's write lock.
+std::optional<CatalogStamp> writeInPlace(
+    const CatalogWriteFiles& files, const QString& package, const Encoder& encode);
+
+// The steps a test may act between (after the step named has finished).
+enum class Step { leftoversRemoved, encoded, thumbnailsWritten, catalogFlushed, previousMade, renamed };
+
+// The calls used by the writer, replaceable in tests to inject failures. Each
+// behaves like the libc call: -1 with errno set on failure.
+struct Calls {
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(const char* from, const char* to)> link;
+    // Told after each step; may throw nothing.
+    std::function<void(Step step)> reached;
+
+    static Calls system();
+};
+
+// Overrides the calls for its lifetime (tests only). Empty members stay real.
+class ScopedCalls {
+public:
+    explicit ScopedCalls(Calls calls);
+    ~ScopedCalls();
+    ScopedCalls(const ScopedCalls&) = delete;
+    ScopedCalls& operator=(const ScopedCalls&) = delete;
+};
+
+} // namespace CatalogWriter
+} // namespace vt

@@ -1,0 +1,140 @@
+#include "catalog/PreviousCopies.h"
+
+#include "app/PathText.h"
+#include "catalog/Identity.h"
+#include "platform/AppFolders.h"
+#include "platform/DurableWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace vt::PreviousCopies {
+
+namespace {
+
+const QString packageExtension = QStringLiteral("vantorelle");
+
+// Every entry, hidden ones included, in a stable order.
+QStringList entries(const QString& folderPath)
+{
+    QDir dir(folderPath);
+    if (!dir.exists())
+        return {};
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool hasPackageExtension(const QString& name)
+{
+    return QFileInfo(name).suffix().toLower() == packageExtension;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(path.toUtf8().constData(), &st) == 0;
+}
+
+void removeTree(const QString& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(path.toStdString()), ignored);
+}
+
+} // namespace
+
+QString folder()
+{
+    return AppFolders::dataFolder() + QStringLiteral("/Catalog Backups");
+}
+
+bool isInBackups(const std::optional<QString>& package)
+{
+    if (!package || package->isEmpty())
+        return false;
+    const QString path = PathText::canonical(*package);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    return parent == PathText::canonical(folder());
+}
+
+std::optional<QString> find(const QString& package)
+{
+    const std::optional<QString> id = Identity::get(package, Identity::catalogIDKey);
+    const QString path = PathText::canonical(package);
+    const QString backups = folder();
+    for (const QString& name : entries(backups)) {
+        if (!hasPackageExtension(name))
+            continue;
+        const QString entry = backups + QLatin1Char('/') + name;
+        if (id) {
+            if (Identity::get(entry, Identity::catalogIDKey) == id)
+                return entry;
+        } else if (Identity::get(entry, Identity::originalPathKey) == path) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> findByCatalogID(const QString& catalogID)
+{
+    const QString backups = folder();
+    for (const QString& name : entries(backups)) {
+        if (!hasPackageExtension(name) || name.startsWith(QLatin1String(temporaryPrefix)))
+            continue;
+        const QString entry = backups + QLatin1Char('/') + name;
+        if (Identity::get(entry, Identity::catalogIDKey) == catalogID)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+QString baseName(const QString& catalogName, const QDateTime& savedAt)
+{
+    const QLocale posix(QLocale::C);
+    return catalogName + QStringLiteral(" - backup (")
+        + posix.toString(savedAt.toLocalTime(), QStringLiteral("yyyy-MM-dd HH.mm")) + QLatin1Char(')');
+}
+
+void make(const QString& file, const QString& catalogID, const QString& catalogName,
+    const QString& originalPackage, const QDateTime& savedAt)
+{
+    const QString backups = folder();
+    if (!AppFolders::ensureFolder(backups))
+        return;
+    const QString base = backups + QLatin1Char('/') + baseName(catalogName, savedAt);
+    QString candidate = base + QStringLiteral(".vantorelle");
+    for (int number = 2; exists(candidate) && Identity::get(candidate, Identity::catalogIDKey) != catalogID;
+         ++number)
+        candidate = base + QLatin1Char(' ') + QString::number(number) + QStringLiteral(".vantorelle");
+
+    const QString temporary = backups + QLatin1Char('/') + QLatin1String(temporaryPrefix)
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".vantorelle");
+    if (::mkdir(temporary.toUtf8().constData(), 0755) != 0)
+        return;
+    if (!QFile::copy(file, temporary + QStringLiteral("/catalog.plist")))
+        return;
+    Identity::set(catalogID, temporary, Identity::catalogIDKey);
+    Identity::set(PathText::canonical(originalPackage), temporary, Identity::originalPathKey);
+
+    const std::optional<QString> earlier = findByCatalogID(catalogID);
+    if (earlier && PathText::canonical(*earlier) == PathText::canonical(candidate)) {
+        const DurableWrite::FolderResult swapped = DurableWrite::replaceFolder(temporary, candidate);
+        if (swapped.ok && swapped.exchanged)
+            removeTree(temporary); // the earlier backup, now under the temporary name
+        return;
+    }
+    if (::rename(temporary.toUtf8().constData(), candidate.toUtf8().constData()) != 0)
+        return;
+    if (earlier)
+        removeTree(*earlier);
+}
+
+} // namespace vt::PreviousCopies

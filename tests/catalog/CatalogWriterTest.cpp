@@ -1,0 +1,395 @@
+#include "catalog/CatalogWriter.h"
+#include "catalog/CatalogChangedElsewhere.h"
+#include "catalog/Identity.h"
+#include "catalog/PreviousCopies.h"
+#include "platform/DocumentError.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace vt;
+using test::TempFolder;
+
+namespace {
+
+CatalogWriter::Calls linkCalls(std::function<int(const char*, const char*)> link)
+{
+    CatalogWriter::Calls calls;
+    calls.link = std::move(link);
+    return calls;
+}
+
+// A package with a catalog.plist, a thumbnail and the backups folder under a
+// private data home.
+class CatalogWriterTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        package = home.file(QStringLiteral("Trips.vantorelle"));
+        QDir().mkpath(package + QStringLiteral("/Thumbnails"));
+        writeBytes(catalogPath(), "old catalog");
+        writeBytes(thumb(QStringLiteral("A.jpg")), "old A");
+        // Day-old file, so the backup's name has a known date.
+        setAge(catalogPath(), 86400);
+    }
+
+    QString catalogPath() const { return package + QStringLiteral("/catalog.plist"); }
+    QString thumb(const QString& name) const { return package + QStringLiteral("/Thumbnails/") + name; }
+
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    static QByteArray readBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static void setAge(const QString& path, int seconds)
+    {
+        const time_t then = time(nullptr) - seconds;
+        struct timeval times[2] = { { then, 0 }, { then, 0 } };
+        ASSERT_EQ(::lutimes(path.toUtf8().constData(), times), 0);
+    }
+    static bool exists(const QString& path)
+    {
+        struct stat st { };
+        return ::lstat(path.toUtf8().constData(), &st) == 0;
+    }
+    // Names starting with the temporary prefix in the package and its thumbnails.
+    QStringList temporaries() const
+    {
+        QStringList found;
+        for (const QString& folder : { package, package + QStringLiteral("/Thumbnails") }) {
+            const QStringList names
+                = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& name : names)
+                if (name.startsWith(QLatin1String(CatalogWriter::temporaryPrefix)))
+                    found << name;
+        }
+        return found;
+    }
+    QStringList backups() const
+    {
+        return QDir(PreviousCopies::folder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    CatalogWriteFiles job(bool previous = true) const
+    {
+        CatalogWriteFiles files;
+        files.thumbWrites.insert(QStringLiteral("B.jpg"), "new B");
+        files.thumbWrites.insert(QStringLiteral("C.jpg"), "new C");
+        files.thumbDeletes = { QStringLiteral("A.jpg") };
+        files.makePreviousCopy = previous;
+        files.catalogID = QStringLiteral("CAT-1");
+        files.catalogName = QStringLiteral("Trips");
+        files.expected = CatalogStamp::of(package);
+        return files;
+    }
+    static CatalogWriter::Encoder bytes(const QByteArray& value)
+    {
+        return [value] { return value; };
+    }
+
+    TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    QString package;
+};
+
+TEST_F(CatalogWriterTest, SuccessfulWritePutsEverythingInPlaceAndMakesTheBackup)
+{
+    const auto stamp = CatalogWriter::writeInPlace(job(), package, bytes("new catalog"));
+    EXPECT_EQ(readBytes(catalogPath()), "new catalog");
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp, CatalogStamp::of(package));
+    EXPECT_EQ(readBytes(thumb(QStringLiteral("B.jpg"))), "new B");
+    EXPECT_EQ(readBytes(thumb(QStringLiteral("C.jpg"))), "new C");
+    EXPECT_FALSE(exists(thumb(QStringLiteral("A.jpg"))));
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_FALSE(exists(package + QStringLiteral("/previous.plist")));
+    EXPECT_EQ(Identity::get(package, Identity::catalogIDKey), QStringLiteral("CAT-1"));
+
+    const QStringList made = backups();
+    ASSERT_EQ(made.size(), 1);
+    const QDateTime dayBefore = QDateTime::currentDateTime().addSecs(-86400);
+    EXPECT_EQ(made.first(),
+        PreviousCopies::baseName(QStringLiteral("Trips"), dayBefore) + QStringLiteral(".vantorelle"));
+    const QString backup = PreviousCopies::folder() + QLatin1Char('/') + made.first();
+    EXPECT_EQ(readBytes(backup + QStringLiteral("/catalog.plist")), "old catalog");
+    EXPECT_EQ(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("catalog.plist") });
+    EXPECT_EQ(Identity::get(backup, Identity::catalogIDKey), QStringLiteral("CAT-1"));
+    EXPECT_EQ(Identity::get(backup, Identity::originalPathKey), package);
+}
+
+TEST_F(CatalogWriterTest, ThumbnailsFolderIsMadeOnlyWhenThereIsSomethingToPutInIt)
+{
+    QDir(package + QStringLiteral("/Thumbnails")).removeRecursively();
+    CatalogWriteFiles none = job(false);
+    none.thumbWrites.clear();
+    CatalogWriter::writeInPlace(none, package, bytes("x"));
+    EXPECT_FALSE(exists(package + QStringLiteral("/Thumbnails")));
+    CatalogWriteFiles some = job(false);
+    some.expected.reset();
+    CatalogWriter::writeInPlace(some, package, bytes("y"));
+    EXPECT_EQ(readBytes(thumb(QStringLiteral("B.jpg"))), "new B");
+}
+
+TEST_F(CatalogWriterTest, AThumbnailBothWrittenAndDeletedEndsUpRemoved)
+{
+    CatalogWriteFiles files = job(false);
+    files.thumbDeletes << QStringLiteral("B.jpg");
+    CatalogWriter::writeInPlace(files, package, bytes("x"));
+    EXPECT_FALSE(exists(thumb(QStringLiteral("B.jpg"))));
+    EXPECT_TRUE(exists(thumb(QStringLiteral("C.jpg"))));
+}
+
+TEST_F(CatalogWriterTest, ChangedStampInSizeOrDateAloneIsRefusedBeforeAnythingIsWritten)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        CatalogWriteFiles files = job();
+        if (variant == 0)
+            files.expected->size += 1;
+        else
+            files.expected->modifiedNanoseconds = (files.expected->modifiedNanoseconds + 1) % 1000000000;
+        files.changedBy = QStringLiteral("Ann’s computer");
+        try {
+            CatalogWriter::writeInPlace(files, package, bytes("new"));
+            FAIL() << "written despite a changed stamp";
+        } catch (const CatalogChangedElsewhere& refused) {
+            EXPECT_EQ(refused.description(),
+                QStringLiteral(
+                    "“Trips” was not saved because it was changed on Ann’s computer after you opened it."));
+        }
+        EXPECT_EQ(readBytes(catalogPath()), "old catalog");
+        EXPECT_TRUE(exists(thumb(QStringLiteral("A.jpg"))));
+        EXPECT_FALSE(exists(thumb(QStringLiteral("B.jpg"))));
+        EXPECT_TRUE(temporaries().isEmpty());
+        EXPECT_TRUE(backups().isEmpty());
+    }
+}
+
+TEST_F(CatalogWriterTest, WithoutExpectedStampAChangedFileIsOverwritten)
+{
+    CatalogWriteFiles files = job(false);
+    writeBytes(catalogPath(), "someone else");
+    files.expected.reset();
+    CatalogWriter::writeInPlace(files, package, bytes("ours"));
+    EXPECT_EQ(readBytes(catalogPath()), "ours");
+    EXPECT_EQ(CatalogChangedElsewhere(QStringLiteral("T"), std::nullopt).description(),
+        QStringLiteral("“T” was not saved because it was changed on another Mac or by another user after you "
+                       "opened it."));
+}
+
+TEST_F(CatalogWriterTest, LeftoversOlderThanTenMinutesGoYoungerOnesStay)
+{
+    const QString prefix = QLatin1String(CatalogWriter::temporaryPrefix);
+    writeBytes(package + QLatin1Char('/') + prefix + QStringLiteral("old-catalog.plist"), "x");
+    setAge(package + QLatin1Char('/') + prefix + QStringLiteral("old-catalog.plist"), 601);
+    writeBytes(thumb(prefix + QStringLiteral("young.jpg")), "x");
+    setAge(thumb(prefix + QStringLiteral("young.jpg")), 599);
+    // A dangling link has no date of its own: it counts as ancient.
+    ASSERT_EQ(::symlink("/nonexistent", (thumb(prefix + QStringLiteral("link"))).toUtf8().constData()), 0);
+    setAge(thumb(prefix + QStringLiteral("link")), 0);
+    writeBytes(package + QStringLiteral("/other.txt"), "x");
+    setAge(package + QStringLiteral("/other.txt"), 5000);
+
+    CatalogWriter::removeLeftovers(package, QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(exists(package + QLatin1Char('/') + prefix + QStringLiteral("old-catalog.plist")));
+    EXPECT_TRUE(exists(thumb(prefix + QStringLiteral("young.jpg"))));
+    EXPECT_TRUE(exists(package + QStringLiteral("/other.txt")));
+}
+
+TEST_F(CatalogWriterTest, QuietWriteMakesNoPreviousFileAndTouchesNoBackup)
+{
+    CatalogWriter::ScopedCalls calls(linkCalls([](const char*, const char*) -> int {
+        ADD_FAILURE() << "a previous file was made";
+        errno = EPERM;
+        return -1;
+    }));
+    CatalogWriter::writeInPlace(job(false), package, bytes("quiet"));
+    EXPECT_EQ(readBytes(catalogPath()), "quiet");
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(CatalogWriterTest, MissingPackageOrCatalogIsNoSuchFile)
+{
+    for (const QString& path : { home.file(QStringLiteral("Gone.vantorelle")), package }) {
+        if (path == package) {
+            QFile::remove(catalogPath());
+        }
+        try {
+            CatalogWriter::writeInPlace(job(false), path, bytes("x"));
+            FAIL();
+        } catch (const DocumentError& error) {
+            EXPECT_EQ(error.domain, QLatin1String(DocumentError::fileDomain));
+            EXPECT_EQ(error.code, DocumentError::noSuchFile);
+            EXPECT_EQ(error.filePath, path);
+        }
+    }
+    EXPECT_FALSE(CatalogWriter::canWriteInPlace(catalogPath()));
+}
+
+// One row of the failure table: how the fault is made, and what must be on disk after.
+struct Fault {
+    const char* name;
+    std::function<CatalogWriter::Calls(CatalogWriterTest&)> calls;
+    int expectedErrno; // 0: CatalogChangedElsewhere; -1: the encoder's error
+    bool thumbsInPlace; // the new thumbnails were moved into place
+};
+
+class CatalogWriterFaultTest : public CatalogWriterTest, public ::testing::WithParamInterface<int> { };
+
+std::vector<Fault> faults()
+{
+    auto failRenameOf = [](const char* ending, int error) {
+        return [ending, error](CatalogWriterTest&) {
+            CatalogWriter::Calls calls;
+            calls.rename = [ending, error](const char* from, const char* to) {
+                if (QByteArray(to).endsWith(ending)) {
+                    errno = error;
+                    return -1;
+                }
+                return ::rename(from, to);
+            };
+            return calls;
+        };
+    };
+    return {
+        { "thumbnail rename", failRenameOf("/C.jpg", EXDEV), EXDEV, false },
+        { "catalog rename", failRenameOf("/catalog.plist", EIO), EIO, true },
+        { "disk full writing the catalog",
+            [](CatalogWriterTest&) {
+                CatalogWriter::Calls calls;
+                auto catalogFd = std::make_shared<int>(-1);
+                calls.open = [catalogFd](const char* path, int flags, mode_t mode) {
+                    const int fd = ::open(path, flags, mode);
+                    if ((flags & O_WRONLY) && QByteArray(path).endsWith("catalog.plist"))
+                        *catalogFd = fd;
+                    return fd;
+                };
+                calls.write = [catalogFd](int fd, const void* data, size_t size) -> ssize_t {
+                    if (fd == *catalogFd) {
+                        // Half goes to disk, then the disk is full.
+                        if (size > 4)
+                            return ::write(fd, data, size / 2);
+                        errno = ENOSPC;
+                        return -1;
+                    }
+                    return ::write(fd, data, size);
+                };
+                return calls;
+            },
+            ENOSPC, true },
+        { "catalog changed while writing",
+            [](CatalogWriterTest& test) {
+                CatalogWriter::Calls calls;
+                calls.reached = [&test](CatalogWriter::Step step) {
+                    if (step == CatalogWriter::Step::catalogFlushed)
+                        CatalogWriterTest::writeBytes(test.catalogPath(), "someone else wrote");
+                };
+                return calls;
+            },
+            0, true },
+        { "thumbnail write fails",
+            [](CatalogWriterTest&) {
+                CatalogWriter::Calls calls;
+                calls.open = [](const char* path, int flags, mode_t mode) {
+                    if ((flags & O_WRONLY) && QByteArray(path).endsWith("C.jpg")) {
+                        errno = EACCES;
+                        return -1;
+                    }
+                    return ::open(path, flags, mode);
+                };
+                return calls;
+            },
+            EACCES, false },
+    };
+}
+
+TEST_P(CatalogWriterFaultTest, WhatIsLeftMatchesTheTableAndTheSavedVersionIsIntact)
+{
+    const Fault fault = faults()[size_t(GetParam())];
+    SCOPED_TRACE(fault.name);
+    const QByteArray oldCatalog = readBytes(catalogPath());
+    {
+        CatalogWriter::ScopedCalls calls(fault.calls(*this));
+        try {
+            CatalogWriter::writeInPlace(job(), package, bytes(QByteArray(4096, 'n')));
+            FAIL() << "the write went through";
+        } catch (const CatalogChangedElsewhere&) {
+            EXPECT_EQ(fault.expectedErrno, 0);
+        } catch (const DocumentError& error) {
+            EXPECT_TRUE(error.isPosix());
+            EXPECT_EQ(error.code, fault.expectedErrno);
+        }
+    }
+    // Ours never replaced what was there (someone else's write stays theirs).
+    EXPECT_EQ(
+        readBytes(catalogPath()), fault.expectedErrno == 0 ? QByteArray("someone else wrote") : oldCatalog);
+    // Thumbnails sort B before C: B is always in place, C only when all went in.
+    EXPECT_EQ(readBytes(thumb(QStringLiteral("B.jpg"))), "new B");
+    EXPECT_EQ(exists(thumb(QStringLiteral("C.jpg"))), fault.thumbsInPlace);
+    // Nothing is deleted before the catalog is in place, and no backup is made.
+    EXPECT_TRUE(exists(thumb(QStringLiteral("A.jpg"))));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CatalogWriterFaultTest, ::testing::Range(0, int(faults().size())));
+
+TEST_F(CatalogWriterTest, EncodingFailureLeavesOnlyOldLeftoversRemoved)
+{
+    const QString old
+        = package + QLatin1Char('/') + QLatin1String(CatalogWriter::temporaryPrefix) + QStringLiteral("x");
+    writeBytes(old, "x");
+    setAge(old, 1000);
+    EXPECT_THROW(CatalogWriter::writeInPlace(
+                     job(), package, []() -> QByteArray { throw std::runtime_error("cannot encode"); }),
+        std::runtime_error);
+    EXPECT_FALSE(exists(old));
+    EXPECT_EQ(readBytes(catalogPath()), "old catalog");
+    EXPECT_FALSE(exists(thumb(QStringLiteral("B.jpg"))));
+}
+
+TEST_F(CatalogWriterTest, RefusedLinkFallsBackToACopyAndTheBackupIsStillMade)
+{
+    CatalogWriter::ScopedCalls calls(linkCalls([](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    }));
+    CatalogWriter::writeInPlace(job(), package, bytes("new"));
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(readBytes(PreviousCopies::folder() + QLatin1Char('/') + backups().first()
+                  + QStringLiteral("/catalog.plist")),
+        "old catalog");
+    EXPECT_TRUE(temporaries().isEmpty());
+}
+
+TEST_F(CatalogWriterTest, WhenNeitherLinkNorCopyWorksTheSaveGoesOnWithoutBackup)
+{
+    // The copy reads catalog.plist; a link refused and an unreadable source
+    // leave no previous file. Root reads anything, so refuse the link and make
+    // the copy's target name taken by a folder.
+    CatalogWriter::ScopedCalls calls(linkCalls([](const char*, const char* to) {
+        ::mkdir(to, 0755);
+        errno = EPERM;
+        return -1;
+    }));
+    CatalogWriter::writeInPlace(job(), package, bytes("new"));
+    EXPECT_EQ(readBytes(catalogPath()), "new");
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+} // namespace
