@@ -126,4 +126,39 @@ std::optional<XmpValue> XmpTree::value(const QString& path) const
     }
 }
 
+QList<XmpTag> XmpTree::tags() const
+{
+    QList<XmpTag> result;
+    for (const Exiv2::Xmpdatum& datum : m_data->xmp) {
+        try {
+            XmpTag tag;
+            const QString group = QString::fromStdString(datum.groupName());
+            const QString tagName = QString::fromStdString(datum.tagName());
+            tag.path = group + QLatin1Char(':') + tagName;
+            // A nested step is written "Outer[1]/prefix:Name"; the last step names the tag.
+            QString last = tagName.section(QLatin1Char('/'), -1);
+            QString prefix = group;
+            const qsizetype colon = last.indexOf(QLatin1Char(':'));
+            if (tagName.contains(QLatin1Char('/')) && colon >= 0) {
+                prefix = last.first(colon);
+                last = last.sliced(colon + 1);
+            }
+            const qsizetype bracket = last.indexOf(QLatin1Char('['));
+            if (bracket >= 0)
+                last.truncate(bracket);
+            tag.name = last;
+            tag.prefix = prefix;
+            try {
+                tag.namespaceURI = QString::fromStdString(Exiv2::XmpProperties::ns(prefix.toStdString()));
+            } catch (...) {
+            }
+            tag.value = convert(datum);
+            result.append(std::move(tag));
+        } catch (...) {
+            continue;
+        }
+    }
+    return result;
+}
+
 } // namespace vt

@@ -20,6 +20,16 @@ struct XmpValue {
     bool operator==(const XmpValue& other) const = default;
 };
 
+// One property of an XMP tree as the enumeration gives it: a top-level
+// property, a field of a structure or an item of an array.
+struct XmpTag {
+    QString path; // the full property path, such as "drone-dji:GpsStatus"
+    QString name; // the last step's name, without prefix or index
+    QString prefix; // the last step's prefix
+    QString namespaceURI; // empty when the prefix is not registered
+    XmpValue value;
+};
+
 // An XMP metadata tree made from the bytes of a packet or sidecar file, read by
 // property paths with the usual prefixes ("dc:subject", "Iptc4xmpCore:Location").
 class XmpTree {
@@ -29,6 +39,9 @@ public:
 
     // The value at a top-level property path, or none when it is missing.
     std::optional<XmpValue> value(const QString& path) const;
+
+    // Every property of the tree, nested ones included, in the tree's order.
+    QList<XmpTag> tags() const;
 
     ~XmpTree();
     XmpTree(XmpTree&&) noexcept;
