@@ -1,6 +1,8 @@
 #include "capture/CaptureMoment.h"
 
+#include "capture/CaptureClock.h"
 #include "capture/CaptureWords.h"
+#include "timezones/RulesFolder.h"
 
 #include <QHashFunctions>
 
@@ -226,6 +228,179 @@ std::optional<CaptureMoment::Case> CaptureMoment::caseFrom(const QString& raw)
         if (rawValue(rule) == raw)
             return rule;
     return std::nullopt;
+}
+
+namespace {
+
+constexpr std::int64_t kTagDisagreeSeconds = 449;
+constexpr std::int64_t kClockFarSeconds = 50400;
+
+std::optional<QString> digitsOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    QString digits;
+    for (const QChar c : *text)
+        if (c.isDigit())
+            digits += c;
+    if (digits.isEmpty())
+        return std::nullopt;
+    return digits;
+}
+
+std::optional<int> recordedOffset(const std::optional<QString>& text)
+{
+    return CaptureMoment::seconds(CaptureClock::offsetText(text));
+}
+
+bool farApart(std::int64_t a, std::int64_t b, std::int64_t limit)
+{
+    return (a > b ? a - b : b - a) > limit;
+}
+
+} // namespace
+
+std::optional<CaptureMoment> CaptureMoment::resolve(
+    const Inputs& in, const std::shared_ptr<RulesFolder>& folder)
+{
+    // 1. Rules of the zone at a usable position; a zone the folder lacks is no zone.
+    std::shared_ptr<const ZoneRules> rules;
+    std::optional<QString> zoneName;
+    if (in.gpsValid && in.zone && folder) {
+        rules = folder->zone(*in.zone);
+        if (rules)
+            zoneName = in.zone;
+    }
+    // 2. GPS time.
+    std::optional<std::int64_t> gpsTime;
+    std::optional<QString> gpsSubseconds;
+    if (in.gpsValid && in.gpsTimeIncluded && in.gpsUTC && std::isfinite(*in.gpsUTC)) {
+        gpsTime = static_cast<std::int64_t>(std::floor(*in.gpsUTC));
+        gpsSubseconds = fractionDigits(*in.gpsUTC);
+    }
+    // 3. and 4. The device clock and its subseconds.
+    std::optional<std::int64_t> clock;
+    if (in.clock)
+        if (const auto parsed = CaptureClock::parser().date(*in.clock))
+            clock = parsed->toSecsSinceEpoch();
+    const std::optional<QString> clockSubseconds = digitsOf(in.subseconds);
+    // 5. A clock that cannot belong to the GPS time.
+    const bool clockFar = clock && gpsTime && !in.clockIsUTC && farApart(*clock, *gpsTime, kClockFarSeconds);
+
+    const auto fromRecordedOffset = [&](int offset, OffsetSource source) {
+        CaptureMoment m;
+        m.rule = Case::a;
+        m.local = *clock;
+        m.utc = *clock - offset;
+        m.offset = offset;
+        m.timeSource = TimeSource::deviceClock;
+        m.offsetSource = source;
+        m.subseconds = clockSubseconds;
+        m.tagDisagreesWithGPS = gpsTime && farApart(*m.utc, *gpsTime, kTagDisagreeSeconds);
+        return m;
+    };
+
+    std::optional<CaptureMoment> moment;
+    std::optional<QString> ignored;
+    if (in.clockIsUTC && clock) {
+        // A. A clock recorded in UTC.
+        CaptureMoment m;
+        m.rule = Case::d;
+        m.utc = *clock;
+        m.timeSource
+            = in.source == kQuickTimeUTC ? TimeSource::movieDateMaybeConverted : TimeSource::deviceClock;
+        m.subseconds = clockSubseconds;
+        if (rules) {
+            m.offset = rules->offsetAtUTC(*clock);
+            m.local = *clock + *m.offset;
+            m.offsetSource = OffsetSource::gps;
+            m.zone = zoneName;
+        } else {
+            m.offsetSource = OffsetSource::unknown;
+        }
+        moment = m;
+    } else {
+        // B. An offset recorded with the clock, when it can be read and trusted.
+        if (!in.clockIsUTC && clock && in.offset) {
+            if (const auto offset = recordedOffset(in.offset)) {
+                const QString recorded = *in.offset;
+                bool use = false;
+                if (in.source == kExifOriginal) {
+                    if (isEditingApp(in.software))
+                        ignored = CaptureWords::writtenByEditingApp(recorded, *in.software);
+                    else
+                        use = true;
+                } else if (in.source == kIPhoneCreation || in.source == kPDFCreation) {
+                    use = true;
+                } else {
+                    ignored = CaptureWords::writtenByExportingApp(
+                        recorded, in.source.value_or(CaptureWords::unknownField()));
+                }
+                if (use)
+                    moment = fromRecordedOffset(*offset, OffsetSource::tag);
+            }
+        }
+        // C. No usable recorded offset.
+        if (!moment) {
+            if (gpsTime && rules) {
+                CaptureMoment m;
+                m.rule = Case::b;
+                m.utc = *gpsTime;
+                m.offset = rules->offsetAtUTC(*gpsTime);
+                m.local = *gpsTime + *m.offset;
+                m.timeSource = TimeSource::gpsClock;
+                m.offsetSource = OffsetSource::gps;
+                m.zone = zoneName;
+                m.subseconds = gpsSubseconds;
+                moment = m;
+            } else if (gpsTime && !clock) {
+                CaptureMoment m;
+                m.rule = Case::e;
+                m.utc = *gpsTime;
+                m.timeSource = TimeSource::gpsClock;
+                m.offsetSource = OffsetSource::unknown;
+                m.subseconds = gpsSubseconds;
+                moment = m;
+            } else if (!gpsTime && !clock) {
+                return std::nullopt;
+            } else if (!gpsTime && rules) {
+                const ZoneRules::Resolved resolved = rules->resolveLocal(*clock);
+                CaptureMoment m;
+                m.rule = Case::c;
+                m.local = *clock;
+                m.utc = *clock - resolved.offset;
+                m.offset = resolved.offset;
+                m.timeSource = TimeSource::deviceClock;
+                m.offsetSource = OffsetSource::gps;
+                m.zone = zoneName;
+                m.localNote = resolved.note;
+                m.subseconds = clockSubseconds;
+                moment = m;
+            } else {
+                const auto maker = (in.source == kExifOriginal || in.source == kGoProLocal)
+                    ? recordedOffset(in.makerOffset)
+                    : std::nullopt;
+                if (maker) {
+                    moment = fromRecordedOffset(*maker, OffsetSource::makerNotes);
+                } else {
+                    CaptureMoment m;
+                    m.rule = Case::e;
+                    m.local = *clock;
+                    m.timeSource = TimeSource::deviceClock;
+                    m.offsetSource = OffsetSource::unknown;
+                    m.subseconds = clockSubseconds;
+                    moment = m;
+                }
+            }
+            moment->ignoredOffset = ignored;
+        }
+    }
+    // 7. Say why a position gave no offset.
+    if (moment->offsetSource == OffsetSource::unknown && in.gpsRejected)
+        moment->offsetSource = in.gpsInvalid ? OffsetSource::invalid : OffsetSource::notTrusted;
+    // 8.
+    moment->clockFarFromGPS = clockFar;
+    return moment;
 }
 
 } // namespace vt
