@@ -249,6 +249,7 @@ void ImageLibrary::setUndo(UndoableAction action)
 
 void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
 {
+    ++m_sortRun; // a sort still running must not overwrite the restored order
     // Items go back in the saved order; items that came since follow in their order.
     QHash<QUuid, qsizetype> position;
     position.reserve(assets->size());
@@ -268,14 +269,29 @@ void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
         if (!placed.contains(asset.id()))
             restored.append(asset);
     }
-    assets.set(std::move(restored));
+    bool sameOrder = restored.size() == assets->size();
+    for (qsizetype i = 0; sameOrder && i < restored.size(); ++i)
+        sameOrder = restored[i].id() == assets->at(i).id();
+    if (!sameOrder)
+        assets.set(std::move(restored));
     sortField.set(snapshot.sortField);
     sortAscending.set(snapshot.sortAscending);
     lastSortField.set(snapshot.lastSortField);
     lastSortAscending.set(snapshot.lastSortAscending);
-    selectedIDs.set(snapshot.selection);
-    anchorID.set(snapshot.anchor);
+    IDSet selection;
+    for (const QUuid& id : snapshot.selection) {
+        if (position.contains(id))
+            selection.insert(id);
+    }
+    std::optional<QUuid> anchor;
+    if (snapshot.anchor && position.contains(*snapshot.anchor))
+        anchor = snapshot.anchor;
+    else if (!selection.isEmpty())
+        anchor = *selection.cbegin();
+    selectedIDs.set(std::move(selection));
+    anchorID.set(anchor);
     pruneSelectionToVisible();
+    revealRequest.set(revealRequest + 1);
 }
 
 void ImageLibrary::notePictureMade()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "adding/UnfinishedAdd.h"
 #include "edits/EditSnapshot.h"
+#include "edits/GPSTrustChoice.h"
 #include "edits/UndoableAction.h"
 #include "embed/LabelColor.h"
 #include "embed/ShownPlace.h"
@@ -16,7 +18,9 @@
 #include "library/SortField.h"
 #include "library/ViewMode.h"
 #include "platform/Published.h"
+#include "previews/ThumbnailStore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -287,6 +291,146 @@ public:
     Published<QStringList> leftOutFiles { &objectWillChange };
     Published<bool> skippedAlertOff { &objectWillChange, false };
 
+    // ==== Annotation commands, undo and redo, removal ====
+    // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
+    // ImageLibraryUndo.cpp, ImageLibraryRestore.cpp, ImageLibraryRemoval.cpp.
+    using GPSTrustChoice = vt::GPSTrustChoice;
+    template <class T> using Previous = UndoableAction::Previous<T>;
+    using PreviousPending = UndoableAction::PreviousPending;
+
+    // One change to a list field.
+    struct ListItemChange {
+        enum class Kind { add, remove, replace };
+        Kind kind = Kind::add;
+        QString text; // add: the typed entries; remove and replace: the existing entry
+        QString replacement; // replace: the typed text that takes its place
+        static ListItemChange add(const QString& typed) { return { Kind::add, typed, {} }; }
+        static ListItemChange remove(const QString& entry) { return { Kind::remove, entry, {} }; }
+        static ListItemChange replace(const QString& entry, const QString& typed)
+        {
+            return { Kind::replace, entry, typed };
+        }
+    };
+
+    // The only file types into which an orientation edit is written.
+    static const QSet<QString>& orientationWritableExtensions();
+    // Whether the item's file can take embedded annotations: an embeddable type
+    // whose picture can be shown.
+    bool canHoldAnnotations(const ImageAsset& asset) const;
+
+    // Each setter changes the catalog only, marks what the files can hold as
+    // pending, and records one undo step; a call that changes nothing records none.
+    void setRating(std::optional<int> rating, const IDSet& ids);
+    void rotate(const IDSet& ids, bool clockwise);
+    void setGPSTrust(const IDSet& ids, GPSTrustChoice choice);
+    // The choice shared by the items; none when they differ or none matches.
+    std::optional<GPSTrustChoice> gpsTrustMenuState(const IDSet& ids) const;
+    void setLabel(std::optional<LabelColor> label, const IDSet& ids);
+    void setCaption(std::optional<QString> caption, const IDSet& ids);
+    void setText(MetaField field, std::optional<QString> text, const IDSet& ids);
+    bool applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids);
+    void setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids);
+
+    // The items without those whose location now holds a different file; says so
+    // with a beep and a status message when it leaves any out.
+    IDSet editableIDs(const IDSet& ids);
+    void flashStatus(const QString& text, std::optional<IDSet> about);
+    void clearActionMessage();
+
+    // Undo and redo slots: never an undo and a redo at once.
+    void clearUndo();
+    void setRedo(UndoableAction original, UndoableAction inverse);
+    // The action whose undo brings back the present state; none when the action
+    // cannot be redone.
+    std::optional<UndoableAction> redoInverse(const UndoableAction& action) const;
+    // Selects the items and makes them visible; the number found.
+    int selectRevealing(const IDSet& ids);
+
+    // The undo back end: puts an action's payload back into the library.
+    void undoEditRating(const Previous<int>& previous, const PreviousPending& previousPending);
+    void undoEditOrientation(const Previous<int>& previous, const PreviousPending& previousPending);
+    void undoEditGPSTrust(const Previous<QString>& previous, const PreviousPending& previousPending);
+    void undoEditLabel(const Previous<LabelColor>& previous, const PreviousPending& previousPending);
+    void undoEditCaption(const Previous<QString>& previous, const PreviousPending& previousPending);
+    void undoEditField(
+        MetaField field, const Previous<QString>& previous, const PreviousPending& previousPending);
+    void undoEditListField(
+        MetaField field, const Previous<QStringList>& previous, const PreviousPending& previousPending);
+    void undoEditLocationShown(
+        const Previous<QList<ShownPlace>>& previous, const PreviousPending& previousPending);
+    // Puts removed items back at their former indexes and selects them.
+    void restore(const QList<RestorableAsset>& records, const IDSet& selection, std::optional<QUuid> anchor);
+    // Puts one item back as the snapshot recorded it.
+    void restore(const ItemSnapshot& snapshot, const QString& undoing);
+    void undoLocate(const QList<LocateRecord>& records);
+    ItemSnapshot snapshot(const ImageAsset& asset) const;
+
+    // Removing items from the catalog; the files are never touched.
+    QList<RestorableAsset> restorables(const IDSet& ids) const;
+    void remove(const IDSet& ids);
+    QList<RestorableAsset> removeReturningRestorable(const IDSet& ids);
+    // Selects the item after the removed ones in the shown list captured before.
+    void selectAfterRemoving(
+        const IDSet& removed, const QList<QUuid>& shownBefore, double started, const QString& label);
+    void removeChangedTile(const QUuid& id);
+    void removeFromCatalog(const IDSet& ids, const QString& label);
+    void removeSelected();
+    QList<RestorableAsset> removeCatalogOnly(const IDSet& ids);
+    // Items whose path equals one of the paths exactly.
+    void remove(const QSet<QString>& urls);
+    void purgeEditState(const IDSet& ids);
+    // Items whose canonical path is among the canonical forms of the paths.
+    IDSet ids(const QStringList& urls) const;
+    void removeAdded(const QList<QUuid>& ids);
+    // A predicate over the file state as it is now.
+    std::function<bool(const QUuid&)> usableCheck() const;
+
+    ThumbnailStore thumbnailStore;
+    IDSet pendingDragOutMoveIDs;
+    // Items whose location or file may differ from the saved catalog.
+    IDSet followedSinceSave;
+    // Items drawn as placeholders for a while after being restored.
+    IDSet placeholderIDs;
+    std::uint64_t cacheRevision = 0;
+    std::uint64_t realChangeRecheck = 0;
+    // Set by the details pass and the picture maker while they run.
+    bool detailsRunning = false;
+    bool thumbnailsLoading = false;
+    // ==== end of annotation commands, undo and redo, removal ====
+
+    // ==== Catalog record: what catalog.plist keeps of the library beyond items and views ====
+    // Read and written by CatalogRecord; ImageLibraryCatalogRecord.cpp.
+    // The add that has not finished, offered again when the catalog opens.
+    Published<std::optional<UnfinishedAdd>> unfinishedAdd { &objectWillChange };
+    // Items whose add work was stopped before it finished.
+    IDSet stoppedIDs;
+    // From then on the alert about unread details is off for this catalog.
+    std::optional<QDateTime> unreadAlertOffAt;
+    // The catalog has opened with items or has had a folder chosen.
+    bool hasChosenFolder = false;
+
+    // Work an opened catalog starts once it is applied, in this order (installed
+    // by the parts that own it; an empty one is skipped). Each starts its own
+    // background work and returns.
+    struct OpeningPasses {
+        std::function<void(ImageLibrary&)> upgradeCaptureDates;
+        std::function<void(ImageLibrary&)> keepUTCVideoDatesInUTC;
+        std::function<void(ImageLibrary&)> rereadOldDJIGPSStatus;
+        std::function<void(ImageLibrary&)> fillVideoDetailsFromStore;
+        std::function<void(ImageLibrary&)> readPendingDetails;
+        std::function<void(ImageLibrary&)> readPendingAudioInfo;
+        std::function<void(ImageLibrary&)> readVideoMakes;
+        // The missing-file check of every item, network drives included.
+        std::function<void(ImageLibrary&)> checkAllFilesAlways;
+        // Recounts what is left of the add the library now offers.
+        std::function<void(ImageLibrary&)> recountUnfinishedAdd;
+    };
+    static OpeningPasses& openingPasses();
+    // Takes the newer of the record stored in the catalog and the one mirrored
+    // locally (by their last update, else their start) as the add to offer.
+    void restoreUnfinishedAdd(std::optional<UnfinishedAdd> saved, std::optional<UnfinishedAdd> local);
+    // ==== end of catalog record ====
+
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;
     // A tile picture was made: one refresh per main-thread turn, and at most one
@@ -307,6 +451,17 @@ public:
         std::function<void(ImageLibrary&)> beginAddStage;
         std::function<void(ImageLibrary&)> fillLocationZones;
         std::function<void(ImageLibrary&, const QList<AccessRoot>& roots)> followMovedRoots;
+        // Annotation commands, undo and removal.
+        std::function<void()> beep;
+        // A missing-file check of these items (network roots not forced).
+        std::function<void(ImageLibrary&, const IDSet& only)> checkMissingFiles;
+        std::function<void(ImageLibrary&)> sharpenPreviews;
+        // Offers a typed list entry to the shared vocabulary.
+        std::function<void(MetaField field, const QString& value)> addToVocabulary;
+        // Drops the tile pictures of a file held in memory and decodes in flight.
+        std::function<void(const QString& path)> dropCachedPictures;
+        // Keeps the tile pictures made for one path under another.
+        std::function<void(const QString& from, const QString& to)> carryThumbnails;
     };
     static Hooks& hooks();
 
@@ -315,6 +470,10 @@ Q_SIGNALS:
     void outsideDataChanged();
 
 private:
+    // Annotation commands, undo and removal.
+    void putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry);
+    QList<RestorableAsset> takeOut(const QList<RestorableAsset>& records);
+
     void installReactions();
     void runItemsPipeline();
     void observeDataChanges();

@@ -29,6 +29,8 @@ struct LibraryServices {
     std::function<QString(const ExtendedMetadata* metadata)> timeSourceText;
     // The display name of the drive that holds a path.
     std::function<QString(const QString& path)> diskName;
+    // The root of the drive that holds a path; none on the startup disk.
+    std::function<std::optional<QString>(const QString& path)> volumesRoot;
 
     static LibraryServices& shared();
 };

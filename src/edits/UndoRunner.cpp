@@ -1,0 +1,168 @@
+#include "edits/UndoRunner.h"
+
+#include "edits/UndoWords.h"
+#include "library/ImageLibrary.h"
+
+namespace vt::UndoRunner {
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+using A = UndoableAction;
+
+ImageLibrary::IDSet idsOf(const QList<RestorableAsset>& records)
+{
+    ImageLibrary::IDSet ids;
+    for (const RestorableAsset& record : records)
+        ids.insert(record.asset.id());
+    return ids;
+}
+
+ImageLibrary::IDSet presentOf(const ImageLibrary& library, const ImageLibrary::IDSet& ids)
+{
+    ImageLibrary::IDSet present;
+    for (const ImageAsset& asset : library.assets.get()) {
+        if (ids.contains(asset.id()))
+            present.insert(asset.id());
+    }
+    return present;
+}
+
+// True when the action was put back in the catalog.
+bool undoInCatalog(const UndoableAction& action, ImageLibrary& library)
+{
+    if (const auto* add = action.as<A::AddItems>()) {
+        library.removeAdded(add->ids);
+        return true;
+    }
+    const auto putBack = [&library](const QList<RestorableAsset>& records,
+                             const ImageLibrary::IDSet& selection, const std::optional<QUuid>& anchor) {
+        library.restore(records, selection, anchor);
+        if (ImageLibrary::hooks().checkMissingFiles)
+            ImageLibrary::hooks().checkMissingFiles(library, idsOf(records));
+    };
+    if (const auto* removal = action.as<A::RemoveFromGrid>()) {
+        putBack(removal->restorables, removal->selection, removal->anchor);
+        return true;
+    }
+    if (const auto* clear = action.as<A::ClearGrid>()) {
+        putBack(clear->restorables, clear->selection, clear->anchor);
+        return true;
+    }
+    if (action.is<A::Reorder>() || action.isEdit() || action.is<A::UpdateToNewFile>()
+        || action.is<A::LocateMissing>() || action.is<A::ReadChanges>()) {
+        applyRestore(action, library);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FileWork& fileWork()
+{
+    static FileWork installed;
+    return installed;
+}
+
+void applyRestore(const UndoableAction& action, ImageLibrary& library)
+{
+    std::visit(
+        Overloaded {
+            [&](const A::Reorder& r) { library.undoOrder(r.previous); },
+            [&](const A::EditRating& e) { library.undoEditRating(e.previous, e.previousPending); },
+            [&](const A::EditOrientation& e) { library.undoEditOrientation(e.previous, e.previousPending); },
+            [&](const A::EditGPSTrust& e) { library.undoEditGPSTrust(e.previous, e.previousPending); },
+            [&](const A::EditLabel& e) { library.undoEditLabel(e.previous, e.previousPending); },
+            [&](const A::EditCaption& e) { library.undoEditCaption(e.previous, e.previousPending); },
+            [&](const A::EditField& e) { library.undoEditField(e.field, e.previous, e.previousPending); },
+            [&](const A::EditListField& e) {
+                library.undoEditListField(e.field, e.previous, e.previousPending);
+            },
+            [&](const A::EditLocationShown& e) {
+                library.undoEditLocationShown(e.previous, e.previousPending);
+            },
+            [&](const A::UpdateToNewFile& u) { library.restore(u.snapshot, UndoWords::updateToNewFile()); },
+            [&](const A::ReadChanges& r) {
+                for (const ItemSnapshot& snapshot : r.snapshots)
+                    library.restore(snapshot, UndoWords::readChanges(r.snapshots.size()));
+            },
+            [&](const A::LocateMissing& l) { library.undoLocate(l.records); },
+            [](const auto&) {},
+        },
+        action.payload);
+}
+
+void performUndo(ImageLibrary& library)
+{
+    const std::optional<UndoableAction> action = library.undoAction.get();
+    if (!action)
+        return;
+    const std::optional<UndoableAction> inverse = library.redoInverse(*action);
+    if (!undoInCatalog(*action, library)) {
+        // Work on disk: the file operations refill the slots when it ends.
+        if (fileWork().undo)
+            fileWork().undo(library, *action, inverse);
+        else if (ImageLibrary::hooks().beep)
+            ImageLibrary::hooks().beep();
+        return;
+    }
+    library.clearUndo();
+    if (inverse)
+        library.setRedo(*action, *inverse);
+    ++library.realChangeRecheck;
+}
+
+void performRedo(ImageLibrary& library)
+{
+    const std::optional<UndoableAction> action = library.redoAction.get();
+    const std::optional<UndoableAction> inverse = library.redoInverseAction;
+    if (!action || !inverse)
+        return;
+    if (action->is<A::Reorder>() || action->isEdit()) {
+        applyRestore(*inverse, library);
+        library.setUndo(*action);
+        return;
+    }
+    if (const auto* add = action->as<A::AddItems>()) {
+        const auto* back = inverse->as<A::AddItems>();
+        if (!back || back->restorable.isEmpty()) {
+            library.clearUndo();
+            return;
+        }
+        library.restore(back->restorable, {}, std::nullopt);
+        library.setUndo(UndoableAction { A::AddItems { add->ids, {} } });
+        library.flashStatus(UndoWords::reAdded(back->restorable.size()), std::nullopt);
+        return;
+    }
+    if (const auto* removal = action->as<A::RemoveFromGrid>()) {
+        const ImageLibrary::IDSet present = presentOf(library, idsOf(removal->restorables));
+        if (present.isEmpty()) {
+            library.clearUndo();
+            return;
+        }
+        library.removeFromCatalog(present, QStringLiteral("redo"));
+        return;
+    }
+    if (const auto* clear = action->as<A::ClearGrid>()) {
+        const ImageLibrary::IDSet present = presentOf(library, idsOf(clear->restorables));
+        if (present.isEmpty()) {
+            library.clearUndo();
+            return;
+        }
+        const ImageLibrary::IDSet selection = library.selectedIDs.get();
+        const std::optional<QUuid> anchor = library.anchorID.get();
+        const QList<RestorableAsset> records = library.removeReturningRestorable(present);
+        library.setUndo(UndoableAction { A::ClearGrid { records, selection, anchor } });
+        return;
+    }
+    // The other actions run their operation again, which registers anew.
+    if (fileWork().redo)
+        fileWork().redo(library, *action);
+}
+
+} // namespace vt::UndoRunner

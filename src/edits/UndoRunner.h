@@ -1,0 +1,33 @@
+#pragma once
+
+#include "edits/UndoableAction.h"
+
+#include <functional>
+
+namespace vt {
+
+class ImageLibrary;
+
+// The Undo and Redo commands of a catalog window. Actions that live in the
+// catalog only are put back here; actions that work on disk are handed to the
+// file operations.
+namespace UndoRunner {
+
+// Installed by the file operations. Undo or redo the action on disk, then call
+// the library's slot operations themselves when the work ends.
+struct FileWork {
+    std::function<void(
+        ImageLibrary&, const UndoableAction& action, const std::optional<UndoableAction>& inverse)>
+        undo;
+    std::function<void(ImageLibrary&, const UndoableAction& action)> redo;
+};
+FileWork& fileWork();
+
+// Puts back the payload of a catalog-only action (reorder, the eight edits, the
+// update to a new file, Locate Missing, read changes); nothing for the others.
+void applyRestore(const UndoableAction& action, ImageLibrary& library);
+void performUndo(ImageLibrary& library);
+void performRedo(ImageLibrary& library);
+
+} // namespace UndoRunner
+} // namespace vt

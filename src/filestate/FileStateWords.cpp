@@ -1,0 +1,40 @@
+#include "filestate/FileStateWords.h"
+
+namespace vt::FileStateWords {
+
+QString notFound()
+{
+    return QStringLiteral("File not found");
+}
+
+QString replaced()
+{
+    return QStringLiteral("A different file is now at this location");
+}
+
+QString inTrash()
+{
+    return QStringLiteral("In the Trash");
+}
+
+QString driveNotConnected(const QString& driveName)
+{
+    return QStringLiteral("Drive not connected: ") + driveName;
+}
+
+QString cloudOnly()
+{
+    return QStringLiteral("In the cloud, not downloaded");
+}
+
+QString changedByApp()
+{
+    return QStringLiteral("Changed by another app");
+}
+
+QString available()
+{
+    return QStringLiteral("Available");
+}
+
+} // namespace vt::FileStateWords

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace vt {
+
+// The words that name the state of an item's file.
+namespace FileStateWords {
+
+QString notFound();
+QString replaced();
+QString inTrash();
+QString driveNotConnected(const QString& driveName);
+QString cloudOnly();
+QString changedByApp();
+QString available();
+
+} // namespace FileStateWords
+} // namespace vt

@@ -1,0 +1,557 @@
+// The annotation commands: each walks the items once, assigns every changed map
+// once and records one undo step.
+#include "library/ImageLibrary.h"
+
+#include "edits/InputSafety.h"
+#include "edits/UndoWords.h"
+#include "metadata/MediaFormats.h"
+#include "platform/TextCompare.h"
+#include "previews/Orientation.h"
+
+namespace vt {
+
+namespace {
+
+using Pending = ImageLibrary::IDMap<QSet<MetaField>>;
+
+void markPending(Pending& pending, const QUuid& id, MetaField field)
+{
+    pending[id].insert(field);
+}
+
+void unmarkPending(Pending& pending, const QUuid& id, MetaField field)
+{
+    const auto it = pending.find(id);
+    if (it == pending.end())
+        return;
+    it->remove(field);
+    if (it->isEmpty())
+        pending.erase(it);
+}
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return TextCompare::canonicalEqual(*a, *b);
+}
+
+bool sameList(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!TextCompare::canonicalEqual(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool samePlaces(const QList<ShownPlace>& a, const QList<ShownPlace>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The text parts of the places, origin left out.
+bool samePlaceTexts(const QList<ShownPlace>& a, const QList<ShownPlace>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        for (const ShownPlace::Part& part : ShownPlace::parts()) {
+            if (!sameText(a[i].*part.key, b[i].*part.key))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool equalIgnoringCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Lines of typed text, each trimmed; empty lines dropped.
+QStringList typedLines(const QString& text)
+{
+    QStringList lines;
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalised.replace(QChar(0x2028), QLatin1Char('\n'));
+    normalised.replace(QChar(0x2029), QLatin1Char('\n'));
+    normalised.replace(QChar(0x85), QLatin1Char('\n'));
+    for (const QString& line : normalised.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    return lines;
+}
+
+QStringList typedEntries(MetaField field, const QString& text)
+{
+    QStringList entries;
+    const QStringList pieces = field == MetaField::keywords ? typedLines(text) : QStringList { text };
+    for (const QString& piece : pieces) {
+        const QString cleaned = InputSafety::cleanText(piece, false).trimmed();
+        if (!cleaned.isEmpty())
+            entries.append(cleaned);
+    }
+    return entries;
+}
+
+bool holds(const QStringList& list, const QString& entry, bool ignoringCase)
+{
+    for (const QString& element : list) {
+        if (ignoringCase ? equalIgnoringCase(element, entry) : TextCompare::canonicalEqual(element, entry))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const QSet<QString>& ImageLibrary::orientationWritableExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("png") };
+    return extensions;
+}
+
+bool ImageLibrary::canHoldAnnotations(const ImageAsset& asset) const
+{
+    return MediaFormats::embeddableExtensions().contains(MediaFormats::ext(asset.path()))
+        && !cantShowIDs->contains(asset.id());
+}
+
+ImageLibrary::IDSet ImageLibrary::editableIDs(const IDSet& ids)
+{
+    const IDSet refused = ids & changedIDs.get();
+    if (refused.isEmpty())
+        return ids;
+    if (hooks().beep)
+        hooks().beep();
+    std::optional<QString> name;
+    if (refused.size() == 1) {
+        for (const ImageAsset& asset : assets.get()) {
+            if (refused.contains(asset.id())) {
+                name = MediaFormats::lastPathComponent(asset.path());
+                break;
+            }
+        }
+    }
+    flashStatus(name ? UndoWords::notChangedOne(*name) : UndoWords::notChangedMany(refused.size()), refused);
+    return ids - refused;
+}
+
+void ImageLibrary::flashStatus(const QString& text, std::optional<IDSet> about)
+{
+    transientStatus.set(text);
+    transientIDs = std::move(about);
+}
+
+void ImageLibrary::clearActionMessage()
+{
+    if (transientStatus.get())
+        transientStatus.set(std::nullopt);
+    transientIDs.reset();
+}
+
+void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return;
+    IDMap<int> ratings = editedRatings.get();
+    Pending pending = pendingEmbedFields.get();
+    Previous<int> previous;
+    PreviousPending previousPending;
+    for (const ImageAsset& asset : assets.get()) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = ratings.constFind(id);
+        const std::optional<int> edit = it != ratings.constEnd() ? std::optional<int>(*it) : std::nullopt;
+        if (edit == rating)
+            continue;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const std::optional<qint64> file = ext ? ext->rating : std::nullopt;
+        const std::optional<qint64> before = edit ? std::optional<qint64>(*edit) : file;
+        const std::optional<qint64> after = rating ? std::optional<qint64>(*rating) : file;
+        if (rating)
+            ratings.insert(id, *rating);
+        else
+            ratings.remove(id);
+        if (before && after && *before == *after)
+            continue;
+        if (canHoldAnnotations(asset))
+            markPending(pending, id, MetaField::rating);
+    }
+    if (previous.isEmpty())
+        return;
+    editedRatings.set(std::move(ratings));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditRating { previous, previousPending } });
+}
+
+void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
+{
+    IDSet targets = editableIDs(ids);
+    for (const ImageAsset& asset : assets.get()) {
+        if (asset.mediaKind() == MediaKind::audio)
+            targets.remove(asset.id());
+    }
+    if (targets.isEmpty())
+        return;
+    IDMap<int> orientations = editedOrientations.get();
+    Pending pending = pendingEmbedFields.get();
+    Previous<int> previous;
+    PreviousPending previousPending;
+    for (const ImageAsset& asset : assets.get()) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = orientations.constFind(id);
+        const std::optional<int> edit
+            = it != orientations.constEnd() ? std::optional<int>(*it) : std::nullopt;
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const std::optional<int> base
+            = ext && ext->orientation ? std::optional<int>(int(*ext->orientation)) : std::nullopt;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        const int current = edit ? *edit : base.value_or(1);
+        const int turned = clockwise ? Orientation::rotatedClockwise(current)
+                                     : Orientation::rotatedCounterClockwise(current);
+        if (turned == base.value_or(1)) {
+            orientations.remove(id);
+            unmarkPending(pending, id, MetaField::orientation);
+            continue;
+        }
+        orientations.insert(id, turned);
+        if (orientationWritableExtensions().contains(asset.fileExtension()) && canHoldAnnotations(asset))
+            markPending(pending, id, MetaField::orientation);
+    }
+    if (previous.isEmpty())
+        return;
+    editedOrientations.set(std::move(orientations));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditOrientation { previous, previousPending } });
+}
+
+void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return;
+    Items items = assets.get();
+    Pending pending = pendingEmbedFields.get();
+    Previous<QString> previous;
+    PreviousPending previousPending;
+    for (ImageAsset& asset : items) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        // An item that was never read has no record to hold the choice: marking
+        // it pending would write a value the catalog does not keep.
+        if (!asset.metadata())
+            continue;
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const std::optional<QString> current = ext ? ext->gpsTrustChoice : std::nullopt;
+        const std::optional<GPSTrustChoice> inFile
+            = ext ? GPSTrustChoices::read(ext->gpsTrustInFile) : std::optional<GPSTrustChoice>();
+        std::optional<QString> wanted;
+        switch (choice) {
+        case GPSTrustChoice::trust:
+        case GPSTrustChoice::dontTrust:
+            if (inFile != choice)
+                wanted = GPSTrustChoices::rawValue(choice);
+            break;
+        case GPSTrustChoice::follow:
+            if (inFile)
+                wanted = GPSTrustChoices::rawValue(GPSTrustChoice::follow);
+            break;
+        }
+        // Stored choices are read without regard to case.
+        if (wanted ? current && equalIgnoringCase(*wanted, *current) : !current)
+            continue;
+        previous.insert(id, current);
+        previousPending.insert(id, pending.value(id));
+        asset.updateMetadata([&wanted](std::optional<AssetMetadata>& metadata) {
+            metadata->extendedMetadata.edit().gpsTrustChoice = wanted;
+        });
+        if (!wanted)
+            unmarkPending(pending, id, MetaField::gpsTrust);
+        else if (canHoldAnnotations(asset))
+            markPending(pending, id, MetaField::gpsTrust);
+    }
+    if (previous.isEmpty())
+        return;
+    ++tileTextRevision;
+    assets.set(std::move(items));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditGPSTrust { previous, previousPending } });
+    sortOrderMayHaveChanged();
+}
+
+std::optional<ImageLibrary::GPSTrustChoice> ImageLibrary::gpsTrustMenuState(const IDSet& ids) const
+{
+    std::optional<GPSTrustChoice> state;
+    for (const ImageAsset& asset : assets.get()) {
+        if (!ids.contains(asset.id()))
+            continue;
+        const GPSTrustChoice choice
+            = GPSTrustChoices::photoChoice(asset.extendedMetadata()).value_or(GPSTrustChoice::follow);
+        if (!state)
+            state = choice;
+        else if (*state != choice)
+            return std::nullopt;
+    }
+    return state;
+}
+
+void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return;
+    Items items = assets.get();
+    Pending pending = pendingEmbedFields.get();
+    Previous<LabelColor> previous;
+    PreviousPending previousPending;
+    for (ImageAsset& asset : items) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id) || asset.label() == label)
+            continue;
+        previous.insert(id, asset.label());
+        previousPending.insert(id, pending.value(id));
+        asset.setLabel(label);
+        if (canHoldAnnotations(asset))
+            markPending(pending, id, MetaField::label);
+    }
+    if (previous.isEmpty())
+        return;
+    labelOnlyWrite = true;
+    assets.set(std::move(items));
+    labelOnlyWrite = false;
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditLabel { previous, previousPending } });
+}
+
+void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return;
+    if (caption)
+        caption = InputSafety::cleanText(*caption, true);
+    IDMap<QString> captions = editedCaptions.get();
+    Pending pending = pendingEmbedFields.get();
+    Previous<QString> previous;
+    PreviousPending previousPending;
+    for (const ImageAsset& asset : assets.get()) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = captions.constFind(id);
+        const std::optional<QString> edit
+            = it != captions.constEnd() ? std::optional<QString>(*it) : std::nullopt;
+        if (edit ? caption && TextCompare::canonicalEqual(*edit, *caption) : !caption)
+            continue;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const std::optional<QString> file = ext ? ext->caption : std::nullopt;
+        const std::optional<QString> before = edit ? edit : file;
+        const std::optional<QString> after = caption ? caption : file;
+        if (caption)
+            captions.insert(id, *caption);
+        else
+            captions.remove(id);
+        if (!sameText(before, after) && canHoldAnnotations(asset))
+            markPending(pending, id, MetaField::caption);
+    }
+    if (previous.isEmpty())
+        return;
+    editedCaptions.set(std::move(captions));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditCaption { previous, previousPending } });
+}
+
+void ImageLibrary::setText(MetaField field, std::optional<QString> text, const IDSet& ids)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return;
+    const MetaFields::TextPath path = MetaFields::textKeyPath(field);
+    if (!path)
+        return;
+    if (text) {
+        text = MetaFields::filteredEditInput(field, InputSafety::cleanText(*text, false));
+        if (field == MetaField::isoCountryCode && !text->isEmpty() && text->size() != 3)
+            return;
+    }
+    QHash<MetaField, IDMap<QString>> texts = editedTextFields.get();
+    IDMap<QString> inner = texts.value(field);
+    Pending pending = pendingEmbedFields.get();
+    Previous<QString> previous;
+    PreviousPending previousPending;
+    for (const ImageAsset& asset : assets.get()) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = inner.constFind(id);
+        const std::optional<QString> edit
+            = it != inner.constEnd() ? std::optional<QString>(*it) : std::nullopt;
+        if (edit ? text && TextCompare::canonicalEqual(*edit, *text) : !text)
+            continue;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const std::optional<QString> file = ext ? ext->*path : std::nullopt;
+        const std::optional<QString> before = edit ? edit : file;
+        const std::optional<QString> after = text ? text : file;
+        if (text)
+            inner.insert(id, *text);
+        else
+            inner.remove(id);
+        if (!sameText(before, after) && canHoldAnnotations(asset))
+            markPending(pending, id, field);
+    }
+    if (previous.isEmpty())
+        return;
+    if (inner.isEmpty())
+        texts.remove(field);
+    else
+        texts.insert(field, inner);
+    editedTextFields.set(std::move(texts));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditField { field, previous, previousPending } });
+}
+
+bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return false;
+    const MetaFields::ListPath path = MetaFields::listKeyPath(field);
+    if (!path)
+        return false;
+    const bool keywords = field == MetaField::keywords;
+    QStringList typed;
+    if (change.kind == ListItemChange::Kind::add)
+        typed = typedEntries(field, change.text);
+    else if (change.kind == ListItemChange::Kind::replace)
+        typed = typedEntries(field, change.replacement);
+    if (hooks().addToVocabulary) {
+        for (const QString& entry : typed)
+            hooks().addToVocabulary(field, entry);
+    }
+
+    QHash<MetaField, IDMap<QStringList>> lists = editedListFields.get();
+    IDMap<QStringList> inner = lists.value(field);
+    Pending pending = pendingEmbedFields.get();
+    Previous<QStringList> previous;
+    PreviousPending previousPending;
+    for (const ImageAsset& asset : assets.get()) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = inner.constFind(id);
+        const std::optional<QStringList> edit
+            = it != inner.constEnd() ? std::optional<QStringList>(*it) : std::nullopt;
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const QStringList before = edit ? *edit : ext ? ext->*path : QStringList();
+        QStringList after = before;
+        switch (change.kind) {
+        case ListItemChange::Kind::add:
+            for (const QString& entry : typed) {
+                if (!holds(after, entry, keywords))
+                    after.append(entry);
+            }
+            break;
+        case ListItemChange::Kind::remove:
+            after.removeIf([&change](const QString& element) {
+                return TextCompare::canonicalEqual(element, change.text);
+            });
+            break;
+        case ListItemChange::Kind::replace: {
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < after.size() && at < 0; ++i) {
+                if (TextCompare::canonicalEqual(after[i], change.text))
+                    at = i;
+            }
+            if (at < 0)
+                break;
+            after.removeAt(at);
+            for (const QString& entry : typed) {
+                if (!holds(after, entry, keywords))
+                    after.insert(at++, entry);
+            }
+            break;
+        }
+        }
+        if (sameList(before, after))
+            continue;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        inner.insert(id, after);
+        if (canHoldAnnotations(asset))
+            markPending(pending, id, field);
+    }
+    if (previous.isEmpty())
+        return false;
+    lists.insert(field, inner);
+    editedListFields.set(std::move(lists));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditListField { field, previous, previousPending } });
+    return true;
+}
+
+void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids)
+{
+    const IDSet targets = editableIDs(ids);
+    if (targets.isEmpty())
+        return;
+    IDMap<QList<ShownPlace>> shown = editedLocationShown.get();
+    Pending pending = pendingEmbedFields.get();
+    Previous<QList<ShownPlace>> previous;
+    PreviousPending previousPending;
+    for (const ImageAsset& asset : assets.get()) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = shown.constFind(id);
+        const std::optional<QList<ShownPlace>> edit
+            = it != shown.constEnd() ? std::optional<QList<ShownPlace>>(*it) : std::nullopt;
+        if (edit ? places && samePlaces(*edit, *places) : !places)
+            continue;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const QList<ShownPlace> file = ext && ext->locationShown ? *ext->locationShown : QList<ShownPlace>();
+        const QList<ShownPlace> before = edit ? *edit : file;
+        const QList<ShownPlace> after = places ? *places : file;
+        if (places)
+            shown.insert(id, *places);
+        else
+            shown.remove(id);
+        if (!samePlaceTexts(before, after) && canHoldAnnotations(asset))
+            markPending(pending, id, MetaField::locationShown);
+    }
+    if (previous.isEmpty())
+        return;
+    editedLocationShown.set(std::move(shown));
+    pendingEmbedFields.set(std::move(pending));
+    setUndo(UndoableAction { UndoableAction::EditLocationShown { previous, previousPending } });
+}
+
+} // namespace vt

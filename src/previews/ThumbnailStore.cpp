@@ -1,0 +1,89 @@
+#include "previews/ThumbnailStore.h"
+
+namespace vt {
+
+namespace {
+
+const QString& heic()
+{
+    static const QString ext = QStringLiteral("heic");
+    return ext;
+}
+
+const QString& jpg()
+{
+    static const QString ext = QStringLiteral("jpg");
+    return ext;
+}
+
+} // namespace
+
+QString ThumbnailStore::fileName(const QUuid& id, const QString& ext)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + ext;
+}
+
+std::optional<ThumbnailStore::Entry> ThumbnailStore::entry(const QUuid& id) const
+{
+    for (const QString* ext : { &heic(), &jpg() }) {
+        const auto it = children.constFind(fileName(id, *ext));
+        if (it != children.constEnd())
+            return Entry { *it, *ext, provisionalIDs.contains(id) };
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> ThumbnailStore::cachedData(const QUuid& id) const
+{
+    if (auto found = entry(id))
+        return found->data;
+    return std::nullopt;
+}
+
+bool ThumbnailStore::hasCached(const QUuid& id) const
+{
+    return children.contains(fileName(id, heic())) || children.contains(fileName(id, jpg()));
+}
+
+QByteArray ThumbnailStore::keep(const QByteArray& data, const QString& name)
+{
+    forget(name);
+    m_memoryBacked.insert(name, data.size());
+    bytesInMemory += data.size();
+    return data;
+}
+
+void ThumbnailStore::forget(const QString& name)
+{
+    const auto it = m_memoryBacked.constFind(name);
+    if (it == m_memoryBacked.constEnd())
+        return;
+    bytesInMemory -= *it;
+    m_memoryBacked.erase(it);
+}
+
+void ThumbnailStore::removeCached(const QUuid& id)
+{
+    for (const QString* ext : { &heic(), &jpg() }) {
+        const QString name = fileName(id, *ext);
+        const bool inPackage = children.remove(name) > 0;
+        const bool wasUnsaved = unsaved.remove(name) > 0;
+        forget(name);
+        if (inPackage)
+            directoryIsCurrent = false;
+        if (inPackage || wasUnsaved)
+            unsavedDeletes.insert(name);
+    }
+    provisionalIDs.remove(id);
+}
+
+void ThumbnailStore::store(const QString& name, const QByteArray& data)
+{
+    children.insert(name, keep(data, name));
+    directoryIsCurrent = false;
+    ++generation;
+    unsaved.insert(name, Unsaved { data, generation });
+    unsavedDeletes.remove(name);
+}
+
+} // namespace vt

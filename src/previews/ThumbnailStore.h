@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+namespace vt {
+
+// The stored tile pictures of one catalog, by file name ("<UUID>.heic" or
+// "<UUID>.jpg"), with what changed since the last save. Main thread only.
+class ThumbnailStore {
+public:
+    // One item's stored picture, as undo carries it.
+    struct Entry {
+        QByteArray data;
+        QString ext; // "heic" or "jpg"
+        bool provisional = false; // made from a small preview in the file
+        bool operator==(const Entry&) const = default;
+    };
+    struct Unsaved {
+        QByteArray data;
+        std::uint64_t generation = 0;
+        bool operator==(const Unsaved&) const = default;
+    };
+
+    // The file name of an item's picture: the UUID in upper case, a point, the extension.
+    static QString fileName(const QUuid& id, const QString& ext);
+
+    // Looked up as ".heic", then ".jpg".
+    std::optional<Entry> entry(const QUuid& id) const;
+    std::optional<QByteArray> cachedData(const QUuid& id) const;
+    bool hasCached(const QUuid& id) const;
+
+    // The data to hold under a name, counted in bytesInMemory.
+    QByteArray keep(const QByteArray& data, const QString& name);
+    // Drops the memory accounting of a name.
+    void forget(const QString& name);
+    // Drops both names of an item and notes them for deletion at the next save.
+    void removeCached(const QUuid& id);
+    // Puts new data under a name as an unsaved addition.
+    void store(const QString& name, const QByteArray& data);
+
+    QHash<QString, QByteArray> children;
+    bool directoryIsCurrent = true;
+    QSet<QUuid> provisionalIDs;
+    QHash<QString, Unsaved> unsaved;
+    QSet<QString> unsavedDeletes;
+    std::uint64_t generation = 0;
+    qint64 bytesInMemory = 0;
+
+private:
+    QHash<QString, qint64> m_memoryBacked;
+};
+
+} // namespace vt
