@@ -1,9 +1,12 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
 #include "app/Appearance.h"
+#include "app/MainMenu.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/StartWindow.h"
+#include "app/ZoomKeyMainMenu.h"
+#include "capture/CaptureMoments.h"
 #include "library/GridAudioPrefs.h"
 #include "platform/UserDefaults.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -57,13 +61,18 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
     vt::Appearance::applyDark(app);
     vt::UserDefaults::shared().registerDefaults(vt::GridAudioPrefs::registrationDefaults());
+    vt::CaptureMoments::installLibraryServices();
 
     QString socketError;
     if (!instance.listen(&socketError))
         std::fprintf(stderr, "Vantorelle could not listen for open requests from later launches: %s\n",
             qPrintable(socketError));
 
+    // Built once before any window; every window that carries a menu shows this one.
+    const std::unique_ptr<vt::ZoomKeyMainMenu> mainMenu = vt::MainMenu::build();
+
     vt::StartWindow window;
+    mainMenu->attach(&window);
     QObject::connect(&instance, &vt::SingleInstance::activationRequested, &window, &vt::StartWindow::bringToFront);
     QObject::connect(&instance, &vt::SingleInstance::openRequested, &window, &vt::StartWindow::noteOpenRequest);
     window.show();

@@ -1,8 +1,90 @@
 #include "capture/GPSFacts.h"
 
+#include "capture/CaptureMoment.h"
+#include "capture/GPSDevices.h"
+#include "capture/GPSTrust.h"
 #include "library/ExtendedMetadata.h"
 
 namespace vt::GPSFacts {
+
+namespace {
+
+bool isTrue(const std::optional<bool>& flag)
+{
+    return flag.value_or(false);
+}
+
+// The no-fix flag as the validity test takes it: a photo trusted by hand ignores it.
+bool voidForValidity(const ExtendedMetadata& m, const GPSTrust& trust)
+{
+    return gpsFixVoid(m, trust) && gpsPhotoChoice(m) != kTrust;
+}
+
+} // namespace
+
+std::optional<QString> gpsPhotoChoice(const ExtendedMetadata& m)
+{
+    const std::optional<QString>& stored = m.gpsTrustChoice ? m.gpsTrustChoice : m.gpsTrustInFile;
+    if (!stored)
+        return std::nullopt;
+    if (stored->compare(kTrust, Qt::CaseInsensitive) == 0)
+        return kTrust;
+    if (stored->compare(kDontTrust, Qt::CaseInsensitive) == 0)
+        return kDontTrust;
+    return std::nullopt;
+}
+
+bool gpsFixVoid(const ExtendedMetadata& m, const GPSTrust& trust)
+{
+    if (!isTrue(m.gpsFixInvalid))
+        return false;
+    const QString key = GPSDevices::key(m.make, m.model);
+    if (GPSDevices::voidMeansNothing().contains(key))
+        return false;
+    return !trust.isQuirky(key);
+}
+
+bool gpsFixVoid(const ExtendedMetadata& m)
+{
+    return gpsFixVoid(m, GPSTrust::shared());
+}
+
+QString trustKey(const ExtendedMetadata& m)
+{
+    return gpsAddedLater(m) ? GPSDevices::kAddedLaterKey : GPSDevices::key(m.make, m.model);
+}
+
+bool gpsTrusted(const ExtendedMetadata& m, const GPSTrust& trust)
+{
+    if (const auto choice = gpsPhotoChoice(m))
+        return *choice == kTrust;
+    if (isTrue(m.gpsChangedLater) || isTrue(m.gpsManual))
+        return true;
+    return trust.isTrusted(trustKey(m));
+}
+
+bool gpsPositionValid(const ExtendedMetadata& m, const GPSTrust& trust)
+{
+    return CaptureMoment::gpsValid(m.latitude, m.longitude, voidForValidity(m, trust))
+        && gpsTrusted(m, trust);
+}
+
+bool gpsPositionValid(const ExtendedMetadata& m)
+{
+    return gpsPositionValid(m, GPSTrust::shared());
+}
+
+bool gpsInvalid(const ExtendedMetadata& m, const GPSTrust& trust)
+{
+    if (!m.latitude || !m.longitude)
+        return false;
+    return !CaptureMoment::gpsValid(m.latitude, m.longitude, voidForValidity(m, trust));
+}
+
+bool gpsInvalid(const ExtendedMetadata& m)
+{
+    return gpsInvalid(m, GPSTrust::shared());
+}
 
 bool gpsAddedLater(const ExtendedMetadata& m)
 {

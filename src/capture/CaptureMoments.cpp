@@ -1,0 +1,190 @@
+#include "capture/CaptureMoments.h"
+
+#include "capture/CaptureWords.h"
+#include "capture/GPSFacts.h"
+#include "capture/GPSTrust.h"
+#include "library/ExtendedMetadata.h"
+#include "library/LibraryServices.h"
+#include "timezones/RulesFolder.h"
+#include "timezones/TimeZoneData.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <mutex>
+
+namespace vt::CaptureMoments {
+
+namespace {
+
+constexpr double kSecondsFrom1970To2001 = 978307200;
+
+struct Cache {
+    std::mutex lock;
+    QHash<CaptureMoment::Inputs, std::optional<CaptureMoment>> moments;
+    std::int64_t generation = -1;
+};
+
+Cache& cache()
+{
+    static Cache* shared = new Cache;
+    return *shared;
+}
+
+bool hasPosition(const ExtendedMetadata& m)
+{
+    return m.latitude && m.longitude;
+}
+
+QDateTime dateOf(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
+} // namespace
+
+std::optional<QString> validZone(const ExtendedMetadata& m, TimeZoneData& data, const GPSTrust& trust)
+{
+    if (!GPSFacts::gpsPositionValid(m, trust))
+        return std::nullopt;
+    if (m.locationZone && m.locationZoneMap) {
+        const auto info = data.mapInfo();
+        if (info && *m.locationZoneMap == info->version)
+            return m.locationZone->isEmpty() ? std::nullopt : m.locationZone;
+    }
+    return data.zone(*m.latitude, *m.longitude);
+}
+
+CaptureMoment::Inputs momentInputs(const ExtendedMetadata& m, TimeZoneData& data, const GPSTrust& trust)
+{
+    CaptureMoment::Inputs in;
+    in.clock = m.captureClock;
+    in.offset = m.captureOffset;
+    in.source = m.captureSource;
+    in.clockIsUTC = m.captureClockIsUTC.value_or(false);
+    if (m.gpsTimestamp)
+        in.gpsUTC = m.gpsTimestamp->secondsSince2001 + kSecondsFrom1970To2001;
+    in.gpsTimeIncluded = m.gpsTimeIncluded.value_or(false);
+    in.gpsValid = GPSFacts::gpsPositionValid(m, trust);
+    in.zone = validZone(m, data, trust);
+    in.gpsRejected = hasPosition(m) && !in.gpsValid;
+    in.gpsInvalid = GPSFacts::gpsInvalid(m, trust);
+    in.software = m.software;
+    in.makerOffset = m.captureMakerOffset;
+    in.subseconds = m.captureSubseconds;
+    return in;
+}
+
+std::optional<CaptureMoment> of(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
+{
+    if (!m || (!m->captureClock && !m->gpsTimestamp))
+        return std::nullopt;
+    const CaptureMoment::Inputs inputs = momentInputs(*m, data, trust);
+    const std::int64_t generation = data.generation();
+    Cache& c = cache();
+    {
+        std::lock_guard guard(c.lock);
+        if (generation != c.generation || std::size_t(c.moments.size()) > kMaxCached) {
+            c.moments.clear();
+            c.generation = generation;
+        }
+        const auto found = c.moments.constFind(inputs);
+        if (found != c.moments.constEnd())
+            return found.value();
+    }
+    // Resolved outside the lock: two threads may resolve equal inputs and store the same value.
+    const auto moment = CaptureMoment::resolve(inputs, data.rules());
+    std::lock_guard guard(c.lock);
+    c.moments.insert(inputs, moment);
+    return moment;
+}
+
+std::optional<CaptureMoment> of(const ExtendedMetadata* m)
+{
+    return of(m, TimeZoneData::shared(), GPSTrust::shared());
+}
+
+std::optional<ShownDate> shownDate(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
+{
+    const auto moment = of(m, data, trust);
+    if (!moment)
+        return std::nullopt;
+    if (moment->local)
+        return ShownDate { dateOf(*moment->local), false };
+    if (moment->utc)
+        return ShownDate { dateOf(*moment->utc), true };
+    return std::nullopt;
+}
+
+std::optional<ShownDate> shownDate(const ExtendedMetadata* m)
+{
+    return shownDate(m, TimeZoneData::shared(), GPSTrust::shared());
+}
+
+QString timeSourceText(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
+{
+    if (const auto moment = of(m, data, trust))
+        return CaptureMoment::rawValue(moment->timeSource);
+    if (m && !m->captureClock && m->captureSource == kConvertedFileSource)
+        return CaptureWords::replacedByExportTime();
+    return QString();
+}
+
+QString timeSourceText(const ExtendedMetadata* m)
+{
+    return timeSourceText(m, TimeZoneData::shared(), GPSTrust::shared());
+}
+
+std::optional<CaptureMoment> fileDate(const std::optional<QDateTime>& date, const ExtendedMetadata* m,
+    TimeZoneData& data, const GPSTrust& trust)
+{
+    if (!date || !date->isValid())
+        return std::nullopt;
+    const std::optional<QString> zone = m ? validZone(*m, data, trust) : std::nullopt;
+    const auto folder = data.rules();
+    CaptureMoment moment;
+    const qint64 ms = date->toMSecsSinceEpoch();
+    moment.utc = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const auto rules = zone && folder ? folder->zone(*zone) : nullptr;
+    if (rules) {
+        moment.offset = rules->offsetAtUTC(*moment.utc);
+        moment.local = *moment.utc + *moment.offset;
+        moment.offsetSource = CaptureMoment::OffsetSource::gps;
+        moment.zone = zone;
+    } else if (m && hasPosition(*m) && !GPSFacts::gpsPositionValid(*m, trust)) {
+        moment.offsetSource = GPSFacts::gpsInvalid(*m, trust) ? CaptureMoment::OffsetSource::invalid
+                                                              : CaptureMoment::OffsetSource::notTrusted;
+    } else {
+        moment.offsetSource = CaptureMoment::OffsetSource::unknown;
+    }
+    moment.timeSource = CaptureMoment::TimeSource::deviceClock;
+    moment.rule = CaptureMoment::Case::d;
+    return moment;
+}
+
+std::optional<CaptureMoment> fileDate(const std::optional<QDateTime>& date, const ExtendedMetadata* m)
+{
+    return fileDate(date, m, TimeZoneData::shared(), GPSTrust::shared());
+}
+
+std::size_t cachedCount()
+{
+    Cache& c = cache();
+    std::lock_guard guard(c.lock);
+    return std::size_t(c.moments.size());
+}
+
+void installLibraryServices()
+{
+    LibraryServices& services = LibraryServices::shared();
+    services.captureMoment = [](const ExtendedMetadata* metadata) -> std::optional<CaptureMomentKeys> {
+        const auto moment = of(metadata);
+        if (!moment)
+            return std::nullopt;
+        return CaptureMomentKeys { moment->utc, moment->local, moment->subseconds.value_or(QString()),
+            CaptureMoment::rawValue(moment->offsetSource) };
+    };
+    services.timeSourceText = [](const ExtendedMetadata* metadata) { return timeSourceText(metadata); };
+}
+
+} // namespace vt::CaptureMoments

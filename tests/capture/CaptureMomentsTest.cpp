@@ -1,0 +1,299 @@
+#include "capture/CaptureMoments.h"
+
+#include "capture/GPSDevices.h"
+#include "capture/GPSTrust.h"
+#include "library/ExtendedMetadata.h"
+#include "library/LibraryServices.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+#include "timezones/TimeZoneData.h"
+#include "timezones/TimeZoneDataFixtures.h"
+#include "timezones/TimeZoneMap.h"
+
+#include "CaptureFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using OS = CaptureMoment::OffsetSource;
+using test::utcSeconds;
+
+const QString kParis = QStringLiteral("Europe/Paris");
+const QString kKolkata = QStringLiteral("Asia/Kolkata");
+
+PlistDate plistDate(const char* utc)
+{
+    return PlistDate { double(utcSeconds(utc)) - 978307200 };
+}
+
+// Built-in data whose map has Paris around (48.85, 2.35) and Kolkata around
+// (22.5, 88.3); the fixture's zones have fixed offsets (Paris +01:00).
+class CaptureMomentsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shared = new Shared;
+        ASSERT_TRUE(test::makeBuiltIn(shared->folder.file(QStringLiteral("builtIn")), QStringLiteral("2024a"),
+            QStringLiteral("2024a"), { { kParis, 48.85, 2.35 }, { kKolkata, 22.5, 88.3 } }));
+        shared->data = std::make_unique<TimeZoneData>(shared->folder.file(QStringLiteral("builtIn")),
+            shared->folder.file(QStringLiteral("no-system-rules")),
+            shared->folder.file(QStringLiteral("maps")), shared->defaults);
+        shared->data->loadIfNeeded();
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+
+    TimeZoneData& data() { return *shared->data; }
+    const GPSTrust& trust() { return shared->trust; }
+
+    static ExtendedMetadata picture(const char* clock = "2023:07:01 12:00:00")
+    {
+        ExtendedMetadata m;
+        m.make = QStringLiteral("Canon");
+        m.model = QStringLiteral("EOS R5");
+        m.captureClock = QString::fromLatin1(clock);
+        m.captureSource = CaptureMoment::kExifOriginal;
+        m.gpsVerdictRule = 1;
+        return m;
+    }
+    static void placeInParis(ExtendedMetadata& m)
+    {
+        m.latitude = 48.85;
+        m.longitude = 2.35;
+        m.gpsTimestamp = plistDate("2023-07-01T10:00:00");
+        m.gpsTimeIncluded = true;
+    }
+
+    struct Shared {
+        test::TempFolder folder;
+        UserDefaults defaults { folder.file(QStringLiteral("Defaults.json")) };
+        GPSTrust trust { defaults };
+        std::unique_ptr<TimeZoneData> data;
+    };
+    static Shared* shared;
+};
+
+CaptureMomentsTest::Shared* CaptureMomentsTest::shared = nullptr;
+
+TEST_F(CaptureMomentsTest, InputsFromTheItemsRecord)
+{
+    ExtendedMetadata m = picture();
+    placeInParis(m);
+    m.captureOffset = QStringLiteral("+0200");
+    m.captureSubseconds = QStringLiteral("08");
+    m.captureMakerOffset = QStringLiteral("+01:00");
+    m.software = QStringLiteral("Ver.1");
+    m.captureClockIsUTC = false;
+    const CaptureMoment::Inputs in = CaptureMoments::momentInputs(m, data(), trust());
+    EXPECT_EQ(in.clock, QStringLiteral("2023:07:01 12:00:00"));
+    EXPECT_EQ(in.offset, QStringLiteral("+0200"));
+    EXPECT_EQ(in.source, CaptureMoment::kExifOriginal);
+    EXPECT_FALSE(in.clockIsUTC);
+    EXPECT_EQ(in.gpsUTC, double(utcSeconds("2023-07-01T10:00:00")));
+    EXPECT_TRUE(in.gpsTimeIncluded);
+    EXPECT_TRUE(in.gpsValid);
+    EXPECT_EQ(in.zone, kParis);
+    EXPECT_FALSE(in.gpsRejected);
+    EXPECT_FALSE(in.gpsInvalid);
+    EXPECT_EQ(in.software, QStringLiteral("Ver.1"));
+    EXPECT_EQ(in.makerOffset, QStringLiteral("+01:00"));
+    EXPECT_EQ(in.subseconds, QStringLiteral("08"));
+}
+
+TEST_F(CaptureMomentsTest, RejectedPositionsGiveNoZoneAndSayWhy)
+{
+    test::TempFolder folder;
+    UserDefaults defaults(folder.file(QStringLiteral("Defaults.json")));
+    GPSTrust store(defaults);
+    store.set(GPSDevices::key(QStringLiteral("Canon"), QStringLiteral("EOS R5")), false);
+
+    ExtendedMetadata m = picture();
+    placeInParis(m);
+    auto in = CaptureMoments::momentInputs(m, data(), store);
+    EXPECT_FALSE(in.gpsValid);
+    EXPECT_TRUE(in.gpsRejected);
+    EXPECT_FALSE(in.gpsInvalid);
+    EXPECT_EQ(in.zone, std::nullopt);
+    EXPECT_EQ(CaptureMoments::of(&m, data(), store)->offsetSource, OS::notTrusted);
+
+    ExtendedMetadata zero = picture();
+    zero.latitude = 0.0;
+    zero.longitude = 0.0;
+    in = CaptureMoments::momentInputs(zero, data(), trust());
+    EXPECT_TRUE(in.gpsRejected);
+    EXPECT_TRUE(in.gpsInvalid);
+    EXPECT_EQ(CaptureMoments::of(&zero, data(), trust())->offsetSource, OS::invalid);
+
+    ExtendedMetadata none = picture();
+    EXPECT_FALSE(CaptureMoments::momentInputs(none, data(), trust()).gpsRejected);
+    EXPECT_EQ(CaptureMoments::of(&none, data(), trust())->offsetSource, OS::unknown);
+}
+
+TEST_F(CaptureMomentsTest, StoredZonesCountWhileTheirMapIsInUse)
+{
+    ExtendedMetadata m = picture();
+    placeInParis(m);
+    m.locationZoneMap = QStringLiteral("2024a");
+    m.locationZone = QString(); // the map had no zone there: not asked again
+    EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), std::nullopt);
+    m.locationZone = kKolkata;
+    EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), kKolkata);
+    m.locationZoneMap = QStringLiteral("2023d");
+    EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), kParis);
+    m.locationZoneMap.reset();
+    EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), kParis);
+
+    ExtendedMetadata untrusted = m;
+    untrusted.gpsTrustChoice = QStringLiteral("DONTTRUST");
+    EXPECT_EQ(CaptureMoments::validZone(untrusted, data(), trust()), std::nullopt);
+}
+
+TEST_F(CaptureMomentsTest, MomentsOfItems)
+{
+    ExtendedMetadata m = picture("2023:07:01 09:00:00");
+    placeInParis(m);
+    auto moment = CaptureMoments::of(&m, data(), trust());
+    ASSERT_TRUE(moment);
+    EXPECT_EQ(moment->rule, CaptureMoment::Case::b);
+    EXPECT_EQ(moment->local, utcSeconds("2023-07-01T11:00:00"));
+    EXPECT_EQ(moment->zone, kParis);
+
+    EXPECT_EQ(CaptureMoments::of(nullptr, data(), trust()), std::nullopt);
+    ExtendedMetadata undated;
+    undated.latitude = 48.85;
+    undated.longitude = 2.35;
+    EXPECT_EQ(CaptureMoments::of(&undated, data(), trust()), std::nullopt);
+}
+
+TEST_F(CaptureMomentsTest, ShownDatesAndTimeSources)
+{
+    ExtendedMetadata m = picture();
+    EXPECT_EQ(CaptureMoments::shownDate(&m, data(), trust()),
+        (CaptureMoments::ShownDate {
+            QDateTime::fromSecsSinceEpoch(utcSeconds("2023-07-01T12:00:00"), QTimeZone::utc()), false }));
+    EXPECT_EQ(CaptureMoments::timeSourceText(&m, data(), trust()), QStringLiteral("Device Clock"));
+
+    ExtendedMetadata gpsOnly;
+    gpsOnly.latitude = 1.0;
+    gpsOnly.longitude = 1.0;
+    gpsOnly.gpsTimestamp = plistDate("2023-07-01T10:00:00");
+    gpsOnly.gpsTimeIncluded = true;
+    EXPECT_EQ(CaptureMoments::shownDate(&gpsOnly, data(), trust()),
+        (CaptureMoments::ShownDate {
+            QDateTime::fromSecsSinceEpoch(utcSeconds("2023-07-01T10:00:00"), QTimeZone::utc()), true }));
+    EXPECT_EQ(CaptureMoments::timeSourceText(&gpsOnly, data(), trust()), QStringLiteral("GPS Clock"));
+
+    ExtendedMetadata converted;
+    converted.captureSource = CaptureMoments::kConvertedFileSource;
+    EXPECT_EQ(CaptureMoments::timeSourceText(&converted, data(), trust()),
+        QStringLiteral("Replaced by export time (converted file)"));
+    EXPECT_EQ(CaptureMoments::timeSourceText(nullptr, data(), trust()), QString());
+    const ExtendedMetadata undated;
+    EXPECT_EQ(CaptureMoments::timeSourceText(&undated, data(), trust()), QString());
+    // A clock wins over the converted-file note.
+    converted.captureClock = QStringLiteral("2023:07:01 12:00:00");
+    EXPECT_EQ(CaptureMoments::timeSourceText(&converted, data(), trust()), QStringLiteral("Device Clock"));
+}
+
+TEST_F(CaptureMomentsTest, FileDates)
+{
+    const QDateTime modified
+        = QDateTime::fromMSecsSinceEpoch(utcSeconds("2023-07-01T10:00:00") * 1000 + 900, QTimeZone::utc());
+    EXPECT_EQ(CaptureMoments::fileDate(std::nullopt, nullptr, data(), trust()), std::nullopt);
+
+    CaptureMoment expected;
+    expected.utc = utcSeconds("2023-07-01T10:00:00");
+    expected.rule = CaptureMoment::Case::d;
+    expected.offsetSource = OS::unknown;
+    EXPECT_EQ(CaptureMoments::fileDate(modified, nullptr, data(), trust()), expected);
+    const ExtendedMetadata plain = picture();
+    EXPECT_EQ(CaptureMoments::fileDate(modified, &plain, data(), trust()), expected);
+
+    ExtendedMetadata paris = picture();
+    placeInParis(paris);
+    const auto inParis = CaptureMoments::fileDate(modified, &paris, data(), trust());
+    EXPECT_EQ(inParis->offset, 3600);
+    EXPECT_EQ(inParis->local, utcSeconds("2023-07-01T11:00:00"));
+    EXPECT_EQ(inParis->offsetSource, OS::gps);
+    EXPECT_EQ(inParis->zone, kParis);
+
+    ExtendedMetadata refused = paris;
+    refused.gpsTrustChoice = QStringLiteral("dontTrust");
+    EXPECT_EQ(CaptureMoments::fileDate(modified, &refused, data(), trust())->offsetSource, OS::notTrusted);
+    ExtendedMetadata zero = paris;
+    zero.latitude = 0.0;
+    zero.longitude = 0.0;
+    EXPECT_EQ(CaptureMoments::fileDate(modified, &zero, data(), trust())->offsetSource, OS::invalid);
+
+    const QDateTime before1970 = QDateTime::fromMSecsSinceEpoch(-1500, QTimeZone::utc());
+    EXPECT_EQ(CaptureMoments::fileDate(before1970, nullptr, data(), trust())->utc, -2);
+}
+
+TEST_F(CaptureMomentsTest, CacheEmptiesWhenTheDataChangesGeneration)
+{
+    ExtendedMetadata m = picture("2022:01:01 00:00:00");
+    placeInParis(m);
+    m.gpsTimeIncluded = false;
+    const auto first = CaptureMoments::of(&m, data(), trust());
+    const std::size_t count = CaptureMoments::cachedCount();
+    EXPECT_EQ(CaptureMoments::of(&m, data(), trust()), first);
+    EXPECT_EQ(CaptureMoments::cachedCount(), count);
+    m.captureSubseconds = QStringLiteral("1");
+    CaptureMoments::of(&m, data(), trust());
+    EXPECT_EQ(CaptureMoments::cachedCount(), count + 1);
+
+    // A new map in use: the next look-up starts afresh, and stored zones of the
+    // old map are looked up again.
+    const auto map = TimeZoneMap::fromData(test::mapBytes({ { kKolkata, 48.85, 2.35 } }));
+    ASSERT_TRUE(map);
+    const std::int64_t generation = data().generation();
+    data().use(map,
+        TimeZoneData::MapInfo { QStringLiteral("2024b"), QStringLiteral("2024-05-01"),
+            QStringLiteral("2024-05-02"), TimeZoneData::MapSource::downloaded });
+    EXPECT_EQ(data().generation(), generation + 1);
+    m.locationZone = kParis;
+    m.locationZoneMap = QStringLiteral("2024a");
+    const auto moved = CaptureMoments::of(&m, data(), trust());
+    EXPECT_EQ(CaptureMoments::cachedCount(), 1u);
+    EXPECT_EQ(moved->zone, kKolkata);
+    EXPECT_EQ(moved->offset, 19800);
+}
+
+TEST_F(CaptureMomentsTest, CacheStartsAfreshPastItsLimit)
+{
+    ExtendedMetadata m = picture();
+    // Fill the cache up to its limit with distinct inputs.
+    while (CaptureMoments::cachedCount() < CaptureMoments::kMaxCached + 1) {
+        m.captureSubseconds = QString::number(CaptureMoments::cachedCount());
+        CaptureMoments::of(&m, data(), trust());
+    }
+    EXPECT_EQ(CaptureMoments::cachedCount(), CaptureMoments::kMaxCached + 1);
+    m.captureSubseconds = QStringLiteral("x");
+    CaptureMoments::of(&m, data(), trust());
+    EXPECT_EQ(CaptureMoments::cachedCount(), 1u);
+}
+
+TEST(CaptureMomentsServicesTest, InstalledForTheLibrary)
+{
+    LibraryServices& services = LibraryServices::shared();
+    const LibraryServices saved = services;
+    CaptureMoments::installLibraryServices();
+    ASSERT_TRUE(services.captureMoment);
+    ASSERT_TRUE(services.timeSourceText);
+    // Records without dates answer at once, without the time-zone data.
+    ExtendedMetadata converted;
+    converted.captureSource = CaptureMoments::kConvertedFileSource;
+    EXPECT_EQ(services.captureMoment(&converted), std::nullopt);
+    EXPECT_EQ(services.captureMoment(nullptr), std::nullopt);
+    EXPECT_EQ(
+        services.timeSourceText(&converted), QStringLiteral("Replaced by export time (converted file)"));
+    services = saved;
+}
+
+} // namespace
+} // namespace vt
