@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <string_view>
+#include <unordered_map>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -442,9 +445,8 @@ void appendMarker(QByteArray& out, quint8 kind, quint64 count)
     appendBigEndian(out, count, width);
 }
 
-QByteArray encodeScalar(const PlistValue& value)
+void encodeScalar(QByteArray& out, const PlistValue& value)
 {
-    QByteArray out;
     switch (value.type()) {
     case PlistValue::Type::Bool:
         out.append(char(value.toBool() ? 0x09 : 0x08));
@@ -501,7 +503,6 @@ QByteArray encodeScalar(const PlistValue& value)
     default:
         break;
     }
-    return out;
 }
 
 class Writer {
@@ -516,29 +517,69 @@ public:
 
 private:
     struct Object {
-        QByteArray scalar; // the encoded bytes of anything but a container
+        quint64 offset = 0; // a scalar's encoded bytes in m_scalars
+        quint32 length = 0;
         quint8 kind = 0; // kArray or kDictionary for containers
         std::vector<quint64> children; // dictionaries: the keys, then the values
         int height = 0;
     };
 
-    // Equal objects are written once: scalars are identified by their encoding,
-    // containers by their kind and the (already unique) objects they refer to.
-    // A container key starts with 0x0A or 0x0D, which no scalar encoding does.
-    quint64 intern(Object&& object)
-    {
-        QByteArray key = object.scalar;
-        if (object.kind) {
-            key.append(char(object.kind));
-            for (quint64 c : object.children)
-                key.append(reinterpret_cast<const char*>(&c), sizeof c);
+    // A scalar's bytes in m_scalars, hashed and compared in place.
+    struct Slice {
+        quint64 offset;
+        quint32 length;
+    };
+    struct SliceHash {
+        const QByteArray* bytes;
+        size_t operator()(const Slice& s) const
+        {
+            return std::hash<std::string_view>()(std::string_view(bytes->constData() + s.offset, s.length));
         }
-        if (auto it = m_unique.constFind(key); it != m_unique.cend())
-            return *it;
-        const quint64 index = m_objects.size();
+    };
+    struct SliceEqual {
+        const QByteArray* bytes;
+        bool operator()(const Slice& a, const Slice& b) const
+        {
+            return a.length == b.length
+                && std::memcmp(bytes->constData() + a.offset, bytes->constData() + b.offset, a.length) == 0;
+        }
+    };
+
+    // Equal scalars are written once, and so are empty containers; a container
+    // with contents is written once per shared storage (see addContainer).
+    // Comparing every container by content would cost more than it saves: the
+    // records of a catalog hardly ever repeat whole.
+    quint64 internScalar(const PlistValue& value)
+    {
+        const quint64 offset = quint64(m_scalars.size());
+        encodeScalar(m_scalars, value);
+        const Slice slice { offset, quint32(quint64(m_scalars.size()) - offset) };
+        // Long texts and exact reals and dates are nearly always unique (paths,
+        // identifiers, times): looking them up would only cost time.
+        const bool worthSharing = slice.length <= kShareLimit && !value.isReal() && !value.isDate();
+        if (!worthSharing) {
+            m_objects.push_back(Object { slice.offset, slice.length, 0, {}, 0 });
+            return m_objects.size() - 1;
+        }
+        const auto [it, inserted] = m_unique.try_emplace(slice, quint64(m_objects.size()));
+        if (!inserted) {
+            m_scalars.truncate(qsizetype(offset));
+            return it->second;
+        }
+        m_objects.push_back(Object { slice.offset, slice.length, 0, {}, 0 });
+        return it->second;
+    }
+
+    quint64 internContainer(Object&& object)
+    {
+        if (object.children.empty()) {
+            quint64& empty = object.kind == kArray ? m_emptyArray : m_emptyDictionary;
+            if (empty != kNone)
+                return empty;
+            empty = m_objects.size();
+        }
         m_objects.push_back(std::move(object));
-        m_unique.insert(key, index);
-        return index;
+        return m_objects.size() - 1;
     }
 
     bool add(const PlistValue& value, int depth, quint64& index)
@@ -576,7 +617,7 @@ private:
             });
         }
         default:
-            index = intern(Object { encodeScalar(value), 0, {}, 0 });
+            index = internScalar(value);
             return true;
         }
     }
@@ -612,7 +653,7 @@ private:
         object.height = 1;
         if (!fill(object))
             return false;
-        index = intern(std::move(object));
+        index = internContainer(std::move(object));
         if (identity)
             m_seen.insert(identity, index);
         return true;
@@ -628,7 +669,7 @@ private:
         for (const Object& object : m_objects) {
             offsets.push_back(quint64(out.size()));
             if (!object.kind) {
-                out.append(object.scalar);
+                out.append(m_scalars.constData() + object.offset, qsizetype(object.length));
                 continue;
             }
             const quint64 elements
@@ -650,8 +691,14 @@ private:
         return out;
     }
 
+    static constexpr quint64 kNone = ~quint64(0);
+    static constexpr quint32 kShareLimit = 32;
     std::vector<Object> m_objects;
-    QHash<QByteArray, quint64> m_unique;
+    QByteArray m_scalars;
+    std::unordered_map<Slice, quint64, SliceHash, SliceEqual> m_unique { 1024, SliceHash { &m_scalars },
+        SliceEqual { &m_scalars } };
+    quint64 m_emptyArray = kNone;
+    quint64 m_emptyDictionary = kNone;
     QHash<const void*, quint64> m_seen;
 };
 
