@@ -1,0 +1,416 @@
+#include "catalog/CatalogRecord.h"
+
+#include "app/PathText.h"
+#include "infopane/InfoPaneModel.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
+#include "list/MetaColumns.h"
+#include "metadata/ContentType.h"
+#include "metadata/MediaKind.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vt::CatalogRecord {
+
+namespace {
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QList<double> rectList(const QRectF& rect)
+{
+    return { rect.x(), rect.y(), rect.width(), rect.height() };
+}
+
+template <class T> QList<T> sortedList(const QSet<T>& set)
+{
+    QList<T> list(set.cbegin(), set.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+int clampedInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const ImageLibrary::IDSet& stopped)
+{
+    const QUuid& id = asset.id();
+    CatalogTile tile;
+    tile.id = uuidText(id);
+    tile.path = asset.path();
+    tile.metadata = asset.metadata();
+    tile.identity = asset.identity();
+    if (asset.relocationDeclined())
+        tile.relocationDeclined = true;
+    if (asset.label())
+        tile.label = LabelColors::rawValue(*asset.label());
+    const QSet<MetaField> pending = library.pendingEmbedFields.get().value(id);
+    if (!pending.isEmpty()) {
+        tile.needsEmbed = true;
+        QStringList names;
+        for (MetaField field : pending)
+            names.append(MetaFields::rawValue(field));
+        names.sort();
+        tile.pendingEmbedFields = names;
+    }
+    if (library.individuallyHiddenIDs.get().contains(id))
+        tile.hidden = true;
+    if (auto it = library.editedRatings.get().constFind(id); it != library.editedRatings.get().constEnd())
+        tile.editedRating = *it;
+    if (auto it = library.editedCaptions.get().constFind(id); it != library.editedCaptions.get().constEnd())
+        tile.editedCaption = *it;
+    QMap<QString, QString> texts;
+    for (auto field = library.editedTextFields.get().cbegin(); field != library.editedTextFields.get().cend();
+         ++field)
+        if (auto it = field->constFind(id); it != field->constEnd())
+            texts.insert(MetaFields::rawValue(field.key()), *it);
+    if (!texts.isEmpty())
+        tile.editedFields = texts;
+    if (auto it = library.editedLocationShown.get().constFind(id);
+        it != library.editedLocationShown.get().constEnd())
+        tile.editedLocationShown = *it;
+    QMap<QString, QStringList> lists;
+    for (auto field = library.editedListFields.get().cbegin(); field != library.editedListFields.get().cend();
+         ++field)
+        if (auto it = field->constFind(id); it != field->constEnd())
+            lists.insert(MetaFields::rawValue(field.key()), *it);
+    if (!lists.isEmpty())
+        tile.editedListFields = lists;
+    if (asset.mediaKind() == MediaKind::video)
+        tile.mediaKind = MediaKind(MediaKind::video).rawValue();
+    tile.fileStamp = asset.fileStamp();
+    if (auto it = library.editedOrientations.get().constFind(id);
+        it != library.editedOrientations.get().constEnd())
+        tile.editedOrientation = *it;
+    tile.noPicture = asset.noPicture();
+    if (library.thumbnailStore.provisionalIDs.contains(id))
+        tile.sharpenPreview = true;
+    if (stopped.contains(id))
+        tile.addStopped = true;
+    tile.contentType = asset.contentType();
+    return tile;
+}
+
+bool insideAnyRoot(const QString& path, const QList<AccessRoot>& roots)
+{
+    return std::any_of(roots.cbegin(), roots.cend(),
+        [&](const AccessRoot& root) { return PathText::isInside(path, root.path); });
+}
+
+// The item of one tile, with its part of the edit maps; none when the tile
+// cannot stand for a file.
+std::optional<ImageAsset> itemOf(
+    const CatalogTile& tile, const QUuid& id, const ResolvedRoots& roots, Read& read)
+{
+    if (!tile.path.startsWith(QLatin1Char('/'))) {
+        read.mended.append(
+            QStringLiteral("item %1 left out: its path “%2” is not absolute").arg(tile.id, tile.path));
+        return std::nullopt;
+    }
+    PendingOpen& pending = read.pending;
+    if (tile.hidden.value_or(false))
+        pending.individuallyHiddenIDs.insert(id);
+    if (tile.sharpenPreview.value_or(false))
+        read.sharpenOnOpen.insert(id);
+    if (tile.addStopped.value_or(false))
+        read.stoppedOnOpen.insert(id);
+    if (tile.editedRating)
+        pending.editedRatings.insert(id, clampedInt(*tile.editedRating));
+    if (tile.editedOrientation && *tile.editedOrientation >= 1 && *tile.editedOrientation <= 8)
+        pending.editedOrientations.insert(id, int(*tile.editedOrientation));
+    if (tile.editedCaption)
+        pending.editedCaptions.insert(id, *tile.editedCaption);
+    if (tile.editedFields)
+        for (auto it = tile.editedFields->cbegin(); it != tile.editedFields->cend(); ++it)
+            if (const std::optional<MetaField> field = MetaFields::fromRawValue(it.key()))
+                pending.editedTexts[*field].insert(id, it.value());
+    if (tile.editedLocationShown)
+        pending.editedPlaces.insert(id, *tile.editedLocationShown);
+    if (tile.editedListFields)
+        for (auto it = tile.editedListFields->cbegin(); it != tile.editedListFields->cend(); ++it)
+            if (const std::optional<MetaField> field = MetaFields::fromRawValue(it.key()))
+                pending.editedLists[*field].insert(id, it.value());
+
+    const QString path = rebased(PathText::canonical(tile.path), roots.moved);
+    if (tile.contentType)
+        ContentType::remember(path, *tile.contentType);
+    std::optional<MediaKind> kind;
+    if (tile.mediaKind)
+        kind = MediaKind::fromRawValue(*tile.mediaKind);
+    if (!kind)
+        kind = MediaKind::of(path);
+
+    if (kind == MediaKind::image) {
+        QSet<MetaField> fields;
+        if (tile.pendingEmbedFields) {
+            for (const QString& name : *tile.pendingEmbedFields)
+                if (const std::optional<MetaField> field = MetaFields::fromRawValue(name))
+                    fields.insert(*field);
+        } else if (tile.needsEmbed.value_or(false)) {
+            // The form older catalogs wrote.
+            fields.insert(MetaField::label);
+            if (tile.editedRating)
+                fields.insert(MetaField::rating);
+            if (tile.editedCaption)
+                fields.insert(MetaField::caption);
+        }
+        if (!fields.isEmpty()) {
+            if (insideAnyRoot(path, roots.roots))
+                pending.pendingEmbedFields.insert(id, fields);
+            else
+                read.mended.append(
+                    QStringLiteral("item %1: fields to write into “%2” not taken over: the file "
+                                   "lies in no folder of the catalog")
+                        .arg(uuidText(id), path));
+        }
+    }
+
+    const QString extension = ImageAsset::extensionOf(path);
+    std::optional<QString> contentType;
+    QString fileExtension = extension;
+    if (extension.isEmpty()) {
+        const std::optional<QString> code = tile.contentType ? tile.contentType : ContentType::known(path);
+        if (code && !code->isEmpty()) {
+            ContentType::remember(path, *code);
+            contentType = code;
+            fileExtension = *code;
+        }
+    }
+    std::optional<QString> volumeRoot;
+    if (LibraryServices::shared().volumesRoot)
+        volumeRoot = LibraryServices::shared().volumesRoot(path);
+    ImageAsset asset(id, path, fileExtension, contentType, volumeRoot, *kind);
+    asset.setMetadata(tile.metadata);
+    if (tile.label)
+        asset.setLabel(LabelColors::fromRawValue(*tile.label));
+    asset.setIdentity(tile.identity);
+    asset.setRelocationDeclined(tile.relocationDeclined.value_or(false));
+    asset.setFileStamp(tile.fileStamp);
+    asset.setNoPicture(tile.noPicture);
+    return asset;
+}
+
+} // namespace
+
+CatalogData build(const ImageLibrary& library, const std::optional<QString>& catalogID,
+    const std::optional<WindowPlace>& window)
+{
+    CatalogData data;
+    if (window) {
+        data.windowFrame = rectList(window->frame);
+        if (window->display) {
+            data.windowDisplayUUID = window->display->uuid;
+            data.windowDisplayFrame = rectList(window->display->frame);
+        }
+    }
+    QList<CatalogAccessRoot> roots;
+    for (const AccessRoot& root : library.accessRoots())
+        roots.append({ root.bookmark, root.path });
+    data.accessRoots = roots;
+
+    const ImageLibrary::IDSet stopped = library.stoppedIDs;
+    QList<CatalogTile> tiles;
+    tiles.reserve(library.assets.get().size());
+    for (const ImageAsset& asset : library.assets.get())
+        tiles.append(tileOf(library, asset, stopped));
+    data.tiles = std::move(tiles);
+
+    if (library.sortField.get())
+        data.sortFieldRaw = SortFields::rawValue(*library.sortField.get());
+    data.sortAscending = library.sortAscending.get();
+    if (library.lastSortField.get())
+        data.lastSortFieldRaw = SortFields::rawValue(*library.lastSortField.get());
+    data.lastSortAscending = library.lastSortAscending.get();
+
+    data.viewModeRaw = ViewModes::rawValue(library.viewMode.get());
+    data.thumbnailSize = library.thumbnailSize.get();
+    data.listSizeRaw = ListSizes::rawValue(library.listSize.get());
+    data.listColumns = library.listColumns.get();
+    data.infoPaneWidth = library.infoPaneWidth.get();
+    data.infoPaneTabOffset = library.infoPaneTabOffset.get();
+    data.infoPaneExpandedSections = sortedList(library.infoPaneExpandedSections.get());
+    data.catalogID = catalogID;
+    data.tileDetails = library.tileDetails.get().rawValue;
+    data.tileTextSizeRaw = library.tileTextSize.get().rawValue();
+
+    if (!library.skippedFiles.get().isEmpty())
+        data.skippedFiles = library.skippedFiles.get();
+    if (library.skippedAlertOff.get())
+        data.skippedAlertOff = true;
+    if (library.unreadAlertOffAt)
+        data.unreadAlertOffAt = double(library.unreadAlertOffAt->toMSecsSinceEpoch()) / 1000.0;
+    if (!library.leftOutFiles.get().isEmpty())
+        data.leftOutFiles = library.leftOutFiles.get();
+    QList<qint64> classes;
+    for (int labelClass : sortedList(library.hiddenLabelClasses.get()))
+        classes.append(labelClass);
+    data.hiddenLabelClasses = classes;
+    data.unfinishedAdd = library.unfinishedAdd.get();
+
+    data.schemaVersion = CatalogData::kSchemaVersion;
+    data.formatVersion.reset();
+    return data;
+}
+
+QString rebased(const QString& path, const QList<std::pair<QString, QString>>& moved)
+{
+    for (const auto& [stored, now] : moved) {
+        if (path == stored)
+            return now;
+        if (path.startsWith(stored) && path.size() > stored.size()
+            && path.at(stored.size()) == QLatin1Char('/'))
+            return now + path.mid(stored.size());
+    }
+    return path;
+}
+
+Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetails gridDefault)
+{
+    Read read;
+    PendingOpen& pending = read.pending;
+    pending.roots = roots.roots;
+    pending.needsResave = roots.needsResave;
+
+    QSet<QUuid> seen;
+    for (const CatalogTile& tile : data.tiles.value_or(QList<CatalogTile> {})) {
+        QUuid id = QUuid::fromString(tile.id);
+        if (id.isNull() || seen.contains(id)) {
+            // A repeated id would make two items one and lose one at the next save.
+            read.mended.append(
+                QStringLiteral("item “%1” at “%2” given a new id: %3")
+                    .arg(tile.id, tile.path,
+                        id.isNull() ? QStringLiteral("not a UUID") : QStringLiteral("repeated")));
+            id = QUuid::createUuid();
+        }
+        seen.insert(id);
+        if (std::optional<ImageAsset> asset = itemOf(tile, id, roots, read))
+            pending.assets.append(std::move(*asset));
+    }
+
+    auto sortField = [](const std::optional<QString>& raw) -> std::optional<SortField> {
+        if (!raw)
+            return std::nullopt;
+        const std::optional<SortField> field = SortFields::fromRawValue(*raw);
+        return field ? std::optional<SortField>(SortFields::mergedTimeSort(*field)) : std::nullopt;
+    };
+    pending.sortField = sortField(data.sortFieldRaw);
+    pending.sortAscending = data.sortAscending;
+    pending.lastSortField = sortField(data.lastSortFieldRaw);
+    pending.lastSortAscending = data.lastSortAscending;
+    pending.viewMode = ViewModes::fromRawValue(data.viewModeRaw).value_or(ViewMode::thumbnails);
+    pending.thumbnailSize = data.thumbnailSize.value_or(ImageLibrary::kDefaultThumbnailSize);
+    pending.listSize = data.listSizeRaw ? ListSizes::fromRawValue(*data.listSizeRaw).value_or(ListSize::small)
+                                        : ListSize::small;
+    if (data.listColumns && !data.listColumns->isEmpty())
+        pending.listColumns = MetaColumns::mergeTimeColumns(MetaColumns::migrateLocation(*data.listColumns));
+    else
+        pending.listColumns = MetaColumns::defaultColumns();
+    pending.infoPaneWidth = data.infoPaneWidth.value_or(280.0);
+    pending.infoPaneTabOffset = data.infoPaneTabOffset.value_or(10.0);
+    if (data.infoPaneExpandedSections)
+        pending.infoPaneExpandedSections
+            = QSet<QString>(data.infoPaneExpandedSections->cbegin(), data.infoPaneExpandedSections->cend());
+    else
+        pending.infoPaneExpandedSections = InfoPaneModel::allSectionTitles();
+    pending.tileDetails = TileDetails::fromCatalog(data.tileDetails, gridDefault);
+    pending.tileTextSize = data.tileTextSizeRaw
+        ? TileTextSize::fromRawValue(*data.tileTextSizeRaw).value_or(TileTextSize::small)
+        : TileTextSize::small;
+    pending.skippedFiles = data.skippedFiles.value_or(QStringList {});
+    pending.skippedAlertOff = data.skippedAlertOff.value_or(false);
+    if (data.unreadAlertOffAt && std::isfinite(*data.unreadAlertOffAt)
+        && std::fabs(*data.unreadAlertOffAt) < 1e14)
+        pending.unreadAlertOffAt = QDateTime::fromMSecsSinceEpoch(
+            qint64(std::llround(*data.unreadAlertOffAt * 1000.0)), QTimeZone::utc());
+    pending.leftOutFiles = data.leftOutFiles.value_or(QStringList {});
+    pending.windowFrame = data.windowFrame;
+    pending.windowDisplayUUID = data.windowDisplayUUID;
+    pending.windowDisplayFrame = data.windowDisplayFrame;
+    // Label classes are 0 to 9; other numbers hide nothing.
+    for (qint64 labelClass : data.hiddenLabelClasses.value_or(QList<qint64> {}))
+        if (labelClass >= 0 && labelClass <= 9)
+            pending.hiddenLabelClasses.insert(int(labelClass));
+    read.savedAdd = data.unfinishedAdd;
+    return read;
+}
+
+void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
+{
+    // Pictures first, so that every view drawn from here on finds them.
+    library.thumbnailStore.children = extras.thumbnails.value_or(QHash<QString, QByteArray> {});
+    library.thumbnailStore.directoryIsCurrent = true;
+    QSet<QUuid> provisional;
+    for (const QUuid& id : std::as_const(extras.sharpenOnOpen)) {
+        const QString name = uuidText(id);
+        if (library.thumbnailStore.children.contains(name + QStringLiteral(".heic"))
+            || library.thumbnailStore.children.contains(name + QStringLiteral(".jpg")))
+            provisional.insert(id);
+    }
+    library.thumbnailStore.provisionalIDs = provisional;
+    library.stoppedIDs = extras.stoppedOnOpen;
+    library.unreadAlertOffAt = pending.unreadAlertOffAt;
+
+    library.restoreTileLook(pending.tileDetails, pending.tileTextSize);
+    library.restoreSkipped(pending.skippedFiles, pending.leftOutFiles, pending.skippedAlertOff);
+    const bool hasItems = !pending.assets.isEmpty();
+    library.assets.set(std::move(pending.assets));
+    library.setAccessRoots(pending.roots);
+    library.sortField.set(pending.sortField);
+    library.sortAscending.set(pending.sortAscending);
+    library.viewMode.set(pending.viewMode);
+    library.setThumbnailSize(pending.thumbnailSize);
+    library.listSize.set(pending.listSize);
+    library.listColumns.set(pending.listColumns);
+    library.setInfoPaneWidth(pending.infoPaneWidth);
+    const double tabOffset = pending.infoPaneTabOffset >= 0 ? pending.infoPaneTabOffset : 0.0; // NaN gives 0
+    if (library.infoPaneTabOffset.get() != tabOffset)
+        library.infoPaneTabOffset.set(tabOffset);
+    if (library.infoPaneExpandedSections.get() != pending.infoPaneExpandedSections)
+        library.infoPaneExpandedSections.set(pending.infoPaneExpandedSections);
+    library.selectedIDs.set({});
+    library.anchorID.set(std::nullopt);
+    library.undoAction.set(std::nullopt);
+    library.redoAction.set(std::nullopt);
+    library.redoInverseAction.reset();
+    library.hasChosenFolder = hasItems;
+
+    // Catch-up passes: each starts its own work and returns.
+    const ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
+    const ImageLibrary::OpeningPasses& passes = ImageLibrary::openingPasses();
+    auto run = [&library](const std::function<void(ImageLibrary&)>& pass) {
+        if (pass)
+            pass(library);
+    };
+    run(hooks.warmAllThumbnails);
+    run(passes.upgradeCaptureDates);
+    run(passes.keepUTCVideoDatesInUTC);
+    run(passes.rereadOldDJIGPSStatus);
+    run(hooks.fillLocationZones);
+    run(passes.fillVideoDetailsFromStore);
+    run(passes.readPendingDetails);
+    run(passes.readPendingAudioInfo);
+    run(passes.readVideoMakes);
+
+    library.pendingEmbedFields.set(std::move(pending.pendingEmbedFields));
+    library.editedRatings.set(std::move(pending.editedRatings));
+    library.editedOrientations.set(std::move(pending.editedOrientations));
+    library.editedCaptions.set(std::move(pending.editedCaptions));
+    library.editedTextFields.set(std::move(pending.editedTexts));
+    library.editedListFields.set(std::move(pending.editedLists));
+    library.editedLocationShown.set(std::move(pending.editedPlaces));
+    library.restoreFilter(std::move(pending.hiddenLabelClasses), std::move(pending.individuallyHiddenIDs));
+    library.restoreRememberedSort(pending.lastSortField, pending.lastSortAscending);
+    run(passes.checkAllFilesAlways);
+    library.followMovedRoots(extras.laterRoots);
+    library.restoreUnfinishedAdd(std::move(extras.savedAdd), std::move(extras.localAdd));
+}
+
+} // namespace vt::CatalogRecord

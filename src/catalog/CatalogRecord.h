@@ -1,0 +1,93 @@
+#pragma once
+
+#include "adding/UnfinishedAdd.h"
+#include "app/WindowGeometry.h"
+#include "catalog/CatalogData.h"
+#include "catalog/PendingOpen.h"
+#include "grid/TileDetails.h"
+#include "library/AccessRoot.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
+namespace vt {
+
+class ImageLibrary;
+
+// The two directions between a library and its catalog record: the record
+// built from the library for a save, the stored record turned into the state
+// to open with, and that state applied to the library in the fixed order of
+// opening.
+namespace CatalogRecord {
+
+// Where the catalog window stands: its frame and, when known, its display.
+struct WindowPlace {
+    QRectF frame;
+    std::optional<WindowGeometry::Display> display;
+};
+
+// The access roots as reading resolved them: the roots to keep, the stored and
+// new path of each root found moved, and whether a bookmark was renewed.
+struct ResolvedRoots {
+    QList<AccessRoot> roots;
+    QList<std::pair<QString, QString>> moved;
+    bool needsResave = false;
+};
+
+// What reading the record gives: the state to apply and the document's part.
+struct Read {
+    PendingOpen pending;
+    QSet<QUuid> sharpenOnOpen;
+    QSet<QUuid> stoppedOnOpen;
+    std::optional<UnfinishedAdd> savedAdd;
+    // One line for each problem of the file that reading mended.
+    QStringList mended;
+};
+
+// What applying takes besides the pending state.
+struct Applying {
+    // The package's thumbnails by file name; none when it has no such folder.
+    std::optional<QHash<QString, QByteArray>> thumbnails;
+    QSet<QUuid> sharpenOnOpen;
+    QSet<QUuid> stoppedOnOpen;
+    // Roots on other drives that reading left unresolved.
+    QList<AccessRoot> laterRoots;
+    // The unfinished add stored in the catalog and the one mirrored locally.
+    std::optional<UnfinishedAdd> savedAdd;
+    std::optional<UnfinishedAdd> localAdd;
+};
+
+// The record of the library as it is now. `catalogID` and `window` are the
+// document's. Changes nothing.
+CatalogData build(const ImageLibrary& library, const std::optional<QString>& catalogID,
+    const std::optional<WindowPlace>& window);
+
+// The state to open with. Values are repaired, never refused: an id that is not
+// a UUID, or repeats an earlier item's, gets a new one; an item whose path is
+// not absolute is left out; paths are made canonical and follow moved roots;
+// fields still to be written into the files of items outside every access root
+// are not taken over, so a catalog from elsewhere cannot have files written that
+// the user never gave it.
+Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetails gridDefault);
+
+// The path under a moved root at its new place: the first pair whose stored
+// path is the path or a folder holding it.
+QString rebased(const QString& path, const QList<std::pair<QString, QString>>& moved);
+
+// Puts the pending state into the library in the order of opening: pictures,
+// tile look, items, roots, sort, view settings, selection and undo cleared,
+// catch-up passes, edits, label filter, remembered sort, file checks, moved
+// roots, and last the unfinished add.
+void apply(ImageLibrary& library, PendingOpen pending, Applying extras);
+
+} // namespace CatalogRecord
+} // namespace vt

@@ -1,0 +1,362 @@
+#include "catalog/CatalogRecord.h"
+#include "catalog/CatalogFormat.h"
+#include "infopane/InfoPaneModel.h"
+#include "library/ImageLibrary.h"
+#include "list/MetaColumns.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+const QString kA = QStringLiteral("AAAAAAAA-0000-4000-8000-000000000001");
+const QString kB = QStringLiteral("BBBBBBBB-0000-4000-8000-000000000002");
+
+CatalogTile tile(const QString& id, const QString& path)
+{
+    CatalogTile t;
+    t.id = id;
+    t.path = path;
+    return t;
+}
+
+CatalogRecord::ResolvedRoots rootsAt(const QString& path)
+{
+    return { { AccessRoot { QByteArray("bm"), path } }, {}, false };
+}
+
+CatalogRecord::Read readTiles(const QList<CatalogTile>& tiles, const CatalogRecord::ResolvedRoots& roots)
+{
+    CatalogData data;
+    data.tiles = tiles;
+    return CatalogRecord::pendingOpen(data, roots, TileDetails {});
+}
+
+TEST(CatalogRecordTest, RepeatedAndInvalidIdsGetNewIdsAndNoItemIsLost)
+{
+    const CatalogRecord::Read read
+        = readTiles({ tile(kA, "/p/1.jpg"), tile(kA, "/p/2.jpg"), tile("abc", "/p/3.jpg") },
+            rootsAt(QStringLiteral("/p")));
+    const QList<ImageAsset>& items = read.pending.assets;
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].id(), QUuid::fromString(kA));
+    EXPECT_NE(items[1].id(), items[0].id());
+    EXPECT_FALSE(items[1].id().isNull());
+    EXPECT_FALSE(items[2].id().isNull());
+    EXPECT_EQ(items[2].path(), QStringLiteral("/p/3.jpg"));
+    EXPECT_EQ(read.mended.size(), 2);
+}
+
+TEST(CatalogRecordTest, PathsMustBeAbsoluteAndAreMadeCanonical)
+{
+    const CatalogRecord::Read read = readTiles(
+        { tile(kA, "/p/./x//../a.jpg"), tile(kB, "relative/b.jpg"), tile("", "") }, rootsAt("/p"));
+    ASSERT_EQ(read.pending.assets.size(), 1);
+    EXPECT_EQ(read.pending.assets[0].path(), QStringLiteral("/p/a.jpg"));
+    // Two paths that are not absolute, and the empty id.
+    EXPECT_EQ(read.mended.size(), 3);
+}
+
+TEST(CatalogRecordTest, PendingFieldsOnlyForPicturesInsideTheCatalogsFolders)
+{
+    CatalogTile inside = tile(kA, "/p/in.jpg");
+    inside.needsEmbed = true;
+    inside.pendingEmbedFields = QStringList { "rating", "futureField", "title" };
+    CatalogTile outside = tile(kB, "/home/someone/.face.jpg");
+    outside.needsEmbed = true;
+    outside.pendingEmbedFields = QStringList { "rating" };
+    outside.editedRating = 5;
+    CatalogTile older = tile("CCCCCCCC-0000-4000-8000-000000000003", "/p/old.jpg");
+    older.needsEmbed = true;
+    older.editedRating = 2;
+    CatalogTile movie = tile("DDDDDDDD-0000-4000-8000-000000000004", "/p/m.mov");
+    movie.needsEmbed = true;
+    movie.editedRating = 1;
+    const CatalogRecord::Read read = readTiles({ inside, outside, older, movie }, rootsAt("/p"));
+    const auto& pending = read.pending.pendingEmbedFields;
+    EXPECT_EQ(
+        pending.value(QUuid::fromString(kA)), (QSet<MetaField> { MetaField::rating, MetaField::title }));
+    EXPECT_FALSE(pending.contains(QUuid::fromString(kB)));
+    // The edit itself stays in the catalog.
+    EXPECT_EQ(read.pending.editedRatings.value(QUuid::fromString(kB)), 5);
+    EXPECT_EQ(pending.value(QUuid::fromString(older.id)),
+        (QSet<MetaField> { MetaField::label, MetaField::rating }));
+    EXPECT_FALSE(pending.contains(QUuid::fromString(movie.id)));
+    EXPECT_EQ(read.pending.assets[3].mediaKind(), MediaKind::video);
+}
+
+TEST(CatalogRecordTest, ItemFieldsAndRepairs)
+{
+    CatalogTile a = tile(kA, "/old/x/1.JPG");
+    a.label = 12;
+    a.editedOrientation = 9;
+    a.editedFields = QMap<QString, QString> { { "title", "T" }, { "future", "F" } };
+    a.sharpenPreview = true;
+    a.addStopped = true;
+    a.hidden = true;
+    CatalogTile b = tile(kB, "/x/IMG_1");
+    b.contentType = QStringLiteral("jpeg");
+    b.label = 3;
+    b.editedOrientation = 6;
+    CatalogRecord::ResolvedRoots roots = rootsAt("/new");
+    roots.moved = { { QStringLiteral("/old"), QStringLiteral("/new") } };
+    const CatalogRecord::Read read = readTiles({ a, b }, roots);
+    const ImageAsset& first = read.pending.assets[0];
+    EXPECT_EQ(first.path(), QStringLiteral("/new/x/1.JPG"));
+    EXPECT_EQ(first.fileExtension(), QStringLiteral("jpg"));
+    EXPECT_FALSE(first.contentType());
+    EXPECT_FALSE(first.label());
+    EXPECT_FALSE(read.pending.editedOrientations.contains(first.id()));
+    EXPECT_EQ(read.pending.editedTexts.value(MetaField::title).value(first.id()), QStringLiteral("T"));
+    EXPECT_EQ(read.pending.editedTexts.size(), 1);
+    EXPECT_TRUE(read.sharpenOnOpen.contains(first.id()));
+    EXPECT_TRUE(read.stoppedOnOpen.contains(first.id()));
+    EXPECT_TRUE(read.pending.individuallyHiddenIDs.contains(first.id()));
+    const ImageAsset& second = read.pending.assets[1];
+    EXPECT_EQ(second.fileExtension(), QStringLiteral("jpeg"));
+    EXPECT_EQ(second.contentType(), QStringLiteral("jpeg"));
+    EXPECT_EQ(second.label(), LabelColor::blue);
+    EXPECT_EQ(read.pending.editedOrientations.value(second.id()), 6);
+    EXPECT_EQ(CatalogRecord::rebased("/old", roots.moved), QStringLiteral("/new"));
+    EXPECT_EQ(CatalogRecord::rebased("/oldies/a.jpg", roots.moved), QStringLiteral("/oldies/a.jpg"));
+}
+
+TEST(CatalogRecordTest, RootDefaultsOfACatalogThatStoresLittle)
+{
+    CatalogData data;
+    data.sortFieldRaw = QStringLiteral("noSuchKey");
+    data.viewModeRaw = QStringLiteral("noSuchView");
+    data.listColumns = QList<ListColumnSpec> {};
+    data.hiddenLabelClasses = QList<qint64> { 3, 99, -1 };
+    data.unreadAlertOffAt = 1.0e9;
+    const PendingOpen pending = CatalogRecord::pendingOpen(data, {}, TileDetails {}).pending;
+    EXPECT_FALSE(pending.sortField);
+    EXPECT_EQ(pending.viewMode, ViewMode::thumbnails);
+    EXPECT_EQ(pending.listColumns, MetaColumns::defaultColumns());
+    EXPECT_EQ(pending.infoPaneWidth, 280.0);
+    EXPECT_EQ(pending.infoPaneTabOffset, 10.0);
+    EXPECT_EQ(pending.thumbnailSize, 286.0);
+    EXPECT_EQ(pending.infoPaneExpandedSections, InfoPaneModel::allSectionTitles());
+    EXPECT_EQ(pending.hiddenLabelClasses, QSet<int> { 3 });
+    EXPECT_EQ(pending.unreadAlertOffAt->toSecsSinceEpoch(), 1000000000);
+    EXPECT_TRUE(pending.assets.isEmpty());
+}
+
+ImageAsset item(const QString& path, MediaKind kind = MediaKind::image)
+{
+    return ImageAsset(
+        QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
+}
+
+TEST(CatalogRecordTest, RecordOfAnEmptyLibrary)
+{
+    ImageLibrary library;
+    const CatalogData data = CatalogRecord::build(library, std::nullopt, std::nullopt);
+    EXPECT_EQ(data.tiles, QList<CatalogTile> {});
+    EXPECT_EQ(data.accessRoots, QList<CatalogAccessRoot> {});
+    EXPECT_FALSE(data.windowFrame);
+    EXPECT_FALSE(data.windowDisplayUUID);
+    EXPECT_FALSE(data.catalogID);
+    EXPECT_FALSE(data.skippedFiles);
+    EXPECT_EQ(data.hiddenLabelClasses, QList<qint64> {});
+    EXPECT_EQ(data.schemaVersion, 10);
+    EXPECT_FALSE(data.formatVersion);
+
+    CatalogRecord::WindowPlace place { QRectF(1, 2, 3, 4), std::nullopt };
+    const CatalogData placed = CatalogRecord::build(library, QStringLiteral("ID"), place);
+    EXPECT_EQ(placed.windowFrame, (QList<double> { 1, 2, 3, 4 }));
+    EXPECT_FALSE(placed.windowDisplayUUID);
+    EXPECT_FALSE(placed.windowDisplayFrame);
+    place.display
+        = WindowGeometry::Display { QStringLiteral("D"), QStringLiteral("name"), QRectF(0, 0, 9, 8) };
+    const CatalogData withDisplay = CatalogRecord::build(library, QStringLiteral("ID"), place);
+    EXPECT_EQ(withDisplay.windowDisplayUUID, QStringLiteral("D"));
+    EXPECT_EQ(withDisplay.windowDisplayFrame, (QList<double> { 0, 0, 9, 8 }));
+}
+
+TEST(CatalogRecordTest, RecordOfItemsAndTheirEdits)
+{
+    ImageLibrary library;
+    ImageAsset photo = item(QStringLiteral("/p/a.jpg"));
+    photo.setLabel(LabelColor::grey);
+    const ImageAsset movie = item(QStringLiteral("/p/b.mov"), MediaKind::video);
+    const ImageAsset model = item(QStringLiteral("/p/c.obj"), MediaKind::model3D);
+    library.assets.set({ photo, movie, model });
+    library.pendingEmbedFields.set(
+        { { photo.id(), { MetaField::title, MetaField::label } }, { movie.id(), {} } });
+    library.individuallyHiddenIDs.set({ movie.id() });
+    library.editedTextFields.set({ { MetaField::title, { { photo.id(), QStringLiteral("T") } } } });
+    library.editedListFields.set({ { MetaField::keywords, { { movie.id(), QStringList { "k" } } } } });
+    library.infoPaneExpandedSections.set({ "b", "a", "c" });
+    library.hiddenLabelClasses.set({ 9, 0, 4 });
+    library.stoppedIDs = { model.id() };
+    library.thumbnailStore.provisionalIDs = { photo.id() };
+
+    const CatalogData data = CatalogRecord::build(library, std::nullopt, std::nullopt);
+    ASSERT_EQ(data.tiles->size(), 3);
+    const CatalogTile& a = data.tiles->at(0);
+    EXPECT_EQ(a.id, photo.id().toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(a.label, 9);
+    EXPECT_EQ(a.needsEmbed, true);
+    EXPECT_EQ(a.pendingEmbedFields, (QStringList { "label", "title" }));
+    EXPECT_EQ(a.editedFields->value("title"), QStringLiteral("T"));
+    EXPECT_EQ(a.sharpenPreview, true);
+    EXPECT_FALSE(a.mediaKind);
+    const CatalogTile& b = data.tiles->at(1);
+    EXPECT_FALSE(b.needsEmbed);
+    EXPECT_FALSE(b.pendingEmbedFields);
+    EXPECT_EQ(b.hidden, true);
+    EXPECT_EQ(b.mediaKind, QStringLiteral("video"));
+    EXPECT_EQ(b.editedListFields->value("keywords"), QStringList { "k" });
+    const CatalogTile& c = data.tiles->at(2);
+    EXPECT_FALSE(c.mediaKind);
+    EXPECT_EQ(c.addStopped, true);
+    EXPECT_FALSE(c.hidden);
+    EXPECT_EQ(data.infoPaneExpandedSections, (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(data.hiddenLabelClasses, (QList<qint64> { 0, 4, 9 }));
+}
+
+// Records what the library holds whenever one of the opening's passes runs.
+struct PassLog {
+    QStringList calls;
+    int itemsAtWarm = -1;
+    bool sortAtWarm = false;
+    bool editsAtWarm = true;
+    bool filterAtLastPass = true;
+};
+
+class CatalogApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedHooks = ImageLibrary::hooks();
+        m_savedPasses = ImageLibrary::openingPasses();
+        ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
+        hooks.warmAllThumbnails = [this](ImageLibrary& library) {
+            log.calls << "warm";
+            log.itemsAtWarm = int(library.assets.get().size());
+            log.sortAtWarm = library.sortField.get().has_value();
+            log.editsAtWarm = !library.editedRatings.get().isEmpty();
+        };
+        hooks.fillLocationZones = [this](ImageLibrary&) { log.calls << "zones"; };
+        hooks.followMovedRoots = [this](ImageLibrary&, const QList<AccessRoot>& roots) {
+            log.calls << QStringLiteral("follow %1").arg(roots.size());
+        };
+        ImageLibrary::OpeningPasses& passes = ImageLibrary::openingPasses();
+        auto note = [this](const char* name) { return [this, name](ImageLibrary&) { log.calls << name; }; };
+        passes.upgradeCaptureDates = note("captureDates");
+        passes.keepUTCVideoDatesInUTC = note("utcVideo");
+        passes.rereadOldDJIGPSStatus = note("dji");
+        passes.fillVideoDetailsFromStore = note("videoDetails");
+        passes.readPendingDetails = note("details");
+        passes.readPendingAudioInfo = note("audio");
+        passes.readVideoMakes = [this](ImageLibrary& library) {
+            log.calls << "videoMakes";
+            log.filterAtLastPass = !library.hiddenLabelClasses.get().isEmpty();
+        };
+        passes.checkAllFilesAlways = [this](ImageLibrary& library) {
+            log.calls << "missing";
+            EXPECT_FALSE(library.editedRatings.get().isEmpty());
+        };
+        passes.recountUnfinishedAdd = note("recount");
+    }
+    void TearDown() override
+    {
+        ImageLibrary::hooks() = m_savedHooks;
+        ImageLibrary::openingPasses() = m_savedPasses;
+    }
+
+    PassLog log;
+
+private:
+    ImageLibrary::Hooks m_savedHooks;
+    ImageLibrary::OpeningPasses m_savedPasses;
+};
+
+TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
+{
+    CatalogTile a = tile(kA, "/p/a.jpg");
+    a.editedRating = 3;
+    a.sharpenPreview = true;
+    a.label = 1;
+    CatalogTile b = tile(kB, "/p/b.jpg");
+    b.sharpenPreview = true;
+    CatalogData data;
+    data.tiles = QList<CatalogTile> { a, b };
+    data.sortFieldRaw = QStringLiteral("name");
+    data.sortAscending = false;
+    data.infoPaneTabOffset = -5;
+    data.hiddenLabelClasses = QList<qint64> { 1 };
+    UnfinishedAdd older;
+    older.sources = { { QStringLiteral("/in"), {}, true, {} } };
+    older.started = PlistDate { 100 };
+    data.unfinishedAdd = older;
+    CatalogRecord::Read read = CatalogRecord::pendingOpen(data, rootsAt("/p"), TileDetails {});
+
+    ImageLibrary library;
+    library.selectedIDs.set({ QUuid::createUuid() });
+    library.anchorID.set(QUuid::createUuid());
+    CatalogRecord::Applying extras;
+    extras.thumbnails = QHash<QString, QByteArray> { { kA + ".jpg", QByteArray("pic") } };
+    extras.sharpenOnOpen = read.sharpenOnOpen;
+    extras.laterRoots = { AccessRoot { QByteArray(), QStringLiteral("/Volumes/Drive") } };
+    extras.savedAdd = read.savedAdd;
+    UnfinishedAdd newer = older;
+    newer.added = 7;
+    newer.updated = PlistDate { 200 };
+    extras.localAdd = newer;
+    CatalogRecord::apply(library, std::move(read.pending), std::move(extras));
+
+    EXPECT_EQ(log.calls,
+        (QStringList { "warm", "captureDates", "utcVideo", "dji", "zones", "videoDetails", "details", "audio",
+            "videoMakes", "missing", "follow 1", "recount" }));
+    // The passes find items and sort in place, edits and filter not yet.
+    EXPECT_EQ(log.itemsAtWarm, 2);
+    EXPECT_TRUE(log.sortAtWarm);
+    EXPECT_FALSE(log.editsAtWarm);
+    EXPECT_FALSE(log.filterAtLastPass);
+
+    EXPECT_EQ(library.thumbnailStore.provisionalIDs, QSet<QUuid> { QUuid::fromString(kA) });
+    EXPECT_EQ(library.editedRatings.get().value(QUuid::fromString(kA)), 3);
+    EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { 1 });
+    EXPECT_EQ(library.sortField.get(), SortField::name);
+    EXPECT_FALSE(library.sortAscending.get());
+    EXPECT_EQ(library.infoPaneTabOffset.get(), 0.0);
+    EXPECT_TRUE(library.selectedIDs.get().isEmpty());
+    EXPECT_FALSE(library.anchorID.get());
+    EXPECT_FALSE(library.undoAction.get());
+    EXPECT_FALSE(library.redoAction.get());
+    EXPECT_TRUE(library.hasChosenFolder);
+    ASSERT_TRUE(library.unfinishedAdd.get());
+    EXPECT_EQ(library.unfinishedAdd.get()->added, 7);
+}
+
+TEST_F(CatalogApplyTest, LibraryRecordSurvivesASaveAndAnOpen)
+{
+    ImageLibrary first;
+    ImageAsset photo = item(QStringLiteral("/p/a.jpg"));
+    photo.setLabel(LabelColor::red);
+    photo.setFileStamp(FileStamp { 12.5, 40 });
+    const ImageAsset movie = item(QStringLiteral("/p/b.mov"), MediaKind::video);
+    first.assets.set({ photo, movie });
+    first.setAccessRoots({ AccessRoot { QByteArray("bm"), QStringLiteral("/p") } });
+    first.pendingEmbedFields.set({ { photo.id(), { MetaField::rating } } });
+    first.editedRatings.set({ { photo.id(), 4 } });
+    first.editedCaptions.set({ { movie.id(), QStringLiteral("c") } });
+    first.editedOrientations.set({ { photo.id(), 8 } });
+    first.viewMode.set(ViewMode::list);
+    first.listSize.set(ListSize::large);
+    first.skippedFiles.set({ QStringLiteral("x") });
+    first.hiddenLabelClasses.set({ 2 });
+    const CatalogData saved = CatalogRecord::build(first, QStringLiteral("ID"), std::nullopt);
+
+    const CatalogData read = CatalogFormat::decode(CatalogFormat::open(CatalogFormat::encode(saved)).raw);
+    CatalogRecord::Read opened = CatalogRecord::pendingOpen(read, rootsAt("/p"), TileDetails {});
+    ImageLibrary second;
+    CatalogRecord::apply(second, std::move(opened.pending), {});
+    CatalogData again = CatalogRecord::build(second, QStringLiteral("ID"), std::nullopt);
+    EXPECT_EQ(again, saved);
+}
+
+} // namespace
+} // namespace vt
