@@ -3,12 +3,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace vt {
 
 // The property dictionary of one picture: sub-dictionaries by kind, each holding
 // the picture's values (texts, numbers or lists of numbers) under their tag
 // names. The readers of picture details fill it; the capture-date and GPS
-// builders read it.
+// builders read it. Read here through Exiv2, so far for the date values.
 namespace ImageProperties {
 
 inline const QString exifDictionary = QStringLiteral("{Exif}");
@@ -24,6 +26,11 @@ inline const QString exifOffsetTime = QStringLiteral("OffsetTime");
 inline const QString tiffDateTime = QStringLiteral("DateTime");
 inline const QString gpsDateStamp = QStringLiteral("DateStamp");
 inline const QString gpsTimeStamp = QStringLiteral("TimeStamp");
+
+// The date values of a picture file's EXIF data as such a dictionary: texts as
+// recorded, the GPS time stamp as its list of three numbers. None when the file
+// is no picture the metadata library reads.
+std::optional<QVariantMap> read(const QString& filePath);
 
 } // namespace ImageProperties
 } // namespace vt

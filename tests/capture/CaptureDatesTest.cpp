@@ -2,8 +2,11 @@
 
 #include "platform/ImageProperties.h"
 #include "platform/XmpTree.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 namespace vt {
 namespace {
@@ -125,6 +128,37 @@ TEST(CaptureDatesTest, XMPDatesStayRawOnly)
     EXPECT_EQ(dates.raw,
         Raw({ { "XMP:photoshop:DateCreated", "2023-05-06T07:08:09+02:00" },
             { "XMP:xmp:CreateDate", "2023-05-06T07:08:09" } }));
+}
+
+// A picture made by ImageMagick and tagged by exiftool, read through the picture properties.
+TEST(CaptureDatesTest, PictureFileTaggedByExifTool)
+{
+    const QString convert = test::findTool(QStringLiteral("convert"));
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    if (convert.isEmpty() || exiftool.isEmpty())
+        GTEST_SKIP() << "convert and exiftool are needed";
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    ASSERT_EQ(QProcess::execute(convert, { "-size", "8x8", "xc:blue", path }), 0);
+    ASSERT_EQ(
+        QProcess::execute(exiftool,
+            { "-q", "-overwrite_original", "-DateTimeOriginal=2023:05:06 07:08:09",
+                "-OffsetTimeOriginal=+05:30", "-SubSecTimeOriginal=045", "-ModifyDate=2024:01:02 03:04:05",
+                "-GPSDateStamp=2023:05:06", "-GPSTimeStamp=01:38:09.5", path }),
+        0);
+    const std::optional<QVariantMap> properties = ImageProperties::read(path);
+    ASSERT_TRUE(properties);
+    const CaptureDates dates = CaptureDates::photo(*properties, nullptr, {});
+    EXPECT_EQ(dates.clock, QStringLiteral("2023:05:06 07:08:09"));
+    EXPECT_EQ(dates.offset, QStringLiteral("+05:30"));
+    EXPECT_EQ(dates.source, QStringLiteral("EXIF DateTimeOriginal"));
+    const Raw expected { { "EXIF:DateTimeOriginal", "2023:05:06 07:08:09" },
+        { "EXIF:OffsetTimeOriginal", "+05:30" }, { "EXIF:SubSecTimeOriginal", "045" },
+        { "EXIF:ModifyDate", "2024:01:02 03:04:05" }, { "GPS:GPSDateStamp", "2023:05:06" },
+        { "GPS:GPSTimeStamp", "1:38:9.5" } };
+    EXPECT_EQ(dates.raw, expected);
+
+    EXPECT_EQ(ImageProperties::read(folder.file(QStringLiteral("missing.jpg"))), std::nullopt);
 }
 
 struct PDFCase {
