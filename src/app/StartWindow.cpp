@@ -1,10 +1,8 @@
 #include "app/StartWindow.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -42,16 +40,6 @@ StartWindow::StartWindow(QWidget* parent)
     layout->addStretch(1);
     setCentralWidget(central);
     resize(520, 300);
-    buildMenu();
-}
-
-void StartWindow::buildMenu()
-{
-    QMenu* appMenu = menuBar()->addMenu(QStringLiteral("Vantorelle"));
-    QAction* quit = appMenu->addAction(QStringLiteral("Quit Vantorelle"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
 }
 
 void StartWindow::bringToFront()

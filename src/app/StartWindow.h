@@ -8,7 +8,7 @@ class QLabel;
 namespace vt {
 
 // The window that carries the main menu while no catalog is open: Linux has no
-// menu bar without a window.
+// menu bar without a window. The process entry attaches the menu.
 class StartWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -21,8 +21,6 @@ public:
     void noteOpenRequest(const QStringList& items);
 
 private:
-    void buildMenu();
-
     QLabel* m_status = nullptr;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/ApplicationMenuRules.h"
+#include "app/CommandResponder.h"
+
+#include <QHash>
+
+#include <functional>
+
+class QWidget;
+
+namespace vt {
+
+// The end of the command chain: the commands of the application rather than of
+// a catalog. It answers an action once the service behind it has registered a
+// handler; validation follows the application's rules.
+class ApplicationCommands : public CommandResponder {
+public:
+    using Handler = std::function<void(const MenuItemState&)>;
+
+    ApplicationCommands();
+
+    void setHandler(const QString& action, Handler handler);
+    void removeHandler(const QString& action);
+
+    // Filled in by the slideshow and map windows; until then the panel counts
+    // as hidden and no map window as shown.
+    std::function<bool()> slideshowSettingsVisible;
+    std::function<bool(QWidget* catalogWindow)> mapShownFor;
+
+    // The front visible catalog window, or null.
+    static QWidget* frontCatalogWindow();
+    ApplicationMenuRules::Facts facts() const;
+
+    bool answers(const QString& action) const override;
+    bool validateMenuItem(MenuItemState& item) override;
+    void perform(const MenuItemState& item) override;
+
+    // The target of the Quit item, which goes to no responder. Asks the
+    // application to end unless a quit coordinator has taken it over.
+    void quit();
+    void setQuitHandler(std::function<void()> handler) { m_quit = std::move(handler); }
+
+    // Shows the catalog-backups folder in the file manager, creating it first.
+    static void showCatalogBackups();
+
+private:
+    QHash<QString, Handler> m_handlers;
+    std::function<void()> m_quit;
+};
+
+} // namespace vt

@@ -1,0 +1,29 @@
+#pragma once
+
+class QWidget;
+
+namespace vt {
+
+class CommandResponder;
+class ImageLibrary;
+
+// What the application shell asks of a catalog window. The catalog window's
+// top-level widget implements it; the shell finds it by casting.
+class CatalogWindowRole {
+public:
+    virtual ~CatalogWindowRole() = default;
+
+    // The window and its controller as one responder of menu commands.
+    virtual CommandResponder* windowCommands() = 0;
+    // The library of the window's catalog; null while it has none.
+    virtual ImageLibrary* catalogLibrary() = 0;
+    // Switches to the neighbouring view (grid, list, media); whether it did.
+    virtual bool stepView(int by) = 0;
+    virtual bool canMoveSelection(bool toTop) const = 0;
+    virtual bool canRateFromKeys() const = 0;
+
+    // The role of a top-level widget, or null.
+    static CatalogWindowRole* of(QWidget* window);
+};
+
+} // namespace vt

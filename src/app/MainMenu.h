@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+namespace vt {
+
+class CommandRouter;
+class ZoomKeyMainMenu;
+
+// The application's whole menu bar, built in code: the application menu, File,
+// Edit, Find, View, Action, Window and Help, with every item, key and title.
+// Command keys are Ctrl here, Option keys Alt and Control keys Meta.
+namespace MainMenu {
+
+std::unique_ptr<ZoomKeyMainMenu> build(CommandRouter& router);
+std::unique_ptr<ZoomKeyMainMenu> build();
+
+} // namespace MainMenu
+} // namespace vt
