@@ -18,6 +18,7 @@ packages=(
   tzdata
   # tests and fixtures
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
+  xdotool # looking at the running application under Xvfb
 )
 
 missing=()
