@@ -431,6 +431,12 @@ public:
     void restoreUnfinishedAdd(std::optional<UnfinishedAdd> saved, std::optional<UnfinishedAdd> local);
     // ==== end of catalog record ====
 
+    // ==== Catalog document: what its edited state reads ====
+    // Items whose pending edits were written into their files since the last
+    // save; the save empties it.
+    IDSet embeddedSinceSave;
+    // ==== end of catalog document ====
+
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;
     // A tile picture was made: one refresh per main-thread turn, and at most one

@@ -1,0 +1,76 @@
+#include "catalog/Catalog.h"
+
+#include "catalog/PackageWrites.h"
+#include "library/ImageLibrary.h"
+#include "platform/SerialQueue.h"
+
+#include <QUuid>
+
+namespace vt {
+
+namespace {
+
+QList<Catalog*>& registry()
+{
+    static QList<Catalog*> catalogs;
+    return catalogs;
+}
+
+} // namespace
+
+Catalog::Catalog()
+    : m_library(std::make_unique<ImageLibrary>())
+    , m_inUseSession(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    , m_packageQueue(std::make_unique<SerialQueue>(QString::fromLatin1(PackageWrites::queueLabel)))
+{
+    setFileType(QString::fromLatin1(typeName));
+    // A save in flight counts among the package writes that quitting waits for.
+    setWritesGroup(&PackageWrites::pending());
+    registry().append(this);
+}
+
+Catalog::~Catalog()
+{
+    registry().removeOne(this);
+    m_cancellables.clear();
+    finishWrites();
+    m_packageQueue.reset();
+}
+
+ImageLibrary* Catalog::liveLibrary(const QUuid& documentID)
+{
+    for (Catalog* catalog : registry())
+        if (catalog->m_library->documentID == documentID)
+            return catalog->m_library.get();
+    return nullptr;
+}
+
+const QList<Catalog*>& Catalog::openCatalogs()
+{
+    return registry();
+}
+
+Catalog::BookmarkResolver& Catalog::bookmarkResolver()
+{
+    static BookmarkResolver resolver;
+    return resolver;
+}
+
+std::function<void(Catalog&)>& Catalog::openingFinished()
+{
+    static std::function<void(Catalog&)> hook;
+    return hook;
+}
+
+void Catalog::setOpenReadOnly(bool readOnly, std::optional<QString> by)
+{
+    m_openReadOnly = readOnly;
+    m_openElsewhereBy = std::move(by);
+}
+
+CatalogData Catalog::currentCatalogData() const
+{
+    return CatalogRecord::build(*m_library, m_catalogID, m_lastKnownWindow);
+}
+
+} // namespace vt

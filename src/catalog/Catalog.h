@@ -1,0 +1,185 @@
+#pragma once
+
+#include "adding/UnfinishedAdd.h"
+#include "catalog/CatalogData.h"
+#include "catalog/CatalogRecord.h"
+#include "catalog/CatalogSaveModel.h"
+#include "catalog/CatalogStamp.h"
+#include "catalog/CatalogThumbnails.h"
+#include "catalog/CatalogWriteFiles.h"
+#include "catalog/KeptFields.h"
+#include "catalog/PendingOpen.h"
+#include "library/AccessRoot.h"
+#include "platform/Document.h"
+#include "platform/Published.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vt {
+
+class ImageLibrary;
+class SerialQueue;
+
+// The document of one open catalog package. It owns the catalog's library for
+// its whole life, reads the package (format and version check, kept fields,
+// saved baseline, stamp), applies what it read to the library, keeps the
+// edited mark true exactly while the library differs from the last save in a
+// way the user cares about, saves in place with one backup per catalog, and
+// writes quiet changes when the catalog closes. Main thread only, except the
+// in-place write, which runs on the document's write thread.
+class Catalog : public Document {
+    Q_OBJECT
+public:
+    static constexpr const char* typeName = "com.vantorelle.catalog";
+    static constexpr const char* openDomain = "Vantorelle.open";
+    enum OpenCode { damagedWithBackup = 1, readingRefused = 2 };
+
+    // An in-place write prepared for a save: the record, the kept content of a
+    // newer version, and the files beside it.
+    struct WriteJob {
+        CatalogData data;
+        std::shared_ptr<const KeptFields> kept;
+        CatalogWriteFiles files;
+    };
+
+    // Resolves a root's bookmark without user interface and without mounting:
+    // the path it leads to now, whether it is stale, and a new bookmark of that
+    // path (empty when none could be made). None when it does not resolve.
+    struct ResolvedBookmark {
+        QString path;
+        bool stale = false;
+        QByteArray renewed;
+    };
+    using BookmarkResolver = std::function<std::optional<ResolvedBookmark>(const QByteArray& bookmark)>;
+    static BookmarkResolver& bookmarkResolver();
+
+    Catalog();
+    ~Catalog() override;
+
+    ImageLibrary& library() { return *m_library; }
+    const ImageLibrary& library() const { return *m_library; }
+
+    // The library of the open catalog whose library has this id.
+    static ImageLibrary* liveLibrary(const QUuid& documentID);
+    // Open catalogs, oldest first.
+    static const QList<Catalog*>& openCatalogs();
+
+    // --- Reading a package
+    void read(const QString& url, const QString& type) override;
+    void read(const FileWrapper& wrapper, const QString& type) override;
+    // The backup a damaged-catalog error offers to open instead; none for
+    // every other error.
+    static std::optional<QString> offeredBackup(const DocumentError& error);
+
+    // --- Opening: applying what was read
+    // The document's part of making the window: applies what was read to the
+    // library, wires the edited-state tracking and queues the opening finish.
+    void makeWindowControllers();
+    void applyPendingData();
+    // Where the window stands, when it is placed, moved or resized.
+    void noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized);
+    // Runs when opening has finished, for the user interface's questions.
+    static std::function<void(Catalog&)>& openingFinished();
+
+    // --- Edited state
+    void wireDirtyTracking();
+    void noteContentChange();
+    void recheckRealChanges();
+    bool hasRealChangesNow() const;
+    void refreshEditedTitle();
+    void updateChangeCount(ChangeKind kind) override;
+    bool isUntouchedUntitled() const;
+
+    // --- Saving
+    CatalogData currentCatalogData() const;
+    void save(
+        const QString& url, const QString& type, SaveOperation operation, Completion completion) override;
+    bool canAsynchronouslyWrite(
+        const QString& url, const QString& type, SaveOperation operation) const override;
+    void writeSafely(const QString& url, const QString& type, SaveOperation operation) override;
+    void write(const QString& url, const QString& type, SaveOperation operation,
+        const std::optional<QString>& originalContentsURL) override;
+    FileWrapper fileWrapper(const QString& type) override;
+    DocumentError willPresentError(std::exception_ptr error) override;
+    // A catalog opened read-only or from the backups folder is never saved
+    // over: its Save asks for a new place.
+    void saveDocument(DidSave didSave = {}) override;
+    bool savesAsOnly() const;
+
+    // --- Quiet writes and closing
+    void writeQuietlyIfNeeded();
+    // Writes this document's in-use marker into its package (not for backups
+    // or read-only catalogs).
+    void claimInUse();
+
+    // --- State read by closing, the window and tests
+    const std::optional<QString>& catalogID() const { return m_catalogID; }
+    const std::optional<CatalogData>& lastSavedData() const { return m_lastSavedData; }
+    const std::optional<CatalogStamp>& diskStamp() const { return m_diskStamp; }
+    const std::shared_ptr<const KeptFields>& keptFields() const { return m_keptFields; }
+    const std::optional<PendingOpen>& pendingOpen() const { return m_pendingOpen; }
+    std::optional<qint64> openedNewerVersion() const { return m_openedNewerVersion; }
+    void newerVersionNoteShown() { m_openedNewerVersion.reset(); }
+    bool isReadyForEdits() const { return m_isReadyForEdits; }
+    bool quietDirty() const { return m_quietDirty; }
+    bool isStillWorking() const { return m_savingData.has_value(); }
+    const QString& inUseSession() const { return m_inUseSession; }
+    bool openReadOnly() const { return m_openReadOnly; }
+    void setOpenReadOnly(bool readOnly, std::optional<QString> by = std::nullopt);
+    const std::optional<QString>& openElsewhereBy() const { return m_openElsewhereBy; }
+    SerialQueue& packageQueue() { return *m_packageQueue; }
+
+Q_SIGNALS:
+    // The window titles should follow the name and the edited mark.
+    void editedTitleChanged();
+
+private:
+    CatalogRecord::ResolvedRoots resolveRoots(
+        const QList<CatalogAccessRoot>& stored, QList<AccessRoot>& later) const;
+    bool isCopyOfAnotherCatalog(const QString& url, const QString& id) const;
+    void finishOpening(bool needsResave);
+    void saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
+        const std::optional<QString>& previousURL, const QString& target,
+        const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources);
+    void removeMarkerInBackground(const QString& package);
+    // Runs the write and puts back the modification times of the package
+    // folder and its "Thumbnails" folder where the write changed them.
+    static void keepDatesWhile(const QString& package, const std::function<void()>& write);
+
+    std::unique_ptr<ImageLibrary> m_library;
+    std::optional<PendingOpen> m_pendingOpen;
+    QList<AccessRoot> m_pendingLaterRoots;
+    std::optional<QHash<QString, QByteArray>> m_pendingThumbnails;
+    QSet<QUuid> m_sharpenOnOpen;
+    QSet<QUuid> m_stoppedOnOpen;
+    std::shared_ptr<const KeptFields> m_keptFields;
+    std::optional<qint64> m_openedNewerVersion;
+    std::optional<UnfinishedAdd> m_pendingSavedAdd;
+    std::optional<CatalogStamp> m_diskStamp;
+    QString m_inUseSession;
+    std::optional<QString> m_openElsewhereBy;
+    bool m_openReadOnly = false;
+    std::vector<Subscription> m_cancellables;
+    bool m_isReadyForEdits = false;
+    std::optional<CatalogData> m_lastSavedData;
+    bool m_quietDirty = false;
+    std::optional<CatalogRecord::WindowPlace> m_lastKnownWindow;
+    bool m_realCheckScheduled = false;
+    std::optional<CatalogData> m_savingData;
+    std::optional<CatalogData> m_quietOverride;
+    std::optional<QSet<QString>> m_quietItems; // the items of m_quietOverride
+    std::optional<QString> m_catalogID;
+    CatalogSaveModel::Baseline m_changeBaseline;
+    std::optional<std::pair<WriteJob, QString>> m_writeJob;
+    std::optional<CatalogSaveModel::Baseline> m_writtenBaseline;
+    std::unique_ptr<SerialQueue> m_packageQueue;
+};
+
+} // namespace vt

@@ -1,0 +1,135 @@
+#include "catalog/Catalog.h"
+
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogSaveWords.h"
+#include "catalog/CatalogWriter.h"
+#include "catalog/Identity.h"
+#include "catalog/PreviousCopies.h"
+#include "library/ImageLibrary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace vt {
+
+namespace {
+
+bool exists(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(path.toUtf8().constData(), &st) == 0;
+}
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+void Catalog::keepDatesWhile(const QString& package, const std::function<void()>& write)
+{
+    struct Dated {
+        QByteArray path;
+        std::optional<timespec> modified;
+    };
+    QList<Dated> dated { { package.toUtf8(), {} },
+        { (package + QStringLiteral("/Thumbnails")).toUtf8(), {} } };
+    for (Dated& item : dated) {
+        struct stat st { };
+        if (::stat(item.path.constData(), &st) == 0)
+            item.modified = st.st_mtim;
+    }
+    write();
+    for (const Dated& item : dated) {
+        struct stat st { };
+        if (!item.modified || ::stat(item.path.constData(), &st) != 0)
+            continue;
+        if (st.st_mtim.tv_sec == item.modified->tv_sec && st.st_mtim.tv_nsec == item.modified->tv_nsec)
+            continue;
+        const timespec times[2] = { { 0, UTIME_OMIT }, *item.modified };
+        ::utimensat(AT_FDCWD, item.path.constData(), times, 0);
+    }
+}
+
+void Catalog::writeQuietlyIfNeeded()
+{
+    if (!m_quietDirty || PreviousCopies::isInBackups(fileURL()) || m_openReadOnly || !fileURL()
+        || fileType().isEmpty() || !m_lastSavedData || !exists(*fileURL()))
+        return;
+    // Closing waits for a save in flight; its job must not be taken for this write.
+    if (isSaving())
+        return;
+    const QString url = *fileURL();
+    ImageLibrary& lib = *m_library;
+
+    QSet<QString> embedded;
+    for (const QUuid& id : std::as_const(lib.embeddedSinceSave))
+        embedded.insert(uuidText(id));
+    CatalogData merged = CatalogSaveModel::quietMerge(*m_lastSavedData, currentCatalogData(), embedded);
+    // A catalog given an identifier of its own at opening keeps it in what it writes.
+    if (m_catalogID)
+        merged.catalogID = m_catalogID;
+    QSet<QString> items;
+    for (const CatalogTile& tile : merged.tiles.value_or(QList<CatalogTile> {}))
+        items.insert(tile.id.toUpper());
+    m_quietOverride = merged;
+    m_quietItems = items;
+
+    const std::optional<QString> id = m_catalogID ? m_catalogID : merged.catalogID;
+    if (CatalogWriter::canWriteInPlace(url) && id) {
+        std::lock_guard lock(writeLock());
+        // Only the pictures of the items the merged record keeps: a picture of
+        // an item added since the last save would be left without its item, and
+        // a kept item must not lose its picture.
+        const CatalogThumbnails::SaveSnapshot store
+            = CatalogThumbnails::keptOnly(CatalogThumbnails::snapshot(lib.thumbnailStore), items);
+        CatalogWriteFiles files;
+        for (auto it = store.writes.cbegin(); it != store.writes.cend(); ++it)
+            files.thumbWrites.insert(it.key(), it->data);
+        files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
+        files.makePreviousCopy = false;
+        files.catalogID = *id;
+        const QString name = displayName();
+        files.catalogName = name.isEmpty() ? CatalogSaveWords::catalogFallbackName() : name;
+        files.expected = m_diskStamp;
+        files.changedBy = m_openElsewhereBy;
+        bool written = false;
+        std::optional<CatalogStamp> stamp;
+        keepDatesWhile(url, [&] {
+            try {
+                stamp = CatalogWriter::writeInPlace(
+                    files, url, [&] { return CatalogFormat::encode(merged, m_keptFields.get()); });
+                written = true;
+            } catch (...) {
+                // Dropped: a quiet write never troubles the user.
+            }
+        });
+        if (written) {
+            if (stamp)
+                m_diskStamp = stamp;
+            CatalogThumbnails::markSaved(lib.thumbnailStore, store);
+            m_quietDirty = false;
+        }
+    } else {
+        std::lock_guard lock(writeLock());
+        bool written = false;
+        keepDatesWhile(url, [&] {
+            try {
+                writeSafely(url, fileType(), SaveOperation::save);
+                written = true;
+            } catch (...) {
+            }
+        });
+        if (written) {
+            if (id)
+                Identity::set(*id, url, Identity::catalogIDKey);
+            m_diskStamp = CatalogStamp::of(url);
+            m_quietDirty = false;
+        }
+    }
+    m_quietOverride.reset();
+    m_quietItems.reset();
+}
+
+} // namespace vt

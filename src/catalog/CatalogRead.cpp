@@ -1,0 +1,226 @@
+#include "catalog/Catalog.h"
+
+#include "app/PathText.h"
+#include "catalog/CatalogError.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogOpenWords.h"
+#include "catalog/CatalogSaveWords.h"
+#include "catalog/Identity.h"
+#include "catalog/PreviousCopies.h"
+#include "grid/TileDetailPrefs.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
+#include "platform/Log.h"
+#include "platform/MainDelivery.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace vt {
+
+namespace {
+
+// The system refuses to let us read the item (not merely: it is not there).
+bool readRefused(const QString& path, int mode)
+{
+    if (::access(path.toUtf8().constData(), mode) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM;
+}
+
+DocumentError refusal(const QString& package)
+{
+    const QString name = QFileInfo(package).completeBaseName();
+    DocumentError error(QString::fromLatin1(Catalog::openDomain), Catalog::readingRefused,
+        CatalogOpenWords::notAllowed(name), CatalogOpenWords::notAllowedSuggestion());
+    error.recoveryOptions = { CatalogOpenWords::ok(), CatalogOpenWords::openSettings() };
+    error.filePath = package;
+    return error;
+}
+
+DocumentError damagedOffer(const QString& backup)
+{
+    DocumentError error(QString::fromLatin1(Catalog::openDomain), Catalog::damagedWithBackup,
+        CatalogSaveWords::damagedWithBackup(), CatalogSaveWords::damagedWithBackupSuggestion());
+    error.recoveryOptions = { CatalogSaveWords::openBackup(), CatalogSaveWords::cancel() };
+    error.filePath = backup;
+    return error;
+}
+
+QString newCatalogID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+void Catalog::read(const QString& url, const QString& type)
+{
+    m_diskStamp = CatalogStamp::of(url);
+    if (readRefused(url + QStringLiteral("/catalog.plist"), R_OK) || readRefused(url, R_OK | X_OK))
+        throw refusal(url);
+    try {
+        Document::read(url, type);
+    } catch (const CatalogError& error) {
+        if (error.kind() == CatalogError::damaged)
+            if (const std::optional<QString> backup = PreviousCopies::find(url))
+                throw damagedOffer(*backup);
+        throw;
+    }
+    if (PreviousCopies::isInBackups(url)) {
+        // Saved later under an identifier of its own, never in place of its catalog.
+        m_catalogID.reset();
+    } else if (m_catalogID && isCopyOfAnotherCatalog(url, *m_catalogID)) {
+        // A copied package would otherwise share its original's backup slot.
+        Log::line(QStringLiteral("VT-OPEN"),
+            QStringLiteral("“%1” is a copy of another catalog; it gets an identifier of its own").arg(url));
+        m_catalogID = newCatalogID();
+    }
+}
+
+bool Catalog::isCopyOfAnotherCatalog(const QString& url, const QString& id) const
+{
+    const QString here = PathText::canonical(url);
+    for (const Catalog* other : openCatalogs())
+        if (other != this && other->m_catalogID == id && other->fileURL()
+            && PathText::canonical(*other->fileURL()) != here)
+            return true;
+    const std::optional<QString> backup = PreviousCopies::findByCatalogID(id);
+    if (!backup)
+        return false;
+    const std::optional<QString> original = Identity::get(*backup, Identity::originalPathKey);
+    if (!original || PathText::canonical(*original) == here)
+        return false;
+    return QFileInfo::exists(*original) && Identity::get(*original, Identity::catalogIDKey) == id;
+}
+
+std::optional<QString> Catalog::offeredBackup(const DocumentError& error)
+{
+    if (error.domain != QLatin1String(openDomain) || error.code != damagedWithBackup
+        || error.filePath.isEmpty())
+        return std::nullopt;
+    return error.filePath;
+}
+
+void Catalog::read(const FileWrapper& wrapper, const QString&)
+{
+    m_pendingThumbnails.reset();
+    if (const FileWrapper* thumbnails = wrapper.child(QStringLiteral("Thumbnails"));
+        thumbnails && thumbnails->isFolder()) {
+        QHash<QString, QByteArray> files;
+        for (auto it = thumbnails->children.cbegin(); it != thumbnails->children.cend(); ++it)
+            if (!it->isFolder())
+                files.insert(it.key(), it->contents);
+        m_pendingThumbnails = std::move(files);
+    }
+    const FileWrapper* plist = wrapper.isFolder() ? wrapper.child(QStringLiteral("catalog.plist")) : nullptr;
+    if (!plist || plist->isFolder() || plist->contents.isEmpty())
+        throw CatalogError(CatalogError::damaged);
+    const CatalogFormat::Opened opened = CatalogFormat::open(plist->contents);
+    CatalogData data;
+    try {
+        data = CatalogFormat::decode(opened.raw);
+    } catch (...) {
+        throw CatalogError(CatalogError::damaged);
+    }
+
+    // Nothing below fails.
+    if (opened.opening.kind == CatalogFormat::Opening::Kind::newer)
+        m_openedNewerVersion = opened.opening.version;
+    m_keptFields = KeptFields::find(opened.raw, data);
+    m_lastSavedData = data;
+    m_changeBaseline = CatalogSaveModel::baseline(data);
+    m_catalogID = data.catalogID;
+
+    QList<AccessRoot> later;
+    const CatalogRecord::ResolvedRoots roots
+        = resolveRoots(data.accessRoots.value_or(QList<CatalogAccessRoot> {}), later);
+    CatalogRecord::Read read = CatalogRecord::pendingOpen(data, roots, TileDetailPrefs::newCatalogDetails());
+    for (const QString& line : std::as_const(read.mended))
+        Log::line(QStringLiteral("VT-OPEN"), line);
+    m_pendingSavedAdd = std::move(read.savedAdd);
+    m_pendingLaterRoots = std::move(later);
+    m_sharpenOnOpen = std::move(read.sharpenOnOpen);
+    m_stoppedOnOpen = std::move(read.stoppedOnOpen);
+    m_pendingOpen = std::move(read.pending);
+}
+
+CatalogRecord::ResolvedRoots Catalog::resolveRoots(
+    const QList<CatalogAccessRoot>& stored, QList<AccessRoot>& later) const
+{
+    CatalogRecord::ResolvedRoots result;
+    const auto& volumesRoot = LibraryServices::shared().volumesRoot;
+    const BookmarkResolver& resolve = bookmarkResolver();
+    for (const CatalogAccessRoot& root : stored) {
+        const AccessRoot plain { root.bookmark, root.path };
+        // Roots on other drives are followed after opening; their drive may be slow or gone.
+        if (volumesRoot && volumesRoot(root.path)) {
+            result.roots.append(plain);
+            later.append(plain);
+            continue;
+        }
+        const std::optional<ResolvedBookmark> resolved
+            = root.bookmark.isEmpty() || !resolve ? std::nullopt : resolve(root.bookmark);
+        if (!resolved) {
+            result.roots.append(plain);
+            continue;
+        }
+        const QString path = PathText::canonical(resolved->path);
+        const QByteArray bookmark
+            = resolved->stale && !resolved->renewed.isEmpty() ? resolved->renewed : root.bookmark;
+        result.roots.append(AccessRoot { bookmark, path });
+        if (resolved->stale) {
+            result.needsResave = true;
+            if (path != root.path)
+                result.moved.append({ root.path, path });
+        }
+    }
+    return result;
+}
+
+void Catalog::makeWindowControllers()
+{
+    const bool needsResave = m_pendingOpen && m_pendingOpen->needsResave;
+    applyPendingData();
+    wireDirtyTracking();
+    MainDelivery::post(this, [this, needsResave] { finishOpening(needsResave); });
+}
+
+void Catalog::applyPendingData()
+{
+    if (!m_pendingOpen)
+        return;
+    PendingOpen pending = std::move(*m_pendingOpen);
+    m_pendingOpen.reset();
+    CatalogRecord::Applying extras;
+    extras.thumbnails = std::exchange(m_pendingThumbnails, std::nullopt);
+    extras.sharpenOnOpen = std::exchange(m_sharpenOnOpen, {});
+    extras.stoppedOnOpen = std::exchange(m_stoppedOnOpen, {});
+    extras.laterRoots = std::exchange(m_pendingLaterRoots, {});
+    extras.savedAdd = std::exchange(m_pendingSavedAdd, std::nullopt);
+    CatalogRecord::apply(*m_library, std::move(pending), std::move(extras));
+}
+
+void Catalog::finishOpening(bool needsResave)
+{
+    Document::updateChangeCount(ChangeKind::cleared);
+    refreshEditedTitle();
+    m_isReadyForEdits = true;
+    // Renewed bookmarks reach the package with the next write, quietly.
+    if (needsResave)
+        m_quietDirty = true;
+    if (openingFinished())
+        openingFinished()(*this);
+}
+
+void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)
+{
+    m_lastKnownWindow = std::move(place);
+    if (movedOrResized && m_isReadyForEdits)
+        m_quietDirty = true;
+}
+
+} // namespace vt

@@ -1,0 +1,277 @@
+#include "catalog/Catalog.h"
+
+#include "app/CatalogInUse.h"
+#include "app/PathText.h"
+#include "catalog/CatalogChangedElsewhere.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogSaveFailure.h"
+#include "catalog/CatalogSaveWords.h"
+#include "catalog/CatalogWriter.h"
+#include "catalog/Identity.h"
+#include "catalog/PackageWrites.h"
+#include "catalog/PreviousCopies.h"
+#include "library/ImageLibrary.h"
+#include "platform/SerialQueue.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vt {
+
+namespace {
+
+QString newCatalogID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool samePlace(const std::optional<QString>& a, const QString& b)
+{
+    return a && PathText::canonical(*a) == PathText::canonical(b);
+}
+
+void flush(const QString& path, bool folder)
+{
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+DocumentError changedElsewhereError(const CatalogChangedElsewhere& changed)
+{
+    return DocumentError(QString::fromLatin1(CatalogSaveFailure::saveDomain),
+        CatalogSaveFailure::changedElsewhere, changed.description(),
+        CatalogSaveWords::changedElsewhereSuggestion());
+}
+
+} // namespace
+
+bool Catalog::savesAsOnly() const
+{
+    return PreviousCopies::isInBackups(fileURL()) || m_openReadOnly;
+}
+
+void Catalog::saveDocument(DidSave didSave)
+{
+    if (savesAsOnly()) {
+        saveDocumentAs(std::move(didSave));
+        return;
+    }
+    Document::saveDocument(std::move(didSave));
+}
+
+void Catalog::save(const QString& url, const QString& type, SaveOperation operation, Completion completion)
+{
+    // One save at a time: the next one takes its snapshot after this one completed.
+    if (isSaving()) {
+        QPointer<Catalog> self(this);
+        afterSaveEnds([self, url, type, operation, completion] {
+            if (self)
+                self->save(url, type, operation, completion);
+            else if (completion)
+                completion(std::make_exception_ptr(DocumentError::cancelled()));
+        });
+        return;
+    }
+    ImageLibrary& lib = *m_library;
+    const bool inBackups = PreviousCopies::isInBackups(fileURL());
+    const bool atOwnPlace = samePlace(fileURL(), url);
+
+    // Nothing the user cares about changed: nothing is written.
+    if (operation == SaveOperation::save && m_lastSavedData && !inBackups && atOwnPlace
+        && CatalogWriter::canWriteInPlace(url) && !hasRealChangesNow()) {
+        if (isDocumentEdited()) {
+            Document::updateChangeCount(ChangeKind::cleared);
+            refreshEditedTitle();
+        }
+        if (completion)
+            completion(nullptr);
+        return;
+    }
+
+    const std::optional<QString> previousURL = fileURL();
+    CatalogData snapshot = currentCatalogData();
+    if (!m_catalogID) {
+        m_catalogID = newCatalogID();
+        snapshot.catalogID = m_catalogID;
+    } else if (previousURL && !atOwnPlace) {
+        // A package at a new place is another catalog from now on: with the
+        // same identifier the two would share one backup slot.
+        snapshot.catalogID = newCatalogID();
+    }
+
+    QSet<QString> finishedSources;
+    if (snapshot.unfinishedAdd) {
+        for (const UnfinishedAdd::Source& source : snapshot.unfinishedAdd->sources)
+            if (source.done.value_or(false))
+                finishedSources.insert(source.path);
+        snapshot.unfinishedAdd = snapshot.unfinishedAdd->afterSave();
+    }
+    m_savingData = snapshot;
+    const CatalogThumbnails::SaveSnapshot store = CatalogThumbnails::snapshot(lib.thumbnailStore);
+
+    if (operation == SaveOperation::save && atOwnPlace && CatalogWriter::canWriteInPlace(url) && !inBackups) {
+        WriteJob job;
+        job.data = snapshot;
+        job.kept = m_keptFields;
+        for (auto it = store.writes.cbegin(); it != store.writes.cend(); ++it)
+            job.files.thumbWrites.insert(it.key(), it->data);
+        job.files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
+        job.files.makePreviousCopy = true;
+        job.files.catalogID = *snapshot.catalogID;
+        const QString name = displayName();
+        job.files.catalogName = name.isEmpty() ? CatalogSaveWords::catalogFallbackName() : name;
+        job.files.expected = m_diskStamp;
+        job.files.changedBy = m_openElsewhereBy;
+        m_writeJob = std::make_pair(std::move(job), url);
+    }
+
+    QPointer<Catalog> self(this);
+    Document::save(url, type, operation,
+        [self, operation, snapshot, previousURL, url, store, finishedSources, completion](
+            std::exception_ptr error) {
+            if (!self) {
+                if (completion)
+                    completion(error);
+                return;
+            }
+            self->saveFinished(error, operation, snapshot, previousURL, url, store, finishedSources);
+            if (completion)
+                completion(error);
+        });
+}
+
+void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
+    const std::optional<QString>& previousURL, const QString& target,
+    const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources)
+{
+    Q_UNUSED(finishedSources); // handed to the unfinished add once adding keeps its record here
+    m_savingData.reset();
+    m_writeJob.reset();
+    if (error) {
+        // Everything stays as it was before the save; the user can save again.
+        m_writtenBaseline.reset();
+        return;
+    }
+    ImageLibrary& lib = *m_library;
+    m_lastSavedData = snapshot;
+    m_changeBaseline = m_writtenBaseline ? *m_writtenBaseline : CatalogSaveModel::baseline(snapshot);
+    lib.followedSinceSave.clear();
+    lib.embeddedSinceSave.clear();
+    m_writtenBaseline.reset();
+    CatalogThumbnails::markSaved(lib.thumbnailStore, store);
+    if (operation != SaveOperation::saveTo)
+        m_catalogID = snapshot.catalogID;
+    if (m_catalogID && !PreviousCopies::isInBackups(target))
+        Identity::set(*m_catalogID, target, Identity::catalogIDKey);
+    m_diskStamp = CatalogStamp::of(target);
+    if (previousURL && !samePlace(previousURL, target)) {
+        removeMarkerInBackground(*previousURL);
+        if (m_openReadOnly) {
+            m_openReadOnly = false;
+            m_openElsewhereBy.reset();
+        }
+    }
+    if (!m_openReadOnly)
+        claimInUse();
+    m_quietDirty = false;
+    recheckRealChanges();
+}
+
+bool Catalog::canAsynchronouslyWrite(const QString& url, const QString&, SaveOperation operation) const
+{
+    return operation == SaveOperation::save && m_writeJob && m_writeJob->second == url;
+}
+
+void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation operation)
+{
+    if (operation == SaveOperation::save && m_writeJob && m_writeJob->second == url) {
+        // The caller holds the write lock; the write never reads the library.
+        unblockUserInteraction();
+        const WriteJob& job = m_writeJob->first;
+        const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
+            job.files, url, [&job] { return CatalogFormat::encode(job.data, job.kept.get()); });
+        if (stamp)
+            m_diskStamp = stamp;
+        m_writtenBaseline = CatalogSaveModel::baseline(job.data);
+        return;
+    }
+    Document::writeSafely(url, type, operation);
+}
+
+void Catalog::write(const QString& url, const QString& type, SaveOperation operation,
+    const std::optional<QString>& originalContentsURL)
+{
+    Document::write(url, type, operation, originalContentsURL);
+    flush(url + QStringLiteral("/catalog.plist"), false);
+    flush(url, true);
+}
+
+FileWrapper Catalog::fileWrapper(const QString&)
+{
+    const CatalogData record = m_quietOverride ? *m_quietOverride
+        : m_savingData                         ? *m_savingData
+                                               : currentCatalogData();
+    FileWrapper package = FileWrapper::folder();
+    package.children.insert(QStringLiteral("catalog.plist"),
+        FileWrapper::file(CatalogFormat::encode(record, m_keptFields.get())));
+    package.children.insert(QStringLiteral("Thumbnails"),
+        CatalogThumbnails::folderForSave(m_library->thumbnailStore, m_quietItems ? &*m_quietItems : nullptr));
+    return package;
+}
+
+DocumentError Catalog::willPresentError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CatalogChangedElsewhere& changed) {
+        return changedElsewhereError(changed);
+    } catch (const DocumentError& failure) {
+        if (failure.underlying) {
+            try {
+                std::rethrow_exception(failure.underlying);
+            } catch (const CatalogChangedElsewhere& changed) {
+                return changedElsewhereError(changed);
+            } catch (...) {
+            }
+        }
+        if (failure.domain == QLatin1String(CatalogSaveFailure::saveDomain)
+            || failure.code == DocumentError::userCancelled)
+            return failure;
+        const bool fileError = failure.domain == QLatin1String(DocumentError::fileDomain)
+            && ((failure.code >= 512 && failure.code <= 642) || failure.code == DocumentError::noSuchFile);
+        if (fileError || failure.isPosix())
+            return CatalogSaveFailure::error(failure, displayName());
+        return failure;
+    } catch (...) {
+    }
+    return Document::willPresentError(error);
+}
+
+void Catalog::claimInUse()
+{
+    if (!fileURL() || PreviousCopies::isInBackups(fileURL()) || m_openReadOnly)
+        return;
+    const QString package = *fileURL();
+    const QString session = m_inUseSession;
+    PackageWrites::run(*m_packageQueue, [this, package, session] {
+        std::lock_guard lock(writeLock());
+        CatalogInUse::write(CatalogInUse::current(session), package);
+    });
+}
+
+void Catalog::removeMarkerInBackground(const QString& package)
+{
+    const QString session = m_inUseSession;
+    PackageWrites::run(*m_packageQueue, [this, package, session] {
+        std::lock_guard lock(writeLock());
+        keepDatesWhile(package, [&] { CatalogInUse::remove(session, package); });
+    });
+}
+
+} // namespace vt

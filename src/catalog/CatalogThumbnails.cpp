@@ -1,0 +1,55 @@
+#include "catalog/CatalogThumbnails.h"
+
+namespace vt::CatalogThumbnails {
+
+SaveSnapshot snapshot(const ThumbnailStore& store)
+{
+    SaveSnapshot result;
+    for (auto it = store.unsaved.cbegin(); it != store.unsaved.cend(); ++it)
+        result.writes.insert(it.key(), it.value());
+    result.deletes = store.unsavedDeletes;
+    return result;
+}
+
+QString itemOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    return (dot < 0 ? fileName : fileName.left(dot)).toUpper();
+}
+
+SaveSnapshot keptOnly(const SaveSnapshot& snapshot, const QSet<QString>& itemIDs)
+{
+    SaveSnapshot result;
+    for (auto it = snapshot.writes.cbegin(); it != snapshot.writes.cend(); ++it)
+        if (itemIDs.contains(itemOf(it.key())))
+            result.writes.insert(it.key(), it.value());
+    for (const QString& name : snapshot.deletes)
+        if (!itemIDs.contains(itemOf(name)))
+            result.deletes.insert(name);
+    return result;
+}
+
+void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot)
+{
+    for (auto it = snapshot.writes.cbegin(); it != snapshot.writes.cend(); ++it) {
+        const auto now = store.unsaved.constFind(it.key());
+        if (now != store.unsaved.cend() && now->generation == it->generation)
+            store.unsaved.erase(now);
+    }
+    for (const QString& name : snapshot.deletes)
+        if (!store.children.contains(name))
+            store.unsavedDeletes.remove(name);
+    if (store.unsaved.isEmpty() && store.unsavedDeletes.isEmpty())
+        store.directoryIsCurrent = true;
+}
+
+FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* itemIDs)
+{
+    FileWrapper folder = FileWrapper::folder();
+    for (auto it = store.children.cbegin(); it != store.children.cend(); ++it)
+        if (!itemIDs || itemIDs->contains(itemOf(it.key())))
+            folder.children.insert(it.key(), FileWrapper::file(it.value()));
+    return folder;
+}
+
+} // namespace vt::CatalogThumbnails

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/FileWrapper.h"
+#include "previews/ThumbnailStore.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace vt {
+
+// What a save takes of a catalog's thumbnail store: the pictures and
+// deletions not yet in the package, as they stood when the save began.
+namespace CatalogThumbnails {
+
+struct SaveSnapshot {
+    QHash<QString, ThumbnailStore::Unsaved> writes; // file name to picture
+    QSet<QString> deletes; // file names
+
+    bool operator==(const SaveSnapshot&) const = default;
+};
+
+SaveSnapshot snapshot(const ThumbnailStore& store);
+
+// The upper-case item id a picture's file name ("<UUID>.heic") belongs to.
+QString itemOf(const QString& fileName);
+
+// Only what fits a record holding exactly these items (upper-case ids): the
+// pictures of its items are written and theirs are never deleted.
+SaveSnapshot keptOnly(const SaveSnapshot& snapshot, const QSet<QString>& itemIDs);
+
+// The snapshot's pictures and deletions stop being unsaved; a picture made
+// again since the snapshot stays unsaved.
+void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot);
+
+// The "Thumbnails" folder of a whole new package; with `itemIDs`, only the
+// pictures of those items.
+FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* itemIDs = nullptr);
+
+} // namespace CatalogThumbnails
+} // namespace vt

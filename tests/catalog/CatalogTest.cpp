@@ -1,0 +1,491 @@
+#include "catalog/Catalog.h"
+#include "catalog/CatalogError.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogWriter.h"
+#include "catalog/Identity.h"
+#include "catalog/PackageWrites.h"
+#include "catalog/PreviousCopies.h"
+#include "library/ImageLibrary.h"
+#include "platform/BinaryPlist.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <utime.h>
+
+using namespace vt;
+using test::TempFolder;
+
+namespace {
+
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+PlistValue::Dictionary rawCatalog(const QString& package)
+{
+    return BinaryPlist::read(readBytes(package + QStringLiteral("/catalog.plist"))).toDictionary();
+}
+
+struct Saved {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// Catalog packages of two or three items under a private data home, so that
+// backups land in a folder of the test's own.
+class CatalogTest : public ::testing::Test {
+public:
+    TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    QUuid first = QUuid::createUuid();
+    QUuid second = QUuid::createUuid();
+    QString catalogID = idText(QUuid::createUuid());
+
+    CatalogData sample() const
+    {
+        CatalogData data;
+        data.catalogID = catalogID;
+        CatalogTile a;
+        a.id = idText(first);
+        a.path = home.file(QStringLiteral("photos/a.jpg"));
+        CatalogTile b;
+        b.id = idText(second);
+        b.path = home.file(QStringLiteral("photos/b.jpg"));
+        b.label = 2;
+        data.tiles = QList<CatalogTile> { a, b };
+        return data;
+    }
+
+    // A package with the record and one picture per item; `extra` edits the
+    // stored dictionary (keys of a newer version).
+    QString makePackage(const QString& name, const CatalogData& data,
+        const std::function<void(PlistValue::Dictionary&)>& extra = {}) const
+    {
+        const QString package = home.file(name + QStringLiteral(".vantorelle"));
+        QDir().mkpath(package + QStringLiteral("/Thumbnails"));
+        QByteArray bytes = CatalogFormat::encode(data);
+        if (extra) {
+            PlistValue::Dictionary root = BinaryPlist::read(bytes).toDictionary();
+            extra(root);
+            bytes = BinaryPlist::write(PlistValue(root));
+        }
+        writeBytes(package + QStringLiteral("/catalog.plist"), bytes);
+        for (const CatalogTile& tile : data.tiles.value_or(QList<CatalogTile> {}))
+            writeBytes(thumb(package, tile.id), "picture " + tile.id.toUtf8());
+        return package;
+    }
+
+    static QString thumb(const QString& package, const QString& id)
+    {
+        return package + QStringLiteral("/Thumbnails/") + id + QStringLiteral(".jpg");
+    }
+
+    static std::unique_ptr<Catalog> open(const QString& package)
+    {
+        auto catalog = std::make_unique<Catalog>();
+        catalog->open(package, QString::fromLatin1(Catalog::typeName));
+        catalog->makeWindowControllers();
+        EXPECT_TRUE(test::waitUntil([&] { return catalog->isReadyForEdits(); }));
+        return catalog;
+    }
+
+    static Saved save(Catalog& catalog, const QString& url, Document::SaveOperation operation)
+    {
+        Saved saved;
+        catalog.save(url, catalog.fileType(), operation, [&saved](std::exception_ptr error) {
+            saved.done = true;
+            saved.error = error;
+        });
+        EXPECT_TRUE(test::waitUntil([&] { return saved.done; }));
+        return saved;
+    }
+
+    static Saved save(Catalog& catalog)
+    {
+        return save(catalog, *catalog.fileURL(), Document::SaveOperation::save);
+    }
+
+    static void rate(Catalog& catalog, const QUuid& id, std::optional<int> rating)
+    {
+        auto ratings = catalog.library().editedRatings.get();
+        if (rating)
+            ratings.insert(id, *rating);
+        else
+            ratings.remove(id);
+        catalog.library().editedRatings.set(ratings);
+    }
+
+    static bool xattrsWork(const QString& path)
+    {
+        Identity::set(QStringLiteral("probe"), path, "com.vantorelle.probe");
+        return Identity::get(path, "com.vantorelle.probe") == QStringLiteral("probe");
+    }
+};
+
+} // namespace
+
+TEST_F(CatalogTest, OpenEditSaveReopenKeepsEditsAndTheFieldsOfANewerVersion)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample(), [](PlistValue::Dictionary& root) {
+        root.insert(QStringLiteral("formatVersion"), PlistValue(2));
+        root.insert(QStringLiteral("futureRoot"), PlistValue("kept"));
+        PlistValue::Array tiles = root.value(QStringLiteral("tiles")).toArray();
+        PlistValue::Dictionary tile = tiles[0].toDictionary();
+        tile.insert(QStringLiteral("futureTile"), PlistValue(7));
+        tiles[0] = PlistValue(tile);
+        root.insert(QStringLiteral("tiles"), PlistValue(tiles));
+    });
+    {
+        auto catalog = open(package);
+        EXPECT_EQ(catalog->openedNewerVersion(), 2);
+        EXPECT_EQ(catalog->catalogID(), catalogID);
+        ASSERT_EQ(catalog->library().assets->size(), 2);
+        EXPECT_EQ(catalog->library().assets->at(0).id(), first);
+        EXPECT_TRUE(
+            catalog->library().thumbnailStore.children.contains(idText(first) + QStringLiteral(".jpg")));
+        EXPECT_FALSE(catalog->isDocumentEdited());
+        EXPECT_FALSE(catalog->pendingOpen());
+        EXPECT_EQ(Catalog::liveLibrary(catalog->library().documentID), &catalog->library());
+
+        rate(*catalog, first, 4);
+        ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+        const Saved saved = save(*catalog);
+        EXPECT_FALSE(saved.error);
+        EXPECT_FALSE(catalog->isDocumentEdited());
+        EXPECT_FALSE(catalog->quietDirty());
+        EXPECT_EQ(catalog->diskStamp(), CatalogStamp::of(package));
+        // The replaced file became the catalog's one backup.
+        const std::optional<QString> backup = PreviousCopies::findByCatalogID(catalogID);
+        ASSERT_TRUE(backup);
+        EXPECT_TRUE(QFile::exists(*backup + QStringLiteral("/catalog.plist")));
+    }
+    EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
+
+    const PlistValue::Dictionary root = rawCatalog(package);
+    EXPECT_EQ(root.value(QStringLiteral("futureRoot")).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(root.value(QStringLiteral("formatVersion")).toInt64(), 1);
+    const PlistValue::Dictionary tile = root.value(QStringLiteral("tiles")).toArray().at(0).toDictionary();
+    EXPECT_EQ(tile.value(QStringLiteral("futureTile")).toInt64(), 7);
+    EXPECT_EQ(tile.value(QStringLiteral("editedRating")).toInt64(), 4);
+
+    auto again = open(package);
+    EXPECT_EQ(again->library().editedRatings->value(first), 4);
+    EXPECT_FALSE(again->openedNewerVersion());
+    EXPECT_TRUE(again->keptFields());
+    EXPECT_FALSE(again->isDocumentEdited());
+}
+
+TEST_F(CatalogTest, RealChangesMarkTheDocumentAndQuietOnesDoNot)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    auto catalog = open(package);
+
+    catalog->library().viewMode.set(ViewMode::list);
+    catalog->library().thumbnailsChanged.call();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(catalog->quietDirty());
+    EXPECT_FALSE(catalog->isDocumentEdited());
+
+    rate(*catalog, first, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    rate(*catalog, first, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return !catalog->isDocumentEdited(); }));
+
+    // Reordering is a real change; the saved order clears it again.
+    auto items = catalog->library().assets.get();
+    std::swap(items[0], items[1]);
+    catalog->library().assets.set(items);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    std::swap(items[0], items[1]);
+    catalog->library().assets.set(items);
+    ASSERT_TRUE(test::waitUntil([&] { return !catalog->isDocumentEdited(); }));
+
+    // A Save with only quiet changes writes nothing; they wait for the quiet write.
+    const QByteArray before = readBytes(package + QStringLiteral("/catalog.plist"));
+    const Saved saved = save(*catalog);
+    EXPECT_FALSE(saved.error);
+    EXPECT_EQ(readBytes(package + QStringLiteral("/catalog.plist")), before);
+    EXPECT_TRUE(catalog->quietDirty());
+    EXPECT_FALSE(PreviousCopies::findByCatalogID(catalogID));
+}
+
+TEST_F(CatalogTest, ChangesBeforeOpeningHasFinishedMarkNothing)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    Catalog catalog;
+    catalog.open(package, QString::fromLatin1(Catalog::typeName));
+    catalog.makeWindowControllers();
+    rate(catalog, first, 5);
+    catalog.library().viewMode.set(ViewMode::list);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog.isReadyForEdits(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(catalog.isDocumentEdited());
+    EXPECT_FALSE(catalog.quietDirty());
+}
+
+TEST_F(CatalogTest, SaveAsGivesTheNewPackageACatalogIDAndABackupOfItsOwn)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    auto catalog = open(package);
+    rate(*catalog, first, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    ASSERT_FALSE(save(*catalog).error);
+    const std::optional<QString> firstBackup = PreviousCopies::findByCatalogID(catalogID);
+    ASSERT_TRUE(firstBackup);
+
+    const QString moved = home.file(QStringLiteral("Trips 2.vantorelle"));
+    rate(*catalog, first, 2);
+    ASSERT_FALSE(save(*catalog, moved, Document::SaveOperation::saveAs).error);
+    ASSERT_TRUE(catalog->catalogID());
+    const QString newID = *catalog->catalogID();
+    EXPECT_NE(newID, catalogID);
+    EXPECT_EQ(catalog->fileURL(), moved);
+    EXPECT_EQ(rawCatalog(moved).value(QStringLiteral("catalogID")).toString(), newID);
+    EXPECT_EQ(rawCatalog(package).value(QStringLiteral("catalogID")).toString(), catalogID);
+    EXPECT_TRUE(QFile::exists(thumb(moved, idText(second))));
+    EXPECT_FALSE(catalog->isDocumentEdited());
+
+    rate(*catalog, first, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    ASSERT_FALSE(save(*catalog).error);
+    EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
+    // Each catalog keeps its own backup.
+    const std::optional<QString> secondBackup = PreviousCopies::findByCatalogID(newID);
+    ASSERT_TRUE(secondBackup);
+    EXPECT_NE(*secondBackup, *firstBackup);
+    EXPECT_TRUE(QFile::exists(*firstBackup + QStringLiteral("/catalog.plist")));
+}
+
+TEST_F(CatalogTest, ACopiedPackageGetsACatalogIDOfItsOwn)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QString copy = home.file(QStringLiteral("Copy.vantorelle"));
+    std::filesystem::copy(
+        package.toStdString(), copy.toStdString(), std::filesystem::copy_options::recursive);
+    {
+        auto original = open(package);
+        // Open at the same time as its original.
+        auto copied = open(copy);
+        ASSERT_TRUE(copied->catalogID());
+        EXPECT_NE(copied->catalogID(), catalogID);
+        EXPECT_EQ(original->catalogID(), catalogID);
+
+        // Saving the original makes its backup, which records where it lives.
+        rate(*original, first, 1);
+        ASSERT_TRUE(test::waitUntil([&] { return original->isDocumentEdited(); }));
+        ASSERT_FALSE(save(*original).error);
+    }
+    EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
+    if (!xattrsWork(package))
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    Identity::set(catalogID, copy, Identity::catalogIDKey);
+    // Opened alone: its original still exists elsewhere under the same identifier.
+    auto copied = open(copy);
+    EXPECT_NE(copied->catalogID(), catalogID);
+    copied.reset();
+    // The original itself keeps its identifier.
+    auto original = open(package);
+    EXPECT_EQ(original->catalogID(), catalogID);
+}
+
+TEST_F(CatalogTest, AQuietWriteKeepsThePicturesOfItsItemsOnly)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    auto catalog = open(package);
+    ImageLibrary& library = catalog->library();
+    struct stat before { };
+    ASSERT_EQ(::stat(package.toUtf8().constData(), &before), 0);
+    const utimbuf past { before.st_atime - 1000, before.st_mtime - 1000 };
+    ::utime(package.toUtf8().constData(), &past);
+    ASSERT_EQ(::stat(package.toUtf8().constData(), &before), 0);
+
+    // An item added since the last save, a remade picture, a removed picture
+    // of a kept item, and a rating the user did not save.
+    const QUuid added = QUuid::createUuid();
+    auto items = library.assets.get();
+    items.append(ImageAsset(added, home.file(QStringLiteral("photos/c.jpg")), QStringLiteral("jpg")));
+    library.assets.set(items);
+    library.thumbnailStore.store(ThumbnailStore::fileName(added, QStringLiteral("jpg")), "picture new");
+    library.thumbnailStore.store(ThumbnailStore::fileName(first, QStringLiteral("jpg")), "picture remade");
+    library.thumbnailStore.removeCached(second);
+    rate(*catalog, first, 5);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    EXPECT_TRUE(catalog->quietDirty());
+
+    catalog->writeQuietlyIfNeeded();
+    EXPECT_FALSE(catalog->quietDirty());
+
+    EXPECT_EQ(readBytes(thumb(package, idText(first))), "picture remade");
+    EXPECT_EQ(readBytes(thumb(package, idText(second))), "picture " + idText(second).toUtf8());
+    EXPECT_FALSE(QFile::exists(thumb(package, idText(added))));
+    const PlistValue::Array tiles = rawCatalog(package).value(QStringLiteral("tiles")).toArray();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0].toDictionary().value(QStringLiteral("id")).toString(), idText(first));
+    EXPECT_FALSE(tiles[0].toDictionary().contains(QStringLiteral("editedRating")));
+    EXPECT_EQ(tiles[1].toDictionary().value(QStringLiteral("id")).toString(), idText(second));
+    // No backup, and the package's date is as it was.
+    EXPECT_FALSE(PreviousCopies::findByCatalogID(catalogID));
+    struct stat after { };
+    ASSERT_EQ(::stat(package.toUtf8().constData(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // What was not written stays unsaved.
+    EXPECT_TRUE(
+        library.thumbnailStore.unsaved.contains(ThumbnailStore::fileName(added, QStringLiteral("jpg"))));
+    EXPECT_FALSE(
+        library.thumbnailStore.unsaved.contains(ThumbnailStore::fileName(first, QStringLiteral("jpg"))));
+}
+
+TEST_F(CatalogTest, QuietWritesAreLeftOutForBackupsReadOnlyAndUnchangedCatalogs)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QByteArray before = readBytes(package + QStringLiteral("/catalog.plist"));
+    auto catalog = open(package);
+    catalog->writeQuietlyIfNeeded(); // nothing changed
+    catalog->library().viewMode.set(ViewMode::list);
+    catalog->setOpenReadOnly(true, QStringLiteral("Ana’s computer"));
+    catalog->writeQuietlyIfNeeded();
+    EXPECT_EQ(readBytes(package + QStringLiteral("/catalog.plist")), before);
+    EXPECT_TRUE(catalog->quietDirty());
+    EXPECT_TRUE(catalog->savesAsOnly());
+}
+
+TEST_F(CatalogTest, AFailedSaveLeavesTheLastSavedVersionAndSaysWhy)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    const QByteArray before = readBytes(plist);
+    auto catalog = open(package);
+    rate(*catalog, first, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    const std::optional<CatalogData> lastSaved = catalog->lastSavedData();
+
+    Saved saved;
+    {
+        CatalogWriter::Calls calls;
+        calls.write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        CatalogWriter::ScopedCalls full(calls);
+        saved = save(*catalog);
+    }
+    ASSERT_TRUE(saved.error);
+    DocumentError shown = catalog->willPresentError(saved.error);
+    EXPECT_EQ(shown.domain, QStringLiteral("Vantorelle.save"));
+    EXPECT_EQ(shown.code, 1);
+    EXPECT_EQ(shown.description,
+        QStringLiteral("The catalog “Trips” could not be saved because the disk is full."));
+    EXPECT_EQ(shown.recoverySuggestion,
+        QStringLiteral(
+            "Your last saved version is unchanged. Free up some space on that disk and choose File ▸ "
+            "Save again, or choose File ▸ Save As to save it somewhere else."));
+    EXPECT_EQ(readBytes(plist), before);
+    EXPECT_TRUE(catalog->isDocumentEdited());
+    EXPECT_EQ(catalog->lastSavedData(), lastSaved);
+    EXPECT_FALSE(catalog->isStillWorking());
+
+    // Someone else wrote the catalog since it was opened: it is left alone.
+    writeBytes(plist, before + "changed");
+    saved = save(*catalog);
+    ASSERT_TRUE(saved.error);
+    shown = catalog->willPresentError(saved.error);
+    EXPECT_EQ(shown.code, 2);
+    EXPECT_EQ(shown.description,
+        QStringLiteral(
+            "“Trips” was not saved because it was changed on another Mac or by another user after you "
+            "opened it."));
+    EXPECT_EQ(readBytes(plist), before + "changed");
+    EXPECT_TRUE(catalog->isDocumentEdited());
+}
+
+TEST_F(CatalogTest, QuittingWaitsForASaveInFlight)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    auto catalog = open(package);
+    rate(*catalog, first, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+
+    std::atomic<bool> hold { true };
+    CatalogWriter::Calls calls;
+    calls.reached = [&hold](CatalogWriter::Step step) {
+        while (step == CatalogWriter::Step::encoded && hold)
+            std::this_thread::yield();
+    };
+    CatalogWriter::ScopedCalls held(calls);
+    Saved saved;
+    catalog->save(*catalog->fileURL(), catalog->fileType(), Document::SaveOperation::save,
+        [&saved](std::exception_ptr error) {
+            saved.done = true;
+            saved.error = error;
+        });
+    EXPECT_TRUE(catalog->isStillWorking());
+    EXPECT_FALSE(PackageWrites::waitBeforeQuitting(std::chrono::milliseconds(100)));
+    hold = false;
+    EXPECT_TRUE(PackageWrites::waitBeforeQuitting(std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return saved.done; }));
+    EXPECT_FALSE(saved.error);
+    EXPECT_FALSE(catalog->isDocumentEdited());
+}
+
+TEST_F(CatalogTest, ADamagedCatalogOffersItsBackup)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    {
+        auto catalog = open(package);
+        rate(*catalog, first, 4);
+        ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+        ASSERT_FALSE(save(*catalog).error);
+    }
+    EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
+    const std::optional<QString> backup = PreviousCopies::findByCatalogID(catalogID);
+    ASSERT_TRUE(backup);
+    writeBytes(package + QStringLiteral("/catalog.plist"), "bplist00 damaged");
+
+    Catalog damaged;
+    try {
+        damaged.open(package, QString::fromLatin1(Catalog::typeName));
+        FAIL() << "a damaged catalog opened";
+    } catch (const DocumentError& error) {
+        if (!xattrsWork(package))
+            GTEST_SKIP() << "this file system keeps no extended attributes";
+        EXPECT_EQ(Catalog::offeredBackup(error), backup);
+        EXPECT_EQ(error.description, QStringLiteral("This catalog cannot be opened because it is damaged."));
+        EXPECT_EQ(
+            error.recoveryOptions, (QStringList { QStringLiteral("Open Backup"), QStringLiteral("Cancel") }));
+    } catch (const CatalogError& error) {
+        // Without extended attributes the backup is found by its original path.
+        FAIL() << "no backup offered: " << error.what();
+    }
+
+    // A catalog opened from the backups folder gets an identifier of its own later.
+    Catalog fromBackup;
+    fromBackup.open(*backup, QString::fromLatin1(Catalog::typeName));
+    EXPECT_FALSE(fromBackup.catalogID());
+    EXPECT_TRUE(fromBackup.savesAsOnly());
+}
