@@ -393,6 +393,12 @@ public:
     IDSet placeholderIDs;
     std::uint64_t cacheRevision = 0;
     std::uint64_t realChangeRecheck = 0;
+    // An item's unsaved edits and pending fields to carry to another catalog;
+    // none when it carries nothing.
+    std::optional<CarriedEdits> carriedEdits(const QUuid& id) const;
+    // Keeps carried edits by canonical file path until the files are added.
+    void stageCarriedEdits(const QHash<QString, CarriedEdits>& byPath);
+    QHash<QString, CarriedEdits> pendingCarriedEdits;
     // Set by the details pass and the picture maker while they run.
     bool detailsRunning = false;
     bool thumbnailsLoading = false;
