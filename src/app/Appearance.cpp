@@ -32,6 +32,9 @@ void applyDark(QApplication& app)
     p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    // Disabled menu text is drawn over a shadow in this colour; on a dark window
+    // a light shadow reads as a blur.
+    p.setColor(QPalette::Disabled, QPalette::Light, window);
     app.setPalette(p);
 }
 

@@ -338,9 +338,13 @@ bool ZoomKeyMainMenu::eventFilter(QObject* watched, QEvent* event)
     if (key->key() == Qt::Key_Alt && !m_alternates.isEmpty()) {
         QAction* primary = m_alternates.first().first;
         auto* menu = primary ? qobject_cast<QMenu*>(primary->parent()) : nullptr;
-        if (menu && menu->isVisible() && watched == menu)
-            showAlternates(type == QEvent::KeyPress);
-        return false;
+        if (!menu || !menu->isVisible())
+            return false;
+        // Taken where it arrives first, as Option alone would otherwise close the menu.
+        if (watched != menu && watched != menu->windowHandle())
+            return false;
+        showAlternates(type == QEvent::KeyPress);
+        return true;
     }
 
     // Each key once, where the system delivers it: at its window.
