@@ -1,0 +1,296 @@
+#include "timezones/HttpsNetwork.h"
+
+#include "TimeZoneDataFixtures.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "timezones/TimeZoneData.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+namespace vt {
+namespace {
+
+// A self-signed certificate for 127.0.0.1, made by openssl for this run.
+struct Certificate {
+    QSslCertificate certificate;
+    QSslKey key;
+
+    static std::optional<Certificate> make(const test::TempFolder& folder)
+    {
+        const QString openssl = test::findTool("openssl");
+        if (openssl.isEmpty())
+            return std::nullopt;
+        QProcess process;
+        process.start(openssl,
+            { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                folder.file("key.pem"), "-out", folder.file("cert.pem") });
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return std::nullopt;
+        const auto certificates = QSslCertificate::fromPath(folder.file("cert.pem"));
+        const QSslKey key(test::readBytes(folder.file("key.pem")), QSsl::Ec);
+        if (certificates.isEmpty() || key.isNull())
+            return std::nullopt;
+        return Certificate { certificates.first(), key };
+    }
+};
+
+// An HTTPS server on the loopback address, on a thread of its own, answering
+// each path from a fixed table and closing every connection after one answer.
+class LoopbackServer : public QThread {
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray reason = "OK";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+    };
+
+    LoopbackServer(Certificate certificate, QMap<QByteArray, std::function<Reply(int port)>> routes)
+        : m_certificate(std::move(certificate))
+        , m_routes(std::move(routes))
+    {
+    }
+    ~LoopbackServer() override
+    {
+        quit();
+        wait();
+    }
+
+    int startAndWait()
+    {
+        start();
+        return m_port.get_future().get();
+    }
+
+    std::atomic<int> requests { 0 };
+
+protected:
+    void run() override
+    {
+        QSslServer server;
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificate(m_certificate.certificate);
+        ssl.setPrivateKey(m_certificate.key);
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server.setSslConfiguration(ssl);
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
+            m_port.set_value(0);
+            return;
+        }
+        const int port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server, this, port] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, this, port] {
+                    buffer->append(socket->readAll());
+                    if (!buffer->contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    const QList<QByteArray> words = buffer->left(buffer->indexOf("\r\n")).split(' ');
+                    const QByteArray path = words.value(1);
+                    const auto route = m_routes.constFind(path);
+                    const Reply reply = route == m_routes.constEnd() ? Reply { 404, "Not Found", {}, "none" }
+                                                                     : route.value()(port);
+                    QByteArray out
+                        = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+                    out += "Content-Length: " + QByteArray::number(reply.body.size())
+                        + "\r\nConnection: close\r\n";
+                    for (const auto& [name, value] : reply.headers)
+                        out += name + ": " + value + "\r\n";
+                    socket->write(out + "\r\n" + reply.body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_port.set_value(port);
+        exec();
+    }
+
+private:
+    Certificate m_certificate;
+    QMap<QByteArray, std::function<Reply(int)>> m_routes;
+    std::promise<int> m_port;
+};
+
+QByteArray base(int port)
+{
+    return "127.0.0.1:" + QByteArray::number(port);
+}
+
+class HttpsNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Log::setEchoToStderr(false);
+        auto made = Certificate::make(folder);
+        ASSERT_TRUE(made) << "openssl could not make a certificate";
+        certificate = *made;
+    }
+    void TearDown() override { Log::setEchoToStderr(true); }
+
+    HttpsNetwork trusting() const
+    {
+        HttpsNetwork::Options options;
+        options.extraCertificates = { certificate.certificate };
+        return HttpsNetwork(options);
+    }
+
+    QUrl at(int port, const QString& path) const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path));
+    }
+
+    test::TempFolder folder;
+    Certificate certificate;
+};
+
+TEST_F(HttpsNetworkTest, AnswersDownloadsAndRefusals)
+{
+    using Reply = LoopbackServer::Reply;
+    LoopbackServer server(certificate,
+        {
+            { "/hello",
+                [](int) {
+                    return Reply { 200, "OK", { { "ETag", "\"v1\"" }, { "X-Mixed-Case", "Yes" } }, "hi" };
+                } },
+            { "/not-modified",
+                [](int) {
+                    return Reply { 304, "Not Modified", {}, {} };
+                } },
+            { "/limited",
+                [](int) {
+                    return Reply { 429, "Too Many Requests", { { "Retry-After", "120" } }, "{}" };
+                } },
+            { "/to-http",
+                [](int port) {
+                    return Reply { 302, "Found", { { "Location", "http://" + base(port) + "/hello" } }, {} };
+                } },
+            { "/to-other-host",
+                [](int port) {
+                    return Reply { 302, "Found",
+                        { { "Location", "https://localhost:" + QByteArray::number(port) + "/hello" } }, {} };
+                } },
+            { "/to-file",
+                [](int) {
+                    return Reply { 302, "Found", { { "Location", "/file" } }, {} };
+                } },
+            { "/file",
+                [](int) {
+                    return Reply { 200, "OK", {}, QByteArray(300000, 'z') };
+                } },
+        });
+    const int port = server.startAndWait();
+    ASSERT_GT(port, 0);
+    const HttpsNetwork network = trusting();
+
+    const auto hello = network.get(at(port, "/hello"), { { "Accept", "x/y" } });
+    EXPECT_EQ(hello.status, 200);
+    EXPECT_EQ(hello.data, "hi");
+    EXPECT_EQ(hello.headers.value("etag"), "\"v1\"");
+    EXPECT_EQ(hello.headers.value("x-mixed-case"), "Yes");
+    EXPECT_EQ(network.get(at(port, "/not-modified"), {}).status, 304);
+    const auto limited = network.get(at(port, "/limited"), {});
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.headers.value("retry-after"), "120");
+    EXPECT_EQ(network.get(at(port, "/nothing-here"), {}).status, 404);
+
+    // Refused before any request, or when a redirect leaves https or the host.
+    const int before = server.requests;
+    EXPECT_EQ(network.get(QUrl("http://127.0.0.1:" + QString::number(port) + "/hello"), {}).status, 0);
+    EXPECT_FALSE(
+        network.download(QUrl("http://127.0.0.1:" + QString::number(port) + "/file"), folder.file("a")));
+    EXPECT_EQ(server.requests, before);
+    EXPECT_EQ(network.get(at(port, "/to-http"), {}).status, 0);
+    EXPECT_EQ(network.get(at(port, "/to-other-host"), {}).status, 0);
+    EXPECT_FALSE(network.download(at(port, "/to-http"), folder.file("b")));
+    EXPECT_FALSE(network.download(at(port, "/nothing-here"), folder.file("c")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("b")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("c")));
+
+    // A redirect on the same host is followed.
+    ASSERT_TRUE(network.download(at(port, "/to-file"), folder.file("d")));
+    EXPECT_EQ(test::readBytes(folder.file("d")), QByteArray(300000, 'z'));
+    EXPECT_EQ(QDir(folder.path()).entryList(QStringList { "*.part-*" }), QStringList {});
+
+    // A peer whose certificate is not trusted gives no answer.
+    EXPECT_EQ(HttpsNetwork({}).get(at(port, "/hello"), {}).status, 0);
+    EXPECT_FALSE(HttpsNetwork({}).download(at(port, "/file"), folder.file("e")));
+}
+
+TEST_F(HttpsNetworkTest, TheDailyCheckInstallsANewerMapFromTheServer)
+{
+    using Reply = LoopbackServer::Reply;
+    QList<test::MapZone> zones = test::fixedZones();
+    zones << test::MapZone { "Europe/Paris", 10, 10 };
+    const QByteArray archive = test::mapZip(zones);
+    std::atomic<int> releaseAsks { 0 };
+    auto service = std::make_shared<TimeZoneUpdates::Service>();
+    LoopbackServer server(certificate,
+        {
+            { "/api/releases/latest",
+                [&, service](int) {
+                    ++releaseAsks;
+                    return Reply { 200, "OK", { { "ETag", "W/\"r1\"" } },
+                        test::releaseBody(*service, "2026a", archive) };
+                } },
+            { "/boundaries/releases/download/2026a/timezones-with-oceans.shapefile.zip",
+                [&](int) {
+                    return Reply { 200, "OK", {}, archive };
+                } },
+        });
+    const int port = server.startAndWait();
+    ASSERT_GT(port, 0);
+    *service = test::testService("127.0.0.1", port);
+
+    test::TempFolder data;
+    ASSERT_TRUE(test::makeBuiltIn(data.file("builtin"), "2024a", "2024b", test::fixedZones()));
+    UserDefaults defaults(data.file("defaults.json"));
+    TimeZoneData timeZones(data.file("builtin"), data.file("no-system"), data.file("support"), defaults);
+    timeZones.setService(*service);
+    timeZones.setNetwork(trusting().operations());
+    EXPECT_FALSE(timeZones.zone(10, 10));
+    const auto generation = timeZones.generation();
+
+    int posts = 0;
+    const auto token = NotificationCenter::shared().observe(TimeZoneData::changed, nullptr,
+        [&](const Notification& n) { posts += n.sender == &timeZones ? 1 : 0; });
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto result = timeZones.dailyCheck(now);
+    QCoreApplication::processEvents();
+    NotificationCenter::shared().removeObserver(token);
+
+    EXPECT_EQ(result.map, "updated 2026a");
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(releaseAsks, 1);
+    EXPECT_EQ(timeZones.generation(), generation + 1);
+    EXPECT_EQ(timeZones.mapInfo()->source, TimeZoneData::MapSource::downloaded);
+    EXPECT_EQ(timeZones.mapInfo()->version, "2026a");
+    EXPECT_EQ(timeZones.zone(10, 10), "Europe/Paris");
+    EXPECT_EQ(defaults.object("VT.tz.mapETag").toString(), "W/\"r1\"");
+    EXPECT_EQ(timeZones.mapLatest()->version, "2026a");
+    EXPECT_TRUE(defaults.object("VT.tz.mapCheckOK").isDate());
+    EXPECT_EQ(QDir(TimeZoneUpdates::mapsFolder(data.file("support")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "2026a" });
+
+    // A new instance finds the installed map.
+    UserDefaults otherDefaults(data.file("other.json"));
+    TimeZoneData reloaded(data.file("builtin"), data.file("no-system"), data.file("support"), otherDefaults);
+    EXPECT_EQ(reloaded.mapInfo()->version, "2026a");
+}
+
+} // namespace
+} // namespace vt
