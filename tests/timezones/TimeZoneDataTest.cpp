@@ -477,3 +477,33 @@ TEST_F(TimeZoneDataTest, DailyCheckWithoutAMapOrSystemRules)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(TimeZoneDataResourcesTest, TheBuildsOwnBuiltInData)
+{
+    const QString built = QStringLiteral(VT_BINARY_DIR "/resources/TimeZoneData");
+    if (!QFileInfo::exists(built + "/TimeZoneData.json"))
+        GTEST_SKIP() << "the timezone-data target was not built";
+    // Test executables live below the build folder; they find its resources all the same.
+    EXPECT_EQ(TimeZoneData::builtInFolderFromEnvironment(), QFileInfo(built).absoluteFilePath());
+
+    test::TempFolder folder;
+    UserDefaults defaults(folder.file("defaults.json"));
+    TimeZoneData data(built, folder.file("no-system"), folder.file("support"), defaults);
+    const auto description = BuiltInTimeZoneData::decoded(test::readBytes(built + "/TimeZoneData.json"));
+    ASSERT_TRUE(description);
+    ASSERT_TRUE(data.mapInfo());
+    EXPECT_EQ(data.mapInfo()->version, description->mapVersion);
+    EXPECT_EQ(data.mapInfo()->source, TimeZoneData::MapSource::builtIn);
+    ASSERT_TRUE(data.rules());
+    EXPECT_EQ(data.rules()->kind(), RulesFolder::Kind::builtIn);
+    EXPECT_FALSE(data.samples().isEmpty());
+    EXPECT_EQ(data.zone(51.5007, -0.1246), "Europe/London");
+    EXPECT_EQ(data.zone(27.7172, 85.324), "Asia/Kathmandu");
+    EXPECT_TRUE(data.rules()->zone("Asia/Kathmandu"));
+}
+
+} // namespace
+} // namespace vt
