@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adding/UnfinishedAdd.h"
+#include "app/CatalogInUse.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogSaveModel.h"
@@ -78,6 +79,26 @@ public:
     // every other error.
     static std::optional<QString> offeredBackup(const DocumentError& error);
 
+    // What the document controller read of a package ahead of opening, in the
+    // background (catalogs on network shares).
+    struct Preread {
+        QString url;
+        std::optional<FileWrapper> wrapper; // none when it could not be read
+        std::optional<CatalogStamp> stamp;
+        bool refused = false; // the system refused reading it
+        std::optional<QDateTime> modified;
+        std::optional<CatalogInUse::Marker> marker;
+    };
+    // Opens a package read ahead: no backup is offered for a damaged one.
+    // Throws as reading does.
+    static std::unique_ptr<Catalog> openPreread(const Preread& preread, const std::optional<QString>& type);
+    // The in-use marker read ahead with the package: none when nothing was
+    // read ahead; a value (itself possibly none) to use instead of the file.
+    const std::optional<std::optional<CatalogInUse::Marker>>& prereadMarker() const
+    {
+        return m_prereadMarker;
+    }
+
     // --- Opening: applying what was read
     // The document's part of making the window: applies what was read to the
     // library, wires the edited-state tracking and queues the opening finish.
@@ -112,6 +133,10 @@ public:
     // over: its Save asks for a new place.
     void saveDocument(DidSave didSave = {}) override;
     bool savesAsOnly() const;
+    // Whether the Save command stays enabled when the generic validation
+    // refuses it: an edited catalog whose package is still there and whose
+    // window shows no sheet.
+    bool saveCommandEnabled(bool genericAnswer, bool windowHasSheet) const;
 
     // --- Quiet writes and closing
     void writeQuietlyIfNeeded();
@@ -144,6 +169,8 @@ private:
     CatalogRecord::ResolvedRoots resolveRoots(
         const QList<CatalogAccessRoot>& stored, QList<AccessRoot>& later) const;
     bool isCopyOfAnotherCatalog(const QString& url, const QString& id) const;
+    // Backups and copies of another catalog get an identifier of their own.
+    void settleCatalogID(const QString& url);
     void finishOpening(bool needsResave);
     void saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
         const std::optional<QString>& previousURL, const QString& target,
@@ -180,6 +207,7 @@ private:
     std::optional<std::pair<WriteJob, QString>> m_writeJob;
     std::optional<CatalogSaveModel::Baseline> m_writtenBaseline;
     std::unique_ptr<SerialQueue> m_packageQueue;
+    std::optional<std::optional<CatalogInUse::Marker>> m_prereadMarker;
 };
 
 } // namespace vt

@@ -70,6 +70,11 @@ void Catalog::read(const QString& url, const QString& type)
                 throw damagedOffer(*backup);
         throw;
     }
+    settleCatalogID(url);
+}
+
+void Catalog::settleCatalogID(const QString& url)
+{
     if (PreviousCopies::isInBackups(url)) {
         // Saved later under an identifier of its own, never in place of its catalog.
         m_catalogID.reset();
@@ -79,6 +84,25 @@ void Catalog::read(const QString& url, const QString& type)
             QStringLiteral("“%1” is a copy of another catalog; it gets an identifier of its own").arg(url));
         m_catalogID = newCatalogID();
     }
+}
+
+std::unique_ptr<Catalog> Catalog::openPreread(const Preread& preread, const std::optional<QString>& type)
+{
+    const QString typeName = type.value_or(QString::fromLatin1(Catalog::typeName));
+    if (preread.refused)
+        throw refusal(preread.url);
+    if (!preread.wrapper)
+        throw CatalogError(CatalogError::damaged);
+    auto catalog = std::make_unique<Catalog>();
+    catalog->m_diskStamp = preread.stamp;
+    catalog->read(*preread.wrapper, typeName);
+    catalog->settleCatalogID(preread.url);
+    catalog->setFileURL(preread.url);
+    catalog->setFileType(typeName);
+    catalog->setFileModificationDate(preread.modified);
+    catalog->m_prereadMarker = preread.marker;
+    catalog->makeWindowControllers();
+    return catalog;
 }
 
 bool Catalog::isCopyOfAnotherCatalog(const QString& url, const QString& id) const

@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt {
@@ -54,6 +55,15 @@ DocumentError changedElsewhereError(const CatalogChangedElsewhere& changed)
 bool Catalog::savesAsOnly() const
 {
     return PreviousCopies::isInBackups(fileURL()) || m_openReadOnly;
+}
+
+bool Catalog::saveCommandEnabled(bool genericAnswer, bool windowHasSheet) const
+{
+    if (genericAnswer)
+        return true;
+    struct stat st { };
+    return !windowHasSheet && isDocumentEdited() && fileURL()
+        && ::stat(fileURL()->toUtf8().constData(), &st) == 0;
 }
 
 void Catalog::saveDocument(DidSave didSave)

@@ -489,3 +489,46 @@ TEST_F(CatalogTest, ADamagedCatalogOffersItsBackup)
     EXPECT_FALSE(fromBackup.catalogID());
     EXPECT_TRUE(fromBackup.savesAsOnly());
 }
+
+TEST_F(CatalogTest, APackageReadAheadOpensWithoutTheBackupOffer)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    Catalog::Preread preread;
+    preread.url = package;
+    preread.refused = true;
+    try {
+        Catalog::openPreread(preread, std::nullopt);
+        FAIL() << "a refused package opened";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(error.domain, QStringLiteral("Vantorelle.open"));
+        EXPECT_EQ(error.code, 2);
+        EXPECT_EQ(
+            error.description, QStringLiteral("Vantorelle is not allowed to open the catalog “Trips”."));
+        EXPECT_TRUE(error.recoverySuggestion.endsWith(QStringLiteral(" The catalog has not been changed.")));
+    }
+    preread.refused = false;
+    EXPECT_THROW(Catalog::openPreread(preread, std::nullopt), CatalogError);
+
+    preread.wrapper = FileWrapper::read(package);
+    preread.stamp = CatalogStamp::of(package);
+    preread.marker = std::nullopt;
+    auto catalog = Catalog::openPreread(preread, std::nullopt);
+    EXPECT_EQ(catalog->fileURL(), package);
+    EXPECT_EQ(catalog->fileType(), QString::fromLatin1(Catalog::typeName));
+    EXPECT_EQ(catalog->diskStamp(), preread.stamp);
+    ASSERT_TRUE(catalog->prereadMarker());
+    EXPECT_FALSE(*catalog->prereadMarker());
+    EXPECT_EQ(catalog->library().assets->size(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isReadyForEdits(); }));
+
+    // Save stays enabled for an edited catalog whose package is there and
+    // whose window shows no sheet.
+    EXPECT_FALSE(catalog->saveCommandEnabled(false, false));
+    rate(*catalog, first, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    EXPECT_TRUE(catalog->saveCommandEnabled(false, false));
+    EXPECT_FALSE(catalog->saveCommandEnabled(false, true));
+    std::filesystem::remove_all(package.toStdString());
+    EXPECT_FALSE(catalog->saveCommandEnabled(false, false));
+    EXPECT_TRUE(catalog->saveCommandEnabled(true, true));
+}
