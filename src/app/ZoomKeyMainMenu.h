@@ -2,6 +2,7 @@
 
 #include "app/CommandResponder.h"
 #include "app/KeyEquivalents.h"
+#include "platform/Published.h"
 
 #include <QAction>
 #include <QList>
@@ -66,6 +67,9 @@ public:
 
     static MenuItemState stateOf(const QAction* item);
     static void apply(QAction* item, const MenuItemState& state);
+
+    // Told the action of every menu command about to be sent.
+    static CallbackList<QString>& willSendAction();
 
     // The tag of the information line of the Tile Details menu.
     static constexpr int upToFourDetailsTag = 74001;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMetaObject>
+
+#include <functional>
+#include <vector>
+
+namespace vt {
+
+// Holds work that shows an alert until the application is active, so that no
+// alert pops up over another application; asks once for the user's attention.
+// Main thread only.
+namespace WhenActive {
+
+// Whether the application is active; replaceable in tests.
+std::function<bool()>& isActive();
+
+// Runs the work now when the application is active; otherwise holds it.
+void run(std::function<void()> work);
+
+// Releases the held work, in the order it arrived, on the next turn.
+void becameActive();
+
+// How many pieces of work are held, and whether an observer waits.
+int waitingCount();
+bool isObserving();
+
+} // namespace WhenActive
+} // namespace vt
