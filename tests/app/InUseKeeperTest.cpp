@@ -1,0 +1,162 @@
+#include "app/InUseKeeper.h"
+#include "app/CatalogInUse.h"
+#include "catalog/Catalog.h"
+#include "catalog/PackageWrites.h"
+#include "catalog/PreviousCopies.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+CatalogInUse::Marker otherMachine(const QDateTime& refreshed)
+{
+    return { "00000000-0000-0000-0000-0000000000AA", "studio", "ana", "Ana Lima", 77, "THEIR-SESSION",
+        refreshed };
+}
+
+struct KeeperFixture : ::testing::Test {
+    test::TempFolder folder;
+    QString package = folder.file(QStringLiteral("Trip.vantorelle"));
+    Catalog catalog;
+    QMainWindow window;
+    int closes = 0;
+
+    void SetUp() override
+    {
+        QDir().mkpath(package);
+        catalog.setFileURL(package);
+    }
+    void TearDown() override
+    {
+        InUseKeeper::stop(catalog);
+        PackageWrites::waitBeforeQuitting();
+    }
+    std::optional<CatalogInUse::Marker> marker()
+    {
+        PackageWrites::waitBeforeQuitting();
+        return CatalogInUse::read(package);
+    }
+    void check()
+    {
+        InUseKeeper::checkOnOpen(catalog, &window, [this] { ++closes; });
+    }
+    // Presses a button of the question on the window.
+    bool answer(const QString& title)
+    {
+        QMessageBox* box = nullptr;
+        const bool shown = test::waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* candidate = qobject_cast<QMessageBox*>(w); candidate && candidate->isVisible())
+                    box = candidate;
+            return box != nullptr;
+        });
+        if (!shown)
+            return false;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == title)
+                button->click();
+        QCoreApplication::processEvents();
+        return true;
+    }
+};
+
+using InUseKeeperTest = KeeperFixture;
+
+TEST_F(InUseKeeperTest, APackageWithoutMarkerIsClaimedByThisSession)
+{
+    check();
+    const auto written = marker();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->session, catalog.inUseSession());
+    EXPECT_EQ(written->pid, qint32(::getpid()));
+    EXPECT_EQ(written->machineID, CatalogInUse::machineID());
+    EXPECT_TRUE(InUseKeeper::isRefreshing(catalog));
+}
+
+TEST_F(InUseKeeperTest, NoWindowOrABackupReadsAndWritesNothing)
+{
+    InUseKeeper::checkOnOpen(catalog, nullptr, {});
+    EXPECT_FALSE(marker().has_value());
+
+    test::TempFolder data;
+    test::ScopedEnv env("XDG_DATA_HOME", data.path().toUtf8());
+    const QString backup
+        = QDir(PreviousCopies::folder()).filePath(QStringLiteral("Trip - backup.vantorelle"));
+    QDir().mkpath(backup);
+    Catalog copy;
+    copy.setFileURL(backup);
+    InUseKeeper::checkOnOpen(copy, &window, {});
+    PackageWrites::waitBeforeQuitting();
+    EXPECT_FALSE(CatalogInUse::read(backup).has_value());
+    EXPECT_FALSE(InUseKeeper::isRefreshing(copy));
+}
+
+TEST_F(InUseKeeperTest, StaleMarkerOfAnotherMachineIsOverwritten)
+{
+    ASSERT_TRUE(CatalogInUse::write(otherMachine(QDateTime::currentDateTimeUtc().addSecs(-900)), package));
+    check();
+    EXPECT_EQ(marker()->session, catalog.inUseSession());
+}
+
+TEST_F(InUseKeeperTest, OpenReadOnlyLeavesTheOtherHoldersMarker)
+{
+    const auto theirs = otherMachine(QDateTime::currentDateTimeUtc().addSecs(-899));
+    ASSERT_TRUE(CatalogInUse::write(theirs, package));
+    check();
+    EXPECT_EQ(catalog.openElsewhereBy(), std::optional<QString>(QStringLiteral("studio (Ana Lima)")));
+    ASSERT_TRUE(answer(QStringLiteral("Open Read-Only")));
+    EXPECT_TRUE(catalog.openReadOnly());
+    EXPECT_EQ(marker()->session, QStringLiteral("THEIR-SESSION"));
+    EXPECT_FALSE(InUseKeeper::isRefreshing(catalog));
+}
+
+TEST_F(InUseKeeperTest, OpenAnywayClaimsAndCloseCloses)
+{
+    ASSERT_TRUE(CatalogInUse::write(otherMachine(QDateTime::currentDateTimeUtc().addSecs(600)), package));
+    check();
+    ASSERT_TRUE(answer(QStringLiteral("Open Anyway")));
+    EXPECT_FALSE(catalog.openReadOnly());
+    EXPECT_EQ(marker()->session, catalog.inUseSession());
+
+    Catalog second;
+    second.setFileURL(package);
+    InUseKeeper::stop(catalog);
+    ASSERT_TRUE(CatalogInUse::write(otherMachine(QDateTime::currentDateTimeUtc()), package));
+    InUseKeeper::checkOnOpen(second, &window, [this] { ++closes; });
+    ASSERT_TRUE(answer(QStringLiteral("Close")));
+    EXPECT_TRUE(test::waitUntil([&] { return closes == 1; }));
+}
+
+TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)
+{
+    const auto saved = InUseKeeper::refreshInterval();
+    InUseKeeper::refreshInterval() = std::chrono::milliseconds(50);
+    check();
+    ASSERT_EQ(marker()->session, catalog.inUseSession());
+    // Our own marker is simply written again at each tick.
+    QFile::remove(CatalogInUse::markerPath(package));
+    ASSERT_TRUE(test::waitUntil([&] { return CatalogInUse::read(package).has_value(); }));
+    EXPECT_EQ(marker()->session, catalog.inUseSession());
+
+    const auto theirs = otherMachine(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(CatalogInUse::write(theirs, package));
+    EXPECT_TRUE(test::waitUntil([&] { return !InUseKeeper::isRefreshing(catalog); }));
+    EXPECT_EQ(marker(), theirs);
+    EXPECT_EQ(catalog.openElsewhereBy(), std::optional<QString>(theirs.who()));
+    EXPECT_FALSE(catalog.openReadOnly());
+    InUseKeeper::refreshInterval() = saved;
+}
+
+} // namespace
+} // namespace vt
