@@ -52,14 +52,14 @@ std::optional<QByteArray> body(ReadAhead& reader, const Box& box)
     return reader.bytes(box.body, qsizetype(bodySize(box)));
 }
 
+// A header time; none for 0, and none past the year 9999, which no capture clock
+// or date text can hold (only damaged headers carry such values).
 std::optional<QDateTime> headerTime(std::uint64_t seconds)
 {
-    if (seconds == 0 || seconds > std::uint64_t(std::numeric_limits<qint64>::max() / 2))
+    static const std::uint64_t year10000 = 253402300800ull + 2082844800ull;
+    if (seconds == 0 || seconds >= year10000)
         return std::nullopt;
-    const QDateTime time = epoch1904().addSecs(qint64(seconds));
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
+    return epoch1904().addSecs(qint64(seconds));
 }
 
 void addMissing(QMap<QString, QString>& into, const QMap<QString, QString>& from)

@@ -90,6 +90,12 @@ TEST(QuickTimeDatesTest, MovieHeaderTimes)
     EXPECT_EQ(wide->created, utc(2024, 1, 1, 0, 1, 1));
     EXPECT_EQ(wide->modified, utc(2024, 1, 1, 1, 0, 0));
 
+    // Times past the year 9999 are damage, not dates.
+    const auto far = readBytes(box("moov", mvhd1(255485145599ull, 255485145600ull)));
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->created, utc(9999, 12, 31, 23, 59, 59));
+    EXPECT_EQ(far->modified, std::nullopt);
+
     // A header body of 11 bytes gives no dates; 12 bytes of a version-1 header give the creation only.
     const auto tiny
         = readBytes(box("moov", box("mvhd", QByteArray(4, '\0') + be32(3786912000u) + QByteArray(3, 0))));
