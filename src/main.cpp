@@ -1,9 +1,11 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
 #include "app/Appearance.h"
+#include "app/ClickToFocus.h"
 #include "app/MainMenu.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
+#include "app/StatusMessageClearing.h"
 #include "app/StartWindow.h"
 #include "app/ZoomKeyMainMenu.h"
 #include "capture/CaptureMoments.h"
@@ -76,6 +78,8 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &vt::SingleInstance::activationRequested, &window, &vt::StartWindow::bringToFront);
     QObject::connect(&instance, &vt::SingleInstance::openRequested, &window, &vt::StartWindow::noteOpenRequest);
     window.show();
+    vt::ClickToFocus::install();
+    vt::StatusMessageClearing::install();
     if (!items.isEmpty())
         window.noteOpenRequest(items);
     return app.exec();
