@@ -7,6 +7,7 @@
 #include "embed/LabelColor.h"
 #include "embed/ShownPlace.h"
 #include "filestate/FileNote.h"
+#include "filestate/RefusalText.h"
 #include "grid/TileDetails.h"
 #include "grid/TileTextSize.h"
 #include "library/AccessRoot.h"
@@ -16,6 +17,7 @@
 #include "library/OrderSnapshot.h"
 #include "library/ProgressRecords.h"
 #include "library/SortField.h"
+#include "library/TileDetailValues.h"
 #include "library/ViewMode.h"
 #include "platform/Published.h"
 #include "previews/ThumbnailStore.h"
@@ -442,6 +444,34 @@ public:
     // save; the save empties it.
     IDSet embeddedSinceSave;
     // ==== end of catalog document ====
+
+    // ==== Selection facts and status words ====
+    // Read-only answers for menus, the status bar and tiles, worked out on demand
+    // from the published state; ImageLibrarySelectionFacts.cpp.
+    // Past this many selected items the status bar shows no file-state words.
+    static constexpr int kMaxSelectionForStateWords = 10000;
+    // Selected items with fields still to be written into their files.
+    IDSet selectedPendingIDs() const;
+    // The given items whose changes cannot be written into their files.
+    IDSet catalogOnlyChangeIDs(const IDSet& ids) const;
+    // True also when no item of the library is among them.
+    bool allVideos(const IDSet& ids) const;
+    // Selected items another application changed, in library order.
+    QList<QUuid> changedByAppSelection() const;
+    RefusalText::CatalogOnlyNoun catalogOnlyNoun(const IDSet& ids) const;
+    // Selected items that are missing or on a drive that is not connected.
+    Items locateTargets() const;
+    // Missing first, then replaced, then the item's note; none when usable.
+    std::optional<QString> fileUnavailableReason(const QUuid& id) const;
+    QString fileStateWords(const QUuid& id) const;
+    // The file state shared by every selected item; none when any differs or is
+    // available, or the selection is empty or too large.
+    std::optional<QString> selectionStateWords() const;
+    TileDetailValues tileDetailValues(const ImageAsset& asset) const;
+    // The capture device's display name: the GPS device of its make and model,
+    // else the camera its movie firmware names.
+    static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata);
+    // ==== end of selection facts ====
 
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace vt {
 
 // Counts of long work that the status bar shows.
@@ -20,6 +22,8 @@ struct FinishedCount {
     int total = 0;
     bool rebuilt = false; // a rebuild, not embedding
     bool operator==(const FinishedCount&) const = default;
+    // "12/15 embedded", counts in the user's number format.
+    QString text() const;
 };
 
 struct DropProgress {
