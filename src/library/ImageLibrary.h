@@ -473,6 +473,17 @@ public:
     static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata);
     // ==== end of selection facts ====
 
+    // ==== Authorised roots taken over from another catalog ====
+    // ImageLibraryRootAdoption.cpp.
+    enum class RootAdoption { alreadyCovered, adopted, notAdopted };
+    // The canonical path is one of the access roots or lies under one.
+    bool isCovered(const QString& filePath) const;
+    // Takes over the other catalog's first root that covers the file, unless this
+    // catalog covers it already; a root that does not resolve, or whose drive is
+    // known not to answer, is left alone.
+    RootAdoption adoptAuthorizedRoot(const QString& filePath, const ImageLibrary& other);
+    // ==== end of authorised roots ====
+
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;
     // A tile picture was made: one refresh per main-thread turn, and at most one

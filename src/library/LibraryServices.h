@@ -31,6 +31,8 @@ struct LibraryServices {
     std::function<QString(const QString& path)> diskName;
     // The root of the drive that holds a path; none on the startup disk.
     std::function<std::optional<QString>(const QString& path)> volumesRoot;
+    // The drive that holds a path is recorded as not answering.
+    std::function<bool(const QString& path)> driveKnownUnreachable;
 
     static LibraryServices& shared();
 };

@@ -1,0 +1,128 @@
+#include "platform/Bookmark.h"
+
+#include "platform/BinaryPlist.h"
+#include "platform/FileIdentity.h"
+#include "platform/MountTable.h"
+#include "platform/PlistValue.h"
+#include "platform/VolumeID.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQueue>
+
+#include <sys/stat.h>
+
+namespace vt::Bookmark {
+
+namespace {
+
+const QString kPath = QStringLiteral("path");
+const QString kVolume = QStringLiteral("volumeID");
+const QString kInode = QStringLiteral("inode");
+
+struct Stored {
+    QString path;
+    QString volumeID;
+    quint64 inode = 0;
+};
+
+std::optional<Stored> decode(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const PlistValue root = BinaryPlist::read(bytes);
+    const PlistValue path = root.value(kPath);
+    const PlistValue volume = root.value(kVolume);
+    const PlistValue inode = root.value(kInode);
+    if (!path.isString() || !volume.isString() || !inode.isInteger() || path.toString().isEmpty())
+        return std::nullopt;
+    return Stored { path.toString(), volume.toString(), inode.toUInt64() };
+}
+
+std::optional<struct stat> statOf(const QString& path)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+// Breadth first over the folders under `top` on its own device, symbolic links
+// not followed; `budget` counts the folders read and is shared between searches.
+std::optional<QString> findInode(const QString& top, dev_t device, ino_t inode, int& budget)
+{
+    QQueue<QString> folders;
+    folders.enqueue(top);
+    while (!folders.isEmpty() && budget > 0) {
+        const QString folder = folders.dequeue();
+        --budget;
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            const auto st = statOf(entry.filePath());
+            if (!st || st->st_dev != device)
+                continue;
+            if (st->st_ino == inode)
+                return entry.filePath();
+            if (S_ISDIR(st->st_mode))
+                folders.enqueue(entry.filePath());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> findByIdentity(const Stored& stored, int searchedFolders)
+{
+    const MountTable table = MountTable::current();
+    int budget = searchedFolders;
+    for (const MountTable::Entry& mount : table.entries()) {
+        const auto top = statOf(mount.mountPoint);
+        if (!top || VolumeID::shared().forDevice(top->st_dev) != stored.volumeID)
+            continue;
+        // The nearest folder of the old path that is still there first: a renamed
+        // or moved item is most often close by.
+        QString near = QFileInfo(stored.path).path();
+        while (near.length() > mount.mountPoint.length() && !QFileInfo::exists(near))
+            near = QFileInfo(near).path();
+        const auto nearStat = statOf(near);
+        if (nearStat && nearStat->st_dev == top->st_dev && near != mount.mountPoint) {
+            if (auto found = findInode(near, top->st_dev, ino_t(stored.inode), budget))
+                return found;
+        }
+        if (auto found = findInode(mount.mountPoint, top->st_dev, ino_t(stored.inode), budget))
+            return found;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray make(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto identity = FileIdentity::of(absolute);
+    if (!identity)
+        return {};
+    PlistValue::Dictionary dictionary;
+    dictionary.insert(kPath, absolute);
+    dictionary.insert(kVolume, identity->volumeID);
+    dictionary.insert(kInode, PlistValue(static_cast<unsigned long long>(identity->fileID)));
+    return BinaryPlist::write(PlistValue(dictionary));
+}
+
+std::optional<Resolved> resolve(const QByteArray& bytes, int searchedFolders)
+{
+    const auto stored = decode(bytes);
+    if (!stored)
+        return std::nullopt;
+    if (const auto identity = FileIdentity::of(stored->path)) {
+        const bool same = identity->volumeID == stored->volumeID && identity->fileID == stored->inode;
+        return Resolved { stored->path, !same };
+    }
+    if (auto found = findByIdentity(*stored, searchedFolders))
+        return Resolved { *found, true };
+    return std::nullopt;
+}
+
+} // namespace vt::Bookmark

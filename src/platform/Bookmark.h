@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vt {
+
+// Plain bookmarks of files and folders: a binary property list of the path, the
+// volume's ID and the inode. Resolving tries the path, then looks for the inode
+// on the mounted volume with that ID; it never mounts anything and shows nothing.
+namespace Bookmark {
+
+struct Resolved {
+    QString path;
+    // The bookmark no longer names the item as it is: make a new one of `path`.
+    bool stale = false;
+};
+
+// Empty when the path cannot be examined.
+QByteArray make(const QString& path);
+
+// At most this many folders are read when looking for an item by its identity.
+constexpr int kSearchedFolders = 2000;
+
+// None when the bytes are not a bookmark or the item is found neither at its
+// path nor by its identity.
+std::optional<Resolved> resolve(const QByteArray& bytes, int searchedFolders = kSearchedFolders);
+
+} // namespace Bookmark
+} // namespace vt

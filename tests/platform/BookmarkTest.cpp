@@ -1,0 +1,74 @@
+#include "platform/Bookmark.h"
+
+#include "platform/BinaryPlist.h"
+#include "platform/PlistValue.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using test::TempFolder;
+
+TEST(BookmarkTest, ResolvesAtItsPath)
+{
+    TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Photos/2023")));
+    const QString folder = temp.file(QStringLiteral("Photos"));
+    const QByteArray bookmark = Bookmark::make(folder);
+    ASSERT_FALSE(bookmark.isEmpty());
+    const auto resolved = Bookmark::resolve(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, folder);
+    EXPECT_FALSE(resolved->stale);
+}
+
+TEST(BookmarkTest, FollowsARenamedFolderByItsIdentity)
+{
+    TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Trips/Photos")));
+    const QByteArray bookmark = Bookmark::make(temp.file(QStringLiteral("Trips/Photos")));
+    ASSERT_TRUE(QDir(temp.path()).rename(QStringLiteral("Trips"), QStringLiteral("Journeys")));
+    const auto resolved = Bookmark::resolve(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, temp.file(QStringLiteral("Journeys/Photos")));
+    EXPECT_TRUE(resolved->stale);
+}
+
+TEST(BookmarkTest, AnotherFolderAtThePathIsStale)
+{
+    TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Photos")));
+    const QString folder = temp.file(QStringLiteral("Photos"));
+    const QByteArray bookmark = Bookmark::make(folder);
+    ASSERT_TRUE(QDir(temp.path()).rename(QStringLiteral("Photos"), QStringLiteral("Old")));
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Photos")));
+    // The original is still on the drive, but the path comes first.
+    const auto resolved = Bookmark::resolve(bookmark);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, folder);
+    EXPECT_TRUE(resolved->stale);
+}
+
+TEST(BookmarkTest, GoneOrNotABookmark)
+{
+    TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Photos")));
+    const QByteArray bookmark = Bookmark::make(temp.file(QStringLiteral("Photos")));
+    ASSERT_TRUE(QDir(temp.file(QStringLiteral("Photos"))).removeRecursively());
+    EXPECT_FALSE(Bookmark::resolve(bookmark));
+
+    EXPECT_TRUE(Bookmark::make(temp.file(QStringLiteral("nothing"))).isEmpty());
+    EXPECT_FALSE(Bookmark::resolve(QByteArray()));
+    EXPECT_FALSE(Bookmark::resolve(QByteArrayLiteral("bplist00 not really")));
+    PlistValue::Dictionary noInode;
+    noInode.insert(QStringLiteral("path"), temp.path());
+    noInode.insert(QStringLiteral("volumeID"), QStringLiteral("x"));
+    EXPECT_FALSE(Bookmark::resolve(BinaryPlist::write(PlistValue(noInode))));
+}
+
+} // namespace
+} // namespace vt
