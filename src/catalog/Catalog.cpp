@@ -2,6 +2,7 @@
 
 #include "catalog/PackageWrites.h"
 #include "library/ImageLibrary.h"
+#include "platform/Bookmark.h"
 #include "platform/SerialQueue.h"
 
 #include <QUuid>
@@ -52,7 +53,13 @@ const QList<Catalog*>& Catalog::openCatalogs()
 
 Catalog::BookmarkResolver& Catalog::bookmarkResolver()
 {
-    static BookmarkResolver resolver;
+    static BookmarkResolver resolver = [](const QByteArray& bytes) -> std::optional<ResolvedBookmark> {
+        const std::optional<Bookmark::Resolved> resolved = Bookmark::resolve(bytes);
+        if (!resolved)
+            return std::nullopt;
+        return ResolvedBookmark { resolved->path, resolved->stale,
+            resolved->stale ? Bookmark::make(resolved->path) : QByteArray() };
+    };
     return resolver;
 }
 

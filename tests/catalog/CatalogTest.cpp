@@ -7,6 +7,7 @@
 #include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
+#include "platform/Bookmark.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -531,4 +532,29 @@ TEST_F(CatalogTest, APackageReadAheadOpensWithoutTheBackupOffer)
     std::filesystem::remove_all(package.toStdString());
     EXPECT_FALSE(catalog->saveCommandEnabled(false, false));
     EXPECT_TRUE(catalog->saveCommandEnabled(true, true));
+}
+
+TEST_F(CatalogTest, AMovedRootIsFollowedAndWrittenQuietly)
+{
+    const QString pictures = home.file(QStringLiteral("Pictures"));
+    QDir().mkpath(pictures + QStringLiteral("/x"));
+    CatalogData data = sample();
+    QList<CatalogTile> tiles = *data.tiles;
+    tiles[0].path = pictures + QStringLiteral("/x/1.jpg");
+    tiles[1].path = home.file(QStringLiteral("PicturesOld/2.jpg"));
+    data.tiles = tiles;
+    data.accessRoots = QList<CatalogAccessRoot> { { Bookmark::make(pictures), pictures } };
+    const QString package = makePackage(QStringLiteral("Trips"), data);
+    const QString photos = home.file(QStringLiteral("Photos"));
+    ASSERT_TRUE(QDir().rename(pictures, photos));
+
+    auto catalog = open(package);
+    const ImageLibrary& library = catalog->library();
+    ASSERT_EQ(library.accessRoots().size(), 1);
+    EXPECT_EQ(library.accessRoots().at(0).path, photos);
+    EXPECT_EQ(library.assets->at(0).path(), photos + QStringLiteral("/x/1.jpg"));
+    EXPECT_EQ(library.assets->at(1).path(), home.file(QStringLiteral("PicturesOld/2.jpg")));
+    // The renewed bookmark reaches the package quietly.
+    EXPECT_TRUE(catalog->quietDirty());
+    EXPECT_FALSE(catalog->isDocumentEdited());
 }
