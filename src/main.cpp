@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/StatusMessageClearing.h"
 #include "app/StartWindow.h"
+#include "app/TimeZoneAlerts.h"
 #include "app/ZoomKeyMainMenu.h"
 #include "capture/CaptureMoments.h"
 #include "library/GridAudioPrefs.h"
@@ -82,5 +83,7 @@ int main(int argc, char** argv)
     vt::StatusMessageClearing::install();
     if (!items.isEmpty())
         window.noteOpenRequest(items);
+    // Once launching has finished.
+    QMetaObject::invokeMethod(&app, [] { vt::TimeZoneAlerts::start(); }, Qt::QueuedConnection);
     return app.exec();
 }
