@@ -21,25 +21,6 @@ const QString kPath = QStringLiteral("path");
 const QString kVolume = QStringLiteral("volumeID");
 const QString kInode = QStringLiteral("inode");
 
-struct Stored {
-    QString path;
-    QString volumeID;
-    quint64 inode = 0;
-};
-
-std::optional<Stored> decode(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return std::nullopt;
-    const PlistValue root = BinaryPlist::read(bytes);
-    const PlistValue path = root.value(kPath);
-    const PlistValue volume = root.value(kVolume);
-    const PlistValue inode = root.value(kInode);
-    if (!path.isString() || !volume.isString() || !inode.isInteger() || path.toString().isEmpty())
-        return std::nullopt;
-    return Stored { path.toString(), volume.toString(), inode.toUInt64() };
-}
-
 std::optional<struct stat> statOf(const QString& path)
 {
     struct stat st { };
@@ -72,7 +53,7 @@ std::optional<QString> findInode(const QString& top, dev_t device, ino_t inode, 
     return std::nullopt;
 }
 
-std::optional<QString> findByIdentity(const Stored& stored, int searchedFolders)
+std::optional<QString> findByIdentity(const Contents& stored, int searchedFolders)
 {
     const MountTable table = MountTable::current();
     int budget = searchedFolders;
@@ -98,6 +79,19 @@ std::optional<QString> findByIdentity(const Stored& stored, int searchedFolders)
 
 } // namespace
 
+std::optional<Contents> read(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const PlistValue root = BinaryPlist::read(bytes);
+    const PlistValue path = root.value(kPath);
+    const PlistValue volume = root.value(kVolume);
+    const PlistValue inode = root.value(kInode);
+    if (!path.isString() || !volume.isString() || !inode.isInteger() || path.toString().isEmpty())
+        return std::nullopt;
+    return Contents { path.toString(), volume.toString(), inode.toUInt64() };
+}
+
 QByteArray make(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -113,7 +107,7 @@ QByteArray make(const QString& path)
 
 std::optional<Resolved> resolve(const QByteArray& bytes, int searchedFolders)
 {
-    const auto stored = decode(bytes);
+    const auto stored = read(bytes);
     if (!stored)
         return std::nullopt;
     if (const auto identity = FileIdentity::of(stored->path)) {

@@ -18,8 +18,18 @@ struct Resolved {
     bool stale = false;
 };
 
+// What a bookmark holds.
+struct Contents {
+    QString path;
+    QString volumeID;
+    quint64 inode = 0;
+};
+
 // Empty when the path cannot be examined.
 QByteArray make(const QString& path);
+// None unless the bytes are a property list with a non-empty path, a volume ID
+// and an inode.
+std::optional<Contents> read(const QByteArray& bytes);
 
 // At most this many folders are read when looking for an item by its identity.
 constexpr int kSearchedFolders = 2000;

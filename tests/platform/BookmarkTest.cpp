@@ -24,6 +24,12 @@ TEST(BookmarkTest, ResolvesAtItsPath)
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->path, folder);
     EXPECT_FALSE(resolved->stale);
+
+    const auto contents = Bookmark::read(bookmark);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->path, folder);
+    EXPECT_FALSE(contents->volumeID.isEmpty());
+    EXPECT_NE(contents->inode, 0u);
 }
 
 TEST(BookmarkTest, FollowsARenamedFolderByItsIdentity)
