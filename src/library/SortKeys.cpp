@@ -1,6 +1,5 @@
 #include "library/SortKeys.h"
 
-#include "capture/GPSDevices.h"
 #include "filestate/FileFacts.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
@@ -75,15 +74,6 @@ std::optional<T> field(const ImageAsset& asset, std::optional<T> ExtendedMetadat
 {
     const ExtendedMetadata* ext = asset.extendedMetadata();
     return ext ? ext->*member : std::nullopt;
-}
-
-std::optional<QString> sourceDevice(const ExtendedMetadata* ext)
-{
-    if (!ext)
-        return std::nullopt;
-    if (ext->make || ext->model)
-        return GPSDevices::name(GPSDevices::key(ext->make, ext->model));
-    return ext->videoFirmware;
 }
 
 } // namespace
@@ -263,7 +253,7 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::model:
         return text(field(asset, &ExtendedMetadata::model));
     case SortField::sourceDevice:
-        return text(sourceDevice(ext));
+        return text(ImageLibrary::sourceDevice(ext));
     case SortField::lens:
         return text(field(asset, &ExtendedMetadata::lens));
     case SortField::iso:
