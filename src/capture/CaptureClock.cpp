@@ -43,6 +43,11 @@ QTimeZone utc()
     return QTimeZone::utc();
 }
 
+QCalendar calendar()
+{
+    return QCalendar(QCalendar::System::Gregorian);
+}
+
 const DateFormatter& parser()
 {
     static const DateFormatter shared(QStringLiteral("yyyy:MM:dd HH:mm:ss"), DateFormatter::Zone::utc);

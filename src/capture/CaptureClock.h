@@ -2,6 +2,7 @@
 
 #include "platform/DateFormatter.h"
 
+#include <QCalendar>
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -23,6 +24,9 @@ struct ClockWithOffset {
 };
 
 QTimeZone utc();
+// The Gregorian calendar for date arithmetic on capture clocks; use it with
+// instants in utc(), as clocks are read as if they were UTC.
+QCalendar calendar();
 // "yyyy:MM:dd HH:mm:ss" in UTC: tests that a clock names a real date and time
 // and reads it into an instant as if it were UTC.
 const DateFormatter& parser();

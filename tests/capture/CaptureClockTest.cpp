@@ -123,6 +123,10 @@ TEST(CaptureClockTest, ParserReadsClocksAsUTC)
     EXPECT_EQ(instant->toSecsSinceEpoch(), 1683356889);
     EXPECT_EQ(CaptureClock::parser().string(*instant), QStringLiteral("2023:05:06 07:08:09"));
     EXPECT_FALSE(CaptureClock::parser().date(QStringLiteral("2023:05:06 07:08:09 ")));
+    // Day arithmetic in the calendar and UTC: the day after a leap day.
+    const QDateTime next = CaptureClock::parser().date(QStringLiteral("2024:02:29 23:30:00"))->addDays(1);
+    EXPECT_EQ(next.date().month(CaptureClock::calendar()), 3);
+    EXPECT_EQ(CaptureClock::parser().string(next), QStringLiteral("2024:03:01 23:30:00"));
     EXPECT_FALSE(CaptureClock::parser().date(QStringLiteral("2023:5:06 07:08:09")));
 }
 
