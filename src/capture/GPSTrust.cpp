@@ -137,7 +137,9 @@ void GPSTrust::forget(const QString& key)
 {
     {
         std::lock_guard guard(m_lock);
-        const bool decided = m_untrusted.remove(key) | m_quirky.remove(key);
+        const bool wasUntrusted = m_untrusted.remove(key);
+        const bool wasQuirky = m_quirky.remove(key);
+        const bool decided = wasUntrusted || wasQuirky;
         m_known.remove(key);
         if (decided)
             ++m_generation;

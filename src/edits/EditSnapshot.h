@@ -14,7 +14,7 @@
 
 namespace vt {
 
-struct ImageAsset;
+class ImageAsset;
 
 // A frozen copy of a catalog's unsaved edits, taken on the main thread and read
 // by background sorting and find. Each reader gives the edit when there is one,
