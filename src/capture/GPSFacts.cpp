@@ -1,5 +1,7 @@
 #include "capture/GPSFacts.h"
 
+#include "edits/GPSTrustChoice.h"
+
 #include "capture/CaptureMoment.h"
 #include "capture/GPSDevices.h"
 #include "capture/GPSTrust.h"
@@ -24,14 +26,10 @@ bool voidForValidity(const ExtendedMetadata& m, const GPSTrust& trust)
 
 std::optional<QString> gpsPhotoChoice(const ExtendedMetadata& m)
 {
-    const std::optional<QString>& stored = m.gpsTrustChoice ? m.gpsTrustChoice : m.gpsTrustInFile;
-    if (!stored)
+    const auto choice = GPSTrustChoices::photoChoice(&m);
+    if (!choice)
         return std::nullopt;
-    if (stored->compare(kTrust, Qt::CaseInsensitive) == 0)
-        return kTrust;
-    if (stored->compare(kDontTrust, Qt::CaseInsensitive) == 0)
-        return kDontTrust;
-    return std::nullopt;
+    return GPSTrustChoices::rawValue(*choice);
 }
 
 bool gpsFixVoid(const ExtendedMetadata& m, const GPSTrust& trust)
