@@ -20,6 +20,24 @@ namespace {
 const QString kPath = QStringLiteral("path");
 const QString kVolume = QStringLiteral("volumeID");
 const QString kInode = QStringLiteral("inode");
+const QString kSize = QStringLiteral("size");
+const QString kModified = QStringLiteral("modifiedNanoseconds");
+
+qint64 modifiedNanoseconds(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// An inode number is given again after its file is deleted: a file found by its
+// number must also have kept its size and modification time, which a move or a
+// rename does not change.
+bool sameFile(const struct stat& st, const Contents& stored)
+{
+    if (!stored.size || !stored.modifiedNanoseconds)
+        return true;
+    return S_ISREG(st.st_mode) && qint64(st.st_size) == *stored.size
+        && modifiedNanoseconds(st) == *stored.modifiedNanoseconds;
+}
 
 std::optional<struct stat> statOf(const QString& path)
 {
@@ -31,7 +49,7 @@ std::optional<struct stat> statOf(const QString& path)
 
 // Breadth first over the folders under `top` on its own device, symbolic links
 // not followed; `budget` counts the folders read and is shared between searches.
-std::optional<QString> findInode(const QString& top, dev_t device, ino_t inode, int& budget)
+std::optional<QString> findInode(const QString& top, dev_t device, const Contents& stored, int& budget)
 {
     QQueue<QString> folders;
     folders.enqueue(top);
@@ -44,7 +62,7 @@ std::optional<QString> findInode(const QString& top, dev_t device, ino_t inode, 
             const auto st = statOf(entry.filePath());
             if (!st || st->st_dev != device)
                 continue;
-            if (st->st_ino == inode)
+            if (st->st_ino == ino_t(stored.inode) && sameFile(*st, stored))
                 return entry.filePath();
             if (S_ISDIR(st->st_mode))
                 folders.enqueue(entry.filePath());
@@ -68,10 +86,10 @@ std::optional<QString> findByIdentity(const Contents& stored, int searchedFolder
             near = QFileInfo(near).path();
         const auto nearStat = statOf(near);
         if (nearStat && nearStat->st_dev == top->st_dev && near != mount.mountPoint) {
-            if (auto found = findInode(near, top->st_dev, ino_t(stored.inode), budget))
+            if (auto found = findInode(near, top->st_dev, stored, budget))
                 return found;
         }
-        if (auto found = findInode(mount.mountPoint, top->st_dev, ino_t(stored.inode), budget))
+        if (auto found = findInode(mount.mountPoint, top->st_dev, stored, budget))
             return found;
     }
     return std::nullopt;
@@ -89,7 +107,12 @@ std::optional<Contents> read(const QByteArray& bytes)
     const PlistValue inode = root.value(kInode);
     if (!path.isString() || !volume.isString() || !inode.isInteger() || path.toString().isEmpty())
         return std::nullopt;
-    return Contents { path.toString(), volume.toString(), inode.toUInt64() };
+    Contents contents { path.toString(), volume.toString(), inode.toUInt64(), std::nullopt, std::nullopt };
+    if (const PlistValue size = root.value(kSize); size.isInteger())
+        contents.size = size.toInt64();
+    if (const PlistValue modified = root.value(kModified); modified.isInteger())
+        contents.modifiedNanoseconds = modified.toInt64();
+    return contents;
 }
 
 QByteArray make(const QString& path)
@@ -102,6 +125,10 @@ QByteArray make(const QString& path)
     dictionary.insert(kPath, absolute);
     dictionary.insert(kVolume, identity->volumeID);
     dictionary.insert(kInode, PlistValue(static_cast<unsigned long long>(identity->fileID)));
+    if (const auto st = statOf(absolute); st && S_ISREG(st->st_mode)) {
+        dictionary.insert(kSize, PlistValue(qint64(st->st_size)));
+        dictionary.insert(kModified, PlistValue(modifiedNanoseconds(*st)));
+    }
     return BinaryPlist::write(PlistValue(dictionary));
 }
 

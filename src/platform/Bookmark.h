@@ -23,6 +23,9 @@ struct Contents {
     QString path;
     QString volumeID;
     quint64 inode = 0;
+    // Of a regular file: what a file found by its inode must still have.
+    std::optional<qint64> size;
+    std::optional<qint64> modifiedNanoseconds;
 };
 
 // Empty when the path cannot be examined.

@@ -62,9 +62,11 @@ TEST(BookmarkTest, AnotherFolderAtThePathIsStale)
 TEST(BookmarkTest, GoneOrNotABookmark)
 {
     TempFolder temp;
-    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Photos")));
-    const QByteArray bookmark = Bookmark::make(temp.file(QStringLiteral("Photos")));
-    ASSERT_TRUE(QDir(temp.file(QStringLiteral("Photos"))).removeRecursively());
+    ASSERT_TRUE(temp.write(QStringLiteral("a.jpg"), QByteArray("picture")));
+    const QByteArray bookmark = Bookmark::make(temp.file(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(QFile::remove(temp.file(QStringLiteral("a.jpg"))));
+    // A new file may be given the freed inode number; it is not the bookmarked one.
+    ASSERT_TRUE(temp.write(QStringLiteral("b.jpg"), QByteArray("another picture")));
     EXPECT_FALSE(Bookmark::resolve(bookmark));
 
     EXPECT_TRUE(Bookmark::make(temp.file(QStringLiteral("nothing"))).isEmpty());
