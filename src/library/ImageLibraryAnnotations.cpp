@@ -47,6 +47,39 @@ bool sameList(const QStringList& a, const QStringList& b)
     return true;
 }
 
+// One text edit over the target items: `edits` holds the catalog's edits of the
+// field, `fileValue` reads the file's value. An item whose edit already equals
+// the new text is left alone; the others go into the undo maps, and the field
+// becomes pending where the shown text changes and the file can hold it.
+template <class FileValue, class CanHold>
+void editText(const ImageLibrary::Items& items, const ImageLibrary::IDSet& targets, const std::optional<QString>& text,
+    MetaField field, ImageLibrary::IDMap<QString>& edits, Pending& pending,
+    ImageLibrary::Previous<QString>& previous, ImageLibrary::PreviousPending& previousPending, FileValue fileValue,
+    CanHold canHold)
+{
+    for (const ImageAsset& asset : items) {
+        const QUuid id = asset.id();
+        if (!targets.contains(id) || previous.contains(id))
+            continue;
+        const auto it = edits.constFind(id);
+        const std::optional<QString> edit = it != edits.constEnd() ? std::optional<QString>(*it) : std::nullopt;
+        if (edit ? text && TextCompare::canonicalEqual(*edit, *text) : !text)
+            continue;
+        previous.insert(id, edit);
+        previousPending.insert(id, pending.value(id));
+        const ExtendedMetadata* ext = asset.extendedMetadata();
+        const std::optional<QString> file = ext ? fileValue(*ext) : std::nullopt;
+        const std::optional<QString> before = edit ? edit : file;
+        const std::optional<QString> after = text ? text : file;
+        if (text)
+            edits.insert(id, *text);
+        else
+            edits.remove(id);
+        if (!sameText(before, after) && canHold(asset))
+            markPending(pending, id, field);
+    }
+}
+
 bool samePlaces(const QList<ShownPlace>& a, const QList<ShownPlace>& b)
 {
     if (a.size() != b.size())
@@ -357,28 +390,9 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     Pending pending = pendingEmbedFields.get();
     Previous<QString> previous;
     PreviousPending previousPending;
-    for (const ImageAsset& asset : assets.get()) {
-        const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
-        const auto it = captions.constFind(id);
-        const std::optional<QString> edit
-            = it != captions.constEnd() ? std::optional<QString>(*it) : std::nullopt;
-        if (edit ? caption && TextCompare::canonicalEqual(*edit, *caption) : !caption)
-            continue;
-        previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
-        const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<QString> file = ext ? ext->caption : std::nullopt;
-        const std::optional<QString> before = edit ? edit : file;
-        const std::optional<QString> after = caption ? caption : file;
-        if (caption)
-            captions.insert(id, *caption);
-        else
-            captions.remove(id);
-        if (!sameText(before, after) && canHoldAnnotations(asset))
-            markPending(pending, id, MetaField::caption);
-    }
+    editText(assets.get(), targets, caption, MetaField::caption, captions, pending, previous, previousPending,
+        [](const ExtendedMetadata& m) { return m.caption; },
+        [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;
     editedCaptions.set(std::move(captions));
@@ -404,28 +418,9 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     Pending pending = pendingEmbedFields.get();
     Previous<QString> previous;
     PreviousPending previousPending;
-    for (const ImageAsset& asset : assets.get()) {
-        const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
-        const auto it = inner.constFind(id);
-        const std::optional<QString> edit
-            = it != inner.constEnd() ? std::optional<QString>(*it) : std::nullopt;
-        if (edit ? text && TextCompare::canonicalEqual(*edit, *text) : !text)
-            continue;
-        previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
-        const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<QString> file = ext ? ext->*path : std::nullopt;
-        const std::optional<QString> before = edit ? edit : file;
-        const std::optional<QString> after = text ? text : file;
-        if (text)
-            inner.insert(id, *text);
-        else
-            inner.remove(id);
-        if (!sameText(before, after) && canHoldAnnotations(asset))
-            markPending(pending, id, field);
-    }
+    editText(assets.get(), targets, text, field, inner, pending, previous, previousPending,
+        [path](const ExtendedMetadata& m) { return m.*path; },
+        [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;
     if (inner.isEmpty())
