@@ -156,42 +156,29 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
     putBack(editedOrientations, snapshot.orientation);
     putBack(pendingEmbedFields, snapshot.pending);
 
-    QSet<MetaField> textFields(snapshot.texts.keyBegin(), snapshot.texts.keyEnd());
-    for (auto it = editedTextFields->keyBegin(); it != editedTextFields->keyEnd(); ++it)
-        textFields.insert(*it);
-    for (MetaField field : MetaFields::allCases()) {
-        if (!textFields.contains(field))
-            continue;
-        auto outer = editedTextFields.get();
-        auto inner = outer.value(field);
-        if (const auto it = snapshot.texts.constFind(field); it != snapshot.texts.constEnd())
-            inner.insert(id, *it);
-        else
-            inner.remove(id);
-        if (inner.isEmpty())
-            outer.remove(field);
-        else
-            outer.insert(field, inner);
-        editedTextFields.set(std::move(outer));
-    }
-    QSet<MetaField> listFields(snapshot.lists.keyBegin(), snapshot.lists.keyEnd());
-    for (auto it = editedListFields->keyBegin(); it != editedListFields->keyEnd(); ++it)
-        listFields.insert(*it);
-    for (MetaField field : MetaFields::allCases()) {
-        if (!listFields.contains(field))
-            continue;
-        auto outer = editedListFields.get();
-        auto inner = outer.value(field);
-        if (const auto it = snapshot.lists.constFind(field); it != snapshot.lists.constEnd())
-            inner.insert(id, *it);
-        else
-            inner.remove(id);
-        if (inner.isEmpty())
-            outer.remove(field);
-        else
-            outer.insert(field, inner);
-        editedListFields.set(std::move(outer));
-    }
+    // Text and list fields: every field the snapshot or the catalog has an edit of.
+    const auto putBackPerField = [&id](auto& published, const auto& saved) {
+        QSet<MetaField> fields(saved.keyBegin(), saved.keyEnd());
+        for (auto it = published->keyBegin(); it != published->keyEnd(); ++it)
+            fields.insert(*it);
+        for (MetaField field : MetaFields::allCases()) {
+            if (!fields.contains(field))
+                continue;
+            auto outer = published.get();
+            auto inner = outer.value(field);
+            if (const auto it = saved.constFind(field); it != saved.constEnd())
+                inner.insert(id, *it);
+            else
+                inner.remove(id);
+            if (inner.isEmpty())
+                outer.remove(field);
+            else
+                outer.insert(field, inner);
+            published.set(std::move(outer));
+        }
+    };
+    putBackPerField(editedTextFields, snapshot.texts);
+    putBackPerField(editedListFields, snapshot.lists);
 
     IDSet refused = locationShownRefusedIDs.get();
     if (snapshot.placesRefused)
