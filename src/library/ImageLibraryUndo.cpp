@@ -23,6 +23,15 @@ void putPendingBack(Pending& pending, const QUuid& id, const UndoableAction::Pre
         pending.insert(id, fields);
 }
 
+// The pending fields of every item of an undone edit go back to what they were.
+template <class T>
+void putPendingBack(
+    Pending& pending, const UndoableAction::Previous<T>& previous, const UndoableAction::PreviousPending& previousPending)
+{
+    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
+        putPendingBack(pending, it.key(), previousPending);
+}
+
 template <class T>
 UndoableAction::Previous<T> presentEntries(
     const QHash<QUuid, T>& map, const UndoableAction::Previous<T>& previous)
@@ -43,6 +52,19 @@ template <class T> void applyPrevious(QHash<QUuid, T>& map, const UndoableAction
         else
             map.remove(it.key());
     }
+}
+
+// The same for the edits of one text or list field; a field left without edits
+// loses its map.
+template <class T>
+void applyPrevious(QHash<MetaField, QHash<QUuid, T>>& outer, MetaField field, const UndoableAction::Previous<T>& previous)
+{
+    QHash<QUuid, T> inner = outer.value(field);
+    applyPrevious(inner, previous);
+    if (inner.isEmpty())
+        outer.remove(field);
+    else
+        outer.insert(field, inner);
 }
 
 } // namespace
@@ -158,8 +180,7 @@ void ImageLibrary::undoEditRating(const Previous<int>& previous, const PreviousP
     IDMap<int> map = editedRatings.get();
     Pending pending = pendingEmbedFields.get();
     applyPrevious(map, previous);
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     editedRatings.set(std::move(map));
     pendingEmbedFields.set(std::move(pending));
 }
@@ -169,8 +190,7 @@ void ImageLibrary::undoEditOrientation(const Previous<int>& previous, const Prev
     IDMap<int> map = editedOrientations.get();
     Pending pending = pendingEmbedFields.get();
     applyPrevious(map, previous);
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     editedOrientations.set(std::move(map));
     pendingEmbedFields.set(std::move(pending));
 }
@@ -180,8 +200,7 @@ void ImageLibrary::undoEditCaption(const Previous<QString>& previous, const Prev
     IDMap<QString> map = editedCaptions.get();
     Pending pending = pendingEmbedFields.get();
     applyPrevious(map, previous);
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     editedCaptions.set(std::move(map));
     pendingEmbedFields.set(std::move(pending));
 }
@@ -192,8 +211,7 @@ void ImageLibrary::undoEditLocationShown(
     IDMap<QList<ShownPlace>> map = editedLocationShown.get();
     Pending pending = pendingEmbedFields.get();
     applyPrevious(map, previous);
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     editedLocationShown.set(std::move(map));
     pendingEmbedFields.set(std::move(pending));
 }
@@ -202,15 +220,9 @@ void ImageLibrary::undoEditField(
     MetaField field, const Previous<QString>& previous, const PreviousPending& previousPending)
 {
     QHash<MetaField, IDMap<QString>> outer = editedTextFields.get();
-    IDMap<QString> inner = outer.value(field);
-    applyPrevious(inner, previous);
-    if (inner.isEmpty())
-        outer.remove(field);
-    else
-        outer.insert(field, inner);
+    applyPrevious(outer, field, previous);
     Pending pending = pendingEmbedFields.get();
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     editedTextFields.set(std::move(outer));
     pendingEmbedFields.set(std::move(pending));
 }
@@ -219,15 +231,9 @@ void ImageLibrary::undoEditListField(
     MetaField field, const Previous<QStringList>& previous, const PreviousPending& previousPending)
 {
     QHash<MetaField, IDMap<QStringList>> outer = editedListFields.get();
-    IDMap<QStringList> inner = outer.value(field);
-    applyPrevious(inner, previous);
-    if (inner.isEmpty())
-        outer.remove(field);
-    else
-        outer.insert(field, inner);
+    applyPrevious(outer, field, previous);
     Pending pending = pendingEmbedFields.get();
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     editedListFields.set(std::move(outer));
     pendingEmbedFields.set(std::move(pending));
 }
@@ -244,8 +250,7 @@ void ImageLibrary::undoEditLabel(const Previous<LabelColor>& previous, const Pre
     assets.set(std::move(items));
     labelOnlyWrite = false;
     Pending pending = pendingEmbedFields.get();
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it)
-        putPendingBack(pending, it.key(), previousPending);
+    putPendingBack(pending, previous, previousPending);
     pendingEmbedFields.set(std::move(pending));
 }
 
