@@ -1,5 +1,6 @@
 #include "app/CatalogWindowRole.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace vt {
@@ -7,6 +8,16 @@ namespace vt {
 CatalogWindowRole* CatalogWindowRole::of(QWidget* window)
 {
     return dynamic_cast<CatalogWindowRole*>(window);
+}
+
+QWidget* CatalogWindowRole::windowFor(const ImageLibrary* library)
+{
+    if (!library)
+        return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (CatalogWindowRole* role = of(window); role && role->catalogLibrary() == library)
+            return window;
+    return nullptr;
 }
 
 } // namespace vt

@@ -24,6 +24,9 @@ public:
 
     // The role of a top-level widget, or null.
     static CatalogWindowRole* of(QWidget* window);
+    // The top-level window that shows this library, or null: where sheets
+    // about its catalog go.
+    static QWidget* windowFor(const ImageLibrary* library);
 };
 
 } // namespace vt
