@@ -160,9 +160,15 @@ bool check(std::function<void(std::optional<TimeZoneData::CheckResult>)> done)
     s.running = true;
     TimeZoneData* target = &data();
     QThreadPool::globalInstance()->start([target, done = std::move(done)]() mutable {
-        QThread::currentThread()->setPriority(QThread::LowPriority);
+        // Pooled threads are shared: give the thread back at the priority it had.
+        QThread* thread = QThread::currentThread();
+        const QThread::Priority before = thread->priority();
+        thread->setPriority(QThread::LowPriority);
         const auto result = target->dailyCheck(QDateTime::currentDateTimeUtc());
-        QThread::currentThread()->setPriority(QThread::InheritPriority);
+        if (before != QThread::InheritPriority)
+            thread->setPriority(before);
+        else
+            thread->setPriority(QThread::NormalPriority);
         MainDelivery::post([result, done = std::move(done)] {
             showAlertsWhenInFront();
             state().running = false;
