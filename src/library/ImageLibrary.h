@@ -6,11 +6,13 @@
 #include "edits/UndoableAction.h"
 #include "embed/LabelColor.h"
 #include "embed/ShownPlace.h"
+#include "fileops/DropJob.h"
 #include "filestate/FileNote.h"
 #include "filestate/RefusalText.h"
 #include "grid/TileDetails.h"
 #include "grid/TileTextSize.h"
 #include "library/AccessRoot.h"
+#include "library/EmbedRun.h"
 #include "library/ImageAsset.h"
 #include "library/ListColumnSpec.h"
 #include "library/MetaField.h"
@@ -20,6 +22,7 @@
 #include "library/TileDetailValues.h"
 #include "library/ViewMode.h"
 #include "platform/Published.h"
+#include "previews/ThumbnailFailure.h"
 #include "previews/ThumbnailStore.h"
 
 #include <QDateTime>
@@ -34,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vt {
@@ -248,6 +252,54 @@ public:
     Published<std::optional<FinishedCount>> finishedCount { &objectWillChange };
     Published<std::optional<DropProgress>> dropProgress { &objectWillChange };
     Published<bool> stopping { &objectWillChange, false };
+
+    // ==== Long work, rebuild and tile pictures ====
+    // ImageLibraryLongWork.cpp, ImageLibraryRebuild.cpp, ImageLibraryPictures.cpp.
+    // Set while an embed run winds down: the embed no longer counts as long work.
+    Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
+    // Runs shared with their workers; read and stopped only under each run's lock.
+    QList<std::shared_ptr<EmbedRun>> embedRuns;
+    QList<std::shared_ptr<EmbedRun>> rebuildRuns;
+    QList<std::shared_ptr<DropJob>> dropJobs;
+    // A running move of files on disk, shared with its worker.
+    struct MoveWork {
+        MoveWork(int total, QString what)
+            : total(total)
+            , what(std::move(what))
+        {
+        }
+        MoveWork(const MoveWork&) = delete;
+        MoveWork& operator=(const MoveWork&) = delete;
+        int total = 0;
+        QString what;
+        mutable std::mutex lock;
+        int done = 0;
+        bool stop = false;
+    };
+    Published<std::shared_ptr<MoveWork>> moveWork { &objectWillChange };
+    // Items whose files are being written right now.
+    IDSet writingIDs;
+    // Failed tries at making each item's picture.
+    IDMap<ThumbnailFailure> thumbnailFailures;
+    // The clocks of the library's timing rules; tests install their own.
+    struct Clock {
+        static double systemUptime();
+        static QDateTime systemNow();
+        std::function<double()> uptime = &Clock::systemUptime; // seconds since boot
+        std::function<QDateTime()> now = &Clock::systemNow;
+    };
+    Clock clock;
+
+    // Stoppable work is under way: embedding, rebuilding, drops, moves, adding.
+    bool longJobRunning() const;
+    // An add or one of the passes that follow it is running.
+    bool addWorkRunning() const;
+    // Sets the stop flag of every embed and rebuild run; does not wait.
+    void stopEmbedding();
+    // Stops every long job in a fixed order; `from` names where the stop came
+    // from. Never waits: `stopping` stays true until the jobs have ended.
+    void stopLongJob(const QString& from);
+    // ==== end of long work ====
 
     // --- Find (driven by find)
     Published<bool> findOpen { &objectWillChange, false };
@@ -515,6 +567,8 @@ public:
         std::function<void(const QString& path)> dropCachedPictures;
         // Keeps the tile pictures made for one path under another.
         std::function<void(const QString& from, const QString& to)> carryThumbnails;
+        // Long work: stops the add in progress at the user's request.
+        std::function<void(ImageLibrary&, const QString& from)> stopAddingByUser;
     };
     static Hooks& hooks();
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <mutex>
+
+namespace vt {
+
+// One embed or rebuild run, shared between the library and the worker that
+// carries it out. Its counters and flags are read and set only under `lock`.
+struct EmbedRun {
+    explicit EmbedRun(int total = 0)
+        : total(total)
+    {
+    }
+    EmbedRun(const EmbedRun&) = delete;
+    EmbedRun& operator=(const EmbedRun&) = delete;
+
+    int total = 0;
+    mutable std::mutex lock;
+    int done = 0;
+    bool stop = false;
+    bool paused = false;
+
+    // Sets the stop flag under the lock; the worker stops at its own pace.
+    void requestStop()
+    {
+        std::lock_guard guard(lock);
+        stop = true;
+    }
+    bool stopRequested() const
+    {
+        std::lock_guard guard(lock);
+        return stop;
+    }
+};
+
+} // namespace vt

@@ -1,0 +1,238 @@
+#include "library/ImageLibrary.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vt {
+namespace {
+
+// Installs the add-stop hook for one test and takes it out again.
+struct AddStopHook {
+    explicit AddStopHook(std::function<void(ImageLibrary&, const QString&)> hook)
+    {
+        ImageLibrary::hooks().stopAddingByUser = std::move(hook);
+    }
+    ~AddStopHook() { ImageLibrary::hooks().stopAddingByUser = nullptr; }
+};
+
+std::shared_ptr<DropJob> dropJob(int total, int done, int untouched, int inFlight, bool stop, bool started,
+    double lastActivity, int queued = 0)
+{
+    auto job = std::make_shared<DropJob>(1, total, 6);
+    job->done = done;
+    job->untouched = untouched;
+    job->inFlight = inFlight;
+    job->stop = stop;
+    job->started = started;
+    job->lastActivity = lastActivity;
+    job->queuedOperations = queued;
+    return job;
+}
+
+TEST(LibraryLongWorkTest, LongJobRunningByEachKindOfWork)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ImageLibrary&)> set;
+        bool running;
+    };
+    const QList<Case> cases {
+        { "nothing", [](ImageLibrary&) {}, false },
+        { "embed",
+            [](ImageLibrary& l) {
+                l.embedProgress.set(EmbedProgress { 1, 5 });
+            },
+            true },
+        { "embed winding down",
+            [](ImageLibrary& l) {
+                l.embedProgress.set(EmbedProgress { 5, 5 });
+                l.embedEnding.set(EmbedProgress { 5, 5 });
+            },
+            false },
+        { "rebuild",
+            [](ImageLibrary& l) {
+                l.rebuildProgress.set(EmbedProgress { 0, 2 });
+            },
+            true },
+        { "embed run", [](ImageLibrary& l) { l.embedRuns << std::make_shared<EmbedRun>(3); }, true },
+        { "rebuild run", [](ImageLibrary& l) { l.rebuildRuns << std::make_shared<EmbedRun>(3); }, true },
+        { "drop",
+            [](ImageLibrary& l) {
+                l.dropProgress.set(DropProgress { true, 0, 4 });
+            },
+            true },
+        { "busy drop job", [](ImageLibrary& l) { l.dropJobs << dropJob(10, 2, 0, 1, false, true, 0); },
+            true },
+        { "idle drop job", [](ImageLibrary& l) { l.dropJobs << dropJob(10, 10, 0, 0, false, true, 99); },
+            false },
+        { "move",
+            [](ImageLibrary& l) { l.moveWork.set(std::make_shared<ImageLibrary::MoveWork>(3, "Moving")); },
+            true },
+        { "scan", [](ImageLibrary& l) { l.isScanning.set(true); }, true },
+        { "details pass alone",
+            [](ImageLibrary& l) {
+                l.detailsProgress.set(WorkCount { 1, 9 });
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        ImageLibrary library;
+        library.clock.uptime = [] { return 100.0; };
+        c.set(library);
+        EXPECT_EQ(library.longJobRunning(), c.running) << c.name;
+    }
+}
+
+TEST(LibraryLongWorkTest, DropJobBusy)
+{
+    struct Case {
+        const char* name;
+        std::shared_ptr<DropJob> job;
+        bool busy;
+    };
+    const double now = 100;
+    const QList<Case> cases {
+        { "not started", dropJob(10, 0, 0, 3, false, false, now), false },
+        { "all handled", dropJob(10, 7, 3, 0, false, true, now), false },
+        { "all handled, one in flight", dropJob(10, 7, 3, 1, false, true, now), false },
+        { "file in flight while stopped", dropJob(10, 2, 0, 1, true, true, 0), true },
+        { "operations waiting", dropJob(10, 2, 0, 0, true, true, 0, 4), true },
+        { "active 4 s ago", dropJob(10, 2, 0, 0, false, true, now - 4), true },
+        { "active 6 s ago", dropJob(10, 2, 0, 0, false, true, now - 6), false },
+        { "stopped, active just now", dropJob(10, 2, 0, 0, true, true, now), false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.job->isBusy(now), c.busy) << c.name;
+}
+
+TEST(LibraryLongWorkTest, AddWorkRunning)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ImageLibrary&)> set;
+        bool running;
+    };
+    const QList<Case> cases {
+        { "nothing", [](ImageLibrary&) {}, false },
+        { "scan", [](ImageLibrary& l) { l.isScanning.set(true); }, true },
+        { "pictures", [](ImageLibrary& l) { l.thumbnailsLoading = true; }, true },
+        { "details",
+            [](ImageLibrary& l) {
+                l.detailsProgress.set(WorkCount { 0, 1 });
+            },
+            true },
+        { "sharpen",
+            [](ImageLibrary& l) {
+                l.sharpenProgress.set(WorkCount { 0, 1 });
+            },
+            true },
+        { "stage", [](ImageLibrary& l) { l.addStage.set(AddStage::previews); }, true },
+        { "embed",
+            [](ImageLibrary& l) {
+                l.embedProgress.set(EmbedProgress { 0, 1 });
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        ImageLibrary library;
+        c.set(library);
+        EXPECT_EQ(library.addWorkRunning(), c.running) << c.name;
+    }
+}
+
+TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
+{
+    ImageLibrary library;
+    auto embed = std::make_shared<EmbedRun>(4);
+    auto rebuild = std::make_shared<EmbedRun>(2);
+    auto job = dropJob(20, 1, 0, 1, false, true, 0);
+    auto move = std::make_shared<ImageLibrary::MoveWork>(5, QStringLiteral("Moving"));
+    library.embedRuns << embed;
+    library.rebuildRuns << rebuild;
+    library.dropJobs << job;
+    library.moveWork.set(move);
+    library.detailsProgress.set(WorkCount { 3, 10 });
+
+    QStringList calls;
+    bool everythingStoppedFirst = false;
+    AddStopHook hook([&](ImageLibrary&, const QString& from) {
+        calls << from;
+        everythingStoppedFirst = embed->stopRequested() && rebuild->stopRequested() && job->stop && move->stop
+            && library.stopping.get();
+    });
+    library.stopLongJob(QStringLiteral("menu"));
+    EXPECT_EQ(calls, QStringList { "menu" });
+    EXPECT_TRUE(everythingStoppedFirst);
+    EXPECT_TRUE(library.stopping.get());
+}
+
+TEST(LibraryLongWorkTest, AddStopOnlyWhenAddWorkRuns)
+{
+    QStringList calls;
+    AddStopHook hook([&](ImageLibrary&, const QString& from) { calls << from; });
+
+    ImageLibrary adding;
+    adding.thumbnailsLoading = true;
+    adding.stopLongJob(QStringLiteral("pictures"));
+    EXPECT_FALSE(adding.stopping.get()); // add work alone is no long job
+
+    ImageLibrary embedding;
+    auto run = std::make_shared<EmbedRun>(1);
+    embedding.embedRuns << run;
+    embedding.stopLongJob(QStringLiteral("embed"));
+    EXPECT_TRUE(run->stopRequested());
+    EXPECT_EQ(calls, QStringList { "pictures" });
+}
+
+TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
+{
+    ImageLibrary library;
+    int addStops = 0;
+    AddStopHook hook([&](ImageLibrary&, const QString&) { ++addStops; });
+    auto first = std::make_shared<EmbedRun>(3);
+    library.embedRuns << first;
+    library.addStage.set(AddStage::details);
+    library.stopLongJob(QStringLiteral("one"));
+    ASSERT_TRUE(library.stopping.get());
+    EXPECT_EQ(addStops, 1);
+
+    // A run that joined meanwhile is left alone by the second press.
+    auto second = std::make_shared<EmbedRun>(3);
+    library.embedRuns << second;
+    library.stopLongJob(QStringLiteral("two"));
+    EXPECT_FALSE(second->stopRequested());
+    EXPECT_EQ(addStops, 1);
+
+    // Still running after a few polls: stopping stays on.
+    EXPECT_FALSE(test::waitUntil([&] { return !library.stopping.get(); }, std::chrono::milliseconds(400)));
+    library.embedRuns.clear();
+    EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }, std::chrono::seconds(2)));
+}
+
+TEST(LibraryLongWorkTest, StopWithoutLongJobLeavesStoppingOff)
+{
+    ImageLibrary library;
+    int addStops = 0;
+    AddStopHook hook([&](ImageLibrary&, const QString&) { ++addStops; });
+    library.sharpenProgress.set(WorkCount { 0, 3 });
+    library.stopLongJob(QStringLiteral("menu"));
+    EXPECT_FALSE(library.stopping.get());
+    EXPECT_EQ(addStops, 1);
+}
+
+TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
+{
+    auto library = std::make_unique<ImageLibrary>();
+    library->rebuildRuns << std::make_shared<EmbedRun>(1);
+    library->stopLongJob(QStringLiteral("menu"));
+    ASSERT_TRUE(library->stopping.get());
+    library.reset();
+    // The poll must not touch the destroyed library.
+    EXPECT_FALSE(test::waitUntil([] { return false; }, std::chrono::milliseconds(400)));
+}
+
+} // namespace
+} // namespace vt
