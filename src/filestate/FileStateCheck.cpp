@@ -1,0 +1,59 @@
+#include "filestate/FileStateCheck.h"
+
+#include "app/PathText.h"
+
+#include <QStorageInfo>
+#include <QStringList>
+
+namespace vt::FileStateCheck {
+
+std::optional<QString> volumesRoot(const QString& path)
+{
+    const QString canonical = PathText::canonical(path);
+    if (!canonical.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList parts = canonical.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // How many leading components make up a drive root under each mount folder.
+    qsizetype depth = 0;
+    if (parts.size() >= 3 && parts[0] == QLatin1String("media"))
+        depth = 3;
+    else if (parts.size() >= 4 && parts[0] == QLatin1String("run") && parts[1] == QLatin1String("media"))
+        depth = 4;
+    else if (parts.size() >= 2 && parts[0] == QLatin1String("mnt"))
+        depth = 2;
+    if (depth == 0)
+        return std::nullopt;
+    return QLatin1Char('/') + parts.mid(0, depth).join(QLatin1Char('/'));
+}
+
+std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTable& table)
+{
+    const QString wanted = PathText::canonical(mountPoint);
+    std::optional<QString> type;
+    // The last entry on a mount point is the one mounted over the others.
+    for (const MountTable::Entry& entry : table.entries())
+        if (PathText::canonical(entry.mountPoint) == wanted)
+            type = entry.fsType;
+    return type;
+}
+
+std::optional<QString> mountTableFSType(const QString& mountPoint)
+{
+    return mountTableFSType(mountPoint, MountTable::current());
+}
+
+bool isNetworkFileSystem(const QString& fsType)
+{
+    return MountTable::isNetworkFileSystem(fsType);
+}
+
+QString thisMacDiskName()
+{
+    static const QString name = [] {
+        const QString read = QStorageInfo::root().name();
+        return read.isEmpty() ? QStringLiteral("this Mac’s disk") : read;
+    }();
+    return name;
+}
+
+} // namespace vt::FileStateCheck
