@@ -92,6 +92,9 @@ public:
     // Opens a package read ahead: no backup is offered for a damaged one.
     // Throws as reading does.
     static std::unique_ptr<Catalog> openPreread(const Preread& preread, const std::optional<QString>& type);
+    // Reads what opening a package needs (stamp, dates, marker, contents); any
+    // thread, touches no shared state.
+    static Preread preread(const QString& url);
     // The in-use marker read ahead with the package: none when nothing was
     // read ahead; a value (itself possibly none) to use instead of the file.
     const std::optional<std::optional<CatalogInUse::Marker>>& prereadMarker() const
