@@ -22,11 +22,13 @@
 #include "library/TileDetailValues.h"
 #include "library/ViewMode.h"
 #include "platform/Published.h"
+#include "previews/PreviewSource.h"
 #include "previews/ThumbnailFailure.h"
 #include "previews/ThumbnailStore.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -299,6 +301,36 @@ public:
     // Stops every long job in a fixed order; `from` names where the stop came
     // from. Never waits: `stopping` stays true until the jobs have ended.
     void stopLongJob(const QString& from);
+
+    // Tile pictures. A picture is asked for at a size bucket: the display size
+    // rounded up to a multiple of 64, from 64 to 1024.
+    enum class ThumbnailTry { tryNow, waitSeconds, givenUp };
+    struct ThumbnailTryState {
+        ThumbnailTry kind = ThumbnailTry::tryNow;
+        double seconds = 0; // for waitSeconds
+        bool operator==(const ThumbnailTryState&) const = default;
+    };
+    using PictureDone = std::function<void(std::optional<QImage>)>;
+    static int thumbnailBucket(double displayPixel);
+    // The file URL's text, "#" and the bucket.
+    static QString thumbnailCacheKey(const QString& path, int bucket);
+    static QString fileURLText(const QString& path);
+    // The one picture request of tiles, cells, pins and the media view: from the
+    // memory cache, else decoded from the catalog's store, else newly made and
+    // stored. `done` runs on the main thread, at once for a cached picture; it
+    // is not called when the library is gone first.
+    void thumbnail(const ImageAsset& asset, double displayPixel, PictureDone done);
+    // Whether a tile should ask again for a picture that failed before.
+    ThumbnailTryState thumbnailTryState(const ImageAsset& asset);
+    // Whether making the item's picture may be tried now.
+    bool thumbnailTryAllowed(const ImageAsset& asset);
+    // Counts a failed try; the third (the first for audio and 3D models) gives up.
+    void noteThumbnailFailure(const ImageAsset& asset);
+    // A picture was stored for the item: its failures are forgotten.
+    void noteThumbnailMade(const QUuid& id);
+    // Drops the cached pictures of a file; with `keepStandIn` each stays as a
+    // stand-in until its new picture arrives.
+    static void evictThumbnails(const QString& path, bool keepStandIn);
     // ==== end of long work ====
 
     // --- Find (driven by find)
@@ -569,6 +601,9 @@ public:
         std::function<void(const QString& from, const QString& to)> carryThumbnails;
         // Long work: stops the add in progress at the user's request.
         std::function<void(ImageLibrary&, const QString& from)> stopAddingByUser;
+        // Counts where a picture made during an add came from.
+        std::function<void(ImageLibrary&, const QString& fileName, const PreviewSource& source)>
+            firstPassTally;
     };
     static Hooks& hooks();
 
@@ -577,6 +612,14 @@ Q_SIGNALS:
     void outsideDataChanged();
 
 private:
+    // Tile pictures; ImageLibraryPictures.cpp.
+    void makeThumbnail(const ImageAsset& asset, int bucket, const QString& key, PictureDone done);
+    void noteThumbnailFailure(const ImageAsset& asset, const std::optional<FileStamp>& stamp);
+    bool seedKnownFailure(const ImageAsset& asset);
+    void noteCantShow(const QUuid& id);
+    void setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp);
+    const ImageAsset* findItem(const QUuid& id) const;
+
     // Annotation commands, undo and removal.
     void putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry);
     QList<RestorableAsset> takeOut(const QList<RestorableAsset>& records);

@@ -1,5 +1,10 @@
 #include "previews/ThumbnailStore.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImageWriter>
+#include <QPainter>
+
 namespace vt {
 
 namespace {
@@ -21,6 +26,35 @@ const QString& jpg()
 QString ThumbnailStore::fileName(const QUuid& id, const QString& ext)
 {
     return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + ext;
+}
+
+std::optional<ThumbnailStore::Encoded> ThumbnailStore::encode(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QImage opaque = image;
+    if (image.hasAlphaChannel()) {
+        // Transparent parts show on the dark grey of a window background.
+        opaque = QImage(image.size(), QImage::Format_RGB32);
+        opaque.fill(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
+        QPainter painter(&opaque);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(0, 0, image);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(80);
+    if (!writer.write(opaque) || bytes.isEmpty())
+        return std::nullopt;
+    return Encoded { bytes, jpg() };
+}
+
+qint64 ThumbnailStore::cacheCost(const QImage& image)
+{
+    const qint64 cost = qint64(image.width()) * qint64(image.height()) * 4;
+    return cost < 1 ? 1 : cost;
 }
 
 std::optional<ThumbnailStore::Entry> ThumbnailStore::entry(const QUuid& id) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -30,6 +31,16 @@ public:
 
     // The file name of an item's picture: the UUID in upper case, a point, the extension.
     static QString fileName(const QUuid& id, const QString& ext);
+
+    struct Encoded {
+        QByteArray data;
+        QString ext;
+    };
+    // The picture as an opaque JPEG at quality 0.8; none when it cannot be
+    // encoded. Any thread.
+    static std::optional<Encoded> encode(const QImage& image);
+    // The memory a decoded picture takes in the tile cache, at least 1. Any thread.
+    static qint64 cacheCost(const QImage& image);
 
     // Looked up as ".heic", then ".jpg".
     std::optional<Entry> entry(const QUuid& id) const;

@@ -1,0 +1,300 @@
+#include "library/ImageLibrary.h"
+
+#include "platform/MainDelivery.h"
+#include "previews/PictureShrink.h"
+#include "previews/ThumbnailCache.h"
+#include "previews/ThumbnailService.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+constexpr int kBucketStep = 64;
+constexpr int kLargestBucket = 1024;
+constexpr double kGeneratedSide = 1024;
+constexpr int kGiveUpTries = 3;
+constexpr double kRetryAfterSeconds = 3.75;
+constexpr double kTileWaitSeconds = 4.0;
+constexpr double kShortestTileWait = 0.3;
+
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// The file's change stamp without following a symbolic link; none when the
+// file cannot be examined.
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp { double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9,
+        qint64(info.st_size) };
+}
+
+bool givesUpAtOnce(MediaKind kind)
+{
+    return kind == MediaKind::audio || kind == MediaKind::model3D;
+}
+
+bool knownUnplayableVideo(const ImageAsset& asset)
+{
+    if (asset.mediaKind() != MediaKind::video)
+        return false;
+    const ExtendedMetadata* ext = asset.extendedMetadata();
+    return ext && ext->videoPlayable && !*ext->videoPlayable;
+}
+
+// What the picture maker handed back, ready for the main thread.
+struct Made {
+    std::optional<ThumbnailService::Result> result;
+    std::optional<QImage> sized; // at the bucket's size
+    bool decodeFailed = false;
+    std::optional<FileStamp> stamp; // of a file that failed
+};
+
+} // namespace
+
+int ImageLibrary::thumbnailBucket(double displayPixel)
+{
+    if (!(displayPixel > kBucketStep))
+        return kBucketStep;
+    if (!(displayPixel < kLargestBucket))
+        return kLargestBucket;
+    return int(std::ceil(displayPixel / kBucketStep)) * kBucketStep;
+}
+
+QString ImageLibrary::fileURLText(const QString& path)
+{
+    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+}
+
+QString ImageLibrary::thumbnailCacheKey(const QString& path, int bucket)
+{
+    return fileURLText(path) + QLatin1Char('#') + QString::number(bucket);
+}
+
+void ImageLibrary::evictThumbnails(const QString& path, bool keepStandIn)
+{
+    auto& cache = ThumbnailCache::shared();
+    const QHash<QString, QImage> taken = cache.take(fileURLText(path));
+    if (!keepStandIn)
+        return;
+    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
+        cache.setStandIn(it.key(), it.value());
+}
+
+const ImageAsset* ImageLibrary::findItem(const QUuid& id) const
+{
+    for (const ImageAsset& asset : assets.get()) {
+        if (asset.id() == id)
+            return &asset;
+    }
+    return nullptr;
+}
+
+void ImageLibrary::thumbnail(const ImageAsset& asset, double displayPixel, PictureDone done)
+{
+    const int bucket = thumbnailBucket(displayPixel);
+    const QString key = thumbnailCacheKey(asset.path(), bucket);
+    if (auto cached = ThumbnailCache::shared().object(key)) {
+        done(cached);
+        return;
+    }
+    const std::optional<QByteArray> stored = thumbnailStore.cachedData(asset.id());
+    if (!stored) {
+        makeThumbnail(asset, bucket, key, std::move(done));
+        return;
+    }
+    QPointer<ImageLibrary> self(this);
+    QThreadPool::globalInstance()->start([self, asset, bucket, key, data = *stored, done = std::move(done)] {
+        std::optional<QImage> image = PictureShrink::decode(data, bucket);
+        MainDelivery::post([self, asset, bucket, key, image = std::move(image), done] {
+            if (!self)
+                return;
+            if (!image) {
+                self->makeThumbnail(asset, bucket, key, done);
+                return;
+            }
+            ThumbnailCache::shared().insert(key, *image, ThumbnailStore::cacheCost(*image));
+            ThumbnailCache::shared().removeStandIn(key);
+            done(image);
+        });
+    });
+}
+
+void ImageLibrary::makeThumbnail(const ImageAsset& asset, int bucket, const QString& key, PictureDone done)
+{
+    if (!thumbnailTryAllowed(asset)) {
+        done(std::nullopt);
+        return;
+    }
+    QPointer<ImageLibrary> self(this);
+    const QUuid id = asset.id();
+    const QString path = asset.path();
+    auto arrived = [self, id, path, bucket, key, done](Made made) {
+        if (!self)
+            return;
+        ImageLibrary& library = *self;
+        // The item may have been removed while its picture was made: storing the
+        // picture then would leave a file of no item in the package.
+        const ImageAsset* item = library.findItem(id);
+        if (!item) {
+            done(std::nullopt);
+            return;
+        }
+        if (!made.result) {
+            if (made.decodeFailed)
+                library.noteThumbnailFailure(*item, made.stamp);
+            done(std::nullopt);
+            return;
+        }
+        const ThumbnailService::Result& result = *made.result;
+        library.noteThumbnailMade(id);
+        ThumbnailStore& store = library.thumbnailStore;
+        store.removeCached(id);
+        if (result.provisional)
+            store.provisionalIDs.insert(id);
+        store.store(ThumbnailStore::fileName(id, result.ext), result.data);
+        if (library.addStage.get() != AddStage::none && hooks().firstPassTally)
+            hooks().firstPassTally(library, path.section(QLatin1Char('/'), -1), result.source);
+        if (result.provisional && !library.isScanning.get() && !library.detailsRunning
+            && !library.thumbnailsLoading && hooks().sharpenPreviews)
+            hooks().sharpenPreviews(library);
+        library.notePictureMade();
+        ThumbnailCache::shared().insert(key, *made.sized, ThumbnailStore::cacheCost(*made.sized));
+        ThumbnailCache::shared().removeStandIn(key);
+        done(made.sized);
+    };
+    ThumbnailService::shared().generate(
+        path, kGeneratedSide, true, [path, bucket, arrived](std::optional<ThumbnailService::Result> result) {
+            Made made;
+            if (result) {
+                made.sized = PictureShrink::decode(result->data, bucket);
+                if (!made.sized)
+                    made.sized = PictureShrink::downscaled(result->image, bucket);
+            } else {
+                made.decodeFailed = ThumbnailService::shared().takeDecodeFailure(path);
+                if (made.decodeFailed)
+                    made.stamp = stampOf(path);
+            }
+            made.result = std::move(result);
+            MainDelivery::post([arrived, made = std::move(made)] { arrived(made); });
+        });
+}
+
+ImageLibrary::ThumbnailTryState ImageLibrary::thumbnailTryState(const ImageAsset& asset)
+{
+    seedKnownFailure(asset);
+    const auto it = thumbnailFailures.constFind(asset.id());
+    if (it == thumbnailFailures.constEnd())
+        return { ThumbnailTry::tryNow, 0 };
+    if (it->tries > 2)
+        return { ThumbnailTry::givenUp, 0 };
+    const double since = double(it->last.msecsTo(clock.now())) / 1000.0;
+    return { ThumbnailTry::waitSeconds, std::max(kShortestTileWait, kTileWaitSeconds - since) };
+}
+
+bool ImageLibrary::thumbnailTryAllowed(const ImageAsset& asset)
+{
+    if (stoppedIDs.contains(asset.id()))
+        return false;
+    if (seedKnownFailure(asset))
+        return false;
+    const auto it = thumbnailFailures.constFind(asset.id());
+    if (it == thumbnailFailures.constEnd())
+        return true;
+    if (it->tries >= kGiveUpTries)
+        return false;
+    return double(it->last.msecsTo(clock.now())) / 1000.0 >= kRetryAfterSeconds;
+}
+
+void ImageLibrary::noteThumbnailFailure(const ImageAsset& asset)
+{
+    noteThumbnailFailure(asset, std::nullopt);
+}
+
+void ImageLibrary::noteThumbnailFailure(const ImageAsset& asset, const std::optional<FileStamp>& stamp)
+{
+    ThumbnailFailure record
+        = thumbnailFailures.value(asset.id(), ThumbnailFailure { 0, distantPast(), stamp });
+    if (!record.stamp)
+        record.stamp = stamp;
+    record.tries += 1;
+    record.last = clock.now();
+    const bool atOnce = givesUpAtOnce(asset.mediaKind());
+    if (atOnce)
+        record.tries = kGiveUpTries;
+    thumbnailFailures.insert(asset.id(), record);
+    if (record.tries < kGiveUpTries)
+        return;
+    if (!atOnce)
+        noteCantShow(asset.id());
+    if (record.stamp)
+        setSavedNoPicture(asset.id(), record.stamp);
+}
+
+void ImageLibrary::noteThumbnailMade(const QUuid& id)
+{
+    if (thumbnailFailures.remove(id) > 0 && cantShowIDs->contains(id)) {
+        IDSet cantShow = cantShowIDs.get();
+        cantShow.remove(id);
+        cantShowIDs.set(std::move(cantShow));
+    }
+    const ImageAsset* item = findItem(id);
+    if (item && item->noPicture())
+        setSavedNoPicture(id, std::nullopt);
+}
+
+// The file's stamp is not looked up again here: a saved mark is trusted until
+// the item's picture is made by other means or its tries are reset.
+bool ImageLibrary::seedKnownFailure(const ImageAsset& asset)
+{
+    if (thumbnailFailures.contains(asset.id()))
+        return false;
+    std::optional<FileStamp> stamp;
+    if (!knownUnplayableVideo(asset)) {
+        if (!asset.noPicture())
+            return false;
+        stamp = asset.noPicture();
+    }
+    thumbnailFailures.insert(asset.id(), ThumbnailFailure { kGiveUpTries, distantPast(), stamp });
+    if (!givesUpAtOnce(asset.mediaKind()))
+        noteCantShow(asset.id());
+    return true;
+}
+
+void ImageLibrary::noteCantShow(const QUuid& id)
+{
+    if (cantShowIDs->contains(id))
+        return;
+    IDSet cantShow = cantShowIDs.get();
+    cantShow.insert(id);
+    cantShowIDs.set(std::move(cantShow));
+}
+
+void ImageLibrary::setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp)
+{
+    Items items = assets.get();
+    for (ImageAsset& asset : items) {
+        if (asset.id() != id)
+            continue;
+        if (asset.noPicture() == stamp)
+            return;
+        asset.setNoPicture(stamp);
+        assets.set(std::move(items));
+        return;
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,194 @@
+#include "previews/ThumbnailService.h"
+
+#include "previews/PictureShrink.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vt {
+namespace {
+
+// A maker that holds each picture until the test lets it finish, and records the
+// order in which pictures were started.
+struct HeldMaker {
+    std::mutex lock;
+    std::condition_variable changed;
+    QStringList started;
+    QSet<QString> allowed;
+
+    void install(ThumbnailService& service)
+    {
+        service.maker = [this](const QString& path, double, bool* failed) {
+            std::unique_lock guard(lock);
+            started << path;
+            changed.notify_all();
+            changed.wait(guard, [&] { return allowed.contains(path); });
+            *failed = false;
+            return std::optional<ThumbnailService::Result>();
+        };
+    }
+    void allow(const QString& path)
+    {
+        std::lock_guard guard(lock);
+        allowed.insert(path);
+        changed.notify_all();
+    }
+    bool waitStarted(int count)
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(5), [&] { return started.size() >= count; });
+    }
+    QStringList startedNow()
+    {
+        std::lock_guard guard(lock);
+        return started;
+    }
+};
+
+void generateAll(ThumbnailService& service, const QStringList& paths)
+{
+    for (const QString& path : paths)
+        service.generate(path, 256, false, [](std::optional<ThumbnailService::Result>) {});
+}
+
+TEST(ThumbnailServiceTest, CeilingNeverBelowOne)
+{
+    ThumbnailService service;
+    EXPECT_EQ(service.maxConcurrent(), 6);
+    service.setMaxConcurrent(0);
+    EXPECT_EQ(service.maxConcurrent(), 1);
+    service.setMaxConcurrent(-5);
+    EXPECT_EQ(service.maxConcurrent(), 1);
+    service.setMaxConcurrent(3);
+    EXPECT_EQ(service.maxConcurrent(), 3);
+}
+
+TEST(ThumbnailServiceTest, ReleasedSlotGoesToTheNewestWaiter)
+{
+    ThumbnailService service;
+    HeldMaker held;
+    held.install(service);
+    service.setMaxConcurrent(1);
+    generateAll(service, { "a", "b", "c", "d" });
+    ASSERT_TRUE(held.waitStarted(1));
+    EXPECT_EQ(service.waiting(), 3);
+    held.allow("a");
+    ASSERT_TRUE(held.waitStarted(2));
+    held.allow("d");
+    ASSERT_TRUE(held.waitStarted(3));
+    held.allow("c");
+    ASSERT_TRUE(held.waitStarted(4));
+    held.allow("b");
+    EXPECT_EQ(held.startedNow(), (QStringList { "a", "d", "c", "b" }));
+    EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0; }));
+}
+
+TEST(ThumbnailServiceTest, RaisingTheCeilingStartsTheNewestWaitersAtOnce)
+{
+    ThumbnailService service;
+    HeldMaker held;
+    held.install(service);
+    service.setMaxConcurrent(1);
+    generateAll(service, { "a", "b", "c", "d", "e", "f" });
+    ASSERT_TRUE(held.waitStarted(1));
+    service.setMaxConcurrent(3);
+    EXPECT_EQ(service.active(), 3);
+    ASSERT_TRUE(held.waitStarted(3));
+    EXPECT_EQ(held.startedNow(), (QStringList { "a", "f", "e" }));
+    // Setting the same ceiling again resumes nobody.
+    service.setMaxConcurrent(3);
+    EXPECT_EQ(service.waiting(), 3);
+    for (const char* p : { "a", "b", "c", "d", "e", "f" })
+        held.allow(p);
+    EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; }));
+}
+
+TEST(ThumbnailServiceTest, LoweringTheCeilingTakesEffectAsSlotsAreReleased)
+{
+    ThumbnailService service;
+    HeldMaker held;
+    held.install(service);
+    service.setMaxConcurrent(3);
+    generateAll(service, { "a", "b", "c", "w1", "w2" });
+    ASSERT_TRUE(held.waitStarted(3));
+    service.setMaxConcurrent(1);
+    EXPECT_EQ(service.active(), 3);
+    held.allow("a");
+    ASSERT_TRUE(test::waitUntil([&] { return service.active() == 2; }));
+    held.allow("b");
+    ASSERT_TRUE(test::waitUntil([&] { return service.active() == 1; }));
+    EXPECT_EQ(service.waiting(), 2);
+    held.allow("c"); // the last release hands its slot to the newest waiter
+    ASSERT_TRUE(held.waitStarted(4));
+    EXPECT_EQ(held.startedNow().last(), QStringLiteral("w2"));
+    EXPECT_EQ(service.active(), 1);
+    held.allow("w1");
+    held.allow("w2");
+    EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; }));
+}
+
+TEST(ThumbnailServiceTest, PictureOfAGeneratedJPEG)
+{
+    test::TempFolder folder;
+    QImage source(1600, 1200, QImage::Format_RGB32);
+    source.fill(QColor(200, 40, 40));
+    const QString path = folder.file(QStringLiteral("red photo.jpg"));
+    ASSERT_TRUE(source.save(path, "jpg"));
+
+    ThumbnailService service;
+    std::optional<ThumbnailService::Result> got;
+    std::atomic<bool> finished = false;
+    service.generate(path, 1024, true, [&](std::optional<ThumbnailService::Result> result) {
+        got = std::move(result);
+        finished = true;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return finished.load(); }));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->image.size(), QSize(1024, 768));
+    EXPECT_EQ(got->ext, QStringLiteral("jpg"));
+    EXPECT_FALSE(got->provisional);
+    const auto decoded = PictureShrink::decode(got->data, 1024);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->size(), QSize(1024, 768));
+    const QColor middle = decoded->pixelColor(512, 384);
+    EXPECT_NEAR(middle.red(), 200, 8);
+    EXPECT_NEAR(middle.green(), 40, 8);
+    EXPECT_FALSE(service.takeDecodeFailure(path));
+}
+
+TEST(ThumbnailServiceTest, UndecodableFileIsNotedOnce)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("broken.jpg"), QByteArray("not a picture at all")));
+    const QString path = folder.file(QStringLiteral("broken.jpg"));
+    ThumbnailService service;
+    std::atomic<bool> finished = false;
+    bool gotPicture = true;
+    service.generate(path, 512, true, [&](std::optional<ThumbnailService::Result> result) {
+        gotPicture = result.has_value();
+        finished = true;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return finished.load(); }));
+    EXPECT_FALSE(gotPicture);
+    EXPECT_TRUE(service.takeDecodeFailure(path));
+    EXPECT_FALSE(service.takeDecodeFailure(path));
+}
+
+TEST(ThumbnailServiceTest, DecoderSideNeverAboveThePicture)
+{
+    EXPECT_EQ(PictureShrink::cap(1024, 800, 600), 800);
+    EXPECT_EQ(PictureShrink::cap(511.2, 800, 600), 512);
+    EXPECT_EQ(PictureShrink::cap(511.2, 0, 0), 512);
+    EXPECT_EQ(PictureShrink::cap(std::nan(""), 800, 600), 0);
+}
+
+} // namespace
+} // namespace vt
