@@ -10,6 +10,7 @@
 #include "catalog/Identity.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
+#include "catalog/SaveProgressIndicator.h"
 #include "library/ImageLibrary.h"
 #include "platform/SerialQueue.h"
 
@@ -141,10 +142,13 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
         m_writeJob = std::make_pair(std::move(job), url);
     }
 
+    // The status bar tells of a save that lasts over a second.
+    auto indicator = std::make_shared<SaveProgressIndicator>(lib.thumbnailProgress);
     QPointer<Catalog> self(this);
     Document::save(url, type, operation,
-        [self, operation, snapshot, previousURL, url, store, finishedSources, completion](
+        [self, operation, snapshot, previousURL, url, store, finishedSources, completion, indicator](
             std::exception_ptr error) {
+            indicator->finish();
             if (!self) {
                 if (completion)
                     completion(error);

@@ -24,6 +24,7 @@
 #include "platform/Published.h"
 #include "previews/PreviewSource.h"
 #include "previews/ThumbnailFailure.h"
+#include "previews/ThumbnailProgress.h"
 #include "previews/ThumbnailStore.h"
 
 #include <QDateTime>
@@ -472,6 +473,8 @@ public:
     std::function<bool(const QUuid&)> usableCheck() const;
 
     ThumbnailStore thumbnailStore;
+    // Progress of picture making and of saving, read by the status bar.
+    const std::shared_ptr<ThumbnailProgress> thumbnailProgress = std::make_shared<ThumbnailProgress>();
     IDSet pendingDragOutMoveIDs;
     // Items whose location or file may differ from the saved catalog.
     IDSet followedSinceSave;
@@ -494,6 +497,12 @@ public:
     // Read and written by CatalogRecord; ImageLibraryCatalogRecord.cpp.
     // The add that has not finished, offered again when the catalog opens.
     Published<std::optional<UnfinishedAdd>> unfinishedAdd { &objectWillChange };
+    // The total count of the add's pending sources has been stored in the record.
+    Published<bool> totalCounted { &objectWillChange, false };
+    // The number of items under the record's pending sources (ImageLibraryUnfinishedAdd.cpp).
+    qint64 addedSoFar(const UnfinishedAdd& record) const;
+    // Sets, or with none clears, the unfinished-add record.
+    void setRecord(std::optional<UnfinishedAdd> record);
     // Items whose add work was stopped before it finished.
     IDSet stoppedIDs;
     // From then on the alert about unread details is off for this catalog.

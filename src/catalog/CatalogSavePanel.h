@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Document.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace vt {
+
+// The panel that asks where a catalog is saved, installed as the documents'
+// save panel: a sheet on the catalog's window that waits for another sheet to
+// end first; the package extension is added to the chosen name, a place
+// inside another package is refused, and replacing an existing item is
+// confirmed. No window, or a hidden one: a beep and nothing saved.
+namespace CatalogSavePanel {
+
+// What the file dialog is shown with.
+struct Request {
+    QWidget* window = nullptr;
+    QString title;
+    QString folder; // where the panel starts
+    QString name; // the proposed name, with its extension
+};
+
+// Shows the file dialog and gives the path the user chose; none when
+// cancelled. Tests install one that answers for the user.
+using Chooser = std::function<std::optional<QString>(const Request& request)>;
+Chooser& chooser();
+
+// The installed save panel of every document.
+std::optional<QString> run(Document& document, Document::SaveOperation operation);
+
+// Where a document's panel starts and the name it proposes.
+Request requestFor(const Document& document, Document::SaveOperation operation, QWidget* window);
+
+} // namespace CatalogSavePanel
+} // namespace vt
