@@ -29,7 +29,7 @@ QMessageBox::Icon iconOf(Style style)
 int closedAnswer(const Alert& alert)
 {
     const int count = int(buttonsOf(alert).size());
-    return alert.escapeIndex >= 0 && alert.escapeIndex < count ? alert.escapeIndex : count - 1;
+    return alert.escapeIndex >= 0 && alert.escapeIndex < count ? alert.escapeIndex : -1;
 }
 
 } // namespace

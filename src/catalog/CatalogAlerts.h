@@ -29,7 +29,7 @@ struct Alert {
     int escapeIndex = -1;
 };
 
-// Called once with the index of the button chosen.
+// Called once with the index of the button chosen (-1: none).
 using Answered = std::function<void(int index)>;
 using Asker = std::function<void(const Alert& alert, Answered answered)>;
 
@@ -38,7 +38,7 @@ Asker& asker();
 
 // Asks, returning at once; the answer comes later on the main thread (or at
 // once from a test asker). An alert closed without a button answers the
-// Escape button, else the last button.
+// Escape button, else -1.
 void ask(const Alert& alert, Answered answered = {});
 
 // The message box for an alert, not yet shown; each button carries its index

@@ -71,12 +71,11 @@ void recover(const DocumentError& error, int optionIndex)
                 QStringLiteral("VT-ERROR"), QStringLiteral("no way to open the backup “%1”").arg(*backup));
             return;
         }
-        try {
-            openDocument()(*backup);
-        } catch (...) {
+        openDocument()(*backup, [](std::exception_ptr failure) {
             // The damaged catalog stays closed; why the backup did not open is shown.
-            presentOpenError(std::current_exception());
-        }
+            if (failure)
+                presentOpenError(failure);
+        });
         return;
     }
     if (error.domain == QLatin1String(Catalog::openDomain) && error.code == Catalog::readingRefused
@@ -96,7 +95,11 @@ void present(Document& document, const DocumentError& error)
 
 void presentOpenError(std::exception_ptr failure)
 {
-    const DocumentError error = openError(failure);
+    presentOpenError(openError(failure));
+}
+
+void presentOpenError(const DocumentError& error)
+{
     if (error.domain == QLatin1String(DocumentError::fileDomain)
         && error.code == DocumentError::userCancelled)
         return;

@@ -17,9 +17,11 @@ class Document;
 // the settings page of a refused one. Main thread.
 namespace CatalogErrorAlert {
 
-// Opens the catalog at the path and shows its window; throws what opening
-// throws. Installed by the application's launch.
-using OpenDocument = std::function<void(const QString& path)>;
+// Opens the catalog at the path and shows its window, then tells `finished`
+// the failure (null when it opened). The failure is shown here. Installed by
+// the application's launch.
+using OpenFinished = std::function<void(std::exception_ptr failure)>;
+using OpenDocument = std::function<void(const QString& path, OpenFinished finished)>;
 OpenDocument& openDocument();
 // Opens the system settings where reading files is allowed. Installed by the
 // application's launch; nothing happens without one.
@@ -42,6 +44,7 @@ void present(Document& document, const DocumentError& error);
 
 // Shows why a catalog could not be opened, application-modal.
 void presentOpenError(std::exception_ptr failure);
+void presentOpenError(const DocumentError& error);
 
 } // namespace CatalogErrorAlert
 } // namespace vt

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QUuid>
 
@@ -338,7 +339,11 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
     damaged.recoveryOptions = { QStringLiteral("Open Backup"), QStringLiteral("Cancel") };
     damaged.filePath = home.file(QStringLiteral("Trips - backup.vantorelle"));
     QStringList opened;
-    CatalogErrorAlert::openDocument() = [&opened](const QString& path) { opened.append(path); };
+    CatalogErrorAlert::openDocument()
+        = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
+              opened.append(path);
+              finished(nullptr);
+          };
 
     answers = { 1 }; // Cancel
     CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged));
@@ -355,7 +360,9 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
     EXPECT_EQ(opened, QStringList { damaged.filePath });
 
     // The backup fails to open too: that failure is shown, with nothing to offer.
-    CatalogErrorAlert::openDocument() = [](const QString&) { throw CatalogError(CatalogError::damaged); };
+    CatalogErrorAlert::openDocument() = [](const QString&, CatalogErrorAlert::OpenFinished finished) {
+        finished(std::make_exception_ptr(CatalogError(CatalogError::damaged)));
+    };
     answers = { 0 };
     CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged));
     ASSERT_EQ(asked.size(), 4);
@@ -391,7 +398,11 @@ TEST_F(CatalogPresentersTest, OpeningADamagedCatalogWithABackupReachesTheOffer)
     }
     ASSERT_TRUE(failure);
     QStringList opened;
-    CatalogErrorAlert::openDocument() = [&opened](const QString& path) { opened.append(path); };
+    CatalogErrorAlert::openDocument()
+        = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
+              opened.append(path);
+              finished(nullptr);
+          };
     answers = { 0 };
     CatalogErrorAlert::presentOpenError(failure);
     ASSERT_EQ(asked.size(), 1);
@@ -411,7 +422,11 @@ TEST_F(CatalogPresentersTest, ARefusedCatalogOffersTheSettingsPage)
     int settingsOpened = 0;
     CatalogErrorAlert::openSettingsPage() = [&settingsOpened] { ++settingsOpened; };
     QStringList opened;
-    CatalogErrorAlert::openDocument() = [&opened](const QString& path) { opened.append(path); };
+    CatalogErrorAlert::openDocument()
+        = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
+              opened.append(path);
+              finished(nullptr);
+          };
 
     answers = { 0 };
     CatalogErrorAlert::presentOpenError(std::make_exception_ptr(refused));
@@ -593,4 +608,47 @@ TEST_F(CatalogPresentersTest, AnUnfinishedAddWhoseItemsAreAllInIsClearedWithoutA
     CatalogOpeningQuestions::askUnfinishedAddWhenFree(*catalog);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(window->finishAddingAsked, 0);
+}
+
+// --- The real alert
+
+TEST_F(CatalogPresentersTest, TheRealAlertIsASheetWithItsButtonsInOrder)
+{
+    CatalogAlerts::asker() = nullptr;
+    QWidget window;
+    window.show();
+    CatalogAlerts::Alert alert;
+    alert.window = &window;
+    alert.message = QStringLiteral("This catalog cannot be opened because it is damaged.");
+    alert.informative = QStringLiteral("Try the backup.");
+    alert.buttons = { QStringLiteral("Open Backup"), QStringLiteral("Cancel") };
+    alert.escapeIndex = 1;
+
+    const std::unique_ptr<QMessageBox> made(CatalogAlerts::make(alert));
+    EXPECT_EQ(made->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(made->parentWidget(), &window);
+    EXPECT_EQ(made->text(), alert.message);
+    EXPECT_EQ(made->informativeText(), alert.informative);
+    ASSERT_TRUE(made->defaultButton());
+    EXPECT_EQ(made->defaultButton()->text(), QStringLiteral("Open Backup"));
+    ASSERT_TRUE(made->escapeButton());
+    EXPECT_EQ(made->escapeButton()->text(), QStringLiteral("Cancel"));
+
+    // Answered by the button's place in the list, as a sheet on the window.
+    std::optional<int> answer;
+    CatalogAlerts::ask(alert, [&answer](int index) { answer = index; });
+    ASSERT_TRUE(test::waitUntil([&] { return WhenSheetEnds::hasSheet(&window); }));
+    auto* shown = qobject_cast<QMessageBox*>(WhenSheetEnds::sheetOf(&window));
+    ASSERT_TRUE(shown);
+    shown->escapeButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, 1);
+
+    // Without a window it is application-modal; a single OK by default.
+    CatalogAlerts::Alert plain;
+    plain.message = QStringLiteral("Note");
+    const std::unique_ptr<QMessageBox> box(CatalogAlerts::make(plain));
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), QStringLiteral("OK"));
 }
