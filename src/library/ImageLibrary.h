@@ -8,6 +8,7 @@
 #include "embed/ShownPlace.h"
 #include "fileops/DropJob.h"
 #include "filestate/FileNote.h"
+#include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
 #include "grid/TileDetails.h"
 #include "grid/TileTextSize.h"
@@ -21,6 +22,7 @@
 #include "library/SortField.h"
 #include "library/TileDetailValues.h"
 #include "library/ViewMode.h"
+#include "platform/MountTable.h"
 #include "platform/Published.h"
 #include "previews/PreviewSource.h"
 #include "previews/ThumbnailFailure.h"
@@ -332,6 +334,42 @@ public:
     // Drops the cached pictures of a file; with `keepStandIn` each stays as a
     // stand-in until its new picture arrives.
     static void evictThumbnails(const QString& path, bool keepStandIn);
+
+    // Rebuilding items from their files.
+    struct RebuildTarget {
+        QUuid id;
+        QString url;
+    };
+    struct RebuildFailure {
+        QString url;
+        QString message;
+        bool operator==(const RebuildFailure&) const = default;
+    };
+    struct RebuildResult {
+        int rebuilt = 0;
+        QList<RebuildFailure> failures;
+    };
+    using RebuildDone = std::function<void(RebuildResult)>;
+    // What stops writing the item's file now: not found, replaced, in the
+    // Trash, drive not connected; none when nothing does.
+    std::optional<Refusal> refusal(const QUuid& id) const;
+    // Re-reads the chosen items from their files, leaving out (as failures)
+    // those that cannot be written now or are being written; beeps when nothing
+    // is left. `done` runs on the main thread, at once when nothing is left.
+    void rebuildItems(const QList<QUuid>& ids, RebuildDone done);
+    // Re-reads the items in place, keeping the user's edits, and makes their
+    // pictures again; with `keepPicture` the old picture shows until then. A
+    // stopped run rebuilds the items read so far.
+    void rebuildInPlace(const QList<RebuildTarget>& targets, bool keepPicture, RebuildDone done);
+
+    // Dragging out items needs a tracked job when 12 or more of them lie on
+    // network drives; the job is numbered and moves 6 files at once.
+    std::shared_ptr<DropJob> dropJobIfNeeded(const QList<QUuid>& ids);
+    std::shared_ptr<DropJob> dropJobIfNeeded(const QList<QUuid>& ids, const MountTable& table);
+    // Says in the status line why the item's file cannot be used (not for
+    // missing or replaced files, which have alerts of their own); true when
+    // something was said.
+    bool explainUnusableQuietly(const QUuid& id);
     // ==== end of long work ====
 
     // --- Find (driven by find)
@@ -628,6 +666,13 @@ private:
     void noteCantShow(const QUuid& id);
     void setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp);
     const ImageAsset* findItem(const QUuid& id) const;
+    // Stores a picture made for the item; false when the item is gone.
+    bool storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source, bool provisional,
+        const QByteArray& data, const QString& ext);
+    void remakePicture(const QUuid& id, const QString& path);
+    struct RebuildRead;
+    void finishRebuild(const std::shared_ptr<EmbedRun>& run, const QList<RebuildRead>& reads,
+        bool keepPicture, const RebuildDone& done);
 
     // Annotation commands, undo and removal.
     void putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry);

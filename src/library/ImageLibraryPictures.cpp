@@ -160,18 +160,7 @@ void ImageLibrary::makeThumbnail(const ImageAsset& asset, int bucket, const QStr
             return;
         }
         const ThumbnailService::Result& result = *made.result;
-        library.noteThumbnailMade(id);
-        ThumbnailStore& store = library.thumbnailStore;
-        store.removeCached(id);
-        if (result.provisional)
-            store.provisionalIDs.insert(id);
-        store.store(ThumbnailStore::fileName(id, result.ext), result.data);
-        if (library.addStage.get() != AddStage::none && hooks().firstPassTally)
-            hooks().firstPassTally(library, path.section(QLatin1Char('/'), -1), result.source);
-        if (result.provisional && !library.isScanning.get() && !library.detailsRunning
-            && !library.thumbnailsLoading && hooks().sharpenPreviews)
-            hooks().sharpenPreviews(library);
-        library.notePictureMade();
+        library.storeMadePicture(id, path, result.source, result.provisional, result.data, result.ext);
         ThumbnailCache::shared().insert(key, *made.sized, ThumbnailStore::cacheCost(*made.sized));
         ThumbnailCache::shared().removeStandIn(key);
         done(made.sized);
@@ -190,6 +179,48 @@ void ImageLibrary::makeThumbnail(const ImageAsset& asset, int bucket, const QStr
             }
             made.result = std::move(result);
             MainDelivery::post([arrived, made = std::move(made)] { arrived(made); });
+        });
+}
+
+bool ImageLibrary::storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source,
+    bool provisional, const QByteArray& data, const QString& ext)
+{
+    // An item removed while its picture was made would leave an orphan file in
+    // the package.
+    if (!findItem(id))
+        return false;
+    noteThumbnailMade(id);
+    thumbnailStore.removeCached(id);
+    if (provisional)
+        thumbnailStore.provisionalIDs.insert(id);
+    thumbnailStore.store(ThumbnailStore::fileName(id, ext), data);
+    if (addStage.get() != AddStage::none && hooks().firstPassTally)
+        hooks().firstPassTally(*this, path.section(QLatin1Char('/'), -1), source);
+    if (provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading && hooks().sharpenPreviews)
+        hooks().sharpenPreviews(*this);
+    notePictureMade();
+    return true;
+}
+
+void ImageLibrary::remakePicture(const QUuid& id, const QString& path)
+{
+    QPointer<ImageLibrary> self(this);
+    ThumbnailService::shared().generate(
+        path, kGeneratedSide, false, [self, id, path](std::optional<ThumbnailService::Result> result) {
+            const bool failed = !result && ThumbnailService::shared().takeDecodeFailure(path);
+            const std::optional<FileStamp> stamp = failed ? stampOf(path) : std::nullopt;
+            MainDelivery::post([self, id, path, result = std::move(result), failed, stamp] {
+                if (!self)
+                    return;
+                if (result) {
+                    if (self->storeMadePicture(
+                            id, path, result->source, result->provisional, result->data, result->ext))
+                        ImageLibrary::evictThumbnails(path, true);
+                    return;
+                }
+                if (const ImageAsset* item = failed ? self->findItem(id) : nullptr)
+                    self->noteThumbnailFailure(*item, stamp);
+            });
         });
 }
 

@@ -234,5 +234,100 @@ TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
     EXPECT_FALSE(test::waitUntil([] { return false; }, std::chrono::milliseconds(400)));
 }
 
+ImageLibrary::Items itemsUnder(const QString& folder, int count)
+{
+    ImageLibrary::Items items;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/p%1.jpg").arg(i);
+        items << ImageAsset(QUuid::createUuid(), path, "jpg");
+    }
+    return items;
+}
+
+QList<QUuid> idsOf(const ImageLibrary::Items& items)
+{
+    QList<QUuid> ids;
+    for (const ImageAsset& asset : items)
+        ids << asset.id();
+    return ids;
+}
+
+TEST(LibraryLongWorkTest, DropJobOnlyForTwelveItemsOnNetworkDrives)
+{
+    const MountTable table
+        = MountTable::fromText("20 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                               "40 20 0:50 / /mnt/share rw,relatime - cifs //server/photos rw\n"
+                               "41 20 8:17 / /media/ann/Card rw,relatime - vfat /dev/sdb1 rw\n");
+    struct Case {
+        const char* name;
+        int onShare;
+        int onCard;
+        int onStartup;
+        bool job;
+    };
+    const QList<Case> cases {
+        { "12 on a share", 12, 0, 0, true },
+        { "11 on a share", 11, 0, 0, false },
+        { "100 on the startup disk", 0, 0, 100, false },
+        { "11 on a share and many elsewhere", 11, 30, 30, false },
+        { "20 on a share", 20, 0, 5, true },
+    };
+    for (const Case& c : cases) {
+        ImageLibrary library;
+        const auto share = itemsUnder("/mnt/share/2024", c.onShare);
+        const auto card = itemsUnder("/media/ann/Card/DCIM", c.onCard);
+        const auto local = itemsUnder("/home/ann/Pictures", c.onStartup);
+        library.assets.set(share + card + local);
+        QList<QUuid> ids = idsOf(share) + idsOf(card) + idsOf(local);
+        ids += ids.mid(0, 3); // the same item twice counts once
+        const auto job = library.dropJobIfNeeded(ids, table);
+        EXPECT_EQ(bool(job), c.job) << c.name;
+        if (job) {
+            EXPECT_EQ(job->total, c.onShare + c.onCard + c.onStartup) << c.name;
+            EXPECT_EQ(job->atOnce, 6) << c.name;
+        }
+    }
+}
+
+TEST(LibraryLongWorkTest, DropJobsAreNumberedOneAfterAnother)
+{
+    const MountTable table = MountTable::fromText("40 20 0:50 / /mnt/nas rw - nfs4 nas:/photos rw\n");
+    ImageLibrary library;
+    const auto items = itemsUnder("/mnt/nas", 12);
+    library.assets.set(items);
+    const auto first = library.dropJobIfNeeded(idsOf(items), table);
+    const auto second = library.dropJobIfNeeded(idsOf(items), table);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->number, first->number + 1);
+}
+
+TEST(LibraryLongWorkTest, UnusableItemIsExplainedInTheStatusLine)
+{
+    ImageLibrary library;
+    const ImageAsset trashed(QUuid::createUuid(), "/photos/beach.jpg", "jpg");
+    const ImageAsset offline(QUuid::createUuid(), "/media/ann/Travel/hill.jpg", "jpg");
+    const ImageAsset missing(QUuid::createUuid(), "/photos/gone.jpg", "jpg");
+    const ImageAsset replaced(QUuid::createUuid(), "/photos/other.jpg", "jpg");
+    const ImageAsset fine(QUuid::createUuid(), "/photos/fine.jpg", "jpg");
+    library.assets.set({ trashed, offline, missing, replaced, fine });
+    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() },
+        { offline.id(), FileNote::offline("Travel") }, { missing.id(), FileNote::inTrash() } });
+    library.missingIDs.set({ missing.id() });
+    library.changedIDs.set({ replaced.id() });
+
+    EXPECT_TRUE(library.explainUnusableQuietly(trashed.id()));
+    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("In the Trash (beach.jpg)"));
+    EXPECT_EQ(library.transientIDs, ImageLibrary::IDSet { trashed.id() });
+    EXPECT_TRUE(library.explainUnusableQuietly(offline.id()));
+    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("Drive not connected: Travel (hill.jpg)"));
+
+    const auto before = library.statusGeneration();
+    EXPECT_FALSE(library.explainUnusableQuietly(missing.id()));
+    EXPECT_FALSE(library.explainUnusableQuietly(replaced.id()));
+    EXPECT_FALSE(library.explainUnusableQuietly(fine.id()));
+    EXPECT_FALSE(library.explainUnusableQuietly(QUuid::createUuid()));
+    EXPECT_EQ(library.statusGeneration(), before);
+}
+
 } // namespace
 } // namespace vt

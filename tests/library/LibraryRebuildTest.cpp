@@ -1,0 +1,242 @@
+#include "library/ImageLibrary.h"
+
+#include "library/LibraryFixtures.h"
+#include "library/RebuildWords.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using Result = ImageLibrary::RebuildResult;
+using Failure = ImageLibrary::RebuildFailure;
+
+// Counts beeps for one test.
+struct BeepCounter {
+    int beeps = 0;
+    BeepCounter()
+    {
+        ImageLibrary::hooks().beep = [this] { ++beeps; };
+    }
+    ~BeepCounter() { ImageLibrary::hooks().beep = nullptr; }
+};
+
+QString refused(const char* caseName)
+{
+    return QChar(0x1F) + QStringLiteral("refused:") + QLatin1String(caseName);
+}
+
+struct Outcome {
+    bool finished = false;
+    Result result;
+};
+
+void rebuild(ImageLibrary& library, const QList<QUuid>& ids, Outcome& outcome)
+{
+    library.rebuildItems(ids, [&outcome](Result result) {
+        outcome.result = std::move(result);
+        outcome.finished = true;
+    });
+}
+
+TEST(LibraryRebuildTest, RefusedAndBusyItemsAreLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ImageLibrary&, const QUuid&)> set;
+        std::optional<QString> message; // none: the item is rebuilt
+    };
+    const QList<Case> cases {
+        { "missing", [](ImageLibrary& l, const QUuid& id) { l.missingIDs.set({ id }); },
+            refused("notFound") },
+        { "replaced", [](ImageLibrary& l, const QUuid& id) { l.changedIDs.set({ id }); },
+            refused("replaced") },
+        { "missing and replaced",
+            [](ImageLibrary& l, const QUuid& id) {
+                l.missingIDs.set({ id });
+                l.changedIDs.set({ id });
+            },
+            refused("notFound") },
+        { "in the Trash",
+            [](ImageLibrary& l, const QUuid& id) {
+                l.fileNotes.set({ { id, FileNote::inTrash() } });
+            },
+            refused("inTrash") },
+        { "drive not connected",
+            [](ImageLibrary& l, const QUuid& id) {
+                l.fileNotes.set({ { id, FileNote::offline("Travel") } });
+            },
+            refused("driveNotConnected") },
+        { "being written", [](ImageLibrary& l, const QUuid& id) { l.writingIDs.insert(id); },
+            RebuildWords::beingWritten() },
+        { "in the Trash while written",
+            [](ImageLibrary& l, const QUuid& id) {
+                l.writingIDs.insert(id);
+                l.fileNotes.set({ { id, FileNote::inTrash() } });
+            },
+            refused("inTrash") },
+        { "only in the cloud",
+            [](ImageLibrary& l, const QUuid& id) {
+                l.fileNotes.set({ { id, FileNote::cloudOnly() } });
+            },
+            std::nullopt },
+        { "changed by another application",
+            [](ImageLibrary& l, const QUuid& id) {
+                l.fileNotes.set({ { id, FileNote::changed() } });
+            },
+            std::nullopt },
+    };
+    for (const Case& c : cases) {
+        BeepCounter beep;
+        ImageLibrary library;
+        const ImageAsset item = test::picture("a.jpg");
+        library.assets.set({ item });
+        c.set(library, item.id());
+        if (c.message) {
+            Outcome outcome;
+            rebuild(library, { item.id() }, outcome);
+            ASSERT_TRUE(outcome.finished) << c.name; // nothing to read: answered at once
+            EXPECT_EQ(outcome.result.rebuilt, 0) << c.name;
+            EXPECT_EQ(outcome.result.failures, (QList<Failure> { { item.path(), *c.message } })) << c.name;
+            EXPECT_EQ(beep.beeps, 1) << c.name;
+        } else {
+            EXPECT_EQ(library.refusal(item.id()), std::nullopt) << c.name;
+            EXPECT_FALSE(library.writingIDs.contains(item.id())) << c.name;
+        }
+    }
+}
+
+TEST(LibraryRebuildTest, TrashedAndEmbeddingItemsGiveTwoFailuresAndOneBeep)
+{
+    BeepCounter beep;
+    ImageLibrary library;
+    const ImageAsset trashed = test::picture("trashed.jpg");
+    const ImageAsset written = test::picture("written.jpg");
+    library.assets.set({ trashed, written });
+    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() } });
+    library.writingIDs.insert(written.id());
+    Outcome outcome;
+    rebuild(library, { trashed.id(), QUuid::createUuid(), written.id() }, outcome);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.result.rebuilt, 0);
+    EXPECT_EQ(outcome.result.failures,
+        (QList<Failure> {
+            { trashed.path(), refused("inTrash") }, { written.path(), RebuildWords::beingWritten() } }));
+    EXPECT_EQ(beep.beeps, 1);
+}
+
+TEST(LibraryRebuildTest, NothingAskedNothingBeeped)
+{
+    BeepCounter beep;
+    ImageLibrary library;
+    Outcome outcome;
+    rebuild(library, { QUuid::createUuid() }, outcome);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.result.rebuilt, 0);
+    EXPECT_TRUE(outcome.result.failures.isEmpty());
+    EXPECT_EQ(beep.beeps, 0);
+}
+
+TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
+{
+    BeepCounter beep;
+    test::TempFolder folder;
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = folder.file("again.jpg");
+    ASSERT_TRUE(image.save(path, "jpg"));
+
+    ImageLibrary library;
+    ImageAsset item(QUuid::createUuid(), path, "jpg");
+    AssetMetadata stale;
+    stale.pixelWidth = 4000;
+    stale.pixelHeight = 3000;
+    stale.sizeBytes = 1;
+    ExtendedMetadata ext;
+    ext.make = QStringLiteral("Kept Make");
+    ext.gpsTrustChoice = QStringLiteral("trust");
+    stale.extendedMetadata = ext;
+    item.setMetadata(stale);
+    item.setNoPicture(FileStamp { 1, 1 });
+    const ImageAsset trashed = test::picture("trashed.jpg");
+    library.assets.set({ trashed, item });
+    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() } });
+    library.editedRatings.set({ { item.id(), 4 } });
+    library.cantShowIDs.set({ item.id() });
+
+    Outcome outcome;
+    rebuild(library, { trashed.id(), item.id() }, outcome);
+    EXPECT_TRUE(library.longJobRunning());
+    EXPECT_TRUE(library.rebuildProgress->has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_EQ(outcome.result.rebuilt, 1);
+    EXPECT_EQ(outcome.result.failures, (QList<Failure> { { trashed.path(), refused("inTrash") } }));
+    EXPECT_EQ(beep.beeps, 0);
+    EXPECT_FALSE(library.longJobRunning());
+    EXPECT_FALSE(library.rebuildProgress->has_value());
+
+    const ImageAsset& now = library.assets->at(1);
+    ASSERT_TRUE(now.metadata());
+    EXPECT_EQ(now.metadata()->pixelWidth, 640);
+    EXPECT_EQ(now.metadata()->pixelHeight, 480);
+    EXPECT_EQ(now.metadata()->sizeBytes, QFileInfo(path).size());
+    ASSERT_TRUE(now.metadata()->modified);
+    EXPECT_NEAR(now.metadata()->modified->toDateTime().toSecsSinceEpoch(),
+        QFileInfo(path).lastModified().toSecsSinceEpoch(), 1);
+    ASSERT_TRUE(now.extendedMetadata());
+    EXPECT_EQ(now.extendedMetadata()->make, QStringLiteral("Kept Make"));
+    EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice, QStringLiteral("trust"));
+    ASSERT_TRUE(now.fileStamp());
+    EXPECT_EQ(now.fileStamp()->size, QFileInfo(path).size());
+    EXPECT_TRUE(now.identity().has_value());
+    EXPECT_FALSE(now.noPicture().has_value());
+    EXPECT_FALSE(library.cantShowIDs->contains(item.id()));
+    EXPECT_EQ(library.editedRatings->value(item.id()), 4);
+    EXPECT_TRUE(library.followedSinceSave.contains(item.id()));
+    // Its picture is made again and stored.
+    EXPECT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(item.id()); }));
+}
+
+TEST(LibraryRebuildTest, FileThatCannotBeReadIsAFailure)
+{
+    test::TempFolder folder;
+    ImageLibrary library;
+    const ImageAsset item(QUuid::createUuid(), folder.file("vanished.jpg"), "jpg");
+    library.assets.set({ item });
+    Outcome outcome;
+    rebuild(library, { item.id() }, outcome);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_EQ(outcome.result.rebuilt, 0);
+    EXPECT_EQ(outcome.result.failures, (QList<Failure> { { item.path(), RebuildWords::couldNotRead() } }));
+}
+
+TEST(LibraryRebuildTest, StoppedRunEndsItsProgress)
+{
+    test::TempFolder folder;
+    ImageLibrary library;
+    QList<QUuid> ids;
+    ImageLibrary::Items items;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("f%1.jpg").arg(i);
+        ASSERT_TRUE(folder.write(name, QByteArray("x")));
+        items << ImageAsset(QUuid::createUuid(), folder.file(name), "jpg");
+        ids << items.last().id();
+    }
+    library.assets.set(items);
+    Outcome outcome;
+    rebuild(library, ids, outcome);
+    ASSERT_EQ(library.rebuildRuns.size(), 1);
+    library.stopLongJob(QStringLiteral("menu"));
+    EXPECT_TRUE(library.rebuildRuns.first()->stopRequested());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_LE(outcome.result.rebuilt, 40);
+    EXPECT_TRUE(library.rebuildRuns.isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }));
+}
+
+} // namespace
+} // namespace vt
