@@ -146,6 +146,9 @@ public:
     // Writes this document's in-use marker into its package (not for backups
     // or read-only catalogs).
     void claimInUse();
+    // Queues the removal of this session's marker from the package, keeping
+    // the package's dates (closing, and a save under a new place).
+    void removeMarkerInBackground(const QString& package);
 
     // --- State read by closing, the window and tests
     const std::optional<QString>& catalogID() const { return m_catalogID; }
@@ -178,7 +181,6 @@ private:
     void saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
         const std::optional<QString>& previousURL, const QString& target,
         const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources);
-    void removeMarkerInBackground(const QString& package);
     // Runs the write and puts back the modification times of the package
     // folder and its "Thumbnails" folder where the write changed them.
     static void keepDatesWhile(const QString& package, const std::function<void()>& write);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+namespace vt {
+
+// Runs the quit: pauses every open catalog's work and asks one question about
+// all busy catalogs together, then asks each catalog its close questions in
+// turn, front window first, closing each as soon as it has answered. A Cancel
+// ends the quit (catalogs already closed stay closed, paused work goes on);
+// when all have answered the quit is approved. Main thread.
+namespace QuitCoordinator {
+
+// Starts a quit with its reply (true: approved; false: cancelled); ignored
+// while a quit is under way.
+void start(std::function<void(bool approved)> reply);
+// A quit is under way: its reply has not been given yet.
+bool isUnderWay();
+
+} // namespace QuitCoordinator
+} // namespace vt

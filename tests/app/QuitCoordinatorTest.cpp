@@ -1,0 +1,195 @@
+#include "ClosingFixture.h"
+
+#include "app/QuitCoordinator.h"
+
+using namespace vt;
+using namespace vt::test;
+
+namespace {
+
+constexpr int first = ClosePrompts::firstButton;
+
+class QuitCoordinatorTest : public ClosingFixture {
+public:
+    int started = 0;
+    int cancelled = 0;
+    int terminated = 0;
+
+    void SetUp() override
+    {
+        ClosingFixture::SetUp();
+        QuitGate::onQuitStarted() = [this] { ++started; };
+        QuitGate::onQuitCancelled() = [this] { ++cancelled; };
+        QuitGate::terminate() = [this] { ++terminated; };
+    }
+
+    bool isClosed(Catalog& catalog) const
+    {
+        const CatalogClosing* closing = CatalogClosing::find(catalog);
+        return closing && closing->didClose() && wasFinalClosed(catalog);
+    }
+};
+
+} // namespace
+
+TEST_F(QuitCoordinatorTest, NoCatalogOpenApprovesTheQuitAtOnce)
+{
+    EXPECT_FALSE(QuitGate::shouldTerminate());
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
+    EXPECT_TRUE(QuitGate::approved());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(cancelled, 0);
+    // Approved: the next request goes through.
+    EXPECT_TRUE(QuitGate::shouldTerminate());
+}
+
+TEST_F(QuitCoordinatorTest, EachCatalogIsAskedInTurnAndClosedAsItAnswers)
+{
+    auto trips = open(QStringLiteral("Trips"));
+    auto work = open(QStringLiteral("Work"));
+    edit(*trips);
+    edit(*work);
+    // Work's window is in front: it is asked first.
+    FakeCatalogWindow window(&work->library());
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+
+    script = { first + 1 }; // Don't Save for Work; Trips' question stays up
+    QuitGate::quit();
+    EXPECT_TRUE(QuitCoordinator::isUnderWay());
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 2; }));
+    EXPECT_EQ(asked[0].alert.message, QStringLiteral("Save changes to “Work” before quitting?"));
+    EXPECT_EQ(asked[0].window, &window);
+    EXPECT_EQ(asked[1].alert.message, QStringLiteral("Save changes to “Trips” before quitting?"));
+    EXPECT_TRUE(isClosed(*work));
+    EXPECT_FALSE(isClosed(*trips));
+    // A second request while the quit runs starts nothing.
+    EXPECT_FALSE(QuitGate::shouldTerminate());
+    EXPECT_EQ(started, 1);
+
+    held.front()(first); // Save Trips
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
+    EXPECT_TRUE(isClosed(*trips));
+    EXPECT_FALSE(trips->isDocumentEdited());
+    EXPECT_TRUE(QuitGate::approved());
+    EXPECT_FALSE(QuitCoordinator::isUnderWay());
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(QuitCoordinatorTest, CancelAtTheSecondCatalogKeepsTheFirstClosedAndTheRestOpen)
+{
+    auto one = open(QStringLiteral("One"));
+    auto two = open(QStringLiteral("Two"));
+    auto three = open(QStringLiteral("Three"));
+    edit(*one);
+    edit(*two);
+    edit(*three);
+
+    std::optional<bool> outcome;
+    script = { first + 1, first + 2 }; // Don't Save, then Cancel
+    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(isClosed(*one));
+    EXPECT_FALSE(isClosed(*two));
+    EXPECT_FALSE(isClosed(*three));
+    EXPECT_TRUE(two->isDocumentEdited());
+    EXPECT_EQ(CatalogClosing::of(*one).closeApproval, QuitPlan::Approval {});
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(QuitGate::approved());
+    EXPECT_FALSE(QuitCoordinator::isUnderWay());
+    EXPECT_EQ(terminated, 0);
+
+    // The next request starts a new quit from the beginning, with the rest.
+    script = { first + 1, first + 1 };
+    EXPECT_FALSE(QuitGate::shouldTerminate());
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[2].alert.message, QStringLiteral("Save changes to “Two” before quitting?"));
+    EXPECT_TRUE(isClosed(*three));
+}
+
+TEST_F(QuitCoordinatorTest, KeepAtTheBusyQuestionEndsTheQuitAndTheWorkGoesOn)
+{
+    auto trips = open(QStringLiteral("Trips"));
+    auto work = open(QStringLiteral("Work"));
+    trips->library().isScanning.set(true);
+
+    std::optional<bool> outcome;
+    script = { first }; // Keep Adding
+    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].window, nullptr);
+    EXPECT_EQ(asked[0].alert.message, QStringLiteral("“Trips” is still adding photos (0 added so far)."));
+    EXPECT_EQ(asked[0].alert.buttons,
+        (QStringList { QStringLiteral("Keep Adding"), QStringLiteral("Stop and Quit") }));
+    EXPECT_TRUE(trips->library().isScanning.get());
+    EXPECT_EQ(addStops, 0);
+    // Paused for the question, then resumed.
+    const auto paused
+        = std::find(pausedChanges.begin(), pausedChanges.end(), std::make_pair(&trips->library(), true));
+    ASSERT_NE(paused, pausedChanges.end());
+    EXPECT_NE(std::find(paused, pausedChanges.end(), std::make_pair(&trips->library(), false)),
+        pausedChanges.end());
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(isClosed(*trips));
+    EXPECT_FALSE(isClosed(*work));
+    trips->library().isScanning.set(false);
+}
+
+TEST_F(QuitCoordinatorTest, DontSaveForANewCatalogBeingAddedToClosesItWithoutAsking)
+{
+    Catalog fresh;
+    fresh.makeWindowControllers();
+    ASSERT_TRUE(waitUntil([&] { return fresh.isReadyForEdits(); }));
+    fresh.library().isScanning.set(true);
+
+    std::optional<bool> outcome;
+    script = { first + 2 }; // Don't Save
+    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(*outcome);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alert.message, QStringLiteral("Stop adding and save “Untitled”?"));
+    EXPECT_EQ(asked[0].alert.buttons.size(), 3);
+    EXPECT_TRUE(asked[0].alert.escapeKeepsFirst);
+    EXPECT_EQ(addStops, 1);
+    EXPECT_TRUE(isClosed(fresh));
+}
+
+TEST_F(QuitCoordinatorTest, ACatalogClosedBeforeItsTurnIsSkipped)
+{
+    auto one = open(QStringLiteral("One"));
+    auto two = open(QStringLiteral("Two"));
+    edit(*one);
+    edit(*two);
+    std::optional<bool> outcome;
+    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    // Two goes away by another path while One's question is up.
+    two.reset();
+    held.front()(first + 1);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(*outcome);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(isClosed(*one));
+}
+
+TEST_F(QuitCoordinatorTest, ADocumentReleasedDuringItsQuestionEndsTheQuitInsteadOfHangingIt)
+{
+    auto one = open(QStringLiteral("One"));
+    edit(*one);
+    std::optional<bool> outcome;
+    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    one.reset();
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    EXPECT_FALSE(QuitCoordinator::isUnderWay());
+    EXPECT_EQ(cancelled, 1);
+}
