@@ -1,24 +1,15 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
-#include "app/Appearance.h"
-#include "app/ClickToFocus.h"
-#include "app/MainMenu.h"
+#include "app/AppDelegate.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
-#include "app/StatusMessageClearing.h"
-#include "app/StartWindow.h"
-#include "app/TimeZoneAlerts.h"
-#include "app/ZoomKeyMainMenu.h"
 #include "capture/CaptureMoments.h"
-#include "library/GridAudioPrefs.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <csignal>
-#include <memory>
 #include <cstdio>
 
 namespace {
@@ -38,7 +29,8 @@ int main(int argc, char** argv)
     // Writing to a child process that died must give EPIPE, not end the application.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const QStringList items = vt::OpenArguments::fromCommandLine(launchArguments(argc, argv), QDir::currentPath());
+    const QStringList items
+        = vt::OpenArguments::fromCommandLine(launchArguments(argc, argv), QDir::currentPath());
 
     vt::SingleInstance instance;
     {
@@ -62,8 +54,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
-    vt::Appearance::applyDark(app);
-    vt::UserDefaults::shared().registerDefaults(vt::GridAudioPrefs::registrationDefaults());
     vt::CaptureMoments::installLibraryServices();
 
     QString socketError;
@@ -71,19 +61,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Vantorelle could not listen for open requests from later launches: %s\n",
             qPrintable(socketError));
 
-    // Built once before any window; every window that carries a menu shows this one.
-    const std::unique_ptr<vt::ZoomKeyMainMenu> mainMenu = vt::MainMenu::build();
-
-    vt::StartWindow window;
-    mainMenu->attach(&window);
-    QObject::connect(&instance, &vt::SingleInstance::activationRequested, &window, &vt::StartWindow::bringToFront);
-    QObject::connect(&instance, &vt::SingleInstance::openRequested, &window, &vt::StartWindow::noteOpenRequest);
-    window.show();
-    vt::ClickToFocus::install();
-    vt::StatusMessageClearing::install();
-    if (!items.isEmpty())
-        window.noteOpenRequest(items);
-    // Once launching has finished.
-    QMetaObject::invokeMethod(&app, [] { vt::TimeZoneAlerts::start(); }, Qt::QueuedConnection);
+    vt::AppDelegate delegate;
+    QObject::connect(
+        &instance, &vt::SingleInstance::activationRequested, &delegate, &vt::AppDelegate::activate);
+    QObject::connect(
+        &instance, &vt::SingleInstance::openRequested, &delegate, [&delegate](const QStringList& requested) {
+            delegate.open(requested);
+            delegate.activate();
+        });
+    delegate.launch(items);
     return app.exec();
 }

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/CommandResponder.h"
+#include "platform/Published.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QSessionManager;
+class QWidget;
+
+namespace vt {
+
+class Catalog;
+class CatalogDocumentController;
+class StartWindow;
+class ZoomKeyMainMenu;
+
+// The application's delegate for the whole run: the launch sequence in its
+// fixed order, the routing of every open request, Close All, the commands that
+// belong to the application rather than to a catalog window, and the last
+// clean-up before the process ends. Linux has no menu bar without a window:
+// while no catalog window is open, the start window carries the menu. Main
+// thread.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // What the delegate asks of the system and of parts built elsewhere. The
+    // defaults are this system's; tests replace them.
+    struct Environment {
+        // Linux knows no Full Disk Access: granted.
+        std::function<bool()> fullDiskAccessGranted;
+        // Shows the Full Disk Access window until access is granted.
+        std::function<void()> runUntilGranted;
+        std::function<void()> beep;
+        // Shows an acknowledged component's licence; false for an unknown one.
+        std::function<bool(const QString& identifier)> showLicence;
+        // Adds files and folders to a catalog (the add of the library).
+        std::function<void(Catalog& catalog, const QStringList& items)> addItems;
+        // The limits of picture making and of tile decoding.
+        std::function<void(int)> setPictureLimit;
+        std::function<void(int)> setDecodeCeiling;
+        std::function<int()> processorCount;
+        // Ends the process (after the last clean-up).
+        std::function<void()> terminate;
+        // Whether the start window shows while no catalog is open.
+        bool showsStartWindow = true;
+
+        static Environment system();
+    };
+
+    // Steps of the launch and of quitting that other parts fill in.
+    struct Hooks {
+        std::function<void()> captureReopenList;
+        // Answers true when the untitled catalog is held back for the reopen.
+        std::function<bool()> untitledHeldBackForReopen;
+        std::function<void()> reopenMissing;
+        std::function<void()> installQuitHooks;
+        // The whole road of a request to quit (the quit questions); unset, the
+        // catalogs close without questions and the application ends.
+        std::function<void()> quit;
+    };
+
+    explicit AppDelegate(Environment environment = Environment::system(), QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    static AppDelegate* shared();
+    Hooks& hooks() { return m_hooks; }
+    CatalogDocumentController& controller() { return *m_controller; }
+    ZoomKeyMainMenu* mainMenu() const { return m_mainMenu.get(); }
+    StartWindow* startWindow() const { return m_startWindow.get(); }
+
+    // --- Launch
+    void applicationWillFinishLaunching();
+    bool applicationShouldOpenUntitledFile();
+    void applicationDidFinishLaunching();
+    // The whole launch of the process: the first half, the launch's own open
+    // request or the untitled catalog, the second half on the next turn.
+    void launch(const QStringList& items);
+
+    // --- Open requests
+    // Every request, from the command line or a later launch.
+    void open(const QStringList& items);
+    void handleInternalURL(const QString& url);
+    void handleOpen(const QStringList& items);
+    void addToFrontmostCatalog(const QStringList& items);
+    // The catalog of the front catalog window, or null.
+    Catalog* frontmostCatalog() const;
+    // Brings the application's front window forward (a later launch asked).
+    void activate();
+
+    // --- Close All
+    void closeAllCatalogs();
+    bool isClosingAll() const { return !m_closeAllQueue.isEmpty(); }
+
+    // --- Quitting
+    // The Quit command and every other request to end.
+    void requestQuit();
+    // Ends the process after the last clean-up.
+    void terminateNow();
+    // The last clean-up, once.
+    void applicationWillTerminate();
+    // The session is ending: the quit questions decide.
+    void commitData(QSessionManager& manager);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void closeNextInQueue();
+    void closeAllAnswered(Catalog* catalog, bool shouldClose);
+    void installCommands();
+    void installReopenList();
+    void installCatalogPresenters();
+    void installOpenRecentMenu();
+    void fillOpenRecentMenu(QMenu* menu);
+    void updateStartWindow();
+    void presentOpenError(std::exception_ptr error);
+
+    Environment m_environment;
+    Hooks m_hooks;
+    std::unique_ptr<CatalogDocumentController> m_controller;
+    std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
+    std::unique_ptr<StartWindow> m_startWindow;
+    std::unique_ptr<CommandResponder> m_documentCommands;
+    std::unique_ptr<CommandResponder> m_controllerCommands;
+    QList<QPointer<Catalog>> m_closeAllQueue;
+    std::vector<Subscription> m_cancellables;
+    bool m_launched = false;
+    bool m_terminated = false;
+};
+
+} // namespace vt

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace vt {
+
+class Catalog;
+class CatalogWindow;
+class DocumentError;
+class UserDefaults;
+
+// The application's one document controller: every catalog that opens in a
+// window passes through it, and it owns the open catalogs and their windows.
+// Besides opening, it holds opens while the Full Disk Access gate is closed,
+// closes a single untouched untitled catalog once another catalog has opened,
+// lets only the catalogs that the open-catalogs list allows be restored, and
+// hands the quit-time review to the application's own quit questions. Main
+// thread only.
+class CatalogDocumentController : public QObject {
+    Q_OBJECT
+public:
+    // Told the document (or null), whether it was open already, and the error.
+    using OpenCompletion = std::function<void(Catalog* document, bool alreadyOpen, std::exception_ptr error)>;
+
+    // The first controller made becomes the shared one.
+    static CatalogDocumentController* shared();
+    explicit CatalogDocumentController(QObject* parent = nullptr);
+    ~CatalogDocumentController() override;
+
+    // --- Documents, in the order they opened
+    QList<Catalog*> documents() const;
+    bool hasDocuments() const { return !m_entries.empty(); }
+    // The open catalog of this package path, or null.
+    Catalog* documentFor(const QString& path) const;
+    CatalogWindow* windowOf(const Catalog* catalog) const;
+    // Brings the catalog's window to the front and makes it key.
+    void bringToFront(const Catalog& catalog) const;
+
+    // --- Opening
+    // Held while the gate is closed; otherwise opens (or finds) the catalog and,
+    // when it has newly opened, closes a lone untouched untitled catalog. The
+    // completion is always called exactly once, later.
+    void openDocument(const QString& path, bool display, OpenCompletion completion);
+    // A window of the previous run: refused with the user-cancelled error when
+    // the open-catalogs list does not allow it.
+    void reopenDocument(const std::optional<QString>& url, const QString& contentsURL, bool display,
+        OpenCompletion completion);
+    // File ▸ New: an untitled catalog now, or once the gate opens.
+    void newDocument();
+    // File ▸ Open…: the open panel; a beep while the gate is closed.
+    void openDocumentWithPanel();
+    // An untitled catalog with its window; null when it could not be made.
+    Catalog* openUntitledDocumentAndDisplay(bool display);
+    // A catalog read ahead and opened elsewhere (a network share): takes it
+    // over and makes its window.
+    Catalog* adoptOpenedDocument(std::unique_ptr<Catalog> catalog, bool display);
+
+    // --- Recent catalogs
+    // The stored list without the catalogs in the Trash or not found.
+    QStringList recentDocumentURLs() const;
+    void noteNewRecentDocument(const QString& path);
+    void clearRecentDocuments();
+
+    // --- Quitting and closing
+    // The quit-time review: tells whether the quit is approved and, when it is
+    // not, starts the quit questions.
+    void reviewUnsavedDocuments(const std::function<void(bool approved)>& didReviewAll);
+    // The catalog's ordinary close (which the quit may hold back).
+    void closeDocument(Catalog& catalog);
+    // Asks the catalog's close questions; the answer comes later.
+    void canCloseDocument(Catalog& catalog, std::function<void(bool shouldClose)> answer);
+    // The end of every close: the window goes, then the document.
+    void finalClose(Catalog& catalog);
+
+    // --- Seams, filled in by the application delegate; tests replace them.
+    // Where the recent list is kept; null for the user's settings.
+    UserDefaults* recentStore = nullptr;
+    // Whether the recent list keeps a path (drops catalogs in the Trash or not found).
+    std::function<bool(const QString& path)> keepInRecent;
+    // Whether the previous run's window of this catalog may come back.
+    std::function<bool(const QString& path)> mayRestore;
+    // The open panel: the chosen package paths; empty when cancelled.
+    std::function<QStringList(QWidget* parent)> openPanel;
+    std::function<void()> beep;
+    // Shows an open failure (not the user-cancelled one).
+    std::function<void(const DocumentError& error)> presentOpenError;
+    // The close questions and the ordinary close of a catalog.
+    std::function<void(Catalog&, std::function<void(bool)>)> closeQuestions;
+    std::function<void(Catalog&)> ordinaryClose;
+    // Quitting: whether the quit is approved, and starting its questions.
+    std::function<bool()> quitApproved;
+    std::function<void()> startQuitQuestions;
+
+    // The error the user sees for a failed open.
+    static DocumentError openError(std::exception_ptr error);
+    static bool isUserCancelled(std::exception_ptr error);
+
+Q_SIGNALS:
+    // A catalog got its window (after it was read, or as a new one).
+    void catalogOpened(Catalog* catalog);
+    // A catalog has closed; its package path, none for an untitled one.
+    void catalogClosed(const std::optional<QString>& path);
+    // A catalog closes without the close questions (none are installed).
+    void closingWithoutQuestions(Catalog* catalog);
+    // The last open catalog has closed.
+    void lastCatalogClosed();
+
+private:
+    struct Entry;
+    void frameworkOpen(const QString& path, bool display, OpenCompletion completion);
+    void replaceUntouchedUntitled(Catalog* opened);
+    Catalog* addDocument(std::unique_ptr<Catalog> catalog, bool display);
+    void presentUnlessCancelled(std::exception_ptr error);
+    void closeWithoutQuestions(Catalog& catalog);
+    void later(std::function<void()> work);
+    UserDefaults& recentDefaults() const;
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+};
+
+} // namespace vt

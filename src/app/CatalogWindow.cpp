@@ -1,0 +1,185 @@
+#include "app/CatalogWindow.h"
+
+#include "app/ShellWords.h"
+#include "app/WindowGeometry.h"
+#include "catalog/Catalog.h"
+#include "library/ImageLibrary.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace vt {
+
+CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
+    : QMainWindow(parent)
+    , m_catalog(&catalog)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({ ShellWords::nameColumn(), ShellWords::typeColumn() });
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->header()->setStretchLastSection(true);
+    m_list->setColumnWidth(0, 360);
+    setCentralWidget(m_list);
+
+    m_status = new QLabel(this);
+    m_count = new QLabel(this);
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(m_count);
+    statusBar()->setSizeGripEnabled(true);
+
+    connect(&catalog, &Catalog::editedTitleChanged, this, &CatalogWindow::refreshTitle);
+    ImageLibrary& library = catalog.library();
+    // Values are told before they are stored: read them on the next turn.
+    m_subscriptions.push_back(library.objectWillChange.add([this] { scheduleRefresh(); }));
+    refreshTitle();
+    refreshItems();
+    refreshStatus();
+}
+
+CatalogWindow::~CatalogWindow() = default;
+
+Catalog* CatalogWindow::catalog() const
+{
+    return m_catalog.data();
+}
+
+QString CatalogWindow::titleFor(const QString& displayName, bool readOnly, bool edited)
+{
+    QString title = displayName;
+    if (readOnly)
+        title += ShellWords::readOnlySuffix();
+    if (edited)
+        title += ShellWords::editedSuffix();
+    return title;
+}
+
+void CatalogWindow::showStatusMessage(ImageLibrary& library, const QString& text)
+{
+    library.flashStatus(text, std::nullopt);
+}
+
+ImageLibrary* CatalogWindow::catalogLibrary()
+{
+    return m_catalog ? &m_catalog->library() : nullptr;
+}
+
+void CatalogWindow::closeApproved()
+{
+    m_closeApproved = true;
+}
+
+void CatalogWindow::detach()
+{
+    m_subscriptions.clear();
+    if (m_catalog)
+        disconnect(m_catalog, nullptr, this, nullptr);
+    m_catalog = nullptr;
+    m_closeApproved = true;
+}
+
+QString CatalogWindow::statusText() const
+{
+    return m_status->text();
+}
+
+int CatalogWindow::rowCount() const
+{
+    return m_list->topLevelItemCount();
+}
+
+QString CatalogWindow::rowText(int row, int column) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+void CatalogWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeApproved || !m_catalog || !closeRequested) {
+        event->accept();
+        return;
+    }
+    // The catalog decides; it closes this window itself once it may.
+    event->ignore();
+    QPointer<CatalogWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->closeRequested && self->m_catalog)
+            self->closeRequested(*self);
+    });
+}
+
+void CatalogWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    notePlace();
+}
+
+void CatalogWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    notePlace();
+}
+
+void CatalogWindow::notePlace()
+{
+    if (!m_catalog || !isVisible())
+        return;
+    m_catalog->noteWindowPlace({ QRectF(geometry()), WindowGeometry::display(screen()) }, true);
+}
+
+void CatalogWindow::refreshTitle()
+{
+    if (!m_catalog)
+        return;
+    setWindowTitle(
+        titleFor(m_catalog->displayName(), m_catalog->openReadOnly(), m_catalog->isDocumentEdited()));
+    setWindowFilePath(m_catalog->fileURL().value_or(QString()));
+}
+
+void CatalogWindow::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshScheduled = false;
+        refreshItems();
+        refreshStatus();
+    });
+}
+
+void CatalogWindow::refreshItems()
+{
+    if (!m_catalog)
+        return;
+    const ImageLibrary::Items& shown = m_catalog->library().cachedDisplayedAssets();
+    m_list->setUpdatesEnabled(false);
+    m_list->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(shown.size());
+    for (const ImageAsset& asset : shown)
+        rows << new QTreeWidgetItem({ QFileInfo(asset.path()).fileName(), asset.effectiveType() });
+    m_list->addTopLevelItems(rows);
+    m_list->setUpdatesEnabled(true);
+    const qsizetype total = m_catalog->library().assets->size();
+    m_count->setText(ShellWords::itemCount(total));
+}
+
+void CatalogWindow::refreshStatus()
+{
+    if (!m_catalog)
+        return;
+    m_status->setText(m_catalog->library().transientStatus->value_or(QString()));
+}
+
+} // namespace vt

@@ -1,0 +1,219 @@
+#include "app/AppDelegate.h"
+#include "app/CatalogDocumentController.h"
+#include "app/CatalogWindow.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/OpenCatalogsList.h"
+#include "app/StartWindow.h"
+#include "catalog/Catalog.h"
+#include "library/ImageLibrary.h"
+#include "platform/DocumentError.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+struct Added {
+    Catalog* catalog = nullptr;
+    QStringList items;
+};
+
+// A delegate through the first half of launching, with the test's settings,
+// beeps and adds; catalogs are saved by the catalog's own code.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    test::TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
+    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
+    std::unique_ptr<AppDelegate> delegate;
+    int beeps = 0;
+    QList<Added> added;
+    std::vector<std::function<void(bool)>> pendingReplies;
+
+    void SetUp() override
+    {
+        FullDiskAccessGate::reset();
+        OpenCatalogsList::hooks().defaults = &settings;
+        AppDelegate::Environment environment = AppDelegate::Environment::system();
+        environment.beep = [this] { ++beeps; };
+        environment.addItems = [this](Catalog& catalog, const QStringList& items) {
+            added << Added { &catalog, items };
+        };
+        environment.terminate = [] {};
+        environment.showsStartWindow = true;
+        delegate = std::make_unique<AppDelegate>(environment);
+        delegate->hooks().captureReopenList = {};
+        delegate->hooks().reopenMissing = {};
+        delegate->applicationWillFinishLaunching();
+        controller().recentStore = &settings;
+        controller().presentOpenError = [](const DocumentError&) {};
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        OpenCatalogsList::hooks().defaults = nullptr;
+        FullDiskAccessGate::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CatalogDocumentController& controller() { return delegate->controller(); }
+
+    QString makeCatalog(const QString& name)
+    {
+        Catalog catalog;
+        const QString package = home.file(name + QStringLiteral(".vantorelle"));
+        bool done = false;
+        catalog.save(
+            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
+                EXPECT_FALSE(error);
+                done = true;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        return package;
+    }
+
+    Catalog* openCatalog(const QString& path)
+    {
+        Catalog* opened = nullptr;
+        bool done = false;
+        controller().openDocument(path, true, [&](Catalog* document, bool, std::exception_ptr) {
+            opened = document;
+            done = true;
+        });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        return opened;
+    }
+
+    // Close questions whose answers the test gives later, one at a time.
+    void holdCloseQuestions()
+    {
+        controller().closeQuestions = [this](Catalog&, std::function<void(bool)> reply) {
+            pendingReplies.push_back(std::move(reply));
+        };
+    }
+
+    void answer(bool shouldClose)
+    {
+        ASSERT_FALSE(pendingReplies.empty());
+        auto reply = std::move(pendingReplies.front());
+        pendingReplies.erase(pendingReplies.begin());
+        reply(shouldClose);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(AppDelegateTest, CatalogsOfARequestOpenThenTheOtherFilesGoToTheFrontCatalog)
+{
+    const QString package = makeCatalog(QStringLiteral("Trip"));
+    const QStringList photos { home.file(QStringLiteral("a.jpg")), home.file(QStringLiteral("b.jpg")),
+        home.file(QStringLiteral("c.jpg")) };
+    delegate->open({ photos.at(0), package, photos.at(1), photos.at(2) });
+    ASSERT_TRUE(test::waitUntil([&] { return added.size() == 1; }));
+    ASSERT_EQ(controller().documents().size(), 1);
+    EXPECT_EQ(added.first().catalog, controller().documents().first());
+    EXPECT_EQ(controller().documents().first()->fileURL(), package);
+    EXPECT_EQ(added.first().items, photos);
+}
+
+TEST_F(AppDelegateTest, AFolderWithNoCatalogOpenGoesToANewUntitledCatalog)
+{
+    const QString folder = home.file(QStringLiteral("photos"));
+    delegate->open({ folder });
+    ASSERT_EQ(added.size(), 1);
+    ASSERT_EQ(controller().documents().size(), 1);
+    EXPECT_TRUE(controller().documents().first()->isUntouchedUntitled());
+    EXPECT_EQ(added.first().items, QStringList { folder });
+}
+
+TEST_F(AppDelegateTest, AFailedCatalogOpenStillAddsTheOtherFiles)
+{
+    const QString photo = home.file(QStringLiteral("a.jpg"));
+    delegate->open({ home.file(QStringLiteral("Missing.vantorelle")), photo });
+    ASSERT_TRUE(test::waitUntil([&] { return added.size() == 1; }));
+    EXPECT_EQ(added.first().items, QStringList { photo });
+}
+
+TEST_F(AppDelegateTest, InternalLinksNeverWaitAndUnknownOnesBeep)
+{
+    FullDiskAccessGate::close();
+    delegate->open({ QStringLiteral("vantorelle://license/"), QStringLiteral("vantorelle://license/nothing"),
+        QStringLiteral("vantorelle://help/x") });
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(FullDiskAccessGate::heldCount(), 0);
+}
+
+TEST_F(AppDelegateTest, FilesOpenedWhileTheGateIsClosedAreAddedInOrderOnceItOpens)
+{
+    FullDiskAccessGate::close();
+    const QString first = home.file(QStringLiteral("1.jpg"));
+    const QString second = home.file(QStringLiteral("2.jpg"));
+    delegate->open({ first });
+    delegate->open({ second });
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_FALSE(controller().hasDocuments());
+    FullDiskAccessGate::open();
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added.at(0).items, QStringList { first });
+    EXPECT_EQ(added.at(1).items, QStringList { second });
+    EXPECT_EQ(added.at(0).catalog, added.at(1).catalog);
+}
+
+TEST_F(AppDelegateTest, CloseAllStopsAtCancelAndStartsAgainFromTheFront)
+{
+    for (const char* name : { "One", "Two", "Three" })
+        ASSERT_TRUE(openCatalog(makeCatalog(QString::fromLatin1(name))));
+    holdCloseQuestions();
+    delegate->closeAllCatalogs();
+    ASSERT_EQ(pendingReplies.size(), 1u);
+    // A second Close All while the first runs does nothing.
+    delegate->closeAllCatalogs();
+    EXPECT_EQ(pendingReplies.size(), 1u);
+    answer(true);
+    EXPECT_EQ(controller().documents().size(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return pendingReplies.size() == 1; }));
+    answer(false);
+    EXPECT_FALSE(delegate->isClosingAll());
+    EXPECT_EQ(controller().documents().size(), 2);
+
+    delegate->closeAllCatalogs();
+    ASSERT_EQ(pendingReplies.size(), 1u);
+    answer(true);
+    ASSERT_TRUE(test::waitUntil([&] { return pendingReplies.size() == 1; }));
+    answer(true);
+    EXPECT_TRUE(test::waitUntil([&] { return !controller().hasDocuments(); }));
+    EXPECT_FALSE(delegate->isClosingAll());
+}
+
+TEST_F(AppDelegateTest, TheStartWindowCarriesTheMenuWhileNoCatalogIsOpen)
+{
+    Catalog* catalog = controller().openUntitledDocumentAndDisplay(true);
+    ASSERT_TRUE(catalog);
+    EXPECT_TRUE(!delegate->startWindow() || !delegate->startWindow()->isVisible());
+    controller().finalClose(*catalog);
+    ASSERT_TRUE(delegate->startWindow());
+    EXPECT_TRUE(delegate->startWindow()->isVisible());
+    EXPECT_TRUE(delegate->startWindow()->menuBar());
+    controller().openUntitledDocumentAndDisplay(true);
+    EXPECT_FALSE(delegate->startWindow()->isVisible());
+}
+
+TEST_F(AppDelegateTest, UntitledCatalogAtLaunchWaitsForTheGate)
+{
+    EXPECT_TRUE(delegate->applicationShouldOpenUntitledFile());
+    FullDiskAccessGate::close();
+    EXPECT_FALSE(delegate->applicationShouldOpenUntitledFile());
+    EXPECT_TRUE(FullDiskAccessGate::wantsUntitledCatalog());
+    FullDiskAccessGate::open();
+    ASSERT_EQ(controller().documents().size(), 1);
+    EXPECT_TRUE(controller().documents().first()->isUntouchedUntitled());
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,324 @@
+#include "app/CatalogDocumentController.h"
+#include "app/CatalogWindow.h"
+#include "app/FullDiskAccessGate.h"
+#include "catalog/Catalog.h"
+#include "library/ImageLibrary.h"
+#include "platform/DocumentError.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+struct Opened {
+    bool done = false;
+    Catalog* document = nullptr;
+    bool alreadyOpen = false;
+    std::exception_ptr error;
+};
+
+// Catalog packages saved by the catalog's own code into a private data home,
+// and a controller whose panels, beeps and settings are the test's.
+class CatalogDocumentControllerTest : public ::testing::Test {
+protected:
+    test::TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
+    std::unique_ptr<CatalogDocumentController> controller;
+    int beeps = 0;
+    int panels = 0;
+    QList<DocumentError> shownErrors;
+
+    void SetUp() override
+    {
+        FullDiskAccessGate::reset();
+        controller = std::make_unique<CatalogDocumentController>();
+        controller->recentStore = &settings;
+        controller->beep = [this] { ++beeps; };
+        controller->openPanel = [this](QWidget*) {
+            ++panels;
+            return QStringList();
+        };
+        controller->presentOpenError = [this](const DocumentError& error) { shownErrors << error; };
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        FullDiskAccessGate::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A package of `items` files, saved with Save As by an untitled catalog.
+    QString makeCatalog(const QString& name, int items = 1)
+    {
+        Catalog catalog;
+        ImageLibrary::Items assets;
+        for (int i = 0; i < items; ++i)
+            assets << ImageAsset(QUuid::createUuid(),
+                home.file(QStringLiteral("photos/%1-%2.jpg").arg(name).arg(i)), QStringLiteral("jpg"));
+        catalog.library().assets.set(assets);
+        const QString package = home.file(name + QStringLiteral(".vantorelle"));
+        bool done = false;
+        std::exception_ptr failure;
+        catalog.save(
+            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
+                done = true;
+                failure = error;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        EXPECT_FALSE(failure);
+        return package;
+    }
+
+    Opened open(const QString& path)
+    {
+        auto result = std::make_shared<Opened>();
+        controller->openDocument(
+            path, false, [result](Catalog* document, bool alreadyOpen, std::exception_ptr error) {
+                result->done = true;
+                result->document = document;
+                result->alreadyOpen = alreadyOpen;
+                result->error = error;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return result->done; }));
+        return *result;
+    }
+
+    Catalog* untitled()
+    {
+        Catalog* catalog = controller->openUntitledDocumentAndDisplay(false);
+        EXPECT_TRUE(test::waitUntil([&] { return catalog->isReadyForEdits(); }));
+        return catalog;
+    }
+};
+
+TEST_F(CatalogDocumentControllerTest, OpenedCatalogReplacesTheLoneUntouchedUntitledOne)
+{
+    const QString package = makeCatalog(QStringLiteral("Trip"), 3);
+    untitled();
+    const Opened opened = open(package);
+    ASSERT_TRUE(opened.document);
+    EXPECT_FALSE(opened.error);
+    EXPECT_FALSE(opened.alreadyOpen);
+    EXPECT_EQ(controller->documents(), QList<Catalog*> { opened.document });
+    EXPECT_EQ(opened.document->library().assets->size(), 3);
+    CatalogWindow* window = controller->windowOf(opened.document);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(test::waitUntil([&] { return window->rowCount() == 3; }));
+    EXPECT_EQ(window->rowText(0, 0), QStringLiteral("Trip-0.jpg"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Trip"));
+}
+
+TEST_F(CatalogDocumentControllerTest, UntitledCatalogsStayUnlessExactlyOneUntouchedOne)
+{
+    const QString first = makeCatalog(QStringLiteral("First"));
+    const QString second = makeCatalog(QStringLiteral("Second"));
+
+    // Two untouched untitled catalogs: both stay.
+    Catalog* a = untitled();
+    Catalog* b = untitled();
+    const Opened one = open(first);
+    EXPECT_EQ(controller->documents(), (QList<Catalog*> { a, b, one.document }));
+
+    // An untitled catalog that once held an item is not untouched.
+    controller->finalClose(*one.document);
+    controller->finalClose(*b);
+    a->library().assets.set(
+        { ImageAsset(QUuid::createUuid(), QStringLiteral("/x.jpg"), QStringLiteral("jpg")) });
+    a->library().assets.set({});
+    const Opened two = open(second);
+    EXPECT_EQ(controller->documents(), (QList<Catalog*> { a, two.document }));
+}
+
+TEST_F(CatalogDocumentControllerTest, AlreadyOpenCatalogComesForwardAndUntitledStays)
+{
+    const QString package = makeCatalog(QStringLiteral("Again"));
+    const Opened first = open(package);
+    Catalog* blank = untitled();
+    const Opened again = open(QDir(home.path()).filePath(QStringLiteral("./Again.vantorelle")));
+    EXPECT_TRUE(again.alreadyOpen);
+    EXPECT_EQ(again.document, first.document);
+    EXPECT_FALSE(again.error);
+    EXPECT_EQ(controller->documents(), (QList<Catalog*> { first.document, blank }));
+}
+
+TEST_F(CatalogDocumentControllerTest, FailedOpenLeavesTheUntitledCatalogAndReportsTheError)
+{
+    const QString package = makeCatalog(QStringLiteral("Broken"));
+    QFile plist(package + QStringLiteral("/catalog.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    plist.write("not a property list");
+    plist.close();
+    Catalog* blank = untitled();
+    const Opened opened = open(package);
+    EXPECT_FALSE(opened.document);
+    ASSERT_TRUE(opened.error);
+    EXPECT_FALSE(CatalogDocumentController::isUserCancelled(opened.error));
+    EXPECT_FALSE(CatalogDocumentController::openError(opened.error).description.isEmpty());
+    EXPECT_EQ(controller->documents(), QList<Catalog*> { blank });
+    // A missing package fails the same way.
+    EXPECT_TRUE(open(home.file(QStringLiteral("Gone.vantorelle"))).error);
+}
+
+TEST_F(CatalogDocumentControllerTest, GateHoldsOpensAndRunsThemInOrderWhenItOpens)
+{
+    const QString first = makeCatalog(QStringLiteral("One"));
+    const QString second = makeCatalog(QStringLiteral("Two"));
+    FullDiskAccessGate::close();
+    QStringList completed;
+    for (const QString& path : { first, second })
+        controller->openDocument(
+            path, false, [&completed, path](Catalog* document, bool, std::exception_ptr) {
+                if (document)
+                    completed << path;
+            });
+    controller->newDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->documents().isEmpty());
+    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_EQ(FullDiskAccessGate::heldCount(), 2);
+    EXPECT_TRUE(FullDiskAccessGate::wantsUntitledCatalog());
+
+    FullDiskAccessGate::open();
+    EXPECT_TRUE(test::waitUntil([&] { return completed.size() == 2; }));
+    EXPECT_EQ(completed, (QStringList { first, second }));
+    ASSERT_EQ(controller->documents().size(), 2);
+    EXPECT_EQ(controller->documents().at(0)->fileURL(), first);
+    EXPECT_EQ(controller->documents().at(1)->fileURL(), second);
+}
+
+TEST_F(CatalogDocumentControllerTest, OpenPanelBeepsWhileTheGateIsClosed)
+{
+    FullDiskAccessGate::close();
+    controller->openDocumentWithPanel();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(panels, 0);
+    EXPECT_EQ(FullDiskAccessGate::heldCount(), 0);
+    FullDiskAccessGate::open();
+    controller->openDocumentWithPanel();
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(CatalogDocumentControllerTest, NewDocumentWhileTheGateIsClosedWaitsForIt)
+{
+    FullDiskAccessGate::documentSide()
+        = { [this] { return controller->hasDocuments(); }, [this] { controller->newDocument(); } };
+    FullDiskAccessGate::close();
+    controller->newDocument();
+    EXPECT_FALSE(controller->hasDocuments());
+    FullDiskAccessGate::open();
+    ASSERT_EQ(controller->documents().size(), 1);
+    EXPECT_TRUE(controller->documents().first()->isUntouchedUntitled());
+    FullDiskAccessGate::documentSide() = {};
+}
+
+TEST_F(CatalogDocumentControllerTest, PanelOpensTheChosenCatalogAndShowsFailures)
+{
+    const QString good = makeCatalog(QStringLiteral("Chosen"));
+    const QString missing = home.file(QStringLiteral("Missing.vantorelle"));
+    controller->openPanel = [&](QWidget*) { return QStringList { good, missing }; };
+    controller->openDocumentWithPanel();
+    EXPECT_TRUE(test::waitUntil([&] { return shownErrors.size() == 1; }));
+    ASSERT_EQ(controller->documents().size(), 1);
+    EXPECT_EQ(controller->documents().first()->fileURL(), good);
+}
+
+TEST_F(CatalogDocumentControllerTest, RestorationRefusedByTheListEndsUserCancelled)
+{
+    const QString package = makeCatalog(QStringLiteral("Restored"));
+    controller->mayRestore = [](const QString&) { return false; };
+    bool done = false;
+    std::exception_ptr failure;
+    controller->reopenDocument(
+        std::nullopt, package, false, [&](Catalog* document, bool, std::exception_ptr error) {
+            done = true;
+            EXPECT_FALSE(document);
+            failure = error;
+        });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(CatalogDocumentController::isUserCancelled(failure));
+    EXPECT_FALSE(controller->hasDocuments());
+
+    controller->mayRestore = [&](const QString& path) { return path == package; };
+    done = false;
+    controller->reopenDocument(std::nullopt, package, false,
+        [&](Catalog* document, bool, std::exception_ptr) { done = document != nullptr; });
+    EXPECT_TRUE(test::waitUntil([&] { return done; }));
+}
+
+TEST_F(CatalogDocumentControllerTest, RecentListDropsCatalogsGoneFromTheirFolderButKeepsThoseOnAbsentDrives)
+{
+    const QString kept = makeCatalog(QStringLiteral("Kept"));
+    const QString deleted = makeCatalog(QStringLiteral("Deleted"));
+    open(kept);
+    open(deleted);
+    controller->noteNewRecentDocument(QStringLiteral("/media/nobody-here/Drive/Far.vantorelle"));
+    ASSERT_TRUE(QDir(deleted).removeRecursively());
+    EXPECT_EQ(controller->recentDocumentURLs(),
+        (QStringList { QStringLiteral("/media/nobody-here/Drive/Far.vantorelle"), kept }));
+}
+
+TEST_F(CatalogDocumentControllerTest, CloseButtonAsksTheCloseQuestions)
+{
+    const QString package = makeCatalog(QStringLiteral("Closing"));
+    const Opened opened = open(package);
+    bool answer = false;
+    int asked = 0;
+    controller->closeQuestions = [&](Catalog&, std::function<void(bool)> reply) {
+        ++asked;
+        reply(answer);
+    };
+    QSignalSpy last(controller.get(), &CatalogDocumentController::lastCatalogClosed);
+    CatalogWindow* window = controller->windowOf(opened.document);
+    window->show();
+    window->close();
+    EXPECT_TRUE(test::waitUntil([&] { return asked == 1; }));
+    EXPECT_TRUE(controller->hasDocuments());
+    answer = true;
+    window->close();
+    EXPECT_TRUE(test::waitUntil([&] { return !controller->hasDocuments(); }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(last.count(), 1);
+}
+
+TEST_F(CatalogDocumentControllerTest, WindowTitleAndStatusFollowTheCatalog)
+{
+    EXPECT_EQ(CatalogWindow::titleFor(QStringLiteral("Trip"), false, false), QStringLiteral("Trip"));
+    EXPECT_EQ(CatalogWindow::titleFor(QStringLiteral("Trip"), true, true),
+        QStringLiteral("Trip (Read-Only) - Edited"));
+    Catalog* blank = untitled();
+    CatalogWindow* window = controller->windowOf(blank);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled"));
+    blank->updateChangeCount(Document::ChangeKind::done);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled - Edited"));
+    CatalogWindow::showStatusMessage(blank->library(), QStringLiteral("Hello"));
+    EXPECT_TRUE(test::waitUntil([&] { return window->statusText() == QStringLiteral("Hello"); }));
+}
+
+TEST_F(CatalogDocumentControllerTest, QuitReviewAnswersApprovalAndStartsTheQuestionsOtherwise)
+{
+    bool approved = false;
+    int started = 0;
+    controller->quitApproved = [&] { return approved; };
+    controller->startQuitQuestions = [&] { ++started; };
+    std::optional<bool> answer;
+    controller->reviewUnsavedDocuments([&](bool ok) { answer = ok; });
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(started, 1);
+    approved = true;
+    controller->reviewUnsavedDocuments([&](bool ok) { answer = ok; });
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(started, 1);
+}
+
+} // namespace
+} // namespace vt
