@@ -255,8 +255,9 @@ void ImageLibrary::noteThumbnailFailure(const ImageAsset& asset)
     noteThumbnailFailure(asset, std::nullopt);
 }
 
-void ImageLibrary::noteThumbnailFailure(const ImageAsset& asset, const std::optional<FileStamp>& stamp)
+void ImageLibrary::noteThumbnailFailure(const ImageAsset& item, const std::optional<FileStamp>& stamp)
 {
+    const ImageAsset asset = item; // the item may live in the list that changes below
     ThumbnailFailure record
         = thumbnailFailures.value(asset.id(), ThumbnailFailure { 0, distantPast(), stamp });
     if (!record.stamp)
@@ -316,13 +317,16 @@ void ImageLibrary::noteCantShow(const QUuid& id)
 
 void ImageLibrary::setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp)
 {
+    // Copies: the arguments may live in the list being replaced.
+    const QUuid target = id;
+    const std::optional<FileStamp> value = stamp;
     Items items = assets.get();
     for (ImageAsset& asset : items) {
-        if (asset.id() != id)
+        if (asset.id() != target)
             continue;
-        if (asset.noPicture() == stamp)
+        if (asset.noPicture() == value)
             return;
-        asset.setNoPicture(stamp);
+        asset.setNoPicture(value);
         assets.set(std::move(items));
         return;
     }
