@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/ApplicationCommands.h"
+#include "app/CatalogClosing.h"
 #include "app/CatalogDocumentController.h"
 #include "app/CatalogWindow.h"
 #include "app/ClickToFocus.h"
@@ -11,6 +12,7 @@
 #include "app/MainMenu.h"
 #include "app/OpenCatalogsList.h"
 #include "app/OpenRouting.h"
+#include "app/QuitGate.h"
 #include "app/ShellWords.h"
 #include "app/StartWindow.h"
 #include "app/StatusMessageClearing.h"
@@ -186,6 +188,18 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     };
     m_hooks.untitledHeldBackForReopen = [] { return OpenCatalogsList::refuseUntitledWhileReopening(); };
     m_hooks.reopenMissing = [] { OpenCatalogsList::reopenMissing(); };
+    m_hooks.installQuitHooks = [this] {
+        QuitGate::onQuitStarted() = [] { OpenCatalogsList::quitStarted(); };
+        QuitGate::onQuitCancelled() = [] { OpenCatalogsList::quitCancelled(); };
+        QPointer<AppDelegate> self(this);
+        QuitGate::terminate() = [self] {
+            if (self)
+                self->terminateNow();
+            else
+                QCoreApplication::quit();
+        };
+    };
+    m_hooks.quit = [] { QuitGate::quit(); };
 }
 
 void AppDelegate::installReopenList()
@@ -268,6 +282,22 @@ void AppDelegate::installCatalogPresenters()
                 OpenCatalogsList::opened(*weak);
         });
     });
+    // Closing a catalog asks its questions; the controller makes the final close.
+    CatalogClosing::Hooks& closing = CatalogClosing::hooks();
+    closing.frameworkClose = [weakController](Catalog& catalog) {
+        if (weakController)
+            weakController->finalClose(catalog);
+    };
+    closing.showWindows = [weakController](Catalog& catalog) {
+        if (weakController)
+            weakController->bringToFront(catalog);
+    };
+    controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
+        CatalogClosing::of(catalog).canClose(std::move(reply));
+    };
+    controller->ordinaryClose = [](Catalog& catalog) { CatalogClosing::of(catalog).close(); };
+    controller->quitApproved = [] { return QuitGate::approved(); };
+    controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
     connect(controller, &CatalogDocumentController::closingWithoutQuestions, this,
         [](Catalog* catalog) { OpenCatalogsList::closed(*catalog); });
 }

@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 #include "app/CatalogDocumentController.h"
 #include "app/CatalogWindow.h"
+#include "app/ClosePrompts.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
+#include "app/QuitGate.h"
 #include "app/StartWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@ protected:
     UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
     std::unique_ptr<AppDelegate> delegate;
     int beeps = 0;
+    int terminated = 0;
     QList<Added> added;
     std::vector<std::function<void(bool)>> pendingReplies;
 
@@ -45,7 +49,7 @@ protected:
         environment.addItems = [this](Catalog& catalog, const QStringList& items) {
             added << Added { &catalog, items };
         };
-        environment.terminate = [] {};
+        environment.terminate = [this] { ++terminated; };
         environment.showsStartWindow = true;
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->hooks().captureReopenList = {};
@@ -58,6 +62,8 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        ClosePrompts::asker() = {};
+        QuitGate::resetApproval();
         OpenCatalogsList::hooks().defaults = nullptr;
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -65,9 +71,14 @@ protected:
 
     CatalogDocumentController& controller() { return delegate->controller(); }
 
-    QString makeCatalog(const QString& name)
+    QString makeCatalog(const QString& name, int items = 0)
     {
         Catalog catalog;
+        ImageLibrary::Items assets;
+        for (int i = 0; i < items; ++i)
+            assets << ImageAsset(QUuid::createUuid(), home.file(QStringLiteral("%1-%2.jpg").arg(name).arg(i)),
+                QStringLiteral("jpg"));
+        catalog.library().assets.set(assets);
         const QString package = home.file(name + QStringLiteral(".vantorelle"));
         bool done = false;
         catalog.save(
@@ -213,6 +224,40 @@ TEST_F(AppDelegateTest, UntitledCatalogAtLaunchWaitsForTheGate)
     FullDiskAccessGate::open();
     ASSERT_EQ(controller().documents().size(), 1);
     EXPECT_TRUE(controller().documents().first()->isUntouchedUntitled());
+}
+
+TEST_F(AppDelegateTest, QuitWithCancelAtTheSecondCatalogClosesTheFirstAndKeepsRunning)
+{
+    for (const char* name : { "Left", "Right" }) {
+        Catalog* catalog = openCatalog(makeCatalog(QString::fromLatin1(name), 1));
+        ASSERT_TRUE(catalog);
+        ASSERT_TRUE(test::waitUntil([&] { return catalog->isReadyForEdits(); }));
+        // A real change, so that closing asks about saving.
+        catalog->library().editedRatings.set({ { catalog->library().assets->first().id(), 4 } });
+        ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    }
+    QList<int> answers { ClosePrompts::firstButton + 1, ClosePrompts::firstButton + 2 }; // Don't Save, Cancel
+    int asked = 0;
+    ClosePrompts::asker() = [&](const ClosePrompts::Alert&, QWidget*, ClosePrompts::Reply reply) {
+        ++asked;
+        const int response = answers.isEmpty() ? ClosePrompts::firstButton + 2 : answers.takeFirst();
+        QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
+    };
+    delegate->requestQuit();
+    ASSERT_TRUE(test::waitUntil([&] { return asked == 2 && controller().documents().size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(QuitGate::approved());
+}
+
+TEST_F(AppDelegateTest, QuitWithNothingToAskClosesEveryCatalogAndEnds)
+{
+    ASSERT_TRUE(openCatalog(makeCatalog(QStringLiteral("Quiet"), 1)));
+    ASSERT_TRUE(openCatalog(makeCatalog(QStringLiteral("Calm"))));
+    delegate->requestQuit();
+    ASSERT_TRUE(test::waitUntil([&] { return terminated == 1; }));
+    EXPECT_FALSE(controller().hasDocuments());
+    EXPECT_TRUE(QuitGate::approved());
 }
 
 } // namespace
