@@ -1,0 +1,82 @@
+#include "details/ItemReread.h"
+
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// A JPEG of the given stored size, with the EXIF orientation written by exiftool
+// when one is given.
+QString jpeg(const test::TempFolder& folder, const QString& name, QSize size, std::optional<int> orientation)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString path = folder.file(name);
+    EXPECT_TRUE(image.save(path, "jpg"));
+    if (orientation) {
+        const QString tool = test::findTool(QStringLiteral("exiftool"));
+        EXPECT_FALSE(tool.isEmpty());
+        const int rc = QProcess::execute(tool,
+            { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                QStringLiteral("-Orientation#=%1").arg(*orientation), path });
+        EXPECT_EQ(rc, 0);
+    }
+    return path;
+}
+
+TEST(ItemRereadTest, OrientationAsRecorded)
+{
+    test::TempFolder folder;
+    for (int value = 1; value <= 8; ++value) {
+        const QString path = jpeg(folder, QStringLiteral("o%1.jpg").arg(value), QSize(60, 40), value);
+        const std::optional<int> read = ItemReread::orientation(path);
+        if (value == 1)
+            EXPECT_FALSE(read.has_value()); // upright: nothing to turn
+        else
+            EXPECT_EQ(read, value) << value;
+    }
+    EXPECT_FALSE(ItemReread::orientation(jpeg(folder, "plain.jpg", QSize(10, 10), std::nullopt)).has_value());
+}
+
+TEST(ItemRereadTest, FileFactsAndStoredPixelSize)
+{
+    test::TempFolder folder;
+    const QString path = jpeg(folder, "turned.jpg", QSize(300, 200), 6);
+    AssetMetadata previous;
+    previous.pixelWidth = 1;
+    previous.detailsPending = true;
+    ExtendedMetadata ext;
+    ext.caption = QStringLiteral("from the catalog");
+    previous.extendedMetadata = ext;
+
+    const auto read = ItemReread::read(path, previous);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->metadata.pixelWidth, 300); // as stored, not turned
+    EXPECT_EQ(read->metadata.pixelHeight, 200);
+    EXPECT_EQ(read->metadata.sizeBytes, QFileInfo(path).size());
+    EXPECT_FALSE(read->metadata.detailsPending.has_value());
+    EXPECT_FALSE(read->metadata.typeDescription.isEmpty());
+    ASSERT_TRUE(read->metadata.extendedMetadata);
+    EXPECT_EQ(read->metadata.extendedMetadata->orientation, 6);
+    EXPECT_EQ(read->metadata.extendedMetadata->caption, QStringLiteral("from the catalog"));
+    ASSERT_TRUE(read->stamp.has_value());
+    EXPECT_EQ(read->stamp->size, QFileInfo(path).size());
+    EXPECT_NEAR(
+        read->stamp->modified, double(QFileInfo(path).lastModified().toMSecsSinceEpoch()) / 1000.0, 0.01);
+    EXPECT_TRUE(read->identity.has_value());
+}
+
+TEST(ItemRereadTest, MissingFileGivesNothing)
+{
+    test::TempFolder folder;
+    EXPECT_FALSE(ItemReread::read(folder.file("nothing.jpg"), std::nullopt).has_value());
+}
+
+} // namespace
+} // namespace vt
