@@ -230,8 +230,9 @@ TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
     library->stopLongJob(QStringLiteral("menu"));
     ASSERT_TRUE(library->stopping.get());
     library.reset();
-    // The poll must not touch the destroyed library.
-    EXPECT_FALSE(test::waitUntil([] { return false; }, std::chrono::milliseconds(400)));
+    // Runs the event loop past several polls: a poll that touched the destroyed
+    // library would crash here.
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
 }
 
 ImageLibrary::Items itemsUnder(const QString& folder, int count)
