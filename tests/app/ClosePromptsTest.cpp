@@ -92,7 +92,7 @@ TEST(ClosePromptsTest, TheRealSaveQuestionIsASheetWithItsKeys)
     ClosePrompts::asker() = {};
 }
 
-TEST(ClosePromptsTest, EscapePressesKeepAddingAndTheMonitorGoesWithTheAlert)
+TEST(ClosePromptsTest, EscapePressesKeepAddingOfAnUnsavedAdd)
 {
     BusyWords::Question question { QStringLiteral("Stop adding and save “Trips”?"), QStringLiteral("info"),
         QStringLiteral("Keep Adding"), QStringLiteral("Don’t Save"), QStringLiteral("Save…") };
