@@ -666,6 +666,19 @@ private:
     void noteCantShow(const QUuid& id);
     void setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp);
     const ImageAsset* findItem(const QUuid& id) const;
+    // The file's stamp as last looked up: none when not known yet; a known
+    // none when the file could not be examined. Asks for a fresh lookup when
+    // unknown or older than 3 s.
+    std::optional<std::optional<FileStamp>> stampNow(const ImageAsset& asset);
+    void askStamp(const QUuid& id, const QString& path);
+    void lookUpStamps();
+    struct KnownStamp {
+        std::optional<FileStamp> stamp;
+        QDateTime at;
+    };
+    IDMap<KnownStamp> m_knownStamps;
+    IDMap<QString> m_stampAsks;
+    bool m_stampLookupRunning = false;
     // Stores a picture made for the item; false when the item is gone.
     bool storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source, bool provisional,
         const QByteArray& data, const QString& ext);

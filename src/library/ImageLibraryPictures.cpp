@@ -25,6 +25,8 @@ constexpr int kGiveUpTries = 3;
 constexpr double kRetryAfterSeconds = 3.75;
 constexpr double kTileWaitSeconds = 4.0;
 constexpr double kShortestTileWait = 0.3;
+constexpr double kStampFreshSeconds = 3.0;
+constexpr double kStampSlackSeconds = 1.0;
 
 QDateTime distantPast()
 {
@@ -40,6 +42,13 @@ std::optional<FileStamp> stampOf(const QString& path)
         return std::nullopt;
     return FileStamp { double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9,
         qint64(info.st_size) };
+}
+
+// A file changed when its size differs or its time moved forward by more than
+// a second.
+bool stampsDiffer(const FileStamp& recorded, const FileStamp& now)
+{
+    return recorded.size != now.size || now.modified > recorded.modified + kStampSlackSeconds;
 }
 
 bool givesUpAtOnce(MediaKind kind)
@@ -242,12 +251,31 @@ bool ImageLibrary::thumbnailTryAllowed(const ImageAsset& asset)
         return false;
     if (seedKnownFailure(asset))
         return false;
-    const auto it = thumbnailFailures.constFind(asset.id());
-    if (it == thumbnailFailures.constEnd())
+    const auto it = thumbnailFailures.find(asset.id());
+    if (it == thumbnailFailures.end())
         return true;
+    const std::optional<std::optional<FileStamp>> now = stampNow(asset);
+    if (now && *now && it->stamp && stampsDiffer(*it->stamp, **now)) {
+        // The file changed since it failed: try it afresh.
+        thumbnailFailures.erase(it);
+        if (cantShowIDs->contains(asset.id())) {
+            IDSet cantShow = cantShowIDs.get();
+            cantShow.remove(asset.id());
+            cantShowIDs.set(std::move(cantShow));
+        }
+        const QUuid id = asset.id();
+        const bool unplayable = knownUnplayableVideo(asset);
+        if (asset.noPicture())
+            setSavedNoPicture(id, std::nullopt);
+        return !unplayable;
+    }
     if (it->tries >= kGiveUpTries)
         return false;
-    return double(it->last.msecsTo(clock.now())) / 1000.0 >= kRetryAfterSeconds;
+    if (double(it->last.msecsTo(clock.now())) / 1000.0 < kRetryAfterSeconds)
+        return false;
+    if (!it->stamp && now)
+        it->stamp = *now;
+    return true;
 }
 
 void ImageLibrary::noteThumbnailFailure(const ImageAsset& asset)
@@ -258,8 +286,14 @@ void ImageLibrary::noteThumbnailFailure(const ImageAsset& asset)
 void ImageLibrary::noteThumbnailFailure(const ImageAsset& item, const std::optional<FileStamp>& stamp)
 {
     const ImageAsset asset = item; // the item may live in the list that changes below
-    ThumbnailFailure record
-        = thumbnailFailures.value(asset.id(), ThumbnailFailure { 0, distantPast(), stamp });
+    ThumbnailFailure record;
+    if (const auto it = thumbnailFailures.constFind(asset.id()); it != thumbnailFailures.constEnd()) {
+        record = *it;
+    } else {
+        record = ThumbnailFailure { 0, distantPast(), std::nullopt };
+        if (const auto known = stampNow(asset))
+            record.stamp = *known;
+    }
     if (!record.stamp)
         record.stamp = stamp;
     record.tries += 1;
@@ -272,8 +306,14 @@ void ImageLibrary::noteThumbnailFailure(const ImageAsset& item, const std::optio
         return;
     if (!atOnce)
         noteCantShow(asset.id());
-    if (record.stamp)
-        setSavedNoPicture(asset.id(), record.stamp);
+    std::optional<FileStamp> mark = record.stamp;
+    if (!mark) {
+        if (const auto known = stampNow(asset))
+            mark = *known;
+    }
+    // Without a stamp yet, the lookup saves the mark when the stamp arrives.
+    if (mark)
+        setSavedNoPicture(asset.id(), mark);
 }
 
 void ImageLibrary::noteThumbnailMade(const QUuid& id)
@@ -298,12 +338,72 @@ bool ImageLibrary::seedKnownFailure(const ImageAsset& asset)
     if (!knownUnplayableVideo(asset)) {
         if (!asset.noPicture())
             return false;
+        const std::optional<std::optional<FileStamp>> now = stampNow(asset);
+        // Until the file's stamp is known the saved mark is trusted.
+        if (now && (!*now || stampsDiffer(*asset.noPicture(), **now))) {
+            setSavedNoPicture(asset.id(), std::nullopt);
+            return false;
+        }
         stamp = asset.noPicture();
     }
     thumbnailFailures.insert(asset.id(), ThumbnailFailure { kGiveUpTries, distantPast(), stamp });
     if (!givesUpAtOnce(asset.mediaKind()))
         noteCantShow(asset.id());
     return true;
+}
+
+std::optional<std::optional<FileStamp>> ImageLibrary::stampNow(const ImageAsset& asset)
+{
+    const auto it = m_knownStamps.constFind(asset.id());
+    if (it == m_knownStamps.constEnd()) {
+        askStamp(asset.id(), asset.path());
+        return std::nullopt;
+    }
+    const std::optional<FileStamp> stamp = it->stamp;
+    if (double(it->at.msecsTo(clock.now())) / 1000.0 > kStampFreshSeconds)
+        askStamp(asset.id(), asset.path());
+    return stamp;
+}
+
+void ImageLibrary::askStamp(const QUuid& id, const QString& path)
+{
+    m_stampAsks.insert(id, path);
+    if (m_stampLookupRunning)
+        return;
+    m_stampLookupRunning = true;
+    lookUpStamps();
+}
+
+// One batch at a time off the main thread, until no ask is waiting.
+void ImageLibrary::lookUpStamps()
+{
+    if (m_stampAsks.isEmpty()) {
+        m_stampLookupRunning = false;
+        return;
+    }
+    const IDMap<QString> batch = std::exchange(m_stampAsks, {});
+    QPointer<ImageLibrary> self(this);
+    QThreadPool::globalInstance()->start([self, batch] {
+        IDMap<std::optional<FileStamp>> found;
+        for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+            found.insert(it.key(), stampOf(it.value()));
+        MainDelivery::post([self, found] {
+            if (!self)
+                return;
+            const QDateTime at = self->clock.now();
+            for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+                self->m_knownStamps.insert(it.key(), KnownStamp { it.value(), at });
+                const auto record = self->thumbnailFailures.find(it.key());
+                if (record == self->thumbnailFailures.end() || record->stamp || !it.value())
+                    continue;
+                record->stamp = it.value();
+                const int tries = record->tries;
+                if (tries > 2)
+                    self->setSavedNoPicture(it.key(), it.value());
+            }
+            self->lookUpStamps();
+        });
+    });
 }
 
 void ImageLibrary::noteCantShow(const QUuid& id)

@@ -5,6 +5,7 @@
 #include "previews/ThumbnailCache.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,55 @@ TEST(LibraryPicturesTest, SavedNoPictureMarkIsGivenUpOnOpening)
     EXPECT_EQ(c.library.thumbnailTryState(item).kind, Try::givenUp);
     EXPECT_TRUE(c.library.cantShowIDs->contains(item.id()));
     EXPECT_FALSE(c.library.thumbnailTryAllowed(item));
+}
+
+TEST(LibraryPicturesTest, SavedMarkHoldsUntilTheFileChanges)
+{
+    test::TempFolder folder;
+    const QString path = jpegWithColour(folder, "marked.jpg", Qt::gray, QSize(64, 48));
+    const QFileInfo info(path);
+    const FileStamp onDisk { double(info.lastModified().toMSecsSinceEpoch()) / 1000.0, info.size() };
+    struct Case {
+        const char* name;
+        FileStamp mark;
+        bool triedAgain;
+    };
+    const QList<Case> cases {
+        { "unchanged", onDisk, false },
+        { "touched within a second", FileStamp { onDisk.modified - 0.5, onDisk.size }, false },
+        { "replaced by a larger file", FileStamp { onDisk.modified, onDisk.size - 10 }, true },
+        { "modified later", FileStamp { onDisk.modified - 5, onDisk.size }, true },
+    };
+    for (const Case& c : cases) {
+        ImageLibrary library;
+        ImageAsset item = itemAt(path);
+        item.setNoPicture(c.mark);
+        library.assets.set({ item });
+        // No stamp is known yet: the mark is trusted.
+        EXPECT_FALSE(library.thumbnailTryAllowed(item)) << c.name;
+        EXPECT_TRUE(library.cantShowIDs->contains(item.id())) << c.name;
+        const bool allowed
+            = test::waitUntil([&] { return library.thumbnailTryAllowed(library.assets->first()); },
+                std::chrono::milliseconds(600));
+        EXPECT_EQ(allowed, c.triedAgain) << c.name;
+        EXPECT_EQ(library.cantShowIDs->contains(item.id()), !c.triedAgain) << c.name;
+        EXPECT_EQ(library.assets->first().noPicture().has_value(), !c.triedAgain) << c.name;
+    }
+}
+
+TEST(LibraryPicturesTest, ThirdFailureSavesTheFilesStamp)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("bad.jpg", QByteArray("nope")));
+    ClockedLibrary c;
+    const ImageAsset item = itemAt(folder.file("bad.jpg"));
+    c.library.assets.set({ item });
+    for (int i = 0; i < 3; ++i)
+        c.library.noteThumbnailFailure(item);
+    // The stamp arrives from the lookup and is saved as the item's mark.
+    ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->first().noPicture().has_value(); }));
+    EXPECT_EQ(c.library.assets->first().noPicture()->size, 4);
+    EXPECT_TRUE(c.library.cantShowIDs->contains(item.id()));
 }
 
 TEST(LibraryPicturesTest, StoppedItemsAreNotTried)
