@@ -49,7 +49,8 @@ std::optional<struct stat> statOf(const QString& path)
 
 // Breadth first over the folders under `top` on its own device, symbolic links
 // not followed; `budget` counts the folders read and is shared between searches.
-std::optional<QString> findInode(const QString& top, dev_t device, const Contents& stored, int& budget)
+std::optional<QString> findInode(const QString& top, dev_t device, const Contents& stored, int& budget,
+    const QString& searchedAlready = {})
 {
     QQueue<QString> folders;
     folders.enqueue(top);
@@ -64,7 +65,7 @@ std::optional<QString> findInode(const QString& top, dev_t device, const Content
                 continue;
             if (st->st_ino == ino_t(stored.inode) && sameFile(*st, stored))
                 return entry.filePath();
-            if (S_ISDIR(st->st_mode))
+            if (S_ISDIR(st->st_mode) && entry.filePath() != searchedAlready)
                 folders.enqueue(entry.filePath());
         }
     }
@@ -84,12 +85,20 @@ std::optional<QString> findByIdentity(const Contents& stored, int searchedFolder
         QString near = QFileInfo(stored.path).path();
         while (near.length() > mount.mountPoint.length() && !QFileInfo::exists(near))
             near = QFileInfo(near).path();
+        // Then each folder above it in turn, leaving out what was searched
+        // already, so that a move to a neighbouring folder is found before the
+        // budget goes on the rest of the drive.
         const auto nearStat = statOf(near);
-        if (nearStat && nearStat->st_dev == top->st_dev && near != mount.mountPoint) {
-            if (auto found = findInode(near, top->st_dev, stored, budget))
-                return found;
+        QString searched;
+        if (nearStat && nearStat->st_dev == top->st_dev) {
+            while (near.length() > mount.mountPoint.length()) {
+                if (auto found = findInode(near, top->st_dev, stored, budget, searched))
+                    return found;
+                searched = near;
+                near = QFileInfo(near).path();
+            }
         }
-        if (auto found = findInode(mount.mountPoint, top->st_dev, stored, budget))
+        if (auto found = findInode(mount.mountPoint, top->st_dev, stored, budget, searched))
             return found;
     }
     return std::nullopt;

@@ -44,6 +44,22 @@ TEST(BookmarkTest, FollowsARenamedFolderByItsIdentity)
     EXPECT_TRUE(resolved->stale);
 }
 
+TEST(BookmarkTest, AMoveToANeighbouringFolderIsFoundWithinASmallBudget)
+{
+    // The old folder is still there but empty: the search widens from it one
+    // folder up at a time instead of spending its budget on the whole drive.
+    TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("Old/Trips.vantorelle")));
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("New")));
+    const QByteArray bookmark = Bookmark::make(temp.file(QStringLiteral("Old/Trips.vantorelle")));
+    ASSERT_TRUE(QDir(temp.path())
+                    .rename(QStringLiteral("Old/Trips.vantorelle"), QStringLiteral("New/Trips.vantorelle")));
+    const auto resolved = Bookmark::resolve(bookmark, 4);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->path, temp.file(QStringLiteral("New/Trips.vantorelle")));
+    EXPECT_TRUE(resolved->stale);
+}
+
 TEST(BookmarkTest, AnotherFolderAtThePathIsStale)
 {
     TempFolder temp;
