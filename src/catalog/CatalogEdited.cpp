@@ -29,6 +29,8 @@ void Catalog::wireDirtyTracking()
     watch(lib.editedTextFields, content);
     watch(lib.editedListFields, content);
     watch(lib.editedLocationShown, content);
+    // Files re-read or followed: what the catalog records of them may differ.
+    watch(lib.realChangeRecheck, content);
 
     // What the package should keep but the user is never asked about.
     watch(lib.viewMode, quiet);

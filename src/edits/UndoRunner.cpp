@@ -114,7 +114,7 @@ void performUndo(ImageLibrary& library)
     library.clearUndo();
     if (inverse)
         library.setRedo(*action, *inverse);
-    ++library.realChangeRecheck;
+    library.realChangeRecheck.set(library.realChangeRecheck.get() + 1);
 }
 
 void performRedo(ImageLibrary& library)

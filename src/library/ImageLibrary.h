@@ -54,8 +54,7 @@ class ImageLibrary : public QObject {
     Q_OBJECT
 public:
     using IDSet = QSet<QUuid>;
-    template <class T>
-    using IDMap = QHash<QUuid, T>;
+    template <class T> using IDMap = QHash<QUuid, T>;
     using Items = QList<ImageAsset>;
 
     enum class FindScope { shown, wholeCatalog };
@@ -208,7 +207,8 @@ public:
     static OrderTest inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
     // The items in the key's order; stable, so equal keys keep their order.
     static Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
-    static IDMap<int> fileStatusRanks(const IDSet& changed, const IDSet& missing, const IDMap<FileNote>& notes);
+    static IDMap<int> fileStatusRanks(
+        const IDSet& changed, const IDSet& missing, const IDMap<FileNote>& notes);
 
     // --- Per-catalog view settings
     Published<ViewMode> viewMode { &objectWillChange, ViewMode::thumbnails };
@@ -519,7 +519,8 @@ public:
     // Items drawn as placeholders for a while after being restored.
     IDSet placeholderIDs;
     std::uint64_t cacheRevision = 0;
-    std::uint64_t realChangeRecheck = 0;
+    // Raised to make the catalog check again whether it really changed.
+    Published<int> realChangeRecheck { &objectWillChange, 0 };
     // An item's unsaved edits and pending fields to carry to another catalog;
     // none when it carries nothing.
     std::optional<CarriedEdits> carriedEdits(const QUuid& id) const;

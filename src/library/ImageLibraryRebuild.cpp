@@ -144,7 +144,7 @@ void ImageLibrary::finishRebuild(const std::shared_ptr<EmbedRun>& run, const QLi
             cantShowIDs.set(std::move(cantShow));
         assets.set(std::move(items));
         if (followed)
-            realChangeRecheck += 1;
+            realChangeRecheck.set(realChangeRecheck.get() + 1);
         for (const RebuildTarget& target : rebuilt) {
             evictThumbnails(target.url, keepPicture);
             if (!keepPicture)

@@ -226,6 +226,17 @@ TEST_F(CatalogTest, RealChangesMarkTheDocumentAndQuietOnesDoNot)
     catalog->library().assets.set(items);
     ASSERT_TRUE(test::waitUntil([&] { return !catalog->isDocumentEdited(); }));
 
+    // Embedding into a file changes no published value: the recheck counter
+    // makes the catalog look again.
+    catalog->library().embeddedSinceSave.insert(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(catalog->isDocumentEdited());
+    catalog->library().realChangeRecheck.set(catalog->library().realChangeRecheck.get() + 1);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    catalog->library().embeddedSinceSave.clear();
+    catalog->library().realChangeRecheck.set(catalog->library().realChangeRecheck.get() + 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !catalog->isDocumentEdited(); }));
+
     // A Save with only quiet changes writes nothing; they wait for the quiet write.
     const QByteArray before = readBytes(package + QStringLiteral("/catalog.plist"));
     const Saved saved = save(*catalog);
