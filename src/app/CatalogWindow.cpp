@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace vt {
 
 CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
@@ -21,15 +23,17 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_list = new QTreeWidget(this);
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({ ShellWords::nameColumn(), ShellWords::typeColumn() });
+    m_list->setColumnCount(3);
+    m_list->setHeaderLabels(
+        { ShellWords::nameColumn(), ShellWords::typeColumn(), ShellWords::ratingColumn() });
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 360);
     setCentralWidget(m_list);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CatalogWindow::noteListSelection);
 
     m_status = new QLabel(this);
     m_count = new QLabel(this);
@@ -164,15 +168,81 @@ void CatalogWindow::refreshItems()
         return;
     const ImageLibrary::Items& shown = m_catalog->library().cachedDisplayedAssets();
     m_list->setUpdatesEnabled(false);
+    // Rebuilding the rows is no choice of the user's: keep the library's selection.
+    m_fillingList = true;
     m_list->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(shown.size());
-    for (const ImageAsset& asset : shown)
-        rows << new QTreeWidgetItem({ QFileInfo(asset.path()).fileName(), asset.effectiveType() });
+    const ImageLibrary& library = m_catalog->library();
+    for (const ImageAsset& asset : shown) {
+        const qint64 stars = std::max<qint64>(0, library.effectiveRating(asset).value_or(0));
+        auto* row = new QTreeWidgetItem({ QFileInfo(asset.path()).fileName(), asset.effectiveType(),
+            QString(int(stars), QChar(0x2605)) });
+        row->setData(0, Qt::UserRole, asset.id());
+        rows << row;
+    }
     m_list->addTopLevelItems(rows);
+    const ImageLibrary::IDSet selected = library.selectedIDs.get();
+    for (QTreeWidgetItem* row : rows)
+        if (selected.contains(row->data(0, Qt::UserRole).toUuid()))
+            row->setSelected(true);
+    m_fillingList = false;
     m_list->setUpdatesEnabled(true);
     const qsizetype total = m_catalog->library().assets->size();
     m_count->setText(ShellWords::itemCount(total));
+}
+
+void CatalogWindow::selectItems(const QSet<QUuid>& ids)
+{
+    if (!m_catalog)
+        return;
+    m_catalog->library().selectedIDs.set(ImageLibrary::IDSet(ids.cbegin(), ids.cend()));
+    refreshItems();
+}
+
+void CatalogWindow::noteListSelection()
+{
+    if (m_fillingList || !m_catalog)
+        return;
+    ImageLibrary::IDSet ids;
+    for (const QTreeWidgetItem* row : m_list->selectedItems())
+        ids.insert(row->data(0, Qt::UserRole).toUuid());
+    if (ids != m_catalog->library().selectedIDs.get())
+        m_catalog->library().selectedIDs.set(ids);
+}
+
+bool CatalogWindow::canRateFromKeys() const
+{
+    return m_catalog && m_catalog->isReadyForEdits() && !m_catalog->library().selectedIDs->isEmpty();
+}
+
+bool CatalogWindow::Commands::answers(const QString& action) const
+{
+    return action == QLatin1String("setRatingFromMenu:");
+}
+
+bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
+{
+    if (!m_window.canRateFromKeys()) {
+        item.checked = false;
+        return item.enabled = false;
+    }
+    // Ticked when every selected item has exactly this rating.
+    const ImageLibrary& library = m_window.m_catalog->library();
+    QSet<qint64> ratings;
+    for (const ImageAsset& asset : library.assets.get())
+        if (library.selectedIDs->contains(asset.id()))
+            ratings.insert(std::max<qint64>(0, library.effectiveRating(asset).value_or(0)));
+    item.checked = ratings.size() == 1 && *ratings.cbegin() == item.tag;
+    return item.enabled = true;
+}
+
+void CatalogWindow::Commands::perform(const MenuItemState& item)
+{
+    if (!m_window.canRateFromKeys())
+        return;
+    ImageLibrary& library = m_window.m_catalog->library();
+    library.setRating(item.tag, library.selectedIDs.get());
 }
 
 void CatalogWindow::refreshStatus()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CatalogWindowRole.h"
+#include "app/CommandResponder.h"
 #include "platform/Published.h"
 
 #include <QMainWindow>
@@ -49,11 +50,14 @@ public:
     QString rowText(int row, int column) const;
 
     // CatalogWindowRole
-    CommandResponder* windowCommands() override { return nullptr; }
+    CommandResponder* windowCommands() override { return &m_commands; }
     ImageLibrary* catalogLibrary() override;
     bool stepView(int) override { return false; }
     bool canMoveSelection(bool) const override { return false; }
-    bool canRateFromKeys() const override { return false; }
+    bool canRateFromKeys() const override;
+
+    // Selects the rows of these items (tests, and the library's selection).
+    void selectItems(const QSet<QUuid>& ids);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +65,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The commands this window answers: ratings of the selected items.
+    class Commands : public CommandResponder {
+    public:
+        explicit Commands(CatalogWindow& window)
+            : m_window(window)
+        {
+        }
+        bool answers(const QString& action) const override;
+        bool validateMenuItem(MenuItemState& item) override;
+        void perform(const MenuItemState& item) override;
+
+    private:
+        CatalogWindow& m_window;
+    };
+
+    void noteListSelection();
     void refreshTitle();
     void scheduleRefresh();
     void refreshItems();
@@ -73,6 +93,8 @@ private:
     QLabel* m_count = nullptr;
     bool m_refreshScheduled = false;
     bool m_closeApproved = false;
+    bool m_fillingList = false;
+    Commands m_commands { *this };
     std::vector<Subscription> m_subscriptions;
 };
 

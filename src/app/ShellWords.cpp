@@ -12,6 +12,11 @@ QString typeColumn()
     return QStringLiteral("Type");
 }
 
+QString ratingColumn()
+{
+    return QStringLiteral("Rating");
+}
+
 QString itemCount(qsizetype n)
 {
     return n == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(n);

@@ -10,6 +10,7 @@ namespace ShellWords {
 
 QString nameColumn(); // "Name"
 QString typeColumn(); // "Type"
+QString ratingColumn(); // "Rating"
 QString itemCount(qsizetype n); // "1 item", "12 items"
 QString readOnlySuffix(); // " (Read-Only)"
 QString editedSuffix(); // " - Edited"

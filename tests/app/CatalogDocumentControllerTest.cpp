@@ -116,6 +116,33 @@ TEST_F(CatalogDocumentControllerTest, OpenedCatalogReplacesTheLoneUntouchedUntit
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Trip"));
 }
 
+TEST_F(CatalogDocumentControllerTest, RatingTheSelectionFromTheMenuEditsTheCatalog)
+{
+    const Opened opened = open(makeCatalog(QStringLiteral("Rated"), 3));
+    ASSERT_TRUE(opened.document);
+    ASSERT_TRUE(test::waitUntil([&] { return opened.document->isReadyForEdits(); }));
+    CatalogWindow* window = controller->windowOf(opened.document);
+    ASSERT_TRUE(test::waitUntil([&] { return window->rowCount() == 3; }));
+    CommandResponder* commands = window->windowCommands();
+    ASSERT_TRUE(commands && commands->answers(QStringLiteral("setRatingFromMenu:")));
+
+    MenuItemState four { QStringLiteral("setRatingFromMenu:") };
+    four.tag = 4;
+    EXPECT_FALSE(commands->validateMenuItem(four)); // nothing selected
+
+    const QUuid second = opened.document->library().assets->at(1).id();
+    window->selectItems({ second });
+    EXPECT_TRUE(commands->validateMenuItem(four));
+    EXPECT_FALSE(four.checked);
+    commands->perform(four);
+    EXPECT_TRUE(test::waitUntil([&] { return window->rowText(1, 2) == QString(4, QChar(0x2605)); }));
+    EXPECT_TRUE(commands->validateMenuItem(four));
+    EXPECT_TRUE(four.checked);
+    EXPECT_TRUE(test::waitUntil([&] { return opened.document->isDocumentEdited(); }));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - Edited")));
+    EXPECT_EQ(window->rowText(0, 2), QString());
+}
+
 TEST_F(CatalogDocumentControllerTest, UntitledCatalogsStayUnlessExactlyOneUntouchedOne)
 {
     const QString first = makeCatalog(QStringLiteral("First"));
