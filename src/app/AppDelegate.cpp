@@ -167,7 +167,9 @@ AppDelegate::Environment AppDelegate::Environment::system()
     };
     environment.setPictureLimit = [](int limit) { ThumbnailService::shared().setMaxConcurrent(limit); };
     environment.processorCount = [] { return QThread::idealThreadCount(); };
-    environment.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
+    // exit(), not quit(): quit() first asks every window to close, and the start
+    // window answers that by asking to quit, which would cancel it.
+    environment.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
     return environment;
 }
 
@@ -196,7 +198,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
             if (self)
                 self->terminateNow();
             else
-                QCoreApplication::quit();
+                QCoreApplication::exit(0);
         };
     };
     m_hooks.quit = [] { QuitGate::quit(); };
@@ -269,6 +271,11 @@ void AppDelegate::installCatalogPresenters()
           };
     controller->presentOpenError
         = [](const DocumentError& error) { CatalogErrorAlert::presentOpenError(error); };
+    // On Linux each window carries the menu bar.
+    controller->windowMade = [this](CatalogWindow& window) {
+        if (m_mainMenu)
+            m_mainMenu->attach(&window);
+    };
     controller->keepInRecent = [](const QString& path) {
         const ReopenModel::Whereabouts w
             = OpenCatalogsList::whereabouts(OpenCatalogsList::standardPath(path));

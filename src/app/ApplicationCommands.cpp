@@ -72,7 +72,7 @@ void ApplicationCommands::quit()
         return;
     }
     // Nothing can be left unsaved before catalogs exist: end on the next turn.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 void ApplicationCommands::showCatalogBackups()

@@ -282,6 +282,8 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     entry->catalog = std::move(catalog);
     entry->window = std::make_unique<CatalogWindow>(*document);
     CatalogWindow* window = entry->window.get();
+    if (windowMade)
+        windowMade(*window);
     QPointer<CatalogDocumentController> self(this);
     window->closeRequested = [self](CatalogWindow& closing) {
         if (!self || !closing.catalog())

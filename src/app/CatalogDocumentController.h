@@ -93,6 +93,8 @@ public:
     // The open panel: the chosen package paths; empty when cancelled.
     std::function<QStringList(QWidget* parent)> openPanel;
     std::function<void()> beep;
+    // Called for each catalog window made, before it shows (the menu bar goes on it).
+    std::function<void(CatalogWindow& window)> windowMade;
     // Shows an open failure (not the user-cancelled one).
     std::function<void(const DocumentError& error)> presentOpenError;
     // The close questions and the ordinary close of a catalog.

@@ -18,7 +18,9 @@ struct State {
     bool approved = false;
     std::function<void()> onQuitStarted = [] {};
     std::function<void()> onQuitCancelled = [] {};
-    std::function<void()> terminate = [] { QCoreApplication::quit(); };
+    // exit(), not quit(): quit() first asks every window to close, and a window
+    // that refuses (the start window asks to quit instead) would cancel it.
+    std::function<void()> terminate = [] { QCoreApplication::exit(0); };
     // Catalogs whose guard question is being asked.
     QSet<const CatalogClosing*> guardAsking;
 };

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QTimer>
@@ -248,6 +249,24 @@ TEST_F(AppDelegateTest, QuitWithCancelAtTheSecondCatalogClosesTheFirstAndKeepsRu
     QCoreApplication::processEvents();
     EXPECT_EQ(terminated, 0);
     EXPECT_FALSE(QuitGate::approved());
+}
+
+TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)
+{
+    // The start window answers a close by asking to quit; ending the run must
+    // not depend on every window agreeing to close.
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    Refusing window;
+    window.show();
+    const AppDelegate::Environment system = AppDelegate::Environment::system();
+    ASSERT_TRUE(system.terminate);
+    QTimer::singleShot(0, qApp, [&] { system.terminate(); });
+    // Without an end the run stops itself here and fails.
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST_F(AppDelegateTest, QuitWithNothingToAskClosesEveryCatalogAndEnds)
