@@ -7,6 +7,7 @@
 #include "app/OpenCatalogsList.h"
 #include "app/QuitCoordinator.h"
 #include "app/QuitGate.h"
+#include "app/WindowOrder.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 
@@ -36,15 +37,6 @@ QDialog* attachedSheet(QWidget* window)
         if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
             return dialog;
     return nullptr;
-}
-
-void bringToFront(QWidget* window)
-{
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace
@@ -183,7 +175,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
             later([this, run] { ask(run); });
             return;
         }
-        bringToFront(shownIn);
+        WindowOrder::bringToFront(shownIn);
         QApplication::beep();
         finish(run, false);
         return;
@@ -226,7 +218,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
         return;
     }
 
-    bringToFront(shownIn);
+    WindowOrder::bringToFront(shownIn);
     QPointer<CatalogClosing> self(this);
     if (pending) {
         ClosePrompts::presentPendingClosePrompt(catalogName, library().pendingChangeCount(), shownIn,

@@ -1,6 +1,7 @@
 #include "app/ClosePrompts.h"
 
 #include "app/BusyWordsAlert.h"
+#include "app/WindowOrder.h"
 
 #include <QAbstractButton>
 #include <QKeySequence>
@@ -15,15 +16,6 @@ namespace vt::ClosePrompts {
 namespace {
 
 constexpr const char* responseProperty = "vtResponse";
-
-void bringToFront(QWidget* window)
-{
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 // The real asker: a window-modal alert on the window, else an application-modal one.
 void showBox(const Alert& alert, QWidget* window, Reply reply)
@@ -190,7 +182,7 @@ Alert embedFailureReport(const QList<EmbedFailure>& failures)
 void presentBusyQuestion(
     const BusyWords::Question& question, QWidget* window, std::function<void(BusyWords::Answer)> handler)
 {
-    bringToFront(window);
+    WindowOrder::bringToFront(window);
     const bool hasSave = question.save.has_value();
     ask(busyQuestion(question), window, [hasSave, handler = std::move(handler)](int response) {
         if (handler)

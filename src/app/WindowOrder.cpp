@@ -12,6 +12,15 @@ WindowOrder& WindowOrder::shared()
     return *order;
 }
 
+void WindowOrder::bringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 WindowOrder::WindowOrder()
     : QObject(QCoreApplication::instance())
 {

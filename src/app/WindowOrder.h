@@ -19,6 +19,9 @@ public:
     // Visible top-level windows (no popups, tooltips or menus), front first.
     QList<QWidget*> orderedWindows() const;
 
+    // Shows the window, raises it and makes it the active one; nothing for null.
+    static void bringToFront(QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "FakeCatalogWindow.h"
 
+#include "CatalogTestFiles.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogAlerts.h"
 #include "catalog/CatalogError.h"
@@ -31,27 +32,12 @@
 
 using namespace vt;
 using test::FakeCatalogWindow;
+using test::idText;
+using test::readBytes;
 using test::TempFolder;
+using test::writeBytes;
 
 namespace {
-
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // Catalog packages under a private data home; every alert is answered from a
 // script (Escape when the script is empty) and every save panel from a list

@@ -1,4 +1,5 @@
 #include "catalog/Catalog.h"
+#include "CatalogTestFiles.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWriter.h"
@@ -25,27 +26,12 @@
 #include <utime.h>
 
 using namespace vt;
+using test::idText;
+using test::readBytes;
 using test::TempFolder;
+using test::writeBytes;
 
 namespace {
-
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 PlistValue::Dictionary rawCatalog(const QString& package)
 {
