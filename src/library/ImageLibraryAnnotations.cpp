@@ -29,6 +29,13 @@ void unmarkPending(Pending& pending, const QUuid& id, MetaField field)
         pending.erase(it);
 }
 
+// The unsaved edit of an item, or none.
+template <class T> std::optional<T> editOf(const QHash<QUuid, T>& edits, const QUuid& id)
+{
+    const auto it = edits.constFind(id);
+    return it != edits.constEnd() ? std::optional<T>(*it) : std::nullopt;
+}
+
 bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     if (!a || !b)
@@ -52,17 +59,16 @@ bool sameList(const QStringList& a, const QStringList& b)
 // the new text is left alone; the others go into the undo maps, and the field
 // becomes pending where the shown text changes and the file can hold it.
 template <class FileValue, class CanHold>
-void editText(const ImageLibrary::Items& items, const ImageLibrary::IDSet& targets, const std::optional<QString>& text,
-    MetaField field, ImageLibrary::IDMap<QString>& edits, Pending& pending,
-    ImageLibrary::Previous<QString>& previous, ImageLibrary::PreviousPending& previousPending, FileValue fileValue,
-    CanHold canHold)
+void editText(const ImageLibrary::Items& items, const ImageLibrary::IDSet& targets,
+    const std::optional<QString>& text, MetaField field, ImageLibrary::IDMap<QString>& edits,
+    Pending& pending, ImageLibrary::Previous<QString>& previous,
+    ImageLibrary::PreviousPending& previousPending, FileValue fileValue, CanHold canHold)
 {
     for (const ImageAsset& asset : items) {
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
-        const auto it = edits.constFind(id);
-        const std::optional<QString> edit = it != edits.constEnd() ? std::optional<QString>(*it) : std::nullopt;
+        const std::optional<QString> edit = editOf(edits, id);
         if (edit ? text && TextCompare::canonicalEqual(*edit, *text) : !text)
             continue;
         previous.insert(id, edit);
@@ -210,8 +216,7 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
-        const auto it = ratings.constFind(id);
-        const std::optional<int> edit = it != ratings.constEnd() ? std::optional<int>(*it) : std::nullopt;
+        const std::optional<int> edit = editOf(ratings, id);
         if (edit == rating)
             continue;
         previous.insert(id, edit);
@@ -253,9 +258,7 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
-        const auto it = orientations.constFind(id);
-        const std::optional<int> edit
-            = it != orientations.constEnd() ? std::optional<int>(*it) : std::nullopt;
+        const std::optional<int> edit = editOf(orientations, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const std::optional<int> base
             = ext && ext->orientation ? std::optional<int>(int(*ext->orientation)) : std::nullopt;
@@ -390,7 +393,8 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     Pending pending = pendingEmbedFields.get();
     Previous<QString> previous;
     PreviousPending previousPending;
-    editText(assets.get(), targets, caption, MetaField::caption, captions, pending, previous, previousPending,
+    editText(
+        assets.get(), targets, caption, MetaField::caption, captions, pending, previous, previousPending,
         [](const ExtendedMetadata& m) { return m.caption; },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
@@ -418,7 +422,8 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     Pending pending = pendingEmbedFields.get();
     Previous<QString> previous;
     PreviousPending previousPending;
-    editText(assets.get(), targets, text, field, inner, pending, previous, previousPending,
+    editText(
+        assets.get(), targets, text, field, inner, pending, previous, previousPending,
         [path](const ExtendedMetadata& m) { return m.*path; },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
@@ -460,9 +465,7 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
-        const auto it = inner.constFind(id);
-        const std::optional<QStringList> edit
-            = it != inner.constEnd() ? std::optional<QStringList>(*it) : std::nullopt;
+        const std::optional<QStringList> edit = editOf(inner, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const QStringList before = edit ? *edit : ext ? ext->*path : QStringList();
         QStringList after = before;
@@ -524,9 +527,7 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
-        const auto it = shown.constFind(id);
-        const std::optional<QList<ShownPlace>> edit
-            = it != shown.constEnd() ? std::optional<QList<ShownPlace>>(*it) : std::nullopt;
+        const std::optional<QList<ShownPlace>> edit = editOf(shown, id);
         if (edit ? places && samePlaces(*edit, *places) : !places)
             continue;
         previous.insert(id, edit);

@@ -25,8 +25,8 @@ void putPendingBack(Pending& pending, const QUuid& id, const UndoableAction::Pre
 
 // The pending fields of every item of an undone edit go back to what they were.
 template <class T>
-void putPendingBack(
-    Pending& pending, const UndoableAction::Previous<T>& previous, const UndoableAction::PreviousPending& previousPending)
+void putPendingBack(Pending& pending, const UndoableAction::Previous<T>& previous,
+    const UndoableAction::PreviousPending& previousPending)
 {
     for (auto it = previous.cbegin(); it != previous.cend(); ++it)
         putPendingBack(pending, it.key(), previousPending);
@@ -57,7 +57,8 @@ template <class T> void applyPrevious(QHash<QUuid, T>& map, const UndoableAction
 // The same for the edits of one text or list field; a field left without edits
 // loses its map.
 template <class T>
-void applyPrevious(QHash<MetaField, QHash<QUuid, T>>& outer, MetaField field, const UndoableAction::Previous<T>& previous)
+void applyPrevious(
+    QHash<MetaField, QHash<QUuid, T>>& outer, MetaField field, const UndoableAction::Previous<T>& previous)
 {
     QHash<QUuid, T> inner = outer.value(field);
     applyPrevious(inner, previous);
@@ -65,6 +66,19 @@ void applyPrevious(QHash<MetaField, QHash<QUuid, T>>& outer, MetaField field, co
         outer.remove(field);
     else
         outer.insert(field, inner);
+}
+
+// Puts an edit map and the pending fields back as they were before an edit.
+template <class T>
+void putEditsBack(Published<QHash<QUuid, T>>& edits, Published<Pending>& pendingFields,
+    const UndoableAction::Previous<T>& previous, const UndoableAction::PreviousPending& previousPending)
+{
+    QHash<QUuid, T> map = edits.get();
+    Pending pending = pendingFields.get();
+    applyPrevious(map, previous);
+    putPendingBack(pending, previous, previousPending);
+    edits.set(std::move(map));
+    pendingFields.set(std::move(pending));
 }
 
 } // namespace
@@ -177,43 +191,23 @@ int ImageLibrary::selectRevealing(const IDSet& ids)
 
 void ImageLibrary::undoEditRating(const Previous<int>& previous, const PreviousPending& previousPending)
 {
-    IDMap<int> map = editedRatings.get();
-    Pending pending = pendingEmbedFields.get();
-    applyPrevious(map, previous);
-    putPendingBack(pending, previous, previousPending);
-    editedRatings.set(std::move(map));
-    pendingEmbedFields.set(std::move(pending));
+    putEditsBack(editedRatings, pendingEmbedFields, previous, previousPending);
 }
 
 void ImageLibrary::undoEditOrientation(const Previous<int>& previous, const PreviousPending& previousPending)
 {
-    IDMap<int> map = editedOrientations.get();
-    Pending pending = pendingEmbedFields.get();
-    applyPrevious(map, previous);
-    putPendingBack(pending, previous, previousPending);
-    editedOrientations.set(std::move(map));
-    pendingEmbedFields.set(std::move(pending));
+    putEditsBack(editedOrientations, pendingEmbedFields, previous, previousPending);
 }
 
 void ImageLibrary::undoEditCaption(const Previous<QString>& previous, const PreviousPending& previousPending)
 {
-    IDMap<QString> map = editedCaptions.get();
-    Pending pending = pendingEmbedFields.get();
-    applyPrevious(map, previous);
-    putPendingBack(pending, previous, previousPending);
-    editedCaptions.set(std::move(map));
-    pendingEmbedFields.set(std::move(pending));
+    putEditsBack(editedCaptions, pendingEmbedFields, previous, previousPending);
 }
 
 void ImageLibrary::undoEditLocationShown(
     const Previous<QList<ShownPlace>>& previous, const PreviousPending& previousPending)
 {
-    IDMap<QList<ShownPlace>> map = editedLocationShown.get();
-    Pending pending = pendingEmbedFields.get();
-    applyPrevious(map, previous);
-    putPendingBack(pending, previous, previousPending);
-    editedLocationShown.set(std::move(map));
-    pendingEmbedFields.set(std::move(pending));
+    putEditsBack(editedLocationShown, pendingEmbedFields, previous, previousPending);
 }
 
 void ImageLibrary::undoEditField(
