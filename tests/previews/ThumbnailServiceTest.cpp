@@ -102,7 +102,13 @@ TEST(ThumbnailServiceTest, RaisingTheCeilingStartsTheNewestWaitersAtOnce)
     service.setMaxConcurrent(3);
     EXPECT_EQ(service.active(), 3);
     ASSERT_TRUE(held.waitStarted(3));
-    EXPECT_EQ(held.startedNow(), (QStringList { "a", "f", "e" }));
+    // The two newest waiters start side by side on their own threads, so
+    // their order is not fixed; the newest-first order is checked one at a time above.
+    QStringList started = held.startedNow();
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started.takeFirst(), QStringLiteral("a"));
+    started.sort();
+    EXPECT_EQ(started, (QStringList { "e", "f" }));
     // Setting the same ceiling again resumes nobody.
     service.setMaxConcurrent(3);
     EXPECT_EQ(service.waiting(), 3);
