@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CatalogInUse.h"
+#include "catalog/CatalogInUse.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/OpenArguments.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "app/OpenCatalogsList.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "app/ShareReopen.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"

@@ -1,6 +1,6 @@
 #include "app/RecentCatalogs.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 
 namespace vt {

@@ -1,6 +1,6 @@
 #include "app/ReopenModel.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "app/ReopenWords.h"
 #include "filestate/FileStateCheck.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adding/UnfinishedAdd.h"
-#include "app/CatalogInUse.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogSaveModel.h"

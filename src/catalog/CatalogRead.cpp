@@ -1,6 +1,6 @@
 #include "catalog/Catalog.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogOpenWords.h"

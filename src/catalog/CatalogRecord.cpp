@@ -1,6 +1,6 @@
 #include "catalog/CatalogRecord.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adding/UnfinishedAdd.h"
-#include "app/WindowGeometry.h"
+#include "platform/WindowGeometry.h"
 #include "catalog/CatalogData.h"
 #include "catalog/PendingOpen.h"
 #include "grid/TileDetails.h"

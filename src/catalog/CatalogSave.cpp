@@ -1,7 +1,7 @@
 #include "catalog/Catalog.h"
 
-#include "app/CatalogInUse.h"
-#include "app/PathText.h"
+#include "catalog/CatalogInUse.h"
+#include "platform/PathText.h"
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogSaveFailure.h"

@@ -1,6 +1,6 @@
 #include "catalog/PreviousCopies.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "catalog/Identity.h"
 #include "platform/AppFolders.h"
 #include "platform/DurableWrite.h"

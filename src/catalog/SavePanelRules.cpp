@@ -1,6 +1,6 @@
 #include "catalog/SavePanelRules.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "filestate/DriveStatus.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "filestate/FileStateCheck.h"
 #include "platform/NotificationCenter.h"
 

@@ -1,6 +1,6 @@
 #include "filestate/FileStateCheck.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 
 #include <QStorageInfo>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "filestate/FolderWatcher.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 
 #include <QSet>
 

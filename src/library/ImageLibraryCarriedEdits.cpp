@@ -1,7 +1,7 @@
 // Edits that travel with items dragged into another catalog.
 #include "library/ImageLibrary.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "metadata/MediaFormats.h"
 
 namespace vt {

@@ -3,7 +3,7 @@
 // putting an item back finds them unchanged.
 #include "library/ImageLibrary.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "edits/UndoWords.h"
 #include "filestate/FileStateMerge.h"
 #include "library/SelectionAfterRemoval.h"

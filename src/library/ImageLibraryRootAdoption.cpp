@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "library/LibraryServices.h"
 #include "platform/Bookmark.h"
 

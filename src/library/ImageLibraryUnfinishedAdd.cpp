@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 
 namespace vt {
 

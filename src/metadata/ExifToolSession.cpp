@@ -1,6 +1,6 @@
 #include "metadata/ExifToolSession.h"
 
-#include "app/QoSWait.h"
+#include "platform/QoSWait.h"
 #include "metadata/BundledPerl.h"
 #include "metadata/ExifToolArguments.h"
 #include "metadata/ExifToolWords.h"

@@ -1,6 +1,6 @@
 #include "platform/AppFolders.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "platform/Log.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/AlertEscape.h"
-#include "app/CatalogInUse.h"
-#include "app/ClickToFocus.h"
-#include "app/InUseAlert.h"
-#include "app/StatusMessageClearing.h"
+#include "app/ui/AlertEscape.h"
+#include "catalog/CatalogInUse.h"
+#include "app/ui/ClickToFocus.h"
+#include "app/ui/InUseAlert.h"
+#include "app/ui/StatusMessageClearing.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

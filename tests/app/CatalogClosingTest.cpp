@@ -1,7 +1,7 @@
 #include "ClosingFixture.h"
 
-#include "app/CatalogInUse.h"
-#include "app/InUseKeeper.h"
+#include "catalog/CatalogInUse.h"
+#include "app/ui/InUseKeeper.h"
 #include "catalog/PackageWrites.h"
 #include "library/EmbedRun.h"
 

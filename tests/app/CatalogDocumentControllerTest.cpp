@@ -1,5 +1,5 @@
-#include "app/CatalogDocumentController.h"
-#include "app/CatalogWindow.h"
+#include "app/ui/CatalogDocumentController.h"
+#include "app/ui/CatalogWindow.h"
 #include "app/FullDiskAccessGate.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"

@@ -1,4 +1,4 @@
-#include "app/CatalogInUse.h"
+#include "catalog/CatalogInUse.h"
 #include "app/InUseWords.h"
 #include "platform/BinaryPlist.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
-#include "app/ClosePrompts.h"
-#include "app/BusyWordsAlert.h"
+#include "app/ui/ClosePrompts.h"
+#include "app/ui/BusyWordsAlert.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/CatalogClosing.h"
-#include "app/CatalogWindowRole.h"
-#include "app/ClosePrompts.h"
+#include "app/ui/CatalogClosing.h"
+#include "app/ui/CatalogWindowRole.h"
+#include "app/ui/ClosePrompts.h"
 #include "app/LibraryWork.h"
-#include "app/QuitGate.h"
+#include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
 #include "library/ImageLibrary.h"

@@ -1,5 +1,5 @@
-#include "app/SharpenWords.h"
-#include "app/UnreadDetailsAlert.h"
+#include "app/ui/SharpenWords.h"
+#include "app/ui/UnreadDetailsAlert.h"
 #include "app/WhenActive.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
-#include "app/InUseKeeper.h"
-#include "app/CatalogInUse.h"
+#include "app/ui/InUseKeeper.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/Catalog.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"

@@ -1,6 +1,6 @@
 #include "ClosingFixture.h"
 
-#include "app/QuitCoordinator.h"
+#include "app/ui/QuitCoordinator.h"
 
 using namespace vt;
 using namespace vt::test;

@@ -1,5 +1,5 @@
 #include "app/OpenArguments.h"
-#include "app/QoSWait.h"
+#include "platform/QoSWait.h"
 #include "app/SystemSettingsName.h"
 
 #include <QSemaphore>

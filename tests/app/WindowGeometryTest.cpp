@@ -1,5 +1,5 @@
-#include "app/WindowGeometry.h"
-#include "app/WindowPlacement.h"
+#include "platform/WindowGeometry.h"
+#include "app/ui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

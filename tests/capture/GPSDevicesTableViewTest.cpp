@@ -1,5 +1,5 @@
-#include "capture/GPSDevicesTableView.h"
-#include "capture/GPSDeviceCell.h"
+#include "capture/ui/GPSDevicesTableView.h"
+#include "capture/ui/GPSDeviceCell.h"
 #include "capture/GPSDevicesTableController.h"
 #include "capture/GPSDevicesTableModel.h"
 #include "capture/GPSTrust.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CatalogWindowRole.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "app/CommandResponder.h"
 
 #include <QWidget>

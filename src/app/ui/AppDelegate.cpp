@@ -1,0 +1,735 @@
+#include "app/ui/AppDelegate.h"
+
+#include "app/ui/Appearance.h"
+#include "app/ui/ApplicationCommands.h"
+#include "app/ui/CatalogClosing.h"
+#include "app/ui/CatalogDocumentController.h"
+#include "app/ui/CatalogWindow.h"
+#include "app/ui/ClickToFocus.h"
+#include "app/ui/CommandRouter.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/ui/InUseKeeper.h"
+#include "app/ui/MainMenu.h"
+#include "app/OpenCatalogsList.h"
+#include "app/OpenRouting.h"
+#include "app/ui/QuitGate.h"
+#include "app/ShellWords.h"
+#include "app/ui/StartWindow.h"
+#include "app/ui/StatusMessageClearing.h"
+#include "app/ThermalLimits.h"
+#include "app/ThermalThrottle.h"
+#include "app/ui/TimeZoneAlerts.h"
+#include "app/ui/WindowOrder.h"
+#include "app/ui/ZoomKeyMainMenu.h"
+#include "catalog/Catalog.h"
+#include "catalog/ui/CatalogErrorAlert.h"
+#include "catalog/ui/CatalogPresenters.h"
+#include "catalog/PackageWrites.h"
+#include "library/GridAudioPrefs.h"
+#include "library/ImageLibrary.h"
+#include "metadata/MakerNoteZone.h"
+#include "platform/DocumentError.h"
+#include "platform/UserDefaults.h"
+#include "previews/ThumbnailService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSessionManager>
+#include <QThread>
+#include <QTimer>
+
+namespace vt {
+
+namespace {
+
+AppDelegate*& sharedDelegate()
+{
+    static AppDelegate* delegate = nullptr;
+    return delegate;
+}
+
+const QString kOpenAction = QStringLiteral("openDocument:");
+const QString kNewAction = QStringLiteral("newDocument:");
+const QString kSaveAction = QStringLiteral("saveDocument:");
+const QString kSaveAsAction = QStringLiteral("saveDocumentAs:");
+const QString kCloseAllAction = QStringLiteral("closeAllCatalogs:");
+
+// A window-modal dialog on the window: the sheet of the catalog.
+bool hasSheet(QWidget* window)
+{
+    for (QDialog* dialog : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
+            return true;
+    return false;
+}
+
+CatalogWindow* keyCatalogWindow()
+{
+    return qobject_cast<CatalogWindow*>(CommandRouter::keyWindow());
+}
+
+// Save and Save As of the key window's catalog.
+class DocumentCommands : public CommandResponder {
+public:
+    explicit DocumentCommands(CatalogDocumentController& controller)
+        : m_controller(controller)
+    {
+    }
+
+    bool answers(const QString& action) const override
+    {
+        return action == kSaveAction || action == kSaveAsAction;
+    }
+
+    bool validateMenuItem(MenuItemState& item) override
+    {
+        CatalogWindow* window = keyCatalogWindow();
+        Catalog* catalog = window ? window->catalog() : nullptr;
+        if (!catalog) {
+            item.enabled = false;
+        } else if (item.action == kSaveAction) {
+            const bool generic = catalog->isDocumentEdited() || !catalog->fileURL();
+            item.enabled = catalog->saveCommandEnabled(generic, hasSheet(window));
+        } else {
+            item.enabled = !hasSheet(window);
+        }
+        return item.enabled;
+    }
+
+    void perform(const MenuItemState& item) override
+    {
+        CatalogWindow* window = keyCatalogWindow();
+        Catalog* catalog = window ? window->catalog() : nullptr;
+        if (!catalog)
+            return;
+        QPointer<Catalog> weak(catalog);
+        QPointer<CatalogDocumentController> controller(&m_controller);
+        const std::optional<QString> previous = catalog->fileURL();
+        const Document::DidSave noteRecent = [weak, controller, previous](bool saved) {
+            if (!saved || !weak)
+                return;
+            OpenCatalogsList::saved(*weak, previous);
+            if (controller && weak->fileURL())
+                controller->noteNewRecentDocument(*weak->fileURL());
+        };
+        if (item.action == kSaveAction)
+            catalog->saveDocument(noteRecent);
+        else
+            catalog->saveDocumentAs(noteRecent);
+    }
+
+private:
+    CatalogDocumentController& m_controller;
+};
+
+// New and Open… of the document controller.
+class ControllerCommands : public CommandResponder {
+public:
+    explicit ControllerCommands(CatalogDocumentController& controller)
+        : m_controller(controller)
+    {
+    }
+
+    bool answers(const QString& action) const override
+    {
+        return action == kNewAction || action == kOpenAction;
+    }
+
+    void perform(const MenuItemState& item) override
+    {
+        if (item.action == kNewAction)
+            m_controller.newDocument();
+        else
+            m_controller.openDocumentWithPanel();
+    }
+
+private:
+    CatalogDocumentController& m_controller;
+};
+
+} // namespace
+
+AppDelegate::Environment AppDelegate::Environment::system()
+{
+    Environment environment;
+    environment.fullDiskAccessGranted = [] { return true; };
+    environment.runUntilGranted = [] {};
+    environment.beep = [] { QApplication::beep(); };
+    // No acknowledged component has its licence window yet.
+    environment.showLicence = [](const QString&) { return false; };
+    // Adding files to a catalog comes later: say so where the user looks.
+    environment.addItems = [](Catalog& catalog, const QStringList& items) {
+        CatalogWindow::showStatusMessage(catalog.library(), ShellWords::addingNotAvailable(items.size()));
+    };
+    environment.setPictureLimit = [](int limit) { ThumbnailService::shared().setMaxConcurrent(limit); };
+    environment.processorCount = [] { return QThread::idealThreadCount(); };
+    // exit(), not quit(): quit() first asks every window to close, and the start
+    // window answers that by asking to quit, which would cancel it.
+    environment.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
+    return environment;
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return sharedDelegate();
+}
+
+AppDelegate::AppDelegate(Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+    if (!sharedDelegate())
+        sharedDelegate() = this;
+    m_hooks.captureReopenList = [this] {
+        installReopenList();
+        OpenCatalogsList::captureAtLaunch();
+    };
+    m_hooks.untitledHeldBackForReopen = [] { return OpenCatalogsList::refuseUntitledWhileReopening(); };
+    m_hooks.reopenMissing = [] { OpenCatalogsList::reopenMissing(); };
+    m_hooks.installQuitHooks = [this] {
+        QuitGate::onQuitStarted() = [] { OpenCatalogsList::quitStarted(); };
+        QuitGate::onQuitCancelled() = [] { OpenCatalogsList::quitCancelled(); };
+        QPointer<AppDelegate> self(this);
+        QuitGate::terminate() = [self] {
+            if (self)
+                self->terminateNow();
+            else
+                QCoreApplication::exit(0);
+        };
+    };
+    m_hooks.quit = [] { QuitGate::quit(); };
+}
+
+void AppDelegate::installReopenList()
+{
+    OpenCatalogsList::Hooks& list = OpenCatalogsList::hooks();
+    QPointer<AppDelegate> self(this);
+    list.openCatalog = [self](const QString& path, OpenCatalogsList::Hooks::OpenCompletion completion) {
+        if (!self || !self->m_controller) {
+            if (completion)
+                completion(nullptr, false, std::make_exception_ptr(DocumentError::cancelled()));
+            return;
+        }
+        self->m_controller->openDocument(path, true, std::move(completion));
+    };
+    list.openPreread = [self](const Catalog::Preread& preread) -> Catalog* {
+        std::unique_ptr<Catalog> catalog = Catalog::openPreread(preread, std::nullopt);
+        return self && self->m_controller ? self->m_controller->adoptOpenedDocument(std::move(catalog), true)
+                                          : nullptr;
+    };
+    list.openDocumentPaths = [self] {
+        QStringList paths;
+        if (self && self->m_controller)
+            for (const Catalog* catalog : self->m_controller->documents())
+                if (catalog->fileURL())
+                    paths << *catalog->fileURL();
+        return paths;
+    };
+    list.openCatalogCount
+        = [self] { return self && self->m_controller ? int(self->m_controller->documents().size()) : 0; };
+    list.openUntitled = [self] {
+        if (self && self->m_controller)
+            self->m_controller->newDocument();
+    };
+    list.frontCatalogLibrary = [self]() -> ImageLibrary* {
+        Catalog* front = self ? self->frontmostCatalog() : nullptr;
+        return front ? &front->library() : nullptr;
+    };
+}
+
+void AppDelegate::installCatalogPresenters()
+{
+    CatalogDocumentController* controller = m_controller.get();
+    // The in-use check comes first when a catalog has opened, ahead of the
+    // newer-version note and the unfinished-add question.
+    QPointer<CatalogDocumentController> weakController(controller);
+    Catalog::openingFinished() = [weakController](Catalog& catalog) {
+        if (!weakController)
+            return;
+        QPointer<Catalog> weak(&catalog);
+        InUseKeeper::checkOnOpen(catalog, weakController->windowOf(&catalog), [weakController, weak] {
+            if (weakController && weak)
+                weakController->closeDocument(*weak);
+        });
+    };
+    CatalogPresenters::install();
+    CatalogErrorAlert::openDocument()
+        = [weakController](const QString& path, CatalogErrorAlert::OpenFinished finished) {
+              if (!weakController) {
+                  if (finished)
+                      finished(std::make_exception_ptr(DocumentError::cancelled()));
+                  return;
+              }
+              weakController->openDocument(path, true, [finished](Catalog*, bool, std::exception_ptr error) {
+                  if (finished)
+                      finished(error);
+              });
+          };
+    controller->presentOpenError
+        = [](const DocumentError& error) { CatalogErrorAlert::presentOpenError(error); };
+    // On Linux each window carries the menu bar.
+    controller->windowMade = [this](CatalogWindow& window) {
+        if (m_mainMenu)
+            m_mainMenu->attach(&window);
+    };
+    controller->keepInRecent = [](const QString& path) {
+        const ReopenModel::Whereabouts w
+            = OpenCatalogsList::whereabouts(OpenCatalogsList::standardPath(path));
+        return w == ReopenModel::Whereabouts::here || w == ReopenModel::Whereabouts::driveNotConnected;
+    };
+    controller->mayRestore = [](const QString& path) { return OpenCatalogsList::mayRestore(path); };
+    connect(controller, &CatalogDocumentController::catalogOpened, this, [](Catalog* catalog) {
+        QPointer<Catalog> weak(catalog);
+        QTimer::singleShot(0, qApp, [weak] {
+            if (weak)
+                OpenCatalogsList::opened(*weak);
+        });
+    });
+    // Closing a catalog asks its questions; the controller makes the final close.
+    CatalogClosing::Hooks& closing = CatalogClosing::hooks();
+    closing.frameworkClose = [weakController](Catalog& catalog) {
+        if (weakController)
+            weakController->finalClose(catalog);
+    };
+    closing.showWindows = [weakController](Catalog& catalog) {
+        if (weakController)
+            weakController->bringToFront(catalog);
+    };
+    controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
+        CatalogClosing::of(catalog).canClose(std::move(reply));
+    };
+    controller->ordinaryClose = [](Catalog& catalog) { CatalogClosing::of(catalog).close(); };
+    controller->quitApproved = [] { return QuitGate::approved(); };
+    controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
+    connect(controller, &CatalogDocumentController::closingWithoutQuestions, this,
+        [](Catalog* catalog) { OpenCatalogsList::closed(*catalog); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    CommandRouter& router = CommandRouter::shared();
+    router.setProvider(CommandRouter::Stage::document, {});
+    router.setProvider(CommandRouter::Stage::documentController, {});
+    router.application().removeHandler(kCloseAllAction);
+    router.application().setQuitHandler({});
+    FullDiskAccessGate::documentSide() = {};
+    if (m_startWindow)
+        m_startWindow->removeEventFilter(this);
+    m_controller.reset();
+    if (sharedDelegate() == this)
+        sharedDelegate() = nullptr;
+}
+
+// --- Launch
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // 1. Which catalogs this launch reopens.
+    if (m_hooks.captureReopenList)
+        m_hooks.captureReopenList();
+
+    // 2. The one document controller.
+    m_controller = std::make_unique<CatalogDocumentController>();
+    CatalogDocumentController* controller = m_controller.get();
+    FullDiskAccessGate::documentSide() = { [controller] { return controller->hasDocuments(); },
+        [controller] { controller->newDocument(); } };
+    connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
+    connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
+    installCatalogPresenters();
+
+    // 3. The quit hooks.
+    if (m_hooks.installQuitHooks)
+        m_hooks.installQuitHooks();
+
+    // 4. Full Disk Access.
+    if (!m_environment.fullDiskAccessGranted || m_environment.fullDiskAccessGranted())
+        UserDefaults::shared().remove(QStringLiteral("VT.fda.reopenAttempted"));
+    else
+        FullDiskAccessGate::close();
+
+    // 5. Registered defaults.
+    UserDefaults::shared().registerDefaults(GridAudioPrefs::registrationDefaults());
+
+    // 6. The main menu, carried by every catalog window and the start window.
+    m_mainMenu = MainMenu::build();
+    installCommands();
+    installOpenRecentMenu();
+
+    // 7. Always dark.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Appearance::applyDark(*application);
+
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) { commitData(manager); });
+}
+
+bool AppDelegate::applicationShouldOpenUntitledFile()
+{
+    if (m_hooks.untitledHeldBackForReopen && m_hooks.untitledHeldBackForReopen())
+        return false;
+    if (FullDiskAccessGate::isOpen())
+        return true;
+    FullDiskAccessGate::setWantsUntitledCatalog(true);
+    return false;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    ClickToFocus::install();
+    StatusMessageClearing::install();
+    TimeZoneAlerts::start();
+
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(1000, this, [self] {
+        if (self && self->m_hooks.reopenMissing)
+            self->m_hooks.reopenMissing();
+    });
+
+    // The limits of picture work follow the thermal tier, from now on.
+    ThermalThrottle& throttle = ThermalThrottle::shared();
+    throttle.start();
+    m_cancellables.push_back(throttle.tier.subscribe([self](ThermalThrottle::Tier tier) {
+        QTimer::singleShot(0, qApp, [self, tier] {
+            if (self && self->m_environment.setPictureLimit)
+                self->m_environment.setPictureLimit(ThermalLimits::pictureMaking(tier));
+        });
+    }));
+    m_cancellables.push_back(throttle.tier.subscribe([self](ThermalThrottle::Tier tier) {
+        QTimer::singleShot(0, qApp, [self, tier] {
+            if (!self || !self->m_environment.setDecodeCeiling)
+                return;
+            const int processors
+                = self->m_environment.processorCount ? self->m_environment.processorCount() : 1;
+            self->m_environment.setDecodeCeiling(ThermalLimits::tileDecoding(tier, processors));
+        });
+    }));
+
+    if (FullDiskAccessGate::isOpen())
+        return;
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (self->m_environment.runUntilGranted)
+            self->m_environment.runUntilGranted();
+        FullDiskAccessGate::open();
+    });
+}
+
+void AppDelegate::launch(const QStringList& items)
+{
+    applicationWillFinishLaunching();
+    if (!items.isEmpty())
+        open(items);
+    else if (applicationShouldOpenUntitledFile())
+        m_controller->openUntitledDocumentAndDisplay(true);
+    updateStartWindow();
+    m_launched = true;
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->applicationDidFinishLaunching();
+    });
+}
+
+// --- Menus and commands
+
+void AppDelegate::installCommands()
+{
+    CommandRouter& router = CommandRouter::shared();
+    m_documentCommands = std::make_unique<DocumentCommands>(*m_controller);
+    m_controllerCommands = std::make_unique<ControllerCommands>(*m_controller);
+    CommandResponder* documentCommands = m_documentCommands.get();
+    CommandResponder* controllerCommands = m_controllerCommands.get();
+    router.setProvider(CommandRouter::Stage::document, [documentCommands]() -> CommandResponder* {
+        return keyCatalogWindow() ? documentCommands : nullptr;
+    });
+    router.setProvider(
+        CommandRouter::Stage::documentController, [controllerCommands] { return controllerCommands; });
+    QPointer<AppDelegate> self(this);
+    router.application().setHandler(kCloseAllAction, [self](const MenuItemState&) {
+        if (self)
+            self->closeAllCatalogs();
+    });
+    router.application().setQuitHandler([self] {
+        if (self)
+            self->requestQuit();
+    });
+}
+
+void AppDelegate::installOpenRecentMenu()
+{
+    QAction* openItem = m_mainMenu->item(kOpenAction);
+    auto* fileMenu = openItem ? qobject_cast<QMenu*>(openItem->parent()) : nullptr;
+    if (!fileMenu)
+        return;
+    const QList<QAction*> actions = fileMenu->actions();
+    const qsizetype at = actions.indexOf(openItem);
+    QAction* before = at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
+    auto* recent = new QMenu(ShellWords::openRecent(), fileMenu);
+    fileMenu->insertMenu(before, recent);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillOpenRecentMenu(recent); });
+    fillOpenRecentMenu(recent);
+}
+
+void AppDelegate::fillOpenRecentMenu(QMenu* menu)
+{
+    menu->clear();
+    const QStringList paths = m_controller->recentDocumentURLs();
+    QPointer<AppDelegate> self(this);
+    for (const QString& path : paths) {
+        QAction* item = menu->addAction(QFileInfo(path).completeBaseName());
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        connect(item, &QAction::triggered, this, [self, path] {
+            if (!self)
+                return;
+            self->m_controller->openDocument(path, true, [self](Catalog*, bool, std::exception_ptr error) {
+                if (self)
+                    self->presentOpenError(error);
+            });
+        });
+    }
+    if (!paths.isEmpty())
+        menu->addSeparator();
+    QAction* clear = menu->addAction(ShellWords::clearMenu());
+    clear->setEnabled(!paths.isEmpty());
+    connect(clear, &QAction::triggered, this, [self] {
+        if (self)
+            self->m_controller->clearRecentDocuments();
+    });
+}
+
+void AppDelegate::updateStartWindow()
+{
+    const bool wanted = m_environment.showsStartWindow && m_controller && !m_controller->hasDocuments();
+    if (wanted && !m_startWindow) {
+        m_startWindow = std::make_unique<StartWindow>();
+        m_mainMenu->attach(m_startWindow.get());
+        m_startWindow->installEventFilter(this);
+    }
+    if (!m_startWindow)
+        return;
+    if (wanted)
+        m_startWindow->bringToFront();
+    else
+        m_startWindow->hide();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_startWindow.get() && event->type() == QEvent::Close) {
+        // The start window only carries the menu; closing it from the window
+        // manager ends the application, as nothing else would show it again.
+        event->ignore();
+        if (event->spontaneous())
+            QTimer::singleShot(0, this, [this] { requestQuit(); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::activate()
+{
+    if (Catalog* front = frontmostCatalog()) {
+        m_controller->bringToFront(*front);
+        return;
+    }
+    if (m_startWindow && m_startWindow->isVisible())
+        m_startWindow->bringToFront();
+}
+
+// --- Open requests
+
+void AppDelegate::open(const QStringList& items)
+{
+    QStringList rest;
+    for (const QString& item : items) {
+        if (OpenRouting::isInternalURL(item))
+            handleInternalURL(item);
+        else
+            rest << item;
+    }
+    if (rest.isEmpty())
+        return;
+    if (!FullDiskAccessGate::isOpen()) {
+        QPointer<AppDelegate> self(this);
+        FullDiskAccessGate::hold([self, rest] {
+            if (self)
+                self->handleOpen(rest);
+        });
+        return;
+    }
+    handleOpen(rest);
+}
+
+void AppDelegate::handleInternalURL(const QString& url)
+{
+    if (const std::optional<QString> id = OpenRouting::licenceIdentifier(url))
+        if (m_environment.showLicence && m_environment.showLicence(*id))
+            return;
+    if (m_environment.beep)
+        m_environment.beep();
+}
+
+void AppDelegate::handleOpen(const QStringList& items)
+{
+    const OpenRouting::Sorted sorted = OpenRouting::sort(items);
+    const QStringList others = sorted.others;
+    if (sorted.catalogs.isEmpty()) {
+        addToFrontmostCatalog(others);
+        return;
+    }
+    auto countdown = std::make_shared<qsizetype>(sorted.catalogs.size());
+    QPointer<AppDelegate> self(this);
+    for (const QString& path : sorted.catalogs) {
+        m_controller->openDocument(
+            path, true, [self, countdown, others](Catalog*, bool, std::exception_ptr error) {
+                if (self)
+                    self->presentOpenError(error);
+                if (--*countdown == 0 && self)
+                    self->addToFrontmostCatalog(others);
+            });
+    }
+}
+
+void AppDelegate::presentOpenError(std::exception_ptr error)
+{
+    if (!error || CatalogDocumentController::isUserCancelled(error) || !m_controller->presentOpenError)
+        return;
+    m_controller->presentOpenError(CatalogDocumentController::openError(error));
+}
+
+Catalog* AppDelegate::frontmostCatalog() const
+{
+    for (QWidget* window : WindowOrder::shared().orderedWindows())
+        if (auto* catalogWindow = qobject_cast<CatalogWindow*>(window);
+            catalogWindow && catalogWindow->catalog())
+            return catalogWindow->catalog();
+    return nullptr;
+}
+
+void AppDelegate::addToFrontmostCatalog(const QStringList& items)
+{
+    if (items.isEmpty())
+        return;
+    Catalog* catalog = frontmostCatalog();
+    if (!catalog)
+        catalog = m_controller->openUntitledDocumentAndDisplay(true);
+    if (!catalog) {
+        if (m_environment.beep)
+            m_environment.beep();
+        return;
+    }
+    m_controller->bringToFront(*catalog);
+    if (m_environment.addItems)
+        m_environment.addItems(*catalog, items);
+}
+
+// --- Close All
+
+void AppDelegate::closeAllCatalogs()
+{
+    if (!m_closeAllQueue.isEmpty())
+        return;
+    QList<Catalog*> taken;
+    for (QWidget* window : WindowOrder::shared().orderedWindows())
+        if (auto* catalogWindow = qobject_cast<CatalogWindow*>(window))
+            if (Catalog* catalog = catalogWindow->catalog(); catalog && !taken.contains(catalog))
+                taken << catalog;
+    // Catalogs whose windows are not shown come last.
+    for (Catalog* catalog : m_controller->documents())
+        if (!taken.contains(catalog))
+            taken << catalog;
+    for (Catalog* catalog : std::as_const(taken))
+        m_closeAllQueue << QPointer<Catalog>(catalog);
+    closeNextInQueue();
+}
+
+void AppDelegate::closeNextInQueue()
+{
+    while (!m_closeAllQueue.isEmpty()) {
+        Catalog* catalog = m_closeAllQueue.first().data();
+        if (!catalog || !m_controller->documents().contains(catalog)) {
+            m_closeAllQueue.removeFirst();
+            continue;
+        }
+        m_controller->bringToFront(*catalog);
+        QPointer<AppDelegate> self(this);
+        QPointer<Catalog> weak(catalog);
+        m_controller->canCloseDocument(*catalog, [self, weak](bool shouldClose) {
+            if (self)
+                self->closeAllAnswered(weak.data(), shouldClose);
+        });
+        return;
+    }
+}
+
+void AppDelegate::closeAllAnswered(Catalog* catalog, bool shouldClose)
+{
+    if (!shouldClose) {
+        m_closeAllQueue.clear();
+        return;
+    }
+    if (catalog)
+        m_controller->closeDocument(*catalog);
+    if (!m_closeAllQueue.isEmpty())
+        m_closeAllQueue.removeFirst();
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->closeNextInQueue();
+    });
+}
+
+// --- Quitting
+
+void AppDelegate::requestQuit()
+{
+    if (m_hooks.quit) {
+        m_hooks.quit();
+        return;
+    }
+    // Without the quit questions: every catalog closes as its close button
+    // would close it, staying on the list to reopen, then the application ends.
+    OpenCatalogsList::quitStarted();
+    for (Catalog* catalog : m_controller->documents())
+        m_controller->closeDocument(*catalog);
+    terminateNow();
+}
+
+void AppDelegate::terminateNow()
+{
+    applicationWillTerminate();
+    if (m_environment.terminate)
+        m_environment.terminate();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    // Writes into packages may still be on their way; the process ends anyway
+    // after the limit.
+    PackageWrites::waitBeforeQuitting(std::chrono::seconds(3));
+    MakerNoteZone::endOfRun();
+}
+
+void AppDelegate::commitData(QSessionManager& manager)
+{
+    if (m_terminated || !m_controller || !m_controller->hasDocuments())
+        return;
+    // The session waits for the quit questions; they end the application
+    // themselves once every catalog has answered.
+    if (manager.allowsInteraction())
+        manager.cancel();
+    QTimer::singleShot(0, this, [this] { requestQuit(); });
+}
+
+} // namespace vt

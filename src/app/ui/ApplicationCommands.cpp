@@ -1,0 +1,85 @@
+#include "app/ui/ApplicationCommands.h"
+
+#include "app/ui/CatalogWindowRole.h"
+#include "app/ui/WindowOrder.h"
+#include "catalog/PreviousCopies.h"
+#include "platform/AppFolders.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+namespace vt {
+
+ApplicationCommands::ApplicationCommands()
+{
+    setHandler(QStringLiteral("showCatalogBackups:"), [](const MenuItemState&) { showCatalogBackups(); });
+}
+
+void ApplicationCommands::setHandler(const QString& action, Handler handler)
+{
+    m_handlers.insert(action, std::move(handler));
+}
+
+void ApplicationCommands::removeHandler(const QString& action)
+{
+    m_handlers.remove(action);
+}
+
+QWidget* ApplicationCommands::frontCatalogWindow()
+{
+    for (QWidget* window : WindowOrder::shared().orderedWindows()) {
+        if (CatalogWindowRole::of(window) && !window->isMinimized())
+            return window;
+    }
+    return nullptr;
+}
+
+ApplicationMenuRules::Facts ApplicationCommands::facts() const
+{
+    ApplicationMenuRules::Facts facts;
+    facts.slideshowSettingsVisible = slideshowSettingsVisible && slideshowSettingsVisible();
+    if (QWidget* front = frontCatalogWindow()) {
+        const bool shown = mapShownFor && mapShownFor(front);
+        facts.map = shown ? ApplicationMenuRules::MapState::shown : ApplicationMenuRules::MapState::hidden;
+    }
+    return facts;
+}
+
+bool ApplicationCommands::answers(const QString& action) const
+{
+    return m_handlers.contains(action);
+}
+
+bool ApplicationCommands::validateMenuItem(MenuItemState& item)
+{
+    return ApplicationMenuRules::validate(item, facts());
+}
+
+void ApplicationCommands::perform(const MenuItemState& item)
+{
+    const auto it = m_handlers.constFind(item.action);
+    if (it != m_handlers.constEnd() && *it)
+        (*it)(item);
+}
+
+void ApplicationCommands::quit()
+{
+    if (m_quit) {
+        m_quit();
+        return;
+    }
+    // Nothing can be left unsaved before catalogs exist: end on the next turn.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+void ApplicationCommands::showCatalogBackups()
+{
+    const QString folder = PreviousCopies::folder();
+    AppFolders::ensureFolder(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace vt

@@ -1,0 +1,455 @@
+#include "app/ui/CatalogDocumentController.h"
+
+#include "catalog/CatalogInUse.h"
+#include "app/ui/CatalogWindow.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/ui/InUseKeeper.h"
+#include "platform/PathText.h"
+#include "app/RecentCatalogs.h"
+#include "app/ShellWords.h"
+#include "platform/WindowGeometry.h"
+#include "catalog/Catalog.h"
+#include "catalog/CatalogError.h"
+#include "catalog/PackageWrites.h"
+#include "library/ImageLibrary.h"
+#include "platform/DocumentError.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace vt {
+
+struct CatalogDocumentController::Entry {
+    std::unique_ptr<Catalog> catalog;
+    std::unique_ptr<CatalogWindow> window;
+};
+
+namespace {
+
+CatalogDocumentController*& sharedController()
+{
+    static CatalogDocumentController* controller = nullptr;
+    return controller;
+}
+
+// A path the recent list may keep: it is there, or the folder that held it is
+// gone with its drive. A catalog deleted or moved to the Trash leaves its
+// folder behind.
+bool defaultKeepInRecent(const QString& path)
+{
+    return QFileInfo::exists(path) || !QFileInfo::exists(QFileInfo(path).absolutePath());
+}
+
+QStringList defaultOpenPanel(QWidget* parent)
+{
+    // Catalogs are folders: the panel chooses folders, and entering a catalog
+    // chooses it.
+    QFileDialog dialog(parent, ShellWords::openPanelTitle());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setNameFilter(ShellWords::catalogFilter());
+    QString entered;
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&](const QString& folder) {
+        if (QFileInfo(folder).suffix().toLower() == QLatin1String("vantorelle")) {
+            entered = folder;
+            static_cast<QDialog&>(dialog).accept();
+        }
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (!entered.isEmpty())
+        return { entered };
+    return dialog.selectedFiles();
+}
+
+void defaultPresentOpenError(const DocumentError& error)
+{
+    QMessageBox box(QMessageBox::Warning, QString(),
+        error.description.isEmpty() ? ShellWords::openFailed() : error.description, QMessageBox::NoButton,
+        QApplication::activeWindow());
+    box.setInformativeText(error.recoverySuggestion);
+    box.addButton(ShellWords::ok(), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+} // namespace
+
+CatalogDocumentController* CatalogDocumentController::shared()
+{
+    return sharedController();
+}
+
+CatalogDocumentController::CatalogDocumentController(QObject* parent)
+    : QObject(parent)
+{
+    if (!sharedController())
+        sharedController() = this;
+    keepInRecent = defaultKeepInRecent;
+    openPanel = defaultOpenPanel;
+    beep = [] { QApplication::beep(); };
+    presentOpenError = defaultPresentOpenError;
+}
+
+CatalogDocumentController::~CatalogDocumentController()
+{
+    for (auto& entry : m_entries)
+        if (entry->window)
+            entry->window->detach();
+    m_entries.clear();
+    if (sharedController() == this)
+        sharedController() = nullptr;
+}
+
+QList<Catalog*> CatalogDocumentController::documents() const
+{
+    QList<Catalog*> list;
+    for (const auto& entry : m_entries)
+        list << entry->catalog.get();
+    return list;
+}
+
+Catalog* CatalogDocumentController::documentFor(const QString& path) const
+{
+    const QString wanted = PathText::canonical(path);
+    for (const auto& entry : m_entries)
+        if (entry->catalog->fileURL() && PathText::canonical(*entry->catalog->fileURL()) == wanted)
+            return entry->catalog.get();
+    return nullptr;
+}
+
+CatalogWindow* CatalogDocumentController::windowOf(const Catalog* catalog) const
+{
+    for (const auto& entry : m_entries)
+        if (entry->catalog.get() == catalog)
+            return entry->window.get();
+    return nullptr;
+}
+
+void CatalogDocumentController::bringToFront(const Catalog& catalog) const
+{
+    CatalogWindow* window = windowOf(&catalog);
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CatalogDocumentController::later(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, std::move(work));
+}
+
+// --- Opening
+
+void CatalogDocumentController::openDocument(const QString& path, bool display, OpenCompletion completion)
+{
+    if (!FullDiskAccessGate::isOpen()) {
+        QPointer<CatalogDocumentController> self(this);
+        FullDiskAccessGate::hold([self, path, display, completion] {
+            if (self)
+                self->openDocument(path, display, completion);
+        });
+        return;
+    }
+    QPointer<CatalogDocumentController> self(this);
+    frameworkOpen(
+        path, display, [self, completion](Catalog* document, bool alreadyOpen, std::exception_ptr error) {
+            if (document && !error && !alreadyOpen && self)
+                self->replaceUntouchedUntitled(document);
+            if (completion)
+                completion(document, alreadyOpen, error);
+        });
+}
+
+void CatalogDocumentController::frameworkOpen(const QString& path, bool display, OpenCompletion completion)
+{
+    if (Catalog* open = documentFor(path)) {
+        if (display)
+            bringToFront(*open);
+        QPointer<Catalog> weak(open);
+        later([weak, completion] {
+            if (completion)
+                completion(weak.data(), true, nullptr);
+        });
+        return;
+    }
+    auto catalog = std::make_unique<Catalog>();
+    try {
+        catalog->open(PathText::canonical(path), QString::fromLatin1(Catalog::typeName));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        catalog.reset();
+        later([completion, error] {
+            if (completion)
+                completion(nullptr, false, error);
+        });
+        return;
+    }
+    Catalog* document = addDocument(std::move(catalog), display);
+    noteNewRecentDocument(path);
+    QPointer<Catalog> weak(document);
+    later([weak, completion] {
+        if (completion)
+            completion(weak.data(), false, nullptr);
+    });
+}
+
+void CatalogDocumentController::replaceUntouchedUntitled(Catalog* opened)
+{
+    QList<Catalog*> others = documents();
+    others.removeAll(opened);
+    if (others.size() == 1 && others.first()->isUntouchedUntitled())
+        closeDocument(*others.first());
+}
+
+void CatalogDocumentController::reopenDocument(
+    const std::optional<QString>& url, const QString& contentsURL, bool display, OpenCompletion completion)
+{
+    const QString path = url.value_or(contentsURL);
+    if (mayRestore && !mayRestore(PathText::canonical(path))) {
+        if (completion)
+            completion(nullptr, false, std::make_exception_ptr(DocumentError::cancelled()));
+        return;
+    }
+    if (!FullDiskAccessGate::isOpen()) {
+        QPointer<CatalogDocumentController> self(this);
+        FullDiskAccessGate::hold([self, url, contentsURL, display, completion] {
+            if (self)
+                self->reopenDocument(url, contentsURL, display, completion);
+        });
+        return;
+    }
+    frameworkOpen(contentsURL, display, std::move(completion));
+}
+
+void CatalogDocumentController::newDocument()
+{
+    if (!FullDiskAccessGate::isOpen()) {
+        FullDiskAccessGate::setWantsUntitledCatalog(true);
+        return;
+    }
+    openUntitledDocumentAndDisplay(true);
+}
+
+void CatalogDocumentController::openDocumentWithPanel()
+{
+    if (!FullDiskAccessGate::isOpen()) {
+        if (beep)
+            beep();
+        return;
+    }
+    const QStringList chosen = openPanel ? openPanel(QApplication::activeWindow()) : QStringList();
+    QPointer<CatalogDocumentController> self(this);
+    for (const QString& path : chosen) {
+        openDocument(path, true, [self](Catalog*, bool, std::exception_ptr error) {
+            if (error && self)
+                self->presentUnlessCancelled(error);
+        });
+    }
+}
+
+Catalog* CatalogDocumentController::openUntitledDocumentAndDisplay(bool display)
+{
+    return addDocument(std::make_unique<Catalog>(), display);
+}
+
+Catalog* CatalogDocumentController::adoptOpenedDocument(std::unique_ptr<Catalog> catalog, bool display)
+{
+    if (!catalog)
+        return nullptr;
+    const std::optional<QString> path = catalog->fileURL();
+    Catalog* document = addDocument(std::move(catalog), display);
+    if (path)
+        noteNewRecentDocument(*path);
+    return document;
+}
+
+Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog, bool display)
+{
+    auto entry = std::make_unique<Entry>();
+    Catalog* document = catalog.get();
+    entry->catalog = std::move(catalog);
+    entry->window = std::make_unique<CatalogWindow>(*document);
+    CatalogWindow* window = entry->window.get();
+    if (windowMade)
+        windowMade(*window);
+    QPointer<CatalogDocumentController> self(this);
+    window->closeRequested = [self](CatalogWindow& closing) {
+        if (!self || !closing.catalog())
+            return;
+        QPointer<Catalog> weak(closing.catalog());
+        self->canCloseDocument(*closing.catalog(), [self, weak](bool shouldClose) {
+            if (shouldClose && self && weak)
+                self->closeDocument(*weak);
+        });
+    };
+    m_entries.push_back(std::move(entry));
+
+    // The window stands where the catalog last stood; a new one fills the
+    // primary display's free area.
+    std::optional<QRectF> saved;
+    std::optional<QString> uuid;
+    std::optional<QRectF> savedDisplay;
+    if (const std::optional<CatalogData>& data = document->lastSavedData()) {
+        if (data->windowFrame)
+            saved = WindowGeometry::frameFromNumbers(*data->windowFrame);
+        uuid = data->windowDisplayUUID;
+        if (data->windowDisplayFrame)
+            savedDisplay = WindowGeometry::frameFromNumbers(*data->windowDisplayFrame);
+    }
+    // Applies what was read to the library and queues the opening finish.
+    document->makeWindowControllers();
+    const QRectF frame = WindowGeometry::openingFrame(saved, uuid, savedDisplay);
+    if (frame.isValid())
+        window->setGeometry(frame.toAlignedRect());
+    document->noteWindowPlace(
+        { QRectF(window->geometry()), WindowGeometry::display(window->screen()) }, false);
+    if (display) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    Q_EMIT catalogOpened(document);
+    return document;
+}
+
+// --- Recent catalogs
+
+UserDefaults& CatalogDocumentController::recentDefaults() const
+{
+    return recentStore ? *recentStore : UserDefaults::shared();
+}
+
+QStringList CatalogDocumentController::recentDocumentURLs() const
+{
+    return RecentCatalogs(recentDefaults()).listed(keepInRecent);
+}
+
+void CatalogDocumentController::noteNewRecentDocument(const QString& path)
+{
+    RecentCatalogs(recentDefaults()).note(path);
+}
+
+void CatalogDocumentController::clearRecentDocuments()
+{
+    RecentCatalogs(recentDefaults()).clear();
+}
+
+// --- Errors
+
+DocumentError CatalogDocumentController::openError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DocumentError& failure) {
+        return failure;
+    } catch (const CatalogError& failure) {
+        return DocumentError(QString(), 0, failure.description(), failure.recoverySuggestion());
+    } catch (const std::exception& failure) {
+        return DocumentError(QString(), 0, QString::fromUtf8(failure.what()));
+    } catch (...) {
+        return DocumentError(QString(), 0, ShellWords::openFailed());
+    }
+}
+
+bool CatalogDocumentController::isUserCancelled(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    const DocumentError failure = openError(error);
+    return failure.domain == QLatin1String(DocumentError::fileDomain)
+        && failure.code == DocumentError::userCancelled;
+}
+
+void CatalogDocumentController::presentUnlessCancelled(std::exception_ptr error)
+{
+    if (!error || isUserCancelled(error) || !presentOpenError)
+        return;
+    presentOpenError(openError(error));
+}
+
+// --- Quitting and closing
+
+void CatalogDocumentController::reviewUnsavedDocuments(const std::function<void(bool)>& didReviewAll)
+{
+    const bool approved = quitApproved ? quitApproved() : true;
+    if (didReviewAll)
+        didReviewAll(approved);
+    if (!approved && startQuitQuestions)
+        startQuitQuestions();
+}
+
+void CatalogDocumentController::closeDocument(Catalog& catalog)
+{
+    if (ordinaryClose) {
+        ordinaryClose(catalog);
+        return;
+    }
+    closeWithoutQuestions(catalog);
+}
+
+void CatalogDocumentController::canCloseDocument(Catalog& catalog, std::function<void(bool)> answer)
+{
+    if (closeQuestions) {
+        closeQuestions(catalog, std::move(answer));
+        return;
+    }
+    later([answer] {
+        if (answer)
+            answer(true);
+    });
+}
+
+void CatalogDocumentController::closeWithoutQuestions(Catalog& catalog)
+{
+    // Until the closing questions exist: keep what is not the user's (new
+    // pictures, window place) and give the catalog back to other sessions.
+    Q_EMIT closingWithoutQuestions(&catalog);
+    InUseKeeper::stop(catalog);
+    catalog.library().isClosed = true;
+    catalog.writeQuietlyIfNeeded();
+    if (catalog.fileURL() && !catalog.openReadOnly()) {
+        const QString package = *catalog.fileURL();
+        const QString session = catalog.inUseSession();
+        Catalog* owner = &catalog;
+        PackageWrites::run(catalog.packageQueue(), [owner, package, session] {
+            std::lock_guard lock(owner->writeLock());
+            CatalogInUse::remove(session, package);
+        });
+    }
+    finalClose(catalog);
+}
+
+void CatalogDocumentController::finalClose(Catalog& catalog)
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+        [&](const std::unique_ptr<Entry>& entry) { return entry->catalog.get() == &catalog; });
+    if (it == m_entries.end())
+        return;
+    std::unique_ptr<Entry> entry = std::move(*it);
+    m_entries.erase(it);
+    const std::optional<QString> path = entry->catalog->fileURL();
+    if (CatalogWindow* window = entry->window.release()) {
+        window->detach();
+        window->hide();
+        window->deleteLater();
+    }
+    // Callers may still be inside the document's own code.
+    entry->catalog.release()->deleteLater();
+    Q_EMIT catalogClosed(path);
+    if (m_entries.empty())
+        Q_EMIT lastCatalogClosed();
+}
+
+} // namespace vt

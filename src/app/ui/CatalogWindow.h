@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/ui/CatalogWindowRole.h"
+#include "app/CommandResponder.h"
+#include "platform/Published.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QTreeWidget;
+
+namespace vt {
+
+class Catalog;
+
+// A catalog's window for now: the title follows the catalog's name and edited
+// mark, a read-only list shows the library's shown items (file name and type),
+// and the status bar shows the library's transient message. The window keeps
+// no library of its own; it reaches it through its catalog.
+class CatalogWindow : public QMainWindow, public CatalogWindowRole {
+    Q_OBJECT
+public:
+    explicit CatalogWindow(Catalog& catalog, QWidget* parent = nullptr);
+    ~CatalogWindow() override;
+
+    Catalog* catalog() const;
+
+    // The title for a display name: " (Read-Only)" for a catalog opened
+    // read-only, then " - Edited" while it has unsaved changes.
+    static QString titleFor(const QString& displayName, bool readOnly, bool edited);
+
+    // Shows a transient message in the status bar of the catalog's window.
+    static void showStatusMessage(ImageLibrary& library, const QString& text);
+
+    // What the close button asks: whether the window may close now. The
+    // controller answers (running the close questions); without an answer the
+    // window closes.
+    std::function<void(CatalogWindow&)> closeRequested;
+    // Lets the next close through without asking (the catalog has closed).
+    void closeApproved();
+    // Forgets the catalog before it goes; the window is then only torn down.
+    void detach();
+
+    // The text of the status bar and the rows of the list (tests).
+    QString statusText() const;
+    int rowCount() const;
+    QString rowText(int row, int column) const;
+
+    // CatalogWindowRole
+    CommandResponder* windowCommands() override { return &m_commands; }
+    ImageLibrary* catalogLibrary() override;
+    bool stepView(int) override { return false; }
+    bool canMoveSelection(bool) const override { return false; }
+    bool canRateFromKeys() const override;
+
+    // Selects the rows of these items (tests, and the library's selection).
+    void selectItems(const QSet<QUuid>& ids);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The commands this window answers: ratings of the selected items.
+    class Commands : public CommandResponder {
+    public:
+        explicit Commands(CatalogWindow& window)
+            : m_window(window)
+        {
+        }
+        bool answers(const QString& action) const override;
+        bool validateMenuItem(MenuItemState& item) override;
+        void perform(const MenuItemState& item) override;
+
+    private:
+        CatalogWindow& m_window;
+    };
+
+    void noteListSelection();
+    void refreshTitle();
+    void scheduleRefresh();
+    void refreshItems();
+    void refreshStatus();
+    void notePlace();
+
+    QPointer<Catalog> m_catalog;
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_count = nullptr;
+    bool m_refreshScheduled = false;
+    bool m_closeApproved = false;
+    bool m_fillingList = false;
+    Commands m_commands { *this };
+    std::vector<Subscription> m_subscriptions;
+};
+
+} // namespace vt

@@ -1,0 +1,110 @@
+#include "catalog/ui/CatalogErrorAlert.h"
+
+#include "app/ui/CatalogWindowRole.h"
+#include "catalog/Catalog.h"
+#include "catalog/CatalogError.h"
+#include "catalog/CatalogPanelWords.h"
+#include "platform/Log.h"
+
+namespace vt::CatalogErrorAlert {
+
+namespace {
+
+QWidget* windowOf(Document& document)
+{
+    if (auto* catalog = qobject_cast<Catalog*>(&document))
+        return CatalogWindowRole::windowFor(&catalog->library());
+    return nullptr;
+}
+
+} // namespace
+
+OpenDocument& openDocument()
+{
+    static OpenDocument installed;
+    return installed;
+}
+
+std::function<void()>& openSettingsPage()
+{
+    static std::function<void()> installed;
+    return installed;
+}
+
+DocumentError openError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentError& error) {
+        return error;
+    } catch (const CatalogError& error) {
+        return DocumentError(QString(), 0, error.description(), error.recoverySuggestion());
+    } catch (const std::exception& error) {
+        return DocumentError(QString(), 0, QString::fromUtf8(error.what()));
+    } catch (...) {
+        return DocumentError();
+    }
+}
+
+CatalogAlerts::Alert alertFor(const DocumentError& error, QWidget* window)
+{
+    CatalogAlerts::Alert alert;
+    alert.window = window;
+    alert.style = CatalogAlerts::Style::warning;
+    alert.message = error.description.isEmpty() ? CatalogPanelWords::unknownError() : error.description;
+    alert.informative = error.recoverySuggestion;
+    alert.buttons
+        = error.recoveryOptions.isEmpty() ? QStringList { CatalogPanelWords::ok() } : error.recoveryOptions;
+    alert.escapeIndex = int(alert.buttons.indexOf(CatalogPanelWords::cancel()));
+    if (alert.escapeIndex < 0)
+        alert.escapeIndex = int(alert.buttons.indexOf(CatalogPanelWords::ok()));
+    return alert;
+}
+
+void recover(const DocumentError& error, int optionIndex)
+{
+    if (const std::optional<QString> backup = Catalog::offeredBackup(error)) {
+        if (optionIndex != 0)
+            return;
+        if (!openDocument()) {
+            Log::line(
+                QStringLiteral("VT-ERROR"), QStringLiteral("no way to open the backup “%1”").arg(*backup));
+            return;
+        }
+        openDocument()(*backup, [](std::exception_ptr failure) {
+            // The damaged catalog stays closed; why the backup did not open is shown.
+            if (failure)
+                presentOpenError(failure);
+        });
+        return;
+    }
+    if (error.domain == QLatin1String(Catalog::openDomain) && error.code == Catalog::readingRefused
+        && optionIndex == 1 && openSettingsPage())
+        openSettingsPage()();
+}
+
+void present(Document& document, const DocumentError& error)
+{
+    // A cancelled save is no failure to show.
+    if (error.domain == QLatin1String(DocumentError::fileDomain)
+        && error.code == DocumentError::userCancelled)
+        return;
+    Log::line(QStringLiteral("VT-ERROR"), QString::fromUtf8(error.what()));
+    CatalogAlerts::ask(alertFor(error, windowOf(document)), [error](int index) { recover(error, index); });
+}
+
+void presentOpenError(std::exception_ptr failure)
+{
+    presentOpenError(openError(failure));
+}
+
+void presentOpenError(const DocumentError& error)
+{
+    if (error.domain == QLatin1String(DocumentError::fileDomain)
+        && error.code == DocumentError::userCancelled)
+        return;
+    Log::line(QStringLiteral("VT-ERROR"), QString::fromUtf8(error.what()));
+    CatalogAlerts::ask(alertFor(error, nullptr), [error](int index) { recover(error, index); });
+}
+
+} // namespace vt::CatalogErrorAlert

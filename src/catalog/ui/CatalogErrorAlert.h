@@ -1,0 +1,50 @@
+#pragma once
+
+#include "catalog/ui/CatalogAlerts.h"
+#include "platform/DocumentError.h"
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace vt {
+
+class Document;
+
+// Shows a catalog's failures as alerts with their recovery buttons and runs
+// the recovery the user chose: opening the backup of a damaged catalog, or
+// the settings page of a refused one. Main thread.
+namespace CatalogErrorAlert {
+
+// Opens the catalog at the path and shows its window, then tells `finished`
+// the failure (null when it opened). The failure is shown here. Installed by
+// the application's launch.
+using OpenFinished = std::function<void(std::exception_ptr failure)>;
+using OpenDocument = std::function<void(const QString& path, OpenFinished finished)>;
+OpenDocument& openDocument();
+// Opens the system settings where reading files is allowed. Installed by the
+// application's launch; nothing happens without one.
+std::function<void()>& openSettingsPage();
+
+// The error the user is shown for a failure of opening (no document exists).
+DocumentError openError(std::exception_ptr failure);
+
+// The alert of an error: its description and recovery suggestion, its
+// recovery options as buttons (a single "OK" without any); Escape answers
+// "Cancel", else "OK".
+CatalogAlerts::Alert alertFor(const DocumentError& error, QWidget* window);
+
+// Runs the recovery of the chosen button, if the error has one for it.
+void recover(const DocumentError& error, int optionIndex);
+
+// The documents' error presenter: a sheet on the catalog's window, or an
+// application-modal alert when it has none.
+void present(Document& document, const DocumentError& error);
+
+// Shows why a catalog could not be opened, application-modal.
+void presentOpenError(std::exception_ptr failure);
+void presentOpenError(const DocumentError& error);
+
+} // namespace CatalogErrorAlert
+} // namespace vt

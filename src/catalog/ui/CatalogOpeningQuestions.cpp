@@ -1,0 +1,100 @@
+#include "catalog/ui/CatalogOpeningQuestions.h"
+
+#include "app/ui/CatalogWindowRole.h"
+#include "app/CommandResponder.h"
+#include "catalog/Catalog.h"
+#include "catalog/ui/CatalogAlerts.h"
+#include "catalog/CatalogSaveWords.h"
+#include "catalog/UnfinishedAddAsk.h"
+#include "catalog/ui/WhenSheetEnds.h"
+#include "library/ImageLibrary.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace vt::CatalogOpeningQuestions {
+
+namespace {
+
+void askThroughWindow(Catalog& catalog)
+{
+    QWidget* window = CatalogWindowRole::windowFor(&catalog.library());
+    CatalogWindowRole* role = CatalogWindowRole::of(window);
+    CommandResponder* commands = role ? role->windowCommands() : nullptr;
+    MenuItemState item;
+    item.action = QStringLiteral("finishAdding:");
+    if (commands && commands->answers(item.action))
+        commands->perform(item);
+}
+
+} // namespace
+
+FinishAdding& finishAdding()
+{
+    static FinishAdding installed;
+    return installed;
+}
+
+void openingFinished(Catalog& catalog)
+{
+    showNewerVersionNoteIfNeeded(catalog);
+    askUnfinishedAddWhenFree(catalog, 0);
+}
+
+void showNewerVersionNoteIfNeeded(Catalog& catalog)
+{
+    if (!catalog.openedNewerVersion())
+        return;
+    QWidget* window = CatalogWindowRole::windowFor(&catalog.library());
+    if (!window)
+        return;
+    catalog.newerVersionNoteShown();
+    CatalogAlerts::Alert note;
+    note.window = window;
+    note.style = CatalogAlerts::Style::informational;
+    note.message = CatalogSaveWords::newerVersionMessage();
+    note.informative = CatalogSaveWords::newerVersionInformative();
+    note.buttons = { CatalogSaveWords::ok() };
+    note.escapeIndex = 0;
+    CatalogAlerts::ask(note);
+}
+
+void askUnfinishedAddWhenFree(Catalog& catalog, int tries)
+{
+    ImageLibrary& library = catalog.library();
+    QWidget* window = CatalogWindowRole::windowFor(&library);
+    UnfinishedAddAsk::Facts facts;
+    facts.record = library.unfinishedAdd.get();
+    facts.scanning = library.isScanning.get();
+    facts.hasWindow = window != nullptr;
+    facts.windowVisible = window && window->isVisible();
+    facts.windowHasSheet = WhenSheetEnds::hasSheet(window);
+    facts.totalCounted = library.totalCounted.get();
+    facts.addedSoFar = [&library](const UnfinishedAdd& record) { return library.addedSoFar(record); };
+
+    switch (UnfinishedAddAsk::next(facts, tries)) {
+    case UnfinishedAddAsk::Step::stop:
+        return;
+    case UnfinishedAddAsk::Step::retry: {
+        QPointer<Catalog> alive(&catalog);
+        QTimer::singleShot(UnfinishedAddAsk::retryDelay, &catalog, [alive, tries] {
+            if (alive)
+                askUnfinishedAddWhenFree(*alive, tries + 1);
+        });
+        return;
+    }
+    case UnfinishedAddAsk::Step::clearRecord:
+        // The add had in fact finished.
+        library.setRecord(std::nullopt);
+        return;
+    case UnfinishedAddAsk::Step::ask:
+        if (finishAdding())
+            finishAdding()(catalog);
+        else
+            askThroughWindow(catalog);
+        return;
+    }
+}
+
+} // namespace vt::CatalogOpeningQuestions

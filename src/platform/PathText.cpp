@@ -1,0 +1,53 @@
+#include "platform/PathText.h"
+
+#include <QList>
+#include <QStringView>
+
+namespace vt::PathText {
+
+QString canonical(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QList<QStringView> kept;
+    const QStringView view(path);
+    for (QStringView piece : view.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == u".")
+            continue;
+        if (piece == u"..") {
+            if (!kept.isEmpty() && kept.last() != u"..")
+                kept.removeLast();
+            else if (!absolute)
+                kept.append(piece);
+            // ".." at the root stays at the root.
+            continue;
+        }
+        kept.append(piece);
+    }
+    QString result;
+    result.reserve(path.size() + 1);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (i > 0 || absolute)
+            result += QLatin1Char('/');
+        result += kept[i];
+    }
+    if (absolute && kept.isEmpty())
+        return QStringLiteral("/");
+    if (!absolute && kept.isEmpty())
+        return QStringLiteral(".");
+    return result;
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString p = canonical(path);
+    const QString f = canonical(folder);
+    if (p == f)
+        return true;
+    if (f == QLatin1String("/"))
+        return p.startsWith(QLatin1Char('/'));
+    return p.size() > f.size() && p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
+}
+
+} // namespace vt::PathText

@@ -1,0 +1,62 @@
+#include "platform/PathText.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+struct CanonicalCase {
+    const char* input;
+    const char* expected;
+};
+
+TEST(PathTextTest, CanonicalFormTable)
+{
+    const CanonicalCase cases[] = {
+        { "", "" },
+        { "/", "/" },
+        { "//a//b/", "/a/b" },
+        { "a/b/", "a/b" },
+        { "/..", "/" },
+        { "/../..", "/" },
+        { "/../a", "/a" },
+        { "/a/b/../../..", "/" },
+        { ".", "." },
+        { "./", "." },
+        { "a/..", "." },
+        { "a/../..", ".." },
+        { "../../a", "../../a" },
+        { "a/../../b", "../b" },
+        { "../a/./b/../c", "../a/c" },
+        { "/a/.../b", "/a/.../b" },
+        { "/a/.name/b c", "/a/.name/b c" },
+        { "/Volumes/Photos/2024/./x.jpg", "/Volumes/Photos/2024/x.jpg" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathText::canonical(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << "input: \"" << c.input << "\"";
+}
+
+TEST(PathTextTest, NoCaseFoldingOrNormalisation)
+{
+    const QString composed = QStringLiteral("/a/\u00e9");
+    const QString decomposed = QStringLiteral("/a/e\u0301");
+    EXPECT_NE(PathText::canonical(composed), PathText::canonical(decomposed));
+    EXPECT_NE(PathText::canonical(QStringLiteral("/A")), PathText::canonical(QStringLiteral("/a")));
+    EXPECT_EQ(PathText::canonical(QStringLiteral("~/x")), QStringLiteral("~/x"));
+}
+
+TEST(PathTextTest, InsideTestsCompareWholeComponents)
+{
+    EXPECT_TRUE(PathText::isInside(QStringLiteral("/a/b"), QStringLiteral("/a/b")));
+    EXPECT_TRUE(PathText::isInside(QStringLiteral("/a/b/c.jpg"), QStringLiteral("/a/b")));
+    EXPECT_TRUE(PathText::isInside(QStringLiteral("/a/b/c.jpg"), QStringLiteral("/a/b/")));
+    EXPECT_TRUE(PathText::isInside(QStringLiteral("/a/x/../b/c"), QStringLiteral("/a//b")));
+    EXPECT_FALSE(PathText::isInside(QStringLiteral("/a/bc"), QStringLiteral("/a/b")));
+    EXPECT_FALSE(PathText::isInside(QStringLiteral("/a/b/../c"), QStringLiteral("/a/b")));
+    EXPECT_FALSE(PathText::isInside(QStringLiteral("/a"), QStringLiteral("/a/b")));
+    EXPECT_TRUE(PathText::isInside(QStringLiteral("/anything"), QStringLiteral("/")));
+}
+
+} // namespace
+} // namespace vt
