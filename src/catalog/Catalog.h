@@ -1,8 +1,8 @@
 #pragma once
 
 #include "adding/UnfinishedAdd.h"
-#include "catalog/CatalogInUse.h"
 #include "catalog/CatalogData.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogSaveModel.h"
 #include "catalog/CatalogStamp.h"
@@ -18,10 +18,13 @@
 #include <QSet>
 #include <QUuid>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QTimer;
 
 namespace vt {
 
@@ -143,9 +146,15 @@ public:
 
     // --- Quiet writes and closing
     void writeQuietlyIfNeeded();
-    // Writes this document's in-use marker into its package (not for backups
-    // or read-only catalogs).
+    // Writes this document's in-use marker into its package and (re)starts its
+    // refresh (not for backups or read-only catalogs). Every claim comes here:
+    // opening, Open Anyway and each save.
     void claimInUse();
+    // Stops refreshing the marker (closing does this before removing it).
+    void stopInUseRefresh();
+    bool isRefreshingInUse() const;
+    // The refresh period; tests shorten it.
+    static std::chrono::milliseconds& inUseRefreshInterval();
     // Queues the removal of this session's marker from the package, keeping
     // the package's dates (closing, and a save under a new place).
     void removeMarkerInBackground(const QString& package);
@@ -181,9 +190,11 @@ private:
     void saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
         const std::optional<QString>& previousURL, const QString& target,
         const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources);
-    // Runs the write and puts back the modification times of the package
-    // folder and its "Thumbnails" folder where the write changed them.
-    static void keepDatesWhile(const QString& package, const std::function<void()>& write);
+    // One refresh tick: reads the marker in the background, then writes ours
+    // again or, when another live session holds the catalog, stops.
+    void refreshInUse();
+    // Queues one marker write, keeping the package folder's date.
+    void writeMarkerInBackground(const QString& package);
 
     std::unique_ptr<ImageLibrary> m_library;
     std::optional<PendingOpen> m_pendingOpen;
@@ -213,6 +224,7 @@ private:
     std::optional<CatalogSaveModel::Baseline> m_writtenBaseline;
     std::unique_ptr<SerialQueue> m_packageQueue;
     std::optional<std::optional<CatalogInUse::Marker>> m_prereadMarker;
+    QTimer* m_inUseTimer = nullptr;
 };
 
 } // namespace vt

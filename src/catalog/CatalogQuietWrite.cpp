@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 
+#include "adding/PackageDate.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWriter.h"
@@ -26,31 +27,6 @@ QString uuidText(const QUuid& id)
 }
 
 } // namespace
-
-void Catalog::keepDatesWhile(const QString& package, const std::function<void()>& write)
-{
-    struct Dated {
-        QByteArray path;
-        std::optional<timespec> modified;
-    };
-    QList<Dated> dated { { package.toUtf8(), {} },
-        { (package + QStringLiteral("/Thumbnails")).toUtf8(), {} } };
-    for (Dated& item : dated) {
-        struct stat st { };
-        if (::stat(item.path.constData(), &st) == 0)
-            item.modified = st.st_mtim;
-    }
-    write();
-    for (const Dated& item : dated) {
-        struct stat st { };
-        if (!item.modified || ::stat(item.path.constData(), &st) != 0)
-            continue;
-        if (st.st_mtim.tv_sec == item.modified->tv_sec && st.st_mtim.tv_nsec == item.modified->tv_nsec)
-            continue;
-        const timespec times[2] = { { 0, UTIME_OMIT }, *item.modified };
-        ::utimensat(AT_FDCWD, item.path.constData(), times, 0);
-    }
-}
 
 void Catalog::writeQuietlyIfNeeded()
 {
@@ -96,7 +72,7 @@ void Catalog::writeQuietlyIfNeeded()
         files.changedBy = m_openElsewhereBy;
         bool written = false;
         std::optional<CatalogStamp> stamp;
-        keepDatesWhile(url, [&] {
+        PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
                 stamp = CatalogWriter::writeInPlace(
                     files, url, [&] { return CatalogFormat::encode(merged, m_keptFields.get()); });
@@ -114,7 +90,7 @@ void Catalog::writeQuietlyIfNeeded()
     } else {
         std::lock_guard lock(writeLock());
         bool written = false;
-        keepDatesWhile(url, [&] {
+        PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
                 writeSafely(url, fileType(), SaveOperation::save);
                 written = true;

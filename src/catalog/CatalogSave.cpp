@@ -1,9 +1,8 @@
 #include "catalog/Catalog.h"
 
-#include "catalog/CatalogInUse.h"
-#include "platform/PathText.h"
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/CatalogSaveFailure.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWriter.h"
@@ -12,6 +11,7 @@
 #include "catalog/PreviousCopies.h"
 #include "catalog/SaveProgressIndicator.h"
 #include "library/ImageLibrary.h"
+#include "platform/PathText.h"
 #include "platform/SerialQueue.h"
 
 #include <QPointer>
@@ -265,27 +265,6 @@ DocumentError Catalog::willPresentError(std::exception_ptr error)
     } catch (...) {
     }
     return Document::willPresentError(error);
-}
-
-void Catalog::claimInUse()
-{
-    if (!fileURL() || PreviousCopies::isInBackups(fileURL()) || m_openReadOnly)
-        return;
-    const QString package = *fileURL();
-    const QString session = m_inUseSession;
-    PackageWrites::run(*m_packageQueue, [this, package, session] {
-        std::lock_guard lock(writeLock());
-        CatalogInUse::write(CatalogInUse::current(session), package);
-    });
-}
-
-void Catalog::removeMarkerInBackground(const QString& package)
-{
-    const QString session = m_inUseSession;
-    PackageWrites::run(*m_packageQueue, [this, package, session] {
-        std::lock_guard lock(writeLock());
-        keepDatesWhile(package, [&] { CatalogInUse::remove(session, package); });
-    });
 }
 
 } // namespace vt

@@ -1,6 +1,6 @@
 #include "app/ui/InUseKeeper.h"
-#include "catalog/CatalogInUse.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
 #include "support/TestSupport.h"
@@ -39,7 +39,7 @@ struct KeeperFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        InUseKeeper::stop(catalog);
+        catalog.stopInUseRefresh();
         PackageWrites::waitBeforeQuitting();
     }
     std::optional<CatalogInUse::Marker> marker()
@@ -81,7 +81,7 @@ TEST_F(InUseKeeperTest, APackageWithoutMarkerIsClaimedByThisSession)
     EXPECT_EQ(written->session, catalog.inUseSession());
     EXPECT_EQ(written->pid, qint32(::getpid()));
     EXPECT_EQ(written->machineID, CatalogInUse::machineID());
-    EXPECT_TRUE(InUseKeeper::isRefreshing(catalog));
+    EXPECT_TRUE(catalog.isRefreshingInUse());
 }
 
 TEST_F(InUseKeeperTest, NoWindowOrABackupReadsAndWritesNothing)
@@ -99,7 +99,7 @@ TEST_F(InUseKeeperTest, NoWindowOrABackupReadsAndWritesNothing)
     InUseKeeper::checkOnOpen(copy, &window, {});
     PackageWrites::waitBeforeQuitting();
     EXPECT_FALSE(CatalogInUse::read(backup).has_value());
-    EXPECT_FALSE(InUseKeeper::isRefreshing(copy));
+    EXPECT_FALSE(copy.isRefreshingInUse());
 }
 
 TEST_F(InUseKeeperTest, StaleMarkerOfAnotherMachineIsOverwritten)
@@ -118,7 +118,7 @@ TEST_F(InUseKeeperTest, OpenReadOnlyLeavesTheOtherHoldersMarker)
     ASSERT_TRUE(answer(QStringLiteral("Open Read-Only")));
     EXPECT_TRUE(catalog.openReadOnly());
     EXPECT_EQ(marker()->session, QStringLiteral("THEIR-SESSION"));
-    EXPECT_FALSE(InUseKeeper::isRefreshing(catalog));
+    EXPECT_FALSE(catalog.isRefreshingInUse());
 }
 
 TEST_F(InUseKeeperTest, OpenAnywayClaimsAndCloseCloses)
@@ -131,7 +131,7 @@ TEST_F(InUseKeeperTest, OpenAnywayClaimsAndCloseCloses)
 
     Catalog second;
     second.setFileURL(package);
-    InUseKeeper::stop(catalog);
+    catalog.stopInUseRefresh();
     ASSERT_TRUE(CatalogInUse::write(otherMachine(QDateTime::currentDateTimeUtc()), package));
     InUseKeeper::checkOnOpen(second, &window, [this] { ++closes; });
     ASSERT_TRUE(answer(QStringLiteral("Close")));
@@ -140,8 +140,8 @@ TEST_F(InUseKeeperTest, OpenAnywayClaimsAndCloseCloses)
 
 TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)
 {
-    const auto saved = InUseKeeper::refreshInterval();
-    InUseKeeper::refreshInterval() = std::chrono::milliseconds(50);
+    const auto saved = Catalog::inUseRefreshInterval();
+    Catalog::inUseRefreshInterval() = std::chrono::milliseconds(50);
     check();
     ASSERT_EQ(marker()->session, catalog.inUseSession());
     // Our own marker is simply written again at each tick.
@@ -151,11 +151,11 @@ TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)
 
     const auto theirs = otherMachine(QDateTime::currentDateTimeUtc());
     ASSERT_TRUE(CatalogInUse::write(theirs, package));
-    EXPECT_TRUE(test::waitUntil([&] { return !InUseKeeper::isRefreshing(catalog); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !catalog.isRefreshingInUse(); }));
     EXPECT_EQ(marker(), theirs);
     EXPECT_EQ(catalog.openElsewhereBy(), std::optional<QString>(theirs.who()));
     EXPECT_FALSE(catalog.openReadOnly());
-    InUseKeeper::refreshInterval() = saved;
+    Catalog::inUseRefreshInterval() = saved;
 }
 
 } // namespace

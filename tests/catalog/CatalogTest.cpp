@@ -1,7 +1,9 @@
 #include "catalog/Catalog.h"
 #include "CatalogTestFiles.h"
+#include "adding/PackageDate.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/Identity.h"
 #include "catalog/PackageWrites.h"
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -554,4 +557,50 @@ TEST_F(CatalogTest, AMovedRootIsFollowedAndWrittenQuietly)
     // The renewed bookmark reaches the package quietly.
     EXPECT_TRUE(catalog->quietDirty());
     EXPECT_FALSE(catalog->isDocumentEdited());
+}
+
+TEST_F(CatalogTest, ASaveThatClaimsTheMarkerKeepsRefreshingIt)
+{
+    const auto saved = Catalog::inUseRefreshInterval();
+    Catalog::inUseRefreshInterval() = std::chrono::milliseconds(50);
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    auto catalog = open(package);
+    EXPECT_FALSE(catalog->isRefreshingInUse());
+
+    // Save As claims the new package; its marker must then be refreshed, or
+    // other computers take the catalog as free after a while.
+    const QString moved = home.file(QStringLiteral("Trips 2.vantorelle"));
+    rate(*catalog, first, 2);
+    ASSERT_FALSE(save(*catalog, moved, Document::SaveOperation::saveAs).error);
+    EXPECT_TRUE(catalog->isRefreshingInUse());
+    ASSERT_TRUE(test::waitUntil([&] { return CatalogInUse::read(moved).has_value(); }));
+    EXPECT_EQ(CatalogInUse::read(moved)->session, catalog->inUseSession());
+    QFile::remove(CatalogInUse::markerPath(moved));
+    EXPECT_TRUE(test::waitUntil([&] { return CatalogInUse::read(moved).has_value(); }));
+
+    catalog->stopInUseRefresh();
+    EXPECT_FALSE(catalog->isRefreshingInUse());
+    Catalog::inUseRefreshInterval() = saved;
+    PackageWrites::waitBeforeQuitting();
+}
+
+TEST_F(CatalogTest, WritingTheMarkerKeepsThePackageDate)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    auto catalog = open(package);
+    const timespec old[2] = { { 0, UTIME_OMIT }, { 1600000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, package.toUtf8().constData(), old, 0), 0);
+    const std::optional<QDateTime> dated = PackageDate::of(package);
+    catalog->setFileModificationDate(dated);
+
+    catalog->claimInUse();
+    ASSERT_TRUE(PackageWrites::waitBeforeQuitting());
+    ASSERT_TRUE(CatalogInUse::read(package).has_value());
+    struct stat st { };
+    ASSERT_EQ(::stat(package.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(catalog->fileModificationDate(), dated);
+    catalog->stopInUseRefresh();
 }

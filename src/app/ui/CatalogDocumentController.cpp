@@ -1,19 +1,18 @@
 #include "app/ui/CatalogDocumentController.h"
 
-#include "catalog/CatalogInUse.h"
-#include "app/ui/CatalogWindow.h"
 #include "app/FullDiskAccessGate.h"
-#include "app/ui/InUseKeeper.h"
-#include "platform/PathText.h"
 #include "app/RecentCatalogs.h"
 #include "app/ShellWords.h"
-#include "platform/WindowGeometry.h"
+#include "app/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogError.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/PackageWrites.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowGeometry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -416,7 +415,7 @@ void CatalogDocumentController::closeWithoutQuestions(Catalog& catalog)
     // Until the closing questions exist: keep what is not the user's (new
     // pictures, window place) and give the catalog back to other sessions.
     Q_EMIT closingWithoutQuestions(&catalog);
-    InUseKeeper::stop(catalog);
+    catalog.stopInUseRefresh();
     catalog.library().isClosed = true;
     catalog.writeQuietlyIfNeeded();
     if (catalog.fileURL() && !catalog.openReadOnly()) {
