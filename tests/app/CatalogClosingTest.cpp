@@ -1,7 +1,6 @@
 #include "ClosingFixture.h"
 
 #include "catalog/CatalogInUse.h"
-#include "app/ui/InUseKeeper.h"
 #include "catalog/PackageWrites.h"
 #include "library/EmbedRun.h"
 
@@ -40,7 +39,7 @@ TEST_F(CatalogClosingTest, SaveQuestionSavesThenTheCloseWorkRuns)
 {
     auto catalog = open(QStringLiteral("Trips"));
     const QString package = *catalog->fileURL();
-    InUseKeeper::claim(*catalog);
+    catalog->claimInUse();
     ASSERT_TRUE(waitUntil([&] { return CatalogInUse::read(package).has_value(); }));
     edit(*catalog);
 
@@ -69,7 +68,7 @@ TEST_F(CatalogClosingTest, SaveQuestionSavesThenTheCloseWorkRuns)
     EXPECT_TRUE(closing.didClose());
     EXPECT_TRUE(wasFinalClosed(*catalog));
     EXPECT_TRUE(catalog->library().isClosed);
-    EXPECT_FALSE(InUseKeeper::isRefreshing(*catalog));
+    EXPECT_FALSE(catalog->isRefreshingInUse());
     PackageWrites::pending().wait();
     EXPECT_FALSE(QFileInfo::exists(CatalogInUse::markerPath(package)));
 
@@ -175,6 +174,7 @@ TEST_F(CatalogClosingTest, PendingPromptDontSaveApprovesBoth)
     auto catalog = open(QStringLiteral("Trips"));
     edit(*catalog);
     makePending(*catalog, { MetaField::rating, MetaField::title });
+    CatalogClosing::hooks().embedPending = [](ImageLibrary&, auto reply) { reply({}); };
     script = { first + 2 }; // Don't Save
     const auto outcome = ask(*catalog);
     ASSERT_TRUE(settle(outcome));
@@ -182,6 +182,30 @@ TEST_F(CatalogClosingTest, PendingPromptDontSaveApprovesBoth)
     EXPECT_TRUE(asked[0].alert.info.startsWith(QStringLiteral("2 changes are not yet embedded.")));
     EXPECT_EQ(CatalogClosing::of(*catalog).closeApproval, (QuitPlan::Approval { true, true }));
     EXPECT_TRUE(catalog->isDocumentEdited());
+}
+
+TEST_F(CatalogClosingTest, WithoutAnEmbedderNoQuestionOffersToEmbed)
+{
+    // Pending annotations alone: they are kept in the catalog, nothing to ask.
+    auto quiet = open(QStringLiteral("Trips"));
+    makePending(*quiet, { MetaField::rating });
+    auto outcome = ask(*quiet);
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_TRUE(outcome->result);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(quiet->library().hasPendingEmbeds());
+
+    // With unsaved changes too: the plain save question, no "Embed and Save".
+    auto edited = open(QStringLiteral("Walks"));
+    edit(*edited);
+    makePending(*edited, { MetaField::rating });
+    script = { first + 2 }; // Cancel
+    outcome = ask(*edited);
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_FALSE(outcome->result);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alert.buttons, saveButtons);
+    EXPECT_FALSE(asked[0].alert.buttons.contains(QStringLiteral("Embed and Save")));
 }
 
 TEST_F(CatalogClosingTest, EmbedAndSaveReportsWhatFailedThenSaves)
@@ -235,6 +259,7 @@ TEST_F(CatalogClosingTest, PresetAnswerDoesNotHideThePendingPrompt)
 {
     auto catalog = open(QStringLiteral("Trips"));
     makePending(*catalog, { MetaField::rating });
+    CatalogClosing::hooks().embedPending = [](ImageLibrary&, auto reply) { reply({}); };
     CatalogClosing::of(*catalog).presetAnswer = QuitPlan::Answer::dontSave;
     script = { first + 3 }; // Cancel
     const auto outcome = ask(*catalog);

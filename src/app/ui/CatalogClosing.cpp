@@ -1,10 +1,9 @@
 #include "app/ui/CatalogClosing.h"
 
 #include "app/BusyWords.h"
-#include "app/ui/CatalogWindowRole.h"
-#include "app/ui/InUseKeeper.h"
 #include "app/LibraryWork.h"
 #include "app/OpenCatalogsList.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "app/ui/QuitCoordinator.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/WindowOrder.h"
@@ -210,7 +209,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
     if (hooks().commitTyping && hooks().commitTyping(shownIn) && m_catalog->isReadyForEdits())
         m_catalog->recheckRealChanges();
 
-    const bool pending = library().hasPendingEmbeds();
+    const bool pending = asksAboutPendingEmbeds();
     const bool edited = m_catalog->isDocumentEdited();
     const std::optional<QuitPlan::Answer> preset = std::exchange(presetAnswer, std::nullopt);
     if (!pending && !edited) {
@@ -236,6 +235,11 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
         if (self)
             self->answered(run, QuitPlan::Question::save, answer);
     });
+}
+
+bool CatalogClosing::asksAboutPendingEmbeds() const
+{
+    return hooks().embedPending && m_catalog->library().hasPendingEmbeds();
 }
 
 void CatalogClosing::afterBusyAnswer(const std::shared_ptr<Run>& run, bool hasSave, BusyWords::Answer answer)
@@ -354,7 +358,7 @@ void CatalogClosing::closeWork()
     lib.isClosed = true;
     // Changes that are not the user's (new pictures and the like).
     m_catalog->writeQuietlyIfNeeded();
-    InUseKeeper::stop(*m_catalog);
+    m_catalog->stopInUseRefresh();
     if (m_catalog->fileURL())
         m_catalog->removeMarkerInBackground(*m_catalog->fileURL());
     invalidateCrossWindowUndo();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/BusyWork.h"
-#include "app/ui/ClosePrompts.h"
 #include "app/QuitPlan.h"
+#include "app/ui/ClosePrompts.h"
 
 #include <QList>
 #include <QObject>
@@ -78,6 +78,10 @@ public:
     void close();
     // The save step's report from the document's save.
     void closePromptDocumentDidSave(bool saved);
+
+    // Whether the close questions ask about annotations not yet embedded: only
+    // when an embedder is installed, so no answer offers an embed that cannot run.
+    bool asksAboutPendingEmbeds() const;
 
     // --- Running work
     // A save being written, an add still scanning or an embed run not ended.

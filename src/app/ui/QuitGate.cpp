@@ -113,7 +113,7 @@ void quit()
 bool mayClose(CatalogClosing& closing)
 {
     const bool edited = closing.catalog().isDocumentEdited();
-    const bool pending = closing.library().hasPendingEmbeds();
+    const bool pending = closing.asksAboutPendingEmbeds();
     const QuitPlan::Approval& approval = closing.closeApproval;
     if ((!pending || approval.pendingAnswered) && (!edited || approval.discardAllowed))
         return true;
