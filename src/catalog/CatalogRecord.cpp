@@ -1,14 +1,12 @@
 #include "catalog/CatalogRecord.h"
 
-#include "platform/PathText.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "list/MetaColumns.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaKind.h"
-
-#include <QTimeZone>
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,7 +244,7 @@ CatalogData build(const ImageLibrary& library, const std::optional<QString>& cat
     if (library.skippedAlertOff.get())
         data.skippedAlertOff = true;
     if (library.unreadAlertOffAt)
-        data.unreadAlertOffAt = double(library.unreadAlertOffAt->toMSecsSinceEpoch()) / 1000.0;
+        data.unreadAlertOffAt = library.unreadAlertOffAt;
     if (!library.leftOutFiles.get().isEmpty())
         data.leftOutFiles = library.leftOutFiles.get();
     QList<qint64> classes;
@@ -326,10 +324,9 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
         : TileTextSize::small;
     pending.skippedFiles = data.skippedFiles.value_or(QStringList {});
     pending.skippedAlertOff = data.skippedAlertOff.value_or(false);
-    if (data.unreadAlertOffAt && std::isfinite(*data.unreadAlertOffAt)
-        && std::fabs(*data.unreadAlertOffAt) < 1e14)
-        pending.unreadAlertOffAt = QDateTime::fromMSecsSinceEpoch(
-            qint64(std::llround(*data.unreadAlertOffAt * 1000.0)), QTimeZone::utc());
+    // Kept as the exact real: a date through milliseconds would change it.
+    if (data.unreadAlertOffAt && std::isfinite(*data.unreadAlertOffAt))
+        pending.unreadAlertOffAt = data.unreadAlertOffAt;
     pending.leftOutFiles = data.leftOutFiles.value_or(QStringList {});
     pending.windowFrame = data.windowFrame;
     pending.windowDisplayUUID = data.windowDisplayUUID;

@@ -43,7 +43,7 @@ struct PendingOpen {
     TileTextSize tileTextSize = TileTextSize::small;
     QStringList skippedFiles;
     bool skippedAlertOff = false;
-    std::optional<QDateTime> unreadAlertOffAt;
+    std::optional<double> unreadAlertOffAt; // seconds since 1970-01-01 UTC
     QStringList leftOutFiles;
     std::optional<QList<double>> windowFrame;
     std::optional<QString> windowDisplayUUID;

@@ -544,8 +544,9 @@ public:
     void setRecord(std::optional<UnfinishedAdd> record);
     // Items whose add work was stopped before it finished.
     IDSet stoppedIDs;
-    // From then on the alert about unread details is off for this catalog.
-    std::optional<QDateTime> unreadAlertOffAt;
+    // From then on the alert about unread details is off for this catalog:
+    // seconds since 1970-01-01 UTC, kept exactly as the catalog stores them.
+    std::optional<double> unreadAlertOffAt;
     // The catalog has opened with items or has had a folder chosen.
     bool hasChosenFolder = false;
 

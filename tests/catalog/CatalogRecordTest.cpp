@@ -138,7 +138,7 @@ TEST(CatalogRecordTest, RootDefaultsOfACatalogThatStoresLittle)
     EXPECT_EQ(pending.thumbnailSize, 286.0);
     EXPECT_EQ(pending.infoPaneExpandedSections, InfoPaneModel::allSectionTitles());
     EXPECT_EQ(pending.hiddenLabelClasses, QSet<int> { 3 });
-    EXPECT_EQ(pending.unreadAlertOffAt->toSecsSinceEpoch(), 1000000000);
+    EXPECT_EQ(pending.unreadAlertOffAt, 1.0e9);
     EXPECT_TRUE(pending.assets.isEmpty());
 }
 
@@ -348,6 +348,8 @@ TEST_F(CatalogApplyTest, LibraryRecordSurvivesASaveAndAnOpen)
     first.listSize.set(ListSize::large);
     first.skippedFiles.set({ QStringLiteral("x") });
     first.hiddenLabelClasses.set({ 2 });
+    // Below a millisecond: kept as the real the catalog stores.
+    first.unreadAlertOffAt = 1700000000.123456;
     const CatalogData saved = CatalogRecord::build(first, QStringLiteral("ID"), std::nullopt);
 
     const CatalogData read = CatalogFormat::decode(CatalogFormat::open(CatalogFormat::encode(saved)).raw);
@@ -355,6 +357,7 @@ TEST_F(CatalogApplyTest, LibraryRecordSurvivesASaveAndAnOpen)
     ImageLibrary second;
     CatalogRecord::apply(second, std::move(opened.pending), {});
     CatalogData again = CatalogRecord::build(second, QStringLiteral("ID"), std::nullopt);
+    EXPECT_EQ(again.unreadAlertOffAt, 1700000000.123456);
     EXPECT_EQ(again, saved);
 }
 
