@@ -15,24 +15,20 @@ cd "$root/src" || exit 2
 names=$(find "$widgets" -maxdepth 1 -type f -printf '%f\n' | grep -E '^Q[A-Za-z0-9]+$|^q[a-z0-9_]+\.h$|^QtWidgets$' | sort -u | paste -sd'|')
 faults=0
 
-core=$(find . -path ./main.cpp -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | grep -v '/ui/')
-while IFS= read -r file; do
-  hits=$(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](QtWidgets/)?($names)[>\"]|^[[:space:]]*#[[:space:]]*include[[:space:]]*\"[a-z]+/ui/" "$file")
-  if [[ -n "$hits" ]]; then
-    echo "core file includes widgets or ui/: ${file#./}"
-    echo "$hits"
-    faults=1
-  fi
-done <<<"$core"
+pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](QtWidgets/)?($names)[>\"]|^[[:space:]]*#[[:space:]]*include[[:space:]]*\"[a-z]+/ui/"
+hits=$(find . -path ./main.cpp -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | grep -v '/ui/' | xargs grep -nE "$pattern")
+if [[ -n "$hits" ]]; then
+  echo "core files include widgets or ui/ headers:"
+  echo "$hits"
+  faults=1
+fi
 
-while IFS= read -r file; do
-  hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "$file" | grep -v '"platform/')
-  if [[ -n "$hits" ]]; then
-    echo "platform file includes a subsystem: ${file#./}"
-    echo "$hits"
-    faults=1
-  fi
-done < <(find platform \( -name '*.h' -o -name '*.cpp' \))
+hits=$(find platform \( -name '*.h' -o -name '*.cpp' \) -print | xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' | grep -v '"platform/')
+if [[ -n "$hits" ]]; then
+  echo "platform files include a subsystem:"
+  echo "$hits"
+  faults=1
+fi
 
 if [[ $faults -eq 0 ]]; then
   echo "layering holds"
