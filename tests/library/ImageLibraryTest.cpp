@@ -5,6 +5,8 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
