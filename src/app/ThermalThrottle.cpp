@@ -233,7 +233,15 @@ std::shared_ptr<ThermalThrottle::Park> ThermalThrottle::waitWhileMinimal(std::fu
 void ThermalThrottle::blockWhileMinimal(std::stop_token stop) const
 {
     std::unique_lock lock(m_snapshotLock);
+    ++m_blocked;
     m_snapshotChanged.wait(lock, stop, [this] { return m_snapshot != Tier::minimal; });
+    --m_blocked;
+}
+
+int ThermalThrottle::blockedCount() const
+{
+    std::lock_guard lock(m_snapshotLock);
+    return m_blocked;
 }
 
 } // namespace vt

@@ -86,6 +86,8 @@ public:
     // Background threads: blocks while the snapshot is minimal, until it
     // changes or a stop is requested.
     void blockWhileMinimal(std::stop_token stop) const;
+    // Background threads blocked in blockWhileMinimal() right now.
+    int blockedCount() const;
 
 private:
     void publish(Tier value, bool always);
@@ -101,6 +103,7 @@ private:
     mutable std::mutex m_snapshotLock;
     mutable std::condition_variable_any m_snapshotChanged;
     Tier m_snapshot = Tier::normal;
+    mutable int m_blocked = 0;
 };
 
 } // namespace vt

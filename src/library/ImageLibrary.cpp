@@ -18,11 +18,6 @@ namespace {
 const char* const kTimeZoneDataChanged = "VT.timeZoneDataChanged";
 constexpr double kWholeLibraryRefreshSeconds = 2.0;
 
-double absoluteSeconds()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
 } // namespace
 
 bool ImageLibrary::CarriedEdits::isEmpty() const
@@ -304,7 +299,7 @@ void ImageLibrary::notePictureMade()
         [this] {
             m_cacheRevisionBumpPending = false;
             thumbnailsChanged.call();
-            const double now = absoluteSeconds();
+            const double now = double(clock.now().toMSecsSinceEpoch()) / 1000.0;
             if (now - m_lastThumbnailViewRefresh >= kWholeLibraryRefreshSeconds) {
                 m_lastThumbnailViewRefresh = now;
                 objectWillChange.call();

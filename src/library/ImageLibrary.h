@@ -175,6 +175,8 @@ public:
     void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor);
     void landSelection(const QUuid& id);
     void keepSelectionInView();
+    // A reveal after the last keep-in-view request is still to come.
+    bool keepInViewPending() const { return m_keepInViewSettle.isActive(); }
     QStringList selectedURLs() const;
     void openFind();
     int absoluteIndex(int displayedRow) const;
@@ -201,6 +203,9 @@ public:
     EditSnapshot editSnapshot() const;
     int sortsBeingApplied() const { return m_sortsBeingApplied; }
     std::uint64_t sortCheckGeneration() const { return m_sortCheckGeneration; }
+    // The latest generation whose check of whether the sort still holds has
+    // ended, with or without dropping the sort.
+    std::uint64_t sortCheckedGeneration() const { return m_sortCheckedGeneration; }
 
     // The one comparison of two items under a key and direction. `items` are the
     // items to be ordered: costly keys are worked out once for them.
@@ -650,6 +655,8 @@ public:
         std::function<void(const QString& from, const QString& to)> carryThumbnails;
         // Long work: stops the add in progress at the user's request.
         std::function<void(ImageLibrary&, const QString& from)> stopAddingByUser;
+        // Long work: each look at whether the jobs of a stop have ended.
+        std::function<void(ImageLibrary&)> stoppingPolled;
         // Counts where a picture made during an add came from.
         std::function<void(ImageLibrary&, const QString& fileName, const PreviewSource& source)>
             firstPassTally;
@@ -726,6 +733,7 @@ private:
     std::uint64_t m_sortRun = 0;
     int m_sortsBeingApplied = 0;
     std::uint64_t m_sortCheckGeneration = 0;
+    std::uint64_t m_sortCheckedGeneration = 0;
     QTimer m_sortCheckTimer;
 
     bool m_cacheRevisionBumpPending = false;

@@ -23,6 +23,8 @@ std::atomic<int> dropJobNumber = 0;
 void watchStopping(ImageLibrary* library)
 {
     QTimer::singleShot(kStoppingPollMilliseconds, library, [library] {
+        if (ImageLibrary::hooks().stoppingPolled)
+            ImageLibrary::hooks().stoppingPolled(*library);
         if (library->longJobRunning()) {
             watchStopping(library);
             return;

@@ -220,8 +220,10 @@ void ImageLibrary::sortOrderMayHaveChanged()
 
 void ImageLibrary::checkSortStillHolds(std::uint64_t generation)
 {
-    if (!sortField.get() || isScanning.get() || m_sortsBeingApplied > 0)
+    if (!sortField.get() || isScanning.get() || m_sortsBeingApplied > 0) {
+        m_sortCheckedGeneration = std::max(m_sortCheckedGeneration, generation);
         return;
+    }
     const Items copy = assets.get();
     const SortField field = *sortField.get();
     const bool ascending = sortAscending.get();
@@ -235,13 +237,15 @@ void ImageLibrary::checkSortStillHolds(std::uint64_t generation)
                 for (qsizetype i = 0; i + 1 < copy.size() && holds; ++i)
                     holds = !test(copy[i + 1], copy[i]);
             }
-            if (holds)
-                return;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [field, ascending, generation, guard] {
-                    if (ImageLibrary* library = guard.data())
+                [holds, field, ascending, generation, guard] {
+                    ImageLibrary* library = guard.data();
+                    if (!library)
+                        return;
+                    if (!holds)
                         library->dropBrokenSort(field, ascending, generation);
+                    library->m_sortCheckedGeneration = std::max(library->m_sortCheckedGeneration, generation);
                 },
                 Qt::QueuedConnection);
         },

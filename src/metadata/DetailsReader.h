@@ -120,6 +120,13 @@ public:
             pump(m_state);
     }
 
+    // Reads handed to the queue and not yet ended.
+    int readsInFlight() const
+    {
+        std::lock_guard lock(m_state->cond);
+        return m_state->running;
+    }
+
     // A copy of a drive's tuner, when the drive has been seen.
     std::optional<DriveTuner> tuner(const QString& drive) const
     {

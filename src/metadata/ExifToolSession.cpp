@@ -21,8 +21,6 @@ namespace vt {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The trimmed text, or absent when nothing is left.
 std::optional<QString> trimmedText(const QByteArray& bytes)
 {
@@ -152,7 +150,7 @@ QString ExifToolSession::execute(
             ExifToolWords::writeFailed(QString::fromLocal8Bit(std::strerror(written))));
 
     const QByteArray marker = QByteArrayLiteral("{ready") + QByteArray::number(n) + '}';
-    auto start = Clock::now();
+    auto start = m_now();
     std::int64_t lastProgress = -1;
     for (;;) {
         qsizetype buffered;
@@ -184,7 +182,7 @@ QString ExifToolSession::execute(
         }
         if (progress)
             measure += progress();
-        const auto now = Clock::now();
+        const auto now = m_now();
         if (measure != lastProgress) {
             lastProgress = measure;
             start = now;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,11 @@ public:
     bool isAlive() const;
     bool isAbandoned() const { return m_abandoned; }
 
+    // Where execute() reads the time that the stall limit is measured in;
+    // tests hand in their own. Set before the session is used.
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Now now) { m_now = std::move(now); }
+
 private:
     ExifToolSession();
     void onOutput(const QByteArray& chunk);
@@ -77,6 +83,7 @@ private:
     // Shared with the output handler's wake-ups, which may run after the session is gone.
     std::shared_ptr<QSemaphore> m_outSignal;
 
+    Now m_now = [] { return std::chrono::steady_clock::now(); };
     std::atomic<bool> m_abandoned = false;
     std::atomic<bool> m_shutDown = false;
 };

@@ -65,7 +65,9 @@ ReadingPool::Session ReadingPool::lend()
             continue;
         }
         if (m_running > 3) {
+            ++m_waiting;
             m_cond.wait(lock);
+            --m_waiting;
             continue;
         }
         break;
@@ -259,6 +261,12 @@ int ReadingPool::answeringCount()
 {
     std::lock_guard lock(m_lock);
     return m_answering;
+}
+
+int ReadingPool::waitingCount()
+{
+    std::lock_guard lock(m_lock);
+    return m_waiting;
 }
 
 } // namespace vt

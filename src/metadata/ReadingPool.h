@@ -58,6 +58,8 @@ public:
     // Sessions started and not yet stopped; reads in progress.
     int runningCount();
     int answeringCount();
+    // Reads waiting for one of the four sessions to come free.
+    int waitingCount();
 
 private:
     using Session = std::shared_ptr<ExifToolSession>;
@@ -74,6 +76,7 @@ private:
     std::vector<Session> m_idle;
     int m_running = 0;
     int m_answering = 0;
+    int m_waiting = 0;
     std::uint64_t m_uses = 0;
     bool m_closing = false;
     bool m_ended = false;

@@ -43,6 +43,7 @@ void SystemEvents::rewatch()
 
 void SystemEvents::checkLocaltime()
 {
+    ++m_localtimeChecks;
     rewatch();
     const QString now = identity();
     if (now == m_identity)

@@ -19,6 +19,8 @@ public:
 
     // Whether sleep and wake are being followed.
     bool followsSleep() const { return m_followsSleep; }
+    // How often a change near the time-zone file was looked at.
+    int localtimeChecks() const { return m_localtimeChecks; }
 
 Q_SIGNALS:
     void wokeUp();
@@ -36,6 +38,7 @@ private:
     QString m_identity;
     QFileSystemWatcher m_watcher;
     bool m_followsSleep = false;
+    int m_localtimeChecks = 0;
 };
 
 } // namespace vt

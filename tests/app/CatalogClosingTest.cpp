@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QFileInfo>
-#include <QTest>
 
 using namespace vt;
 using namespace vt::test;
@@ -401,7 +400,9 @@ TEST_F(CatalogClosingTest, ADocumentReleasedWhileAStepWaitsStillAnswersFalse)
     script = { first + 1 }; // Stop and Close
     const auto outcome = ask(*catalog);
     ASSERT_TRUE(waitUntil([&] { return run->stopRequested(); }));
-    QTest::qWait(450);
+    // Looks again and again while the run does not end.
+    CatalogClosing& closing = CatalogClosing::of(*catalog);
+    ASSERT_TRUE(waitUntil([&] { return closing.waitsForWork() >= 2; }));
     EXPECT_FALSE(outcome->done);
     EXPECT_EQ(asked.size(), 1u);
     catalog.reset();

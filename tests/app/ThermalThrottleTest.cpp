@@ -228,7 +228,7 @@ TEST(ThermalThrottleTest, BackgroundThreadsBlockWhileMinimal)
         s.throttle.blockWhileMinimal(stop);
         through = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return s.throttle.blockedCount() == 1; }));
     EXPECT_FALSE(through);
     s.system.setThermal(2);
     s.system.advance(25);
@@ -242,11 +242,12 @@ TEST(ThermalThrottleTest, BackgroundThreadsBlockWhileMinimal)
         s.throttle.blockWhileMinimal(stop);
         through = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return s.throttle.blockedCount() == 1; }));
     EXPECT_FALSE(through);
     stopped.request_stop();
     stopped.join();
     EXPECT_TRUE(through);
+    EXPECT_EQ(s.throttle.blockedCount(), 0);
 }
 
 void writeZone(

@@ -8,7 +8,6 @@
 
 #include <QSignalSpy>
 #include <QSize>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +95,11 @@ TEST_F(GPSDevicesTableTest, EqualRowsCauseNoReload)
 
 TEST_F(GPSDevicesTableTest, RowsWaitWhileAMouseButtonIsDown)
 {
+    int asked = 0;
+    controller.mouseIsDown = [&] {
+        ++asked;
+        return mouseDown;
+    };
     controller.show({ row("A") });
     QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
     mouseDown = true;
@@ -104,8 +108,10 @@ TEST_F(GPSDevicesTableTest, RowsWaitWhileAMouseButtonIsDown)
     EXPECT_EQ(shownNames(), QStringList { "A" });
     ASSERT_TRUE(controller.pending());
     // Still down at the first retry: waits again.
-    QTest::qWait(GPSDevicesTableController::kRetryMilliseconds + 100);
+    const int beforeRetry = asked;
+    ASSERT_TRUE(test::waitUntil([&] { return asked > beforeRetry; }));
     EXPECT_EQ(shownNames(), QStringList { "A" });
+    EXPECT_TRUE(controller.pending());
     mouseDown = false;
     ASSERT_TRUE(test::waitUntil([&] { return model()->rowCount() == 3; }, std::chrono::seconds(2)));
     EXPECT_EQ(resets.count(), 1);

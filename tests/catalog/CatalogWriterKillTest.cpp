@@ -1,43 +1,22 @@
 #include "catalog/CatalogData.h"
-#include "catalog/CatalogWriter.h"
 #include "platform/BinaryPlist.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
+#include "KillFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace vt;
+using namespace vt::test::kill;
 
 namespace {
-
-constexpr int kItems = 10000;
-const char* const kChildPackage = "VT_KILL_CHILD_PACKAGE";
-
-QByteArray encoded(int round)
-{
-    CatalogData data;
-    data.tiles = QList<CatalogTile>();
-    data.tiles->reserve(kItems);
-    for (int i = 0; i < kItems; ++i) {
-        CatalogTile tile;
-        tile.id = QUuid::fromRfc4122(QByteArray::number(i).rightJustified(16, '0'))
-                      .toString(QUuid::WithoutBraces)
-                      .toUpper();
-        tile.path = QStringLiteral("/photos/round-%1/IMG_%2.jpg").arg(round).arg(i);
-        tile.editedCaption = QStringLiteral("caption %1").arg(round);
-        tile.fileStamp = FileStamp { 1700000000.5 + i, qint64(i) * 1000 };
-        data.tiles->append(tile);
-    }
-    data.formatVersion = CatalogData::kFormatVersion;
-    return BinaryPlist::write(data.toPlist());
-}
 
 // The catalog in the package opens: it parses and decodes with every item.
 ::testing::AssertionResult opens(const QString& package)
@@ -54,49 +33,50 @@ QByteArray encoded(int round)
     return ::testing::AssertionSuccess();
 }
 
-// Run by the parent as a child process: saves the package again and again until killed.
-TEST(CatalogWriterKillTest, ChildSavesUntilKilled)
+// VT_KILL_SEED repeats a run; else a fresh seed, printed.
+quint32 killSeed()
 {
-    const QByteArray package = qgetenv(kChildPackage);
-    if (package.isEmpty())
-        GTEST_SKIP() << "only run as the child of KillDuringSaveLeavesACatalogThatOpens";
-    QList<QByteArray> rounds { encoded(1), encoded(2) };
-    for (int round = 0;; ++round) {
-        CatalogWriteFiles files;
-        files.catalogID = QStringLiteral("KILL");
-        files.catalogName = QStringLiteral("Kill");
-        files.thumbWrites.insert(QStringLiteral("T%1.jpg").arg(round % 50), QByteArray(2000, 't'));
-        CatalogWriter::writeInPlace(files, QString::fromUtf8(package), [&] { return rounds[round % 2]; });
-        QFile(QString::fromUtf8(package) + QStringLiteral("/../started")).open(QIODevice::WriteOnly);
-    }
+    bool ok = false;
+    const quint32 given = qEnvironmentVariable("VT_KILL_SEED").toUInt(&ok);
+    return ok ? given : QRandomGenerator::system()->generate();
 }
 
 TEST(CatalogWriterKillTest, KillDuringSaveLeavesACatalogThatOpens)
 {
     test::TempFolder home;
-    test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toUtf8());
     const QString package = home.file(QStringLiteral("Kill.vantorelle"));
     ASSERT_TRUE(QDir().mkpath(package));
     ASSERT_TRUE(home.write(QStringLiteral("Kill.vantorelle/catalog.plist"), encoded(0)));
     ASSERT_TRUE(opens(package));
 
+    const quint32 seed = killSeed();
+    std::printf("kill seed %u (VT_KILL_SEED=%u repeats these kills)\n", seed, seed);
+    std::fflush(stdout);
+    RecordProperty("kill_seed", std::to_string(seed));
+    QRandomGenerator seeds(seed);
+
+    const QString stopped = home.file(QString::fromLatin1(kStoppedFile));
     for (int attempt = 0; attempt < 6; ++attempt) {
-        QFile::remove(home.file(QStringLiteral("started")));
+        QFile::remove(stopped);
+        const quint32 childSeed = seeds.generate();
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildPackage), package);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=CatalogWriterKillTest.ChildSavesUntilKilled") });
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(VT_KILL_CHILD), { package, QString::number(childSeed) });
         ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return QFile::exists(home.file(QStringLiteral("started"))); }, std::chrono::seconds(60)));
-        // Somewhere inside the next write.
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 250));
+        // The child stops dead before the chosen call of a save and is killed there.
+        ASSERT_TRUE(
+            test::waitUntil([&] { return QFile::exists(stopped) || child.state() == QProcess::NotRunning; },
+                std::chrono::seconds(60)))
+            << "seed " << seed << ", attempt " << attempt;
+        ASSERT_TRUE(QFile::exists(stopped)) << "the child ended with " << child.exitCode();
         child.kill(); // SIGKILL
         ASSERT_TRUE(child.waitForFinished());
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_TRUE(opens(package)) << "after kill " << attempt;
+        EXPECT_TRUE(opens(package)) << "seed " << seed << ", attempt " << attempt << ", killed before call "
+                                    << home.read(QString::fromLatin1(kStoppedFile)).toStdString();
     }
 }
 

@@ -33,9 +33,14 @@ struct FlagLog {
     Subscription subscription;
 };
 
-void pause(std::chrono::milliseconds time)
+// Returns once an indicator on a record of its own, started now with twice the
+// delay, has shown: every indicator started earlier with the delay has had its
+// turn by then.
+bool passedTimersOf(std::chrono::milliseconds delay)
 {
-    test::waitUntil([] { return false; }, time);
+    auto witness = std::make_shared<ThumbnailProgress>();
+    SaveProgressIndicator indicator(witness, 2 * delay);
+    return test::waitUntil([&] { return witness->saving.get(); });
 }
 
 } // namespace
@@ -45,10 +50,9 @@ TEST(SaveProgressIndicator, AShortSaveNeverShowsAndALongOneShowsUntilItEnds)
     auto progress = std::make_shared<ThumbnailProgress>();
     FlagLog log(*progress);
     {
-        SaveProgressIndicator quick(progress, 80ms);
-        pause(20ms);
+        SaveProgressIndicator quick(progress, 30ms);
         quick.finish();
-        pause(120ms);
+        ASSERT_TRUE(passedTimersOf(30ms));
     }
     EXPECT_EQ(log.values, QList<bool> { false });
 
@@ -57,7 +61,7 @@ TEST(SaveProgressIndicator, AShortSaveNeverShowsAndALongOneShowsUntilItEnds)
     ASSERT_TRUE(test::waitUntil([&] { return progress->saving.get(); }, 2s));
     slow.finish();
     EXPECT_FALSE(progress->saving.get());
-    pause(60ms);
+    ASSERT_TRUE(passedTimersOf(30ms));
     EXPECT_EQ(log.values, (QList<bool> { true, false }));
 }
 
@@ -68,14 +72,20 @@ TEST(SaveProgressIndicator, NothingIsSetOnceTheIndicatorOrTheRecordIsGone)
     {
         SaveProgressIndicator dropped(progress, 20ms);
     }
-    pause(60ms);
+    ASSERT_TRUE(passedTimersOf(20ms));
     EXPECT_TRUE(log.values.isEmpty());
 
+    // The indicator does not keep the record alive, and its timer and finish()
+    // find no record to tell.
     auto gone = std::make_shared<ThumbnailProgress>();
+    const std::weak_ptr<ThumbnailProgress> watch = gone;
     SaveProgressIndicator orphan(gone, 20ms);
     gone.reset();
-    pause(60ms);
-    orphan.finish(); // no record to tell
+    EXPECT_TRUE(watch.expired());
+    ASSERT_TRUE(passedTimersOf(20ms));
+    orphan.finish();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(watch.lock(), nullptr);
 }
 
 TEST(SaveProgressIndicator, ACatalogSaveOverASecondShowsAndClearsTheFlag)
@@ -116,7 +126,7 @@ TEST(SaveProgressIndicator, ACatalogSaveOverASecondShowsAndClearsTheFlag)
         return result.value_or(nullptr);
     };
 
-    // A write held for longer than a second.
+    // A write held until the flag shows, which takes the second's delay.
     edit(4);
     {
         std::atomic<bool> hold { true };
@@ -126,12 +136,11 @@ TEST(SaveProgressIndicator, ACatalogSaveOverASecondShowsAndClearsTheFlag)
                 std::this_thread::yield();
         };
         CatalogWriter::ScopedCalls held(calls);
-        std::thread release([&hold] {
-            std::this_thread::sleep_for(1500ms);
-            hold = false;
+        Subscription release = progress.saving.subscribe([&hold](bool saving) {
+            if (saving)
+                hold = false;
         });
         EXPECT_FALSE(save());
-        release.join();
     }
     EXPECT_EQ(log.values, (QList<bool> { true, false }));
     EXPECT_FALSE(progress.saving.get());

@@ -5,7 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
-#include <QTest>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -260,7 +260,9 @@ TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
     library.keepSelectionInView();
     EXPECT_EQ(library.revealRequest, start + 3);
     EXPECT_TRUE(waitUntil([&] { return library.revealRequest == start + 4; }));
-    QTest::qWait(400);
+    // Nothing more is to come.
+    EXPECT_FALSE(library.keepInViewPending());
+    QCoreApplication::processEvents();
     EXPECT_EQ(library.revealRequest, start + 4);
 }
 
@@ -458,6 +460,8 @@ namespace {
 TEST(PictureRefreshTest, BurstsAreCoalescedAndWholeLibraryAnnouncementsLimited)
 {
     ImageLibrary library;
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    library.clock.now = [&now] { return now; };
     int sends = 0;
     int announcements = 0;
     Subscription a = library.thumbnailsChanged.add([&] { ++sends; });
@@ -467,14 +471,19 @@ TEST(PictureRefreshTest, BurstsAreCoalescedAndWholeLibraryAnnouncementsLimited)
     ASSERT_TRUE(test::waitUntil([&] { return sends == 1; }));
     EXPECT_EQ(announcements, 1);
 
-    QTest::qWait(1000);
+    now = now.addMSecs(1999);
     library.notePictureMade();
     ASSERT_TRUE(test::waitUntil([&] { return sends == 2; }));
     EXPECT_EQ(announcements, 1); // within 2 s of the last announcement
 
+    now = now.addMSecs(1);
+    library.notePictureMade();
+    ASSERT_TRUE(test::waitUntil([&] { return sends == 3; }));
+    EXPECT_EQ(announcements, 2); // 2 s on
+
     library.announcePicturesNow();
-    EXPECT_EQ(sends, 3);
-    EXPECT_EQ(announcements, 2);
+    EXPECT_EQ(sends, 4);
+    EXPECT_EQ(announcements, 3);
 }
 
 } // namespace

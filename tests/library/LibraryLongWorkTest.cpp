@@ -18,6 +18,17 @@ struct AddStopHook {
     ~AddStopHook() { ImageLibrary::hooks().stopAddingByUser = nullptr; }
 };
 
+// Records which library each look at a stop in progress was made for.
+struct StoppingPolls {
+    StoppingPolls()
+    {
+        ImageLibrary::hooks().stoppingPolled = [this](ImageLibrary& library) { seen << &library; };
+    }
+    ~StoppingPolls() { ImageLibrary::hooks().stoppingPolled = nullptr; }
+    qsizetype of(const ImageLibrary* library) const { return seen.count(library); }
+    QList<const ImageLibrary*> seen;
+};
+
 std::shared_ptr<DropJob> dropJob(int total, int done, int untouched, int inFlight, bool stop, bool started,
     double lastActivity, int queued = 0)
 {
@@ -207,7 +218,9 @@ TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
     EXPECT_EQ(addStops, 1);
 
     // Still running after a few polls: stopping stays on.
-    EXPECT_FALSE(test::waitUntil([&] { return !library.stopping.get(); }, std::chrono::milliseconds(400)));
+    StoppingPolls polls;
+    ASSERT_TRUE(test::waitUntil([&] { return polls.of(&library) >= 3; }));
+    EXPECT_TRUE(library.stopping.get());
     library.embedRuns.clear();
     EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }, std::chrono::seconds(2)));
 }
@@ -225,14 +238,24 @@ TEST(LibraryLongWorkTest, StopWithoutLongJobLeavesStoppingOff)
 
 TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
 {
+    StoppingPolls polls;
     auto library = std::make_unique<ImageLibrary>();
     library->rebuildRuns << std::make_shared<EmbedRun>(1);
     library->stopLongJob(QStringLiteral("menu"));
     ASSERT_TRUE(library->stopping.get());
+    ASSERT_TRUE(test::waitUntil([&] { return polls.of(library.get()) >= 1; }));
+
+    // A second library, stopping as well, made while the first still exists:
+    // its polls tell when the first one's next poll would have been due.
+    ImageLibrary other;
+    other.rebuildRuns << std::make_shared<EmbedRun>(1);
+    other.stopLongJob(QStringLiteral("menu"));
+    const ImageLibrary* gone = library.get();
+    const qsizetype before = polls.of(gone);
     library.reset();
-    // Runs the event loop past several polls: a poll that touched the destroyed
-    // library would crash here.
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    ASSERT_TRUE(test::waitUntil([&] { return polls.of(&other) >= 3; }));
+    EXPECT_EQ(polls.of(gone), before);
+    EXPECT_TRUE(other.stopping.get());
 }
 
 ImageLibrary::Items itemsUnder(const QString& folder, int count)

@@ -47,6 +47,9 @@ TEST(LibraryRemovalTest, NextSelection)
         { { "A" }, "B" },
         { { "A", "B", "C", "D", "E" }, std::nullopt },
         { { "A", "C" }, "B" },
+        // Everything from the second on removed: back to the first.
+        { { "B", "C", "D", "E" }, "A" },
+        { { "B", "D", "E" }, "C" },
         { { "Z" }, std::nullopt },
         { {}, std::nullopt },
     };
@@ -62,7 +65,8 @@ TEST(LibraryRemovalTest, RemovingTheSelectionSelectsTheNextShownItem)
         QList<int> removed;
         std::optional<int> selected;
     };
-    const QList<Case> cases { { { 2, 3, 5 }, 4 }, { { 4, 5 }, 3 }, { { 0, 1, 2, 3, 4, 5 }, std::nullopt } };
+    const QList<Case> cases { { { 2, 3, 5 }, 4 }, { { 4, 5 }, 3 }, { { 1, 2, 3, 4, 5 }, 0 },
+        { { 0, 1, 2, 3, 4, 5 }, std::nullopt } };
     for (const Case& c : cases) {
         Fixture f(6);
         f.library.selectedIDs.set(f.idsAt(c.removed));

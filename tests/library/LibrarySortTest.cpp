@@ -3,8 +3,6 @@
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -112,8 +110,12 @@ TEST_F(LibrarySortTest, AnEditThatBreaksTheOrderDropsTheSortWithoutMovingItems)
     EXPECT_EQ(order(), (QStringList { "r3-2", "r2-1", "r1-0" }));
 
     // An edit that keeps the order keeps the sort.
+    const std::uint64_t generation = library.sortCheckGeneration();
     library.editedRatings.set({ { items[1].id(), 2 } });
-    QTest::qWait(900);
+    ASSERT_TRUE(waitUntil([&] {
+        return library.sortCheckGeneration() > generation
+            && library.sortCheckedGeneration() == library.sortCheckGeneration();
+    }));
     EXPECT_EQ(library.sortField.get(), SortField::rating);
 
     library.editedRatings.set({ { items[0].id(), 5 } });

@@ -105,6 +105,74 @@ TEST(SortKeysTest, NumberAndLastKinds)
     }
 }
 
+TEST(SortKeysTest, RatingsAboveFiveSortAsFiveStars)
+{
+    const Items items {
+        picture(QStringLiteral("seven"), [](ExtendedMetadata& m) { m.rating = 7; }),
+        picture(QStringLiteral("five"), [](ExtendedMetadata& m) { m.rating = 5; }),
+        picture(QStringLiteral("four"), [](ExtendedMetadata& m) { m.rating = 4; }),
+        picture(QStringLiteral("editedNine"), [](ExtendedMetadata& m) { m.rating = 1; }),
+    };
+    EditSnapshot edits;
+    edits.ratings.insert(items[3].id(), 9);
+    // Equal keys keep their order in both directions.
+    EXPECT_EQ(sortedNames(items, SortField::rating, true, edits),
+        (QStringList { "four", "seven", "five", "editedNine" }));
+    EXPECT_EQ(sortedNames(items, SortField::rating, false, edits),
+        (QStringList { "seven", "five", "editedNine", "four" }));
+    expectConsistent(items, SortField::rating, edits);
+
+    const struct {
+        std::optional<qint64> rating;
+        int key;
+    } cases[]
+        = { { 7, 5 }, { 5, 5 }, { 6, 5 }, { 1, 1 }, { 0, 0 }, { -1, -1 }, { -3, 0 }, { std::nullopt, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(SortKeys::sortRating(c.rating), c.key) << c.rating.value_or(999);
+}
+
+TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
+{
+    LibraryServices& services = LibraryServices::shared();
+    const auto saved = services.diskName;
+    QHash<QString, int> asked;
+    // The drive is the folder under /photos; a second question about a path
+    // would get a name that sorts first.
+    services.diskName = [&asked](const QString& path) {
+        if (++asked[path] > 1)
+            return QStringLiteral("AAA second answer");
+        const QString folder = path.section(QLatin1Char('/'), 2, 2);
+        return folder == QLatin1String("none") ? QString() : folder;
+    };
+    const Items items {
+        picture(QStringLiteral("Zeta/1.jpg")),
+        picture(QStringLiteral("none/2.jpg")),
+        picture(QStringLiteral("alpha/3.jpg")),
+        picture(QStringLiteral("Zeta/1.jpg")), // the same file twice
+        picture(QStringLiteral("beta/4.jpg")),
+    };
+    const Items ascending = ImageLibrary::sorted(items, SortField::diskName, true, {});
+    const QList<QUuid> expected { items[1].id(), items[2].id(), items[4].id(), items[0].id(), items[3].id() };
+    QList<QUuid> got;
+    for (const ImageAsset& asset : ascending)
+        got << asset.id();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(sortedNames(items, SortField::diskName, false),
+        (QStringList { "1.jpg", "1.jpg", "4.jpg", "3.jpg", "2.jpg" }));
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        EXPECT_EQ(it.value(), 2) << it.key().toStdString(); // once for each of the two sorts
+
+    // An item that was not handed in has no drive name: the empty text.
+    asked.clear();
+    const auto test = ImageLibrary::inOrder(items, SortField::diskName, true, {});
+    const ImageAsset outsider = picture(QStringLiteral("Zeta/9.jpg"));
+    EXPECT_TRUE(test(outsider, items[2]));
+    EXPECT_FALSE(test(items[2], outsider));
+    EXPECT_FALSE(test(outsider, items[1]));
+    EXPECT_FALSE(asked.contains(outsider.path()));
+    services.diskName = saved;
+}
+
 TEST(SortKeysTest, OrientationOrderAndMissingLast)
 {
     Items items;

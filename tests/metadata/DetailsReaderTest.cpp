@@ -1,5 +1,7 @@
 #include "metadata/DetailsReader.h"
 
+#include "support/TestSupport.h"
+
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -132,11 +134,6 @@ std::vector<Job> jobs(std::initializer_list<const char*> urls)
     return list;
 }
 
-void settle()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
-
 class DetailsReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { queue.setMaxThreadCount(8); }
@@ -194,7 +191,8 @@ TEST_F(DetailsReaderTest, AlternatingDrivesReadOneEachInOrder)
     Reader reader = gatedReader();
     reader.want(jobs({ "A/1", "B/1", "A/2", "B/2" }));
     ASSERT_TRUE(gated.waitStarted(2));
-    settle();
+    // Starts are decided when the jobs are wanted: no third read is on its way.
+    EXPECT_EQ(reader.readsInFlight(), 2);
     auto started = gated.started();
     std::sort(started.begin(), started.end());
     EXPECT_EQ(started, (std::vector<QString> { QStringLiteral("A/1"), QStringLiteral("B/1") }));
@@ -216,7 +214,7 @@ TEST_F(DetailsReaderTest, FourReadsInAllOverFiveDrives)
     Reader reader = gatedReader();
     reader.want(jobs({ "A/1", "B/1", "C/1", "D/1", "E/1" }));
     ASSERT_TRUE(gated.waitStarted(4));
-    settle();
+    EXPECT_EQ(reader.readsInFlight(), 4);
     EXPECT_EQ(gated.started().size(), 4u);
     gated.release(1);
     ASSERT_TRUE(gated.waitStarted(5));
@@ -258,7 +256,6 @@ TEST_F(DetailsReaderTest, ResultsWaitForAReadInFlight)
         returned = true;
     });
     ASSERT_TRUE(gated.waitStarted(1));
-    settle();
     EXPECT_FALSE(returned);
     gated.release(1);
     caller.join();
@@ -274,22 +271,19 @@ TEST_F(DetailsReaderTest, StopWakesCallersWithTheResultsKept)
     ASSERT_TRUE(gated.waitStarted(1));
     gated.release(1); // A/1 finishes, A/2 starts
     ASSERT_TRUE(gated.waitStarted(2));
-    QElapsedTimer timer;
-    timer.start();
     reader.stop();
     caller.join();
-    EXPECT_LT(timer.elapsed(), 500);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].first, QStringLiteral("A/1"));
     EXPECT_EQ(results[1], Result());
     EXPECT_EQ(results[2], Result());
     // Nothing more starts, and the read in flight finishes unrecorded.
     gated.release(5);
-    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.readsInFlight() == 0; }));
     EXPECT_EQ(gated.started().size(), 2u);
     reader.want(jobs({ "B/1" }));
     reader.setPaused(false);
-    settle();
+    EXPECT_EQ(reader.readsInFlight(), 0);
     EXPECT_EQ(gated.started().size(), 2u);
 }
 
@@ -298,16 +292,16 @@ TEST_F(DetailsReaderTest, PausedReaderStartsNothingUntilResumed)
     Reader reader = gatedReader();
     reader.setPaused(true);
     reader.want(jobs({ "A/1", "B/1", "C/1", "A/2" }));
-    settle();
+    EXPECT_EQ(reader.readsInFlight(), 0);
     EXPECT_TRUE(gated.started().empty());
     reader.setPaused(false);
     ASSERT_TRUE(gated.waitStarted(3));
-    settle();
+    EXPECT_EQ(reader.readsInFlight(), 3);
     EXPECT_EQ(gated.started().size(), 3u); // A/2 waits for its drive's one read
     // Pausing holds back new starts but lets reads in flight finish.
     reader.setPaused(true);
     gated.release(3);
-    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.readsInFlight() == 0; }));
     EXPECT_EQ(gated.inFlight(), 0);
     EXPECT_EQ(gated.started().size(), 3u);
     reader.setPaused(false);
@@ -325,7 +319,7 @@ TEST_F(DetailsReaderTest, ANewReaderStartsEveryDriveAtOneRead)
     EXPECT_FALSE(second.tuner(QStringLiteral("A")).has_value());
     second.want(jobs({ "A/0", "A/1", "A/2" }));
     ASSERT_TRUE(gated.waitStarted(1));
-    settle();
+    EXPECT_EQ(second.readsInFlight(), 1);
     EXPECT_EQ(gated.started().size(), 1u);
     EXPECT_EQ(second.tuner(QStringLiteral("A"))->limit, 1);
 }

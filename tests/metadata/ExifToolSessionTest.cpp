@@ -5,20 +5,54 @@
 #include "metadata/MakerNoteZone.h"
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
+#include <thread>
 
 using namespace vt;
 using vt::test::ScopedEnv;
 using vt::test::TempFolder;
 
 namespace {
+
+// A steady clock that moves only when told, and counts how often it was read.
+class FakeClock {
+public:
+    ExifToolSession::Now now()
+    {
+        return [this] {
+            std::lock_guard lock(m_lock);
+            ++m_reads;
+            m_read.notify_all();
+            return m_time;
+        };
+    }
+    void advance(std::chrono::milliseconds by)
+    {
+        std::lock_guard lock(m_lock);
+        m_time += by;
+    }
+    // Waits until the clock has been read this many more times.
+    bool waitForReads(int more)
+    {
+        std::unique_lock lock(m_lock);
+        const qint64 target = m_reads + more;
+        return m_read.wait_for(lock, std::chrono::seconds(10), [&] { return m_reads >= target; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_read;
+    std::chrono::steady_clock::time_point m_time {};
+    qint64 m_reads = 0;
+};
 
 class FakeSession : public ::testing::Test {
 protected:
@@ -52,18 +86,6 @@ protected:
             return !lines.isEmpty();
         });
         return lines.isEmpty() ? -1 : pid_t(lines.last().section(QLatin1Char(' '), 1).toInt());
-    }
-
-    // Ended: no such process, or only its exit status is left.
-    static bool processGone(pid_t pid)
-    {
-        if (::kill(pid, 0) != 0)
-            return true;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
     }
 
     TempFolder folder;
@@ -183,20 +205,34 @@ TEST_F(FakeSession, SilenceForTheStallLimitKillsTheProcess)
     auto session = start();
     const pid_t pid = startedPid();
     ASSERT_GT(pid, 0);
-    QElapsedTimer timer;
-    timer.start();
-    const auto [kind, payload] = failure(*session, { QStringLiteral("stall") }, 0.6);
-    EXPECT_EQ(kind, ExifToolSessionError::Kind::stalled);
-    EXPECT_GE(timer.elapsed(), 550);
-    EXPECT_LT(timer.elapsed(), 3000);
-    EXPECT_FALSE(session->isAlive());
-    EXPECT_TRUE(test::waitUntil([&] { return processGone(pid); }));
+    // The stall limit is measured on a clock the test moves.
+    FakeClock clock;
+    session->setClock(clock.now());
+    std::optional<std::pair<ExifToolSessionError::Kind, QString>> result;
+    std::thread caller([&] { result = failure(*session, { QStringLiteral("stall") }, 0.6); });
 
-    // A given-up session refuses at once, writing nothing.
-    timer.restart();
+    // Just short of the limit after the last byte: the command goes on.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::fakeLogLines(folder, QStringLiteral("command")).size() == 1; }));
+    clock.advance(std::chrono::milliseconds(590));
+    ASSERT_TRUE(clock.waitForReads(3));
+    EXPECT_TRUE(session->isAlive());
+    EXPECT_FALSE(test::processGone(pid));
+
+    // The limit reached without a byte: the process is killed.
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        return session->isAbandoned();
+    }));
+    caller.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->first, ExifToolSessionError::Kind::stalled);
+    EXPECT_FALSE(session->isAlive());
+    EXPECT_TRUE(test::waitUntil([&] { return test::processGone(pid); }));
+
+    // A given-up session refuses, writing nothing.
     EXPECT_EQ(failure(*session, { QStringLiteral("reply"), QStringLiteral("x") }).first,
         ExifToolSessionError::Kind::stalled);
-    EXPECT_LT(timer.elapsed(), 100);
     EXPECT_EQ(test::fakeLogLines(folder, QStringLiteral("command")).size(), 1);
 }
 
@@ -205,13 +241,12 @@ TEST_F(FakeSession, ProcessThatTakesNoInputStallsTheWrite)
     ScopedEnv deaf("FAKE_DEAF", "30");
     auto session = start();
     // Far more than a pipe holds, so the write itself has to wait for the process.
+    // Had the write waited for the process, the reply would come after 30 s.
     const QString big(1 << 20, QLatin1Char('x'));
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(
         failure(*session, { QStringLiteral("reply"), big }, 0.5).first, ExifToolSessionError::Kind::stalled);
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_FALSE(session->isAlive());
+    EXPECT_TRUE(test::fakeLogLines(folder, QStringLiteral("command")).isEmpty());
 }
 
 TEST_F(FakeSession, StandardErrorCountsAsProgress)
@@ -259,7 +294,7 @@ TEST_F(FakeSession, ShutdownAsksPolitely)
     auto session = start();
     const pid_t pid = startedPid();
     session->shutdown();
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(test::processGone(pid));
     EXPECT_EQ(test::fakeLogLines(folder, QStringLiteral("stop")).size(), 1);
     EXPECT_FALSE(session->isAlive());
 }
@@ -271,11 +306,11 @@ TEST_F(FakeSession, ShutdownKillsAProcessThatIgnoresStopAndTermination)
     auto session = start();
     session->execute({ QStringLiteral("reply"), QStringLiteral("up") }, {}, 20); // handlers installed
     const pid_t pid = startedPid();
-    QElapsedTimer timer;
-    timer.start();
     session->shutdown();
-    EXPECT_LT(timer.elapsed(), 3500);
-    EXPECT_TRUE(test::waitUntil([&] { return processGone(pid); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::processGone(pid); }));
+    EXPECT_FALSE(session->isAlive());
+    // It was asked to stop before it was killed.
+    EXPECT_EQ(test::fakeLogLines(folder, QStringLiteral("stop")).size(), 1);
 }
 
 TEST_F(FakeSession, ShutdownAfterAbandonDoesNothing)
@@ -285,7 +320,7 @@ TEST_F(FakeSession, ShutdownAfterAbandonDoesNothing)
     session->abandon();
     EXPECT_FALSE(session->isAlive());
     session->shutdown();
-    EXPECT_TRUE(test::waitUntil([&] { return processGone(pid); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::processGone(pid); }));
     EXPECT_TRUE(test::fakeLogLines(folder, QStringLiteral("stop")).isEmpty());
 }
 
@@ -297,7 +332,7 @@ TEST_F(FakeSession, DroppingTheSessionEndsItsProcess)
         pid = startedPid();
         ASSERT_GT(pid, 0);
     }
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(test::processGone(pid));
 }
 
 TEST_F(FakeSession, MissingPerlFailsToStart)

@@ -197,7 +197,11 @@ TEST_F(FakePool, IdleSessionWhoseProcessEndedIsReplaced)
     EXPECT_EQ(pool.ask(file, {}, { QStringLiteral("last") }), QStringLiteral("bye"));
     ASSERT_TRUE(
         test::waitUntil([&] { return test::fakeLogLines(folder, QStringLiteral("command")).size() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the process exits after replying
+    // The process exits after replying.
+    const QStringList started = test::fakeLogLines(folder, QStringLiteral("start"));
+    ASSERT_EQ(started.size(), 1);
+    const qint64 pid = started.first().section(QLatin1Char(' '), 1).toLongLong();
+    ASSERT_TRUE(test::waitUntil([&] { return test::processGone(pid); }));
     EXPECT_EQ(pool.ask(file, {}, { QStringLiteral("reply"), QStringLiteral("new") }), QStringLiteral("new"));
     EXPECT_EQ(starts(), 2);
     EXPECT_EQ(pool.runningCount(), 1);
@@ -297,7 +301,7 @@ TEST_F(FakePool, ReaderWaitingWhenThePoolEndsStartsNoProcess)
     ASSERT_TRUE(test::waitUntil([&] { return commands().size() == 4; }));
     std::optional<QString> fifth = QStringLiteral("unset");
     readers.emplace_back([&] { fifth = pool.ask(file, {}, {}); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(test::waitUntil([&] { return pool.waitingCount() == 1; }));
     pool.endOfRun();
     for (std::thread& reader : readers)
         reader.join();

@@ -168,5 +168,20 @@ TEST(DetailsIOTest, BoxBelongsToItsThread)
     EXPECT_EQ(seenElsewhere, nullptr);
     EXPECT_EQ(DetailsIO::box(), &mine);
     DetailsIO::setBox(nullptr);
-    EXPECT_EQ(&DetailsIO::totals(), &DetailsIO::totals());
+}
+
+TEST(DetailsIOTest, TotalsAreSharedByEveryThread)
+{
+    DetailsIO::Totals& totals = DetailsIO::totals();
+    const DetailsIO::Totals::Snapshot before = totals.snapshot();
+    totals.resetLargest();
+    std::thread([] { DetailsIO::totals().add({ 700, 1, 2, 3 }, "far.mov"); }).join();
+    const DetailsIO::Totals::Snapshot after = totals.snapshot();
+    EXPECT_EQ(after.files, before.files + 1);
+    EXPECT_EQ(after.own, before.own + 700);
+    EXPECT_EQ(after.imageIO, before.imageIO + 1);
+    EXPECT_EQ(after.avFoundation, before.avFoundation + 2);
+    EXPECT_EQ(after.exifTool, before.exifTool + 3);
+    EXPECT_EQ(after.largest, 700);
+    EXPECT_EQ(after.largestName, "far.mov");
 }

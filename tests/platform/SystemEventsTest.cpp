@@ -3,7 +3,6 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +33,7 @@ TEST(SystemEventsTest, FollowsTheSystemTimeZoneFile)
 
     // Other files of the folder change nothing.
     folder.write("unrelated", "x");
-    QTest::qWait(200);
+    ASSERT_TRUE(test::waitUntil([&] { return events.localtimeChecks() >= 1; }));
     EXPECT_EQ(changes, 0);
 
     ASSERT_TRUE(relink(folder, folder.file("Tokyo")));

@@ -43,4 +43,7 @@ private:
 // Path of a tool from the Debian packages the tests use, or empty.
 QString findTool(const QString& name);
 
+// The process has ended: there is no such process, or only its exit status is left.
+bool processGone(qint64 pid);
+
 } // namespace vt::test

@@ -202,6 +202,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
     if (isStillWorking()) {
         // Waits for the save to be written, the add to stop scanning and the
         // embed runs to end.
+        ++m_waitsForWork;
         later([this, run] { ask(run); }, 200);
         return;
     }

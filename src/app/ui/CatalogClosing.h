@@ -61,6 +61,8 @@ public:
     // --- State
     // A close has been approved and its close work has run.
     bool didClose() const { return m_didClose; }
+    // How often the questions found work still ending and looked again later.
+    int waitsForWork() const { return m_waitsForWork; }
     // What the latest close questions approved.
     QuitPlan::Approval closeApproval;
     // The answer to the save question given in advance by a busy question.
@@ -125,6 +127,7 @@ private:
 
     Catalog* m_catalog;
     bool m_didClose = false;
+    int m_waitsForWork = 0;
     std::function<void(bool)> m_pendingCloseReply;
     QList<std::weak_ptr<Run>> m_runs;
 };
