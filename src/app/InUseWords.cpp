@@ -12,11 +12,12 @@ QString catalogTitle(const QString& displayName)
 QString message(const QString& catalogTitle, const CatalogInUse::Marker& marker, bool sameMachine)
 {
     if (!sameMachine)
-        return catalogTitle + QStringLiteral(" is open on another Mac: ") + marker.who() + QLatin1Char('.');
+        return catalogTitle + QStringLiteral(" is open on another computer: ") + marker.who()
+            + QLatin1Char('.');
     QString person = marker.fullName.isEmpty() ? marker.user : marker.fullName;
     if (person.isEmpty())
         person = QStringLiteral("another user");
-    return catalogTitle + QStringLiteral(" is open on this Mac by ") + person + QLatin1Char('.');
+    return catalogTitle + QStringLiteral(" is open on this computer by ") + person + QLatin1Char('.');
 }
 
 QString informative(bool sameMachine)
@@ -26,13 +27,13 @@ QString informative(bool sameMachine)
             "If you both make changes, some changes may be lost. If it is not really open there "
             "(for example, after a crash), choose Open Anyway.");
     return QStringLiteral(
-        "If both Macs make changes, some changes may be lost. If it is not really open there "
-        "(for example, after that Mac crashed), choose Open Anyway.");
+        "If both computers make changes, some changes may be lost. If it is not really open there "
+        "(for example, after that computer crashed), choose Open Anyway.");
 }
 
 QString openElsewhereBy(const CatalogInUse::Marker& marker, bool sameMachine)
 {
-    return sameMachine ? QStringLiteral("this Mac by another user") : marker.who();
+    return sameMachine ? QStringLiteral("this computer by another user") : marker.who();
 }
 
 QString openReadOnly()

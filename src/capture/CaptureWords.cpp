@@ -66,7 +66,7 @@ QString utcRow()
 }
 QString thisMacRow()
 {
-    return QStringLiteral("This Mac");
+    return QStringLiteral("This Computer");
 }
 QString locationOffsetRow()
 {
@@ -74,7 +74,7 @@ QString locationOffsetRow()
 }
 QString thisMacOffsetRow()
 {
-    return QStringLiteral("This Mac Offset");
+    return QStringLiteral("This Computer Offset");
 }
 QString invalidGeotag()
 {

@@ -25,7 +25,7 @@ QString fileNotChanged()
 QString damagedSuggestion()
 {
     return QStringLiteral(
-        "The file has not been changed. If you have a backup (for example, in Time Machine), "
+        "The file has not been changed. If you have a backup (for example, on a backup drive), "
         "open that instead.");
 }
 

@@ -1,7 +1,5 @@
 #include "catalog/CatalogOpenWords.h"
 
-#include "app/SystemSettingsName.h"
-
 namespace vt::CatalogOpenWords {
 
 QString notAllowed(const QString& name)
@@ -9,20 +7,13 @@ QString notAllowed(const QString& name)
     return QStringLiteral("Vantorelle is not allowed to open the catalog “") + name + QStringLiteral("”.");
 }
 
-QString notAllowedSuggestion()
+QString notAllowedSuggestion(const QString& folder)
 {
-    return SystemSettingsName::turnOnFullDiskAccess(QStringLiteral("open the catalog again"))
-        + QStringLiteral(" The catalog has not been changed.");
-}
-
-QString ok()
-{
-    return QStringLiteral("OK");
-}
-
-QString openSettings()
-{
-    return QStringLiteral("Open ") + SystemSettingsName::applicationName() + QStringLiteral("…");
+    return QStringLiteral("You need permission to read the folder “") + folder
+        + QStringLiteral(
+            "” and its contents. Change its permissions or ask its owner, then open the catalog "
+            "again. On a network drive, you may also need permission from its administrator. The "
+            "catalog has not been changed.");
 }
 
 } // namespace vt::CatalogOpenWords

@@ -8,9 +8,8 @@ namespace vt {
 namespace CatalogOpenWords {
 
 QString notAllowed(const QString& name);
-QString notAllowedSuggestion();
-QString ok(); // "OK"
-QString openSettings(); // "Open System Settings…"
+// Names the package folder and the permission missing for it.
+QString notAllowedSuggestion(const QString& folder);
 
 } // namespace CatalogOpenWords
 } // namespace vt

@@ -35,8 +35,7 @@ DocumentError refusal(const QString& package)
 {
     const QString name = QFileInfo(package).completeBaseName();
     DocumentError error(QString::fromLatin1(Catalog::openDomain), Catalog::readingRefused,
-        CatalogOpenWords::notAllowed(name), CatalogOpenWords::notAllowedSuggestion());
-    error.recoveryOptions = { CatalogOpenWords::ok(), CatalogOpenWords::openSettings() };
+        CatalogOpenWords::notAllowed(name), CatalogOpenWords::notAllowedSuggestion(package));
     error.filePath = package;
     return error;
 }

@@ -24,7 +24,7 @@ QString catalogFallbackName()
 QString changedElsewhere(const QString& name, const std::optional<QString>& by)
 {
     const QString where
-        = by ? QStringLiteral("on ") + *by : QStringLiteral("on another Mac or by another user");
+        = by ? QStringLiteral("on ") + *by : QStringLiteral("on another computer or by another user");
     return quoted(name) + QStringLiteral(" was not saved because it was changed ") + where
         + QStringLiteral(" after you opened it.");
 }

@@ -51,7 +51,7 @@ QString thisMacDiskName()
 {
     static const QString name = [] {
         const QString read = QStorageInfo::root().name();
-        return read.isEmpty() ? QStringLiteral("this Mac’s disk") : read;
+        return read.isEmpty() ? QStringLiteral("this computer’s disk") : read;
     }();
     return name;
 }

@@ -25,7 +25,7 @@ std::optional<QString> mountTableFSType(const QString& mountPoint);
 // Whether a file-system type is one of the network file systems.
 bool isNetworkFileSystem(const QString& fsType);
 
-// The volume name of the start-up disk, read once; "this Mac’s disk" when it
+// The volume name of the start-up disk, read once; "this computer’s disk" when it
 // has none.
 QString thisMacDiskName();
 

@@ -54,7 +54,7 @@ QString cantCheckMessage()
 
 QString cantReadSystemMessage()
 {
-    return QStringLiteral("Cannot read the macOS time zone data");
+    return QStringLiteral("Cannot read the system time zone data");
 }
 
 QString cantCheckMapMessage()

@@ -181,7 +181,7 @@ TEST(InUseAlertTest, SheetWithThreeAnswers)
 
     std::unique_ptr<QMessageBox> alert(InUseAlert::make(&window, QString(), marker, false));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(alert->text(), QStringLiteral("This catalog is open on another Mac: studio (ana)."));
+    EXPECT_EQ(alert->text(), QStringLiteral("This catalog is open on another computer: studio (ana)."));
     QStringList titles;
     for (QAbstractButton* button : alert->buttons())
         titles << button->text();
@@ -202,7 +202,7 @@ TEST(InUseAlertTest, SheetWithThreeAnswers)
                     shown = box;
             return shown != nullptr;
         }));
-        EXPECT_EQ(shown->text(), QStringLiteral("\u201CTrip\u201D is open on this Mac by ana."));
+        EXPECT_EQ(shown->text(), QStringLiteral("\u201CTrip\u201D is open on this computer by ana."));
         for (QAbstractButton* button : shown->buttons())
             if (button->text() == QLatin1String(a.button))
                 button->click();

@@ -256,17 +256,17 @@ TEST(CatalogInUseTest, WhoAndQuestionTexts)
     EXPECT_EQ(InUseWords::catalogTitle(QString()), QStringLiteral("This catalog"));
     EXPECT_EQ(InUseWords::catalogTitle(QStringLiteral("Trip")), QStringLiteral("\u201CTrip\u201D"));
     EXPECT_EQ(InUseWords::message(QStringLiteral("This catalog"), marker, false),
-        QStringLiteral("This catalog is open on another Mac: studio (ana)."));
+        QStringLiteral("This catalog is open on another computer: studio (ana)."));
     EXPECT_EQ(InUseWords::message(QStringLiteral("\u201CTrip\u201D"), marker, true),
-        QStringLiteral("\u201CTrip\u201D is open on this Mac by ana."));
+        QStringLiteral("\u201CTrip\u201D is open on this computer by ana."));
     marker.user.clear();
     EXPECT_EQ(InUseWords::message(QStringLiteral("This catalog"), marker, true),
-        QStringLiteral("This catalog is open on this Mac by another user."));
-    EXPECT_EQ(InUseWords::openElsewhereBy(sample(), true), QStringLiteral("this Mac by another user"));
+        QStringLiteral("This catalog is open on this computer by another user."));
+    EXPECT_EQ(InUseWords::openElsewhereBy(sample(), true), QStringLiteral("this computer by another user"));
     EXPECT_EQ(InUseWords::openElsewhereBy(sample(), false), QStringLiteral("studio (Ana Lima)"));
     EXPECT_TRUE(InUseWords::informative(true).startsWith(QStringLiteral("If you both make changes")));
     EXPECT_TRUE(InUseWords::informative(false).endsWith(
-        QStringLiteral("after that Mac crashed), choose Open Anyway.")));
+        QStringLiteral("after that computer crashed), choose Open Anyway.")));
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST(MainMenuTest, MenusItemsKeysAndTitles)
             "Save As…|saveDocumentAs:|Ctrl+Shift+S", "Show Catalog Backups|showCatalogBackups:", "-",
             "Choose Folder…|chooseFolder:|Ctrl+Shift+O",
             "Finish Adding…|finishAdding:", "Files Not Yet Added…|showFilesNotYetAdded:", "-",
-            "Reveal in Finder|revealSelectedInFinder:|Ctrl+Shift+R" },
+            "Show in File Manager|revealSelectedInFinder:|Ctrl+Shift+R" },
         { "Undo|undoLastAction:|Ctrl+Z", "Redo|redoLastAction:|Ctrl+Shift+Z", "-", "Cut|cut:|Ctrl+X",
             "Copy|copy:|Ctrl+C", "Paste|paste:|Ctrl+V", "Select All|selectAll:|Ctrl+A",
             "Deselect All|deselectAllItems:|Ctrl+Alt+A", "-",
@@ -84,8 +84,8 @@ TEST(MainMenuTest, MenusItemsKeysAndTitles)
             "Rotate 90° Counterclockwise|rotateCounterClockwise:|Ctrl+[", "-",
             "Move to Top|moveSelectionToTop:|Ctrl+Up", "Move to Bottom|moveSelectionToBottom:|Ctrl+Down", "-",
             "Sort >", "-", "Sort Again|sortAgain:|Ctrl+Alt+;", "Invert Sort Order|invertSortOrder:|Ctrl+;",
-            "-", "Enter Full Screen|toggleFullScreen:|Meta+Ctrl+F" },
-        { "Rating >", "-", "Embed Annotations|embedLabelsToFiles:|Meta+Ctrl+B",
+            "-", "Enter Full Screen|toggleFullScreen:|F11" },
+        { "Rating >", "-", "Embed Annotations|embedLabelsToFiles:|Ctrl+Shift+B",
             "Rebuild Item|rebuildItem:|Ctrl+B", "Read Changes from Files|readChangesFromFiles:", "-",
             "Play / Pause Video|togglePlaySelectedVideo:|Ctrl+Return",
             "Play Video on Select|togglePlayVideoOnSelect:" },
@@ -359,7 +359,7 @@ class FakeCatalogWindow : public QMainWindow, public CatalogWindowRole {
 public:
     FakeCatalogWindow()
         : commands({ "undoLastAction:", "showSelectedItems:", "setRatingFromMenu:", "zoomInThumbnails:",
-            "closeAllCatalogs:", "copy:", "moveSelectionToTop:" })
+            "closeAllCatalogs:", "copy:", "moveSelectionToTop:", "embedLabelsToFiles:" })
     {
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);
@@ -437,6 +437,23 @@ TEST(MainMenuTest, KeysReachTheCatalogWindowThroughTheMenu)
     s.window.canMove = true;
     s.press(Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(s.performed().last(), QStringLiteral("moveSelectionToTop:"));
+}
+
+// Control-Command keys follow the desktop, which keeps the Meta key.
+TEST(MainMenuTest, FullScreenIsF11AndEmbedTakesShift)
+{
+    ShownWindow s;
+    s.press(Qt::Key_B, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_TRUE(s.performed().isEmpty());
+    s.press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s.performed(), QStringList { QStringLiteral("embedLabelsToFiles:") });
+
+    s.press(Qt::Key_F11, Qt::NoModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return s.window.isFullScreen(); }));
+    s.press(Qt::Key_F11, Qt::NoModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return !s.window.isFullScreen(); }));
+    s.press(Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_FALSE(s.window.isFullScreen());
 }
 
 TEST(MainMenuTest, TextFieldsKeepTheirOwnEditingKeys)

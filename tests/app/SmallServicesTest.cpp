@@ -1,6 +1,5 @@
 #include "app/OpenArguments.h"
 #include "platform/QoSWait.h"
-#include "app/SystemSettingsName.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -48,33 +47,6 @@ TEST(QoSWaitTest, WaiterIsWokenThroughTheSemaphore)
     EXPECT_TRUE(semaphore.tryAcquire(1, 10000));
     QoSWait::signal(semaphore, QoSWait::utility);
     EXPECT_EQ(semaphore.available(), 1);
-}
-
-TEST(SystemSettingsNameTest, WordingFollowsTheSystemVersion)
-{
-    const QString step = QStringLiteral("add those folders again");
-    const QString note = QStringLiteral("On a network drive, you may also need permission from its administrator.");
-
-    const QString old = SystemSettingsName::turnOnFullDiskAccess(step, 12);
-    EXPECT_EQ(old,
-        QStringLiteral("In System Preferences \u25B8 Security & Privacy \u25B8 Privacy \u25B8 Full Disk Access, click "
-                       "the padlock, then turn on Vantorelle and add those folders again. ")
-            + note);
-    EXPECT_EQ(SystemSettingsName::oneTimeSetup(12), QStringLiteral("This is a one-time setup in System Preferences:"));
-
-    for (int version : { 13, 14, 15 }) {
-        const QString text = SystemSettingsName::turnOnFullDiskAccess(step, version);
-        EXPECT_EQ(text,
-            QStringLiteral("In System Settings \u25B8 Privacy & Security \u25B8 Full Disk Access, turn on Vantorelle, "
-                           "then add those folders again. ")
-                + note);
-        EXPECT_FALSE(text.contains(QStringLiteral("padlock")));
-        EXPECT_TRUE(SystemSettingsName::stillNotOn(version).startsWith(
-            QStringLiteral("Full Disk Access is still off for Vantorelle. In System Settings, make sure")));
-        EXPECT_TRUE(SystemSettingsName::stillNotOn(version).endsWith(
-            QStringLiteral("remove the extra entries with the \u2013 button, turn it on again, then quit and reopen "
-                           "Vantorelle.")));
-    }
 }
 
 TEST(OpenArgumentsTest, CommandLineItemsBecomeAbsoluteCanonicalPaths)

@@ -41,21 +41,22 @@ TEST(CaptureMomentTextTest, MissingOffsetTexts)
 {
     EXPECT_EQ(clockOnly().lines(nullptr, kTokyo),
         (Rows { { "Location", "2023-07-01 12:00:00 (offset not recorded)" }, { "UTC", "Offset not recorded" },
-            { "This Mac", "Offset not recorded" } }));
+            { "This Computer", "Offset not recorded" } }));
     EXPECT_EQ(clockOnly().offsetRows(nullptr, kTokyo),
-        (Rows { { "Location Offset", "Not recorded" }, { "This Mac Offset", "Not recorded" } }));
+        (Rows { { "Location Offset", "Not recorded" }, { "This Computer Offset", "Not recorded" } }));
 
     EXPECT_EQ(clockOnly(OS::notTrusted).lines(nullptr, kTokyo),
         (Rows { { "Location", "2023-07-01 12:00:00 (geotag not trusted)" }, { "UTC", "Geotag not trusted" },
-            { "This Mac", "Geotag not trusted" } }));
+            { "This Computer", "Geotag not trusted" } }));
     EXPECT_EQ(clockOnly(OS::notTrusted).offsetRows(nullptr, kTokyo),
-        (Rows { { "Location Offset", "Geotag not trusted" }, { "This Mac Offset", "Geotag not trusted" } }));
+        (Rows {
+            { "Location Offset", "Geotag not trusted" }, { "This Computer Offset", "Geotag not trusted" } }));
 
     EXPECT_EQ(clockOnly(OS::invalid).lines(nullptr, kTokyo),
         (Rows { { "Location", "2023-07-01 12:00:00 (invalid geotag)" }, { "UTC", "Invalid geotag" },
-            { "This Mac", "Invalid geotag" } }));
+            { "This Computer", "Invalid geotag" } }));
     EXPECT_EQ(clockOnly(OS::invalid).offsetRows(nullptr, kTokyo),
-        (Rows { { "Location Offset", "Invalid geotag" }, { "This Mac Offset", "Invalid geotag" } }));
+        (Rows { { "Location Offset", "Invalid geotag" }, { "This Computer Offset", "Invalid geotag" } }));
 }
 
 TEST(CaptureMomentTextTest, GPSOnlyMomentShowsUTCAndThisMac)
@@ -66,9 +67,9 @@ TEST(CaptureMomentTextTest, GPSOnlyMomentShowsUTCAndThisMac)
     m.subseconds = QStringLiteral("25");
     EXPECT_EQ(m.lines(nullptr, kTokyo),
         (Rows { { "Location", "Offset not recorded" }, { "UTC", "2023-07-01 10:00:00.25" },
-            { "This Mac", "2023-07-01 19:00:00.25" } }));
+            { "This Computer", "2023-07-01 19:00:00.25" } }));
     EXPECT_EQ(m.offsetRows(nullptr, kTokyo),
-        (Rows { { "Location Offset", "Not recorded" }, { "This Mac Offset", "UTC+09:00" } }));
+        (Rows { { "Location Offset", "Not recorded" }, { "This Computer Offset", "UTC+09:00" } }));
     m.offsetSource = OS::notTrusted;
     m.subseconds = QStringLiteral("123456");
     EXPECT_EQ(m.lines(nullptr, kTokyo)[0].second, QStringLiteral("Geotag not trusted"));
@@ -87,7 +88,7 @@ TEST(CaptureMomentTextTest, ThisMacFromTheRulesInUseElseTheSystem)
     const QTimeZone saoPaulo("America/Sao_Paulo");
     EXPECT_EQ(m.lines(fixture.rules(), saoPaulo)[2].second, QStringLiteral("2023-07-01 11:00:00"));
     EXPECT_EQ(m.offsetRows(fixture.rules(), saoPaulo),
-        (Rows { { "Location Offset", "UTC+02:00" }, { "This Mac Offset", "UTC+01:00" } }));
+        (Rows { { "Location Offset", "UTC+02:00" }, { "This Computer Offset", "UTC+01:00" } }));
     EXPECT_EQ(m.lines(nullptr, saoPaulo)[2].second, QStringLiteral("2023-07-01 07:00:00"));
     EXPECT_EQ(m.offsetRows(nullptr, saoPaulo)[1].second, QStringLiteral("UTC\u221203:00"));
     // A zone the folder lacks.

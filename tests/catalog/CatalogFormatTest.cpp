@@ -263,7 +263,7 @@ TEST_F(CatalogFormatTest, ErrorTexts)
     EXPECT_TRUE(CatalogError(CatalogError::damaged)
                     .recoverySuggestion()
                     .contains(QStringLiteral(
-                        "If you have a backup (for example, in Time Machine), open that instead.")));
+                        "If you have a backup (for example, on a backup drive), open that instead.")));
     EXPECT_EQ(CatalogError(CatalogError::damaged), CatalogError(CatalogError::damaged));
     EXPECT_FALSE(CatalogError(CatalogError::damaged) == CatalogError(CatalogError::oldFormat));
 }

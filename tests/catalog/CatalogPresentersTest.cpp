@@ -89,7 +89,6 @@ public:
         Document::errorPresenter() = nullptr;
         Catalog::openingFinished() = nullptr;
         CatalogErrorAlert::openDocument() = nullptr;
-        CatalogErrorAlert::openSettingsPage() = nullptr;
         CatalogOpeningQuestions::finishAdding() = nullptr;
         EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
     }
@@ -400,13 +399,18 @@ TEST_F(CatalogPresentersTest, OpeningADamagedCatalogWithABackupReachesTheOffer)
     EXPECT_EQ(opened, QStringList { *backup });
 }
 
-TEST_F(CatalogPresentersTest, ARefusedCatalogOffersTheSettingsPage)
+TEST_F(CatalogPresentersTest, ARefusedCatalogNamesItsFolderAndOffersOnlyOK)
 {
-    DocumentError refused(QString::fromLatin1(Catalog::openDomain), Catalog::readingRefused,
-        QStringLiteral("Vantorelle is not allowed to open the catalog “Trips”."), QStringLiteral("steps"));
-    refused.recoveryOptions = { QStringLiteral("OK"), QStringLiteral("Open System Settings…") };
-    int settingsOpened = 0;
-    CatalogErrorAlert::openSettingsPage() = [&settingsOpened] { ++settingsOpened; };
+    Catalog::Preread preread;
+    preread.url = home.path() + QStringLiteral("/Trips.vantorelle");
+    preread.refused = true;
+    std::exception_ptr refused;
+    try {
+        Catalog::openPreread(preread, std::nullopt);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    ASSERT_TRUE(refused);
     QStringList opened;
     CatalogErrorAlert::openDocument()
         = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
@@ -414,15 +418,16 @@ TEST_F(CatalogPresentersTest, ARefusedCatalogOffersTheSettingsPage)
               finished(nullptr);
           };
 
-    answers = { 0 };
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(refused));
-    EXPECT_EQ(settingsOpened, 0);
-    answers = { 1 };
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(refused));
-    EXPECT_EQ(settingsOpened, 1);
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].buttons, refused.recoveryOptions);
-    EXPECT_EQ(asked[0].escapeIndex, 0); // Escape is OK
+    CatalogErrorAlert::presentOpenError(refused);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].message, QStringLiteral("Vantorelle is not allowed to open the catalog “Trips”."));
+    EXPECT_EQ(asked[0].informative,
+        QStringLiteral("You need permission to read the folder “") + preread.url
+            + QStringLiteral("” and its contents. Change its permissions or ask its owner, then open the "
+                             "catalog again. On a network drive, you may also need permission from its "
+                             "administrator. The catalog has not been changed."));
+    EXPECT_EQ(asked[0].buttons, QStringList { QStringLiteral("OK") });
+    EXPECT_EQ(asked[0].escapeIndex, 0);
     EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -419,7 +419,7 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheLastSavedVersionAndSaysWhy)
     EXPECT_EQ(shown.code, 2);
     EXPECT_EQ(shown.description,
         QStringLiteral(
-            "“Trips” was not saved because it was changed on another Mac or by another user after you "
+            "“Trips” was not saved because it was changed on another computer or by another user after you "
             "opened it."));
     EXPECT_EQ(readBytes(plist), before + "changed");
     EXPECT_TRUE(catalog->isDocumentEdited());
@@ -505,7 +505,11 @@ TEST_F(CatalogTest, APackageReadAheadOpensWithoutTheBackupOffer)
         EXPECT_EQ(error.code, 2);
         EXPECT_EQ(
             error.description, QStringLiteral("Vantorelle is not allowed to open the catalog “Trips”."));
+        EXPECT_TRUE(error.recoverySuggestion.startsWith(
+            QStringLiteral("You need permission to read the folder “") + package + QStringLiteral("”")));
         EXPECT_TRUE(error.recoverySuggestion.endsWith(QStringLiteral(" The catalog has not been changed.")));
+        EXPECT_TRUE(error.recoveryOptions.isEmpty()); // no button that cannot act
+        EXPECT_EQ(error.filePath, package);
     }
     preread.refused = false;
     EXPECT_THROW(Catalog::openPreread(preread, std::nullopt), CatalogError);

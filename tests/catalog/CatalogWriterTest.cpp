@@ -188,8 +188,9 @@ TEST_F(CatalogWriterTest, WithoutExpectedStampAChangedFileIsOverwritten)
     CatalogWriter::writeInPlace(files, package, bytes("ours"));
     EXPECT_EQ(readBytes(catalogPath()), "ours");
     EXPECT_EQ(CatalogChangedElsewhere(QStringLiteral("T"), std::nullopt).description(),
-        QStringLiteral("“T” was not saved because it was changed on another Mac or by another user after you "
-                       "opened it."));
+        QStringLiteral(
+            "“T” was not saved because it was changed on another computer or by another user after you "
+            "opened it."));
 }
 
 TEST_F(CatalogWriterTest, LeftoversOlderThanTenMinutesGoYoungerOnesStay)

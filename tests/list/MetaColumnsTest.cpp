@@ -56,7 +56,8 @@ TEST(MetaColumnsTest, RowsOfTheTable)
     const Case cases[] = {
         { MetaColumns::ColumnKey::name, "name", "File Name", 220, true },
         { MetaColumns::ColumnKey::type, "type", "Kind", 140, false },
-        { MetaColumns::ColumnKey::captureThisMac, "captureThisMac", "Capture Date (This Mac)", 170, false },
+        { MetaColumns::ColumnKey::captureThisMac, "captureThisMac", "Capture Date (This Computer)", 170,
+            false },
         { MetaColumns::ColumnKey::caption, "caption", "Description", 220, false },
         { MetaColumns::ColumnKey::supplementalCategories, "supplementalCategories", "Categories", 180,
             false },

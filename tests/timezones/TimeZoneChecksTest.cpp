@@ -136,7 +136,7 @@ TEST_F(TimeZoneChecksTest, AlertsWaitUntilTheApplicationIsActive)
         shown[0].informativeText, "An internet connection is needed to keep the time zone rules up to date.");
     EXPECT_EQ(shown[0].button, "OK");
     EXPECT_EQ(shown[1].alert, Alert::cantReadMacOS);
-    EXPECT_EQ(shown[1].message, "Cannot read the macOS time zone data");
+    EXPECT_EQ(shown[1].message, "Cannot read the system time zone data");
     EXPECT_EQ(shown[1].informativeText,
         "Vantorelle will keep using its time zone data. Updating Vantorelle installs newer data.");
     // One waiting observer: a second activation shows nothing more.

@@ -16,7 +16,6 @@ namespace {
 constexpr Qt::KeyboardModifiers Cmd = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers Opt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
-constexpr Qt::KeyboardModifiers Ctl = Qt::MetaModifier;
 
 QString s(const char* text)
 {
@@ -57,7 +56,7 @@ void buildFileMenu(ZoomKeyMainMenu& bar)
     bar.addItem(m, s("Finish Adding…"), s("finishAdding:"));
     bar.addItem(m, s("Files Not Yet Added…"), s("showFilesNotYetAdded:"));
     m->addSeparator();
-    bar.addItem(m, s("Reveal in Finder"), s("revealSelectedInFinder:"), Shift | Cmd | Qt::Key_R);
+    bar.addItem(m, s("Show in File Manager"), s("revealSelectedInFinder:"), Shift | Cmd | Qt::Key_R);
 }
 
 void buildEditMenu(ZoomKeyMainMenu& bar)
@@ -186,7 +185,7 @@ void buildActionMenu(ZoomKeyMainMenu& bar)
     rating->addSeparator();
     bar.addItem(rating, s("No Rating"), s("setRatingFromMenu:"), Opt | Qt::Key_0)->setProperty("vtTag", 0);
     m->addSeparator();
-    bar.addItem(m, s("Embed Annotations"), s("embedLabelsToFiles:"), Ctl | Cmd | Qt::Key_B);
+    bar.addItem(m, s("Embed Annotations"), s("embedLabelsToFiles:"), Shift | Cmd | Qt::Key_B);
     bar.addItem(m, s("Rebuild Item"), s("rebuildItem:"), Cmd | Qt::Key_B);
     bar.addItem(m, s("Read Changes from Files"), s("readChangesFromFiles:"));
     m->addSeparator();
@@ -227,7 +226,7 @@ std::unique_ptr<ZoomKeyMainMenu> build(CommandRouter& router)
     buildActionMenu(*bar);
     // Full screen comes last in View, after the Action menu is built.
     view->addSeparator();
-    bar->addItem(view, s("Enter Full Screen"), s("toggleFullScreen:"), Ctl | Cmd | Qt::Key_F);
+    bar->addItem(view, s("Enter Full Screen"), s("toggleFullScreen:"), Qt::Key_F11);
     buildWindowMenu(*bar);
     buildHelpMenu(*bar);
     return bar;

@@ -9,7 +9,9 @@ class ZoomKeyMainMenu;
 
 // The application's whole menu bar, built in code: the application menu, File,
 // Edit, Find, View, Action, Window and Help, with every item, key and title.
-// Command keys are Ctrl here, Option keys Alt and Control keys Meta.
+// Command keys are Ctrl here and Option keys Alt. The desktop keeps the Meta
+// key, so Control-Command keys follow it: full screen is F11, and Embed
+// Annotations takes Shift in place of Control.
 namespace MainMenu {
 
 std::unique_ptr<ZoomKeyMainMenu> build(CommandRouter& router);

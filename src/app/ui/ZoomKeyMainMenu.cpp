@@ -66,6 +66,11 @@ bool isModifierKey(int key)
         || key == Qt::Key_Super_R;
 }
 
+bool isFunctionKey(int key)
+{
+    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+}
+
 } // namespace
 
 ZoomKeyMainMenu::ZoomKeyMainMenu(CommandRouter& router, QObject* parent)
@@ -359,8 +364,10 @@ bool ZoomKeyMainMenu::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (isModifierKey(key->key()) || QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return false;
+    // Menu keys hold Ctrl, Alt or Meta, or are function keys (F11 is full screen).
     if (!(KeyEquivalents::reduced(key->modifiers())
-            & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && !isFunctionKey(key->key()))
         return false;
     return performKeyEquivalent({ key->key(), key->modifiers(), capsLockOn(key), true });
 }

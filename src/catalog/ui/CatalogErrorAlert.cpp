@@ -25,12 +25,6 @@ OpenDocument& openDocument()
     return installed;
 }
 
-std::function<void()>& openSettingsPage()
-{
-    static std::function<void()> installed;
-    return installed;
-}
-
 DocumentError openError(std::exception_ptr failure)
 {
     try {
@@ -76,11 +70,7 @@ void recover(const DocumentError& error, int optionIndex)
             if (failure)
                 presentOpenError(failure);
         });
-        return;
     }
-    if (error.domain == QLatin1String(Catalog::openDomain) && error.code == Catalog::readingRefused
-        && optionIndex == 1 && openSettingsPage())
-        openSettingsPage()();
 }
 
 void present(Document& document, const DocumentError& error)

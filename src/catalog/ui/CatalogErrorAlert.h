@@ -13,8 +13,8 @@ namespace vt {
 class Document;
 
 // Shows a catalog's failures as alerts with their recovery buttons and runs
-// the recovery the user chose: opening the backup of a damaged catalog, or
-// the settings page of a refused one. Main thread.
+// the recovery the user chose: opening the backup of a damaged catalog. Main
+// thread.
 namespace CatalogErrorAlert {
 
 // Opens the catalog at the path and shows its window, then tells `finished`
@@ -23,9 +23,6 @@ namespace CatalogErrorAlert {
 using OpenFinished = std::function<void(std::exception_ptr failure)>;
 using OpenDocument = std::function<void(const QString& path, OpenFinished finished)>;
 OpenDocument& openDocument();
-// Opens the system settings where reading files is allowed. Installed by the
-// application's launch; nothing happens without one.
-std::function<void()>& openSettingsPage();
 
 // The error the user is shown for a failure of opening (no document exists).
 DocumentError openError(std::exception_ptr failure);
