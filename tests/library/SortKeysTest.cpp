@@ -157,10 +157,13 @@ TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
     for (const ImageAsset& asset : ascending)
         got << asset.id();
     EXPECT_EQ(got, expected);
+    EXPECT_EQ(asked.size(), 4);
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+
+    asked.clear();
     EXPECT_EQ(sortedNames(items, SortField::diskName, false),
         (QStringList { "1.jpg", "1.jpg", "4.jpg", "3.jpg", "2.jpg" }));
-    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
-        EXPECT_EQ(it.value(), 2) << it.key().toStdString(); // once for each of the two sorts
 
     // An item that was not handed in has no drive name: the empty text.
     asked.clear();
