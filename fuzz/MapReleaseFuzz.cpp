@@ -1,5 +1,5 @@
 // Answers of the release service from anywhere: a release comes out only with
-// a version name, an https archive address on the service's host and path, a
+// a version name, an https address of exactly that release's archive, a
 // size within the limit and, when present, a well-formed digest; and its coded
 // form reads back the same.
 #include "timezones/MapStore.h"
@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (release->assetSize < 1 || release->assetSize > Updates::maxArchiveSize)
             std::abort();
         if (release->assetURL.scheme() != QLatin1String("https")
-            || release->assetURL.host() != service.webHost
-            || !release->assetURL.path().startsWith(service.downloadPath))
+            || release->assetURL.host() != service.webHost || release->assetURL.hasQuery()
+            || release->assetURL.hasFragment()
+            || release->assetURL.path()
+                != service.downloadPath + release->version + u'/' + QLatin1String(Updates::archiveName))
             std::abort();
         if (release->sha256 && release->sha256->size() != 64)
             std::abort();

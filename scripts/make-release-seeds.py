@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed inputs of the map_release fuzz target: answers of the
 boundary-map release service, usable ones and refused ones, and records of
-installed maps.
+installed maps. The found-*.json inputs beside them came from fuzzing and are
+kept as they are.
 
     /usr/bin/python3 scripts/make-release-seeds.py
 """
@@ -32,6 +33,10 @@ SEEDS = {
     'plain-http.json': release(asset={'browser_download_url': 'http://github.com/x/' + NAME}),
     'huge.json': release(asset={'size': 524288001}),
     'bad-date.json': release(published_at='soon'),
+    'asset-query.json': release(asset={'browser_download_url': BASE + '2026a/' + NAME + '?x=1'}),
+    'asset-fragment.json': release(asset={'browser_download_url': BASE + '2026a/' + NAME + '#part'}),
+    'asset-other-file.json': release(asset={'browser_download_url': BASE + '2026a/other.zip'}),
+    'asset-other-version.json': release(asset={'browser_download_url': BASE + '2025z/' + NAME}),
     'installed.json': json.dumps({'format': 1, 'mapVersion': '2026a', 'mapDate': '2026-05-04',
                                   'made': '2026-05-05', 'sha256': 'cd' * 32,
                                   'allowedDifferences': ['1.0, 2.0 gives no zone, not Europe/Paris']}),

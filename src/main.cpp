@@ -1,8 +1,8 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
-#include "app/ui/AppDelegate.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
+#include "app/ui/AppDelegate.h"
 #include "capture/CaptureMoments.h"
 
 #include <QApplication>
@@ -32,15 +32,29 @@ int main(int argc, char** argv)
     const QStringList items
         = vt::OpenArguments::fromCommandLine(launchArguments(argc, argv), QDir::currentPath());
 
-    vt::SingleInstance instance;
+    QString folderProblem;
+    const QString socketPath = vt::SingleInstance::defaultSocketPath(&folderProblem);
+    if (socketPath.isEmpty()) {
+        std::fprintf(stderr, "Vantorelle did not start: %s.\n", qPrintable(folderProblem));
+        return 1;
+    }
+    vt::SingleInstance instance(socketPath);
     {
         // Handing over needs no display: decide before the GUI starts.
         QCoreApplication messenger(argc, argv);
+        instance.waiting = [] {
+            std::fprintf(stderr, "Vantorelle is already running but is not answering; waiting for it…\n");
+        };
         switch (instance.start(items)) {
         case vt::SingleInstance::Outcome::handedOver:
             return 0;
         case vt::SingleInstance::Outcome::noAnswer:
-            std::fprintf(stderr, "Vantorelle is already running but did not answer. Nothing was opened.\n");
+            std::fprintf(stderr,
+                "Vantorelle is already running but is not answering (it may be busy). Nothing was opened; "
+                "try again when it responds.\n");
+            return 1;
+        case vt::SingleInstance::Outcome::unsafe:
+            std::fprintf(stderr, "Vantorelle did not start: %s.\n", qPrintable(instance.problem()));
             return 1;
         case vt::SingleInstance::Outcome::becameRunningCopy:
             break;

@@ -2,19 +2,28 @@
 
 #include "app/OpenArguments.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vt {
@@ -22,23 +31,46 @@ namespace vt {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
+// A copy that does not greet within this is busy: start() says it waits.
+constexpr qint64 kQuickAnswerMs = 200;
+constexpr auto kRetryPause = std::chrono::milliseconds(50);
+// The running copy greets each connection from its event loop, so a copy that
+// only the system accepted for is known to be busy before anything is sent.
+const QByteArray kReady = QByteArrayLiteral("ready\n");
 const QByteArray kAccepted = QByteArrayLiteral("accepted\n");
 
-// A folder only this user can enter; refuses one that another user made.
-bool ensurePrivateFolder(const QString& path)
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A folder only this user can enter. One that exists already must be a real
+// folder of this user's that no one else may enter; anything else is refused,
+// as another user may have made it first to see or take what goes in it.
+bool ensurePrivateFolder(const QString& path, QString* problem)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *problem = QStringLiteral("the folder %1 could not be made: %2").arg(path, systemError(errno));
         return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
+    }
+    struct stat st { };
+    if (::lstat(native.constData(), &st) != 0) {
+        *problem = QStringLiteral("the folder %1 could not be read: %2").arg(path, systemError(errno));
         return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        *problem = QStringLiteral("%1 is not a folder of this user's that only this user may enter; "
+                                  "remove it or set XDG_RUNTIME_DIR")
+                       .arg(path);
+        return false;
+    }
+    return true;
 }
 
 bool peerIsSameUser(QLocalSocket* socket)
 {
-    struct ucred credentials {};
+    struct ucred credentials { };
     socklen_t length = sizeof(credentials);
     const int fd = int(socket->socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -46,21 +78,150 @@ bool peerIsSameUser(QLocalSocket* socket)
     return credentials.uid == ::getuid();
 }
 
+// What one try at handing a request over found.
+enum class Reach {
+    answered, // the running copy took the request
+    noCopy, // nothing listens: no socket, or one that refuses connections
+    busy, // a copy listens but does not answer in time
+    otherUser, // the listener belongs to another user: nothing was sent
+    failed, // the socket cannot be reached for another reason
+};
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+enum class ReadResult { ok, timedOut, closed };
+
+// Reads exactly `expected` from `fd` before the deadline.
+ReadResult readExpected(int fd, const QByteArray& expected, const QDeadlineTimer& deadline)
+{
+    QByteArray got;
+    while (got.size() < expected.size()) {
+        pollfd entry { fd, POLLIN, 0 };
+        const int ready = ::poll(&entry, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return ReadResult::timedOut;
+        if (ready < 0)
+            return ReadResult::closed;
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, size_t(expected.size() - got.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return ReadResult::closed;
+        got.append(buffer, qsizetype(n));
+    }
+    return got == expected ? ReadResult::ok : ReadResult::closed;
+}
+
+bool writeAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        pollfd entry { fd, POLLOUT, 0 };
+        if (::poll(&entry, 1, int(deadline.remainingTime())) == 0)
+            return false;
+    }
+    return true;
+}
+
+// One try at handing `request` to the copy listening at `path`. The listener's
+// user is checked before anything is sent.
+Reach handOver(
+    const QString& path, const QByteArray& request, const QDeadlineTimer& deadline, QString* failure)
+{
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(address.sun_path)) {
+        *failure = QStringLiteral("the path %1 is too long for a socket").arg(path);
+        return Reach::failed;
+    }
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    Descriptor socket { ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) };
+    if (socket.fd < 0) {
+        *failure = systemError(errno);
+        return Reach::failed;
+    }
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        switch (errno) {
+        case ENOENT:
+        case ECONNREFUSED:
+            return Reach::noCopy;
+        case EAGAIN: // the queue of connections waiting for the copy is full
+        case EINPROGRESS:
+        case EINTR:
+            return Reach::busy;
+        default:
+            *failure = QStringLiteral("%1: %2").arg(path, systemError(errno));
+            return Reach::failed;
+        }
+    }
+    struct ucred credentials { };
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        *failure = systemError(errno);
+        return Reach::failed;
+    }
+    if (credentials.uid != ::getuid()) {
+        *failure = QStringLiteral("the socket %1 belongs to another user").arg(path);
+        return Reach::otherUser;
+    }
+    switch (readExpected(socket.fd, kReady, deadline)) {
+    case ReadResult::ok:
+        break;
+    case ReadResult::timedOut:
+        return Reach::busy;
+    case ReadResult::closed:
+        *failure = QStringLiteral("the running copy closed the connection");
+        return Reach::failed;
+    }
+    if (!writeAll(socket.fd, request, deadline))
+        return Reach::busy;
+    switch (readExpected(socket.fd, kAccepted, deadline)) {
+    case ReadResult::ok:
+        return Reach::answered;
+    case ReadResult::timedOut:
+        return Reach::busy;
+    case ReadResult::closed:
+        break;
+    }
+    *failure = QStringLiteral("the running copy refused the request");
+    return Reach::failed;
+}
+
 } // namespace
 
-QString SingleInstance::defaultSocketPath()
+QString SingleInstance::defaultSocketPath(QString* problem)
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString folder;
     if (!base.isEmpty() && QFileInfo(base).isDir())
         folder = base + QStringLiteral("/vantorelle");
     else
         folder = QDir::tempPath() + QStringLiteral("/vantorelle-run-") + QString::number(::getuid());
-    if (!ensurePrivateFolder(folder)) {
-        // Someone else owns the usual place: fall back to a name only we can predict.
-        folder = QDir::tempPath() + QStringLiteral("/vantorelle-run-") + QString::number(::getuid())
-            + QStringLiteral("-") + QString::number(::getpid());
-        ensurePrivateFolder(folder);
+    QString why;
+    if (!ensurePrivateFolder(folder, &why)) {
+        if (problem)
+            *problem = why;
+        return {};
     }
     return folder + QStringLiteral("/instance");
 }
@@ -75,6 +236,7 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    releaseElectionLock();
 }
 
 bool SingleInstance::isListening() const
@@ -117,60 +279,105 @@ bool SingleInstance::decodeRequest(const QByteArray& message, QStringList* items
 
 bool SingleInstance::forward(const QString& socketPath, const QStringList& items, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(timeoutMs))
+    QString failure;
+    return handOver(socketPath, encodeRequest(items), QDeadlineTimer(timeoutMs), &failure) == Reach::answered;
+}
+
+bool SingleInstance::takeElectionLock()
+{
+    if (m_electionLock >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         return false;
-    socket.write(encodeRequest(items));
-    if (!socket.waitForBytesWritten(timeoutMs))
+    // The system lets go of it when the process ends, however it ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
         return false;
-    QByteArray answer;
-    while (answer.size() < kAccepted.size()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
-        answer += socket.readAll();
     }
-    return answer.startsWith(kAccepted);
+    m_electionLock = fd;
+    return true;
+}
+
+void SingleInstance::releaseElectionLock()
+{
+    if (m_electionLock >= 0)
+        ::close(m_electionLock);
+    m_electionLock = -1;
+    m_mayReplaceSocket = false;
 }
 
 SingleInstance::Outcome SingleInstance::start(const QStringList& items)
 {
-    if (forward(m_socketPath, items, kAnswerTimeoutMs))
-        return Outcome::handedOver;
-
-    // Only one starting copy decides at a time; the lock is held until we listen.
-    auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(kAnswerTimeoutMs * 2))
-        return Outcome::noAnswer;
-    if (forward(m_socketPath, items, kAnswerTimeoutMs))
-        return Outcome::handedOver;
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath);
-    if (probe.waitForConnected(200)) {
-        // A copy accepts connections but does not answer: leave its socket alone.
-        return Outcome::noAnswer;
+    if (m_socketPath.isEmpty()) {
+        m_problem = QStringLiteral("there is no private folder for the socket");
+        return Outcome::unsafe;
     }
-    m_electionLock = std::move(lock);
-    return Outcome::becameRunningCopy;
+    const QByteArray request = encodeRequest(items);
+    const QDeadlineTimer patience(m_patience);
+    bool firstTry = true;
+    for (;;) {
+        // After a quick first try, a busy copy gets the rest of the patience to
+        // greet us on one connection.
+        qint64 answerMs = std::max<qint64>(patience.remainingTime(), 1);
+        if (firstTry)
+            answerMs = std::min(answerMs, kQuickAnswerMs);
+        const QDeadlineTimer answer(answerMs);
+        QString failure;
+        Reach reach = handOver(m_socketPath, request, answer, &failure);
+        if (reach == Reach::noCopy || reach == Reach::failed) {
+            // The lock is free only when no copy runs: then, and only if nothing
+            // answers at the socket while we hold it, is this the running copy.
+            if (takeElectionLock()) {
+                reach = handOver(m_socketPath, request, answer, &failure);
+                if (reach == Reach::noCopy || reach == Reach::failed) {
+                    m_mayReplaceSocket = reach == Reach::noCopy;
+                    return Outcome::becameRunningCopy;
+                }
+                releaseElectionLock();
+            }
+            // Otherwise a copy holds the lock and is starting, or cannot listen.
+        }
+        if (reach == Reach::answered)
+            return Outcome::handedOver;
+        if (reach == Reach::otherUser) {
+            m_problem = failure;
+            return Outcome::unsafe;
+        }
+        if (patience.hasExpired())
+            return Outcome::noAnswer;
+        if (firstTry && waiting)
+            waiting();
+        firstTry = false;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
+            kRetryPause, std::chrono::milliseconds(std::max<qint64>(patience.remainingTime(), 0))));
+    }
 }
 
 bool SingleInstance::listen(QString* error)
 {
-    // The socket left by a copy that ended without closing it.
-    QLocalServer::removeServer(m_socketPath);
+    const auto fail = [&](const QString& why) {
+        m_problem = why;
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (m_electionLock < 0)
+        return fail(QStringLiteral("another copy is running"));
+    // The socket left by a copy that ended: it refused us while we held the lock.
+    if (m_mayReplaceSocket)
+        QLocalServer::removeServer(m_socketPath);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    const bool listening = m_server->listen(m_socketPath);
-    if (!listening) {
-        if (error)
-            *error = m_server->errorString();
+    if (!m_server->listen(m_socketPath)) {
+        const QString why = m_server->errorString();
         m_server.reset();
-    } else {
-        connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+        return fail(why);
     }
-    m_electionLock.reset();
-    return listening;
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    // The lock stays held until this copy ends.
+    return true;
 }
 
 void SingleInstance::acceptConnections()
@@ -181,6 +388,7 @@ void SingleInstance::acceptConnections()
             socket->deleteLater();
             continue;
         }
+        socket->write(kReady);
         QPointer<QLocalSocket> guarded(socket);
         // A peer that never finishes its request is dropped.
         QTimer::singleShot(kAnswerTimeoutMs, socket, [guarded] {

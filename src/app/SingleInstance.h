@@ -5,35 +5,49 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class QLocalSocket;
-class QLockFile;
 
 namespace vt {
 
-// One running copy per user. The first copy listens on a per-user local socket;
-// a later copy hands it what it was asked to open and exits.
+// One running copy per user. The first copy holds the election lock for its
+// whole run and listens on a per-user local socket; a later copy hands it what
+// it was asked to open and exits.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Outcome {
         becameRunningCopy, // this process is the application
         handedOver, // another copy took the request
-        noAnswer, // another copy holds the socket but did not answer
+        noAnswer, // another copy runs but did not answer in time (it may be busy)
+        unsafe, // the socket's folder is not private, or another user answers at it; see problem()
     };
 
-    // The socket of this user: in $XDG_RUNTIME_DIR, else in a private folder of /tmp.
-    static QString defaultSocketPath();
+    // The socket of this user: in $XDG_RUNTIME_DIR, else in a per-user folder of
+    // the temporary folder. Empty, with the reason in `problem`, when that folder
+    // is not this user's alone (another user may have made it first).
+    static QString defaultSocketPath(QString* problem = nullptr);
 
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Hands `items` to a running copy, or becomes the running copy. An empty list
-    // asks the running copy only to come to the front. A new running copy holds
-    // the election lock until it calls listen(), so that the application object
-    // whose event loop serves the socket can be made in between.
+    // asks the running copy only to come to the front. A copy that is running but
+    // busy is waited for, up to patience(); it is never replaced. A new running
+    // copy keeps the election lock until this object goes.
     Outcome start(const QStringList& items);
+
+    // Called once when the running copy does not answer at once and start() waits.
+    std::function<void()> waiting;
+
+    // How long start() waits for a running copy that does not answer.
+    void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
+
+    // Why start() answered `unsafe`, or listen() failed.
+    QString problem() const { return m_problem; }
 
     // Starts serving requests on this thread's event loop and lets later copies
     // in. False, with the reason, when the socket cannot be made.
@@ -57,12 +71,19 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    bool takeElectionLock();
+    void releaseElectionLock();
     void acceptConnections();
     void readRequest(QLocalSocket* socket);
 
     QString m_socketPath;
+    QString m_problem;
+    std::chrono::milliseconds m_patience { 10000 };
     std::unique_ptr<QLocalServer> m_server;
-    std::unique_ptr<QLockFile> m_electionLock;
+    int m_electionLock = -1;
+    // Whether listen() may remove what is at the socket's path: only a socket
+    // that refused us, or no socket, while we held the lock.
+    bool m_mayReplaceSocket = false;
 };
 
 } // namespace vt

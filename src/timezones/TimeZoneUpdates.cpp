@@ -172,10 +172,13 @@ std::optional<Release> release(const QByteArray& body, const Service& service)
     const QJsonValue address = asset.value(QLatin1String("browser_download_url"));
     if (!address.isString())
         return std::nullopt;
+    // The archive of this very release and nothing else: a query, a fragment or
+    // another file below the download path would be fetched and kept as given.
     const QUrl url(address.toString(), QUrl::StrictMode);
+    const QString assetPath = service.downloadPath + tag.toString() + u'/' + archive();
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host() != service.webHost
-        || url.port(-1) != service.webPort || !url.path().startsWith(service.downloadPath)
-        || url.path().contains(QLatin1String("/../")))
+        || url.port(-1) != service.webPort || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()
+        || url.path(QUrl::FullyEncoded) != assetPath)
         return std::nullopt;
 
     const QJsonValue size = asset.value(QLatin1String("size"));

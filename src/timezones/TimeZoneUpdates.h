@@ -31,7 +31,8 @@ struct Service {
     QString name = QStringLiteral("GitHub");
     QUrl latestRelease = QUrl(
         QStringLiteral("https://api.github.com/repos/evansiroky/timezone-boundary-builder/releases/latest"));
-    // Archive addresses must be https on this host, below this path.
+    // Archive addresses must be https on this host, at this path followed by
+    // "<version>/" and the archive's name.
     QString webHost = QStringLiteral("github.com");
     QString downloadPath = QStringLiteral("/evansiroky/timezone-boundary-builder/releases/download/");
     QByteArray acceptType = "application/vnd.github+json";

@@ -8,6 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace vt {
 namespace {
 
@@ -33,7 +43,8 @@ struct SecondCopy {
         process.start(QStringLiteral(VT_BINARY_DIR "/vantorelle"), arguments);
         if (!process.waitForStarted(10000))
             return;
-        finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+        finished
+            = waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
         if (!finished) {
             process.kill();
             process.waitForFinished();
@@ -66,8 +77,8 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverPathsInOrderAndExitsZero)
     ASSERT_TRUE(copy.finished);
     EXPECT_EQ(copy.exitCode, 0);
     ASSERT_EQ(opened.count(), 1);
-    const QStringList expected { QStringLiteral("/photos/b.vantorelle"), work.path() + QStringLiteral("/sub/a.jpg"),
-        QStringLiteral("/photos/with space.jpg") };
+    const QStringList expected { QStringLiteral("/photos/b.vantorelle"),
+        work.path() + QStringLiteral("/sub/a.jpg"), QStringLiteral("/photos/with space.jpg") };
     EXPECT_EQ(opened.first().first().toStringList(), expected);
     EXPECT_EQ(activated.count(), 1);
 }
@@ -101,18 +112,276 @@ TEST_F(SingleInstanceTest, StaleSocketOfAnEndedCopyIsTakenOver)
     EXPECT_TRUE(running.isListening());
 }
 
+// Connections the system accepts for the running copy while its thread does
+// not take them, until the queue is full (as when many launches come during a
+// long open).
+struct FullQueue {
+    std::vector<int> fds;
+
+    explicit FullQueue(const QString& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        for (int i = 0; i < 10000; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                full = errno == EAGAIN;
+                ::close(fd);
+                return;
+            }
+            fds.push_back(fd);
+        }
+    }
+    ~FullQueue()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    bool full = false;
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Hands a request over from another thread while this one serves the running copy.
+bool forwardFromAnotherThread(const QString& path, const QStringList& items)
+{
+    auto handedOver = std::async(std::launch::async, [&] { return SingleInstance::forward(path, items); });
+    test::waitUntil([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(20));
+    return handedOver.get();
+}
+
+QStringList openedItems(const QSignalSpy& spy)
+{
+    QStringList items;
+    for (const QList<QVariant>& call : spy)
+        items += call.first().toStringList();
+    return items;
+}
+
+TEST_F(SingleInstanceTest, BusyCopyIsWaitedForThenReportedNeverReplaced)
+{
+    SingleInstance running;
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy opened(&running, &SingleInstance::openRequested);
+    const ino_t socket = inodeOf(running.socketPath());
+    ASSERT_NE(socket, 0u);
+
+    // This thread is busy in start(), so the running copy cannot answer: once
+    // with a free queue of connections, once with a full one.
+    for (const bool fillQueue : { false, true }) {
+        std::optional<FullQueue> queue;
+        if (fillQueue) {
+            queue.emplace(running.socketPath());
+            ASSERT_TRUE(queue->full);
+        }
+        SingleInstance later(running.socketPath());
+        later.setPatience(std::chrono::milliseconds(600));
+        int waits = 0;
+        later.waiting = [&] { ++waits; };
+        EXPECT_EQ(later.start({ QStringLiteral("/abandoned") }), SingleInstance::Outcome::noAnswer)
+            << fillQueue;
+        EXPECT_EQ(waits, 1);
+        EXPECT_FALSE(later.listen());
+        EXPECT_EQ(inodeOf(running.socketPath()), socket);
+    }
+
+    // Once free, the copy serves later launches; what was given up on is not opened.
+    EXPECT_TRUE(running.isListening());
+    ASSERT_TRUE(forwardFromAnotherThread(running.socketPath(), { QStringLiteral("/good") }));
+    ASSERT_TRUE(test::waitUntil([&] { return openedItems(opened).contains(QStringLiteral("/good")); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openedItems(opened), QStringList { QStringLiteral("/good") });
+}
+
+TEST_F(SingleInstanceTest, RunningCopyKeepsTheElectionForItsWholeRun)
+{
+    SingleInstance running;
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(running.listen());
+    // Its socket is gone (say, a cleaner removed it): a later launch still may not take over.
+    ASSERT_TRUE(QFile::remove(running.socketPath()));
+    SingleInstance later(running.socketPath());
+    later.setPatience(std::chrono::milliseconds(200));
+    EXPECT_EQ(later.start({ QStringLiteral("/x") }), SingleInstance::Outcome::noAnswer);
+    EXPECT_FALSE(later.listen());
+    EXPECT_FALSE(QFileInfo::exists(running.socketPath()));
+}
+
+TEST_F(SingleInstanceTest, ElectionIsFreeAgainWhenTheRunningCopyEnds)
+{
+    const QString path = SingleInstance::defaultSocketPath();
+    {
+        SingleInstance first(path);
+        ASSERT_EQ(first.start({}), SingleInstance::Outcome::becameRunningCopy);
+        ASSERT_TRUE(first.listen());
+    }
+    SingleInstance next(path);
+    next.setPatience(std::chrono::milliseconds(200));
+    EXPECT_EQ(next.start({}), SingleInstance::Outcome::becameRunningCopy);
+    EXPECT_TRUE(next.listen());
+}
+
+TEST_F(SingleInstanceTest, SecondCopySaysWhenTheRunningCopyDoesNotAnswer)
+{
+    SingleInstance running;
+    ASSERT_EQ(running.start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(running.listen());
+    ASSERT_TRUE(QFile::remove(running.socketPath()));
+
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    copy.setProcessEnvironment(env);
+    copy.start(QStringLiteral(VT_BINARY_DIR "/vantorelle"), { QStringLiteral("/photos/a.jpg") });
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    EXPECT_EQ(copy.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(copy.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("already running but is not answering"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Nothing was opened"))) << said.toStdString();
+}
+
+// A listener of another user's, where ours should be.
+TEST_F(SingleInstanceTest, NothingIsHandedToAnotherUsersSocket)
+{
+    const QString python = test::findTool(QStringLiteral("python3"));
+    if (::getuid() != 0 || python.isEmpty())
+        GTEST_SKIP() << "needs root (to listen as another user) and python3";
+    const QString path = runtime.file(QStringLiteral("impostor"));
+    // Bound as root, listening as nobody: the listener's credentials are nobody's.
+    QProcess impostor;
+    impostor.start(python,
+        { QStringLiteral("-c"),
+            QStringLiteral("import os, socket, sys\n"
+                           "s = socket.socket(socket.AF_UNIX)\n"
+                           "s.bind(sys.argv[1])\n"
+                           "os.setgid(65534); os.setuid(65534)\n"
+                           "s.listen(5)\n"
+                           "print('listening', flush=True)\n"
+                           "c, _ = s.accept()\n"
+                           "c.settimeout(5)\n"
+                           "got = b''\n"
+                           "try:\n"
+                           "    c.sendall(b'ready\\n')\n"
+                           "    while True:\n"
+                           "        part = c.recv(65536)\n"
+                           "        if not part: break\n"
+                           "        got += part\n"
+                           "        c.sendall(b'accepted\\n')\n"
+                           "except OSError: pass\n"
+                           "print(len(got), flush=True)\n"),
+            path });
+    ASSERT_TRUE(impostor.waitForReadyRead(10000));
+    ASSERT_EQ(impostor.readLine().trimmed(), "listening");
+
+    SingleInstance client(path);
+    client.setPatience(std::chrono::milliseconds(300));
+    EXPECT_EQ(client.start({ QStringLiteral("/photos/private.jpg") }), SingleInstance::Outcome::unsafe);
+    EXPECT_TRUE(client.problem().contains(QStringLiteral("another user"))) << client.problem().toStdString();
+    EXPECT_FALSE(SingleInstance::forward(path, { QStringLiteral("/photos/private.jpg") }, 300));
+    ASSERT_TRUE(impostor.waitForFinished(20000));
+    EXPECT_EQ(impostor.readAllStandardOutput().trimmed(), "0");
+}
+
+// Without XDG_RUNTIME_DIR the socket goes in a per-user folder of the temporary
+// folder, which anyone could make first: it is used only when it is this user's own.
+TEST(SingleInstanceFolderTest, FallbackFolderIsUsedOnlyWhenPrivate)
+{
+    TempFolder temp;
+    ScopedEnv tmpdir("TMPDIR", temp.path().toLocal8Bit());
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    const QString folder = temp.file(QStringLiteral("vantorelle-run-%1").arg(::getuid()));
+    const QByteArray native = QFile::encodeName(folder);
+
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool usable;
+    };
+    TempFolder elsewhere;
+    const std::vector<Case> cases = {
+        { "absent", [] {}, true },
+        { "private", [&] { ::mkdir(native.constData(), 0700); }, true },
+        { "open to others",
+            [&] {
+                ::mkdir(native.constData(), 0700);
+                ::chmod(native.constData(), 0755);
+            },
+            false },
+        { "open to the group",
+            [&] {
+                ::mkdir(native.constData(), 0700);
+                ::chmod(native.constData(), 0710);
+            },
+            false },
+        { "a link to a private folder",
+            [&] {
+                ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700);
+                ::symlink(QFile::encodeName(elsewhere.path()).constData(), native.constData());
+            },
+            false },
+        { "a file", [&] { QFile(folder).open(QIODevice::WriteOnly); }, false },
+        { "another user's",
+            [&] {
+                ::mkdir(native.constData(), 0700);
+                if (::getuid() == 0)
+                    ::chown(native.constData(), 65534, 65534);
+            },
+            ::getuid() != 0 },
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        ::rmdir(native.constData());
+        c.make();
+        QString problem;
+        const QString path = SingleInstance::defaultSocketPath(&problem);
+        if (c.usable) {
+            EXPECT_EQ(path, folder + QStringLiteral("/instance")) << c.name;
+            struct stat st { };
+            ASSERT_EQ(::lstat(native.constData(), &st), 0) << c.name;
+            EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 0777) == 0700 && st.st_uid == ::getuid())
+                << c.name;
+        } else {
+            EXPECT_TRUE(path.isEmpty()) << c.name << " gave " << path.toStdString();
+            EXPECT_TRUE(problem.contains(folder)) << c.name << ": " << problem.toStdString();
+            SingleInstance instance(path);
+            EXPECT_EQ(instance.start({}), SingleInstance::Outcome::unsafe) << c.name;
+        }
+    }
+    QFile::remove(folder);
+}
+
+TEST(SingleInstanceFolderTest, RuntimeFolderOpenToOthersIsRefused)
+{
+    TempFolder runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString folder = runtime.file(QStringLiteral("vantorelle"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    QString problem;
+    EXPECT_TRUE(SingleInstance::defaultSocketPath(&problem).isEmpty());
+    EXPECT_TRUE(problem.contains(folder)) << problem.toStdString();
+}
+
 TEST(SingleInstanceRequestTest, DecodingChecksFramingAndItems)
 {
     QStringList items;
-    const QByteArray good = SingleInstance::encodeRequest(
-        { QStringLiteral("/a//b/../c"), QStringLiteral("relative/x"), QStringLiteral("vantorelle://license/zlib"),
-            QStringLiteral("http://example.invalid/x"), QString(), QString::fromUtf8("/nul\0x", 6) });
+    const QByteArray good = SingleInstance::encodeRequest({ QStringLiteral("/a//b/../c"),
+        QStringLiteral("relative/x"), QStringLiteral("vantorelle://license/zlib"),
+        QStringLiteral("http://example.invalid/x"), QString(), QString::fromUtf8("/nul\0x", 6) });
     ASSERT_TRUE(SingleInstance::decodeRequest(good, &items));
     EXPECT_EQ(items, (QStringList { QStringLiteral("/a/c"), QStringLiteral("vantorelle://license/zlib") }));
 
     const QByteArray badCases[] = {
-        QByteArray(),
-        QByteArray("\x00\x00", 2),
+        QByteArray(), QByteArray("\x00\x00", 2),
         good.left(good.size() - 1), // length says more than arrived
         good + "x", // trailing bytes
         QByteArray("\xff\xff\xff\xff{}", 6), // absurd length

@@ -69,6 +69,8 @@ TEST_F(TimeZoneUpdatesTest, ReadsAUsableRelease)
 TEST_F(TimeZoneUpdatesTest, RefusesReleasesThatAreNotUsable)
 {
     const auto base = test::releaseObject(service, "2026a", archive, std::nullopt);
+    const QString asset = test::assetURL(service, "2026a").toString();
+    const QString assetDir = asset.left(asset.lastIndexOf(u'/') + 1);
     const auto withAsset = [&](const char* key, const QJsonValue& value) {
         QJsonObject object = base;
         QJsonArray assets = object["assets"].toArray();
@@ -93,6 +95,19 @@ TEST_F(TimeZoneUpdatesTest, RefusesReleasesThatAreNotUsable)
         { "other host",
             withAsset("browser_download_url", "https://evil.test/boundaries/releases/download/a.zip") },
         { "outside the path", withAsset("browser_download_url", "https://downloads.test/other/a.zip") },
+        { "query", withAsset("browser_download_url", asset + "?name=x") },
+        { "empty query", withAsset("browser_download_url", asset + "?") },
+        { "fragment", withAsset("browser_download_url", asset + "#part") },
+        { "fragment made of hashes",
+            withAsset("browser_download_url", assetDir + "timezones-###with-oceans") },
+        { "user name", withAsset("browser_download_url", QString(asset).replace("://", "://me@")) },
+        { "path only starts with the download path", withAsset("browser_download_url", asset + ".old") },
+        { "other file of the release", withAsset("browser_download_url", assetDir + "other.zip") },
+        { "other release", withAsset("browser_download_url", QString(asset).replace("/2026a/", "/2025z/")) },
+        { "deeper", withAsset("browser_download_url", assetDir + "x/" + archiveName) },
+        { "dot segments", withAsset("browser_download_url", assetDir + "x/../" + archiveName) },
+        { "encoded slash",
+            withAsset("browser_download_url", QString(asset).replace("/2026a/", "/2026a%2F")) },
         { "size 0", withAsset("size", 0) },
         { "size too large", withAsset("size", double(maxArchiveSize) + 1) },
         { "size not whole", withAsset("size", 12.5) },

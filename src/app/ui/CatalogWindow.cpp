@@ -1,39 +1,128 @@
 #include "app/ui/CatalogWindow.h"
 
 #include "app/ShellWords.h"
-#include "platform/WindowGeometry.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "platform/WindowGeometry.h"
 
+#include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
 namespace vt {
+
+// The library's shown list as rows, read when drawn: a catalog may hold
+// hundreds of thousands of items, so only a new list resets the rows, and an
+// edit or a selection change costs no more than a redraw.
+class CatalogWindow::Rows : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(Catalog& catalog)
+    {
+        const ImageLibrary::Items& shown = catalog.library().cachedDisplayedAssets();
+        if (m_catalog == &catalog && m_items.isSharedWith(shown)) {
+            // Ratings may have changed.
+            if (!m_items.isEmpty())
+                Q_EMIT dataChanged(
+                    index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::DisplayRole });
+            return;
+        }
+        beginResetModel();
+        m_catalog = &catalog;
+        m_items = shown;
+        m_rowOf.clear();
+        m_rowOf.reserve(m_items.size());
+        for (qsizetype row = 0; row < m_items.size(); ++row)
+            m_rowOf.insert(m_items.at(row).id(), int(row));
+        endResetModel();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        m_catalog = nullptr;
+        m_items.clear();
+        m_rowOf.clear();
+        endResetModel();
+    }
+
+    QUuid idAt(int row) const { return m_items.at(row).id(); }
+    int rowOf(const QUuid& id) const { return m_rowOf.value(id, -1); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !m_catalog || !index.isValid() || index.row() >= m_items.size())
+            return {};
+        const ImageAsset& asset = m_items.at(index.row());
+        switch (index.column()) {
+        case 0:
+            return QFileInfo(asset.path()).fileName();
+        case 1:
+            return asset.effectiveType();
+        case 2: {
+            const qint64 stars = std::max<qint64>(0, m_catalog->library().effectiveRating(asset).value_or(0));
+            return QString(int(stars), QChar(0x2605));
+        }
+        }
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        switch (section) {
+        case 0:
+            return ShellWords::nameColumn();
+        case 1:
+            return ShellWords::typeColumn();
+        case 2:
+            return ShellWords::ratingColumn();
+        }
+        return {};
+    }
+
+private:
+    // The library goes with its catalog.
+    QPointer<Catalog> m_catalog;
+    ImageLibrary::Items m_items;
+    QHash<QUuid, int> m_rowOf;
+};
 
 CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     : QMainWindow(parent)
     , m_catalog(&catalog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(3);
-    m_list->setHeaderLabels(
-        { ShellWords::nameColumn(), ShellWords::typeColumn(), ShellWords::ratingColumn() });
+    m_list = new QTreeView(this);
+    m_rows = new Rows(m_list);
+    m_list->setModel(m_rows);
     m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 360);
     setCentralWidget(m_list);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CatalogWindow::noteListSelection);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &CatalogWindow::noteListSelection);
 
     m_status = new QLabel(this);
     m_count = new QLabel(this);
@@ -88,6 +177,9 @@ void CatalogWindow::detach()
     if (m_catalog)
         disconnect(m_catalog, nullptr, this, nullptr);
     m_catalog = nullptr;
+    m_showingSelection = true;
+    m_rows->clear();
+    m_showingSelection = false;
     m_closeApproved = true;
 }
 
@@ -98,13 +190,12 @@ QString CatalogWindow::statusText() const
 
 int CatalogWindow::rowCount() const
 {
-    return m_list->topLevelItemCount();
+    return m_rows->rowCount();
 }
 
 QString CatalogWindow::rowText(int row, int column) const
 {
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    return item ? item->text(column) : QString();
+    return m_rows->index(row, column).data().toString();
 }
 
 void CatalogWindow::closeEvent(QCloseEvent* event)
@@ -166,30 +257,54 @@ void CatalogWindow::refreshItems()
 {
     if (!m_catalog)
         return;
-    const ImageLibrary::Items& shown = m_catalog->library().cachedDisplayedAssets();
-    m_list->setUpdatesEnabled(false);
-    // Rebuilding the rows is no choice of the user's: keep the library's selection.
-    m_fillingList = true;
-    m_list->clear();
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(shown.size());
     const ImageLibrary& library = m_catalog->library();
-    for (const ImageAsset& asset : shown) {
-        const qint64 stars = std::max<qint64>(0, library.effectiveRating(asset).value_or(0));
-        auto* row = new QTreeWidgetItem({ QFileInfo(asset.path()).fileName(), asset.effectiveType(),
-            QString(int(stars), QChar(0x2605)) });
-        row->setData(0, Qt::UserRole, asset.id());
-        rows << row;
+    // New rows are no choice of the user's: the library's selection stays.
+    m_showingSelection = true;
+    m_rows->show(*m_catalog);
+    m_showingSelection = false;
+    showLibrarySelection();
+    m_count->setText(ShellWords::itemCount(library.assets->size()));
+}
+
+void CatalogWindow::showLibrarySelection()
+{
+    if (!m_catalog)
+        return;
+    const ImageLibrary::IDSet& wanted = m_catalog->library().selectedIDs.get();
+    // Runs of adjacent rows, so that selecting everything is one range.
+    QItemSelection rows;
+    const int count = m_rows->rowCount();
+    const int lastColumn = m_rows->columnCount() - 1;
+    int first = -1;
+    qsizetype shownWanted = 0;
+    for (int row = 0; row <= count; ++row) {
+        const bool selected = row < count && wanted.contains(m_rows->idAt(row));
+        shownWanted += selected ? 1 : 0;
+        if (selected && first < 0) {
+            first = row;
+        } else if (!selected && first >= 0) {
+            rows.append(QItemSelectionRange(m_rows->index(first, 0), m_rows->index(row - 1, lastColumn)));
+            first = -1;
+        }
     }
-    m_list->addTopLevelItems(rows);
-    const ImageLibrary::IDSet selected = library.selectedIDs.get();
-    for (QTreeWidgetItem* row : rows)
-        if (selected.contains(row->data(0, Qt::UserRole).toUuid()))
-            row->setSelected(true);
-    m_fillingList = false;
-    m_list->setUpdatesEnabled(true);
-    const qsizetype total = m_catalog->library().assets->size();
-    m_count->setText(ShellWords::itemCount(total));
+    // Left alone when it already shows it: selecting anew would end a selection the user is extending.
+    const ImageLibrary::IDSet shown = selectedInList();
+    if (shown.size() == shownWanted
+        && std::all_of(shown.cbegin(), shown.cend(), [&](const QUuid& id) { return wanted.contains(id); }))
+        return;
+    m_showingSelection = true;
+    m_list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_showingSelection = false;
+}
+
+QSet<QUuid> CatalogWindow::selectedInList() const
+{
+    ImageLibrary::IDSet ids;
+    const QItemSelection selection = m_list->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids.insert(m_rows->idAt(row));
+    return ids;
 }
 
 void CatalogWindow::selectItems(const QSet<QUuid>& ids)
@@ -202,13 +317,12 @@ void CatalogWindow::selectItems(const QSet<QUuid>& ids)
 
 void CatalogWindow::noteListSelection()
 {
-    if (m_fillingList || !m_catalog)
+    if (m_showingSelection || !m_catalog)
         return;
-    ImageLibrary::IDSet ids;
-    for (const QTreeWidgetItem* row : m_list->selectedItems())
-        ids.insert(row->data(0, Qt::UserRole).toUuid());
-    if (ids != m_catalog->library().selectedIDs.get())
-        m_catalog->library().selectedIDs.set(ids);
+    ImageLibrary::IDSet ids = selectedInList();
+    ImageLibrary& library = m_catalog->library();
+    if (ids != library.selectedIDs.get())
+        library.selectedIDs.set(std::move(ids));
 }
 
 bool CatalogWindow::canRateFromKeys() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/CatalogWindowRole.h"
 #include "app/CommandResponder.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "platform/Published.h"
 
 #include <QMainWindow>
@@ -9,8 +9,9 @@
 
 #include <functional>
 
+class QItemSelection;
 class QLabel;
-class QTreeWidget;
+class QTreeView;
 
 namespace vt {
 
@@ -80,20 +81,25 @@ private:
         CatalogWindow& m_window;
     };
 
+    class Rows;
+
     void noteListSelection();
     void refreshTitle();
     void scheduleRefresh();
     void refreshItems();
+    void showLibrarySelection();
+    QSet<QUuid> selectedInList() const;
     void refreshStatus();
     void notePlace();
 
     QPointer<Catalog> m_catalog;
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
+    Rows* m_rows = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_count = nullptr;
     bool m_refreshScheduled = false;
     bool m_closeApproved = false;
-    bool m_fillingList = false;
+    bool m_showingSelection = false;
     Commands m_commands { *this };
     std::vector<Subscription> m_subscriptions;
 };
