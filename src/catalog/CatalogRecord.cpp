@@ -1,12 +1,13 @@
 #include "catalog/CatalogRecord.h"
 
-#include "platform/PathText.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/StarRating.h"
 #include "list/MetaColumns.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaKind.h"
+#include "platform/PathText.h"
 
 #include <QTimeZone>
 
@@ -33,11 +34,6 @@ template <class T> QList<T> sortedList(const QSet<T>& set)
     QList<T> list(set.cbegin(), set.cend());
     std::sort(list.begin(), list.end());
     return list;
-}
-
-int clampedInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const ImageLibrary::IDSet& stopped)
@@ -123,7 +119,7 @@ std::optional<ImageAsset> itemOf(
     if (tile.addStopped.value_or(false))
         read.stoppedOnOpen.insert(id);
     if (tile.editedRating)
-        pending.editedRatings.insert(id, clampedInt(*tile.editedRating));
+        pending.editedRatings.insert(id, StarRating::legal(*tile.editedRating));
     if (tile.editedOrientation && *tile.editedOrientation >= 1 && *tile.editedOrientation <= 8)
         pending.editedOrientations.insert(id, int(*tile.editedOrientation));
     if (tile.editedCaption)

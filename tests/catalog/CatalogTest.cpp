@@ -555,3 +555,42 @@ TEST_F(CatalogTest, AMovedRootIsFollowedAndWrittenQuietly)
     EXPECT_TRUE(catalog->quietDirty());
     EXPECT_FALSE(catalog->isDocumentEdited());
 }
+
+TEST_F(CatalogTest, StoredRatingsBeyondTheStarsOpenAsRatings)
+{
+    // An edit of 2^40 stars and files that claimed 2^31 + 5 and -7.
+    const qint64 huge = qint64(1) << 40;
+    const QString package = makePackage(QStringLiteral("Trips"), sample(), [&](PlistValue::Dictionary& root) {
+        PlistValue::Array tiles = root.value(QStringLiteral("tiles")).toArray();
+        const auto withFileRating = [](qint64 rating) {
+            AssetMetadata meta;
+            ExtendedMetadata ext;
+            ext.rating = rating;
+            meta.extendedMetadata = ext;
+            return meta.toPlist();
+        };
+        PlistValue::Dictionary a = tiles[0].toDictionary();
+        a.insert(QStringLiteral("editedRating"), PlistValue(huge));
+        a.insert(QStringLiteral("metadata"), withFileRating(-7));
+        tiles[0] = PlistValue(a);
+        PlistValue::Dictionary b = tiles[1].toDictionary();
+        b.insert(QStringLiteral("metadata"), withFileRating((qint64(1) << 31) + 5));
+        tiles[1] = PlistValue(b);
+        root.insert(QStringLiteral("tiles"), PlistValue(tiles));
+    });
+    auto catalog = open(package);
+    const ImageLibrary& library = catalog->library();
+    ASSERT_EQ(library.assets->size(), 2);
+    EXPECT_EQ(library.editedRatings->value(first), 5);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 5);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(1)), 5);
+    // Mended when read, so opening changed nothing the user would save.
+    EXPECT_FALSE(catalog->isDocumentEdited());
+    // A file's own rating stays as read in its record.
+    EXPECT_EQ(library.assets->at(1).extendedMetadata()->rating, (qint64(1) << 31) + 5);
+
+    rate(*catalog, first, std::nullopt);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 0);
+    rate(*catalog, first, -1);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), -1);
+}

@@ -1,9 +1,10 @@
 #include "app/ui/CatalogWindow.h"
 
 #include "app/ShellWords.h"
-#include "platform/WindowGeometry.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "library/StarRating.h"
+#include "platform/WindowGeometry.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -175,9 +176,9 @@ void CatalogWindow::refreshItems()
     rows.reserve(shown.size());
     const ImageLibrary& library = m_catalog->library();
     for (const ImageAsset& asset : shown) {
-        const qint64 stars = std::max<qint64>(0, library.effectiveRating(asset).value_or(0));
-        auto* row = new QTreeWidgetItem({ QFileInfo(asset.path()).fileName(), asset.effectiveType(),
-            QString(int(stars), QChar(0x2605)) });
+        const int stars = StarRating::stars(library.effectiveRating(asset));
+        auto* row = new QTreeWidgetItem(
+            { QFileInfo(asset.path()).fileName(), asset.effectiveType(), QString(stars, QChar(0x2605)) });
         row->setData(0, Qt::UserRole, asset.id());
         rows << row;
     }
@@ -229,10 +230,10 @@ bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
     }
     // Ticked when every selected item has exactly this rating.
     const ImageLibrary& library = m_window.m_catalog->library();
-    QSet<qint64> ratings;
+    QSet<int> ratings;
     for (const ImageAsset& asset : library.assets.get())
         if (library.selectedIDs->contains(asset.id()))
-            ratings.insert(std::max<qint64>(0, library.effectiveRating(asset).value_or(0)));
+            ratings.insert(StarRating::stars(library.effectiveRating(asset)));
     item.checked = ratings.size() == 1 && *ratings.cbegin() == item.tag;
     return item.enabled = true;
 }
