@@ -342,14 +342,12 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
 {
     // Pictures first, so that every view drawn from here on finds them.
     library.thumbnailStore.children = extras.thumbnails.value_or(QHash<QString, QByteArray> {});
+    library.thumbnailStore.onDisk = std::move(extras.thumbnailsOnDisk);
     library.thumbnailStore.directoryIsCurrent = true;
     QSet<QUuid> provisional;
-    for (const QUuid& id : std::as_const(extras.sharpenOnOpen)) {
-        const QString name = uuidText(id);
-        if (library.thumbnailStore.children.contains(name + QStringLiteral(".heic"))
-            || library.thumbnailStore.children.contains(name + QStringLiteral(".jpg")))
+    for (const QUuid& id : std::as_const(extras.sharpenOnOpen))
+        if (library.thumbnailStore.hasCached(id))
             provisional.insert(id);
-    }
     library.thumbnailStore.provisionalIDs = provisional;
     library.stoppedIDs = extras.stoppedOnOpen;
     library.unreadAlertOffAt = pending.unreadAlertOffAt;
