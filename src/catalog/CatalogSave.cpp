@@ -1,9 +1,8 @@
 #include "catalog/Catalog.h"
 
-#include "catalog/CatalogInUse.h"
-#include "platform/PathText.h"
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogInUse.h"
 #include "catalog/CatalogSaveFailure.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWriter.h"
@@ -12,6 +11,7 @@
 #include "catalog/PreviousCopies.h"
 #include "catalog/SaveProgressIndicator.h"
 #include "library/ImageLibrary.h"
+#include "platform/PathText.h"
 #include "platform/SerialQueue.h"
 
 #include <QPointer>
@@ -33,15 +33,6 @@ QString newCatalogID()
 bool samePlace(const std::optional<QString>& a, const QString& b)
 {
     return a && PathText::canonical(*a) == PathText::canonical(b);
-}
-
-void flush(const QString& path, bool folder)
-{
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 DocumentError changedElsewhereError(const CatalogChangedElsewhere& changed)
@@ -221,9 +212,8 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
 void Catalog::write(const QString& url, const QString& type, SaveOperation operation,
     const std::optional<QString>& originalContentsURL)
 {
+    // Every file and folder of the new package is flushed as it is written.
     Document::write(url, type, operation, originalContentsURL);
-    flush(url + QStringLiteral("/catalog.plist"), false);
-    flush(url, true);
 }
 
 FileWrapper Catalog::fileWrapper(const QString&)
