@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } catch (const vt::CatalogError&) {
         return 0;
     }
+    // A stored edit is a star rating whatever the file said.
+    for (const vt::CatalogTile& tile : data.tiles.value_or(QList<vt::CatalogTile> {}))
+        if (tile.editedRating && (*tile.editedRating < -1 || *tile.editedRating > 5))
+            std::abort();
     const std::shared_ptr<const vt::KeptFields> kept = vt::KeptFields::find(opened.raw, data);
     try {
         const QByteArray saved = vt::CatalogFormat::encode(data, kept.get());

@@ -27,6 +27,10 @@ Catalog::Catalog()
     setFileType(QString::fromLatin1(typeName));
     // A save in flight counts among the package writes that quitting waits for.
     setWritesGroup(&PackageWrites::pending());
+    // Pictures are read from wherever the catalog lives when they are asked for.
+    m_library->thumbnailStore.readFromPackage = [this](const QString& name) -> std::optional<QByteArray> {
+        return fileURL() ? readPicture(*fileURL(), name) : std::nullopt;
+    };
     registry().append(this);
 }
 

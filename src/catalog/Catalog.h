@@ -76,6 +76,17 @@ public:
     static const QList<Catalog*>& openCatalogs();
 
     // --- Reading a package
+    // What opening reads of a package it did not make: catalog.plist, of at
+    // most catalogLimit bytes, and the names of the regular files in a real
+    // "Thumbnails" folder, whose bytes are read when they are asked for (at
+    // most pictureLimit each). Throws DocumentError when the package folder
+    // cannot be opened.
+    static constexpr qint64 catalogLimit = qint64(1) << 30;
+    static constexpr qint64 pictureLimit = qint64(32) << 20;
+    static FileWrapper readPackage(const QString& url);
+    // One picture of the package's "Thumbnails" folder; none when it is no
+    // regular file of a real folder, or larger than pictureLimit.
+    static std::optional<QByteArray> readPicture(const QString& package, const QString& name);
     void read(const QString& url, const QString& type) override;
     void read(const FileWrapper& wrapper, const QString& type) override;
     // The backup a damaged-catalog error offers to open instead; none for
@@ -200,6 +211,7 @@ private:
     std::optional<PendingOpen> m_pendingOpen;
     QList<AccessRoot> m_pendingLaterRoots;
     std::optional<QHash<QString, QByteArray>> m_pendingThumbnails;
+    QSet<QString> m_pendingThumbnailsOnDisk;
     QSet<QUuid> m_sharpenOnOpen;
     QSet<QUuid> m_stoppedOnOpen;
     std::shared_ptr<const KeptFields> m_keptFields;

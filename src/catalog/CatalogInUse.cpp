@@ -2,6 +2,7 @@
 
 #include "platform/BinaryPlist.h"
 #include "platform/DurableWrite.h"
+#include "platform/FilePackage.h"
 #include "platform/PlistValue.h"
 
 #include <QByteArray>
@@ -176,12 +177,11 @@ bool write(const Marker& marker, const QString& package)
 
 std::optional<Marker> read(const QString& package)
 {
-    QFile file(markerPath(package));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     // A marker is a few hundred bytes; anything far larger is not one.
-    const QByteArray bytes = file.read(64 * 1024);
-    return decode(bytes);
+    const std::optional<QByteArray> bytes = FilePackage::readFile(markerPath(package), 64 * 1024);
+    if (!bytes)
+        return std::nullopt;
+    return decode(*bytes);
 }
 
 void remove(const QString& session, const QString& package)

@@ -40,7 +40,7 @@ Catalog::Preread Catalog::preread(const QString& url)
     result.stamp = CatalogStamp::of(url);
     if (!result.refused) {
         try {
-            result.wrapper = FileWrapper::read(url);
+            result.wrapper = readPackage(url);
         } catch (const std::exception&) {
             result.wrapper.reset();
         }

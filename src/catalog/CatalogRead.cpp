@@ -1,6 +1,5 @@
 #include "catalog/Catalog.h"
 
-#include "platform/PathText.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogOpenWords.h"
@@ -10,13 +9,19 @@
 #include "grid/TileDetailPrefs.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "platform/FilePackage.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt {
@@ -62,7 +67,7 @@ void Catalog::read(const QString& url, const QString& type)
     if (readRefused(url + QStringLiteral("/catalog.plist"), R_OK) || readRefused(url, R_OK | X_OK))
         throw refusal(url);
     try {
-        Document::read(url, type);
+        read(readPackage(url), type);
     } catch (const CatalogError& error) {
         if (error.kind() == CatalogError::damaged)
             if (const std::optional<QString> backup = PreviousCopies::find(url))
@@ -128,19 +133,79 @@ std::optional<QString> Catalog::offeredBackup(const DocumentError& error)
     return error.filePath;
 }
 
+FileWrapper Catalog::readPackage(const QString& url)
+{
+    const int package
+        = ::open(QFile::encodeName(url).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (package < 0 && errno == ENOTDIR)
+        return FileWrapper::file({}); // no package: damaged
+    if (package < 0)
+        throw DocumentError::posix(errno, url);
+    FileWrapper result = FileWrapper::folder();
+    // Anything else the package holds (leftovers of a killed save, files put
+    // there by others) is never read.
+    if (std::optional<QByteArray> plist
+        = FilePackage::readFileAt(package, QStringLiteral("catalog.plist"), catalogLimit))
+        result.children.insert(QStringLiteral("catalog.plist"), FileWrapper::file(std::move(*plist)));
+    const int thumbnails = FilePackage::openFolderAt(package, QStringLiteral("Thumbnails"));
+    ::close(package);
+    if (thumbnails < 0)
+        return result;
+    FileWrapper folder = FileWrapper::folder();
+    if (DIR* dir = ::fdopendir(thumbnails)) {
+        while (const dirent* entry = ::readdir(dir)) {
+            struct stat info { };
+            if (entry->d_name[0] == '.'
+                || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISREG(info.st_mode))
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            folder.children.insert(
+                name, FileWrapper::deferredFile([url, name] { return readPicture(url, name); }));
+        }
+        ::closedir(dir);
+    } else {
+        ::close(thumbnails);
+    }
+    result.children.insert(QStringLiteral("Thumbnails"), std::move(folder));
+    return result;
+}
+
+std::optional<QByteArray> Catalog::readPicture(const QString& package, const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    const int root = ::open(QFile::encodeName(package).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return std::nullopt;
+    const int folder = FilePackage::openFolderAt(root, QStringLiteral("Thumbnails"));
+    ::close(root);
+    if (folder < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = FilePackage::readFileAt(folder, name, pictureLimit);
+    ::close(folder);
+    return bytes;
+}
+
 void Catalog::read(const FileWrapper& wrapper, const QString&)
 {
     m_pendingThumbnails.reset();
+    m_pendingThumbnailsOnDisk.clear();
     if (const FileWrapper* thumbnails = wrapper.child(QStringLiteral("Thumbnails"));
         thumbnails && thumbnails->isFolder()) {
         QHash<QString, QByteArray> files;
-        for (auto it = thumbnails->children.cbegin(); it != thumbnails->children.cend(); ++it)
-            if (!it->isFolder())
+        for (auto it = thumbnails->children.cbegin(); it != thumbnails->children.cend(); ++it) {
+            if (it->isFolder())
+                continue;
+            if (it->isLoaded())
                 files.insert(it.key(), it->contents);
+            else
+                m_pendingThumbnailsOnDisk.insert(it.key());
+        }
         m_pendingThumbnails = std::move(files);
     }
     const FileWrapper* plist = wrapper.isFolder() ? wrapper.child(QStringLiteral("catalog.plist")) : nullptr;
-    if (!plist || plist->isFolder() || plist->contents.isEmpty())
+    if (!plist || plist->isFolder() || !plist->isLoaded() || plist->contents.isEmpty())
         throw CatalogError(CatalogError::damaged);
     const CatalogFormat::Opened opened = CatalogFormat::open(plist->contents);
     CatalogData data;
@@ -220,6 +285,7 @@ void Catalog::applyPendingData()
     m_pendingOpen.reset();
     CatalogRecord::Applying extras;
     extras.thumbnails = std::exchange(m_pendingThumbnails, std::nullopt);
+    extras.thumbnailsOnDisk = std::exchange(m_pendingThumbnailsOnDisk, {});
     extras.sharpenOnOpen = std::exchange(m_sharpenOnOpen, {});
     extras.stoppedOnOpen = std::exchange(m_stoppedOnOpen, {});
     extras.laterRoots = std::exchange(m_pendingLaterRoots, {});

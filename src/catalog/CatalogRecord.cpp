@@ -3,6 +3,7 @@
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/StarRating.h"
 #include "list/MetaColumns.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaKind.h"
@@ -31,11 +32,6 @@ template <class T> QList<T> sortedList(const QSet<T>& set)
     QList<T> list(set.cbegin(), set.cend());
     std::sort(list.begin(), list.end());
     return list;
-}
-
-int clampedInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const ImageLibrary::IDSet& stopped)
@@ -121,7 +117,7 @@ std::optional<ImageAsset> itemOf(
     if (tile.addStopped.value_or(false))
         read.stoppedOnOpen.insert(id);
     if (tile.editedRating)
-        pending.editedRatings.insert(id, clampedInt(*tile.editedRating));
+        pending.editedRatings.insert(id, StarRating::legal(*tile.editedRating));
     if (tile.editedOrientation && *tile.editedOrientation >= 1 && *tile.editedOrientation <= 8)
         pending.editedOrientations.insert(id, int(*tile.editedOrientation));
     if (tile.editedCaption)
@@ -343,14 +339,12 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
 {
     // Pictures first, so that every view drawn from here on finds them.
     library.thumbnailStore.children = extras.thumbnails.value_or(QHash<QString, QByteArray> {});
+    library.thumbnailStore.onDisk = std::move(extras.thumbnailsOnDisk);
     library.thumbnailStore.directoryIsCurrent = true;
     QSet<QUuid> provisional;
-    for (const QUuid& id : std::as_const(extras.sharpenOnOpen)) {
-        const QString name = uuidText(id);
-        if (library.thumbnailStore.children.contains(name + QStringLiteral(".heic"))
-            || library.thumbnailStore.children.contains(name + QStringLiteral(".jpg")))
+    for (const QUuid& id : std::as_const(extras.sharpenOnOpen))
+        if (library.thumbnailStore.hasCached(id))
             provisional.insert(id);
-    }
     library.thumbnailStore.provisionalIDs = provisional;
     library.stoppedIDs = extras.stoppedOnOpen;
     library.unreadAlertOffAt = pending.unreadAlertOffAt;

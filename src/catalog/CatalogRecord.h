@@ -1,11 +1,11 @@
 #pragma once
 
 #include "adding/UnfinishedAdd.h"
-#include "platform/WindowGeometry.h"
 #include "catalog/CatalogData.h"
 #include "catalog/PendingOpen.h"
 #include "grid/TileDetails.h"
 #include "library/AccessRoot.h"
+#include "platform/WindowGeometry.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,6 +57,8 @@ struct Read {
 struct Applying {
     // The package's thumbnails by file name; none when it has no such folder.
     std::optional<QHash<QString, QByteArray>> thumbnails;
+    // The names of the package's thumbnails that were not read.
+    QSet<QString> thumbnailsOnDisk;
     QSet<QUuid> sharpenOnOpen;
     QSet<QUuid> stoppedOnOpen;
     // Roots on other drives that reading left unresolved.

@@ -35,15 +35,6 @@ bool samePlace(const std::optional<QString>& a, const QString& b)
     return a && PathText::canonical(*a) == PathText::canonical(b);
 }
 
-void flush(const QString& path, bool folder)
-{
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 DocumentError changedElsewhereError(const CatalogChangedElsewhere& changed)
 {
     return DocumentError(QString::fromLatin1(CatalogSaveFailure::saveDomain),
@@ -221,9 +212,8 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
 void Catalog::write(const QString& url, const QString& type, SaveOperation operation,
     const std::optional<QString>& originalContentsURL)
 {
+    // Every file and folder of the new package is flushed as it is written.
     Document::write(url, type, operation, originalContentsURL);
-    flush(url + QStringLiteral("/catalog.plist"), false);
-    flush(url, true);
 }
 
 FileWrapper Catalog::fileWrapper(const QString&)

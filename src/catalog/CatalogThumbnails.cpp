@@ -37,7 +37,7 @@ void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot)
             store.unsaved.erase(now);
     }
     for (const QString& name : snapshot.deletes)
-        if (!store.children.contains(name))
+        if (!store.has(name))
             store.unsavedDeletes.remove(name);
     if (store.unsaved.isEmpty() && store.unsavedDeletes.isEmpty())
         store.directoryIsCurrent = true;
@@ -49,6 +49,12 @@ FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* item
     for (auto it = store.children.cbegin(); it != store.children.cend(); ++it)
         if (!itemIDs || itemIDs->contains(itemOf(it.key())))
             folder.children.insert(it.key(), FileWrapper::file(it.value()));
+    // Pictures never read are read one at a time as they are written.
+    for (const QString& name : store.onDisk)
+        if (!folder.children.contains(name) && (!itemIDs || itemIDs->contains(itemOf(name))))
+            folder.children.insert(name, FileWrapper::deferredFile([read = store.readFromPackage, name] {
+                return read ? read(name) : std::nullopt;
+            }));
     return folder;
 }
 

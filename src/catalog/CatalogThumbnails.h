@@ -35,7 +35,8 @@ SaveSnapshot keptOnly(const SaveSnapshot& snapshot, const QSet<QString>& itemIDs
 void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot);
 
 // The "Thumbnails" folder of a whole new package; with `itemIDs`, only the
-// pictures of those items.
+// pictures of those items. Pictures still in the package are read when the
+// folder is written.
 FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* itemIDs = nullptr);
 
 } // namespace CatalogThumbnails

@@ -4,15 +4,15 @@
 #include "catalog/Identity.h"
 #include "catalog/PreviousCopies.h"
 #include "platform/DocumentError.h"
+#include "platform/FilePackage.h"
 
-#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTimeZone>
-#include <QUuid>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <sys/stat.h>
@@ -25,6 +25,9 @@ namespace {
 std::mutex g_callsLock;
 std::optional<Calls> g_calls;
 
+// A catalog file is never copied beyond this size.
+constexpr qint64 kCopyLimit = qint64(1) << 30;
+
 Calls current()
 {
     std::lock_guard lock(g_callsLock);
@@ -33,7 +36,7 @@ Calls current()
 
 QByteArray native(const QString& path)
 {
-    return path.toUtf8();
+    return QFile::encodeName(path);
 }
 
 void tell(const Calls& calls, Step step)
@@ -42,80 +45,152 @@ void tell(const Calls& calls, Step step)
         calls.reached(step);
 }
 
-// Writes the bytes to a new file (plain write: the caller renames it into place).
-void writeFile(const Calls& calls, const QString& path, const QByteArray& bytes)
+// A folder descriptor closed when it goes.
+class Folder {
+public:
+    Folder() = default;
+    explicit Folder(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Folder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    Folder& operator=(Folder&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    explicit operator bool() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// 64 random bits: a temporary name nobody can guess ahead.
+QString randomToken()
 {
-    const QByteArray name = native(path);
-    const int fd = calls.open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const quint64 value = QRandomGenerator::system()->generate64();
+    return QString::number(value, 16).rightJustified(16, QLatin1Char('0'));
+}
+
+// Writes the bytes to a new file of the folder (never through a link, never
+// into a file that was there) and flushes it on the same descriptor. With a
+// mode, the file gets exactly that mode. Removes the file on failure.
+void writeFileAt(const Calls& calls, int folder, const QString& name, const QByteArray& bytes,
+    std::optional<mode_t> mode, const QString& shown)
+{
+    const QByteArray entry = native(name);
+    const int fd
+        = calls.open(folder, entry.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw DocumentError::posix(errno, path);
+        throw DocumentError::posix(errno, shown);
+    auto fail = [&](int error, bool open) {
+        if (open)
+            calls.close(fd);
+        ::unlinkat(folder, entry.constData(), 0);
+        throw DocumentError::posix(error, shown);
+    };
     const char* data = bytes.constData();
     size_t left = size_t(bytes.size());
     while (left > 0) {
         const ssize_t written = calls.write(fd, data, left);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            calls.close(fd);
-            ::unlink(name.constData());
-            throw DocumentError::posix(error, path);
-        }
+        if (written <= 0)
+            fail(written < 0 ? errno : EIO, true);
         data += written;
         left -= size_t(written);
     }
-    if (calls.close(fd) != 0) {
-        const int error = errno;
-        ::unlink(name.constData());
-        throw DocumentError::posix(error, path);
-    }
+    if (mode && ::fchmod(fd, *mode) != 0)
+        fail(errno, true);
+    // Some file systems cannot flush and say so with EINVAL: nothing more can be done there.
+    if (calls.fsync(fd) != 0 && errno != EINVAL)
+        fail(errno, true);
+    // Network file systems may report a failed write only when the file is closed.
+    if (calls.close(fd) != 0)
+        fail(errno, false);
 }
 
-// Linux has no stronger flush than fsync; a file that cannot be opened is skipped.
-void flush(const Calls& calls, const QString& path, bool folder)
+// Flushes the names of a folder; false with errno set on failure.
+bool flushFolder(const Calls& calls, int folder)
 {
-    const QByteArray name = native(path);
-    const int fd = calls.open(name.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0), 0);
-    if (fd < 0)
-        return;
-    calls.fsync(fd);
-    calls.close(fd);
+    return calls.fsync(folder) == 0 || errno == EINVAL;
 }
 
-bool pathExists(const QString& path)
+std::optional<QDateTime> modificationDate(int folder, const char* name)
 {
     struct stat st { };
-    return ::lstat(native(path).constData(), &st) == 0;
-}
-
-std::optional<QDateTime> modificationDate(const QString& path)
-{
-    struct stat st { };
-    if (::stat(native(path).constData(), &st) != 0)
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(
         qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
-void removeLeftoversIn(const QString& folder, const QDateTime& now)
+// The entries of a folder, "." and ".." left out.
+QList<QByteArray> entriesOf(int folder)
 {
-    QDir dir(folder);
-    const QStringList names
-        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        if (!name.startsWith(QLatin1String(temporaryPrefix)))
+    QList<QByteArray> names;
+    const int listing = ::dup(folder);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes an entry of the folder, a folder with everything inside it; links
+// are removed, never followed.
+void removeAt(int folder, const QByteArray& name, int depth = 0)
+{
+    if (::unlinkat(folder, name.constData(), 0) == 0 || (errno != EISDIR && errno != EPERM) || depth > 64)
+        return;
+    const Folder inner(FilePackage::openFolderAt(folder, QFile::decodeName(name)));
+    if (!inner)
+        return;
+    for (const QByteArray& entry : entriesOf(inner.fd()))
+        removeAt(inner.fd(), entry, depth + 1);
+    ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+}
+
+void removeLeftoversIn(int folder, const QDateTime& now)
+{
+    for (const QByteArray& name : entriesOf(folder)) {
+        if (!name.startsWith(temporaryPrefix))
             continue;
-        const QString path = folder + QLatin1Char('/') + name;
         struct stat st { };
         // A date that cannot be read counts as the distant past.
         qint64 seconds = std::numeric_limits<qint64>::min() / 2;
-        if (::lstat(native(path).constData(), &st) == 0)
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             seconds = qint64(st.st_mtim.tv_sec);
-        if (now.toSecsSinceEpoch() - seconds > leftoverAgeSeconds) {
-            std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::path(native(path).toStdString()), ignored);
-        }
+        if (now.toSecsSinceEpoch() - seconds > leftoverAgeSeconds)
+            removeAt(folder, name);
     }
+}
+
+Folder openPackage(const QString& package)
+{
+    return Folder(::open(native(package).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+}
+
+// A name of a file directly inside "Thumbnails".
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
 }
 
 } // namespace
@@ -123,12 +198,16 @@ void removeLeftoversIn(const QString& folder, const QDateTime& now)
 Calls Calls::system()
 {
     Calls calls;
-    calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    calls.open = [](int folder, const char* name, int flags, mode_t mode) {
+        return ::openat(folder, name, flags, mode);
+    };
     calls.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
     calls.fsync = [](int fd) { return ::fsync(fd); };
     calls.close = [](int fd) { return ::close(fd); };
-    calls.rename = [](const char* from, const char* to) { return ::rename(from, to); };
-    calls.link = [](const char* from, const char* to) { return ::link(from, to); };
+    calls.rename
+        = [](int folder, const char* from, const char* to) { return ::renameat(folder, from, folder, to); };
+    calls.link
+        = [](int folder, const char* from, const char* to) { return ::linkat(folder, from, folder, to, 0); };
     return calls;
 }
 
@@ -162,7 +241,7 @@ bool canWriteInPlace(const QString& package)
     struct stat st { };
     if (::stat(native(package).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    return pathExists(package + QStringLiteral("/catalog.plist"));
+    return ::lstat(native(package + QStringLiteral("/catalog.plist")).constData(), &st) == 0;
 }
 
 void checkUnchanged(const CatalogWriteFiles& files, const QString& package)
@@ -176,8 +255,13 @@ void checkUnchanged(const CatalogWriteFiles& files, const QString& package)
 
 void removeLeftovers(const QString& package, const QDateTime& now)
 {
-    removeLeftoversIn(package, now);
-    removeLeftoversIn(package + QStringLiteral("/Thumbnails"), now);
+    const Folder root = openPackage(package);
+    if (!root)
+        return;
+    removeLeftoversIn(root.fd(), now);
+    const Folder thumbnails(FilePackage::openFolderAt(root.fd(), QStringLiteral("Thumbnails")));
+    if (thumbnails)
+        removeLeftoversIn(thumbnails.fd(), now);
 }
 
 std::optional<CatalogStamp> writeInPlace(
@@ -194,40 +278,64 @@ std::optional<CatalogStamp> writeInPlace(
     const QByteArray bytes = encode();
     tell(calls, Step::encoded);
 
+    const Folder root = openPackage(package);
+    if (!root)
+        throw DocumentError::posix(errno, package);
     // 5: one token for every temporary name of this write.
-    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QLatin1Char('-');
-    const QString temporary = QLatin1String(temporaryPrefix) + token;
+    const QString temporary = QLatin1String(temporaryPrefix) + randomToken() + QLatin1Char('-');
 
-    // 6, 7: thumbnails first, so every catalog.plist in place names only files that exist.
+    // 6, 7: thumbnails first, so every catalog.plist in place names only files
+    // that exist, flushed with the folder that holds them.
     const QString thumbnails = package + QStringLiteral("/Thumbnails");
-    if (!files.thumbWrites.isEmpty() && !pathExists(thumbnails)) {
-        if (::mkdir(native(thumbnails).constData(), 0755) != 0)
-            throw DocumentError::posix(errno, thumbnails);
+    Folder thumbs;
+    if (!files.thumbWrites.isEmpty() || !files.thumbDeletes.isEmpty()) {
+        thumbs = Folder(FilePackage::openFolderAt(root.fd(), QStringLiteral("Thumbnails")));
+        const int opening = errno;
+        if (!thumbs && opening == ENOENT && !files.thumbWrites.isEmpty()) {
+            if (::mkdirat(root.fd(), "Thumbnails", 0755) != 0)
+                throw DocumentError::posix(errno, thumbnails);
+            thumbs = Folder(FilePackage::openFolderAt(root.fd(), QStringLiteral("Thumbnails")));
+            if (!thumbs)
+                throw DocumentError::posix(errno, thumbnails);
+            if (!flushFolder(calls, root.fd()))
+                throw DocumentError::posix(errno, package);
+        } else if (!thumbs && opening != ENOENT && !files.thumbWrites.isEmpty()) {
+            // A link or a file in its place: nothing is written through it.
+            throw DocumentError::posix(opening == ELOOP ? ENOTDIR : opening, thumbnails);
+        }
     }
     for (auto it = files.thumbWrites.cbegin(); it != files.thumbWrites.cend(); ++it) {
-        const QString target = thumbnails + QLatin1Char('/') + it.key();
-        const QString part = thumbnails + QLatin1Char('/') + temporary + it.key();
-        writeFile(calls, part, it.value());
-        if (calls.rename(native(part).constData(), native(target).constData()) != 0) {
+        if (!plainName(it.key()))
+            throw DocumentError::posix(EINVAL, thumbnails + QLatin1Char('/') + it.key());
+        const QString part = temporary + it.key();
+        writeFileAt(calls, thumbs.fd(), part, it.value(), std::nullopt, thumbnails + QLatin1Char('/') + part);
+        if (calls.rename(thumbs.fd(), native(part).constData(), native(it.key()).constData()) != 0) {
             const int error = errno;
-            ::unlink(native(part).constData());
+            ::unlinkat(thumbs.fd(), native(part).constData(), 0);
             throw DocumentError::posix(error);
         }
     }
+    if (!files.thumbWrites.isEmpty() && !flushFolder(calls, thumbs.fd()))
+        throw DocumentError::posix(errno, thumbnails);
     tell(calls, Step::thumbnailsWritten);
 
-    // 8: the new catalog under its temporary name, flushed.
+    // 8: the new catalog under its temporary name, flushed, with the mode of
+    // the file it replaces.
     const QString catalog = package + QStringLiteral("/catalog.plist");
-    const QString catalogPart = package + QLatin1Char('/') + temporary + QStringLiteral("catalog.plist");
-    writeFile(calls, catalogPart, bytes);
-    flush(calls, catalogPart, false);
+    const QString catalogPart = temporary + QStringLiteral("catalog.plist");
+    std::optional<mode_t> mode;
+    struct stat replaced { };
+    if (::fstatat(root.fd(), "catalog.plist", &replaced, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(replaced.st_mode))
+        mode = replaced.st_mode & 0777;
+    writeFileAt(calls, root.fd(), catalogPart, bytes, mode, package + QLatin1Char('/') + catalogPart);
     tell(calls, Step::catalogFlushed);
 
     // 9: someone may have written while we did.
     try {
         checkUnchanged(files, package);
     } catch (...) {
-        ::unlink(native(catalogPart).constData());
+        ::unlinkat(root.fd(), native(catalogPart).constData(), 0);
         throw;
     }
 
@@ -235,34 +343,59 @@ std::optional<CatalogStamp> writeInPlace(
     std::optional<QDateTime> previousDate;
     QString previous;
     if (files.makePreviousCopy) {
-        previousDate = modificationDate(catalog);
-        const QString candidate = package + QLatin1Char('/') + temporary + QStringLiteral("previous.plist");
-        if (calls.link(native(catalog).constData(), native(candidate).constData()) == 0
-            || QFile::copy(catalog, candidate))
+        previousDate = modificationDate(root.fd(), "catalog.plist");
+        const QString candidate = temporary + QStringLiteral("previous.plist");
+        if (calls.link(root.fd(), "catalog.plist", native(candidate).constData()) == 0) {
             previous = candidate;
+        } else if (const std::optional<QByteArray> old
+            = FilePackage::readFileAt(root.fd(), QStringLiteral("catalog.plist"), kCopyLimit)) {
+            try {
+                writeFileAt(calls, root.fd(), candidate, *old, mode, package + QLatin1Char('/') + candidate);
+                previous = candidate;
+            } catch (const DocumentError&) {
+                // The save goes on without a backup.
+            }
+        }
     }
     tell(calls, Step::previousMade);
 
     // 11: the moment the new state takes effect.
-    if (calls.rename(native(catalogPart).constData(), native(catalog).constData()) != 0) {
-        const int error = errno;
-        ::unlink(native(catalogPart).constData());
+    auto dropTemporaries = [&] {
+        ::unlinkat(root.fd(), native(catalogPart).constData(), 0);
         if (!previous.isEmpty())
-            ::unlink(native(previous).constData());
+            ::unlinkat(root.fd(), native(previous).constData(), 0);
+    };
+    if (calls.rename(root.fd(), native(catalogPart).constData(), "catalog.plist") != 0) {
+        const int error = errno;
+        dropTemporaries();
         throw DocumentError::posix(error, catalog);
     }
     tell(calls, Step::renamed);
 
-    // 12 to 17: nothing below throws.
-    flush(calls, package, true);
+    // 12: the rename reaches the disk, or the save failed: the old catalog
+    // goes back when it is still held.
+    if (!flushFolder(calls, root.fd())) {
+        const int error = errno;
+        if (!previous.isEmpty()
+            && calls.rename(root.fd(), native(previous).constData(), "catalog.plist") == 0) {
+            previous.clear();
+            flushFolder(calls, root.fd());
+        }
+        dropTemporaries();
+        throw DocumentError::posix(error, package);
+    }
+
+    // 13 to 17: nothing below throws.
     const std::optional<CatalogStamp> stamp = CatalogStamp::of(package);
     Identity::set(files.catalogID, package, Identity::catalogIDKey);
-    for (const QString& name : files.thumbDeletes)
-        ::unlink(native(thumbnails + QLatin1Char('/') + name).constData());
+    if (thumbs)
+        for (const QString& name : files.thumbDeletes)
+            if (plainName(name))
+                ::unlinkat(thumbs.fd(), native(name).constData(), 0);
     if (!previous.isEmpty()) {
-        PreviousCopies::make(previous, files.catalogID, files.catalogName, package,
-            previousDate.value_or(QDateTime::currentDateTime()));
-        ::unlink(native(previous).constData());
+        PreviousCopies::make(package + QLatin1Char('/') + previous, files.catalogID, files.catalogName,
+            package, previousDate.value_or(QDateTime::currentDateTime()));
+        ::unlinkat(root.fd(), native(previous).constData(), 0);
     }
     return stamp;
 }

@@ -13,8 +13,10 @@ namespace vt {
 
 // Writes a new state of a catalog into its existing package without replacing
 // the package folder: new files go to temporary names and are renamed into
-// place, catalog.plist is flushed, the replaced catalog file can become the
-// backup, and a catalog.plist changed by someone else is never overwritten.
+// place, everything catalog.plist names is flushed before it, the replaced
+// catalog file can become the backup, and a catalog.plist changed by someone
+// else is never overwritten. Every name is taken relative to the package
+// folder; a link in the place of "Thumbnails" or of a file is never followed.
 namespace CatalogWriter {
 
 inline constexpr const char* temporaryPrefix = ".vantorelle-saving-";
@@ -30,14 +32,17 @@ bool canWriteInPlace(const QString& package);
 // readable stamp differs from it.
 void checkUnchanged(const CatalogWriteFiles& files, const QString& package);
 
-// Removes ".vantorelle-saving-" entries of the package and its "Thumbnails"
-// folder that are more than 600 s older than now (and those whose date cannot
-// be read). Never fails.
+// Removes ".vantorelle-saving-" entries of the package and of its
+// "Thumbnails" folder (when that is a real folder) that are more than 600 s
+// older than now (and those whose date cannot be read). Never fails.
 void removeLeftovers(const QString& package, const QDateTime& now);
 
 // The write itself. Throws DocumentError (file system failures, a missing
-// package) or CatalogChangedElsewhere; returns the new catalog.plist's stamp,
-// none when it cannot be read. Callers hold the catalog's write lock.
+// package, a "Thumbnails" that is no real folder when pictures are to be
+// written) or CatalogChangedElsewhere; the catalog.plist in place then is the
+// one that was there before. The new file keeps the mode of the one it
+// replaces, set-id bits left out. Returns the new catalog.plist's stamp, none
+// when it cannot be read. Callers hold the catalog's write lock.
 std::optional<CatalogStamp> writeInPlace(
     const CatalogWriteFiles& files, const QString& package, const Encoder& encode);
 
@@ -45,14 +50,15 @@ std::optional<CatalogStamp> writeInPlace(
 enum class Step { leftoversRemoved, encoded, thumbnailsWritten, catalogFlushed, previousMade, renamed };
 
 // The calls used by the writer, replaceable in tests to inject failures. Each
-// behaves like the libc call: -1 with errno set on failure.
+// behaves like the libc call (openat, renameat and linkat within one folder):
+// -1 with errno set on failure.
 struct Calls {
-    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<int(int folder, const char* name, int flags, mode_t mode)> open;
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
-    std::function<int(const char* from, const char* to)> rename;
-    std::function<int(const char* from, const char* to)> link;
+    std::function<int(int folder, const char* from, const char* to)> rename;
+    std::function<int(int folder, const char* from, const char* to)> link;
     // Told after each step; may throw nothing.
     std::function<void(Step step)> reached;
 

@@ -1,9 +1,10 @@
 #include "catalog/PreviousCopies.h"
 
-#include "platform/PathText.h"
 #include "catalog/Identity.h"
 #include "platform/AppFolders.h"
 #include "platform/DurableWrite.h"
+#include "platform/FilePackage.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,10 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt::PreviousCopies {
 
@@ -39,6 +42,33 @@ bool exists(const QString& path)
 {
     struct stat st { };
     return ::lstat(path.toUtf8().constData(), &st) == 0;
+}
+
+// A catalog file is never copied beyond this size.
+constexpr qint64 kCopyLimit = qint64(1) << 30;
+
+// Writes a new file and flushes it; false on any failure.
+bool copyDurably(const QByteArray& bytes, const QString& path)
+{
+    const int fd
+        = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const char* data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        ok = written > 0;
+        if (ok) {
+            data += written;
+            left -= size_t(written);
+        }
+    }
+    ok = ok && (DurableWrite::currentSysCalls().fsync(fd) == 0 || errno == EINVAL);
+    return ::close(fd) == 0 && ok;
 }
 
 void removeTree(const QString& path)
@@ -119,19 +149,32 @@ void make(const QString& file, const QString& catalogID, const QString& catalogN
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".vantorelle");
     if (::mkdir(temporary.toUtf8().constData(), 0755) != 0)
         return;
-    if (!QFile::copy(file, temporary + QStringLiteral("/catalog.plist")))
+    // The new copy and its folder are on the disk before the older copy goes.
+    const std::optional<QByteArray> bytes = FilePackage::readFile(file, kCopyLimit);
+    if (!bytes || !copyDurably(*bytes, temporary + QStringLiteral("/catalog.plist"))) {
+        removeTree(temporary);
         return;
+    }
     Identity::set(catalogID, temporary, Identity::catalogIDKey);
     Identity::set(PathText::canonical(originalPackage), temporary, Identity::originalPathKey);
+    if (!DurableWrite::syncFolder(temporary).ok) {
+        removeTree(temporary);
+        return;
+    }
 
     const std::optional<QString> earlier = findByCatalogID(catalogID);
     if (earlier && PathText::canonical(*earlier) == PathText::canonical(candidate)) {
         const DurableWrite::FolderResult swapped = DurableWrite::replaceFolder(temporary, candidate);
-        if (swapped.ok && swapped.exchanged)
-            removeTree(temporary); // the earlier backup, now under the temporary name
+        // Exchanged: the earlier backup is under the temporary name now.
+        if (swapped.exchanged || !swapped.ok)
+            removeTree(temporary);
         return;
     }
-    if (::rename(temporary.toUtf8().constData(), candidate.toUtf8().constData()) != 0)
+    if (::rename(temporary.toUtf8().constData(), candidate.toUtf8().constData()) != 0) {
+        removeTree(temporary);
+        return;
+    }
+    if (!DurableWrite::syncFolder(backups).ok)
         return;
     if (earlier)
         removeTree(*earlier);

@@ -1,6 +1,7 @@
 // The catalog's unsaved edits and the values shown for an item: the edit when
 // there is one, else what was read from the file.
 #include "library/ImageLibrary.h"
+#include "library/StarRating.h"
 
 #include "platform/TextCompare.h"
 #include "previews/Orientation.h"
@@ -53,11 +54,14 @@ EditSnapshot ImageLibrary::editSnapshot() const
 
 std::optional<qint64> ImageLibrary::effectiveRating(const ImageAsset& asset) const
 {
+    // The record keeps whatever a file said; what is shown stays a rating.
     const auto it = editedRatings->constFind(asset.id());
     if (it != editedRatings->constEnd())
-        return *it;
+        return StarRating::legal(*it);
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    return ext ? ext->rating : std::nullopt;
+    if (!ext || !ext->rating)
+        return std::nullopt;
+    return StarRating::legal(*ext->rating);
 }
 
 std::optional<QString> ImageLibrary::effectiveCaption(const ImageAsset& asset) const

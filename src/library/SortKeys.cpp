@@ -5,6 +5,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "library/Saturating.h"
+#include "library/StarRating.h"
 #include "platform/TextCompare.h"
 #include "previews/Orientation.h"
 
@@ -107,12 +108,7 @@ std::optional<double> utcKey(const std::optional<CaptureMomentKeys>& moment)
 
 int sortRating(std::optional<qint64> rating)
 {
-    const qint64 r = rating.value_or(0);
-    if (r == -1)
-        return -1;
-    if (r < 1)
-        return 0;
-    return r > 5 ? 5 : int(r);
+    return StarRating::legal(rating.value_or(0));
 }
 
 int orientationValue(int orientation)

@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QUuid>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <filesystem>
@@ -173,7 +173,8 @@ void Document::writeSafely(const QString& url, const QString& type, SaveOperatio
 {
     const QFileInfo target(url);
     const QString temporary = target.absolutePath() + QStringLiteral("/.vantorelle-saving-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QLatin1Char('-') + target.fileName();
+        + QString::number(QRandomGenerator::system()->generate64(), 16) + QLatin1Char('-')
+        + target.fileName();
     try {
         write(temporary, type, operation, m_fileURL);
     } catch (...) {

@@ -45,8 +45,9 @@ mode_t modeFor(const QByteArray& target, const Options& options)
     if (options.mode)
         return *options.mode & 07777;
     struct stat st { };
+    // Set-id bits of a file someone put there are not carried over.
     if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
+        return st.st_mode & 0777;
     return 0644;
 }
 
@@ -163,7 +164,7 @@ Result writeFile(const QString& target, const QByteArray& bytes, const Options& 
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = (folder + QLatin1Char('/') + options.temporaryPrefix + randomSuffix()).toUtf8();
-        fd = calls.open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = calls.open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }

@@ -18,7 +18,8 @@ struct Options {
     // Temporary files start with this; a random suffix follows.
     QString temporaryPrefix = QStringLiteral(".vantorelle-part-");
     // Mode of the written file. When empty, an existing regular file keeps its
-    // mode and a new file gets 0644. Set exactly (the umask does not apply).
+    // mode (set-id and sticky bits left out) and a new file gets 0644. Set
+    // exactly (the umask does not apply).
     std::optional<mode_t> mode;
 };
 

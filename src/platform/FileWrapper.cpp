@@ -1,10 +1,13 @@
 #include "platform/FileWrapper.h"
 
 #include "platform/DocumentError.h"
+#include "platform/FilePackage.h"
 
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,45 +18,19 @@ namespace {
 
 QByteArray native(const QString& path)
 {
-    return path.toUtf8();
+    return QFile::encodeName(path);
 }
 
-QByteArray readAll(const QString& path)
+// Some file systems cannot flush a folder and say so with EINVAL.
+bool flushed(int fd, bool folder)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw DocumentError::posix(errno, path);
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw DocumentError::posix(error, path);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-void flush(const QString& path, bool folder)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    return ::fsync(fd) == 0 || (folder && errno == EINVAL);
 }
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd
+        = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         throw DocumentError::posix(errno, path);
     const char* data = bytes.constData();
@@ -79,6 +56,41 @@ void writeAll(const QString& path, const QByteArray& bytes)
         throw DocumentError::posix(errno, path);
 }
 
+// The folder open as `fd`, everything inside read relative to it.
+FileWrapper readFolder(int fd)
+{
+    FileWrapper result = FileWrapper::folder();
+    const int listing = ::dup(fd);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return result;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QString text = QFile::decodeName(name);
+        struct stat info { };
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // An unreadable entry is left out, as if it were not there.
+        if (S_ISREG(info.st_mode)) {
+            if (std::optional<QByteArray> bytes = FilePackage::readFileAt(fd, text, FileWrapper::fileLimit))
+                result.children.insert(text, FileWrapper::file(std::move(*bytes)));
+        } else if (S_ISDIR(info.st_mode)) {
+            const int inner = FilePackage::openFolderAt(fd, text);
+            if (inner < 0)
+                continue;
+            result.children.insert(text, readFolder(inner));
+            ::close(inner);
+        }
+    }
+    ::closedir(dir);
+    return result;
+}
+
 } // namespace
 
 const FileWrapper* FileWrapper::child(const QString& name) const
@@ -92,42 +104,53 @@ FileWrapper FileWrapper::read(const QString& path)
     struct stat st { };
     if (::stat(native(path).constData(), &st) != 0)
         throw DocumentError::posix(errno, path);
-    if (S_ISREG(st.st_mode))
-        return file(readAll(path));
+    if (S_ISREG(st.st_mode)) {
+        // The document itself may be reached through a link.
+        const QString real = QFileInfo(path).canonicalFilePath();
+        int error = ENOENT;
+        std::optional<QByteArray> bytes
+            = real.isEmpty() ? std::nullopt : FilePackage::readFile(real, fileLimit, &error);
+        if (!bytes)
+            throw DocumentError::posix(error, path);
+        return file(std::move(*bytes));
+    }
     if (!S_ISDIR(st.st_mode))
         throw DocumentError::file(DocumentError::readNoSuchFile, path);
     if (::access(native(path).constData(), R_OK | X_OK) != 0)
         throw DocumentError::posix(errno, path);
-    FileWrapper result = folder();
-    const QStringList names
-        = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString inside = path + QLatin1Char('/') + name;
-        struct stat entry { };
-        if (::lstat(native(inside).constData(), &entry) != 0)
-            continue;
-        if (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
-            continue;
-        try {
-            result.children.insert(name, read(inside));
-        } catch (const DocumentError&) {
-            // An unreadable entry is left out, as if it were not there.
-        }
-    }
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw DocumentError::posix(errno, path);
+    FileWrapper result = readFolder(fd);
+    ::close(fd);
     return result;
 }
 
 void FileWrapper::write(const QString& path) const
 {
     if (!isFolder()) {
-        writeAll(path, contents);
+        if (!deferred) {
+            writeAll(path, contents);
+            return;
+        }
+        if (const std::optional<QByteArray> bytes = deferred())
+            writeAll(path, *bytes);
         return;
     }
     if (::mkdir(native(path).constData(), 0755) != 0)
         throw DocumentError::posix(errno, path);
     for (auto it = children.cbegin(); it != children.cend(); ++it)
         it->write(path + QLatin1Char('/') + it.key());
-    flush(path, true);
+    // The names inside reach the disk before anything that names the folder.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw DocumentError::posix(errno, path);
+    if (!flushed(fd, true)) {
+        const int error = errno;
+        ::close(fd);
+        throw DocumentError::posix(error, path);
+    }
+    ::close(fd);
 }
 
 } // namespace vt

@@ -4,31 +4,47 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace vt {
 
 // A file or a folder tree held in memory: what a document reads from its
 // place on disk and what its standard save writes to a new place.
 struct FileWrapper {
     enum class Kind { regularFile, folder };
+    // The bytes of a regular file left on disk until the tree is written;
+    // none when they can no longer be had.
+    using Deferred = std::function<std::optional<QByteArray>()>;
+
+    // Every file read() takes is at most this large.
+    static constexpr qint64 fileLimit = qint64(1) << 30;
 
     Kind kind = Kind::folder;
     QByteArray contents; // regular files
+    Deferred deferred; // regular files whose contents were not read
     QMap<QString, FileWrapper> children; // folders, by file name
 
-    static FileWrapper file(QByteArray bytes) { return { Kind::regularFile, std::move(bytes), {} }; }
+    static FileWrapper file(QByteArray bytes) { return { Kind::regularFile, std::move(bytes), {}, {} }; }
+    static FileWrapper deferredFile(Deferred bytes)
+    {
+        return { Kind::regularFile, {}, std::move(bytes), {} };
+    }
     static FileWrapper folder() { return {}; }
 
     bool isFolder() const { return kind == Kind::folder; }
+    bool isLoaded() const { return !deferred; }
     const FileWrapper* child(const QString& name) const;
 
-    // Reads the item at the path, folders with everything inside them.
-    // Symbolic links and other special files are left out. Throws
-    // DocumentError when the item itself cannot be read.
+    // Reads the item at the path, folders with everything inside them. Links,
+    // FIFOs and other special files inside are left out and never waited on,
+    // as are files larger than fileLimit. Throws DocumentError when the item
+    // itself cannot be read.
     static FileWrapper read(const QString& path);
 
     // Writes the tree at a path where nothing exists yet; every file and
-    // folder is flushed. Throws DocumentError; what was written stays for the
-    // caller to remove.
+    // folder is flushed. A deferred file that gives nothing is left out.
+    // Throws DocumentError; what was written stays for the caller to remove.
     void write(const QString& path) const;
 };
 

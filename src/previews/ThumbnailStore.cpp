@@ -57,12 +57,24 @@ qint64 ThumbnailStore::cacheCost(const QImage& image)
     return cost < 1 ? 1 : cost;
 }
 
+std::optional<QByteArray> ThumbnailStore::data(const QString& name) const
+{
+    const auto it = children.constFind(name);
+    if (it != children.constEnd())
+        return *it;
+    if (onDisk.contains(name) && readFromPackage)
+        return readFromPackage(name);
+    return std::nullopt;
+}
+
 std::optional<ThumbnailStore::Entry> ThumbnailStore::entry(const QUuid& id) const
 {
     for (const QString* ext : { &heic(), &jpg() }) {
-        const auto it = children.constFind(fileName(id, *ext));
-        if (it != children.constEnd())
-            return Entry { *it, *ext, provisionalIDs.contains(id) };
+        const QString name = fileName(id, *ext);
+        if (!has(name))
+            continue;
+        if (std::optional<QByteArray> bytes = data(name))
+            return Entry { std::move(*bytes), *ext, provisionalIDs.contains(id) };
     }
     return std::nullopt;
 }
@@ -76,7 +88,7 @@ std::optional<QByteArray> ThumbnailStore::cachedData(const QUuid& id) const
 
 bool ThumbnailStore::hasCached(const QUuid& id) const
 {
-    return children.contains(fileName(id, heic())) || children.contains(fileName(id, jpg()));
+    return has(fileName(id, heic())) || has(fileName(id, jpg()));
 }
 
 QByteArray ThumbnailStore::keep(const QByteArray& data, const QString& name)
@@ -100,7 +112,7 @@ void ThumbnailStore::removeCached(const QUuid& id)
 {
     for (const QString* ext : { &heic(), &jpg() }) {
         const QString name = fileName(id, *ext);
-        const bool inPackage = children.remove(name) > 0;
+        const bool inPackage = (children.remove(name) > 0) | (onDisk.remove(name) > 0);
         const bool wasUnsaved = unsaved.remove(name) > 0;
         forget(name);
         if (inPackage)
@@ -114,6 +126,7 @@ void ThumbnailStore::removeCached(const QUuid& id)
 void ThumbnailStore::store(const QString& name, const QByteArray& data)
 {
     children.insert(name, keep(data, name));
+    onDisk.remove(name);
     directoryIsCurrent = false;
     ++generation;
     unsaved.insert(name, Unsaved { data, generation });

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vt {
@@ -42,7 +43,8 @@ public:
     // The memory a decoded picture takes in the tile cache, at least 1. Any thread.
     static qint64 cacheCost(const QImage& image);
 
-    // Looked up as ".heic", then ".jpg".
+    // Looked up as ".heic", then ".jpg"; a picture still in the package is
+    // read from it (and not kept).
     std::optional<Entry> entry(const QUuid& id) const;
     std::optional<QByteArray> cachedData(const QUuid& id) const;
     bool hasCached(const QUuid& id) const;
@@ -53,10 +55,19 @@ public:
     void forget(const QString& name);
     // Drops both names of an item and notes them for deletion at the next save.
     void removeCached(const QUuid& id);
+    // Whether a picture of this name belongs to the catalog.
+    bool has(const QString& name) const { return children.contains(name) || onDisk.contains(name); }
+    // The bytes of a picture, read from the package when they are not held.
+    std::optional<QByteArray> data(const QString& name) const;
     // Puts new data under a name as an unsaved addition.
     void store(const QString& name, const QByteArray& data);
 
+    // The pictures held in memory: made since opening, or handed over whole.
     QHash<QString, QByteArray> children;
+    // The pictures in the package that were not read, by file name.
+    QSet<QString> onDisk;
+    // Reads a picture of `onDisk` from the package; none when it cannot.
+    std::function<std::optional<QByteArray>(const QString& name)> readFromPackage;
     bool directoryIsCurrent = true;
     QSet<QUuid> provisionalIDs;
     QHash<QString, Unsaved> unsaved;

@@ -1,6 +1,6 @@
 #include "app/ui/CatalogDocumentController.h"
-#include "app/ui/CatalogWindow.h"
 #include "app/FullDiskAccessGate.h"
+#include "app/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
@@ -141,6 +141,24 @@ TEST_F(CatalogDocumentControllerTest, RatingTheSelectionFromTheMenuEditsTheCatal
     EXPECT_TRUE(test::waitUntil([&] { return opened.document->isDocumentEdited(); }));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - Edited")));
     EXPECT_EQ(window->rowText(0, 2), QString());
+}
+
+TEST_F(CatalogDocumentControllerTest, RatingsBeyondTheStarsDrawAtMostFiveStars)
+{
+    const Opened opened = open(makeCatalog(QStringLiteral("Rated"), 3));
+    ASSERT_TRUE(opened.document);
+    ASSERT_TRUE(test::waitUntil([&] { return opened.document->isReadyForEdits(); }));
+    CatalogWindow* window = controller->windowOf(opened.document);
+    ASSERT_TRUE(test::waitUntil([&] { return window->rowCount() == 3; }));
+    ImageLibrary& library = opened.document->library();
+    // The command takes any number; what is drawn must not follow it.
+    library.setRating(100000, { library.assets->at(0).id() });
+    library.setRating(-1, { library.assets->at(1).id() });
+    library.setRating(-40, { library.assets->at(2).id() });
+    EXPECT_TRUE(test::waitUntil([&] { return window->rowText(0, 2) == QString(5, QChar(0x2605)); }))
+        << window->rowText(0, 2).size();
+    EXPECT_EQ(window->rowText(1, 2), QString());
+    EXPECT_EQ(window->rowText(2, 2), QString());
 }
 
 TEST_F(CatalogDocumentControllerTest, UntitledCatalogsStayUnlessExactlyOneUntouchedOne)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt {
@@ -94,6 +98,31 @@ TEST(CatalogInUseTest, DamagedOrIncompleteMarkersCountAsNone)
 
     test::TempFolder folder;
     EXPECT_FALSE(CatalogInUse::read(makePackage(folder)).has_value());
+}
+
+TEST(CatalogInUseTest, AMarkerThatIsNoRegularFileIsNoneAndNeverWaitedOn)
+{
+    test::TempFolder folder;
+    const QString package = makePackage(folder);
+    const QByteArray path = CatalogInUse::markerPath(package).toUtf8();
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return CatalogInUse::read(package); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked reader go before failing.
+        const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        reading.wait();
+        ::close(writer);
+        FAIL() << "reading the marker waited for a writer";
+    }
+    EXPECT_FALSE(reading.get().has_value());
+
+    // A link is not followed, even to a good marker.
+    test::TempFolder other;
+    const QString elsewhere = makePackage(other);
+    ASSERT_TRUE(CatalogInUse::write(sample(), elsewhere));
+    ASSERT_EQ(::unlink(path.constData()), 0);
+    ASSERT_EQ(::symlink(CatalogInUse::markerPath(elsewhere).toUtf8().constData(), path.constData()), 0);
+    EXPECT_FALSE(CatalogInUse::read(package).has_value());
 }
 
 TEST(CatalogInUseTest, RemovesOnlyItsOwnSessionsMarker)

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace vt;
@@ -156,8 +157,7 @@ TEST_F(CatalogTest, OpenEditSaveReopenKeepsEditsAndTheFieldsOfANewerVersion)
         EXPECT_EQ(catalog->catalogID(), catalogID);
         ASSERT_EQ(catalog->library().assets->size(), 2);
         EXPECT_EQ(catalog->library().assets->at(0).id(), first);
-        EXPECT_TRUE(
-            catalog->library().thumbnailStore.children.contains(idText(first) + QStringLiteral(".jpg")));
+        EXPECT_EQ(catalog->library().thumbnailStore.cachedData(first), "picture " + idText(first).toUtf8());
         EXPECT_FALSE(catalog->isDocumentEdited());
         EXPECT_FALSE(catalog->pendingOpen());
         EXPECT_EQ(Catalog::liveLibrary(catalog->library().documentID), &catalog->library());
@@ -607,4 +607,106 @@ TEST_F(CatalogTest, WritingTheMarkerKeepsThePackageDate)
     QCoreApplication::processEvents();
     EXPECT_EQ(catalog->fileModificationDate(), dated);
     catalog->stopInUseRefresh();
+}
+
+TEST_F(CatalogTest, StoredRatingsBeyondTheStarsOpenAsRatings)
+{
+    // An edit of 2^40 stars and files that claimed 2^31 + 5 and -7.
+    const qint64 huge = qint64(1) << 40;
+    const QString package = makePackage(QStringLiteral("Trips"), sample(), [&](PlistValue::Dictionary& root) {
+        PlistValue::Array tiles = root.value(QStringLiteral("tiles")).toArray();
+        const auto withFileRating = [](qint64 rating) {
+            AssetMetadata meta;
+            ExtendedMetadata ext;
+            ext.rating = rating;
+            meta.extendedMetadata = ext;
+            return meta.toPlist();
+        };
+        PlistValue::Dictionary a = tiles[0].toDictionary();
+        a.insert(QStringLiteral("editedRating"), PlistValue(huge));
+        a.insert(QStringLiteral("metadata"), withFileRating(-7));
+        tiles[0] = PlistValue(a);
+        PlistValue::Dictionary b = tiles[1].toDictionary();
+        b.insert(QStringLiteral("metadata"), withFileRating((qint64(1) << 31) + 5));
+        tiles[1] = PlistValue(b);
+        root.insert(QStringLiteral("tiles"), PlistValue(tiles));
+    });
+    auto catalog = open(package);
+    const ImageLibrary& library = catalog->library();
+    ASSERT_EQ(library.assets->size(), 2);
+    EXPECT_EQ(library.editedRatings->value(first), 5);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 5);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(1)), 5);
+    // Mended when read, so opening changed nothing the user would save.
+    EXPECT_FALSE(catalog->isDocumentEdited());
+    // A file's own rating stays as read in its record.
+    EXPECT_EQ(library.assets->at(1).extendedMetadata()->rating, (qint64(1) << 31) + 5);
+
+    rate(*catalog, first, std::nullopt);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 0);
+    rate(*catalog, first, -1);
+    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), -1);
+}
+
+TEST_F(CatalogTest, OpeningReadsTheCatalogAloneAndPicturesWhenAskedFor)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const auto sparse = [](const QString& path) {
+        const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(Catalog::pictureLimit) * 2), 0);
+        ::close(fd);
+    };
+    // A picture far too large (tried before the good one), the leftover of a
+    // killed save, a folder, a FIFO and a link among the pictures.
+    const QString thumbnails = package + QStringLiteral("/Thumbnails/");
+    sparse(thumbnails + idText(second) + QStringLiteral(".heic"));
+    sparse(package + QStringLiteral("/.vantorelle-saving-0123-catalog.plist"));
+    QDir().mkpath(thumbnails + QStringLiteral("deep"));
+    writeBytes(thumbnails + QStringLiteral("deep/inside.jpg"), "deep");
+    ASSERT_EQ(::mkfifo((thumbnails + QStringLiteral("fifo.jpg")).toUtf8().constData(), 0600), 0);
+    writeBytes(home.file(QStringLiteral("outside.jpg")), "outside");
+    ASSERT_EQ(::symlink(home.file(QStringLiteral("outside.jpg")).toUtf8().constData(),
+                  (thumbnails + QStringLiteral("link.jpg")).toUtf8().constData()),
+        0);
+
+    auto catalog = open(package);
+    const ThumbnailStore& store = catalog->library().thumbnailStore;
+    EXPECT_TRUE(store.children.isEmpty());
+    EXPECT_EQ(store.onDisk,
+        (QSet<QString> { idText(first) + QStringLiteral(".jpg"), idText(second) + QStringLiteral(".jpg"),
+            idText(second) + QStringLiteral(".heic") }));
+    EXPECT_EQ(store.cachedData(first), "picture " + idText(first).toUtf8());
+    EXPECT_EQ(store.cachedData(second), "picture " + idText(second).toUtf8());
+    EXPECT_TRUE(store.children.isEmpty());
+
+    // Save As takes every picture it can read, one at a time, and nothing else.
+    const QString moved = home.file(QStringLiteral("Moved.vantorelle"));
+    ASSERT_FALSE(save(*catalog, moved, Document::SaveOperation::saveAs).error);
+    EXPECT_EQ(QDir(moved + QStringLiteral("/Thumbnails"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { idText(first) + QStringLiteral(".jpg"), idText(second) + QStringLiteral(".jpg") }));
+    EXPECT_EQ(readBytes(thumb(moved, idText(first))), "picture " + idText(first).toUtf8());
+    EXPECT_EQ(readBytes(thumb(moved, idText(second))), "picture " + idText(second).toUtf8());
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/.vantorelle-saving-0123-catalog.plist")));
+    // Read from the new place from now on.
+    QFile::remove(thumb(package, idText(first)));
+    EXPECT_EQ(catalog->library().thumbnailStore.cachedData(first), "picture " + idText(first).toUtf8());
+}
+
+TEST_F(CatalogTest, AMarkerOrCatalogThatIsAFifoNeverHoldsOpeningUp)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    ASSERT_EQ(::mkfifo(CatalogInUse::markerPath(package).toUtf8().constData(), 0600), 0);
+    const Catalog::Preread preread = Catalog::preread(package);
+    EXPECT_FALSE(preread.marker);
+    EXPECT_TRUE(preread.wrapper);
+    auto catalog = open(package);
+    EXPECT_EQ(catalog->library().assets->size(), 2);
+
+    const QString fifo = makePackage(QStringLiteral("Fifo"), sample());
+    QFile::remove(fifo + QStringLiteral("/catalog.plist"));
+    ASSERT_EQ(::mkfifo((fifo + QStringLiteral("/catalog.plist")).toUtf8().constData(), 0600), 0);
+    auto damaged = std::make_unique<Catalog>();
+    EXPECT_THROW(damaged->open(fifo, QString::fromLatin1(Catalog::typeName)), CatalogError);
 }

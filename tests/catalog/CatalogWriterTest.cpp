@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using test::TempFolder;
 
 namespace {
 
-CatalogWriter::Calls linkCalls(std::function<int(const char*, const char*)> link)
+CatalogWriter::Calls linkCalls(std::function<int(int, const char*, const char*)> link)
 {
     CatalogWriter::Calls calls;
     calls.link = std::move(link);
@@ -214,7 +215,7 @@ TEST_F(CatalogWriterTest, LeftoversOlderThanTenMinutesGoYoungerOnesStay)
 
 TEST_F(CatalogWriterTest, QuietWriteMakesNoPreviousFileAndTouchesNoBackup)
 {
-    CatalogWriter::ScopedCalls calls(linkCalls([](const char*, const char*) -> int {
+    CatalogWriter::ScopedCalls calls(linkCalls([](int, const char*, const char*) -> int {
         ADD_FAILURE() << "a previous file was made";
         errno = EPERM;
         return -1;
@@ -257,25 +258,25 @@ std::vector<Fault> faults()
     auto failRenameOf = [](const char* ending, int error) {
         return [ending, error](CatalogWriterTest&) {
             CatalogWriter::Calls calls;
-            calls.rename = [ending, error](const char* from, const char* to) {
-                if (QByteArray(to).endsWith(ending)) {
+            calls.rename = [ending, error](int folder, const char* from, const char* to) {
+                if (QByteArray(to) == ending) {
                     errno = error;
                     return -1;
                 }
-                return ::rename(from, to);
+                return ::renameat(folder, from, folder, to);
             };
             return calls;
         };
     };
     return {
-        { "thumbnail rename", failRenameOf("/C.jpg", EXDEV), EXDEV, false },
-        { "catalog rename", failRenameOf("/catalog.plist", EIO), EIO, true },
+        { "thumbnail rename", failRenameOf("C.jpg", EXDEV), EXDEV, false },
+        { "catalog rename", failRenameOf("catalog.plist", EIO), EIO, true },
         { "disk full writing the catalog",
             [](CatalogWriterTest&) {
                 CatalogWriter::Calls calls;
                 auto catalogFd = std::make_shared<int>(-1);
-                calls.open = [catalogFd](const char* path, int flags, mode_t mode) {
-                    const int fd = ::open(path, flags, mode);
+                calls.open = [catalogFd](int folder, const char* path, int flags, mode_t mode) {
+                    const int fd = ::openat(folder, path, flags, mode);
                     if ((flags & O_WRONLY) && QByteArray(path).endsWith("catalog.plist"))
                         *catalogFd = fd;
                     return fd;
@@ -306,12 +307,12 @@ std::vector<Fault> faults()
         { "thumbnail write fails",
             [](CatalogWriterTest&) {
                 CatalogWriter::Calls calls;
-                calls.open = [](const char* path, int flags, mode_t mode) {
+                calls.open = [](int folder, const char* path, int flags, mode_t mode) {
                     if ((flags & O_WRONLY) && QByteArray(path).endsWith("C.jpg")) {
                         errno = EACCES;
                         return -1;
                     }
-                    return ::open(path, flags, mode);
+                    return ::openat(folder, path, flags, mode);
                 };
                 return calls;
             },
@@ -366,7 +367,7 @@ TEST_F(CatalogWriterTest, EncodingFailureLeavesOnlyOldLeftoversRemoved)
 
 TEST_F(CatalogWriterTest, RefusedLinkFallsBackToACopyAndTheBackupIsStillMade)
 {
-    CatalogWriter::ScopedCalls calls(linkCalls([](const char*, const char*) {
+    CatalogWriter::ScopedCalls calls(linkCalls([](int, const char*, const char*) {
         errno = EPERM;
         return -1;
     }));
@@ -383,14 +384,204 @@ TEST_F(CatalogWriterTest, WhenNeitherLinkNorCopyWorksTheSaveGoesOnWithoutBackup)
     // The copy reads catalog.plist; a link refused and an unreadable source
     // leave no previous file. Root reads anything, so refuse the link and make
     // the copy's target name taken by a folder.
-    CatalogWriter::ScopedCalls calls(linkCalls([](const char*, const char* to) {
-        ::mkdir(to, 0755);
+    CatalogWriter::ScopedCalls calls(linkCalls([](int folder, const char*, const char* to) {
+        ::mkdirat(folder, to, 0755);
         errno = EPERM;
         return -1;
     }));
     CatalogWriter::writeInPlace(job(), package, bytes("new"));
     EXPECT_EQ(readBytes(catalogPath()), "new");
     EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(CatalogWriterTest, ALinkInThePlaceOfThumbnailsIsNeverFollowed)
+{
+    // The link leads to a folder outside holding an old leftover and a file
+    // named like a picture the write deletes.
+    const QString outside = home.file(QStringLiteral("Outside"));
+    QDir().mkpath(outside);
+    const QString leftover = outside + QLatin1Char('/') + QLatin1String(CatalogWriter::temporaryPrefix)
+        + QStringLiteral("old.jpg");
+    writeBytes(outside + QStringLiteral("/A.jpg"), "theirs");
+    writeBytes(leftover, "theirs too");
+    setAge(leftover, 5000);
+    QDir(package + QStringLiteral("/Thumbnails")).removeRecursively();
+    ASSERT_EQ(::symlink(outside.toUtf8().constData(),
+                  (package + QStringLiteral("/Thumbnails")).toUtf8().constData()),
+        0);
+    try {
+        CatalogWriter::writeInPlace(job(), package, bytes("new"));
+        FAIL() << "pictures were written through the link";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(error.code, ENOTDIR);
+    }
+    EXPECT_EQ(readBytes(catalogPath()), "old catalog");
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { QLatin1String(CatalogWriter::temporaryPrefix) + QStringLiteral("old.jpg"),
+            QStringLiteral("A.jpg") }));
+    EXPECT_TRUE(backups().isEmpty());
+
+    // With nothing to write there, the write goes on and removes nothing outside.
+    CatalogWriteFiles deletesOnly = job(false);
+    deletesOnly.thumbWrites.clear();
+    CatalogWriter::writeInPlace(deletesOnly, package, bytes("new"));
+    EXPECT_EQ(readBytes(catalogPath()), "new");
+    EXPECT_EQ(readBytes(outside + QStringLiteral("/A.jpg")), "theirs");
+}
+
+TEST_F(CatalogWriterTest, ALinkPutAtATemporaryNameIsNotWrittenThrough)
+{
+    const QString victim = home.file(QStringLiteral("victim"));
+    writeBytes(victim, "mine");
+    CatalogWriter::Calls calls;
+    calls.open = [&](int folder, const char* name, int flags, mode_t mode) {
+        // Someone who guessed the name got there first.
+        if (flags & O_CREAT)
+            ::symlinkat(victim.toUtf8().constData(), folder, name);
+        return ::openat(folder, name, flags, mode);
+    };
+    {
+        CatalogWriter::ScopedCalls scoped(calls);
+        EXPECT_THROW(CatalogWriter::writeInPlace(job(false), package, bytes("new")), DocumentError);
+    }
+    EXPECT_EQ(readBytes(victim), "mine");
+    EXPECT_EQ(readBytes(catalogPath()), "old catalog");
+}
+
+TEST_F(CatalogWriterTest, TheNewCatalogKeepsTheModeOfTheOneItReplacesWithoutSetIDBits)
+{
+    const mode_t oldMask = ::umask(022);
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case& c : { Case { 0600, 0600 }, Case { 0640, 0640 }, Case { 04640, 0640 } }) {
+        ASSERT_EQ(::chmod(catalogPath().toUtf8().constData(), c.before), 0);
+        CatalogWriteFiles files = job(false);
+        files.expected.reset();
+        CatalogWriter::writeInPlace(files, package, bytes("new"));
+        struct stat st { };
+        ASSERT_EQ(::stat(catalogPath().toUtf8().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+    }
+    ::umask(oldMask);
+}
+
+// Which flush fails, told by the descriptor it is asked for.
+struct FlushFault {
+    const char* name;
+    std::function<bool(CatalogWriterTest&, int fd, const QByteArray& opened)> fails;
+};
+
+TEST_F(CatalogWriterTest, PicturesAndTheirFolderReachTheDiskBeforeTheCatalogNamesThem)
+{
+    auto names = std::make_shared<QHash<int, QByteArray>>();
+    auto events = std::make_shared<QStringList>();
+    struct stat thumbnails { };
+    ASSERT_EQ(::stat((package + QStringLiteral("/Thumbnails")).toUtf8().constData(), &thumbnails), 0);
+    CatalogWriter::Calls calls;
+    calls.open = [names](int folder, const char* name, int flags, mode_t mode) {
+        const int fd = ::openat(folder, name, flags, mode);
+        if (fd >= 0)
+            names->insert(fd, QString::fromUtf8(name).section(QLatin1Char('-'), -1).toUtf8());
+        return fd;
+    };
+    calls.fsync = [names, events, thumbnails](int fd) {
+        struct stat st { };
+        ::fstat(fd, &st);
+        if (st.st_ino == thumbnails.st_ino && st.st_dev == thumbnails.st_dev)
+            events->append(QStringLiteral("flush Thumbnails"));
+        else if (names->contains(fd))
+            events->append(QStringLiteral("flush ") + QString::fromUtf8(names->value(fd)));
+        return ::fsync(fd);
+    };
+    calls.close = [names](int fd) {
+        names->remove(fd);
+        return ::close(fd);
+    };
+    calls.rename = [events](int folder, const char* from, const char* to) {
+        events->append(QStringLiteral("rename ") + QString::fromUtf8(to));
+        return ::renameat(folder, from, folder, to);
+    };
+    {
+        CatalogWriter::ScopedCalls scoped(calls);
+        CatalogWriter::writeInPlace(job(false), package, bytes("new"));
+    }
+    const qsizetype named = events->indexOf(QStringLiteral("rename catalog.plist"));
+    ASSERT_GE(named, 0) << events->join(QStringLiteral(", ")).toStdString();
+    for (const char* before : { "flush B.jpg", "rename B.jpg", "flush C.jpg", "rename C.jpg",
+             "flush Thumbnails", "flush catalog.plist" }) {
+        const qsizetype at = events->indexOf(QString::fromLatin1(before));
+        EXPECT_TRUE(at >= 0 && at < named)
+            << before << ": " << events->join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_LT(
+        events->indexOf(QStringLiteral("flush B.jpg")), events->indexOf(QStringLiteral("rename B.jpg")));
+    EXPECT_LT(
+        events->indexOf(QStringLiteral("rename C.jpg")), events->indexOf(QStringLiteral("flush Thumbnails")));
+}
+
+TEST_F(CatalogWriterTest, AFailedFlushFailsTheWriteAndLeavesTheCatalogAsItWas)
+{
+    auto inode = [](const QString& path) {
+        struct stat st { };
+        ::stat(path.toUtf8().constData(), &st);
+        return st.st_ino;
+    };
+    const std::vector<FlushFault> faults {
+        { "the new catalog file",
+            [](CatalogWriterTest&, int, const QByteArray& opened) {
+                return opened.endsWith("catalog.plist");
+            } },
+        { "a new picture",
+            [](CatalogWriterTest&, int, const QByteArray& opened) { return opened.endsWith("B.jpg"); } },
+        { "the pictures' folder",
+            [inode](CatalogWriterTest& test, int fd, const QByteArray&) {
+                struct stat st { };
+                return ::fstat(fd, &st) == 0
+                    && st.st_ino == inode(test.package + QStringLiteral("/Thumbnails"));
+            } },
+        { "the package folder after the rename",
+            [inode](CatalogWriterTest& test, int fd, const QByteArray&) {
+                struct stat st { };
+                return ::fstat(fd, &st) == 0 && st.st_ino == inode(test.package);
+            } },
+    };
+    for (const FlushFault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        auto names = std::make_shared<QHash<int, QByteArray>>();
+        CatalogWriter::Calls calls;
+        calls.open = [names](int folder, const char* name, int flags, mode_t mode) {
+            const int fd = ::openat(folder, name, flags, mode);
+            if (fd >= 0)
+                names->insert(fd, name);
+            return fd;
+        };
+        calls.close = [names](int fd) {
+            names->remove(fd);
+            return ::close(fd);
+        };
+        calls.fsync = [this, names, &fault](int fd) {
+            if (fault.fails(*this, fd, names->value(fd))) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        {
+            CatalogWriter::ScopedCalls scoped(calls);
+            try {
+                CatalogWriter::writeInPlace(job(), package, bytes("new"));
+                ADD_FAILURE() << "the write was reported done";
+            } catch (const DocumentError& error) {
+                EXPECT_EQ(error.code, EIO);
+            }
+        }
+        EXPECT_EQ(readBytes(catalogPath()), "old catalog");
+        EXPECT_TRUE(exists(thumb(QStringLiteral("A.jpg"))));
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(backups().isEmpty());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "catalog/PreviousCopies.h"
 #include "catalog/Identity.h"
+#include "platform/DurableWrite.h"
 #include "platform/ExtendedAttributes.h"
 #include "support/TestSupport.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace vt;
 using test::TempFolder;
@@ -125,3 +128,38 @@ TEST_F(PreviousCopiesTest, AttributeWithInvalidUTF8ReadsWithReplacementCharacter
 }
 
 } // namespace
+
+TEST_F(PreviousCopiesTest, AFailedCopyOrFlushKeepsTheEarlierBackupAndLeavesNoTemporaryFolder)
+{
+    const QString package = home.file(QStringLiteral("Holiday.vantorelle"));
+    PreviousCopies::make(
+        catalogFile("one"), QStringLiteral("ID1"), QStringLiteral("Holiday"), package, july3);
+    const QStringList first { QStringLiteral("Holiday - backup (2024-07-03 18.05).vantorelle") };
+    ASSERT_EQ(backups(), first);
+
+    // The file to copy is gone.
+    PreviousCopies::make(home.file(QStringLiteral("gone.plist")), QStringLiteral("ID1"),
+        QStringLiteral("Holiday"), package, july3.addDays(1));
+    EXPECT_EQ(backups(), first);
+    EXPECT_EQ(backupBytes(first.first()), "one");
+
+    // The copy does not reach the disk: the older backup must not go.
+    {
+        DurableWrite::SysCalls calls;
+        calls.fsync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+        DurableWrite::ScopedSysCalls failing(calls);
+        PreviousCopies::make(
+            catalogFile("two"), QStringLiteral("ID1"), QStringLiteral("Holiday"), package, july3.addDays(1));
+    }
+    EXPECT_EQ(backups(), first);
+    EXPECT_EQ(backupBytes(first.first()), "one");
+
+    // Flushed, it takes the older one's place.
+    PreviousCopies::make(
+        catalogFile("three"), QStringLiteral("ID1"), QStringLiteral("Holiday"), package, july3.addDays(1));
+    ASSERT_EQ(backups(), QStringList { QStringLiteral("Holiday - backup (2024-07-04 18.05).vantorelle") });
+    EXPECT_EQ(backupBytes(backups().first()), "three");
+}

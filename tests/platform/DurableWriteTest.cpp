@@ -78,6 +78,7 @@ TEST(DurableWriteTest, ModeOfNewAndReplacedFiles)
         { "new file, mode given", std::nullopt, 0600, 0600 },
         { "existing private file keeps its mode", 0600, std::nullopt, 0600 },
         { "existing executable keeps its mode", 0755, std::nullopt, 0755 },
+        { "existing set-id file keeps its mode without the set-id bits", 06750, std::nullopt, 0750 },
         { "mode given wins over the existing one", 0600, 0640, 0640 },
     };
     const mode_t oldMask = ::umask(077); // the chosen mode is set exactly, whatever the umask

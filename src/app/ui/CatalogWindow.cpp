@@ -3,6 +3,7 @@
 #include "app/ShellWords.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "library/StarRating.h"
 #include "platform/WindowGeometry.h"
 
 #include <QAbstractTableModel>
@@ -76,8 +77,7 @@ public:
         case 1:
             return asset.effectiveType();
         case 2: {
-            const qint64 stars = std::max<qint64>(0, m_catalog->library().effectiveRating(asset).value_or(0));
-            return QString(int(stars), QChar(0x2605));
+            return QString(StarRating::stars(m_catalog->library().effectiveRating(asset)), QChar(0x2605));
         }
         }
         return {};
@@ -343,10 +343,10 @@ bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
     }
     // Ticked when every selected item has exactly this rating.
     const ImageLibrary& library = m_window.m_catalog->library();
-    QSet<qint64> ratings;
+    QSet<int> ratings;
     for (const ImageAsset& asset : library.assets.get())
         if (library.selectedIDs->contains(asset.id()))
-            ratings.insert(std::max<qint64>(0, library.effectiveRating(asset).value_or(0)));
+            ratings.insert(StarRating::stars(library.effectiveRating(asset)));
     item.checked = ratings.size() == 1 && *ratings.cbegin() == item.tag;
     return item.enabled = true;
 }
