@@ -42,9 +42,9 @@ int main(int argc, char** argv)
     };
     const CatalogWriter::Calls real = CatalogWriter::Calls::system();
     CatalogWriter::Calls counted;
-    counted.open = [&](const char* path, int flags, mode_t mode) {
+    counted.open = [&](int folder, const char* name, int flags, mode_t mode) {
         before();
-        return real.open(path, flags, mode);
+        return real.open(folder, name, flags, mode);
     };
     counted.write = [&](int fd, const void* data, size_t size) {
         before();
@@ -58,13 +58,13 @@ int main(int argc, char** argv)
         before();
         return real.close(fd);
     };
-    counted.rename = [&](const char* from, const char* to) {
+    counted.rename = [&](int folder, const char* from, const char* to) {
         before();
-        return real.rename(from, to);
+        return real.rename(folder, from, to);
     };
-    counted.link = [&](const char* from, const char* to) {
+    counted.link = [&](int folder, const char* from, const char* to) {
         before();
-        return real.link(from, to);
+        return real.link(folder, from, to);
     };
     CatalogWriter::ScopedCalls scoped(counted);
 
