@@ -2,16 +2,16 @@
 
 #include "CatalogTestFiles.h"
 #include "catalog/Catalog.h"
-#include "catalog/ui/CatalogAlerts.h"
 #include "catalog/CatalogError.h"
-#include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/CatalogFormat.h"
-#include "catalog/ui/CatalogOpeningQuestions.h"
-#include "catalog/ui/CatalogPresenters.h"
-#include "catalog/ui/CatalogSavePanel.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
+#include "catalog/ui/CatalogAlerts.h"
+#include "catalog/ui/CatalogErrorAlert.h"
+#include "catalog/ui/CatalogOpeningQuestions.h"
+#include "catalog/ui/CatalogPresenters.h"
+#include "catalog/ui/CatalogSavePanel.h"
 #include "catalog/ui/WhenSheetEnds.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
@@ -563,7 +563,8 @@ TEST_F(CatalogPresentersTest, TheUnfinishedAddQuestionWaitsForTheSheetAndAsksOnc
     EXPECT_EQ(window->finishAddingAsked, 0);
     QTimer::singleShot(700, sheet, [sheet] { sheet->accept(); });
     ASSERT_TRUE(test::waitUntil([&] { return window->finishAddingAsked > 0; }, std::chrono::seconds(5)));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
+    // Asked once: no retry is left that could ask again.
+    EXPECT_EQ(CatalogOpeningQuestions::retriesWaiting(), 0);
     EXPECT_EQ(window->finishAddingAsked, 1);
     EXPECT_TRUE(library.unfinishedAdd.get());
 }
@@ -589,7 +590,7 @@ TEST_F(CatalogPresentersTest, AnUnfinishedAddWhoseItemsAreAllInIsClearedWithoutA
     library.isScanning.set(false);
     window.reset();
     CatalogOpeningQuestions::askUnfinishedAddWhenFree(*catalog);
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_EQ(CatalogOpeningQuestions::retriesWaiting(), 0);
     EXPECT_TRUE(library.unfinishedAdd.get());
 
     // The installed question replaces the window's command.

@@ -2,11 +2,10 @@
 
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -239,11 +238,22 @@ TEST_F(DetailsReaderTest, WantingAgainAddsNothingUntilCollected)
 
 TEST_F(DetailsReaderTest, ResultsOfNothingReturnAtOnce)
 {
+    // Every read here waits at its gate, which stays shut: the call can only
+    // come back if it starts no read.
     Reader reader = gatedReader();
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(reader.results({}).empty());
-    EXPECT_LT(timer.elapsed(), 50);
+    std::atomic<bool> returned = false;
+    std::vector<Result> results { Result {} };
+    std::thread caller([&] {
+        results = reader.results({});
+        returned = true;
+    });
+    const bool cameBack = test::waitUntil([&] { return returned.load(); });
+    if (!cameBack)
+        gated.release(1000);
+    caller.join();
+    EXPECT_TRUE(cameBack);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(gated.started().empty());
 }
 
 TEST_F(DetailsReaderTest, ResultsWaitForAReadInFlight)

@@ -1,11 +1,11 @@
 #include "catalog/ui/CatalogOpeningQuestions.h"
 
-#include "app/ui/CatalogWindowRole.h"
 #include "app/CommandResponder.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
-#include "catalog/ui/CatalogAlerts.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/UnfinishedAddAsk.h"
+#include "catalog/ui/CatalogAlerts.h"
 #include "catalog/ui/WhenSheetEnds.h"
 #include "library/ImageLibrary.h"
 
@@ -13,9 +13,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+#include <utility>
+
 namespace vt::CatalogOpeningQuestions {
 
 namespace {
+
+int& waitingRetries()
+{
+    static int count = 0;
+    return count;
+}
 
 void askThroughWindow(Catalog& catalog)
 {
@@ -60,6 +69,11 @@ void showNewerVersionNoteIfNeeded(Catalog& catalog)
     CatalogAlerts::ask(note);
 }
 
+int retriesWaiting()
+{
+    return waitingRetries();
+}
+
 void askUnfinishedAddWhenFree(Catalog& catalog, int tries)
 {
     ImageLibrary& library = catalog.library();
@@ -78,10 +92,23 @@ void askUnfinishedAddWhenFree(Catalog& catalog, int tries)
         return;
     case UnfinishedAddAsk::Step::retry: {
         QPointer<Catalog> alive(&catalog);
-        QTimer::singleShot(UnfinishedAddAsk::retryDelay, &catalog, [alive, tries] {
+        // Counted until it runs or its catalog goes.
+        ++waitingRetries();
+        auto counted = std::make_shared<bool>(true);
+        auto uncount = [counted] {
+            if (std::exchange(*counted, false))
+                --waitingRetries();
+        };
+        auto* timer = new QTimer(&catalog);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QObject::destroyed, uncount);
+        QObject::connect(timer, &QTimer::timeout, &catalog, [alive, tries, timer, uncount] {
+            uncount();
+            timer->deleteLater();
             if (alive)
                 askUnfinishedAddWhenFree(*alive, tries + 1);
         });
+        timer->start(UnfinishedAddAsk::retryDelay);
         return;
     }
     case UnfinishedAddAsk::Step::clearRecord:

@@ -20,6 +20,8 @@ void showNewerVersionNoteIfNeeded(Catalog& catalog);
 // Asks once the window shows without a sheet and the add's total is counted,
 // retrying every 0.5 s; `tries` is the number of earlier tries.
 void askUnfinishedAddWhenFree(Catalog& catalog, int tries = 0);
+// Retries scheduled and not yet run, over all catalogs.
+int retriesWaiting();
 
 // Asks whether to finish the add: the window's "finishAdding:" command.
 // Tests install their own.
