@@ -94,6 +94,9 @@ std::optional<XmpTree> XmpTree::fromBytes(const QByteArray& bytes)
     // The toolkit takes any well-formed XML as an empty packet; XMP has an RDF body.
     if (!bytes.contains("http://www.w3.org/1999/02/22-rdf-syntax-ns#"))
         return std::nullopt;
+    // XMP has no document type; declared entities could expand without bound.
+    if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
+        return std::nullopt;
     auto data = std::make_unique<Data>();
     try {
         if (Exiv2::XmpParser::decode(data->xmp, bytes.toStdString()) != 0)
