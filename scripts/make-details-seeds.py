@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed inputs of the item-details fuzz targets: JPEG heads
-(jpeg_head), XMP packet sizes and subject lists (xmp_packet) and legacy IIM
-blocks (iim_block).
+(jpeg_head), XMP packet sizes and subject lists (xmp_packet), legacy IIM
+blocks (iim_block), picture details (image_source) and FLAC picture blocks
+(audio_blocks).
 
 Run with Debian's /usr/bin/python3; the seeds land in fuzz/seeds/<target>/.
 """
@@ -78,6 +79,40 @@ def png(chunks):
     return out
 
 
+def exif_app1():
+    """An APP1 EXIF segment: IFD0 with Make and Orientation, an EXIF IFD with
+    ISO and DateTimeOriginal, and a GPS IFD with a latitude."""
+    ifd0_at, exif_at = 8, 8 + 2 + 12 * 4 + 4
+    gps_at = exif_at + 2 + 12 * 2 + 4
+    data_at = gps_at + 2 + 12 * 2 + 4
+    date = b'2023:05:06 07:08:09\0'
+    lat = struct.pack('<IIIIII', 48, 1, 6, 1, 0, 1)
+    ifd0 = struct.pack('<H', 4)
+    ifd0 += struct.pack('<HHI', 0x010F, 2, 4) + b'Cam\0'
+    ifd0 += struct.pack('<HHI', 0x0112, 3, 1) + struct.pack('<H', 6) + b'\0\0'
+    ifd0 += struct.pack('<HHII', 0x8769, 4, 1, exif_at)
+    ifd0 += struct.pack('<HHII', 0x8825, 4, 1, gps_at) + struct.pack('<I', 0)
+    exif = struct.pack('<H', 2) + struct.pack('<HHI', 0x8827, 3, 1) + struct.pack('<H', 200) + b'\0\0'
+    exif += struct.pack('<HHII', 0x9003, 2, len(date), data_at) + struct.pack('<I', 0)
+    gps = struct.pack('<H', 2) + struct.pack('<HHI', 1, 2, 2) + b'S\0\0\0'
+    gps += struct.pack('<HHII', 2, 5, 3, data_at + len(date)) + struct.pack('<I', 0)
+    tiff = b'II*\0' + struct.pack('<I', ifd0_at) + ifd0 + exif + gps + date + lat
+    return segment(0xE1, b'Exif\0\0' + tiff)
+
+
+def flac_picture(kind, data):
+    body = struct.pack('>II', kind, 10) + b'image/jpeg' + struct.pack('>I', 0) + bytes(16)
+    return body + struct.pack('>I', len(data)) + data
+
+
+def flac(blocks):
+    out = b'fLaC'
+    for i, (kind, body) in enumerate(blocks):
+        last = 0x80 if i == len(blocks) - 1 else 0
+        out += bytes([kind | last]) + struct.pack('>I', len(body))[1:] + body
+    return out
+
+
 def main():
     a64, a70 = 'A' * 64, 'A' * 70
     keywords = iim([b'sea', a64.encode()])
@@ -110,6 +145,17 @@ def main():
                               (34377, 1, resource(0x0425, bytes(16)))]),
             'extended-length.iim': bytes([0x1C, 2, 25, 0x80, 2, 0, 3]) + b'abc' + dataset(2, 25, b'x')[:4],
         },
+    }
+    seeds['image_source'] = {
+        'exif.jpg': b'\xff\xd8' + exif_app1() + xmp + app13(stale) + scan(),
+        'tiff.tif': seeds['iim_block']['tiff.tif'],
+        'png.png': seeds['xmp_packet']['png.png'],
+    }
+    seeds['audio_blocks'] = {
+        'covers.flac': flac([(0, bytes(34)), (6, flac_picture(4, b'back')), (6, flac_picture(3, b'front'))]),
+        'other.flac': flac([(0, bytes(34)), (6, flac_picture(0, b'only'))]),
+        'cut.flac': flac([(6, flac_picture(3, b'front'))])[:30],
+        'block.bin': flac_picture(3, b'\xff\xd8\xff\xd9'),
     }
     for target, files in seeds.items():
         folder = os.path.join(SEEDS, target)

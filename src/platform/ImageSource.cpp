@@ -10,7 +10,9 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vt {
 namespace {
@@ -243,7 +245,8 @@ void readPictureFormat(QIODevice& device, QVariantMap& top)
     if (!reader.canRead())
         return;
     const QImage::Format format = reader.imageFormat();
-    if (format == QImage::Format_Invalid)
+    // A damaged header may name no format the tables know.
+    if (format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
         return;
     const bool gray = format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16
         || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
@@ -251,8 +254,16 @@ void readPictureFormat(QIODevice& device, QVariantMap& top)
     const bool sixteen = format == QImage::Format_Grayscale16 || format == QImage::Format_RGBA64
         || format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64_Premultiplied;
     top.insert(QStringLiteral("Depth"), qlonglong(sixteen ? 16 : 8));
+    static const QImage::Format alpha[] = { QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+        QImage::Format_RGBA8888, QImage::Format_RGBA8888_Premultiplied, QImage::Format_ARGB8565_Premultiplied,
+        QImage::Format_ARGB6666_Premultiplied, QImage::Format_ARGB8555_Premultiplied,
+        QImage::Format_ARGB4444_Premultiplied, QImage::Format_A2BGR30_Premultiplied,
+        QImage::Format_A2RGB30_Premultiplied, QImage::Format_Alpha8, QImage::Format_RGBA64,
+        QImage::Format_RGBA64_Premultiplied, QImage::Format_RGBA16FPx4,
+        QImage::Format_RGBA16FPx4_Premultiplied, QImage::Format_RGBA32FPx4,
+        QImage::Format_RGBA32FPx4_Premultiplied };
     top.insert(
-        QStringLiteral("HasAlpha"), QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha);
+        QStringLiteral("HasAlpha"), std::find(std::begin(alpha), std::end(alpha), format) != std::end(alpha));
 }
 
 std::optional<ImageSource> fromImage(Exiv2::Image& image, QIODevice* pixels)
