@@ -9,7 +9,7 @@
 #include "details/ItemFields.h"
 #include "details/KeywordRules.h"
 #include "details/PresentedCaption.h"
-#include "metadata/DetailsIO.h"
+#include "embed/LocationShownIO.h"
 #include "metadata/GIFInfo.h"
 #include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormats.h"
@@ -185,13 +185,8 @@ ExtendedMetadata readExtended(
         && (!dates.offset || CaptureMoment::isEditingApp(r.software)) && namesMaker(r.make);
     if (askMaker) {
         std::optional<QString> offset;
-        if (jpegHead) {
-            offset = MakerNoteZone::read(filePath, *jpegHead);
-        } else {
-            if (DetailsIO::Box* box = DetailsIO::box())
-                box->f.exifTool += 1;
-            offset = MakerNoteZone::read(filePath);
-        }
+        // The maker-note reads count themselves in the thread's reading counters.
+        offset = jpegHead ? MakerNoteZone::read(filePath, *jpegHead) : MakerNoteZone::read(filePath);
         if (offset) {
             dates.makerOffset = offset;
             dates.raw.insert(S("MakerNotes:TimeZone"), *offset);
@@ -397,6 +392,9 @@ void fillFromXMP(const XmpTree& tree, ExtendedMetadata& r)
     const QStringList people = readPeople(tree);
     if (!people.isEmpty())
         r.people = people;
+    const LocationShownIO::Read shown = LocationShownIO::read(tree);
+    r.locationShown = shown.places;
+    r.locationShownUnsafe = shown.unsafe ? std::optional<bool>(true) : std::nullopt;
     if (const auto entries = locationCreatedEntries(tree)) {
         if (entries->size() >= 2) {
             QStringList labels;

@@ -148,6 +148,42 @@ TEST(ItemFieldsTest, PeopleEventsAndLocations)
     EXPECT_EQ(r.locationCreatedEntries, QStringList({ "Quay", "Lyon" }));
 }
 
+TEST(ItemFieldsTest, LocationShownPlaces)
+{
+    const QByteArray shown
+        = "<Iptc4xmpExt:LocationShown><rdf:Bag>"
+          "<rdf:li rdf:parseType='Resource'><Iptc4xmpExt:City> Rome </Iptc4xmpExt:City>"
+          "<Iptc4xmpExt:CountryCode>IT</Iptc4xmpExt:CountryCode></rdf:li>"
+          "<rdf:li rdf:parseType='Resource'><Iptc4xmpExt:Sublocation>Pier</Iptc4xmpExt:Sublocation>"
+          "</rdf:li></rdf:Bag></Iptc4xmpExt:LocationShown>";
+    ExtendedMetadata r;
+    PictureDetails::fillFromXMP(tree({}, shown), r);
+    ASSERT_TRUE(r.locationShown);
+    ASSERT_EQ(r.locationShown->size(), 2);
+    EXPECT_EQ(r.locationShown->at(0).city, QStringLiteral("Rome"));
+    EXPECT_EQ(r.locationShown->at(0).countryCode, QStringLiteral("IT"));
+    EXPECT_EQ(r.locationShown->at(0).origin, 0);
+    EXPECT_EQ(r.locationShown->at(1).sublocation, QStringLiteral("Pier"));
+    EXPECT_EQ(r.locationShown->at(1).origin, 1);
+    EXPECT_FALSE(r.locationShownUnsafe);
+
+    // A member this program does not know makes the structures unsafe to rewrite.
+    const QByteArray odd
+        = "<Iptc4xmpExt:LocationShown><rdf:Bag><rdf:li rdf:parseType='Resource'>"
+          "<Iptc4xmpExt:City>Rome</Iptc4xmpExt:City><Iptc4xmpExt:Mood>calm</Iptc4xmpExt:Mood>"
+          "</rdf:li></rdf:Bag></Iptc4xmpExt:LocationShown>";
+    ExtendedMetadata unsafe;
+    PictureDetails::fillFromXMP(tree({}, odd), unsafe);
+    ASSERT_TRUE(unsafe.locationShown);
+    EXPECT_EQ(unsafe.locationShown->size(), 1);
+    EXPECT_EQ(unsafe.locationShownUnsafe, true);
+
+    ExtendedMetadata none;
+    PictureDetails::fillFromXMP(tree("xmp:Rating='1'"), none);
+    EXPECT_FALSE(none.locationShown);
+    EXPECT_FALSE(none.locationShownUnsafe);
+}
+
 TEST(ItemFieldsTest, XMPOverIIM)
 {
     ExtendedMetadata r;
