@@ -77,6 +77,8 @@ XmpValue convert(const Exiv2::Xmpdatum& datum)
 
 struct XmpTree::Data {
     Exiv2::XmpData xmp;
+    // The enumeration, made on first use: readers walk it many times per file.
+    std::optional<QList<XmpTag>> tags;
 };
 
 XmpTree::XmpTree(std::unique_ptr<Data> data)
@@ -131,6 +133,8 @@ std::optional<XmpValue> XmpTree::value(const QString& path) const
 
 QList<XmpTag> XmpTree::tags() const
 {
+    if (m_data->tags)
+        return *m_data->tags;
     QList<XmpTag> result;
     for (const Exiv2::Xmpdatum& datum : m_data->xmp) {
         try {
@@ -161,6 +165,7 @@ QList<XmpTag> XmpTree::tags() const
             continue;
         }
     }
+    m_data->tags = result;
     return result;
 }
 
