@@ -92,6 +92,13 @@ int main(int argc, char** argv)
     std::printf(
         "%d JPEGs of %lld bytes in %s\n", count, static_cast<long long>(bytes.size()), qPrintable(folder));
 
+    // Both readers then start from the same page cache: every file's head read once.
+    for (const QString& path : files) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            file.read(256 * 1024);
+    }
+
     std::atomic<int> next = 0;
     std::atomic<int> read = 0;
     QElapsedTimer timer;
