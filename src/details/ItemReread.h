@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embed/LabelColor.h"
 #include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
 #include "platform/FileIdentity.h"
@@ -10,19 +11,21 @@
 
 namespace vt {
 
-// Reads an item's file again for a rebuild: the file facts, the picture's size
-// and orientation, and what a PDF's information dictionary names. What the
-// readers do not give is kept from the item's record. Any thread; touches no
-// library.
+// Reads an item's file again for a rebuild through the item readers: file
+// facts, metadata and label anew. Fields no reader gives (the GPS trust choice,
+// the zone found for the position) are kept from the item's record. Any thread;
+// touches no library.
 namespace ItemReread {
 
 struct Read {
     AssetMetadata metadata;
+    std::optional<LabelColor> label;
     std::optional<FileIdentity> identity;
     std::optional<FileStamp> stamp;
 };
 
-// None when the file cannot be examined.
+// None when the file cannot be examined or its content cannot be read: a read
+// that gives only file facts must not replace what the item has.
 std::optional<Read> read(const QString& path, const std::optional<AssetMetadata>& previous);
 
 // The EXIF orientation (1 to 8) of a picture file; none when it records none.

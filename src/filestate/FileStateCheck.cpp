@@ -1,6 +1,13 @@
 #include "filestate/FileStateCheck.h"
 
+#include "filestate/DriveStatus.h"
 #include "platform/PathText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <sys/stat.h>
 
 #include <QStorageInfo>
 #include <QStringList>
@@ -24,6 +31,19 @@ std::optional<QString> volumesRoot(const QString& path)
     if (depth == 0)
         return std::nullopt;
     return QLatin1Char('/') + parts.mid(0, depth).join(QLatin1Char('/'));
+}
+
+std::optional<QString> refusesOpen(const QString& path)
+{
+    if (DriveStatus::shared().isKnownUnreachable(path))
+        return QStringLiteral("drive not answering");
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        return std::nullopt;
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("not found");
+    return std::nullopt;
 }
 
 std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTable& table)

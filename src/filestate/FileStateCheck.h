@@ -17,6 +17,10 @@ namespace FileStateCheck {
 // Text work only: the drive is never touched.
 std::optional<QString> volumesRoot(const QString& path);
 
+// Why the file must not be opened now: its drive was last found not to answer,
+// or, off the main thread, the path cannot be examined. None when it may be opened.
+std::optional<QString> refusesOpen(const QString& path);
+
 // The file-system type of the mount at exactly this mount point, none when
 // nothing is mounted there. Reads only the mount table.
 std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTable& table);

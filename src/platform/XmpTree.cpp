@@ -77,6 +77,8 @@ XmpValue convert(const Exiv2::Xmpdatum& datum)
 
 struct XmpTree::Data {
     Exiv2::XmpData xmp;
+    // The enumeration, made on first use: readers walk it many times per file.
+    std::optional<QList<XmpTag>> tags;
 };
 
 XmpTree::XmpTree(std::unique_ptr<Data> data)
@@ -93,6 +95,9 @@ std::optional<XmpTree> XmpTree::fromBytes(const QByteArray& bytes)
     prepareExiv2();
     // The toolkit takes any well-formed XML as an empty packet; XMP has an RDF body.
     if (!bytes.contains("http://www.w3.org/1999/02/22-rdf-syntax-ns#"))
+        return std::nullopt;
+    // XMP has no document type; declared entities could expand without bound.
+    if (bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
         return std::nullopt;
     auto data = std::make_unique<Data>();
     try {
@@ -128,6 +133,8 @@ std::optional<XmpValue> XmpTree::value(const QString& path) const
 
 QList<XmpTag> XmpTree::tags() const
 {
+    if (m_data->tags)
+        return *m_data->tags;
     QList<XmpTag> result;
     for (const Exiv2::Xmpdatum& datum : m_data->xmp) {
         try {
@@ -158,6 +165,7 @@ QList<XmpTag> XmpTree::tags() const
             continue;
         }
     }
+    m_data->tags = result;
     return result;
 }
 

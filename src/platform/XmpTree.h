@@ -40,7 +40,8 @@ public:
     // The value at a top-level property path, or none when it is missing.
     std::optional<XmpValue> value(const QString& path) const;
 
-    // Every property of the tree, nested ones included, in the tree's order.
+    // Every property of the tree, nested ones included, in the tree's order. The
+    // list is kept after the first call, so one tree is not for several threads.
     QList<XmpTag> tags() const;
 
     ~XmpTree();

@@ -64,12 +64,46 @@ TEST(ItemRereadTest, FileFactsAndStoredPixelSize)
     EXPECT_FALSE(read->metadata.typeDescription.isEmpty());
     ASSERT_TRUE(read->metadata.extendedMetadata);
     EXPECT_EQ(read->metadata.extendedMetadata->orientation, 6);
-    EXPECT_EQ(read->metadata.extendedMetadata->caption, QStringLiteral("from the catalog"));
+    // The record is read anew: what the file does not hold is not kept.
+    EXPECT_FALSE(read->metadata.extendedMetadata->caption.has_value());
     ASSERT_TRUE(read->stamp.has_value());
     EXPECT_EQ(read->stamp->size, QFileInfo(path).size());
     EXPECT_NEAR(
         read->stamp->modified, double(QFileInfo(path).lastModified().toMSecsSinceEpoch()) / 1000.0, 0.01);
     EXPECT_TRUE(read->identity.has_value());
+}
+
+TEST(ItemRereadTest, ReadGivingOnlyFileFactsFails)
+{
+    // A picture no reader opens, and a movie that is no movie: the rebuild must
+    // keep the item's record rather than take an empty one.
+    test::TempFolder folder;
+    folder.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 not really", 17));
+    folder.write("broken.mov", QByteArray(64, 'x'));
+    AssetMetadata previous;
+    ExtendedMetadata ext;
+    ext.caption = QStringLiteral("kept");
+    previous.extendedMetadata = ext;
+    EXPECT_FALSE(ItemReread::read(folder.file("broken.jpg"), previous).has_value());
+    EXPECT_FALSE(ItemReread::read(folder.file("broken.mov"), previous).has_value());
+}
+
+TEST(ItemRereadTest, KeepsWhatNoReaderGives)
+{
+    test::TempFolder folder;
+    const QString path = jpeg(folder, "trust.jpg", QSize(20, 10), std::nullopt);
+    AssetMetadata previous;
+    ExtendedMetadata ext;
+    ext.gpsTrustChoice = QStringLiteral("DontTrust");
+    ext.locationZone = QStringLiteral("Europe/Paris");
+    ext.title = QStringLiteral("old title");
+    previous.extendedMetadata = ext;
+    const auto read = ItemReread::read(path, previous);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(read->metadata.extendedMetadata);
+    EXPECT_EQ(read->metadata.extendedMetadata->gpsTrustChoice, QStringLiteral("DontTrust"));
+    EXPECT_EQ(read->metadata.extendedMetadata->locationZone, QStringLiteral("Europe/Paris"));
+    EXPECT_FALSE(read->metadata.extendedMetadata->title.has_value());
 }
 
 TEST(ItemRereadTest, MissingFileGivesNothing)

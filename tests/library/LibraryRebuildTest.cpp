@@ -188,7 +188,9 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     EXPECT_NEAR(now.metadata()->modified->toDateTime().toSecsSinceEpoch(),
         QFileInfo(path).lastModified().toSecsSinceEpoch(), 1);
     ASSERT_TRUE(now.extendedMetadata());
-    EXPECT_EQ(now.extendedMetadata()->make, QStringLiteral("Kept Make"));
+    // The record is read anew from the file, which names no make; the user's GPS
+    // trust choice, which no file gives, stays.
+    EXPECT_FALSE(now.extendedMetadata()->make.has_value());
     EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice, QStringLiteral("trust"));
     ASSERT_TRUE(now.fileStamp());
     EXPECT_EQ(now.fileStamp()->size, QFileInfo(path).size());

@@ -1,0 +1,133 @@
+// Reads the details of generated camera-sized JPEGs with the in-process item
+// readers from four threads, and prints items per second beside one
+// "exiftool -fast -j" run over the same folder.
+//
+//   bench_item_details [files=2000] [threads=4]
+#include "details/ItemReader.h"
+#include "metadata/MakerNoteZone.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fprintf(
+            stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromUtf8(name), { QStringLiteral("/usr/bin") });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
+    const int threads = argc > 2 ? std::max(1, atoi(argv[2])) : 4;
+    const QString convert = tool("convert");
+    const QString exiftool = tool("exiftool");
+    if (convert.isEmpty() || exiftool.isEmpty()) {
+        std::fprintf(stderr, "needs convert and exiftool (scripts/install-deps.sh)\n");
+        return 1;
+    }
+
+    // One 24-megapixel picture of camera-like size in bytes, with a camera's metadata, copied under many
+    // names.
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("photos"));
+    QDir().mkpath(folder);
+    const QString base = scratch.filePath(QStringLiteral("base.jpg"));
+    if (!run(convert,
+            { QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("plasma:fractal"),
+                QStringLiteral("-quality"), QStringLiteral("85"), base })
+        || !run(exiftool,
+            { QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Canon"),
+                QStringLiteral("-Model=Canon EOS R5"), QStringLiteral("-LensModel=RF24-105mm F4 L IS USM"),
+                QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=4"),
+                QStringLiteral("-ExposureTime=1/250"),
+                QStringLiteral("-DateTimeOriginal=2024:06:01 12:00:00"),
+                QStringLiteral("-OffsetTimeOriginal=+02:00"), QStringLiteral("-GPSLatitude=48.1"),
+                QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=11.5"),
+                QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-IPTC:Keywords=sea"),
+                QStringLiteral("-XMP-dc:Subject=sea"), QStringLiteral("-XMP-xmp:Rating=3"), base }))
+        return 1;
+    QFile baseFile(base);
+    baseFile.open(QIODevice::ReadOnly);
+    const QByteArray bytes = baseFile.readAll();
+    std::vector<QString> files;
+    for (int i = 0; i < count; ++i) {
+        const QString path
+            = QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+        files.push_back(path);
+    }
+    std::printf(
+        "%d JPEGs of %lld bytes in %s\n", count, static_cast<long long>(bytes.size()), qPrintable(folder));
+
+    // Both readers then start from the same page cache: every file's head read once.
+    for (const QString& path : files) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            file.read(256 * 1024);
+    }
+
+    std::atomic<int> next = 0;
+    std::atomic<int> read = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threads; ++t)
+        readers.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                const vt::ItemReader::Read one
+                    = vt::ItemReader::readMetadataAndLabel(files[std::size_t(i)], false, false);
+                if (one.contentRead && one.metadata && one.metadata->pixelWidth == 6000)
+                    ++read;
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    const double ownSeconds = double(timer.nsecsElapsed()) / 1e9;
+    vt::MakerNoteZone::endOfRun();
+
+    timer.restart();
+    QByteArray json;
+    if (!run(exiftool, { QStringLiteral("-fast"), QStringLiteral("-j"), folder }, &json))
+        return 1;
+    const double toolSeconds = double(timer.nsecsElapsed()) / 1e9;
+
+    std::printf("item readers, %d threads: %8.1f items/s (%.2f s, %d of %d read)\n", threads,
+        count / ownSeconds, ownSeconds, read.load(), count);
+    std::printf("exiftool -fast -j:        %8.1f files/s (%.2f s, %lld bytes of JSON)\n", count / toolSeconds,
+        toolSeconds, static_cast<long long>(json.size()));
+    std::printf("ratio: %.1f\n", toolSeconds / ownSeconds);
+    return read == count ? 0 : 1;
+}

@@ -1,0 +1,124 @@
+#include "filestate/FileTimes.h"
+
+#include "platform/MountTable.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <chrono>
+#include <mutex>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+
+namespace vt::FileTimes {
+
+namespace {
+
+// The mount table, read again when older than two seconds.
+std::optional<QString> fromMountTable(dev_t device)
+{
+    using Clock = std::chrono::steady_clock;
+    static std::mutex lock;
+    static MountTable table;
+    static std::optional<Clock::time_point> readAt;
+    std::lock_guard guard(lock);
+    const Clock::time_point now = Clock::now();
+    if (!readAt || now - *readAt > std::chrono::seconds(2)) {
+        table = MountTable::current();
+        readAt = now;
+    }
+    for (const MountTable::Entry& entry : table.entries()) {
+        if (entry.device() == device)
+            return entry.fsType;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> fromStatfs(const QString& path)
+{
+    struct statfs info { };
+    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    static const QHash<long, QString> names {
+        { long(EXT4_SUPER_MAGIC), QStringLiteral("ext4") },
+        { long(BTRFS_SUPER_MAGIC), QStringLiteral("btrfs") },
+        { long(XFS_SUPER_MAGIC), QStringLiteral("xfs") },
+        { long(TMPFS_MAGIC), QStringLiteral("tmpfs") },
+        { long(MSDOS_SUPER_MAGIC), QStringLiteral("vfat") },
+        { long(NFS_SUPER_MAGIC), QStringLiteral("nfs") },
+        { long(0xFF534D42), QStringLiteral("cifs") },
+        { long(0x2011BAB0), QStringLiteral("exfat") },
+        { long(OVERLAYFS_SUPER_MAGIC), QStringLiteral("overlay") },
+    };
+    const auto found = names.constFind(long(info.f_type));
+    return found == names.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
+} // namespace
+
+std::optional<QString> fileSystemName(dev_t device, const QString& path)
+{
+    if (auto name = fromMountTable(device))
+        return name;
+    return fromStatfs(path);
+}
+
+std::optional<Digits> digits(const std::optional<QString>& fileSystem)
+{
+    if (!fileSystem)
+        return std::nullopt;
+    // Linux names of the same file systems share their rows.
+    static const QHash<QString, Digits> table {
+        { QStringLiteral("apfs"), { 9, 9 } },
+        { QStringLiteral("smbfs"), { 7, 7 } },
+        { QStringLiteral("cifs"), { 7, 7 } },
+        { QStringLiteral("smb3"), { 7, 7 } },
+        { QStringLiteral("exfat"), { 2, 2 } },
+        { QStringLiteral("msdos"), { 2, 0 } },
+        { QStringLiteral("vfat"), { 2, 0 } },
+        { QStringLiteral("hfs"), { 0, 0 } },
+        { QStringLiteral("hfsplus"), { 0, 0 } },
+        { QStringLiteral("afpfs"), { 0, 0 } },
+        { QStringLiteral("webdav"), { 0, 0 } },
+        { QStringLiteral("davfs"), { 0, 0 } },
+    };
+    const auto found = table.constFind(*fileSystem);
+    return found == table.constEnd() ? std::nullopt : std::optional<Digits>(*found);
+}
+
+std::optional<QString> text(qint64 nanoseconds, int count, bool unknown)
+{
+    if (nanoseconds < 0 || nanoseconds > 999'999'999)
+        return std::nullopt;
+    QString digits = QString::number(nanoseconds).rightJustified(9, QLatin1Char('0'));
+    if (unknown) {
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+    } else {
+        if (count <= 0)
+            return std::nullopt;
+        digits.truncate(std::min(count, 9));
+    }
+    return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
+}
+
+Fractions fractions(const QString& path)
+{
+    struct statx info { };
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &info)
+        != 0)
+        return {};
+    const dev_t device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    const std::optional<Digits> kept = digits(fileSystemName(device, path));
+    Fractions out;
+    if (info.stx_mask & STATX_BTIME)
+        out.created = text(info.stx_btime.tv_nsec, kept ? kept->created : 0, !kept);
+    out.modified = text(info.stx_mtime.tv_nsec, kept ? kept->modified : 0, !kept);
+    return out;
+}
+
+} // namespace vt::FileTimes
