@@ -1,6 +1,8 @@
 #include "details/ItemReread.h"
 
 #include "details/ItemReader.h"
+#include "filestate/FileStateCheck.h"
+#include "metadata/MediaKind.h"
 
 #include <QFile>
 #include <QImageIOHandler>
@@ -44,13 +46,19 @@ std::optional<Read> read(const QString& path, const std::optional<AssetMetadata>
     if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0)
         return std::nullopt;
     // A read that gives only file facts is a failure: the item keeps its record.
+    // A document no reader knows has nothing but its facts to give: they are
+    // read anew and its stored details are kept.
     ItemReader::Read fresh = ItemReader::readMetadataAndLabel(path, true, true);
-    if (!fresh.metadata || !fresh.contentRead)
+    const bool factsOnlyDocument = !fresh.contentRead && MediaKind::of(path) == MediaKind::document
+        && !FileStateCheck::refusesOpen(path);
+    if (!fresh.metadata || (!fresh.contentRead && !factsOnlyDocument))
         return std::nullopt;
 
     Read out;
     out.metadata = *fresh.metadata;
     out.label = fresh.label;
+    if (factsOnlyDocument && previous)
+        out.metadata.extendedMetadata = previous->extendedMetadata;
     // What no reader gives (the user's GPS trust choice, the zone found for the
     // position) stays with the item.
     if (previous && previous->extendedMetadata && out.metadata.extendedMetadata) {

@@ -88,6 +88,25 @@ TEST(ItemRereadTest, ReadGivingOnlyFileFactsFails)
     EXPECT_FALSE(ItemReread::read(folder.file("broken.mov"), previous).has_value());
 }
 
+TEST(ItemRereadTest, ADocumentWithoutReadableDetailsGetsItsFactsAndKeepsItsRecord)
+{
+    // Nothing reads a word-processor file but its facts: a rebuild takes them
+    // and keeps what the catalog holds.
+    test::TempFolder folder;
+    folder.write("letter.docx", QByteArray(300, 'd'));
+    AssetMetadata previous;
+    previous.sizeBytes = 1;
+    ExtendedMetadata ext;
+    ext.caption = QStringLiteral("kept");
+    previous.extendedMetadata = ext;
+    const auto read = ItemReread::read(folder.file("letter.docx"), previous);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->metadata.sizeBytes, 300);
+    ASSERT_TRUE(read->metadata.extendedMetadata);
+    EXPECT_EQ(read->metadata.extendedMetadata->caption, QStringLiteral("kept"));
+    EXPECT_FALSE(ItemReread::read(folder.file("gone.docx"), previous).has_value());
+}
+
 TEST(ItemRereadTest, KeepsWhatNoReaderGives)
 {
     test::TempFolder folder;
