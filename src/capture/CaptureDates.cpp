@@ -20,23 +20,6 @@ const QString CaptureDates::kGoProLocal = QStringLiteral("GoPro CreationDate (lo
 
 namespace {
 
-bool isNumberValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString numberText(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
@@ -123,13 +106,14 @@ CaptureDates CaptureDates::photo(
         QString text;
         const QVariantList parts = stamp.toList();
         const bool numbers = stamp.typeId() == QMetaType::QVariantList
-            && std::all_of(parts.cbegin(), parts.cend(), [](const QVariant& v) { return isNumberValue(v); });
+            && std::all_of(
+                parts.cbegin(), parts.cend(), [](const QVariant& v) { return ImageProperties::isNumber(v); });
         if (numbers) {
             QStringList texts;
             for (const QVariant& part : parts)
                 texts << numberText(part);
             text = texts.join(QLatin1Char(':'));
-        } else if (isNumberValue(stamp)) {
+        } else if (ImageProperties::isNumber(stamp)) {
             text = numberText(stamp);
         } else {
             text = stamp.toString();

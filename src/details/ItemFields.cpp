@@ -2,6 +2,7 @@
 
 #include "capture/CaptureClock.h"
 #include "platform/DateFormatter.h"
+#include "platform/ImageProperties.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -13,25 +14,6 @@
 namespace vt::ItemFields {
 
 namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isText(const QVariant& value)
 {
@@ -113,7 +95,7 @@ std::optional<QString> str(const Dictionary& dictionary, const QString& key)
 std::optional<qint64> integer(const Dictionary& dictionary, const QString& key)
 {
     const QVariant value = lookUp(dictionary, key);
-    if (!isNumber(value))
+    if (!ImageProperties::isNumber(value))
         return std::nullopt;
     const double number = value.toDouble();
     if (!std::isfinite(number))
@@ -129,7 +111,7 @@ std::optional<qint64> integer(const Dictionary& dictionary, const QString& key)
 std::optional<double> dbl(const Dictionary& dictionary, const QString& key)
 {
     const QVariant value = lookUp(dictionary, key);
-    if (!isNumber(value))
+    if (!ImageProperties::isNumber(value))
         return std::nullopt;
     return value.toDouble();
 }
@@ -176,7 +158,7 @@ std::optional<QString> exifVersionString(const QVariant& value)
         QStringList parts;
         bool numbers = true;
         for (const QVariant& item : value.toList()) {
-            numbers = numbers && isNumber(item);
+            numbers = numbers && ImageProperties::isNumber(item);
             parts << QString::number(qint64(item.toDouble()));
         }
         if (numbers)

@@ -1,6 +1,7 @@
 #include "metadata/GIFInfo.h"
 
 #include "platform/GifContainer.h"
+#include "platform/ImageProperties.h"
 
 #include <QFile>
 
@@ -8,25 +9,6 @@
 #include <cmath>
 
 namespace vt::GIFInfo {
-
-namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 std::optional<Found> from(const std::optional<QVariantMap>& container, int frameCount)
 {
@@ -40,7 +22,7 @@ std::optional<Found> from(const std::optional<QVariantMap>& container, int frame
     Found found;
     found.frameCount = frameCount;
     const QVariant loops = gif.value(QString::fromLatin1(GifContainer::loopCount));
-    if (isNumber(loops))
+    if (ImageProperties::isNumber(loops))
         found.loopCount = loops.toInt();
 
     const QVariant frames = gif.value(QString::fromLatin1(GifContainer::frameInfo));
@@ -52,7 +34,7 @@ std::optional<Found> from(const std::optional<QVariantMap>& container, int frame
             double sum = 0;
             for (const QVariant& frame : list) {
                 const QVariant delay = frame.toMap().value(QString::fromLatin1(GifContainer::delayTime));
-                if (isNumber(delay))
+                if (ImageProperties::isNumber(delay))
                     sum += delay.toDouble();
             }
             if (sum > 0 && std::isfinite(sum))

@@ -32,5 +32,8 @@ inline const QString gpsTimeStamp = QStringLiteral("TimeStamp");
 // is no picture the metadata library reads.
 std::optional<QVariantMap> read(const QString& filePath);
 
+// Whether a property value is a number, of any integer or floating type.
+bool isNumber(const QVariant& value);
+
 } // namespace ImageProperties
 } // namespace vt
