@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace vt {
 namespace {
@@ -244,10 +246,15 @@ void readPictureFormat(QIODevice& device, QVariantMap& top)
     QImageReader reader(&device);
     if (!reader.canRead())
         return;
-    const QImage::Format format = reader.imageFormat();
-    // A damaged header may name no format the tables know.
-    if (format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
+    // A damaged header may leave the plug-in's answer unset: it is looked at as
+    // a number first, since such a value is no format at all.
+    const QImage::Format answer = reader.imageFormat();
+    std::underlying_type_t<QImage::Format> number = 0;
+    static_assert(sizeof number == sizeof answer);
+    std::memcpy(&number, &answer, sizeof number);
+    if (number <= QImage::Format_Invalid || number >= QImage::NImageFormats)
         return;
+    const auto format = QImage::Format(number);
     const bool gray = format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16
         || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
     top.insert(QStringLiteral("ColorModel"), gray ? QStringLiteral("Gray") : QStringLiteral("RGB"));

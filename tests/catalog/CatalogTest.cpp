@@ -684,8 +684,9 @@ TEST_F(CatalogTest, OpeningReadsTheCatalogAloneAndPicturesWhenAskedFor)
     const QString moved = home.file(QStringLiteral("Moved.vantorelle"));
     ASSERT_FALSE(save(*catalog, moved, Document::SaveOperation::saveAs).error);
     EXPECT_EQ(QDir(moved + QStringLiteral("/Thumbnails"))
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        (QStringList { idText(first) + QStringLiteral(".jpg"), idText(second) + QStringLiteral(".jpg") }));
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList { std::min(idText(first), idText(second)) + QStringLiteral(".jpg"),
+            std::max(idText(first), idText(second)) + QStringLiteral(".jpg") }));
     EXPECT_EQ(readBytes(thumb(moved, idText(first))), "picture " + idText(first).toUtf8());
     EXPECT_EQ(readBytes(thumb(moved, idText(second))), "picture " + idText(second).toUtf8());
     EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/.vantorelle-saving-0123-catalog.plist")));

@@ -78,7 +78,7 @@ TEST(ItemRereadTest, ReadGivingOnlyFileFactsFails)
     // A picture no reader opens, and a movie that is no movie: the rebuild must
     // keep the item's record rather than take an empty one.
     test::TempFolder folder;
-    folder.write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 not really", 17));
+    folder.write("broken.jpg", QByteArrayLiteral("\xFF\xD8\xFF\xE0 not really"));
     folder.write("broken.mov", QByteArray(64, 'x'));
     AssetMetadata previous;
     ExtendedMetadata ext;
