@@ -10,4 +10,4 @@ fi
 # Paths inside the tree are hashed relative to it, so a clone elsewhere reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${VT_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" "$@"
+cmake --build "$build" --parallel "${VT_JOBS:-$(nproc)}" "$@"

@@ -2,9 +2,33 @@
 
 #include "library/RecordCompare.h"
 
+#include <QHash>
+
 namespace vt {
 
 static_assert(ExtendedMetadata::fieldCount == 116);
+
+std::optional<ExtendedField> ExtendedMetadata::fieldNamed(QStringView key)
+{
+    static const QHash<QString, ExtendedField> fields = [] {
+        QHash<QString, ExtendedField> table;
+#define VT_NAME_FIELD(type, name) table.insert(QStringLiteral(#name), ExtendedField::name);
+        VT_EXTENDED_METADATA_FIELDS(VT_NAME_FIELD)
+#undef VT_NAME_FIELD
+        return table;
+    }();
+    const auto found = fields.constFind(key.toString());
+    if (found == fields.cend())
+        return std::nullopt;
+    return *found;
+}
+
+const char* ExtendedMetadata::keyOf(ExtendedField field)
+{
+    const char* key = "";
+    withField(field, [&](auto f) { key = ExtendedFieldInfo<decltype(f)::value>::key; });
+    return key;
+}
 
 bool ExtendedMetadata::operator==(const ExtendedMetadata& other) const
 {

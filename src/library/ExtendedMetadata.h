@@ -8,9 +8,12 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace vt {
 
@@ -76,6 +79,23 @@ using List = QStringList;
     X(Text, gpsTrustChoice) X(Text, gpsTrustInFile) X(Flag, gpsChangedLater) X(Flag, gpsManual)
 // clang-format on
 
+// The fields by number, in declaration order.
+enum class ExtendedField : quint8 {
+#define VT_FIELD_ENUM(type, name) name,
+    VT_EXTENDED_METADATA_FIELDS(VT_FIELD_ENUM)
+#undef VT_FIELD_ENUM
+};
+
+// The stored type and key of each field.
+template <ExtendedField F> struct ExtendedFieldInfo;
+#define VT_FIELD_INFO(type_, name)                                                                           \
+    template <> struct ExtendedFieldInfo<ExtendedField::name> {                                              \
+        using Type = ExtendedFieldTypes::type_;                                                              \
+        static constexpr const char* key = #name;                                                            \
+    };
+VT_EXTENDED_METADATA_FIELDS(VT_FIELD_INFO)
+#undef VT_FIELD_INFO
+
 // Everything read from a media file beyond its plain file facts. A plain value;
 // nothing here checks ranges: values stay as read.
 struct ExtendedMetadata {
@@ -89,6 +109,35 @@ struct ExtendedMetadata {
 #undef VT_COUNT_FIELD
         ;
 
+    // One field by number, for code that handles every field alike (coding).
+    template <ExtendedField F> typename ExtendedFieldInfo<F>::Type get() const;
+    template <ExtendedField F> void set(typename ExtendedFieldInfo<F>::Type value);
+
+    // The field stored under a key; none for a key this version does not know.
+    static std::optional<ExtendedField> fieldNamed(QStringView key);
+    static const char* keyOf(ExtendedField field);
+
+    // Calls f(std::integral_constant<ExtendedField, F>) for the one field given.
+    template <class Visit> static void withField(ExtendedField field, Visit&& f)
+    {
+        switch (field) {
+#define VT_FIELD_CASE(type, name)                                                                            \
+    case ExtendedField::name:                                                                                \
+        f(std::integral_constant<ExtendedField, ExtendedField::name> {});                                    \
+        return;
+            VT_EXTENDED_METADATA_FIELDS(VT_FIELD_CASE)
+#undef VT_FIELD_CASE
+        }
+    }
+
+    // Calls f(std::integral_constant<ExtendedField, F>) for every field, in declaration order.
+    template <class Visit> static void forEachField(Visit&& f)
+    {
+#define VT_FIELD_EACH(type, name) f(std::integral_constant<ExtendedField, ExtendedField::name> {});
+        VT_EXTENDED_METADATA_FIELDS(VT_FIELD_EACH)
+#undef VT_FIELD_EACH
+    }
+
     // Field by field in declaration order; texts under canonical equivalence;
     // reals and dates exactly, a NaN equal to a NaN.
     bool operator==(const ExtendedMetadata& other) const;
@@ -97,6 +146,18 @@ struct ExtendedMetadata {
     PlistValue toPlist() const;
     static Decoded<ExtendedMetadata> fromPlist(const PlistValue& stored);
 };
+
+#define VT_FIELD_ACCESS(type_, name)                                                                         \
+    template <> inline ExtendedFieldTypes::type_ ExtendedMetadata::get<ExtendedField::name>() const            \
+    {                                                                                                        \
+        return name;                                                                                         \
+    }                                                                                                        \
+    template <> inline void ExtendedMetadata::set<ExtendedField::name>(ExtendedFieldTypes::type_ value)      \
+    {                                                                                                        \
+        name = std::move(value);                                                                             \
+    }
+VT_EXTENDED_METADATA_FIELDS(VT_FIELD_ACCESS)
+#undef VT_FIELD_ACCESS
 
 std::size_t qHash(const ExtendedMetadata& record, std::size_t seed = 0);
 

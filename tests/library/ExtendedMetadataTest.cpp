@@ -290,3 +290,38 @@ TEST(ExtendedMetadataTest, NegativeZeroEqualsZeroAndHashesAlike)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ExtendedMetadataTest, FieldsByNumberMatchTheNamedFields)
+{
+    const ExtendedMetadata full = fullRecord();
+    const PlistValue::Dictionary encoded = full.toPlist().toDictionary();
+    ExtendedMetadata copied;
+    int visited = 0;
+    ExtendedMetadata::forEachField([&](auto field) {
+        constexpr ExtendedField number = decltype(field)::value;
+        const QString key = QString::fromLatin1(ExtendedMetadata::keyOf(number));
+        EXPECT_TRUE(encoded.contains(key)) << key.toStdString();
+        EXPECT_EQ(ExtendedMetadata::fieldNamed(key), number) << key.toStdString();
+        EXPECT_EQ(int(number), visited++) << "declaration order";
+        copied.set<number>(full.get<number>());
+    });
+    EXPECT_EQ(copied, full);
+    EXPECT_FALSE(ExtendedMetadata::fieldNamed(u"futureField"));
+    EXPECT_FALSE(ExtendedMetadata::fieldNamed(u"Make")) << "keys are exact";
+
+    ExtendedMetadata one;
+    ExtendedMetadata::withField(ExtendedField::iso, [&](auto field) {
+        constexpr ExtendedField number = decltype(field)::value;
+        if constexpr (std::is_same_v<typename ExtendedFieldInfo<number>::Type, Integer>)
+            one.set<number>(400);
+        else
+            ADD_FAILURE() << ExtendedMetadata::keyOf(number);
+    });
+    EXPECT_EQ(one.iso, 400);
+}
+
+} // namespace
+} // namespace vt
