@@ -24,4 +24,4 @@ export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY VT_TEMP_DIR
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure --parallel "${VT_JOBS:-$(nproc)}" --timeout 600 "$@"
