@@ -4,6 +4,7 @@
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogInUse.h"
 #include "catalog/CatalogRecord.h"
+#include "catalog/CatalogChangeTracker.h"
 #include "catalog/CatalogSaveModel.h"
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogThumbnails.h"
@@ -131,6 +132,9 @@ public:
     void noteContentChange();
     void recheckRealChanges();
     bool hasRealChangesNow() const;
+    // The whole record the package holds, when it is still the one this
+    // document last read or wrote there.
+    std::optional<CatalogData> savedRecordOnDisk(const QString& url) const;
     void refreshEditedTitle();
     void updateChangeCount(ChangeKind kind) override;
     bool isUntouchedUntitled() const;
@@ -172,6 +176,8 @@ public:
 
     // --- State read by closing, the window and tests
     const std::optional<QString>& catalogID() const { return m_catalogID; }
+    // The record last read or saved, without its items: those are read again
+    // from the package when a quiet write needs them.
     const std::optional<CatalogData>& lastSavedData() const { return m_lastSavedData; }
     const std::optional<CatalogStamp>& diskStamp() const { return m_diskStamp; }
     const std::shared_ptr<const KeptFields>& keptFields() const { return m_keptFields; }
@@ -231,7 +237,7 @@ private:
     std::optional<CatalogData> m_quietOverride;
     std::optional<QSet<QString>> m_quietItems; // the items of m_quietOverride
     std::optional<QString> m_catalogID;
-    CatalogSaveModel::Baseline m_changeBaseline;
+    mutable CatalogChangeTracker m_changes;
     std::optional<std::pair<WriteJob, QString>> m_writeJob;
     std::optional<CatalogSaveModel::Baseline> m_writtenBaseline;
     std::unique_ptr<SerialQueue> m_packageQueue;

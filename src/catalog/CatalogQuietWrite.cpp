@@ -7,8 +7,12 @@
 #include "catalog/Identity.h"
 #include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
+#include "platform/FilePackage.h"
+
+#include <QFile>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace vt {
@@ -28,6 +32,25 @@ QString uuidText(const QUuid& id)
 
 } // namespace
 
+std::optional<CatalogData> Catalog::savedRecordOnDisk(const QString& url) const
+{
+    if (!m_diskStamp || CatalogStamp::of(url) != m_diskStamp)
+        return std::nullopt;
+    const int package = ::open(QFile::encodeName(url).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (package < 0)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes
+        = FilePackage::readFileAt(package, QStringLiteral("catalog.plist"), catalogLimit);
+    ::close(package);
+    if (!bytes || CatalogStamp::of(url) != m_diskStamp)
+        return std::nullopt;
+    try {
+        return CatalogFormat::decode(CatalogFormat::open(*bytes).raw);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 void Catalog::writeQuietlyIfNeeded()
 {
     if (!m_quietDirty || PreviousCopies::isInBackups(fileURL()) || m_openReadOnly || !fileURL()
@@ -42,7 +65,12 @@ void Catalog::writeQuietlyIfNeeded()
     QSet<QString> embedded;
     for (const QUuid& id : std::as_const(lib.embeddedSinceSave))
         embedded.insert(uuidText(id));
-    CatalogData merged = CatalogSaveModel::quietMerge(*m_lastSavedData, currentCatalogData(), embedded);
+    // What was last saved is read back from the package; a package changed
+    // since is not written quietly (the write would refuse it anyway).
+    const std::optional<CatalogData> lastSaved = savedRecordOnDisk(url);
+    if (!lastSaved)
+        return;
+    CatalogData merged = CatalogSaveModel::quietMerge(*lastSaved, currentCatalogData(), embedded);
     // A catalog given an identifier of its own at opening keeps it in what it writes.
     if (m_catalogID)
         merged.catalogID = m_catalogID;

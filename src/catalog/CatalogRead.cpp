@@ -219,8 +219,7 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     if (opened.opening.kind == CatalogFormat::Opening::Kind::newer)
         m_openedNewerVersion = opened.opening.version;
     m_keptFields = KeptFields::find(opened.raw, data);
-    m_lastSavedData = data;
-    m_changeBaseline = CatalogSaveModel::baseline(data);
+    m_changes.reset(CatalogSaveModel::baseline(data));
     m_catalogID = data.catalogID;
 
     QList<AccessRoot> later;
@@ -234,6 +233,8 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     m_sharpenOnOpen = std::move(read.sharpenOnOpen);
     m_stoppedOnOpen = std::move(read.stoppedOnOpen);
     m_pendingOpen = std::move(read.pending);
+    data.tiles.reset();
+    m_lastSavedData = std::move(data);
 }
 
 CatalogRecord::ResolvedRoots Catalog::resolveRoots(
@@ -297,6 +298,8 @@ void Catalog::finishOpening(bool needsResave)
 {
     Document::updateChangeCount(ChangeKind::cleared);
     refreshEditedTitle();
+    // The one comparison of every item, so that each edit compares only itself.
+    m_changes.update(*m_library);
     m_isReadyForEdits = true;
     // Renewed bookmarks reach the package with the next write, quietly.
     if (needsResave)

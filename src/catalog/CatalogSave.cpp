@@ -164,8 +164,9 @@ void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, co
         return;
     }
     ImageLibrary& lib = *m_library;
+    m_changes.reset(m_writtenBaseline ? std::move(*m_writtenBaseline) : CatalogSaveModel::baseline(snapshot));
     m_lastSavedData = snapshot;
-    m_changeBaseline = m_writtenBaseline ? *m_writtenBaseline : CatalogSaveModel::baseline(snapshot);
+    m_lastSavedData->tiles.reset();
     lib.followedSinceSave.clear();
     lib.embeddedSinceSave.clear();
     m_writtenBaseline.reset();

@@ -70,6 +70,29 @@ std::optional<QUuid> parseID(const QString& text)
     return id;
 }
 
+quint64 placeHash(const QString& path, const std::optional<FileIdentity>& identity)
+{
+    const QByteArray bytes = path.toUtf8();
+    // FNV-1a over the path, a marker of whether there is an identity, and the identity.
+    quint64 hash = 14695981039346656037ull;
+    auto add = [&hash](const char* data, qsizetype size) {
+        for (qsizetype i = 0; i < size; ++i) {
+            hash ^= quint8(data[i]);
+            hash *= 1099511628211ull;
+        }
+    };
+    add(bytes.constData(), bytes.size() + 1);
+    const char present = identity ? 1 : 0;
+    add(&present, 1);
+    if (identity) {
+        const QByteArray volume = identity->volumeID.toUtf8();
+        add(volume.constData(), volume.size() + 1);
+        const quint64 file = identity->fileID;
+        add(reinterpret_cast<const char*>(&file), sizeof file);
+    }
+    return hash;
+}
+
 TileContent content(const CatalogTile& tile)
 {
     TileContent result;
@@ -93,11 +116,9 @@ Baseline baseline(const std::optional<CatalogData>& data)
     for (const CatalogTile& tile : tiles) {
         const std::optional<QUuid> id = parseID(tile.id);
         result.order.append(id);
+        result.places.append(placeHash(tile.path, tile.identity));
         if (!id)
             continue;
-        result.paths.insert(*id, tile.path);
-        if (tile.identity)
-            result.identities.insert(*id, *tile.identity);
         TileContent saved = content(tile);
         if (saved == TileContent::empty())
             continue;

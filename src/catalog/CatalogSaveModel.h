@@ -50,8 +50,8 @@ struct Baseline {
     QHash<QUuid, TileContent> annotated;
     QHash<QUuid, AssetMetadata> savedMeta;
     QSet<QUuid> annotatedIDs;
-    QHash<QUuid, QString> paths;
-    QHash<QUuid, FileIdentity> identities;
+    // Of each item in `order`, where its file was: placeHash() of its path and identity.
+    QList<quint64> places;
 
     static Baseline empty() { return {}; }
 };
@@ -64,6 +64,10 @@ struct Current {
 
 // A UUID text in any of the usual forms; none for anything else.
 std::optional<QUuid> parseID(const QString& text);
+
+// A hash of a file's path and identity, to tell whether a followed file is back
+// where it was saved without keeping every path twice.
+quint64 placeHash(const QString& path, const std::optional<FileIdentity>& identity);
 
 TileContent content(const CatalogTile& tile);
 Baseline baseline(const std::optional<CatalogData>& data);

@@ -90,6 +90,8 @@ public:
     static quint64 newMetadataStamp();
 
     bool operator==(const ImageAsset& other) const;
+    // Whether both are copies of one value, unchanged since copied.
+    bool sharesValueWith(const ImageAsset& other) const { return d == other.d; }
 
 private:
     std::optional<AssetMetadata>& mutableMetadata();

@@ -675,6 +675,14 @@ private:
     void noteCantShow(const QUuid& id);
     void setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp);
     const ImageAsset* findItem(const QUuid& id) const;
+    // The positions in `assets` of the items with these ids (the first one of
+    // an id held twice), in list order. Few ids are found through an index of
+    // positions, so an edit of one item does not walk the whole list. Main thread.
+    QList<qsizetype> positionsOf(const IDSet& ids) const;
+    std::optional<qsizetype> positionOf(const QUuid& id) const;
+    mutable QHash<QUuid, qsizetype> m_positions;
+    // The revision of `assets` the index was built from.
+    mutable std::optional<quint64> m_positionsOf;
     // The file's stamp as last looked up: none when not known yet; a known
     // none when the file could not be examined. Asks for a fresh lookup when
     // unknown or older than 3 s.

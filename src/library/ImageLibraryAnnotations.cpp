@@ -59,12 +59,13 @@ bool sameList(const QStringList& a, const QStringList& b)
 // the new text is left alone; the others go into the undo maps, and the field
 // becomes pending where the shown text changes and the file can hold it.
 template <class FileValue, class CanHold>
-void editText(const ImageLibrary::Items& items, const ImageLibrary::IDSet& targets,
+void editText(const ImageLibrary::Items& items, const QList<qsizetype>& positions, const ImageLibrary::IDSet& targets,
     const std::optional<QString>& text, MetaField field, ImageLibrary::IDMap<QString>& edits,
     Pending& pending, ImageLibrary::Previous<QString>& previous,
     ImageLibrary::PreviousPending& previousPending, FileValue fileValue, CanHold canHold)
 {
-    for (const ImageAsset& asset : items) {
+    for (const qsizetype at : positions) {
+        const ImageAsset& asset = items.at(at);
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
@@ -212,7 +213,8 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
     Pending pending = pendingEmbedFields.get();
     Previous<int> previous;
     PreviousPending previousPending;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const qsizetype at : positionsOf(targets)) {
+        const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
@@ -244,9 +246,9 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
 void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
 {
     IDSet targets = editableIDs(ids);
-    for (const ImageAsset& asset : assets.get()) {
-        if (asset.mediaKind() == MediaKind::audio)
-            targets.remove(asset.id());
+    for (const qsizetype at : positionsOf(targets)) {
+        if (assets->at(at).mediaKind() == MediaKind::audio)
+            targets.remove(assets->at(at).id());
     }
     if (targets.isEmpty())
         return;
@@ -254,7 +256,8 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
     Pending pending = pendingEmbedFields.get();
     Previous<int> previous;
     PreviousPending previousPending;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const qsizetype at : positionsOf(targets)) {
+        const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
@@ -292,7 +295,8 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
     Pending pending = pendingEmbedFields.get();
     Previous<QString> previous;
     PreviousPending previousPending;
-    for (ImageAsset& asset : items) {
+    for (const qsizetype at : positionsOf(targets)) {
+        ImageAsset& asset = items[at];
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
@@ -341,9 +345,8 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
 std::optional<ImageLibrary::GPSTrustChoice> ImageLibrary::gpsTrustMenuState(const IDSet& ids) const
 {
     std::optional<GPSTrustChoice> state;
-    for (const ImageAsset& asset : assets.get()) {
-        if (!ids.contains(asset.id()))
-            continue;
+    for (const qsizetype at : positionsOf(ids)) {
+        const ImageAsset& asset = assets->at(at);
         const GPSTrustChoice choice
             = GPSTrustChoices::photoChoice(asset.extendedMetadata()).value_or(GPSTrustChoice::follow);
         if (!state)
@@ -363,7 +366,8 @@ void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
     Pending pending = pendingEmbedFields.get();
     Previous<LabelColor> previous;
     PreviousPending previousPending;
-    for (ImageAsset& asset : items) {
+    for (const qsizetype at : positionsOf(targets)) {
+        ImageAsset& asset = items[at];
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id) || asset.label() == label)
             continue;
@@ -394,7 +398,7 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), targets, caption, MetaField::caption, captions, pending, previous, previousPending,
+        assets.get(), positionsOf(targets), targets, caption, MetaField::caption, captions, pending, previous, previousPending,
         [](const ExtendedMetadata& m) { return m.caption; },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
@@ -423,7 +427,7 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), targets, text, field, inner, pending, previous, previousPending,
+        assets.get(), positionsOf(targets), targets, text, field, inner, pending, previous, previousPending,
         [path](const ExtendedMetadata& m) { return m.*path; },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
@@ -461,7 +465,8 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
     Pending pending = pendingEmbedFields.get();
     Previous<QStringList> previous;
     PreviousPending previousPending;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const qsizetype at : positionsOf(targets)) {
+        const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;
@@ -523,7 +528,8 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
     Pending pending = pendingEmbedFields.get();
     Previous<QList<ShownPlace>> previous;
     PreviousPending previousPending;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const qsizetype at : positionsOf(targets)) {
+        const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
         if (!targets.contains(id) || previous.contains(id))
             continue;

@@ -105,11 +105,51 @@ void ImageLibrary::evictThumbnails(const QString& path, bool keepStandIn)
 
 const ImageAsset* ImageLibrary::findItem(const QUuid& id) const
 {
-    for (const ImageAsset& asset : assets.get()) {
-        if (asset.id() == id)
-            return &asset;
+    const std::optional<qsizetype> at = positionOf(id);
+    return at ? &assets->at(*at) : nullptr;
+}
+
+std::optional<qsizetype> ImageLibrary::positionOf(const QUuid& id) const
+{
+    const Items& items = assets.get();
+    auto found = [&]() -> std::optional<qsizetype> {
+        const auto at = m_positions.constFind(id);
+        if (at != m_positions.cend() && *at < items.size() && items.at(*at).id() == id)
+            return *at;
+        return std::nullopt;
+    };
+    if (const std::optional<qsizetype> at = found())
+        return at;
+    // Built for this very list: the id is not in it.
+    if (m_positionsOf == assets.revision())
+        return std::nullopt;
+    m_positions.clear();
+    m_positions.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!m_positions.contains(items.at(i).id()))
+            m_positions.insert(items.at(i).id(), i);
+    m_positionsOf = assets.revision();
+    return found();
+}
+
+QList<qsizetype> ImageLibrary::positionsOf(const IDSet& ids) const
+{
+    const Items& items = assets.get();
+    QList<qsizetype> positions;
+    if (ids.size() * 4 < items.size()) {
+        for (const QUuid& id : ids)
+            if (const std::optional<qsizetype> at = positionOf(id))
+                positions.append(*at);
+        std::sort(positions.begin(), positions.end());
+        return positions;
     }
-    return nullptr;
+    QSet<QUuid> seen;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (ids.contains(items.at(i).id()) && !seen.contains(items.at(i).id())) {
+            seen.insert(items.at(i).id());
+            positions.append(i);
+        }
+    return positions;
 }
 
 void ImageLibrary::thumbnail(const ImageAsset& asset, double displayPixel, PictureDone done)

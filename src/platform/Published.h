@@ -122,11 +122,17 @@ public:
         m_subscribers.call(value, m_value);
         if (!m_didSet) {
             m_value = std::move(value);
+            ++m_revision;
             return;
         }
         T old = std::exchange(m_value, std::move(value));
+        ++m_revision;
         m_didSet(old);
     }
+
+    // Raised by every assignment: what was worked out from one value is stale
+    // once this differs.
+    quint64 revision() const { return m_revision; }
 
     // The owner's own reaction, run after every assignment with the replaced
     // value; one per value.
@@ -147,6 +153,7 @@ private:
     ObjectWillChange* m_owner;
     CallbackList<T, T> m_subscribers;
     std::function<void(const T&)> m_didSet;
+    quint64 m_revision = 0;
     T m_value;
 };
 

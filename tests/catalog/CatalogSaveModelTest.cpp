@@ -61,7 +61,9 @@ TEST(CatalogSaveModelTest, BaselineOrderAnnotatedAndSavedMeta)
     EXPECT_EQ(b.order[1], std::nullopt);
     EXPECT_EQ(b.annotatedIDs, QSet<QUuid> { kUuid });
     EXPECT_EQ(b.savedMeta.keys(), QList<QUuid> { kUuid });
-    EXPECT_EQ(b.paths.size(), 2); // the id that does not parse is nowhere else
+    ASSERT_EQ(b.places.size(), 3);
+    EXPECT_EQ(b.places[0], placeHash(labelled.path, labelled.identity));
+    EXPECT_EQ(b.places[2], placeHash(plain.path, plain.identity));
 }
 
 TEST(CatalogSaveModelTest, EditsEqualToTheFileAreNoChange)

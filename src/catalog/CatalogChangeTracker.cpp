@@ -1,0 +1,266 @@
+#include "catalog/CatalogChangeTracker.h"
+
+#include "embed/LabelColor.h"
+
+namespace vt {
+
+namespace {
+
+using CatalogSaveModel::TileContent;
+
+// The ids whose entries differ between two maps; nothing when they share their data.
+template <class Map> void touchedBetween(const Map& before, const Map& now, QSet<QUuid>& touched)
+{
+    if (before.isSharedWith(now))
+        return;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.cend() || !(*old == *it))
+            touched.insert(it.key());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key()))
+            touched.insert(it.key());
+}
+
+template <class Inner>
+void touchedBetween(const QHash<MetaField, Inner>& before, const QHash<MetaField, Inner>& now, QSet<QUuid>& touched)
+{
+    if (before.isSharedWith(now))
+        return;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        touchedBetween(before.value(it.key()), *it, touched);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key()))
+            touchedBetween(*it, Inner(), touched);
+}
+
+bool isEdited(const ImageLibrary& lib, const QUuid& id)
+{
+    if (lib.editedRatings->contains(id) || lib.editedCaptions->contains(id) || lib.editedOrientations->contains(id)
+        || lib.editedLocationShown->contains(id))
+        return true;
+    for (const auto& perField : lib.editedTextFields.get())
+        if (perField.contains(id))
+            return true;
+    for (const auto& perField : lib.editedListFields.get())
+        if (perField.contains(id))
+            return true;
+    return false;
+}
+
+TileContent contentOf(const ImageLibrary& lib, const ImageAsset& item)
+{
+    const QUuid& id = item.id();
+    TileContent content;
+    if (item.label())
+        content.label = LabelColors::rawValue(*item.label());
+    if (auto it = lib.editedRatings->constFind(id); it != lib.editedRatings->cend())
+        content.rating = *it;
+    if (auto it = lib.editedCaptions->constFind(id); it != lib.editedCaptions->cend())
+        content.caption = *it;
+    if (auto it = lib.editedOrientations->constFind(id); it != lib.editedOrientations->cend())
+        content.orientation = *it;
+    if (auto it = lib.editedLocationShown->constFind(id); it != lib.editedLocationShown->cend())
+        content.places = *it;
+    for (auto field = lib.editedTextFields->cbegin(); field != lib.editedTextFields->cend(); ++field)
+        if (auto it = field->constFind(id); it != field->cend())
+            content.fields.insert(MetaFields::rawValue(field.key()), *it);
+    for (auto field = lib.editedListFields->cbegin(); field != lib.editedListFields->cend(); ++field)
+        if (auto it = field->constFind(id); it != field->cend())
+            content.lists.insert(MetaFields::rawValue(field.key()), *it);
+    return content;
+}
+
+// Whether the places of the followed items differ from where they were saved.
+bool followedAway(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline)
+{
+    if (lib.followedSinceSave.isEmpty())
+        return false;
+    QHash<QUuid, quint64> saved;
+    for (qsizetype i = 0; i < baseline.order.size(); ++i)
+        if (const std::optional<QUuid>& id = baseline.order.at(i); id && lib.followedSinceSave.contains(*id))
+            saved.insert(*id, baseline.places.at(i));
+    for (const ImageAsset& item : lib.assets.get()) {
+        if (!lib.followedSinceSave.contains(item.id()))
+            continue;
+        const auto place = saved.constFind(item.id());
+        if (place == saved.cend() || *place != CatalogSaveModel::placeHash(item.path(), item.identity()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CatalogChangeTracker::reset(CatalogSaveModel::Baseline baseline)
+{
+    m_baseline = std::move(baseline);
+    m_fresh = true;
+}
+
+bool CatalogChangeTracker::update(const ImageLibrary& lib)
+{
+    const ImageLibrary::Items& items = lib.assets.get();
+    // A new baseline, items added or removed, or files re-read: everything is compared.
+    if (m_fresh || items.size() != m_seen.items.size() || lib.realChangeRecheck.get() != m_seen.recheck) {
+        recomputeAll(lib);
+    } else {
+        QSet<QUuid> touched;
+        if (items.constData() != m_seen.items.constData()) {
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const ImageAsset& before = m_seen.items.at(i);
+                const ImageAsset& now = items.at(i);
+                if (now.sharesValueWith(before))
+                    continue;
+                touched.insert(before.id());
+                touched.insert(now.id());
+                if (before.id() != now.id()) {
+                    m_index.insert(now.id(), i);
+                    m_misplaced += (misplacedAt(i, now.id()) ? 1 : 0) - (misplacedAt(i, before.id()) ? 1 : 0);
+                }
+            }
+            // An id that moved away from a place it held is found again at its new one.
+            for (const QUuid& id : std::as_const(touched)) {
+                const auto at = m_index.constFind(id);
+                if (at != m_index.cend() && (*at >= items.size() || items.at(*at).id() != id))
+                    m_index.remove(id);
+            }
+            bool lost = false;
+            for (auto it = touched.cbegin(); !lost && it != touched.cend(); ++it)
+                lost = !m_index.contains(*it);
+            if (lost)
+                for (qsizetype i = 0; i < items.size(); ++i)
+                    if (touched.contains(items.at(i).id()) && !m_index.contains(items.at(i).id()))
+                        m_index.insert(items.at(i).id(), i);
+        }
+        touchedBetween(m_seen.ratings, lib.editedRatings.get(), touched);
+        touchedBetween(m_seen.captions, lib.editedCaptions.get(), touched);
+        touchedBetween(m_seen.orientations, lib.editedOrientations.get(), touched);
+        touchedBetween(m_seen.places, lib.editedLocationShown.get(), touched);
+        touchedBetween(m_seen.textFields, lib.editedTextFields.get(), touched);
+        touchedBetween(m_seen.listFields, lib.editedListFields.get(), touched);
+        for (const QUuid& id : std::as_const(touched)) {
+            if (differs(lib, id))
+                m_differing.insert(id);
+            else
+                m_differing.remove(id);
+        }
+        bool followedTouched = lib.followedSinceSave != m_seen.followed;
+        for (auto it = touched.cbegin(); !followedTouched && it != touched.cend(); ++it)
+            followedTouched = lib.followedSinceSave.contains(*it);
+        if (followedTouched)
+            m_followedDiffer = followedAway(lib, m_baseline);
+    }
+    m_seen.items = items;
+    m_seen.ratings = lib.editedRatings.get();
+    m_seen.captions = lib.editedCaptions.get();
+    m_seen.orientations = lib.editedOrientations.get();
+    m_seen.places = lib.editedLocationShown.get();
+    m_seen.textFields = lib.editedTextFields.get();
+    m_seen.listFields = lib.editedListFields.get();
+    m_seen.followed = lib.followedSinceSave;
+    m_seen.recheck = lib.realChangeRecheck.get();
+
+    return items.size() != m_baseline.order.size() || m_misplaced > 0 || !lib.embeddedSinceSave.isEmpty()
+        || m_followedDiffer || !m_differing.isEmpty();
+}
+
+void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
+{
+    m_fresh = false;
+    m_seen.items = lib.assets.get();
+    rememberIndex();
+    m_misplaced = 0;
+    const qsizetype common = std::min(m_seen.items.size(), m_baseline.order.size());
+    for (qsizetype i = 0; i < common; ++i)
+        if (misplacedAt(i, m_seen.items.at(i).id()))
+            ++m_misplaced;
+
+    QSet<QUuid> compared = m_baseline.annotatedIDs;
+    for (const ImageAsset& item : std::as_const(m_seen.items))
+        if (item.label() || isEdited(lib, item.id()))
+            compared.insert(item.id());
+    m_differing.clear();
+    for (const QUuid& id : std::as_const(compared))
+        if (differs(lib, id))
+            m_differing.insert(id);
+    m_followedDiffer = followedAway(lib, m_baseline);
+}
+
+void CatalogChangeTracker::rememberIndex()
+{
+    m_index.clear();
+    m_index.reserve(m_seen.items.size());
+    for (qsizetype i = 0; i < m_seen.items.size(); ++i)
+        m_index.insert(m_seen.items.at(i).id(), i);
+}
+
+bool CatalogChangeTracker::misplacedAt(qsizetype index, const QUuid& id) const
+{
+    if (index >= m_baseline.order.size())
+        return false; // counted by the difference in size
+    const std::optional<QUuid>& saved = m_baseline.order.at(index);
+    return !saved || *saved != id;
+}
+
+bool CatalogChangeTracker::differs(const ImageLibrary& lib, const QUuid& id) const
+{
+    const auto at = m_index.constFind(id);
+    const ImageAsset* item = nullptr;
+    if (at != m_index.cend() && *at < lib.assets->size() && lib.assets->at(*at).id() == id)
+        item = &lib.assets->at(*at);
+    const auto saved = m_baseline.annotated.constFind(id);
+    const auto savedMeta = m_baseline.savedMeta.constFind(id);
+    const ExtendedMetadata* savedExt
+        = savedMeta != m_baseline.savedMeta.cend() ? savedMeta->extendedMetadata.get() : nullptr;
+    if (!item) {
+        // A saved annotation whose item is gone.
+        if (saved == m_baseline.annotated.cend())
+            return false;
+        return !(CatalogSaveModel::sig(QString(), TileContent::empty(), savedExt)
+            == CatalogSaveModel::sig(QString(), *saved, savedExt));
+    }
+    if (!item->label() && saved == m_baseline.annotated.cend() && !isEdited(lib, id))
+        return false;
+    const TileContent content = contentOf(lib, *item);
+    const TileContent before = saved != m_baseline.annotated.cend() ? *saved : TileContent::empty();
+    if (content == before)
+        return false;
+    const ExtendedMetadata* ext = item->metadata() ? item->metadata()->extendedMetadata.get() : savedExt;
+    return !(CatalogSaveModel::sig(QString(), content, ext) == CatalogSaveModel::sig(QString(), before, ext));
+}
+
+bool CatalogChangeTracker::compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline)
+{
+    const ImageLibrary::Items& items = lib.assets.get();
+
+    // Adding, removing and reordering items.
+    if (items.size() != baseline.order.size())
+        return true;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!baseline.order.at(i) || *baseline.order.at(i) != items.at(i).id())
+            return true;
+
+    if (!lib.embeddedSinceSave.isEmpty())
+        return true;
+
+    // A file followed away and back to its saved place is no change.
+    if (followedAway(lib, baseline))
+        return true;
+
+    QSet<QUuid> compared = baseline.annotatedIDs;
+    for (const ImageAsset& item : items)
+        if (isEdited(lib, item.id()))
+            compared.insert(item.id());
+
+    QHash<QUuid, CatalogSaveModel::Current> current;
+    for (const ImageAsset& item : items) {
+        if (!item.label() && !compared.contains(item.id()))
+            continue;
+        current.insert(item.id(), CatalogSaveModel::Current { contentOf(lib, item), item.metadata() });
+    }
+    return CatalogSaveModel::hasRealChanges(current, baseline);
+}
+
+} // namespace vt

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "catalog/CatalogSaveModel.h"
+#include "library/ImageLibrary.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+namespace vt {
+
+// Tells whether the library differs from the last saved catalog in anything the
+// user cares about. The answer is kept as edits happen: an update compares only
+// the items the changes since the last update touched, so one edit costs in
+// proportion to itself, not to the catalog.
+class CatalogChangeTracker {
+public:
+    // Starts again from a saved baseline; the next update compares everything.
+    void reset(CatalogSaveModel::Baseline baseline);
+
+    // Brings the answer up to date with the library and returns it.
+    bool update(const ImageLibrary& lib);
+
+    const CatalogSaveModel::Baseline& baseline() const { return m_baseline; }
+
+    // The same answer by comparing every item with the baseline.
+    static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
+
+private:
+    // The library's values the last update saw; copies share their data.
+    struct Seen {
+        ImageLibrary::Items items;
+        ImageLibrary::IDMap<int> ratings;
+        ImageLibrary::IDMap<QString> captions;
+        ImageLibrary::IDMap<int> orientations;
+        ImageLibrary::IDMap<QList<ShownPlace>> places;
+        QHash<MetaField, ImageLibrary::IDMap<QString>> textFields;
+        QHash<MetaField, ImageLibrary::IDMap<QStringList>> listFields;
+        ImageLibrary::IDSet followed;
+        int recheck = 0;
+    };
+
+    void recomputeAll(const ImageLibrary& lib);
+    void rememberIndex();
+    bool misplacedAt(qsizetype index, const QUuid& id) const;
+    bool differs(const ImageLibrary& lib, const QUuid& id) const;
+    bool followedDiffer(const ImageLibrary& lib) const;
+
+    CatalogSaveModel::Baseline m_baseline;
+    bool m_fresh = false;
+    Seen m_seen;
+    QHash<QUuid, qsizetype> m_index;
+    qsizetype m_misplaced = 0;
+    QSet<QUuid> m_differing;
+    bool m_followedDiffer = false;
+};
+
+} // namespace vt

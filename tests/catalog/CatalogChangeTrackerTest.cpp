@@ -1,0 +1,205 @@
+#include "catalog/CatalogChangeTracker.h"
+
+#include "../library/LibraryFixtures.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The saved form of the library's items and annotations, as a save would store them.
+CatalogData savedFrom(const ImageLibrary& lib)
+{
+    CatalogData data;
+    data.tiles = QList<CatalogTile>();
+    for (const ImageAsset& item : lib.assets.get()) {
+        CatalogTile tile;
+        tile.id = idText(item.id());
+        tile.path = item.path();
+        tile.metadata = item.metadata();
+        tile.identity = item.identity();
+        if (item.label())
+            tile.label = LabelColors::rawValue(*item.label());
+        if (auto it = lib.editedRatings->constFind(item.id()); it != lib.editedRatings->cend())
+            tile.editedRating = *it;
+        if (auto it = lib.editedCaptions->constFind(item.id()); it != lib.editedCaptions->cend())
+            tile.editedCaption = *it;
+        QMap<QString, QString> fields;
+        for (auto field = lib.editedTextFields->cbegin(); field != lib.editedTextFields->cend(); ++field)
+            if (auto it = field->constFind(item.id()); it != field->cend())
+                fields.insert(MetaFields::rawValue(field.key()), *it);
+        if (!fields.isEmpty())
+            tile.editedFields = fields;
+        QMap<QString, QStringList> lists;
+        for (auto field = lib.editedListFields->cbegin(); field != lib.editedListFields->cend(); ++field)
+            if (auto it = field->constFind(item.id()); it != field->cend())
+                lists.insert(MetaFields::rawValue(field.key()), *it);
+        if (!lists.isEmpty())
+            tile.editedListFields = lists;
+        data.tiles->append(tile);
+    }
+    return data;
+}
+
+// One random change of the kinds a user or the application makes.
+void change(ImageLibrary& lib, QRandomGenerator& random)
+{
+    ImageLibrary::Items items = lib.assets.get();
+    const qsizetype at = random.bounded(int(items.size()));
+    const QUuid id = items.at(at).id();
+    switch (random.bounded(9)) {
+    case 0: { // a rating, sometimes the file's own, sometimes none
+        auto ratings = lib.editedRatings.get();
+        const int pick = random.bounded(4);
+        if (pick == 0)
+            ratings.remove(id);
+        else
+            ratings.insert(id, pick);
+        lib.editedRatings.set(ratings);
+        break;
+    }
+    case 1: { // a label on or off
+        const std::optional<LabelColor> label = items[at].label();
+        items[at].setLabel(label ? std::nullopt : std::optional<LabelColor>(LabelColors::allCases[1]));
+        lib.assets.set(items);
+        break;
+    }
+    case 2: { // a caption: the file's own under another Unicode form, or another one
+        auto captions = lib.editedCaptions.get();
+        const int pick = random.bounded(3);
+        if (pick == 0)
+            captions.remove(id);
+        else
+            captions.insert(id, pick == 1 ? QStringLiteral("Cafe\u0301") : QStringLiteral("Sunset"));
+        lib.editedCaptions.set(captions);
+        break;
+    }
+    case 3: { // two items swap places
+        const qsizetype other = random.bounded(int(items.size()));
+        std::swap(items[at], items[other]);
+        lib.assets.set(items);
+        break;
+    }
+    case 4: { // a keyword list edit
+        auto lists = lib.editedListFields.get();
+        auto& keywords = lists[MetaField::keywords];
+        if (keywords.contains(id))
+            keywords.remove(id);
+        else
+            keywords.insert(id, { QStringLiteral("beach") });
+        lib.editedListFields.set(lists);
+        break;
+    }
+    case 5: { // the file is read again and now says otherwise
+        items[at].updateMetadata([&](std::optional<AssetMetadata>& record) {
+            if (record)
+                record->extendedMetadata.edit().set<ExtendedField::rating>(random.bounded(4));
+        });
+        lib.assets.set(items);
+        break;
+    }
+    case 6: { // a title field edit
+        auto fields = lib.editedTextFields.get();
+        auto& titles = fields[MetaField::title];
+        if (titles.contains(id))
+            titles.remove(id);
+        else
+            titles.insert(id, QStringLiteral("Title"));
+        lib.editedTextFields.set(fields);
+        break;
+    }
+    case 7: { // an item removed, or one added back at the end
+        if (items.size() > 4 && random.bounded(2) == 0)
+            items.removeAt(at);
+        else
+            items.append(test::picture(QStringLiteral("new-%1.jpg").arg(random.bounded(1000))));
+        lib.assets.set(items);
+        break;
+    }
+    case 8: { // a file followed somewhere else, or back to where it was
+        lib.followedSinceSave.insert(id);
+        items[at] = ImageAsset(id,
+            random.bounded(2) ? QStringLiteral("/elsewhere/") + items[at].path().section(QLatin1Char('/'), -1)
+                              : QStringLiteral("/photos/p%1.jpg").arg(at),
+            QStringLiteral("jpg"));
+        lib.assets.set(items);
+        break;
+    }
+    }
+}
+
+TEST(CatalogChangeTrackerTest, KeepsTheSameAnswerAsComparingEverything)
+{
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        QRandomGenerator random(seed);
+        ImageLibrary lib;
+        ImageLibrary::Items items;
+        for (int i = 0; i < 12; ++i)
+            items.append(test::picture(QStringLiteral("p%1.jpg").arg(i), [i](ExtendedMetadata& ext) {
+                ext.set<ExtendedField::rating>(i % 4);
+                ext.set<ExtendedField::caption>(QStringLiteral("Caf\u00e9"));
+            }));
+        lib.assets.set(items);
+        auto ratings = lib.editedRatings.get();
+        ratings.insert(items[2].id(), 5);
+        lib.editedRatings.set(ratings);
+        items[3].setLabel(LabelColors::allCases[0]);
+        lib.assets.set(items);
+
+        const CatalogSaveModel::Baseline baseline = CatalogSaveModel::baseline(savedFrom(lib));
+        CatalogChangeTracker tracker;
+        tracker.reset(baseline);
+        ASSERT_FALSE(tracker.update(lib));
+        bool sawChange = false;
+        for (int step = 0; step < 60; ++step) {
+            change(lib, random);
+            const bool expected = CatalogChangeTracker::compareAll(lib, baseline);
+            ASSERT_EQ(tracker.update(lib), expected) << "seed " << seed << " step " << step;
+            sawChange = sawChange || expected;
+        }
+        // Once the baseline moves to what is there now, nothing differs.
+        CatalogChangeTracker again;
+        again.reset(CatalogSaveModel::baseline(savedFrom(lib)));
+        lib.followedSinceSave.clear();
+        EXPECT_FALSE(again.update(lib)) << "seed " << seed;
+        EXPECT_TRUE(sawChange) << "seed " << seed;
+    }
+}
+
+TEST(CatalogChangeTrackerTest, AnEditUndoneIsNoChangeAndTheNextEditCountsAgain)
+{
+    ImageLibrary lib;
+    lib.assets.set({ test::picture(QStringLiteral("a.jpg")), test::picture(QStringLiteral("b.jpg")) });
+    const QUuid a = lib.assets->at(0).id();
+    CatalogChangeTracker tracker;
+    tracker.reset(CatalogSaveModel::baseline(savedFrom(lib)));
+    EXPECT_FALSE(tracker.update(lib));
+
+    lib.editedRatings.set({ { a, 3 } });
+    EXPECT_TRUE(tracker.update(lib));
+    lib.editedRatings.set({});
+    EXPECT_FALSE(tracker.update(lib));
+
+    // A label on the second item, then the items trade places and back.
+    ImageLibrary::Items items = lib.assets.get();
+    items[1].setLabel(LabelColors::allCases[2]);
+    lib.assets.set(items);
+    EXPECT_TRUE(tracker.update(lib));
+    items[1].setLabel(std::nullopt);
+    std::swap(items[0], items[1]);
+    lib.assets.set(items);
+    EXPECT_TRUE(tracker.update(lib)) << "the order differs";
+    std::swap(items[0], items[1]);
+    lib.assets.set(items);
+    EXPECT_FALSE(tracker.update(lib));
+}
+
+} // namespace
