@@ -27,11 +27,14 @@ CatalogData generate(int count)
     data.catalogID = QStringLiteral("5D0C2A52-0E3B-4C69-9E43-0B7C0F6C1D7E");
     data.tiles = QList<CatalogTile>();
     data.tiles->reserve(count);
-    const QString makes[] = { QStringLiteral("Canon"), QStringLiteral("NIKON CORPORATION"), QStringLiteral("FUJIFILM") };
+    const QString makes[]
+        = { QStringLiteral("Canon"), QStringLiteral("NIKON CORPORATION"), QStringLiteral("FUJIFILM") };
     for (int i = 0; i < count; ++i) {
         CatalogTile tile;
         tile.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        tile.path = QStringLiteral("/home/user/Pictures/%1/IMG_%2.JPG").arg(i / 500).arg(i, 6, 10, QLatin1Char('0'));
+        tile.path = QStringLiteral("/home/user/Pictures/%1/IMG_%2.JPG")
+                        .arg(i / 500)
+                        .arg(i, 6, 10, QLatin1Char('0'));
         AssetMetadata meta;
         meta.sizeBytes = 3000000 + i;
         meta.created = PlistDate { 700000000.0 + i };
@@ -50,7 +53,8 @@ CatalogData generate(int count)
         ext.set<ExtendedField::focalLength>(35.0);
         ext.set<ExtendedField::focalLength35mm>(35);
         ext.set<ExtendedField::captureDate>(PlistDate { 700000000.0 + i * 37.0 });
-        ext.set<ExtendedField::captureClock>(QStringLiteral("2023:03:%1 10:%2:00").arg(i % 28 + 1).arg(i % 60));
+        ext.set<ExtendedField::captureClock>(
+            QStringLiteral("2023:03:%1 10:%2:00").arg(i % 28 + 1).arg(i % 60));
         ext.set<ExtendedField::captureOffset>(QStringLiteral("+01:00"));
         ext.set<ExtendedField::captureSource>(QStringLiteral("EXIF:DateTimeOriginal"));
         if (i % 2 == 0) {
@@ -63,7 +67,8 @@ CatalogData generate(int count)
         ext.set<ExtendedField::dpi>(72);
         ext.set<ExtendedField::orientation>(1);
         if (i % 3 == 0)
-            ext.set<ExtendedField::keywords>(QStringList { QStringLiteral("holiday"), QStringLiteral("beach") });
+            ext.set<ExtendedField::keywords>(
+                QStringList { QStringLiteral("holiday"), QStringLiteral("beach") });
         meta.extendedMetadata = ext;
         tile.metadata = meta;
         tile.identity = FileIdentity { QStringLiteral("8a1f0c2e-volume"), quint64(1000000 + i) };
@@ -144,8 +149,8 @@ int main(int argc, char** argv)
         QFile file(package + QStringLiteral("/catalog.plist"));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
-        std::printf("generated %d items, %lld bytes, in %.0f ms\n", count, static_cast<long long>(bytes.size()),
-            ms(timer));
+        std::printf("generated %d items, %lld bytes, in %.0f ms\n", count,
+            static_cast<long long>(bytes.size()), ms(timer));
     }
 
     const long before = residentKB();
@@ -161,7 +166,8 @@ int main(int argc, char** argv)
     ImageLibrary& library = catalog->library();
     const qsizetype count = library.assets->size();
     const long opened = residentKB();
-    std::printf("open: read and decode %.0f ms, into the library %.0f ms, ready for edits %.0f ms (%lld items)\n",
+    std::printf(
+        "open: read and decode %.0f ms, into the library %.0f ms, ready for edits %.0f ms (%lld items)\n",
         readMs, applyMs - readMs, readyMs, static_cast<long long>(count));
     std::printf("resident memory per item: %.0f bytes (%.1f MB in all)\n",
         count ? (opened - before) * 1024.0 / double(count) : 0.0, (opened - before) / 1024.0);

@@ -89,6 +89,11 @@ public:
     // regular file of a real folder, or larger than pictureLimit.
     static std::optional<QByteArray> readPicture(const QString& package, const QString& name);
     void read(const QString& url, const QString& type) override;
+    // Opening in two steps, so that a large catalog is read off the main
+    // thread: readContents() touches nothing shared and may run on any
+    // thread; finishOpen() runs on the main thread afterwards.
+    void readContents(const QString& url, const QString& type);
+    void finishOpen(const QString& url, const QString& type);
     void read(const FileWrapper& wrapper, const QString& type) override;
     // The backup a damaged-catalog error offers to open instead; none for
     // every other error.

@@ -24,7 +24,8 @@ template <class Map> void touchedBetween(const Map& before, const Map& now, QSet
 }
 
 template <class Inner>
-void touchedBetween(const QHash<MetaField, Inner>& before, const QHash<MetaField, Inner>& now, QSet<QUuid>& touched)
+void touchedBetween(
+    const QHash<MetaField, Inner>& before, const QHash<MetaField, Inner>& now, QSet<QUuid>& touched)
 {
     if (before.isSharedWith(now))
         return;
@@ -37,8 +38,8 @@ void touchedBetween(const QHash<MetaField, Inner>& before, const QHash<MetaField
 
 bool isEdited(const ImageLibrary& lib, const QUuid& id)
 {
-    if (lib.editedRatings->contains(id) || lib.editedCaptions->contains(id) || lib.editedOrientations->contains(id)
-        || lib.editedLocationShown->contains(id))
+    if (lib.editedRatings->contains(id) || lib.editedCaptions->contains(id)
+        || lib.editedOrientations->contains(id) || lib.editedLocationShown->contains(id))
         return true;
     for (const auto& perField : lib.editedTextFields.get())
         if (perField.contains(id))

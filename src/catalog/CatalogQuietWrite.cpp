@@ -12,8 +12,8 @@
 #include <QFile>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 
@@ -36,7 +36,8 @@ std::optional<CatalogData> Catalog::savedRecordOnDisk(const QString& url) const
 {
     if (!m_diskStamp || CatalogStamp::of(url) != m_diskStamp)
         return std::nullopt;
-    const int package = ::open(QFile::encodeName(url).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int package
+        = ::open(QFile::encodeName(url).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (package < 0)
         return std::nullopt;
     const std::optional<QByteArray> bytes

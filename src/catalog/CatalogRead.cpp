@@ -63,6 +63,18 @@ QString newCatalogID()
 
 void Catalog::read(const QString& url, const QString& type)
 {
+    readContents(url, type);
+    settleCatalogID(url);
+}
+
+void Catalog::finishOpen(const QString& url, const QString& type)
+{
+    settleCatalogID(url);
+    adoptOpened(url, type);
+}
+
+void Catalog::readContents(const QString& url, const QString& type)
+{
     m_diskStamp = CatalogStamp::of(url);
     if (readRefused(url + QStringLiteral("/catalog.plist"), R_OK) || readRefused(url, R_OK | X_OK))
         throw refusal(url);
@@ -74,7 +86,6 @@ void Catalog::read(const QString& url, const QString& type)
                 throw damagedOffer(*backup);
         throw;
     }
-    settleCatalogID(url);
 }
 
 void Catalog::settleCatalogID(const QString& url)

@@ -148,7 +148,7 @@ struct ExtendedMetadata {
 };
 
 #define VT_FIELD_ACCESS(type_, name)                                                                         \
-    template <> inline ExtendedFieldTypes::type_ ExtendedMetadata::get<ExtendedField::name>() const            \
+    template <> inline ExtendedFieldTypes::type_ ExtendedMetadata::get<ExtendedField::name>() const          \
     {                                                                                                        \
         return name;                                                                                         \
     }                                                                                                        \

@@ -59,9 +59,9 @@ bool sameList(const QStringList& a, const QStringList& b)
 // the new text is left alone; the others go into the undo maps, and the field
 // becomes pending where the shown text changes and the file can hold it.
 template <class FileValue, class CanHold>
-void editText(const ImageLibrary::Items& items, const QList<qsizetype>& positions, const ImageLibrary::IDSet& targets,
-    const std::optional<QString>& text, MetaField field, ImageLibrary::IDMap<QString>& edits,
-    Pending& pending, ImageLibrary::Previous<QString>& previous,
+void editText(const ImageLibrary::Items& items, const QList<qsizetype>& positions,
+    const ImageLibrary::IDSet& targets, const std::optional<QString>& text, MetaField field,
+    ImageLibrary::IDMap<QString>& edits, Pending& pending, ImageLibrary::Previous<QString>& previous,
     ImageLibrary::PreviousPending& previousPending, FileValue fileValue, CanHold canHold)
 {
     for (const qsizetype at : positions) {
@@ -398,8 +398,8 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), targets, caption, MetaField::caption, captions, pending, previous, previousPending,
-        [](const ExtendedMetadata& m) { return m.caption; },
+        assets.get(), positionsOf(targets), targets, caption, MetaField::caption, captions, pending, previous,
+        previousPending, [](const ExtendedMetadata& m) { return m.caption; },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;

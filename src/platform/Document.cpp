@@ -88,6 +88,11 @@ void Document::read(const FileWrapper&, const QString&)
 void Document::open(const QString& url, const QString& type)
 {
     read(url, type);
+    adoptOpened(url, type);
+}
+
+void Document::adoptOpened(const QString& url, const QString& type)
+{
     m_fileURL = url;
     m_fileType = type;
     m_fileModificationDate = modificationDate(url);

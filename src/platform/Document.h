@@ -63,6 +63,9 @@ public:
     virtual void read(const FileWrapper& wrapper, const QString& type);
     // Reads and, on success, takes the path, type and date as the document's own.
     void open(const QString& url, const QString& type);
+    // The second half of an open whose reading ran elsewhere: takes the path,
+    // type and date as the document's own.
+    void adoptOpened(const QString& url, const QString& type);
 
     // --- Saving
     // The road of every save: writes through writeSafely(), in the background

@@ -14,8 +14,14 @@ namespace vt {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) { }
-    Subscription(Subscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, {})) { }
+    explicit Subscription(std::function<void()> cancel)
+        : m_cancel(std::move(cancel))
+    {
+    }
+    Subscription(Subscription&& other) noexcept
+        : m_cancel(std::exchange(other.m_cancel, {}))
+    {
+    }
     Subscription& operator=(Subscription&& other) noexcept
     {
         if (this != &other) {
@@ -41,8 +47,7 @@ private:
 
 // A list of callbacks that survives subscribers leaving (or joining) while it
 // is being called.
-template <class... Args>
-class CallbackList {
+template <class... Args> class CallbackList {
 public:
     using Callback = std::function<void(const Args&...)>;
 
@@ -93,8 +98,7 @@ using ObjectWillChange = CallbackList<>;
 // An observable value. Every assignment tells the owner's object-wide notice and
 // this value's subscribers before the new value is stored, also when the new
 // value equals the old one: reassigning is how owners ask every view to refresh.
-template <class T>
-class Published {
+template <class T> class Published {
 public:
     enum class Start {
         withCurrentValue, // the callback is called at once with the current value
@@ -143,7 +147,8 @@ public:
     {
         if (start == Start::withCurrentValue)
             callback(m_value);
-        return m_subscribers.add([callback = std::move(callback)](const T& newValue, const T&) { callback(newValue); });
+        return m_subscribers.add(
+            [callback = std::move(callback)](const T& newValue, const T&) { callback(newValue); });
     }
 
     // Subscribes with both values; never called with the current value.

@@ -4,6 +4,7 @@
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -192,6 +193,40 @@ TEST_F(CatalogDocumentControllerTest, AlreadyOpenCatalogComesForwardAndUntitledS
     EXPECT_EQ(again.document, first.document);
     EXPECT_FALSE(again.error);
     EXPECT_EQ(controller->documents(), (QList<Catalog*> { first.document, blank }));
+}
+
+TEST_F(CatalogDocumentControllerTest, OpensAskedTogetherAreReadOnceAndFinishInTheOrderAsked)
+{
+    const QString big = makeCatalog(QStringLiteral("Big"), 400);
+    const QString small = makeCatalog(QStringLiteral("Small"));
+    std::vector<std::pair<QString, Opened>> finished;
+    auto ask = [&](const QString& path, const QString& name) {
+        controller->openDocument(
+            path, false, [&finished, name](Catalog* document, bool alreadyOpen, std::exception_ptr error) {
+                finished.push_back({ name, Opened { true, document, alreadyOpen, error } });
+            });
+    };
+    ask(big, QStringLiteral("big"));
+    ask(small, QStringLiteral("small"));
+    ask(QDir(home.path()).filePath(QStringLiteral("./Big.vantorelle")), QStringLiteral("big again"));
+    // Reading runs off the main thread: nothing is there until it ends.
+    EXPECT_TRUE(controller->documents().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 3; }));
+
+    ASSERT_EQ(controller->documents().size(), 2);
+    Catalog* first = controller->documents().at(0);
+    EXPECT_EQ(first->fileURL(), PathText::canonical(big));
+    EXPECT_EQ(first->library().assets->size(), 400);
+    EXPECT_EQ(controller->documents().at(1)->fileURL(), PathText::canonical(small));
+    EXPECT_EQ(finished[0].first, QStringLiteral("big"));
+    EXPECT_EQ(finished[0].second.document, first);
+    EXPECT_FALSE(finished[0].second.alreadyOpen);
+    EXPECT_EQ(finished[1].first, QStringLiteral("big again"));
+    EXPECT_EQ(finished[1].second.document, first);
+    EXPECT_TRUE(finished[1].second.alreadyOpen);
+    EXPECT_EQ(finished[2].first, QStringLiteral("small"));
+    for (const auto& [name, opened] : finished)
+        EXPECT_FALSE(opened.error) << name.toStdString();
 }
 
 TEST_F(CatalogDocumentControllerTest, FailedOpenLeavesTheUntitledCatalogAndReportsTheError)

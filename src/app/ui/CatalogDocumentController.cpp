@@ -10,6 +10,7 @@
 #include "catalog/PackageWrites.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
+#include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowGeometry.h"
@@ -21,6 +22,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+
+#include <thread>
 
 namespace vt {
 
@@ -151,6 +154,16 @@ void CatalogDocumentController::later(std::function<void()> work)
 
 // --- Opening
 
+struct CatalogDocumentController::Opening {
+    QString path;
+    QString canonical;
+    bool display = false;
+    std::vector<OpenCompletion> completions;
+    std::unique_ptr<Catalog> catalog;
+    bool read = false;
+    std::exception_ptr error;
+};
+
 void CatalogDocumentController::openDocument(const QString& path, bool display, OpenCompletion completion)
 {
     if (!FullDiskAccessGate::isOpen()) {
@@ -183,25 +196,75 @@ void CatalogDocumentController::frameworkOpen(const QString& path, bool display,
         });
         return;
     }
-    auto catalog = std::make_unique<Catalog>();
-    try {
-        catalog->open(PathText::canonical(path), QString::fromLatin1(Catalog::typeName));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        catalog.reset();
-        later([completion, error] {
-            if (completion)
-                completion(nullptr, false, error);
-        });
-        return;
+    const QString canonical = PathText::canonical(path);
+    // Asked again while it is being read: one catalog answers both.
+    for (const std::shared_ptr<Opening>& opening : m_opening) {
+        if (opening->canonical == canonical) {
+            opening->display = opening->display || display;
+            opening->completions.push_back(std::move(completion));
+            return;
+        }
     }
-    Catalog* document = addDocument(std::move(catalog), display);
-    noteNewRecentDocument(path);
-    QPointer<Catalog> weak(document);
-    later([weak, completion] {
-        if (completion)
-            completion(weak.data(), false, nullptr);
-    });
+    auto opening = std::make_shared<Opening>();
+    opening->path = path;
+    opening->canonical = canonical;
+    opening->display = display;
+    opening->completions.push_back(std::move(completion));
+    opening->catalog = std::make_unique<Catalog>();
+    m_opening.push_back(opening);
+    // The reading (a large catalog takes a while) leaves the windows answering.
+    Catalog* catalog = opening->catalog.get();
+    QPointer<CatalogDocumentController> self(this);
+    std::thread([self, opening, catalog, canonical] {
+        try {
+            catalog->readContents(canonical, QString::fromLatin1(Catalog::typeName));
+        } catch (...) {
+            opening->error = std::current_exception();
+        }
+        MainDelivery::post([self, opening] {
+            opening->read = true;
+            if (self)
+                self->openingRead();
+        });
+    }).detach();
+}
+
+void CatalogDocumentController::openingRead()
+{
+    // Finished in the order asked for, whichever reading ended first.
+    while (!m_opening.empty() && m_opening.front()->read) {
+        const std::shared_ptr<Opening> opening = m_opening.front();
+        m_opening.erase(m_opening.begin());
+        std::unique_ptr<Catalog> catalog = std::move(opening->catalog);
+        std::exception_ptr error = opening->error;
+        if (!error) {
+            try {
+                catalog->finishOpen(opening->canonical, QString::fromLatin1(Catalog::typeName));
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        if (error) {
+            catalog.reset();
+            later([opening, error] {
+                for (const OpenCompletion& completion : opening->completions)
+                    if (completion)
+                        completion(nullptr, false, error);
+            });
+            continue;
+        }
+        Catalog* document = addDocument(std::move(catalog), opening->display);
+        noteNewRecentDocument(opening->path);
+        QPointer<Catalog> weak(document);
+        later([weak, opening] {
+            bool first = true;
+            for (const OpenCompletion& completion : opening->completions) {
+                if (completion)
+                    completion(weak.data(), !first, nullptr);
+                first = false;
+            }
+        });
+    }
 }
 
 void CatalogDocumentController::replaceUntouchedUntitled(Catalog* opened)

@@ -129,6 +129,10 @@ private:
     UserDefaults& recentDefaults() const;
 
     std::vector<std::unique_ptr<Entry>> m_entries;
+    // Catalogs being read off the main thread, in the order they were asked for.
+    struct Opening;
+    void openingRead();
+    std::vector<std::shared_ptr<Opening>> m_opening;
 };
 
 } // namespace vt
