@@ -71,7 +71,21 @@ int log2OfWidth(int width)
     return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
 }
 
-class Reader {
+QString utf16Text(const uchar* p, quint64 count)
+{
+    QString text(qsizetype(count), Qt::Uninitialized);
+    QChar* units = text.data();
+    for (quint64 i = 0; i < count; ++i)
+        units[i] = QChar(char16_t((p[2 * i] << 8) | p[2 * i + 1]));
+    return text;
+}
+
+struct NoValue { };
+
+// Reads objects as read() does. With Build, each object's value is made; without,
+// only the checks run, and the slots keep each object's type and how often it is
+// referred to, for View.
+template <bool Build> class Reader {
 public:
     explicit Reader(const QByteArray& bytes)
         : m_data(reinterpret_cast<const uchar*>(bytes.constData()))
@@ -91,14 +105,38 @@ public:
         return result;
     }
 
+    // Runs every check; true when read() would return a value.
+    bool check(QString* error)
+    {
+        const bool ok = parseTrailer() && decode(m_top, 0) != nullptr;
+        if (error)
+            *error = ok ? QString() : m_error;
+        return ok;
+    }
+
+    int offsetSize() const { return m_offsetSize; }
+    int refSize() const { return m_refSize; }
+    quint64 top() const { return m_top; }
+    quint64 tableOffset() const { return m_tableOffset; }
+    auto& slots() { return m_slots; }
+
 private:
     enum class State : quint8 { Unvisited, Decoding, Done };
     struct Slot {
-        PlistValue value;
+        [[no_unique_address]] std::conditional_t<Build, PlistValue, NoValue> value;
         quint64 values = 0; // this value and everything nested in it, saturating
         int height = 0; // containers on the longest path down, this one included
         State state = State::Unvisited;
+        PlistValue::Type type = PlistValue::Type::Invalid;
+        quint8 references = 0; // 0, 1 or 2 for more
     };
+
+    template <class Make> void set(Slot& slot, PlistValue::Type type, Make make)
+    {
+        slot.type = type;
+        if constexpr (Build)
+            slot.value = make();
+    }
 
     bool fail(const QString& text)
     {
@@ -239,6 +277,10 @@ private:
                           .arg(target)
                           .arg(m_count));
         out = decode(target, depth);
+        if constexpr (!Build) {
+            if (out && m_slots[target].references < 2)
+                ++m_slots[target].references;
+        }
         return out != nullptr;
     }
 
@@ -257,7 +299,7 @@ private:
         switch (kind) {
         case 0x0:
             if (info == 0x8 || info == 0x9) {
-                slot.value = PlistValue(info == 0x9);
+                set(slot, PlistValue::Type::Bool, [&] { return PlistValue(info == 0x9); });
                 return true;
             }
             if (info == 0x0)
@@ -272,17 +314,20 @@ private:
             if (!need(ref, pos, quint64(width)))
                 return false;
             if (width <= 4) {
-                slot.value = PlistValue((long long)readBigEndian(m_data + pos, width));
+                set(slot, PlistValue::Type::Integer,
+                    [&] { return PlistValue((long long)readBigEndian(m_data + pos, width)); });
             } else if (width == 8) {
-                slot.value = PlistValue((long long)std::int64_t(readBigEndian(m_data + pos, 8)));
+                set(slot, PlistValue::Type::Integer,
+                    [&] { return PlistValue((long long)std::int64_t(readBigEndian(m_data + pos, 8))); });
             } else {
                 // 128-bit two's complement; only the range of 64-bit integers, signed or not, is kept.
                 const quint64 high = readBigEndian(m_data + pos, 8);
                 const quint64 low = readBigEndian(m_data + pos + 8, 8);
                 if (high == 0)
-                    slot.value = PlistValue((unsigned long long)low);
+                    set(slot, PlistValue::Type::Integer, [&] { return PlistValue((unsigned long long)low); });
                 else if (high == std::numeric_limits<quint64>::max() && (low >> 63) == 1)
-                    slot.value = PlistValue((long long)std::int64_t(low));
+                    set(slot, PlistValue::Type::Integer,
+                        [&] { return PlistValue((long long)std::int64_t(low)); });
                 else
                     return fail(QStringLiteral(
                         "The property list holds an integer outside the 64-bit range (object %1).")
@@ -297,13 +342,14 @@ private:
                 const quint32 bits = quint32(readBigEndian(m_data + pos, 4));
                 float value;
                 std::memcpy(&value, &bits, sizeof value);
-                slot.value = PlistValue(double(value));
+                set(slot, PlistValue::Type::Real, [&] { return PlistValue(double(value)); });
                 return true;
             }
             if (info == 3) {
                 if (!need(ref, pos, 8))
                     return false;
-                slot.value = PlistValue(doubleFromBits(readBigEndian(m_data + pos, 8)));
+                set(slot, PlistValue::Type::Real,
+                    [&] { return PlistValue(doubleFromBits(readBigEndian(m_data + pos, 8))); });
                 return true;
             }
             return unsupported(ref, QStringLiteral("a real of %1 bytes").arg(1 << info));
@@ -312,7 +358,8 @@ private:
                 break;
             if (!need(ref, pos, 8))
                 return false;
-            slot.value = PlistValue(PlistDate { doubleFromBits(readBigEndian(m_data + pos, 8)) });
+            set(slot, PlistValue::Type::Date,
+                [&] { return PlistValue(PlistDate { doubleFromBits(readBigEndian(m_data + pos, 8)) }); });
             return true;
         case 0x4:
         case 0x5: {
@@ -321,24 +368,22 @@ private:
                 return false;
             const char* start = reinterpret_cast<const char*>(m_data + pos);
             if (kind == 0x4) {
-                slot.value = PlistValue(QByteArray(start, qsizetype(count)));
+                set(slot, PlistValue::Type::Data,
+                    [&] { return PlistValue(QByteArray(start, qsizetype(count))); });
                 return true;
             }
             if (std::any_of(start, start + count, [](char c) { return uchar(c) >= 0x80; }))
                 return damaged(
                     QStringLiteral("the ASCII string of object %1 holds other characters").arg(ref));
-            slot.value = PlistValue(QString::fromLatin1(start, qsizetype(count)));
+            set(slot, PlistValue::Type::String,
+                [&] { return PlistValue(QString::fromLatin1(start, qsizetype(count))); });
             return true;
         }
         case 0x6: {
             quint64 count;
             if (!readLength(ref, info, pos, count) || !checkClaim(ref, pos, count, 2))
                 return false;
-            QString text(qsizetype(count), Qt::Uninitialized);
-            QChar* units = text.data();
-            for (quint64 i = 0; i < count; ++i)
-                units[i] = QChar(char16_t(readBigEndian(m_data + pos + 2 * i, 2)));
-            slot.value = PlistValue(text);
+            set(slot, PlistValue::Type::String, [&] { return PlistValue(utf16Text(m_data + pos, count)); });
             return true;
         }
         case 0x8: {
@@ -346,7 +391,8 @@ private:
                 return unsupported(ref, QStringLiteral("a UID of %1 bytes").arg(info + 1));
             if (!need(ref, pos, quint64(info) + 1))
                 return false;
-            slot.value = PlistValue(PlistUID { readBigEndian(m_data + pos, info + 1) });
+            set(slot, PlistValue::Type::UID,
+                [&] { return PlistValue(PlistUID { readBigEndian(m_data + pos, info + 1) }); });
             return true;
         }
         case kArray:
@@ -382,29 +428,32 @@ private:
         };
         if (kind == kArray) {
             PlistValue::Array array;
-            array.reserve(qsizetype(count));
+            if constexpr (Build)
+                array.reserve(qsizetype(count));
             for (quint64 i = 0; i < count; ++i) {
                 if (!child(ref, pos + i * quint64(m_refSize), depth + 1, element))
                     return false;
                 account(element);
-                array.append(element->value);
+                if constexpr (Build)
+                    array.append(element->value);
             }
-            slot.value = PlistValue(array);
+            set(slot, PlistValue::Type::Array, [&] { return PlistValue(array); });
         } else {
             PlistValue::Dictionary dictionary;
             const Slot* key = nullptr;
             for (quint64 i = 0; i < count; ++i) {
                 if (!child(ref, pos + i * quint64(m_refSize), depth + 1, key))
                     return false;
-                if (!key->value.isString())
+                if (key->type != PlistValue::Type::String)
                     return damaged(QStringLiteral("a key of dictionary object %1 is not a string").arg(ref));
                 if (!child(ref, pos + (count + i) * quint64(m_refSize), depth + 1, element))
                     return false;
                 account(key);
                 account(element);
-                dictionary.insert(key->value.toString(), element->value);
+                if constexpr (Build)
+                    dictionary.insert(key->value.toString(), element->value);
             }
-            slot.value = PlistValue(dictionary);
+            set(slot, PlistValue::Type::Dictionary, [&] { return PlistValue(dictionary); });
         }
         if (values > m_budget)
             return fail(QStringLiteral(
@@ -711,7 +760,116 @@ bool looksBinary(const QByteArray& bytes)
 
 PlistValue read(const QByteArray& bytes, QString* error)
 {
-    return Reader(bytes).run(error);
+    return Reader<true>(bytes).run(error);
+}
+
+bool View::open(const QByteArray& bytes, QString* error)
+{
+    *this = View();
+    Reader<false> reader(bytes);
+    if (!reader.check(error))
+        return false;
+    m_bytes = bytes;
+    m_data = reinterpret_cast<const uchar*>(m_bytes.constData());
+    m_offsetSize = reader.offsetSize();
+    m_refSize = reader.refSize();
+    m_top = reader.top();
+    m_tableOffset = reader.tableOffset();
+    auto& slots = reader.slots();
+    m_types.resize(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+        m_types[i] = quint8(slots[i].type) | (slots[i].references > 1 ? kShared : 0);
+    // Texts that are shared in the file are made once, and shared in memory too.
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].references > 1 && slots[i].type == PlistValue::Type::String) {
+            quint8 marker;
+            quint64 count;
+            const quint64 pos = payload(i, marker, count);
+            const char* start = reinterpret_cast<const char*>(m_data + pos);
+            m_shared.insert(i,
+                (marker >> 4) == 0x5 ? QString::fromLatin1(start, qsizetype(count))
+                                     : utf16Text(m_data + pos, count));
+        }
+    }
+    return true;
+}
+
+quint64 View::payload(quint64 ref, quint8& marker, quint64& count) const
+{
+    const quint64 offset = readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    marker = m_data[offset];
+    quint64 pos = offset + 1;
+    count = marker & 0xF;
+    if (count == 0xF) {
+        const int width = 1 << (m_data[pos] & 0xF);
+        count = readBigEndian(m_data + pos + 1, width);
+        pos += 1 + quint64(width);
+    }
+    return pos;
+}
+
+View::Refs View::refs(quint64 ref) const
+{
+    quint8 marker;
+    Refs result;
+    result.at = m_data + payload(ref, marker, result.count);
+    result.size = m_refSize;
+    return result;
+}
+
+QString View::string(quint64 ref) const
+{
+    if (m_types[ref] & kShared)
+        return m_shared.value(ref);
+    quint8 marker;
+    quint64 count;
+    const quint64 pos = payload(ref, marker, count);
+    if ((marker >> 4) == 0x5)
+        return QString::fromLatin1(reinterpret_cast<const char*>(m_data + pos), qsizetype(count));
+    return utf16Text(m_data + pos, count);
+}
+
+PlistValue View::scalar(quint64 ref) const
+{
+    const quint64 offset = readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    const uchar* p = m_data + offset + 1;
+    const quint8 info = m_data[offset] & 0xF;
+    switch (type(ref)) {
+    case PlistValue::Type::Bool:
+        return PlistValue(info == 0x9);
+    case PlistValue::Type::Integer: {
+        const int width = 1 << info;
+        if (width <= 4)
+            return PlistValue((long long)readBigEndian(p, width));
+        if (width == 8)
+            return PlistValue((long long)std::int64_t(readBigEndian(p, 8)));
+        const quint64 high = readBigEndian(p, 8);
+        const quint64 low = readBigEndian(p + 8, 8);
+        return high == 0 ? PlistValue((unsigned long long)low) : PlistValue((long long)std::int64_t(low));
+    }
+    case PlistValue::Type::Real:
+        if (info == 2) {
+            const quint32 bits = quint32(readBigEndian(p, 4));
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            return PlistValue(double(value));
+        }
+        return PlistValue(doubleFromBits(readBigEndian(p, 8)));
+    case PlistValue::Type::Date:
+        return PlistValue(PlistDate { doubleFromBits(readBigEndian(p, 8)) });
+    case PlistValue::Type::String:
+        return PlistValue(string(ref));
+    case PlistValue::Type::Data: {
+        quint8 marker;
+        quint64 count;
+        const quint64 pos = payload(ref, marker, count);
+        return PlistValue(QByteArray(reinterpret_cast<const char*>(m_data + pos), qsizetype(count)));
+    }
+    case PlistValue::Type::UID:
+        return PlistValue(PlistUID { readBigEndian(p, info + 1) });
+    default:
+        return PlistValue();
+    }
 }
 
 QByteArray write(const PlistValue& root)
