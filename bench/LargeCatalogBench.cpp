@@ -7,6 +7,7 @@
 
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogFormat.h"
+#include "platform/BinaryPlist.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -129,8 +130,18 @@ int main(int argc, char** argv)
         open = std::min(open, seconds(timer));
         data = std::move(loaded.data);
         const std::optional<qint64> after = statusKB("VmRSS");
-        if (before && after && count > 0)
+        // Later runs reuse memory the earlier ones freed.
+        if (run == 0 && before && after && count > 0)
             residentPerItem = (*after - *before) * 1024 / count;
+    }
+    // The share of opening spent checking the file's structure.
+    double check = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        BinaryPlist::View view;
+        view.open(bytes);
+        check = std::min(check, seconds(timer));
     }
 
     // Saving: record to bytes.
@@ -156,6 +167,7 @@ int main(int argc, char** argv)
         runs);
     std::printf(
         "open: %8.3f s   plistlib load: %8.3f s   %6.1fx faster\n", open, plistlibLoad, plistlibLoad / open);
+    std::printf("      of which checking the file's structure: %.3f s\n", check);
     std::printf("save: %8.3f s   plistlib dump: %8.3f s   %6.1fx faster   (%lld bytes)\n", save, plistlibDump,
         plistlibDump / save, static_cast<long long>(savedSize));
     std::printf("resident after opening: %lld bytes per item (the decoded record alone)\n",

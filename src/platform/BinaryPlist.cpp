@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace vt::BinaryPlist {
@@ -476,6 +478,285 @@ private:
     QString m_error;
 };
 
+// The check of a whole file at once, for files whose containers all refer to
+// containers on one side of themselves (later objects, as most writers order
+// them, or earlier ones, as Builder does): such a file has no cycles, and the
+// depth and expansion of every container follow in one sweep in that order.
+// Every object is checked, reached or not, in ranges on several threads. It
+// never passes a file that Reader fails; when it does not pass, Reader decides.
+class WholeCheck {
+public:
+    explicit WholeCheck(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const uchar*>(bytes.constData()))
+        , m_size(quint64(bytes.size()))
+    {
+    }
+
+    bool run()
+    {
+        if (!trailer())
+            return false;
+        m_types.assign(m_count, 0);
+        m_references = std::vector<std::atomic<quint8>>(m_count);
+        m_values.assign(m_count, 1);
+        m_heights.assign(m_count, 0);
+        if (!inRanges([this](quint64 begin, quint64 end) { return objects(begin, end); }))
+            return false;
+        std::atomic<bool> later { false };
+        std::atomic<bool> earlier { false };
+        if (!inRanges([&](quint64 begin, quint64 end) { return edges(begin, end, later, earlier); }))
+            return false;
+        if (later && earlier)
+            return false;
+        return sweep(later);
+    }
+
+    int offsetSize() const { return m_offsetSize; }
+    int refSize() const { return m_refSize; }
+    quint64 top() const { return m_top; }
+    quint64 tableOffset() const { return m_tableOffset; }
+    PlistValue::Type type(quint64 ref) const { return PlistValue::Type(m_types[ref]); }
+    bool shared(quint64 ref) const { return m_references[ref].load(std::memory_order_relaxed) > 1; }
+    std::vector<quint8>& types() { return m_types; }
+
+private:
+    bool trailer()
+    {
+        if (m_size < kHeaderSize + kTrailerSize || std::memcmp(m_data, kMagic, kHeaderSize) != 0)
+            return false;
+        const uchar* trailer = m_data + m_size - kTrailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_count = readBigEndian(trailer + 8, 8);
+        m_top = readBigEndian(trailer + 16, 8);
+        m_tableOffset = readBigEndian(trailer + 24, 8);
+        const quint64 tableLimit = m_size - kTrailerSize;
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0
+            || m_tableOffset <= kHeaderSize || m_tableOffset > tableLimit
+            || m_count > (tableLimit - m_tableOffset) / quint64(m_offsetSize) || m_top >= m_count)
+            return false;
+        m_budget = std::max(kMinValueBudget,
+            m_size > std::numeric_limits<quint64>::max() / kValuesPerByte
+                ? std::numeric_limits<quint64>::max()
+                : m_size * kValuesPerByte);
+        return true;
+    }
+
+    template <class Work> bool inRanges(Work work)
+    {
+        const quint64 threads = std::clamp<quint64>(
+            std::min<quint64>(quint64(std::max(1u, std::thread::hardware_concurrency())), m_count / 65536), 1,
+            16);
+        std::vector<char> ok(threads, 0);
+        std::vector<std::thread> running;
+        auto run = [&](quint64 part) {
+            ok[part] = work(m_count * part / threads, m_count * (part + 1) / threads);
+        };
+        for (quint64 part = 1; part < threads; ++part)
+            running.emplace_back(run, part);
+        run(0);
+        for (std::thread& thread : running)
+            thread.join();
+        return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    }
+
+    quint64 offsetOf(quint64 ref) const
+    {
+        return readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    }
+
+    // As Reader::readLength; false when the length is malformed or cut short.
+    bool length(quint8 info, quint64& pos, quint64& count) const
+    {
+        if (info != 0xF) {
+            count = info;
+            return true;
+        }
+        if (pos >= m_tableOffset)
+            return false;
+        const quint8 marker = m_data[pos++];
+        if ((marker >> 4) != 0x1 || (marker & 0xF) > 3)
+            return false;
+        const int width = 1 << (marker & 0xF);
+        if (quint64(width) > m_tableOffset - pos)
+            return false;
+        count = readBigEndian(m_data + pos, width);
+        pos += quint64(width);
+        return true;
+    }
+
+    // The payload of a container whose object was checked.
+    quint64 container(quint64 ref, quint64& count) const
+    {
+        const quint64 offset = offsetOf(ref);
+        quint64 pos = offset + 1;
+        length(m_data[offset] & 0xF, pos, count);
+        return pos;
+    }
+
+    // Each object on its own, as Reader::decodeContents checks it.
+    bool objects(quint64 begin, quint64 end)
+    {
+        for (quint64 ref = begin; ref < end; ++ref) {
+            const quint64 offset = offsetOf(ref);
+            if (offset < kHeaderSize || offset >= m_tableOffset)
+                return false;
+            const quint8 marker = m_data[offset];
+            const quint8 info = marker & 0xF;
+            quint64 pos = offset + 1;
+            const quint64 room = m_tableOffset - pos;
+            PlistValue::Type type = PlistValue::Type::Invalid;
+            switch (marker >> 4) {
+            case 0x0:
+                if (info == 0x8 || info == 0x9)
+                    type = PlistValue::Type::Bool;
+                break;
+            case 0x1:
+                if (info <= 3 && room >= quint64(1) << info)
+                    type = PlistValue::Type::Integer;
+                if (info == 4 && room >= 16) {
+                    const quint64 high = readBigEndian(m_data + pos, 8);
+                    const quint64 low = readBigEndian(m_data + pos + 8, 8);
+                    if (high == 0 || (high == std::numeric_limits<quint64>::max() && (low >> 63) == 1))
+                        type = PlistValue::Type::Integer;
+                }
+                break;
+            case 0x2:
+                if ((info == 2 && room >= 4) || (info == 3 && room >= 8))
+                    type = PlistValue::Type::Real;
+                break;
+            case 0x3:
+                if (info == 3 && room >= 8)
+                    type = PlistValue::Type::Date;
+                break;
+            case 0x4:
+            case 0x5:
+            case 0x6: {
+                quint64 count;
+                const quint64 unit = (marker >> 4) == 0x6 ? 2 : 1;
+                if (!length(info, pos, count) || count > (m_tableOffset - pos) / unit)
+                    break;
+                if ((marker >> 4) == 0x5) {
+                    const uchar* start = m_data + pos;
+                    if (std::any_of(start, start + count, [](uchar c) { return c >= 0x80; }))
+                        break;
+                }
+                type = (marker >> 4) == 0x4 ? PlistValue::Type::Data : PlistValue::Type::String;
+                break;
+            }
+            case 0x8:
+                if (info <= 7 && room >= quint64(info) + 1)
+                    type = PlistValue::Type::UID;
+                break;
+            case kArray:
+            case kDictionary: {
+                quint64 count;
+                const quint64 refs = ((marker >> 4) == kDictionary ? 2 : 1) * quint64(m_refSize);
+                if (!length(info, pos, count) || count > (m_tableOffset - pos) / refs)
+                    break;
+                type = (marker >> 4) == kArray ? PlistValue::Type::Array : PlistValue::Type::Dictionary;
+                break;
+            }
+            default:
+                break;
+            }
+            if (type == PlistValue::Type::Invalid)
+                return false;
+            m_types[ref] = quint8(type);
+        }
+        return true;
+    }
+
+    bool isContainer(quint64 ref) const
+    {
+        return m_types[ref] == quint8(PlistValue::Type::Array)
+            || m_types[ref] == quint8(PlistValue::Type::Dictionary);
+    }
+
+    // The references of each container: within the file, keys that are texts,
+    // and on which side of the container the containers it holds lie.
+    bool edges(quint64 begin, quint64 end, std::atomic<bool>& later, std::atomic<bool>& earlier)
+    {
+        bool sawLater = false;
+        bool sawEarlier = false;
+        for (quint64 ref = begin; ref < end; ++ref) {
+            if (!isContainer(ref))
+                continue;
+            quint64 count = 0;
+            const uchar* at = m_data + container(ref, count);
+            const bool dictionary = m_types[ref] == quint8(PlistValue::Type::Dictionary);
+            const quint64 total = dictionary ? 2 * count : count;
+            for (quint64 i = 0; i < total; ++i) {
+                const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
+                if (target >= m_count)
+                    return false;
+                if (dictionary && i < count && m_types[target] != quint8(PlistValue::Type::String))
+                    return false;
+                if (isContainer(target)) {
+                    if (target == ref)
+                        return false;
+                    (target > ref ? sawLater : sawEarlier) = true;
+                }
+                std::atomic<quint8>& references = m_references[target];
+                if (references.load(std::memory_order_relaxed) < 2)
+                    references.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        if (sawLater)
+            later = true;
+        if (sawEarlier)
+            earlier = true;
+        return true;
+    }
+
+    // Depth and expansion of every container, the contained ones first.
+    bool sweep(bool later)
+    {
+        auto one = [&](quint64 ref) {
+            if (!isContainer(ref))
+                return true;
+            quint64 count = 0;
+            const uchar* at = m_data + container(ref, count);
+            const quint64 total = m_types[ref] == quint8(PlistValue::Type::Dictionary) ? 2 * count : count;
+            quint64 values = 1;
+            int height = 0;
+            for (quint64 i = 0; i < total; ++i) {
+                const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
+                values = saturatingAdd(values, m_values[target]);
+                height = std::max(height, int(m_heights[target]));
+            }
+            if (values > m_budget || height + 1 > kMaxDepth)
+                return false;
+            m_values[ref] = values;
+            m_heights[ref] = quint16(height + 1);
+            return true;
+        };
+        if (later) {
+            for (quint64 ref = m_count; ref-- > 0;)
+                if (!one(ref))
+                    return false;
+        } else {
+            for (quint64 ref = 0; ref < m_count; ++ref)
+                if (!one(ref))
+                    return false;
+        }
+        return true;
+    }
+
+    const uchar* m_data;
+    quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+    quint64 m_budget = 0;
+    std::vector<quint8> m_types;
+    std::vector<std::atomic<quint8>> m_references;
+    std::vector<quint64> m_values;
+    std::vector<quint16> m_heights;
+};
+
 void appendBigEndian(QByteArray& out, quint64 value, int width)
 {
     for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
@@ -766,22 +1047,36 @@ PlistValue read(const QByteArray& bytes, QString* error)
 bool View::open(const QByteArray& bytes, QString* error)
 {
     *this = View();
-    Reader<false> reader(bytes);
-    if (!reader.check(error))
-        return false;
-    m_bytes = bytes;
-    m_data = reinterpret_cast<const uchar*>(m_bytes.constData());
-    m_offsetSize = reader.offsetSize();
-    m_refSize = reader.refSize();
-    m_top = reader.top();
-    m_tableOffset = reader.tableOffset();
-    auto& slots = reader.slots();
-    m_types.resize(slots.size());
-    for (size_t i = 0; i < slots.size(); ++i)
-        m_types[i] = quint8(slots[i].type) | (slots[i].references > 1 ? kShared : 0);
+    auto take = [&](auto& checked) {
+        m_bytes = bytes;
+        m_data = reinterpret_cast<const uchar*>(m_bytes.constData());
+        m_offsetSize = checked.offsetSize();
+        m_refSize = checked.refSize();
+        m_top = checked.top();
+        m_tableOffset = checked.tableOffset();
+    };
+    WholeCheck whole(bytes);
+    if (whole.run()) {
+        take(whole);
+        m_types = std::move(whole.types());
+        for (size_t i = 0; i < m_types.size(); ++i)
+            if (whole.shared(i))
+                m_types[i] |= kShared;
+    } else {
+        Reader<false> reader(bytes);
+        if (!reader.check(error))
+            return false;
+        take(reader);
+        auto& slots = reader.slots();
+        m_types.resize(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            m_types[i] = quint8(slots[i].type) | (slots[i].references > 1 ? kShared : 0);
+    }
+    if (error)
+        error->clear();
     // Texts that are shared in the file are made once, and shared in memory too.
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].references > 1 && slots[i].type == PlistValue::Type::String) {
+    for (size_t i = 0; i < m_types.size(); ++i) {
+        if ((m_types[i] & kShared) && type(i) == PlistValue::Type::String) {
             quint8 marker;
             quint64 count;
             const quint64 pos = payload(i, marker, count);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace vt::BinaryPlist {
 
@@ -229,41 +231,52 @@ QByteArray Builder::join(std::vector<Builder>& parts, Ref top)
     // The last object starts before `size`, so its offset fits in this width.
     const int offsetSize = widthFor(size - 1);
     QByteArray out(qsizetype(size + count * quint64(offsetSize) + 32), Qt::Uninitialized);
-    char* p = out.data();
-    std::memcpy(p, "bplist00", 8);
-    p += 8;
-    quint64 base = 0;
-    for (Builder& part : parts) {
-        const qint64 shift = qint64(base) - qint64(part.m_first);
+    char* const file = out.data();
+    std::memcpy(file, "bplist00", 8);
+
+    // Each part moves its numbers, copies its bytes and lists its offsets on a
+    // thread of its own: they write to separate places of the file.
+    auto place = [&](Builder& part, quint64 objectBase, quint64 byteBase) {
+        const qint64 shift = qint64(objectBase) - qint64(part.m_first);
         if (shift != 0) {
-            char* bytes = part.m_bytes.data();
+            uchar* bytes = reinterpret_cast<uchar*>(part.m_bytes.data());
             for (const auto& [at, length] : part.m_refLists) {
                 for (quint64 i = 0; i < length; ++i) {
-                    uchar* r = reinterpret_cast<uchar*>(bytes + at + i * kRefSize);
-                    const quint64 value = (quint64(r[0]) << 24) | (r[1] << 16) | (r[2] << 8) | r[3];
+                    uchar* r = bytes + at + i * kRefSize;
+                    const quint64 value
+                        = (quint64(r[0]) << 24) | (quint64(r[1]) << 16) | (quint64(r[2]) << 8) | r[3];
                     putBigEndian(reinterpret_cast<char*>(r), quint64(qint64(value) + shift), kRefSize);
                 }
             }
         }
-        std::memcpy(p, part.m_bytes.data(), part.m_bytes.size());
-        p += part.m_bytes.size();
-        base += part.m_offsets.size();
-    }
-    const quint64 tableOffset = size;
-    quint64 byteBase = 8;
-    for (const Builder& part : parts) {
+        std::memcpy(file + byteBase, part.m_bytes.data(), part.m_bytes.size());
+        char* table = file + size + objectBase * quint64(offsetSize);
         for (quint64 offset : part.m_offsets) {
-            putBigEndian(p, byteBase + offset, offsetSize);
-            p += offsetSize;
+            putBigEndian(table, byteBase + offset, offsetSize);
+            table += offsetSize;
         }
+    };
+    std::vector<std::thread> running;
+    quint64 objectBase = 0;
+    quint64 byteBase = 8;
+    for (Builder& part : parts) {
+        if (&part == &parts.back())
+            place(part, objectBase, byteBase);
+        else
+            running.emplace_back(place, std::ref(part), objectBase, byteBase);
+        objectBase += part.m_offsets.size();
         byteBase += part.m_bytes.size();
     }
-    std::memset(p, 0, 6);
-    p[6] = char(offsetSize);
-    p[7] = char(kRefSize);
-    putBigEndian(p + 8, count, 8);
-    putBigEndian(p + 16, top, 8);
-    putBigEndian(p + 24, tableOffset, 8);
+    for (std::thread& thread : running)
+        thread.join();
+
+    char* trailer = file + size + count * quint64(offsetSize);
+    std::memset(trailer, 0, 6);
+    trailer[6] = char(offsetSize);
+    trailer[7] = char(kRefSize);
+    putBigEndian(trailer + 8, count, 8);
+    putBigEndian(trailer + 16, top, 8);
+    putBigEndian(trailer + 24, size, 8);
     return out;
 }
 
