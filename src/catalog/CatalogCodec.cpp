@@ -809,6 +809,8 @@ QByteArray encode(const CatalogData& data)
     std::vector<Builder> parts(threads);
     std::vector<std::vector<Ref>> made(threads);
     inRanges(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
+        // About what a photo with the usual details takes; only what is used is touched.
+        parts[part].reserve((end - begin) * 32, (end - begin) * 1024, (end - begin) * 16);
         Encoder encoder(parts[part]);
         made[part].reserve(end - begin);
         for (quint64 i = begin; i < end; ++i)

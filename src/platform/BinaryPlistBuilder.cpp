@@ -174,12 +174,35 @@ Builder::Ref Builder::string(const QString& text)
 
 Builder::Ref Builder::key(const char* text)
 {
-    auto it = m_keys.constFind(text);
-    if (it != m_keys.cend())
-        return *it;
+    auto slot = [this](const char* address) {
+        const size_t mask = m_keys.size() - 1;
+        size_t i = size_t((quintptr(address) >> 3) * 0x9E3779B97F4A7C15ull >> 40) & mask;
+        while (m_keys[i].first && m_keys[i].first != address)
+            i = (i + 1) & mask;
+        return i;
+    };
+    size_t i = slot(text);
+    if (m_keys[i].first)
+        return m_keys[i].second;
     const Ref ref = string(QString::fromLatin1(text));
-    m_keys.insert(text, ref);
+    if (2 * (m_keyCount + 1) > m_keys.size()) {
+        std::vector<std::pair<const char*, Ref>> old(m_keys.size() * 2);
+        old.swap(m_keys);
+        for (const auto& entry : old)
+            if (entry.first)
+                m_keys[slot(entry.first)] = entry;
+        i = slot(text);
+    }
+    m_keys[i] = { text, ref };
+    ++m_keyCount;
     return ref;
+}
+
+void Builder::reserve(size_t objects, size_t bytes, size_t references)
+{
+    m_offsets.reserve(objects);
+    m_bytes.reserve(bytes);
+    m_refLists.reserve(references);
 }
 
 Builder::Ref Builder::refs(quint8 kind, size_t count, const Ref* first, const Ref* second, size_t secondCount)

@@ -39,6 +39,10 @@ public:
     // Objects made so far.
     size_t count() const { return m_offsets.size(); }
 
+    // Room for about this many objects, bytes and references, so that a large
+    // part is not copied as it grows.
+    void reserve(size_t objects, size_t bytes, size_t references);
+
     // The file of the parts in order, `top` being a number in the joined file.
     // Empty when the objects are too many for four-byte references.
     static QByteArray join(std::vector<Builder>& parts, Ref top);
@@ -54,7 +58,9 @@ private:
     std::vector<quint64> m_offsets; // of each object in m_bytes
     std::vector<std::pair<quint64, quint64>> m_refLists; // place and length of each container's references
     QHash<QString, Ref> m_strings;
-    QHash<const char*, Ref> m_keys;
+    // Keys by the address of their text, in open addressing.
+    std::vector<std::pair<const char*, Ref>> m_keys = std::vector<std::pair<const char*, Ref>>(256);
+    size_t m_keyCount = 0;
     Ref m_bool[2] = { kNone, kNone };
     Ref m_emptyArray = kNone;
     Ref m_emptyDictionary = kNone;
