@@ -808,14 +808,22 @@ QByteArray encode(const CatalogData& data)
     const quint64 threads = threadsFor(count);
     std::vector<Builder> parts(threads);
     std::vector<std::vector<Ref>> made(threads);
+    std::vector<std::exception_ptr> errors(threads);
     inRanges(count, threads, [&](quint64 part, quint64 begin, quint64 end) {
-        // About what a photo with the usual details takes; only what is used is touched.
-        parts[part].reserve((end - begin) * 32, (end - begin) * 1024, (end - begin) * 16);
-        Encoder encoder(parts[part]);
-        made[part].reserve(end - begin);
-        for (quint64 i = begin; i < end; ++i)
-            made[part].push_back(encoder.put(data.tiles->at(qsizetype(i))));
+        try {
+            // About what a photo with the usual details takes; only what is used is touched.
+            parts[part].reserve((end - begin) * 32, (end - begin) * 1024, (end - begin) * 16);
+            Encoder encoder(parts[part]);
+            made[part].reserve(end - begin);
+            for (quint64 i = begin; i < end; ++i)
+                made[part].push_back(encoder.put(data.tiles->at(qsizetype(i))));
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
     });
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
     // Each part's objects follow those of the parts before it.
     std::vector<Ref> tiles;
     tiles.reserve(count);
