@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -123,6 +125,7 @@ int main(int argc, char** argv)
     qint64 residentPerItem = -1;
     for (int run = 0; run < runs; ++run) {
         data.reset();
+        malloc_trim(0);
         const std::optional<qint64> before = statusKB("VmRSS");
         QElapsedTimer timer;
         timer.start();
@@ -154,6 +157,9 @@ int main(int argc, char** argv)
         save = std::min(save, seconds(timer));
         savedSize = saved.size();
     }
+    // Memory freed by the runs above goes back to the system first, so that the
+    // peak counts what one save takes.
+    malloc_trim(0);
     const bool peakReset = resetPeak();
     const std::optional<qint64> beforeSave = statusKB("VmRSS");
     {
