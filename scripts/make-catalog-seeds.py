@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Writes the seed inputs of the catalog.plist fuzz target.
 
-Run with Debian's /usr/bin/python3; the seeds land in fuzz/seeds/catalog_plist/.
+Run with Debian's /usr/bin/python3; the seeds land in fuzz/seeds/catalog_plist/ and, the same
+ones, in fuzz/seeds/catalog_codec/ (the direct reader compared with the generic one).
 """
 import datetime
 import os
 import plistlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, 'fuzz', 'seeds', 'catalog_plist')
+OUTS = [os.path.join(ROOT, 'fuzz', 'seeds', name) for name in ('catalog_plist', 'catalog_codec')]
 LISTS = ['keywords', 'creator', 'people', 'supplementalCategories', 'scenes', 'subjectCodes']
 
 
@@ -54,15 +55,28 @@ def seeds():
     yield 'newer', catalog(formatVersion=2, futureKey=[{'id': 'x', 'v': 1}])
     yield 'older', {'schemaVersion': 9, 'sortAscending': True, 'viewModeRaw': 'list'}
     yield 'damaged', catalog(tiles=[{'id': 'x'}])
+    known = {key: [] for key in LISTS}
+    known.update({'make': 'M', 'iso': 100, 'aperture': 2, 'rawDates': {'Any': 'x'},
+                  'locationShown': [{'city': 'Oslo', 'origin': 1}]})
+    yield 'known', catalog(
+        accessRoots=[{'bookmark': b'bm', 'path': '/photos'}],
+        tiles=[tile(1, metadata=dict(metadata, extendedMetadata=known), identity={'volumeID': 'v', 'fileID': 5},
+                    pendingEmbedFields=['label'], editedFields={'title': 't'}, editedListFields={'keywords': []},
+                    editedLocationShown=[{'city': 'Oslo'}], fileStamp={'modified': 1, 'size': 10}),
+               tile(2, mediaKind='video', hidden=True)],
+        listColumns=[{'id': 'name', 'width': 100.0}],
+        unfinishedAdd={'sources': [{'path': '/in', 'isFolder': False}], 'added': 1,
+                       'started': datetime.datetime(2024, 1, 1)})
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, value in seeds():
-        with open(os.path.join(OUT, name + '.bplist'), 'wb') as f:
-            f.write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))
-    with open(os.path.join(OUT, 'xml.plist'), 'wb') as f:
-        f.write(plistlib.dumps(catalog(), fmt=plistlib.FMT_XML))
+    for out in OUTS:
+        os.makedirs(out, exist_ok=True)
+        for name, value in seeds():
+            with open(os.path.join(out, name + '.bplist'), 'wb') as f:
+                f.write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))
+        with open(os.path.join(out, 'xml.plist'), 'wb') as f:
+            f.write(plistlib.dumps(catalog(), fmt=plistlib.FMT_XML))
 
 
 if __name__ == '__main__':

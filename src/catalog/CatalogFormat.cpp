@@ -1,5 +1,6 @@
 #include "catalog/CatalogFormat.h"
 
+#include "catalog/CatalogCodec.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
 #include "platform/Log.h"
@@ -49,42 +50,99 @@ std::optional<qint64> integerValue(const PlistValue& value)
     return qint64(real);
 }
 
-} // namespace
-
-Opened open(const QByteArray& bytes)
+// The verdict on a file by its version numbers, the root dictionary's values
+// under "formatVersion" and "schemaVersion" (invalid when absent).
+Opening judge(const PlistValue& format, const PlistValue& schemaValue)
 {
-    if (!BinaryPlist::looksBinary(bytes))
-        throw CatalogError(isTextPropertyList(bytes) ? CatalogError::oldFormat : CatalogError::damaged);
-    PlistValue root = BinaryPlist::read(bytes);
-    if (!root.isDictionary())
-        throw CatalogError(CatalogError::damaged);
-
-    const PlistValue format = root.value(QStringLiteral("formatVersion"));
     if (format.isValid()) {
         const std::optional<qint64> version = integerValue(format);
         if (!version || *version <= 0)
             throw CatalogError(CatalogError::damaged);
         if (*version == CatalogData::kFormatVersion)
-            return { Opening {}, std::move(root) };
-        return { Opening::newer(*version), std::move(root) };
+            return Opening {};
+        return Opening::newer(*version);
     }
-
-    const std::optional<qint64> schema = integerValue(root.value(QStringLiteral("schemaVersion")));
+    const std::optional<qint64> schema = integerValue(schemaValue);
     if (!schema)
         throw CatalogError(CatalogError::damaged);
     if (*schema == CatalogData::kSchemaVersion)
-        return { Opening {}, std::move(root) };
+        return Opening {};
     throw CatalogError(*schema > 9 ? CatalogError::damaged : CatalogError::olderVersion);
+}
+
+void checkBinary(const QByteArray& bytes)
+{
+    if (!BinaryPlist::looksBinary(bytes))
+        throw CatalogError(isTextPropertyList(bytes) ? CatalogError::oldFormat : CatalogError::damaged);
+}
+
+[[noreturn]] void undecodable(const QString& why)
+{
+    Log::line(QStringLiteral("VT-OPEN"), QStringLiteral("catalog.plist does not decode: ") + why);
+    throw CatalogError(CatalogError::damaged);
+}
+
+} // namespace
+
+Opened open(const QByteArray& bytes)
+{
+    checkBinary(bytes);
+    PlistValue root = BinaryPlist::read(bytes);
+    if (!root.isDictionary())
+        throw CatalogError(CatalogError::damaged);
+    const Opening opening
+        = judge(root.value(QStringLiteral("formatVersion")), root.value(QStringLiteral("schemaVersion")));
+    return { opening, std::move(root) };
+}
+
+Loaded load(const QByteArray& bytes)
+{
+    checkBinary(bytes);
+    BinaryPlist::View view;
+    if (!view.open(bytes) || view.type(view.top()) != PlistValue::Type::Dictionary)
+        throw CatalogError(CatalogError::damaged);
+
+    // The version numbers; a repeated key counts with its last value.
+    PlistValue format;
+    PlistValue schema;
+    const BinaryPlist::View::Refs refs = view.refs(view.top());
+    for (quint64 i = 0; i < refs.count; ++i) {
+        const QString key = view.string(refs[i]);
+        PlistValue* into = key == QLatin1String("formatVersion") ? &format
+            : key == QLatin1String("schemaVersion")              ? &schema
+                                                                 : nullptr;
+        if (!into)
+            continue;
+        const quint64 value = refs[refs.count + i];
+        const PlistValue::Type type = view.type(value);
+        // Containers count only as not being numbers.
+        *into = type == PlistValue::Type::Array || type == PlistValue::Type::Dictionary
+            ? PlistValue(PlistValue::Array {})
+            : view.scalar(value);
+    }
+    const Opening opening = judge(format, schema);
+
+    CatalogCodec::Decoding decoding = CatalogCodec::decode(view);
+    switch (decoding.outcome) {
+    case CatalogCodec::Decoding::Outcome::decoded:
+        return { opening, std::move(decoding.data), nullptr };
+    case CatalogCodec::Decoding::Outcome::failed:
+        undecodable(decoding.why);
+    case CatalogCodec::Decoding::Outcome::keptContent:
+        break;
+    }
+    // Content of a newer version: kept exactly as the generic path keeps it.
+    const Opened opened = open(bytes);
+    CatalogData data = decode(opened.raw);
+    std::shared_ptr<const KeptFields> kept = KeptFields::find(opened.raw, data);
+    return { opened.opening, std::move(data), std::move(kept) };
 }
 
 CatalogData decode(const PlistValue& raw)
 {
     Decoded<CatalogData> decoded = CatalogData::fromPlist(raw);
-    if (!decoded) {
-        Log::line(QStringLiteral("VT-OPEN"),
-            QStringLiteral("catalog.plist does not decode: ") + decoded.errorText());
-        throw CatalogError(CatalogError::damaged);
-    }
+    if (!decoded)
+        undecodable(decoded.errorText());
     return std::move(decoded).value();
 }
 
@@ -93,7 +151,7 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept)
     CatalogData copy = data;
     copy.schemaVersion = CatalogData::kSchemaVersion;
     copy.formatVersion = CatalogData::kFormatVersion;
-    const QByteArray bytes = BinaryPlist::write(copy.toPlist());
+    const QByteArray bytes = CatalogCodec::encode(copy);
     if (bytes.isEmpty())
         throw EncodeError("the catalog record cannot be written as a property list");
     if (!kept)

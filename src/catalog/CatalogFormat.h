@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <stdexcept>
 
 namespace vt {
@@ -42,6 +43,17 @@ public:
 // CatalogError: `oldFormat` for a property list in another format than
 // binary, `olderVersion` for an older layout, `damaged` for everything else.
 Opened open(const QByteArray& bytes);
+
+struct Loaded {
+    Opening opening;
+    CatalogData data;
+    // Content of a newer version to put back on saving; null when there is none.
+    std::shared_ptr<const KeptFields> kept;
+};
+
+// open(), decode() and KeptFields::find() in one: the same verdicts, record and
+// kept content, read straight into the record.
+Loaded load(const QByteArray& bytes);
 
 // The root record of what open() returned. Any decoding error throws
 // CatalogError::damaged.

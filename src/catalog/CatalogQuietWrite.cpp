@@ -46,7 +46,7 @@ std::optional<CatalogData> Catalog::savedRecordOnDisk(const QString& url) const
     if (!bytes || CatalogStamp::of(url) != m_diskStamp)
         return std::nullopt;
     try {
-        return CatalogFormat::decode(CatalogFormat::open(*bytes).raw);
+        return CatalogFormat::load(*bytes).data;
     } catch (...) {
         return std::nullopt;
     }

@@ -218,18 +218,20 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     const FileWrapper* plist = wrapper.isFolder() ? wrapper.child(QStringLiteral("catalog.plist")) : nullptr;
     if (!plist || plist->isFolder() || !plist->isLoaded() || plist->contents.isEmpty())
         throw CatalogError(CatalogError::damaged);
-    const CatalogFormat::Opened opened = CatalogFormat::open(plist->contents);
-    CatalogData data;
+    CatalogFormat::Loaded loaded;
     try {
-        data = CatalogFormat::decode(opened.raw);
+        loaded = CatalogFormat::load(plist->contents);
+    } catch (const CatalogError&) {
+        throw;
     } catch (...) {
         throw CatalogError(CatalogError::damaged);
     }
+    CatalogData& data = loaded.data;
 
     // Nothing below fails.
-    if (opened.opening.kind == CatalogFormat::Opening::Kind::newer)
-        m_openedNewerVersion = opened.opening.version;
-    m_keptFields = KeptFields::find(opened.raw, data);
+    if (loaded.opening.kind == CatalogFormat::Opening::Kind::newer)
+        m_openedNewerVersion = loaded.opening.version;
+    m_keptFields = std::move(loaded.kept);
     m_changes.reset(CatalogSaveModel::baseline(data));
     m_catalogID = data.catalogID;
 

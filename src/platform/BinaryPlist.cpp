@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace vt::BinaryPlist {
@@ -71,7 +73,21 @@ int log2OfWidth(int width)
     return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
 }
 
-class Reader {
+QString utf16Text(const uchar* p, quint64 count)
+{
+    QString text(qsizetype(count), Qt::Uninitialized);
+    QChar* units = text.data();
+    for (quint64 i = 0; i < count; ++i)
+        units[i] = QChar(char16_t((p[2 * i] << 8) | p[2 * i + 1]));
+    return text;
+}
+
+struct NoValue { };
+
+// Reads objects as read() does. With Build, each object's value is made; without,
+// only the checks run, and the slots keep each object's type and how often it is
+// referred to, for View.
+template <bool Build> class Reader {
 public:
     explicit Reader(const QByteArray& bytes)
         : m_data(reinterpret_cast<const uchar*>(bytes.constData()))
@@ -91,14 +107,38 @@ public:
         return result;
     }
 
+    // Runs every check; true when read() would return a value.
+    bool check(QString* error)
+    {
+        const bool ok = parseTrailer() && decode(m_top, 0) != nullptr;
+        if (error)
+            *error = ok ? QString() : m_error;
+        return ok;
+    }
+
+    int offsetSize() const { return m_offsetSize; }
+    int refSize() const { return m_refSize; }
+    quint64 top() const { return m_top; }
+    quint64 tableOffset() const { return m_tableOffset; }
+    auto& slots() { return m_slots; }
+
 private:
     enum class State : quint8 { Unvisited, Decoding, Done };
     struct Slot {
-        PlistValue value;
+        [[no_unique_address]] std::conditional_t<Build, PlistValue, NoValue> value;
         quint64 values = 0; // this value and everything nested in it, saturating
         int height = 0; // containers on the longest path down, this one included
         State state = State::Unvisited;
+        PlistValue::Type type = PlistValue::Type::Invalid;
+        quint8 references = 0; // 0, 1 or 2 for more
     };
+
+    template <class Make> void set(Slot& slot, PlistValue::Type type, Make make)
+    {
+        slot.type = type;
+        if constexpr (Build)
+            slot.value = make();
+    }
 
     bool fail(const QString& text)
     {
@@ -239,6 +279,10 @@ private:
                           .arg(target)
                           .arg(m_count));
         out = decode(target, depth);
+        if constexpr (!Build) {
+            if (out && m_slots[target].references < 2)
+                ++m_slots[target].references;
+        }
         return out != nullptr;
     }
 
@@ -257,7 +301,7 @@ private:
         switch (kind) {
         case 0x0:
             if (info == 0x8 || info == 0x9) {
-                slot.value = PlistValue(info == 0x9);
+                set(slot, PlistValue::Type::Bool, [&] { return PlistValue(info == 0x9); });
                 return true;
             }
             if (info == 0x0)
@@ -272,17 +316,20 @@ private:
             if (!need(ref, pos, quint64(width)))
                 return false;
             if (width <= 4) {
-                slot.value = PlistValue((long long)readBigEndian(m_data + pos, width));
+                set(slot, PlistValue::Type::Integer,
+                    [&] { return PlistValue((long long)readBigEndian(m_data + pos, width)); });
             } else if (width == 8) {
-                slot.value = PlistValue((long long)std::int64_t(readBigEndian(m_data + pos, 8)));
+                set(slot, PlistValue::Type::Integer,
+                    [&] { return PlistValue((long long)std::int64_t(readBigEndian(m_data + pos, 8))); });
             } else {
                 // 128-bit two's complement; only the range of 64-bit integers, signed or not, is kept.
                 const quint64 high = readBigEndian(m_data + pos, 8);
                 const quint64 low = readBigEndian(m_data + pos + 8, 8);
                 if (high == 0)
-                    slot.value = PlistValue((unsigned long long)low);
+                    set(slot, PlistValue::Type::Integer, [&] { return PlistValue((unsigned long long)low); });
                 else if (high == std::numeric_limits<quint64>::max() && (low >> 63) == 1)
-                    slot.value = PlistValue((long long)std::int64_t(low));
+                    set(slot, PlistValue::Type::Integer,
+                        [&] { return PlistValue((long long)std::int64_t(low)); });
                 else
                     return fail(QStringLiteral(
                         "The property list holds an integer outside the 64-bit range (object %1).")
@@ -297,13 +344,14 @@ private:
                 const quint32 bits = quint32(readBigEndian(m_data + pos, 4));
                 float value;
                 std::memcpy(&value, &bits, sizeof value);
-                slot.value = PlistValue(double(value));
+                set(slot, PlistValue::Type::Real, [&] { return PlistValue(double(value)); });
                 return true;
             }
             if (info == 3) {
                 if (!need(ref, pos, 8))
                     return false;
-                slot.value = PlistValue(doubleFromBits(readBigEndian(m_data + pos, 8)));
+                set(slot, PlistValue::Type::Real,
+                    [&] { return PlistValue(doubleFromBits(readBigEndian(m_data + pos, 8))); });
                 return true;
             }
             return unsupported(ref, QStringLiteral("a real of %1 bytes").arg(1 << info));
@@ -312,7 +360,8 @@ private:
                 break;
             if (!need(ref, pos, 8))
                 return false;
-            slot.value = PlistValue(PlistDate { doubleFromBits(readBigEndian(m_data + pos, 8)) });
+            set(slot, PlistValue::Type::Date,
+                [&] { return PlistValue(PlistDate { doubleFromBits(readBigEndian(m_data + pos, 8)) }); });
             return true;
         case 0x4:
         case 0x5: {
@@ -321,24 +370,22 @@ private:
                 return false;
             const char* start = reinterpret_cast<const char*>(m_data + pos);
             if (kind == 0x4) {
-                slot.value = PlistValue(QByteArray(start, qsizetype(count)));
+                set(slot, PlistValue::Type::Data,
+                    [&] { return PlistValue(QByteArray(start, qsizetype(count))); });
                 return true;
             }
             if (std::any_of(start, start + count, [](char c) { return uchar(c) >= 0x80; }))
                 return damaged(
                     QStringLiteral("the ASCII string of object %1 holds other characters").arg(ref));
-            slot.value = PlistValue(QString::fromLatin1(start, qsizetype(count)));
+            set(slot, PlistValue::Type::String,
+                [&] { return PlistValue(QString::fromLatin1(start, qsizetype(count))); });
             return true;
         }
         case 0x6: {
             quint64 count;
             if (!readLength(ref, info, pos, count) || !checkClaim(ref, pos, count, 2))
                 return false;
-            QString text(qsizetype(count), Qt::Uninitialized);
-            QChar* units = text.data();
-            for (quint64 i = 0; i < count; ++i)
-                units[i] = QChar(char16_t(readBigEndian(m_data + pos + 2 * i, 2)));
-            slot.value = PlistValue(text);
+            set(slot, PlistValue::Type::String, [&] { return PlistValue(utf16Text(m_data + pos, count)); });
             return true;
         }
         case 0x8: {
@@ -346,7 +393,8 @@ private:
                 return unsupported(ref, QStringLiteral("a UID of %1 bytes").arg(info + 1));
             if (!need(ref, pos, quint64(info) + 1))
                 return false;
-            slot.value = PlistValue(PlistUID { readBigEndian(m_data + pos, info + 1) });
+            set(slot, PlistValue::Type::UID,
+                [&] { return PlistValue(PlistUID { readBigEndian(m_data + pos, info + 1) }); });
             return true;
         }
         case kArray:
@@ -382,29 +430,32 @@ private:
         };
         if (kind == kArray) {
             PlistValue::Array array;
-            array.reserve(qsizetype(count));
+            if constexpr (Build)
+                array.reserve(qsizetype(count));
             for (quint64 i = 0; i < count; ++i) {
                 if (!child(ref, pos + i * quint64(m_refSize), depth + 1, element))
                     return false;
                 account(element);
-                array.append(element->value);
+                if constexpr (Build)
+                    array.append(element->value);
             }
-            slot.value = PlistValue(array);
+            set(slot, PlistValue::Type::Array, [&] { return PlistValue(array); });
         } else {
             PlistValue::Dictionary dictionary;
             const Slot* key = nullptr;
             for (quint64 i = 0; i < count; ++i) {
                 if (!child(ref, pos + i * quint64(m_refSize), depth + 1, key))
                     return false;
-                if (!key->value.isString())
+                if (key->type != PlistValue::Type::String)
                     return damaged(QStringLiteral("a key of dictionary object %1 is not a string").arg(ref));
                 if (!child(ref, pos + (count + i) * quint64(m_refSize), depth + 1, element))
                     return false;
                 account(key);
                 account(element);
-                dictionary.insert(key->value.toString(), element->value);
+                if constexpr (Build)
+                    dictionary.insert(key->value.toString(), element->value);
             }
-            slot.value = PlistValue(dictionary);
+            set(slot, PlistValue::Type::Dictionary, [&] { return PlistValue(dictionary); });
         }
         if (values > m_budget)
             return fail(QStringLiteral(
@@ -425,6 +476,285 @@ private:
     quint64 m_budget = 0;
     std::vector<Slot> m_slots;
     QString m_error;
+};
+
+// The check of a whole file at once, for files whose containers all refer to
+// containers on one side of themselves (later objects, as most writers order
+// them, or earlier ones, as Builder does): such a file has no cycles, and the
+// depth and expansion of every container follow in one sweep in that order.
+// Every object is checked, reached or not, in ranges on several threads. It
+// never passes a file that Reader fails; when it does not pass, Reader decides.
+class WholeCheck {
+public:
+    explicit WholeCheck(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const uchar*>(bytes.constData()))
+        , m_size(quint64(bytes.size()))
+    {
+    }
+
+    bool run()
+    {
+        if (!trailer())
+            return false;
+        m_types.assign(m_count, 0);
+        m_references = std::vector<std::atomic<quint8>>(m_count);
+        m_values.assign(m_count, 1);
+        m_heights.assign(m_count, 0);
+        if (!inRanges([this](quint64 begin, quint64 end) { return objects(begin, end); }))
+            return false;
+        std::atomic<bool> later { false };
+        std::atomic<bool> earlier { false };
+        if (!inRanges([&](quint64 begin, quint64 end) { return edges(begin, end, later, earlier); }))
+            return false;
+        if (later && earlier)
+            return false;
+        return sweep(later);
+    }
+
+    int offsetSize() const { return m_offsetSize; }
+    int refSize() const { return m_refSize; }
+    quint64 top() const { return m_top; }
+    quint64 tableOffset() const { return m_tableOffset; }
+    PlistValue::Type type(quint64 ref) const { return PlistValue::Type(m_types[ref]); }
+    bool shared(quint64 ref) const { return m_references[ref].load(std::memory_order_relaxed) > 1; }
+    std::vector<quint8>& types() { return m_types; }
+
+private:
+    bool trailer()
+    {
+        if (m_size < kHeaderSize + kTrailerSize || std::memcmp(m_data, kMagic, kHeaderSize) != 0)
+            return false;
+        const uchar* trailer = m_data + m_size - kTrailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_count = readBigEndian(trailer + 8, 8);
+        m_top = readBigEndian(trailer + 16, 8);
+        m_tableOffset = readBigEndian(trailer + 24, 8);
+        const quint64 tableLimit = m_size - kTrailerSize;
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0
+            || m_tableOffset <= kHeaderSize || m_tableOffset > tableLimit
+            || m_count > (tableLimit - m_tableOffset) / quint64(m_offsetSize) || m_top >= m_count)
+            return false;
+        m_budget = std::max(kMinValueBudget,
+            m_size > std::numeric_limits<quint64>::max() / kValuesPerByte
+                ? std::numeric_limits<quint64>::max()
+                : m_size * kValuesPerByte);
+        return true;
+    }
+
+    template <class Work> bool inRanges(Work work)
+    {
+        const quint64 threads = std::clamp<quint64>(
+            std::min<quint64>(quint64(std::max(1u, std::thread::hardware_concurrency())), m_count / 65536), 1,
+            16);
+        std::vector<char> ok(threads, 0);
+        std::vector<std::thread> running;
+        auto run = [&](quint64 part) {
+            ok[part] = work(m_count * part / threads, m_count * (part + 1) / threads);
+        };
+        for (quint64 part = 1; part < threads; ++part)
+            running.emplace_back(run, part);
+        run(0);
+        for (std::thread& thread : running)
+            thread.join();
+        return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    }
+
+    quint64 offsetOf(quint64 ref) const
+    {
+        return readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    }
+
+    // As Reader::readLength; false when the length is malformed or cut short.
+    bool length(quint8 info, quint64& pos, quint64& count) const
+    {
+        if (info != 0xF) {
+            count = info;
+            return true;
+        }
+        if (pos >= m_tableOffset)
+            return false;
+        const quint8 marker = m_data[pos++];
+        if ((marker >> 4) != 0x1 || (marker & 0xF) > 3)
+            return false;
+        const int width = 1 << (marker & 0xF);
+        if (quint64(width) > m_tableOffset - pos)
+            return false;
+        count = readBigEndian(m_data + pos, width);
+        pos += quint64(width);
+        return true;
+    }
+
+    // The payload of a container whose object was checked.
+    quint64 container(quint64 ref, quint64& count) const
+    {
+        const quint64 offset = offsetOf(ref);
+        quint64 pos = offset + 1;
+        length(m_data[offset] & 0xF, pos, count);
+        return pos;
+    }
+
+    // Each object on its own, as Reader::decodeContents checks it.
+    bool objects(quint64 begin, quint64 end)
+    {
+        for (quint64 ref = begin; ref < end; ++ref) {
+            const quint64 offset = offsetOf(ref);
+            if (offset < kHeaderSize || offset >= m_tableOffset)
+                return false;
+            const quint8 marker = m_data[offset];
+            const quint8 info = marker & 0xF;
+            quint64 pos = offset + 1;
+            const quint64 room = m_tableOffset - pos;
+            PlistValue::Type type = PlistValue::Type::Invalid;
+            switch (marker >> 4) {
+            case 0x0:
+                if (info == 0x8 || info == 0x9)
+                    type = PlistValue::Type::Bool;
+                break;
+            case 0x1:
+                if (info <= 3 && room >= quint64(1) << info)
+                    type = PlistValue::Type::Integer;
+                if (info == 4 && room >= 16) {
+                    const quint64 high = readBigEndian(m_data + pos, 8);
+                    const quint64 low = readBigEndian(m_data + pos + 8, 8);
+                    if (high == 0 || (high == std::numeric_limits<quint64>::max() && (low >> 63) == 1))
+                        type = PlistValue::Type::Integer;
+                }
+                break;
+            case 0x2:
+                if ((info == 2 && room >= 4) || (info == 3 && room >= 8))
+                    type = PlistValue::Type::Real;
+                break;
+            case 0x3:
+                if (info == 3 && room >= 8)
+                    type = PlistValue::Type::Date;
+                break;
+            case 0x4:
+            case 0x5:
+            case 0x6: {
+                quint64 count;
+                const quint64 unit = (marker >> 4) == 0x6 ? 2 : 1;
+                if (!length(info, pos, count) || count > (m_tableOffset - pos) / unit)
+                    break;
+                if ((marker >> 4) == 0x5) {
+                    const uchar* start = m_data + pos;
+                    if (std::any_of(start, start + count, [](uchar c) { return c >= 0x80; }))
+                        break;
+                }
+                type = (marker >> 4) == 0x4 ? PlistValue::Type::Data : PlistValue::Type::String;
+                break;
+            }
+            case 0x8:
+                if (info <= 7 && room >= quint64(info) + 1)
+                    type = PlistValue::Type::UID;
+                break;
+            case kArray:
+            case kDictionary: {
+                quint64 count;
+                const quint64 refs = ((marker >> 4) == kDictionary ? 2 : 1) * quint64(m_refSize);
+                if (!length(info, pos, count) || count > (m_tableOffset - pos) / refs)
+                    break;
+                type = (marker >> 4) == kArray ? PlistValue::Type::Array : PlistValue::Type::Dictionary;
+                break;
+            }
+            default:
+                break;
+            }
+            if (type == PlistValue::Type::Invalid)
+                return false;
+            m_types[ref] = quint8(type);
+        }
+        return true;
+    }
+
+    bool isContainer(quint64 ref) const
+    {
+        return m_types[ref] == quint8(PlistValue::Type::Array)
+            || m_types[ref] == quint8(PlistValue::Type::Dictionary);
+    }
+
+    // The references of each container: within the file, keys that are texts,
+    // and on which side of the container the containers it holds lie.
+    bool edges(quint64 begin, quint64 end, std::atomic<bool>& later, std::atomic<bool>& earlier)
+    {
+        bool sawLater = false;
+        bool sawEarlier = false;
+        for (quint64 ref = begin; ref < end; ++ref) {
+            if (!isContainer(ref))
+                continue;
+            quint64 count = 0;
+            const uchar* at = m_data + container(ref, count);
+            const bool dictionary = m_types[ref] == quint8(PlistValue::Type::Dictionary);
+            const quint64 total = dictionary ? 2 * count : count;
+            for (quint64 i = 0; i < total; ++i) {
+                const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
+                if (target >= m_count)
+                    return false;
+                if (dictionary && i < count && m_types[target] != quint8(PlistValue::Type::String))
+                    return false;
+                if (isContainer(target)) {
+                    if (target == ref)
+                        return false;
+                    (target > ref ? sawLater : sawEarlier) = true;
+                }
+                std::atomic<quint8>& references = m_references[target];
+                if (references.load(std::memory_order_relaxed) < 2)
+                    references.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        if (sawLater)
+            later = true;
+        if (sawEarlier)
+            earlier = true;
+        return true;
+    }
+
+    // Depth and expansion of every container, the contained ones first.
+    bool sweep(bool later)
+    {
+        auto one = [&](quint64 ref) {
+            if (!isContainer(ref))
+                return true;
+            quint64 count = 0;
+            const uchar* at = m_data + container(ref, count);
+            const quint64 total = m_types[ref] == quint8(PlistValue::Type::Dictionary) ? 2 * count : count;
+            quint64 values = 1;
+            int height = 0;
+            for (quint64 i = 0; i < total; ++i) {
+                const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
+                values = saturatingAdd(values, m_values[target]);
+                height = std::max(height, int(m_heights[target]));
+            }
+            if (values > m_budget || height + 1 > kMaxDepth)
+                return false;
+            m_values[ref] = values;
+            m_heights[ref] = quint16(height + 1);
+            return true;
+        };
+        if (later) {
+            for (quint64 ref = m_count; ref-- > 0;)
+                if (!one(ref))
+                    return false;
+        } else {
+            for (quint64 ref = 0; ref < m_count; ++ref)
+                if (!one(ref))
+                    return false;
+        }
+        return true;
+    }
+
+    const uchar* m_data;
+    quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+    quint64 m_budget = 0;
+    std::vector<quint8> m_types;
+    std::vector<std::atomic<quint8>> m_references;
+    std::vector<quint64> m_values;
+    std::vector<quint16> m_heights;
 };
 
 void appendBigEndian(QByteArray& out, quint64 value, int width)
@@ -711,7 +1041,130 @@ bool looksBinary(const QByteArray& bytes)
 
 PlistValue read(const QByteArray& bytes, QString* error)
 {
-    return Reader(bytes).run(error);
+    return Reader<true>(bytes).run(error);
+}
+
+bool View::open(const QByteArray& bytes, QString* error)
+{
+    *this = View();
+    auto take = [&](auto& checked) {
+        m_bytes = bytes;
+        m_data = reinterpret_cast<const uchar*>(m_bytes.constData());
+        m_offsetSize = checked.offsetSize();
+        m_refSize = checked.refSize();
+        m_top = checked.top();
+        m_tableOffset = checked.tableOffset();
+    };
+    WholeCheck whole(bytes);
+    if (whole.run()) {
+        take(whole);
+        m_types = std::move(whole.types());
+        for (size_t i = 0; i < m_types.size(); ++i)
+            if (whole.shared(i))
+                m_types[i] |= kShared;
+    } else {
+        Reader<false> reader(bytes);
+        if (!reader.check(error))
+            return false;
+        take(reader);
+        auto& slots = reader.slots();
+        m_types.resize(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            m_types[i] = quint8(slots[i].type) | (slots[i].references > 1 ? kShared : 0);
+    }
+    if (error)
+        error->clear();
+    // Texts that are shared in the file are made once, and shared in memory too.
+    for (size_t i = 0; i < m_types.size(); ++i) {
+        if ((m_types[i] & kShared) && type(i) == PlistValue::Type::String) {
+            quint8 marker;
+            quint64 count;
+            const quint64 pos = payload(i, marker, count);
+            const char* start = reinterpret_cast<const char*>(m_data + pos);
+            m_shared.insert(i,
+                (marker >> 4) == 0x5 ? QString::fromLatin1(start, qsizetype(count))
+                                     : utf16Text(m_data + pos, count));
+        }
+    }
+    return true;
+}
+
+quint64 View::payload(quint64 ref, quint8& marker, quint64& count) const
+{
+    const quint64 offset = readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    marker = m_data[offset];
+    quint64 pos = offset + 1;
+    count = marker & 0xF;
+    if (count == 0xF) {
+        const int width = 1 << (m_data[pos] & 0xF);
+        count = readBigEndian(m_data + pos + 1, width);
+        pos += 1 + quint64(width);
+    }
+    return pos;
+}
+
+View::Refs View::refs(quint64 ref) const
+{
+    quint8 marker;
+    Refs result;
+    result.at = m_data + payload(ref, marker, result.count);
+    result.size = m_refSize;
+    return result;
+}
+
+QString View::string(quint64 ref) const
+{
+    if (m_types[ref] & kShared)
+        return m_shared.value(ref);
+    quint8 marker;
+    quint64 count;
+    const quint64 pos = payload(ref, marker, count);
+    if ((marker >> 4) == 0x5)
+        return QString::fromLatin1(reinterpret_cast<const char*>(m_data + pos), qsizetype(count));
+    return utf16Text(m_data + pos, count);
+}
+
+PlistValue View::scalar(quint64 ref) const
+{
+    const quint64 offset = readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    const uchar* p = m_data + offset + 1;
+    const quint8 info = m_data[offset] & 0xF;
+    switch (type(ref)) {
+    case PlistValue::Type::Bool:
+        return PlistValue(info == 0x9);
+    case PlistValue::Type::Integer: {
+        const int width = 1 << info;
+        if (width <= 4)
+            return PlistValue((long long)readBigEndian(p, width));
+        if (width == 8)
+            return PlistValue((long long)std::int64_t(readBigEndian(p, 8)));
+        const quint64 high = readBigEndian(p, 8);
+        const quint64 low = readBigEndian(p + 8, 8);
+        return high == 0 ? PlistValue((unsigned long long)low) : PlistValue((long long)std::int64_t(low));
+    }
+    case PlistValue::Type::Real:
+        if (info == 2) {
+            const quint32 bits = quint32(readBigEndian(p, 4));
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            return PlistValue(double(value));
+        }
+        return PlistValue(doubleFromBits(readBigEndian(p, 8)));
+    case PlistValue::Type::Date:
+        return PlistValue(PlistDate { doubleFromBits(readBigEndian(p, 8)) });
+    case PlistValue::Type::String:
+        return PlistValue(string(ref));
+    case PlistValue::Type::Data: {
+        quint8 marker;
+        quint64 count;
+        const quint64 pos = payload(ref, marker, count);
+        return PlistValue(QByteArray(reinterpret_cast<const char*>(m_data + pos), qsizetype(count)));
+    }
+    case PlistValue::Type::UID:
+        return PlistValue(PlistUID { readBigEndian(p, info + 1) });
+    default:
+        return PlistValue();
+    }
 }
 
 QByteArray write(const PlistValue& root)

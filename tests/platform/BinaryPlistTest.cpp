@@ -140,6 +140,41 @@ PlistValue readOk(const QByteArray& file)
     return value;
 }
 
+// The value of a file rebuilt from its view.
+PlistValue viewedValue(const BinaryPlist::View& view, quint64 ref)
+{
+    const BinaryPlist::View::Refs refs
+        = view.type(ref) == PlistValue::Type::Array || view.type(ref) == PlistValue::Type::Dictionary
+        ? view.refs(ref)
+        : BinaryPlist::View::Refs {};
+    switch (view.type(ref)) {
+    case PlistValue::Type::Array: {
+        Array array;
+        for (quint64 i = 0; i < refs.count; ++i)
+            array.append(viewedValue(view, refs[i]));
+        return array;
+    }
+    case PlistValue::Type::Dictionary: {
+        Dictionary dictionary;
+        for (quint64 i = 0; i < refs.count; ++i)
+            dictionary.insert(view.string(refs[i]), viewedValue(view, refs[refs.count + i]));
+        return dictionary;
+    }
+    default:
+        return view.scalar(ref);
+    }
+}
+
+PlistValue viewed(const QByteArray& file)
+{
+    BinaryPlist::View view;
+    QString error = QStringLiteral("unset");
+    const bool opened = view.open(file, &error);
+    EXPECT_TRUE(opened) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    return opened ? viewedValue(view, view.top()) : PlistValue();
+}
+
 PlistValue date(double seconds)
 {
     return PlistValue(PlistDate { seconds });
@@ -429,6 +464,8 @@ TEST(PlistBinary, NestingIsCappedOnReadingAndWriting)
 {
     const int cap = BinaryPlist::kMaxDepth;
     EXPECT_EQ(readOk(assemble(nestedArrayObjects(cap), 0, 2)), nestedArrays(cap));
+    EXPECT_TRUE(BinaryPlist::View().open(assemble(nestedArrayObjects(cap), 0, 2)));
+    EXPECT_FALSE(BinaryPlist::View().open(assemble(nestedArrayObjects(cap + 1), 0, 2)));
     QString error;
     EXPECT_FALSE(BinaryPlist::read(assemble(nestedArrayObjects(cap + 1), 0, 2), &error).isValid());
     EXPECT_TRUE(error.contains(QStringLiteral("deeper than 512"))) << error.toStdString();
@@ -561,6 +598,7 @@ TEST(PlistBinary, RefusesDamagedInputWithAClearError)
         const PlistValue value = BinaryPlist::read(c.file, &error);
         EXPECT_FALSE(value.isValid());
         EXPECT_TRUE(error.contains(QLatin1String(c.expected))) << error.toStdString();
+        EXPECT_FALSE(BinaryPlist::View().open(c.file));
     }
     // The untouched file is fine, so the failures above come from the damage.
     EXPECT_EQ(readOk(good), PlistValue(Array { "a" }));
@@ -575,6 +613,7 @@ TEST(PlistBinary, RefusesEveryTruncation)
         const PlistValue value = BinaryPlist::read(file.left(length), &error);
         ASSERT_FALSE(value.isValid()) << "prefix of " << length << " bytes";
         ASSERT_FALSE(error.isEmpty()) << "prefix of " << length << " bytes";
+        ASSERT_FALSE(BinaryPlist::View().open(file.left(length))) << "prefix of " << length << " bytes";
     }
 }
 
@@ -743,6 +782,30 @@ sys.stdout.buffer.write(plistlib.dumps(v, fmt=plistlib.FMT_BINARY))
     // Dates are compared above as exact doubles; check one bit for bit anyway.
     EXPECT_EQ(
         bits(value.value("dates").toArray().value(1).toDate().secondsSince2001), bits(123456789.123457));
+    EXPECT_EQ(viewed(file), value);
+}
+
+// --- Reading in place ---------------------------------------------------------
+
+TEST(PlistBinaryView, GivesWhatReadGives)
+{
+    // Object 0 holds object 2, which holds object 1: containers on both sides.
+    const QByteArray bothSides
+        = assemble({ hex("a202") + hex("04"), hex("a103"), hex("a101"), hex("09"), hex("5161") });
+    // Object 2 is never reached, and damaged.
+    const QByteArray unreached = assemble({ hex("a101"), hex("5161"), hex("00") });
+    // Object 1 is a key and an element: one text, shared.
+    const QByteArray sharedText = assemble({ hex("d10101"), hex("56736861726564") });
+    const QList<QByteArray> files { BinaryPlist::write(richValue()), bothSides, unreached, sharedText,
+        assemble(doublingObjects(12)), assemble(nestedArrayObjects(BinaryPlist::kMaxDepth), 0, 2) };
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toHex().left(80).toStdString());
+        EXPECT_EQ(viewed(file), readOk(file));
+    }
+    BinaryPlist::View view;
+    ASSERT_TRUE(view.open(sharedText));
+    const BinaryPlist::View::Refs refs = view.refs(view.top());
+    EXPECT_EQ(view.string(refs[0]).constData(), view.string(refs[1]).constData());
 }
 
 } // namespace
