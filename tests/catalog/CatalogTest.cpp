@@ -362,6 +362,39 @@ TEST_F(CatalogTest, AQuietWriteKeepsThePicturesOfItsItemsOnly)
         library.thumbnailStore.unsaved.contains(ThumbnailStore::fileName(first, QStringLiteral("jpg"))));
 }
 
+TEST_F(CatalogTest, AQuietWriteAfterASaveKeepsTheSavedAnnotationsAndLeavesAChangedPackageAlone)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    auto catalog = open(package);
+    rate(*catalog, first, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    ASSERT_FALSE(save(*catalog).error);
+
+    // An unsaved rating and a quiet change: the quiet write keeps the saved rating.
+    rate(*catalog, first, 5);
+    catalog->library().viewMode.set(ViewMode::list);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    catalog->writeQuietlyIfNeeded();
+    EXPECT_FALSE(catalog->quietDirty());
+    const PlistValue::Dictionary written = rawCatalog(package);
+    EXPECT_EQ(written.value(QStringLiteral("viewModeRaw")).toString(), QStringLiteral("list"));
+    const PlistValue::Array tiles = written.value(QStringLiteral("tiles")).toArray();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0].toDictionary().value(QStringLiteral("editedRating")).toInt64(), 3);
+    EXPECT_TRUE(catalog->isDocumentEdited());
+
+    // Written by someone else since: nothing is written quietly over it.
+    CatalogData other = sample();
+    other.tiles->removeLast();
+    writeBytes(plist, CatalogFormat::encode(other));
+    const QByteArray theirs = readBytes(plist);
+    catalog->library().viewMode.set(ViewMode::thumbnails);
+    catalog->writeQuietlyIfNeeded();
+    EXPECT_EQ(readBytes(plist), theirs);
+    EXPECT_TRUE(catalog->quietDirty());
+}
+
 TEST_F(CatalogTest, QuietWritesAreLeftOutForBackupsReadOnlyAndUnchangedCatalogs)
 {
     const QString package = makePackage(QStringLiteral("Trips"), sample());
