@@ -1,6 +1,8 @@
 // A large catalog in the running document: opening it into the library, the
 // memory each item costs there, one annotation edit, and saving it again.
-//   bench_catalog_open [items | path/to/Package.vantorelle]     (default 100000)
+//   bench_catalog_open [items | path/to/Package.vantorelle] [pictures]     (default 100000)
+// With "pictures", every item also gets a stored picture of 8 KB in the package,
+// to show that opening does not read them.
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
 #include "library/ImageLibrary.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -128,31 +131,11 @@ template <class Condition> bool runUntil(Condition done)
 
 } // namespace
 
-int main(int argc, char** argv)
+// Opens, edits and saves one package; run in a process of its own so that
+// nothing allocated before (the generated catalog) blurs the memory figures.
+int measure(const QString& package)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir folder;
-    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    QString package;
     QElapsedTimer timer;
-    if (argument.endsWith(QStringLiteral(".vantorelle")) && QFileInfo(argument).isDir()) {
-        package = folder.filePath(QFileInfo(argument).fileName());
-        QDir().mkpath(package);
-        QFile::copy(argument + QStringLiteral("/catalog.plist"), package + QStringLiteral("/catalog.plist"));
-    } else {
-        const int count = argument.isEmpty() ? 100000 : argument.toInt();
-        package = folder.filePath(QStringLiteral("Bench.vantorelle"));
-        QDir().mkpath(package);
-        timer.start();
-        const QByteArray bytes = CatalogFormat::encode(generate(count));
-        QFile file(package + QStringLiteral("/catalog.plist"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
-        std::printf("generated %d items, %lld bytes, in %.0f ms\n", count,
-            static_cast<long long>(bytes.size()), ms(timer));
-    }
-
     const long before = residentKB();
     timer.restart();
     auto catalog = std::make_unique<Catalog>();
@@ -216,5 +199,66 @@ int main(int argc, char** argv)
     std::printf("save: %.0f ms, peak %s %.1f MB above the %.1f MB before it\n", ms(timer),
         peakReset ? "(reset before the save)" : "(of the whole run: peak could not be reset)",
         (statusKB("VmHWM") - beforeSave) / 1024.0, beforeSave / 1024.0);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--measure")
+        return measure(QString::fromLocal8Bit(argv[2]));
+
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString package;
+    QElapsedTimer timer;
+    QStringList ids;
+    if (argument.endsWith(QStringLiteral(".vantorelle")) && QFileInfo(argument).isDir()) {
+        package = folder.filePath(QFileInfo(argument).fileName());
+        QDir().mkpath(package);
+        QFile::copy(argument + QStringLiteral("/catalog.plist"), package + QStringLiteral("/catalog.plist"));
+        QFile stored(package + QStringLiteral("/catalog.plist"));
+        if (!stored.open(QIODevice::ReadOnly))
+            return 1;
+        for (const CatalogTile& tile : CatalogFormat::load(stored.readAll()).data.tiles.value_or(QList<CatalogTile> {}))
+            ids << tile.id;
+    } else {
+        const int count = argument.isEmpty() ? 100000 : argument.toInt();
+        package = folder.filePath(QStringLiteral("Bench.vantorelle"));
+        QDir().mkpath(package);
+        timer.start();
+        const CatalogData data = generate(count);
+        for (const CatalogTile& tile : *data.tiles)
+            ids << tile.id;
+        const QByteArray bytes = CatalogFormat::encode(data);
+        QFile file(package + QStringLiteral("/catalog.plist"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+        std::printf("generated %d items, %lld bytes, in %.0f ms\n", count,
+            static_cast<long long>(bytes.size()), ms(timer));
+    }
+    auto run = [&] {
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--measure"), package });
+        return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    };
+    if (!run())
+        return 1;
+    if (argc > 2 && QByteArray(argv[2]) == "pictures") {
+        QDir().mkpath(package + QStringLiteral("/Thumbnails"));
+        const QByteArray picture(8192, 'p');
+        for (const QString& id : std::as_const(ids)) {
+            QFile file(package + QStringLiteral("/Thumbnails/") + id + QStringLiteral(".jpg"));
+            if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+                return 1;
+        }
+        std::printf("\nthe same catalog with a stored picture of %lld bytes for each of its %lld items:\n",
+            static_cast<long long>(picture.size()), static_cast<long long>(ids.size()));
+        if (!run())
+            return 1;
+    }
     return 0;
 }
