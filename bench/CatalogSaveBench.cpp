@@ -32,11 +32,11 @@ CatalogData generate(int count)
                         .arg(i / 500)
                         .arg(i, 6, 10, QLatin1Char('0'));
         ExtendedMetadata ext;
-        ext.make = QStringLiteral("Camera Maker");
-        ext.model = QStringLiteral("Model %1").arg(i % 7);
-        ext.iso = 100 * (i % 16 + 1);
-        ext.rating = i % 6;
-        ext.keywords = { QStringLiteral("holiday"), QStringLiteral("beach") };
+        ext.setMake(QStringLiteral("Camera Maker"));
+        ext.setModel(QStringLiteral("Model %1").arg(i % 7));
+        ext.setIso(100 * (i % 16 + 1));
+        ext.setRating(i % 6);
+        ext.setKeywords({ QStringLiteral("holiday"), QStringLiteral("beach") });
         AssetMetadata meta;
         meta.extendedMetadata = ext;
         tile.metadata = meta;

@@ -27,9 +27,9 @@ ImageLibrary::Items makeItems(int count)
         record.pixelWidth = 6000;
         record.pixelHeight = 4000;
         ExtendedMetadata ext;
-        ext.make = QStringLiteral("Acme");
-        ext.model = QStringLiteral("Model %1").arg(i % 7);
-        ext.captureDate = PlistDate { double(random.bounded(800000000)) };
+        ext.setMake(QStringLiteral("Acme"));
+        ext.setModel(QStringLiteral("Model %1").arg(i % 7));
+        ext.setCaptureDate(PlistDate { double(random.bounded(800000000)) });
         record.extendedMetadata = ext;
         asset.setMetadata(record);
         if (i % 3 == 0)
@@ -58,11 +58,12 @@ int main(int argc, char** argv)
 
     // The capture moment comes from the time-zone and capture subsystem; until
     // it is installed, stand in with the record's original date.
-    LibraryServices::shared().captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
-        if (!m || !m->captureDate)
+    LibraryServices::shared().captureMoment
+        = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+        if (!m || !m->captureDate())
             return std::nullopt;
         CaptureMomentKeys keys;
-        keys.utc = qint64(m->captureDate->secondsSince2001);
+        keys.utc = qint64(m->captureDate()->secondsSince2001);
         return keys;
     };
 

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!source)
         return 0;
     const vt::ExtendedMetadata record = vt::PictureDetails::readExtended(*source, QString(), std::nullopt);
-    if (record.gpsVerdictRule != 2)
+    if (record.gpsVerdictRule() != 2)
         std::abort();
     (void)vt::iccProfileName(bytes);
     return 0;

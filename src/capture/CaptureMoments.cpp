@@ -33,7 +33,7 @@ Cache& cache()
 
 bool hasPosition(const ExtendedMetadata& m)
 {
-    return m.latitude && m.longitude;
+    return m.latitude() && m.longitude();
 }
 
 QDateTime dateOf(std::int64_t seconds)
@@ -47,37 +47,37 @@ std::optional<QString> validZone(const ExtendedMetadata& m, TimeZoneData& data, 
 {
     if (!GPSFacts::gpsPositionValid(m, trust))
         return std::nullopt;
-    if (m.locationZone && m.locationZoneMap) {
+    if (m.locationZone() && m.locationZoneMap()) {
         const auto info = data.mapInfo();
-        if (info && *m.locationZoneMap == info->version)
-            return m.locationZone->isEmpty() ? std::nullopt : m.locationZone;
+        if (info && *m.locationZoneMap() == info->version)
+            return m.locationZone()->isEmpty() ? std::nullopt : m.locationZone();
     }
-    return data.zone(*m.latitude, *m.longitude);
+    return data.zone(*m.latitude(), *m.longitude());
 }
 
 CaptureMoment::Inputs momentInputs(const ExtendedMetadata& m, TimeZoneData& data, const GPSTrust& trust)
 {
     CaptureMoment::Inputs in;
-    in.clock = m.captureClock;
-    in.offset = m.captureOffset;
-    in.source = m.captureSource;
-    in.clockIsUTC = m.captureClockIsUTC.value_or(false);
-    if (m.gpsTimestamp)
-        in.gpsUTC = m.gpsTimestamp->secondsSince2001 + kSecondsFrom1970To2001;
-    in.gpsTimeIncluded = m.gpsTimeIncluded.value_or(false);
+    in.clock = m.captureClock();
+    in.offset = m.captureOffset();
+    in.source = m.captureSource();
+    in.clockIsUTC = m.captureClockIsUTC().value_or(false);
+    if (m.gpsTimestamp())
+        in.gpsUTC = m.gpsTimestamp()->secondsSince2001 + kSecondsFrom1970To2001;
+    in.gpsTimeIncluded = m.gpsTimeIncluded().value_or(false);
     in.gpsValid = GPSFacts::gpsPositionValid(m, trust);
     in.zone = validZone(m, data, trust);
     in.gpsRejected = hasPosition(m) && !in.gpsValid;
     in.gpsInvalid = GPSFacts::gpsInvalid(m, trust);
-    in.software = m.software;
-    in.makerOffset = m.captureMakerOffset;
-    in.subseconds = m.captureSubseconds;
+    in.software = m.software();
+    in.makerOffset = m.captureMakerOffset();
+    in.subseconds = m.captureSubseconds();
     return in;
 }
 
 std::optional<CaptureMoment> of(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
 {
-    if (!m || (!m->captureClock && !m->gpsTimestamp))
+    if (!m || (!m->captureClock() && !m->gpsTimestamp()))
         return std::nullopt;
     const CaptureMoment::Inputs inputs = momentInputs(*m, data, trust);
     const std::int64_t generation = data.generation();
@@ -125,7 +125,7 @@ QString timeSourceText(const ExtendedMetadata* m, TimeZoneData& data, const GPST
 {
     if (const auto moment = of(m, data, trust))
         return CaptureMoment::rawValue(moment->timeSource);
-    if (m && !m->captureClock && m->captureSource == kConvertedFileSource)
+    if (m && !m->captureClock() && m->captureSource() == kConvertedFileSource)
         return CaptureWords::replacedByExportTime();
     return QString();
 }

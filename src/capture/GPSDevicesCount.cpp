@@ -27,7 +27,7 @@ QList<Row> census(
             counts.insert(key, 0);
     int addedLater = 0;
     for (const ExtendedMetadata* m : items) {
-        ++counts[m ? key(m->make, m->model) : kUnknownKey];
+        ++counts[m ? key(m->make(), m->model()) : kUnknownKey];
         if (m && GPSFacts::gpsAddedLater(*m))
             ++addedLater;
     }

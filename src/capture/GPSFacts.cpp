@@ -34,9 +34,9 @@ std::optional<QString> gpsPhotoChoice(const ExtendedMetadata& m)
 
 bool gpsFixVoid(const ExtendedMetadata& m, const GPSTrust& trust)
 {
-    if (!isTrue(m.gpsFixInvalid))
+    if (!isTrue(m.gpsFixInvalid()))
         return false;
-    const QString key = GPSDevices::key(m.make, m.model);
+    const QString key = GPSDevices::key(m.make(), m.model());
     if (GPSDevices::voidMeansNothing().contains(key))
         return false;
     return !trust.isQuirky(key);
@@ -49,21 +49,21 @@ bool gpsFixVoid(const ExtendedMetadata& m)
 
 QString trustKey(const ExtendedMetadata& m)
 {
-    return gpsAddedLater(m) ? GPSDevices::kAddedLaterKey : GPSDevices::key(m.make, m.model);
+    return gpsAddedLater(m) ? GPSDevices::kAddedLaterKey : GPSDevices::key(m.make(), m.model());
 }
 
 bool gpsTrusted(const ExtendedMetadata& m, const GPSTrust& trust)
 {
     if (const auto choice = gpsPhotoChoice(m))
         return *choice == kTrust;
-    if (isTrue(m.gpsChangedLater) || isTrue(m.gpsManual))
+    if (isTrue(m.gpsChangedLater()) || isTrue(m.gpsManual()))
         return true;
     return trust.isTrusted(trustKey(m));
 }
 
 bool gpsPositionValid(const ExtendedMetadata& m, const GPSTrust& trust)
 {
-    return CaptureMoment::gpsValid(m.latitude, m.longitude, voidForValidity(m, trust))
+    return CaptureMoment::gpsValid(m.latitude(), m.longitude(), voidForValidity(m, trust))
         && gpsTrusted(m, trust);
 }
 
@@ -74,9 +74,9 @@ bool gpsPositionValid(const ExtendedMetadata& m)
 
 bool gpsInvalid(const ExtendedMetadata& m, const GPSTrust& trust)
 {
-    if (!m.latitude || !m.longitude)
+    if (!m.latitude() || !m.longitude())
         return false;
-    return !CaptureMoment::gpsValid(m.latitude, m.longitude, voidForValidity(m, trust));
+    return !CaptureMoment::gpsValid(m.latitude(), m.longitude(), voidForValidity(m, trust));
 }
 
 bool gpsInvalid(const ExtendedMetadata& m)
@@ -86,14 +86,14 @@ bool gpsInvalid(const ExtendedMetadata& m)
 
 bool gpsAddedLater(const ExtendedMetadata& m)
 {
-    if (!m.latitude || !m.longitude)
+    if (!m.latitude() || !m.longitude())
         return false;
-    if (m.videoCodec || m.frameRate || m.duration)
+    if (m.videoCodec() || m.frameRate() || m.duration())
         return false;
-    if (m.gpsTimestamp || m.gpsFixInvalid)
+    if (m.gpsTimestamp() || m.gpsFixInvalid())
         return false;
     // Drones wrote positions without time or status before the verdict reading.
-    if (!m.gpsVerdictRule && m.make && m.make->contains(QLatin1String("DJI"), Qt::CaseInsensitive))
+    if (!m.gpsVerdictRule() && m.make() && m.make()->contains(QLatin1String("DJI"), Qt::CaseInsensitive))
         return false;
     return true;
 }

@@ -40,7 +40,7 @@ QStringList fileList(const QString& name, const ExtendedMetadata* ext)
         return {};
     const std::optional<MetaField> field = MetaFields::fromRawValue(name);
     const MetaFields::ListPath path = field ? MetaFields::listKeyPath(*field) : nullptr;
-    return path ? ext->*path : QStringList();
+    return path ? (ext->*path)() : QStringList();
 }
 
 const ExtendedMetadata* extOf(const std::optional<AssetMetadata>& meta)
@@ -138,17 +138,18 @@ TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadat
     out.label = content.label;
 
     out.rating = content.rating;
-    if (ext && content.rating == ext->rating)
+    if (ext && content.rating == ext->rating())
         out.rating.reset();
 
     out.caption = content.caption;
-    if (ext && content.caption && ext->caption && RecordCompare::equal(*content.caption, *ext->caption))
+    if (ext && content.caption && ext->caption() && RecordCompare::equal(*content.caption, *ext->caption()))
         out.caption.reset();
 
     for (auto it = content.fields.cbegin(); it != content.fields.cend(); ++it) {
         const std::optional<MetaField> field = MetaFields::fromRawValue(it.key());
         const MetaFields::TextPath path = field ? MetaFields::textKeyPath(*field) : nullptr;
-        if (path && ext && (ext->*path) && RecordCompare::equal(*(ext->*path), it.value()))
+        const std::optional<QString> fileText = path && ext ? (ext->*path)() : std::nullopt;
+        if (fileText && RecordCompare::equal(*fileText, it.value()))
             continue;
         out.fields.insert(it.key(), it.value());
     }
@@ -161,13 +162,13 @@ TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadat
 
     if (content.places) {
         const QList<ShownPlace> edit = withoutOrigins(*content.places);
-        const bool equalsFile
-            = ext && ext->locationShown && RecordCompare::equal(edit, withoutOrigins(*ext->locationShown));
+        const bool equalsFile = ext && ext->locationShown()
+            && RecordCompare::equal(edit, withoutOrigins(*ext->locationShown()));
         if (!equalsFile)
             out.places = edit;
     }
 
-    const qint64 reference = ext ? ext->orientation.value_or(1) : 1;
+    const qint64 reference = ext ? ext->orientation().value_or(1) : 1;
     if (content.orientation && *content.orientation != reference)
         out.orientation = content.orientation;
     return result;

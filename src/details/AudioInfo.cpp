@@ -163,15 +163,15 @@ Tags read(const QString& filePath)
 
 void store(const Tags& tags, ExtendedMetadata& r)
 {
-    r.title = tags.title;
-    r.audioArtist = tags.artist;
-    r.audioAlbum = tags.album;
-    r.audioTrack = tags.track;
-    r.audioTrackCount = tags.trackCount;
-    r.audioGenre = tags.genre;
-    r.duration = tags.duration;
-    r.audioPlayable = tags.playable;
-    r.audioInfoRead = 1;
+    r.setTitle(tags.title);
+    r.setAudioArtist(tags.artist);
+    r.setAudioAlbum(tags.album);
+    r.setAudioTrack(tags.track);
+    r.setAudioTrackCount(tags.trackCount);
+    r.setAudioGenre(tags.genre);
+    r.setDuration(tags.duration);
+    r.setAudioPlayable(tags.playable);
+    r.setAudioInfoRead(1);
 }
 
 std::optional<QByteArray> pictureBlockImage(const QByteArray& block)

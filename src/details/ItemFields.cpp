@@ -182,32 +182,32 @@ std::optional<QString> exifVersionString(const QVariant& value)
 
 void applyCaptureDates(const CaptureDates& dates, ExtendedMetadata& record)
 {
-    record.captureClock = dates.clock;
-    record.captureDate.reset();
+    record.setCaptureClock(dates.clock);
+    record.setCaptureDate(std::nullopt);
     if (dates.clock) {
         if (const auto instant = CaptureClock::parser().date(*dates.clock))
-            record.captureDate = PlistDate::fromDateTime(*instant);
+            record.setCaptureDate(PlistDate::fromDateTime(*instant));
     }
-    record.captureOffset = dates.offset;
-    record.captureSource = dates.source;
-    record.rawDates = dates.raw.isEmpty() ? std::nullopt : std::optional<QMap<QString, QString>>(dates.raw);
-    record.captureClockIsUTC = dates.clockIsUTC ? std::optional<bool>(true) : std::nullopt;
-    record.captureMakerOffset = dates.makerOffset;
-    record.captureDatesVersion = 1;
+    record.setCaptureOffset(dates.offset);
+    record.setCaptureSource(dates.source);
+    record.setRawDates(dates.raw.isEmpty() ? std::nullopt : std::optional<QMap<QString, QString>>(dates.raw));
+    record.setCaptureClockIsUTC(dates.clockIsUTC ? std::optional<bool>(true) : std::nullopt);
+    record.setCaptureMakerOffset(dates.makerOffset);
+    record.setCaptureDatesVersion(1);
 }
 
 void applyDocumentInfo(const DocumentInfo::Found& found, ExtendedMetadata& record)
 {
     if (found.title)
-        record.title = found.title;
+        record.setTitle(found.title);
     if (!found.authors.isEmpty())
-        record.creator = found.authors;
+        record.setCreator(found.authors);
     if (found.subject)
-        record.caption = found.subject;
+        record.setCaption(found.subject);
     if (!found.keywords.isEmpty())
-        record.keywords = found.keywords;
+        record.setKeywords(found.keywords);
     if (found.software)
-        record.software = found.software;
+        record.setSoftware(found.software);
     if (found.created || found.modified)
         applyCaptureDates(CaptureDates::document(found.created, found.modified), record);
 }

@@ -82,31 +82,31 @@ std::optional<Source> detailsSource(const QString& filePath)
 void mergeSidecar(
     const MediaFormats::SidecarRead& read, ExtendedMetadata& r, std::optional<LabelColor>& label)
 {
-    r.sidecarUnreadable
-        = read.unreadable.isEmpty() ? std::nullopt : std::optional<QString>(read.unreadable.first());
-    r.sidecarDamaged = read.damaged.isEmpty() ? std::nullopt : std::optional<QString>(read.damaged.first());
+    r.setSidecarUnreadable(
+        read.unreadable.isEmpty() ? std::nullopt : std::optional<QString>(read.unreadable.first()));
+    r.setSidecarDamaged(read.damaged.isEmpty() ? std::nullopt : std::optional<QString>(read.damaged.first()));
     if (!read.values || !read.name || read.values->isEmpty())
         return;
     const MediaFormats::SidecarValues& v = *read.values;
     if (v.keywords)
-        r.keywords = KeywordRules::cleanRead(*v.keywords);
+        r.setKeywords(KeywordRules::cleanRead(*v.keywords));
     if (v.title)
-        r.title = v.title;
+        r.setTitle(v.title);
     if (v.caption)
-        r.caption = v.caption;
+        r.setCaption(v.caption);
     if (v.rating)
-        r.rating = *v.rating;
+        r.setRating(*v.rating);
     if (v.city)
-        r.city = v.city;
+        r.setCity(v.city);
     if (v.stateProvince)
-        r.stateProvince = v.stateProvince;
+        r.setStateProvince(v.stateProvince);
     if (v.country)
-        r.country = v.country;
+        r.setCountry(v.country);
     if (v.subLocation)
-        r.subLocation = v.subLocation;
+        r.setSubLocation(v.subLocation);
     if (v.latitude && v.longitude) {
-        r.latitude = v.latitude;
-        r.longitude = v.longitude;
+        r.setLatitude(v.latitude);
+        r.setLongitude(v.longitude);
     }
     if (v.label) {
         const QString text = v.label->trimmed();
@@ -117,8 +117,8 @@ void mergeSidecar(
                 label = colour;
         }
     }
-    r.sidecarLabel = label ? std::optional<qint64>(LabelColors::rawValue(*label)) : std::nullopt;
-    r.sidecarName = read.name;
+    r.setSidecarLabel(label ? std::optional<qint64>(LabelColors::rawValue(*label)) : std::nullopt);
+    r.setSidecarName(read.name);
 }
 
 Read readMetadataAndLabel(const QString& filePath, bool allowCloudDownload, bool audioTagsNow)
@@ -156,7 +156,7 @@ Read readMetadataAndLabel(const QString& filePath, bool allowCloudDownload, bool
     const MediaKind kind = MediaKind::of(filePath);
     if (kind == MediaKind::audio) {
         ExtendedMetadata r;
-        r.captureDatesVersion = 1;
+        r.setCaptureDatesVersion(1);
         if (audioTagsNow && !FileStateCheck::refusesOpen(filePath)) {
             const AudioInfo::Tags tags = AudioInfo::read(filePath);
             AudioInfo::store(tags, r);
@@ -164,7 +164,7 @@ Read readMetadataAndLabel(const QString& filePath, bool allowCloudDownload, bool
         extended = r;
     } else if (kind == MediaKind::model3D) {
         ExtendedMetadata r;
-        r.captureDatesVersion = 1;
+        r.setCaptureDatesVersion(1);
         extended = r;
     } else if (kind == MediaKind::video) {
         const auto movie = MovieDetails::read(
@@ -199,7 +199,7 @@ Read readMetadataAndLabel(const QString& filePath, bool allowCloudDownload, bool
             typeID = types.first().name();
         if (!extended) {
             extended = ExtendedMetadata {};
-            extended->captureDatesVersion = 1;
+            extended->setCaptureDatesVersion(1);
         }
         if (const auto info = DocumentInfo::read(filePath))
             ItemFields::applyDocumentInfo(*info, *extended);

@@ -64,10 +64,10 @@ std::optional<Read> read(const QString& path, const std::optional<AssetMetadata>
     if (previous && previous->extendedMetadata && out.metadata.extendedMetadata) {
         const ExtendedMetadata& before = *previous->extendedMetadata;
         ExtendedMetadata& record = out.metadata.extendedMetadata.edit();
-        record.gpsTrustChoice = before.gpsTrustChoice;
-        record.gpsChangedLater = before.gpsChangedLater;
-        record.locationZone = before.locationZone;
-        record.locationZoneMap = before.locationZoneMap;
+        record.setGpsTrustChoice(before.gpsTrustChoice());
+        record.setGpsChangedLater(before.gpsChangedLater());
+        record.setLocationZone(before.locationZone());
+        record.setLocationZoneMap(before.locationZoneMap());
     }
     out.identity = FileIdentity::of(path);
     out.stamp = FileStamp { double(info.stx_mtime.tv_sec) + double(info.stx_mtime.tv_nsec) / 1e9,

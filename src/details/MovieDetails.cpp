@@ -92,21 +92,21 @@ std::optional<Read> read(const QString& filePath, const std::optional<QDateTime>
     Read out;
     ExtendedMetadata& r = out.extended;
     if (info && info->duration && std::isfinite(*info->duration) && *info->duration > 0)
-        r.duration = info->duration;
+        r.setDuration(info->duration);
     if (info && info->video) {
         const MovieInfo::Video& v = *info->video;
         out.width = std::abs(saturating(v.a * v.width + v.c * v.height));
         out.height = std::abs(saturating(v.b * v.width + v.d * v.height));
-        r.videoTrackOrientation = orientation(v.a, v.b, v.c, v.d);
-        r.videoCodec = ItemFields::videoCodecName(v.fourCC);
+        r.setVideoTrackOrientation(orientation(v.a, v.b, v.c, v.d));
+        r.setVideoCodec(ItemFields::videoCodecName(v.fourCC));
         if (v.frameRate && std::isfinite(*v.frameRate) && *v.frameRate > 0)
-            r.frameRate = v.frameRate;
+            r.setFrameRate(v.frameRate);
     }
-    r.hasAudio = info && !info->audio.isEmpty();
+    r.setHasAudio(info && !info->audio.isEmpty());
     if (info && !info->audio.isEmpty())
-        r.audioCodec = ItemFields::audioCodecName(info->audio.first().fourCC);
+        r.setAudioCodec(ItemFields::audioCodecName(info->audio.first().fourCC));
     if (MediaFormats::checkedVideoExtensions().contains(MediaFormats::ext(filePath)))
-        r.videoPlayable = MediaFormats::firstVideoFrame(asset, 64).has_value();
+        r.setVideoPlayable(MediaFormats::firstVideoFrame(asset, 64).has_value());
 
     const std::optional<QuickTimeDates::Found> found = QuickTimeDates::read(filePath);
     QMap<QString, QString> user = info ? userData(info->metadata) : QMap<QString, QString>();
@@ -121,7 +121,7 @@ std::optional<Read> read(const QString& filePath, const std::optional<QDateTime>
         if (date)
             ItemFields::applyCaptureDates(CaptureDates::video(QuickTimeDates::Found {}, date), r);
         else
-            r.captureDatesVersion = 1;
+            r.setCaptureDatesVersion(1);
     } else {
         CaptureDates candidate = CaptureDates::video(*found, date);
         if (candidate.source == CaptureDates::kQuickTimeUTC && found->created) {
@@ -151,7 +151,7 @@ std::optional<Read> read(const QString& filePath, const std::optional<QDateTime>
     ImageAsset::applyVideoDetails(VideoDetails::from(found ? found->keys : QMap<QString, QString>(), user,
                                       found ? found->djiModel : std::nullopt),
         r);
-    if (!r.duration && out.width == 0 && out.height == 0 && !r.videoCodec)
+    if (!r.duration() && out.width == 0 && out.height == 0 && !r.videoCodec())
         return std::nullopt;
     return out;
 }

@@ -64,31 +64,31 @@ bool namesMaker(const std::optional<QString>& make)
 
 void readIIM(const Dictionary& iptc, const Dictionary& tiff, ExtendedMetadata& r)
 {
-    r.title = str(iptc, S("ObjectName"));
-    r.caption = str(iptc, S("Caption/Abstract"));
-    r.keywords = KeywordRules::cleanRead(allStrings(iptc, S("Keywords")));
-    r.headline = str(iptc, S("Headline"));
-    r.creator = allStrings(iptc, S("Byline"));
-    r.creatorTitle = firstString(iptc, S("BylineTitle"));
-    r.credit = str(iptc, S("Credit"));
-    r.source = str(iptc, S("Source"));
-    r.contact = str(iptc, S("Contact"));
-    r.city = str(iptc, S("City"));
-    r.stateProvince = str(iptc, S("Province/State"));
-    r.country = str(iptc, S("Country/PrimaryLocationName"));
-    r.copyrightNotice = str(iptc, S("CopyrightNotice"));
-    if (!r.copyrightNotice)
-        r.copyrightNotice = str(tiff, S("Copyright"));
-    r.subLocation = str(iptc, S("SubLocation"));
-    r.category = str(iptc, S("Category"));
+    r.setTitle(str(iptc, S("ObjectName")));
+    r.setCaption(str(iptc, S("Caption/Abstract")));
+    r.setKeywords(KeywordRules::cleanRead(allStrings(iptc, S("Keywords"))));
+    r.setHeadline(str(iptc, S("Headline")));
+    r.setCreator(allStrings(iptc, S("Byline")));
+    r.setCreatorTitle(firstString(iptc, S("BylineTitle")));
+    r.setCredit(str(iptc, S("Credit")));
+    r.setSource(str(iptc, S("Source")));
+    r.setContact(str(iptc, S("Contact")));
+    r.setCity(str(iptc, S("City")));
+    r.setStateProvince(str(iptc, S("Province/State")));
+    r.setCountry(str(iptc, S("Country/PrimaryLocationName")));
+    r.setCopyrightNotice(str(iptc, S("CopyrightNotice")));
+    if (!r.copyrightNotice())
+        r.setCopyrightNotice(str(tiff, S("Copyright")));
+    r.setSubLocation(str(iptc, S("SubLocation")));
+    r.setCategory(str(iptc, S("Category")));
     if (iptc && iptc->contains(S("SupplementalCategory")))
-        r.supplementalCategories = allStrings(iptc, S("SupplementalCategory"));
+        r.setSupplementalCategories(allStrings(iptc, S("SupplementalCategory")));
     if (iptc && iptc->contains(S("SubjectReference")))
-        r.subjectCodes = allStrings(iptc, S("SubjectReference"));
-    r.isoCountryCode = str(iptc, S("Country/PrimaryLocationCode"));
-    r.jobIdentifier = str(iptc, S("OriginalTransmissionReference"));
-    r.instructions = str(iptc, S("SpecialInstructions"));
-    r.descriptionWriter = firstString(iptc, S("Writer/Editor"));
+        r.setSubjectCodes(allStrings(iptc, S("SubjectReference")));
+    r.setIsoCountryCode(str(iptc, S("Country/PrimaryLocationCode")));
+    r.setJobIdentifier(str(iptc, S("OriginalTransmissionReference")));
+    r.setInstructions(str(iptc, S("SpecialInstructions")));
+    r.setDescriptionWriter(firstString(iptc, S("Writer/Editor")));
 }
 
 } // namespace
@@ -162,27 +162,27 @@ ExtendedMetadata readExtended(
     const XmpTree* xmp = source.xmp ? &*source.xmp : nullptr;
     ExtendedMetadata r;
 
-    r.make = str(tiff, S("Make"));
-    r.model = str(tiff, S("Model"));
-    r.software = str(tiff, S("Software"));
-    r.lens = str(exif, S("LensModel"));
-    if (!r.lens)
-        r.lens = str(aux, S("LensModel"));
+    r.setMake(str(tiff, S("Make")));
+    r.setModel(str(tiff, S("Model")));
+    r.setSoftware(str(tiff, S("Software")));
+    r.setLens(str(exif, S("LensModel")));
+    if (!r.lens())
+        r.setLens(str(aux, S("LensModel")));
     const QVariant isoValue = exif ? exif->value(S("ISOSpeedRatings")) : QVariant();
     if (isoValue.typeId() == QMetaType::QVariantList && !isoValue.toList().isEmpty()) {
         const QVariantMap first { { S("v"), isoValue.toList().first() } };
-        r.iso = integer(first, S("v"));
+        r.setIso(integer(first, S("v")));
     } else {
-        r.iso = integer(exif, S("ISOSpeedRatings"));
+        r.setIso(integer(exif, S("ISOSpeedRatings")));
     }
-    r.aperture = dbl(exif, S("FNumber"));
-    r.shutter = dbl(exif, S("ExposureTime"));
-    r.focalLength = dbl(exif, S("FocalLength"));
-    r.focalLength35mm = integer(exif, S("FocalLenIn35mmFilm"));
+    r.setAperture(dbl(exif, S("FNumber")));
+    r.setShutter(dbl(exif, S("ExposureTime")));
+    r.setFocalLength(dbl(exif, S("FocalLength")));
+    r.setFocalLength35mm(integer(exif, S("FocalLenIn35mmFilm")));
 
     CaptureDates dates = CaptureDates::photo(props, xmp, rawFileOffsets(filePath, exif));
     const bool askMaker = !filePath.isEmpty() && dates.clock
-        && (!dates.offset || CaptureMoment::isEditingApp(r.software)) && namesMaker(r.make);
+        && (!dates.offset || CaptureMoment::isEditingApp(r.software())) && namesMaker(r.make());
     if (askMaker) {
         std::optional<QString> offset;
         // The maker-note reads count themselves in the thread's reading counters.
@@ -194,224 +194,236 @@ ExtendedMetadata readExtended(
     }
     applyCaptureDates(dates, r);
 
-    r.captureSubseconds = str(exif, S("SubsecTimeOriginal"));
-    r.orientation = integer(props, S("Orientation"));
-    if (!r.orientation)
-        r.orientation = integer(tiff, S("Orientation"));
-    r.exposureProgram = integer(exif, S("ExposureProgram"));
-    r.meteringMode = integer(exif, S("MeteringMode"));
-    r.flash = integer(exif, S("Flash"));
-    r.whiteBalance = integer(exif, S("WhiteBalance"));
-    r.lensSerial = str(exif, S("LensSerialNumber"));
-    if (!r.lensSerial)
-        r.lensSerial = str(aux, S("SerialNumber"));
-    r.bodySerial = str(exif, S("BodySerialNumber"));
-    r.exifVersion = exifVersionString(exif ? exif->value(S("ExifVersion")) : QVariant());
-    r.exposureBias = dbl(exif, S("ExposureBiasValue"));
-    r.sensingMethod = integer(exif, S("SensingMethod"));
+    r.setCaptureSubseconds(str(exif, S("SubsecTimeOriginal")));
+    r.setOrientation(integer(props, S("Orientation")));
+    if (!r.orientation())
+        r.setOrientation(integer(tiff, S("Orientation")));
+    r.setExposureProgram(integer(exif, S("ExposureProgram")));
+    r.setMeteringMode(integer(exif, S("MeteringMode")));
+    r.setFlash(integer(exif, S("Flash")));
+    r.setWhiteBalance(integer(exif, S("WhiteBalance")));
+    r.setLensSerial(str(exif, S("LensSerialNumber")));
+    if (!r.lensSerial())
+        r.setLensSerial(str(aux, S("SerialNumber")));
+    r.setBodySerial(str(exif, S("BodySerialNumber")));
+    r.setExifVersion(exifVersionString(exif ? exif->value(S("ExifVersion")) : QVariant()));
+    r.setExposureBias(dbl(exif, S("ExposureBiasValue")));
+    r.setSensingMethod(integer(exif, S("SensingMethod")));
 
     // GPS
     if (auto lat = dbl(gps, S("Latitude"))) {
         if (str(gps, S("LatitudeRef")) == S("S"))
             *lat = -*lat;
-        r.latitude = lat;
+        r.setLatitude(lat);
     }
     if (auto lon = dbl(gps, S("Longitude"))) {
         if (str(gps, S("LongitudeRef")) == S("W"))
             *lon = -*lon;
-        r.longitude = lon;
+        r.setLongitude(lon);
     }
     if (auto alt = dbl(gps, S("Altitude"))) {
         const auto ref = integer(gps, S("AltitudeRef"));
         if (ref == 1)
             *alt = -*alt;
-        r.altitude = alt;
+        r.setAltitude(alt);
         if (ref)
-            r.gpsAltitudeRefPresent = true;
+            r.setGpsAltitudeRefPresent(true);
     }
-    r.gpsDirection = dbl(gps, S("ImgDirection"));
-    if (r.gpsDirection)
-        r.gpsDirectionRef = normalisedRef(str(gps, S("ImgDirectionRef")), { S("T"), S("M") });
+    r.setGpsDirection(dbl(gps, S("ImgDirection")));
+    if (r.gpsDirection())
+        r.setGpsDirectionRef(normalisedRef(str(gps, S("ImgDirectionRef")), { S("T"), S("M") }));
     if (const auto speed = dbl(gps, S("Speed"))) {
-        r.speedRef = normalisedRef(str(gps, S("SpeedRef")), { S("K"), S("M"), S("N") });
-        r.speed = GPSUnits::kmh(*speed, r.speedRef);
+        r.setSpeedRef(normalisedRef(str(gps, S("SpeedRef")), { S("K"), S("M"), S("N") }));
+        r.setSpeed(GPSUnits::kmh(*speed, r.speedRef()));
     }
     const GPSTime gpsTime
         = gpsTimestamp(str(gps, S("DateStamp")), gps ? gps->value(S("TimeStamp")) : QVariant());
     if (gpsTime.date)
-        r.gpsTimestamp = PlistDate::fromDateTime(*gpsTime.date);
+        r.setGpsTimestamp(PlistDate::fromDateTime(*gpsTime.date));
     if (const auto verdict = GPSValidity::verdict(gps, xmp)) {
-        r.gpsFixInvalid = verdict->invalid;
-        r.gpsFixFlagSource = verdict->source;
+        r.setGpsFixInvalid(verdict->invalid);
+        r.setGpsFixFlagSource(verdict->source);
     }
-    r.gpsVerdictRule = 2;
+    r.setGpsVerdictRule(2);
     if (xmp)
-        r.gpsTrustInFile = ownXMPValue(*xmp, S("GPSTrust"), ownNamespace);
+        r.setGpsTrustInFile(ownXMPValue(*xmp, S("GPSTrust"), ownNamespace));
     std::optional<QString> method;
     const QVariant methodValue = gps ? gps->value(S("ProcessingMethod")) : QVariant();
     if (methodValue.typeId() == QMetaType::QString)
         method = methodValue.toString();
     else if (xmp)
         method = ownXMPValue(*xmp, S("GPSProcessingMethod"), exifNamespace);
-    if (method && method->trimmed().toUpper() == S("MANUAL") && r.latitude)
-        r.gpsManual = true;
+    if (method && method->trimmed().toUpper() == S("MANUAL") && r.latitude())
+        r.setGpsManual(true);
     if (gpsTime.timeIncluded)
-        r.gpsTimeIncluded = true;
+        r.setGpsTimeIncluded(true);
 
-    r.colorProfile = str(props, S("ProfileName"));
+    r.setColorProfile(str(props, S("ProfileName")));
     if (!filePath.isEmpty() && MediaFormats::ext(filePath) == QLatin1String("gif")) {
         const auto container = GifContainer::read(filePath);
         if (container) {
             if (const auto gif = GIFInfo::from(container->container, container->imageCount)) {
                 if (gif->frameCount > 1)
-                    r.animationFrames = gif->frameCount;
+                    r.setAnimationFrames(gif->frameCount);
                 if (gif->duration && *gif->duration > 0) {
-                    r.duration = gif->duration;
-                    r.frameRate = double(gif->frameCount) / *gif->duration;
+                    r.setDuration(gif->duration);
+                    r.setFrameRate(double(gif->frameCount) / *gif->duration);
                 }
                 if (gif->loopCount)
-                    r.loopCount = *gif->loopCount;
-                r.imageComment = gif->comment;
+                    r.setLoopCount(*gif->loopCount);
+                r.setImageComment(gif->comment);
             }
         }
         if (!GIFInfo::hasOwnProfile(filePath))
-            r.colorProfile.reset();
+            r.setColorProfile(std::nullopt);
     }
-    r.colorModel = str(props, S("ColorModel"));
-    r.bitDepth = integer(props, S("Depth"));
+    r.setColorModel(str(props, S("ColorModel")));
+    r.setBitDepth(integer(props, S("Depth")));
     const QVariant alpha = props.value(S("HasAlpha"));
     if (alpha.typeId() == QMetaType::Bool)
-        r.hasAlpha = alpha.toBool();
-    r.dpi = integer(props, S("DPIWidth"));
+        r.setHasAlpha(alpha.toBool());
+    r.setDpi(integer(props, S("DPIWidth")));
 
     readIIM(iptc, tiff, r);
     if (xmp)
         fillFromXMP(*xmp, r);
 
-    if (!filePath.isEmpty() && !r.keywords.isEmpty()) {
+    if (!filePath.isEmpty() && !r.keywords().isEmpty()) {
         const std::optional<IIMBlock> block
             = jpegHead ? IIMBlock::readJPEGHead(*jpegHead) : IIMBlock::read(filePath);
-        if (const auto replaced = KeywordRules::reconciled(r.keywords, block))
-            r.keywords = *replaced;
+        if (const auto replaced = KeywordRules::reconciled(r.keywords(), block))
+            r.setKeywords(*replaced);
     }
-    r.caption = presentedCaption(r.caption, r.make);
+    r.setCaption(presentedCaption(r.caption(), r.make()));
     return r;
 }
 
 void fillFromXMP(const XmpTree& tree, ExtendedMetadata& r)
 {
     auto values = [&](const char* path) { return tagStrings(tree.value(S(path))); };
-    auto list = [&](const char* path, QStringList& field) {
+    using ListSetter = void (ExtendedMetadata::*)(QStringList);
+    using TextGetter = std::optional<QString> (ExtendedMetadata::*)() const;
+    using TextSetter = void (ExtendedMetadata::*)(std::optional<QString>);
+    auto list = [&](const char* path, ListSetter set) {
         const QStringList texts = values(path);
         if (!texts.isEmpty())
-            field = texts;
+            (r.*set)(texts);
     };
-    auto first = [&](const char* path, std::optional<QString>& field) {
+    auto first = [&](const char* path, TextSetter set) {
         const QStringList texts = values(path);
         if (!texts.isEmpty())
-            field = texts.first();
+            (r.*set)(texts.first());
     };
-    auto joined = [&](const char* path, std::optional<QString>& field) {
+    auto joined = [&](const char* path, TextSetter set) {
         const QStringList texts = values(path);
         if (!texts.isEmpty())
-            field = texts.join(S(", "));
+            (r.*set)(texts.join(S(", ")));
     };
-    auto fill = [](std::optional<QString>& field, const std::optional<QString>& value) {
-        if (!field && value)
-            field = value;
+    auto fill = [&](TextGetter get, TextSetter set, const std::optional<QString>& value) {
+        if (!(r.*get)() && value)
+            (r.*set)(value);
     };
 
-    list("dc:creator", r.creator);
-    list("dc:subject", r.keywords);
-    list("photoshop:SupplementalCategories", r.supplementalCategories);
-    list("Iptc4xmpCore:SubjectCode", r.subjectCodes);
-    first("dc:title", r.title);
-    first("dc:description", r.caption);
-    first("dc:rights", r.copyrightNotice);
-    first("xmpRights:UsageTerms", r.rightsUsageTerms);
-    joined("photoshop:Credit", r.credit);
-    joined("photoshop:Headline", r.headline);
-    joined("photoshop:Source", r.source);
-    joined("photoshop:AuthorsPosition", r.creatorTitle);
-    joined("photoshop:City", r.city);
-    joined("photoshop:State", r.stateProvince);
-    joined("photoshop:Country", r.country);
-    if (!r.category) {
+    list("dc:creator", &ExtendedMetadata::setCreator);
+    list("dc:subject", &ExtendedMetadata::setKeywords);
+    list("photoshop:SupplementalCategories", &ExtendedMetadata::setSupplementalCategories);
+    list("Iptc4xmpCore:SubjectCode", &ExtendedMetadata::setSubjectCodes);
+    first("dc:title", &ExtendedMetadata::setTitle);
+    first("dc:description", &ExtendedMetadata::setCaption);
+    first("dc:rights", &ExtendedMetadata::setCopyrightNotice);
+    first("xmpRights:UsageTerms", &ExtendedMetadata::setRightsUsageTerms);
+    joined("photoshop:Credit", &ExtendedMetadata::setCredit);
+    joined("photoshop:Headline", &ExtendedMetadata::setHeadline);
+    joined("photoshop:Source", &ExtendedMetadata::setSource);
+    joined("photoshop:AuthorsPosition", &ExtendedMetadata::setCreatorTitle);
+    joined("photoshop:City", &ExtendedMetadata::setCity);
+    joined("photoshop:State", &ExtendedMetadata::setStateProvince);
+    joined("photoshop:Country", &ExtendedMetadata::setCountry);
+    if (!r.category()) {
         const QStringList texts = values("photoshop:Category");
         if (!texts.isEmpty())
-            r.category = texts.join(S(", "));
+            r.setCategory(texts.join(S(", ")));
     }
-    fill(r.address, enumFind(tree, { S("CreatorContactInfo.CiAdrExtadr") }));
-    fill(r.postalCode, enumFind(tree, { S("CreatorContactInfo.CiAdrPcode") }));
-    fill(r.email, enumFind(tree, { S("CreatorContactInfo.CiEmailWork") }));
-    fill(r.phone, enumFind(tree, { S("CreatorContactInfo.CiTelWork") }));
-    fill(r.website, enumFind(tree, { S("CreatorContactInfo.CiUrlWork") }));
-    fill(r.contactCity, enumFind(tree, { S("CreatorContactInfo.CiAdrCity") }));
-    fill(r.contactStateProvince, enumFind(tree, { S("CreatorContactInfo.CiAdrRegion") }));
-    fill(r.contactCountry, enumFind(tree, { S("CreatorContactInfo.CiAdrCtry") }));
-    joined("Iptc4xmpCore:Location", r.subLocation);
+    fill(&ExtendedMetadata::address, &ExtendedMetadata::setAddress,
+        enumFind(tree, { S("CreatorContactInfo.CiAdrExtadr") }));
+    fill(&ExtendedMetadata::postalCode, &ExtendedMetadata::setPostalCode,
+        enumFind(tree, { S("CreatorContactInfo.CiAdrPcode") }));
+    fill(&ExtendedMetadata::email, &ExtendedMetadata::setEmail,
+        enumFind(tree, { S("CreatorContactInfo.CiEmailWork") }));
+    fill(&ExtendedMetadata::phone, &ExtendedMetadata::setPhone,
+        enumFind(tree, { S("CreatorContactInfo.CiTelWork") }));
+    fill(&ExtendedMetadata::website, &ExtendedMetadata::setWebsite,
+        enumFind(tree, { S("CreatorContactInfo.CiUrlWork") }));
+    fill(&ExtendedMetadata::contactCity, &ExtendedMetadata::setContactCity,
+        enumFind(tree, { S("CreatorContactInfo.CiAdrCity") }));
+    fill(&ExtendedMetadata::contactStateProvince, &ExtendedMetadata::setContactStateProvince,
+        enumFind(tree, { S("CreatorContactInfo.CiAdrRegion") }));
+    fill(&ExtendedMetadata::contactCountry, &ExtendedMetadata::setContactCountry,
+        enumFind(tree, { S("CreatorContactInfo.CiAdrCtry") }));
+    joined("Iptc4xmpCore:Location", &ExtendedMetadata::setSubLocation);
     const QStringList events = values("Iptc4xmpExt:Event");
-    r.event = events.isEmpty() ? enumFind(tree, { S("mediapro:Event"), S("expressionmedia:Event") })
-                               : std::optional<QString>(events.first());
-    if (r.scenes.isEmpty()) {
+    r.setEvent(events.isEmpty() ? enumFind(tree, { S("mediapro:Event"), S("expressionmedia:Event") })
+                                : std::optional<QString>(events.first()));
+    if (r.scenes().isEmpty()) {
         QStringList scenes;
         for (const QString& scene : values("Iptc4xmpExt:Scene") + values("Iptc4xmpCore:Scene")) {
             if (!scenes.contains(scene))
                 scenes << scene;
         }
         if (!scenes.isEmpty())
-            r.scenes = scenes;
+            r.setScenes(scenes);
     }
-    joined("Iptc4xmpCore:IntellectualGenre", r.intellectualGenre);
-    joined("Iptc4xmpCore:CountryCode", r.isoCountryCode);
-    joined("photoshop:TransmissionReference", r.jobIdentifier);
-    joined("xmpRights:WebStatement", r.url);
-    joined("photoshop:Instructions", r.instructions);
-    joined("photoshop:CaptionWriter", r.descriptionWriter);
-    fill(r.status, enumFind(tree, { S("mediapro:Status"), S("expressionmedia:Status") }));
-    if (!r.metadataDate) {
+    joined("Iptc4xmpCore:IntellectualGenre", &ExtendedMetadata::setIntellectualGenre);
+    joined("Iptc4xmpCore:CountryCode", &ExtendedMetadata::setIsoCountryCode);
+    joined("photoshop:TransmissionReference", &ExtendedMetadata::setJobIdentifier);
+    joined("xmpRights:WebStatement", &ExtendedMetadata::setUrl);
+    joined("photoshop:Instructions", &ExtendedMetadata::setInstructions);
+    joined("photoshop:CaptionWriter", &ExtendedMetadata::setDescriptionWriter);
+    fill(&ExtendedMetadata::status, &ExtendedMetadata::setStatus,
+        enumFind(tree, { S("mediapro:Status"), S("expressionmedia:Status") }));
+    if (!r.metadataDate()) {
         const QStringList texts = values("xmp:MetadataDate");
         if (!texts.isEmpty()) {
             if (const auto date = xmpDate(texts.join(S(", "))))
-                r.metadataDate = PlistDate::fromDateTime(*date);
+                r.setMetadataDate(PlistDate::fromDateTime(*date));
         }
     }
-    if (!r.rating) {
+    if (!r.rating()) {
         const std::optional<XmpValue> rating = tree.value(S("xmp:Rating"));
         if (rating && rating->kind == XmpValue::Kind::text) {
             bool ok = false;
             const double number = rating->text.trimmed().toDouble(&ok);
             if (ok && std::isfinite(number)) {
                 const double whole = std::trunc(number);
-                r.rating = whole >= 9.2e18 ? std::numeric_limits<qint64>::max()
-                    : whole <= -9.2e18     ? std::numeric_limits<qint64>::min()
-                                           : qint64(whole);
+                r.setRating(whole >= 9.2e18 ? std::numeric_limits<qint64>::max()
+                        : whole <= -9.2e18  ? std::numeric_limits<qint64>::min()
+                                            : qint64(whole));
             }
         }
     }
     const QStringList people = readPeople(tree);
     if (!people.isEmpty())
-        r.people = people;
+        r.setPeople(people);
     const LocationShownIO::Read shown = LocationShownIO::read(tree);
-    r.locationShown = shown.places;
-    r.locationShownUnsafe = shown.unsafe ? std::optional<bool>(true) : std::nullopt;
+    r.setLocationShown(shown.places);
+    r.setLocationShownUnsafe(shown.unsafe ? std::optional<bool>(true) : std::nullopt);
     if (const auto entries = locationCreatedEntries(tree)) {
         if (entries->size() >= 2) {
             QStringList labels;
             for (const LocationEntry& entry : *entries)
                 labels << locationCreatedLabel(entry);
-            r.locationCreatedEntries = labels;
+            r.setLocationCreatedEntries(labels);
         } else if (entries->size() == 1) {
             const LocationEntry& only = entries->first();
-            auto take = [&](const char* field, std::optional<QString>& target) {
+            auto take = [&](const char* field, TextSetter set) {
                 if (only.contains(S(field)))
-                    target = only.value(S(field));
+                    (r.*set)(only.value(S(field)));
             };
-            take("City", r.city);
-            take("ProvinceState", r.stateProvince);
-            take("CountryName", r.country);
-            take("CountryCode", r.isoCountryCode);
-            take("Sublocation", r.subLocation);
+            take("City", &ExtendedMetadata::setCity);
+            take("ProvinceState", &ExtendedMetadata::setStateProvince);
+            take("CountryName", &ExtendedMetadata::setCountry);
+            take("CountryCode", &ExtendedMetadata::setIsoCountryCode);
+            take("Sublocation", &ExtendedMetadata::setSubLocation);
         }
     }
 }

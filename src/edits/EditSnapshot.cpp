@@ -13,7 +13,7 @@ std::optional<QString> EditSnapshot::caption(const ImageAsset& asset) const
     const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!ext)
         return std::nullopt;
-    return presentedCaption(ext->caption, ext->make);
+    return presentedCaption(ext->caption(), ext->make());
 }
 
 std::optional<QString> EditSnapshot::text(MetaField field, const ImageAsset& asset) const
@@ -28,7 +28,7 @@ std::optional<QString> EditSnapshot::text(MetaField field, const ImageAsset& ass
     const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!path || !ext)
         return std::nullopt;
-    return ext->*path;
+    return (ext->*path)();
 }
 
 QStringList EditSnapshot::list(MetaField field, const ImageAsset& asset) const
@@ -43,7 +43,7 @@ QStringList EditSnapshot::list(MetaField field, const ImageAsset& asset) const
     const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!path || !ext)
         return {};
-    return ext->*path;
+    return (ext->*path)();
 }
 
 QList<ShownPlace> EditSnapshot::shown(const ImageAsset& asset) const
@@ -52,9 +52,9 @@ QList<ShownPlace> EditSnapshot::shown(const ImageAsset& asset) const
     if (it != places.constEnd())
         return *it;
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext || !ext->locationShown)
+    if (!ext || !ext->locationShown())
         return {};
-    return *ext->locationShown;
+    return *ext->locationShown();
 }
 
 std::pair<qint64, qint64> EditSnapshot::displayedSize(const ImageAsset& asset) const
@@ -65,8 +65,8 @@ std::pair<qint64, qint64> EditSnapshot::displayedSize(const ImageAsset& asset) c
     const auto it = orientations.constFind(asset.id());
     if (it != orientations.constEnd())
         orientation = *it;
-    else if (const ExtendedMetadata* ext = asset.extendedMetadata(); ext && ext->orientation)
-        orientation = int(*ext->orientation);
+    else if (const ExtendedMetadata* ext = asset.extendedMetadata(); ext && ext->orientation())
+        orientation = int(*ext->orientation());
     const qint64 w = asset.metadata()->pixelWidth;
     const qint64 h = asset.metadata()->pixelHeight;
     if (orientation >= 5 && orientation <= 8)

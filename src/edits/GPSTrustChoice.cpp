@@ -42,9 +42,9 @@ std::optional<GPSTrustChoice> photoChoice(const ExtendedMetadata* metadata)
 {
     if (!metadata)
         return std::nullopt;
-    if (metadata->gpsTrustChoice)
-        return read(metadata->gpsTrustChoice);
-    return read(metadata->gpsTrustInFile);
+    if (metadata->gpsTrustChoice())
+        return read(metadata->gpsTrustChoice());
+    return read(metadata->gpsTrustInFile());
 }
 
 } // namespace vt::GPSTrustChoices

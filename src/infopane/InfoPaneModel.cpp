@@ -15,12 +15,13 @@ namespace vt::InfoPaneModel {
 namespace {
 
 std::optional<QString> codeText(
-    const ImageAsset& item, std::optional<qint64> ExtendedMetadata::*field, QString (*text)(qint64))
+    const ImageAsset& item, std::optional<qint64> (ExtendedMetadata::*field)() const, QString (*text)(qint64))
 {
     const ExtendedMetadata* extended = item.extendedMetadata();
-    if (!extended || !(extended->*field))
+    const std::optional<qint64> code = extended ? (extended->*field)() : std::nullopt;
+    if (!code)
         return std::nullopt;
-    return text(*(extended->*field));
+    return text(*code);
 }
 
 } // namespace
@@ -132,7 +133,7 @@ std::optional<QString> encoding(const ImageAsset& item)
 std::optional<QString> locationCreatedNote(const ImageAsset& item)
 {
     const ExtendedMetadata* extended = item.extendedMetadata();
-    return extended ? locationCreatedNote(extended->locationCreatedEntries) : std::nullopt;
+    return extended ? locationCreatedNote(extended->locationCreatedEntries()) : std::nullopt;
 }
 
 std::optional<QString> compression(const ImageAsset& item)
@@ -149,7 +150,7 @@ std::optional<QString> compression(const ImageAsset& item)
         return std::nullopt;
     const std::optional<QString> text
         = compressionText(CompressionFacts { metadata->pixelWidth, metadata->pixelHeight, metadata->sizeBytes,
-            extended->bitDepth, extended->colorModel, extended->hasAlpha });
+            extended->bitDepth(), extended->colorModel(), extended->hasAlpha() });
     if (text)
         remembered.insert(item.id(), *text);
     return text;

@@ -190,21 +190,21 @@ qint64 ImageAsset::effectivePixelHeight() const
 void ImageAsset::applyVideoDetails(const VideoDetails::Found& found, ExtendedMetadata& metadata)
 {
     if (found.make)
-        metadata.make = found.make;
+        metadata.setMake(found.make);
     if (found.model)
-        metadata.model = found.model;
+        metadata.setModel(found.model);
     if (found.software)
-        metadata.software = found.software;
+        metadata.setSoftware(found.software);
     if (found.lens)
-        metadata.lens = found.lens;
+        metadata.setLens(found.lens);
     if (found.firmware)
-        metadata.videoFirmware = found.firmware;
+        metadata.setVideoFirmware(found.firmware);
     if (found.latitude && found.longitude) {
-        metadata.latitude = found.latitude;
-        metadata.longitude = found.longitude;
+        metadata.setLatitude(found.latitude);
+        metadata.setLongitude(found.longitude);
         if (found.altitude) {
-            metadata.altitude = found.altitude;
-            metadata.gpsAltitudeRefPresent = true;
+            metadata.setAltitude(found.altitude);
+            metadata.setGpsAltitudeRefPresent(true);
         }
     }
 }

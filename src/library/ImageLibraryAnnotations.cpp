@@ -224,7 +224,7 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
         previous.insert(id, edit);
         previousPending.insert(id, pending.value(id));
         const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<qint64> file = ext ? ext->rating : std::nullopt;
+        const std::optional<qint64> file = ext ? ext->rating() : std::nullopt;
         const std::optional<qint64> before = edit ? std::optional<qint64>(*edit) : file;
         const std::optional<qint64> after = rating ? std::optional<qint64>(*rating) : file;
         if (rating)
@@ -264,7 +264,7 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
         const std::optional<int> edit = editOf(orientations, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const std::optional<int> base
-            = ext && ext->orientation ? std::optional<int>(int(*ext->orientation)) : std::nullopt;
+            = ext && ext->orientation() ? std::optional<int>(int(*ext->orientation())) : std::nullopt;
         previous.insert(id, edit);
         previousPending.insert(id, pending.value(id));
         const int current = edit ? *edit : base.value_or(1);
@@ -305,9 +305,9 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
         if (!asset.metadata())
             continue;
         const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<QString> current = ext ? ext->gpsTrustChoice : std::nullopt;
+        const std::optional<QString> current = ext ? ext->gpsTrustChoice() : std::nullopt;
         const std::optional<GPSTrustChoice> inFile
-            = ext ? GPSTrustChoices::read(ext->gpsTrustInFile) : std::optional<GPSTrustChoice>();
+            = ext ? GPSTrustChoices::read(ext->gpsTrustInFile()) : std::optional<GPSTrustChoice>();
         std::optional<QString> wanted;
         switch (choice) {
         case GPSTrustChoice::trust:
@@ -326,7 +326,7 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
         previous.insert(id, current);
         previousPending.insert(id, pending.value(id));
         asset.updateMetadata([&wanted](std::optional<AssetMetadata>& metadata) {
-            metadata->extendedMetadata.edit().gpsTrustChoice = wanted;
+            metadata->extendedMetadata.edit().setGpsTrustChoice(wanted);
         });
         if (!wanted)
             unmarkPending(pending, id, MetaField::gpsTrust);
@@ -399,7 +399,7 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     PreviousPending previousPending;
     editText(
         assets.get(), positionsOf(targets), targets, caption, MetaField::caption, captions, pending, previous,
-        previousPending, [](const ExtendedMetadata& m) { return m.caption; },
+        previousPending, [](const ExtendedMetadata& m) { return m.caption(); },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;
@@ -428,7 +428,7 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     PreviousPending previousPending;
     editText(
         assets.get(), positionsOf(targets), targets, text, field, inner, pending, previous, previousPending,
-        [path](const ExtendedMetadata& m) { return m.*path; },
+        [path](const ExtendedMetadata& m) { return (m.*path)(); },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;
@@ -472,7 +472,7 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
             continue;
         const std::optional<QStringList> edit = editOf(inner, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
-        const QStringList before = edit ? *edit : ext ? ext->*path : QStringList();
+        const QStringList before = edit ? *edit : ext ? (ext->*path)() : QStringList();
         QStringList after = before;
         switch (change.kind) {
         case ListItemChange::Kind::add:
@@ -539,7 +539,8 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
         previous.insert(id, edit);
         previousPending.insert(id, pending.value(id));
         const ExtendedMetadata* ext = asset.extendedMetadata();
-        const QList<ShownPlace> file = ext && ext->locationShown ? *ext->locationShown : QList<ShownPlace>();
+        const QList<ShownPlace> file
+            = ext && ext->locationShown() ? *ext->locationShown() : QList<ShownPlace>();
         const QList<ShownPlace> before = edit ? *edit : file;
         const QList<ShownPlace> after = places ? *places : file;
         if (places)

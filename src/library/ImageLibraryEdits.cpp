@@ -59,9 +59,9 @@ std::optional<qint64> ImageLibrary::effectiveRating(const ImageAsset& asset) con
     if (it != editedRatings->constEnd())
         return StarRating::legal(*it);
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext || !ext->rating)
+    if (!ext || !ext->rating())
         return std::nullopt;
-    return StarRating::legal(*ext->rating);
+    return StarRating::legal(*ext->rating());
 }
 
 std::optional<QString> ImageLibrary::effectiveCaption(const ImageAsset& asset) const
@@ -108,20 +108,20 @@ int ImageLibrary::effectiveOrientation(const ImageAsset& asset) const
     if (it != editedOrientations->constEnd())
         return *it;
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    return ext && ext->orientation ? int(*ext->orientation) : 1;
+    return ext && ext->orientation() ? int(*ext->orientation()) : 1;
 }
 
 std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset, std::optional<int> edit)
 {
     const ExtendedMetadata* ext = asset.extendedMetadata();
     if (asset.mediaKind() == MediaKind::video) {
-        const int base = ext && ext->videoTrackOrientation ? int(*ext->videoTrackOrientation) : 1;
+        const int base = ext && ext->videoTrackOrientation() ? int(*ext->videoTrackOrientation()) : 1;
         return Orientation::combined(base, edit.value_or(1));
     }
     if (edit)
         return edit;
-    if (ext && ext->orientation)
-        return int(*ext->orientation);
+    if (ext && ext->orientation())
+        return int(*ext->orientation());
     return std::nullopt;
 }
 
@@ -130,15 +130,15 @@ bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
     const ExtendedMetadata* ext = asset.extendedMetadata();
     const QUuid id = asset.id();
     if (const auto label = asset.label()) {
-        if (!ext || !ext->sidecarLabel || *ext->sidecarLabel != LabelColors::rawValue(*label))
+        if (!ext || !ext->sidecarLabel() || *ext->sidecarLabel() != LabelColors::rawValue(*label))
             return true;
     }
     if (const auto it = editedRatings->constFind(id); it != editedRatings->constEnd()) {
-        if (!ext || !ext->rating || *ext->rating != *it)
+        if (!ext || !ext->rating() || *ext->rating() != *it)
             return true;
     }
     if (const auto it = editedCaptions->constFind(id); it != editedCaptions->constEnd()) {
-        if (!ext || !sameText(ext->caption, *it))
+        if (!ext || !sameText(ext->caption(), *it))
             return true;
     }
     for (auto field = editedTextFields->cbegin(); field != editedTextFields->cend(); ++field) {
@@ -146,7 +146,7 @@ bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
         if (it == field->constEnd())
             continue;
         const MetaFields::TextPath path = MetaFields::textKeyPath(field.key());
-        if (!path || !ext || !sameText(ext->*path, *it))
+        if (!path || !ext || !sameText((ext->*path)(), *it))
             return true;
     }
     for (auto field = editedListFields->cbegin(); field != editedListFields->cend(); ++field) {
@@ -156,7 +156,7 @@ bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
         const MetaFields::ListPath path = MetaFields::listKeyPath(field.key());
         if (!path)
             return true;
-        const QStringList fileList = ext ? ext->*path : QStringList();
+        const QStringList fileList = ext ? (ext->*path)() : QStringList();
         if (fileList.size() != it->size())
             return true;
         for (qsizetype i = 0; i < fileList.size(); ++i) {
@@ -165,9 +165,9 @@ bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
         }
     }
     if (const auto it = editedLocationShown->constFind(id); it != editedLocationShown->constEnd()) {
-        if (!ext || !ext->locationShown)
+        if (!ext || !ext->locationShown())
             return true;
-        const QList<ShownPlace>& filePlaces = *ext->locationShown;
+        const QList<ShownPlace> filePlaces = *ext->locationShown();
         if (filePlaces.size() != it->size())
             return true;
         for (qsizetype i = 0; i < filePlaces.size(); ++i) {

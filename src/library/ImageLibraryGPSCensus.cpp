@@ -23,7 +23,7 @@ QString ImageLibrary::deviceKey(const ImageAsset& asset)
     const ExtendedMetadata* ext = asset.extendedMetadata();
     if (!ext)
         return GPSDevices::kUnknownKey;
-    return GPSDevices::key(ext->make, ext->model);
+    return GPSDevices::key(ext->make(), ext->model());
 }
 
 ImageLibrary::GPSCensus ImageLibrary::gpsCensus(const Items& items, bool full, int minPhotos)
@@ -38,16 +38,16 @@ ImageLibrary::GPSCensus ImageLibrary::gpsCensus(const Items& items, bool full, i
                 census.seen.insert(GPSDevices::kUnknownKey);
             continue;
         }
-        const QString key = GPSDevices::key(ext->make, ext->model);
+        const QString key = GPSDevices::key(ext->make(), ext->model());
         if (full) {
             census.seen.insert(key);
             if (GPSFacts::gpsAddedLater(*ext))
                 census.seen.insert(GPSDevices::kAddedLaterKey);
         }
-        if (!ext->latitude || !ext->longitude)
+        if (!ext->latitude() || !ext->longitude())
             continue;
         ++counted[key];
-        if (ext->gpsFixInvalid.value_or(false))
+        if (ext->gpsFixInvalid().value_or(false))
             ++flagged[key];
     }
     for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
@@ -93,9 +93,9 @@ void ImageLibrary::recomputeGPSFlagIgnoredModels()
 bool ImageLibrary::gpsFixFlagged(const ImageAsset& asset) const
 {
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext || !ext->gpsFixInvalid.value_or(false))
+    if (!ext || !ext->gpsFixInvalid().value_or(false))
         return false;
-    const QString key = GPSDevices::key(ext->make, ext->model);
+    const QString key = GPSDevices::key(ext->make(), ext->model());
     if (GPSDevices::voidMeansNothing().contains(key))
         return false;
     if (GPSTrust::shared().isQuirky(key))

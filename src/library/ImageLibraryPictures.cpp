@@ -61,7 +61,7 @@ bool knownUnplayableVideo(const ImageAsset& asset)
     if (asset.mediaKind() != MediaKind::video)
         return false;
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    return ext && ext->videoPlayable && !*ext->videoPlayable;
+    return ext && ext->videoPlayable() && !*ext->videoPlayable();
 }
 
 // What the picture maker handed back, ready for the main thread.

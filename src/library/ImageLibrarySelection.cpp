@@ -235,7 +235,7 @@ bool ImageLibrary::videoCanPlay(const QUuid& id) const
         if (asset.id() != id)
             continue;
         const ExtendedMetadata* ext = asset.extendedMetadata();
-        return !ext || !ext->videoPlayable || *ext->videoPlayable;
+        return !ext || !ext->videoPlayable() || *ext->videoPlayable();
     }
     return true;
 }

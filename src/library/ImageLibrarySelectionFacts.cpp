@@ -184,9 +184,9 @@ std::optional<QString> ImageLibrary::sourceDevice(const ExtendedMetadata* metada
 {
     if (!metadata)
         return std::nullopt;
-    if (metadata->make || metadata->model)
-        return GPSDevices::name(GPSDevices::key(metadata->make, metadata->model));
-    return GoProFirmware::device(metadata->videoFirmware);
+    if (metadata->make() || metadata->model())
+        return GPSDevices::name(GPSDevices::key(metadata->make(), metadata->model()));
+    return GoProFirmware::device(metadata->videoFirmware());
 }
 
 TileDetailValues ImageLibrary::tileDetailValues(const ImageAsset& asset) const
@@ -205,7 +205,7 @@ TileDetailValues ImageLibrary::tileDetailValues(const ImageAsset& asset) const
         values.timeUncertain = moment->timeUncertain();
     }
     if (ext)
-        values.captureSubseconds = ext->captureSubseconds;
+        values.captureSubseconds = ext->captureSubseconds();
     values.title = effectiveText(MetaField::title, asset);
     values.description = effectiveCaption(asset);
     values.people = effectiveList(MetaField::people, asset);
@@ -216,11 +216,11 @@ TileDetailValues ImageLibrary::tileDetailValues(const ImageAsset& asset) const
         std::swap(values.pixelWidth, values.pixelHeight);
     const MediaKind kind = asset.mediaKind();
     if (ext && (kind == MediaKind::video || kind == MediaKind::audio))
-        values.duration = ext->duration;
+        values.duration = ext->duration();
     values.fileType = asset.fileExtension().toUpper();
     values.fileSizeBytes = asset.metadata() ? asset.metadata()->sizeBytes : 0;
     values.hasLocation
-        = ext && ext->latitude && ext->longitude && GPSFacts::gpsTrusted(*ext, GPSTrust::shared());
+        = ext && ext->latitude() && ext->longitude() && GPSFacts::gpsTrusted(*ext, GPSTrust::shared());
     return values;
 }
 

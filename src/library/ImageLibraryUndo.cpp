@@ -140,7 +140,7 @@ std::optional<UndoableAction> ImageLibrary::redoInverse(const UndoableAction& ac
                     if (!e.previous.contains(asset.id()))
                         continue;
                     const ExtendedMetadata* ext = asset.extendedMetadata();
-                    now.insert(asset.id(), ext ? ext->gpsTrustChoice : std::nullopt);
+                    now.insert(asset.id(), ext ? ext->gpsTrustChoice() : std::nullopt);
                 }
                 return A { A::EditGPSTrust { now, pendingNow(e.previous) } };
             },
@@ -258,7 +258,7 @@ void ImageLibrary::undoEditGPSTrust(const Previous<QString>& previous, const Pre
             continue;
         const std::optional<QString> choice = *it;
         asset.updateMetadata([&choice](std::optional<AssetMetadata>& metadata) {
-            metadata->extendedMetadata.edit().gpsTrustChoice = choice;
+            metadata->extendedMetadata.edit().setGpsTrustChoice(choice);
         });
         putPendingBack(pending, asset.id(), previousPending);
     }

@@ -75,13 +75,13 @@ QString rawValue(MetaField field);
 // The case whose stored text is exactly this (case-sensitive, untrimmed).
 std::optional<MetaField> fromRawValue(const QString& raw);
 
-using TextPath = std::optional<QString> ExtendedMetadata::*;
-using ListPath = QStringList ExtendedMetadata::*;
+using TextPath = std::optional<QString> (ExtendedMetadata::*)() const;
+using ListPath = QStringList (ExtendedMetadata::*)() const;
 
-// The same-named optional text of the extended metadata, for the 28 text
+// The getter of the same-named optional text of the extended metadata, for the 28 text
 // fields; null for every other case (the caption has its own edit map).
 TextPath textKeyPath(MetaField field);
-// The same-named list of the extended metadata, for the six list fields; null
+// The getter of the same-named list of the extended metadata, for the six list fields; null
 // otherwise.
 ListPath listKeyPath(MetaField field);
 

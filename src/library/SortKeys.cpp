@@ -71,10 +71,10 @@ Value lastInteger(std::optional<qint64> n)
 }
 
 template <class T>
-std::optional<T> field(const ImageAsset& asset, std::optional<T> ExtendedMetadata::*member)
+std::optional<T> field(const ImageAsset& asset, std::optional<T> (ExtendedMetadata::*member)() const)
 {
     const ExtendedMetadata* ext = asset.extendedMetadata();
-    return ext ? ext->*member : std::nullopt;
+    return ext ? (ext->*member)() : std::nullopt;
 }
 
 } // namespace
@@ -206,7 +206,7 @@ Value Reader::operator()(const ImageAsset& asset) const
     const EditSnapshot& edits = st.edits;
     const std::optional<AssetMetadata>& record = asset.metadata();
     auto facts = [&]() { return FileFacts::shared().facts(asset.path()); };
-    auto audioText = [&](std::optional<QString> ExtendedMetadata::*member) {
+    auto audioText = [&](std::optional<QString> (ExtendedMetadata::*member)() const) {
         return text(asset.mediaKind() == MediaKind::audio ? field(asset, member) : std::nullopt);
     };
 

@@ -54,19 +54,19 @@ protected:
     static ExtendedMetadata picture(const char* clock = "2023:07:01 12:00:00")
     {
         ExtendedMetadata m;
-        m.make = QStringLiteral("Canon");
-        m.model = QStringLiteral("EOS R5");
-        m.captureClock = QString::fromLatin1(clock);
-        m.captureSource = CaptureMoment::kExifOriginal;
-        m.gpsVerdictRule = 1;
+        m.setMake(QStringLiteral("Canon"));
+        m.setModel(QStringLiteral("EOS R5"));
+        m.setCaptureClock(QString::fromLatin1(clock));
+        m.setCaptureSource(CaptureMoment::kExifOriginal);
+        m.setGpsVerdictRule(1);
         return m;
     }
     static void placeInParis(ExtendedMetadata& m)
     {
-        m.latitude = 48.85;
-        m.longitude = 2.35;
-        m.gpsTimestamp = plistDate("2023-07-01T10:00:00");
-        m.gpsTimeIncluded = true;
+        m.setLatitude(48.85);
+        m.setLongitude(2.35);
+        m.setGpsTimestamp(plistDate("2023-07-01T10:00:00"));
+        m.setGpsTimeIncluded(true);
     }
 
     struct Shared {
@@ -84,11 +84,11 @@ TEST_F(CaptureMomentsTest, InputsFromTheItemsRecord)
 {
     ExtendedMetadata m = picture();
     placeInParis(m);
-    m.captureOffset = QStringLiteral("+0200");
-    m.captureSubseconds = QStringLiteral("08");
-    m.captureMakerOffset = QStringLiteral("+01:00");
-    m.software = QStringLiteral("Ver.1");
-    m.captureClockIsUTC = false;
+    m.setCaptureOffset(QStringLiteral("+0200"));
+    m.setCaptureSubseconds(QStringLiteral("08"));
+    m.setCaptureMakerOffset(QStringLiteral("+01:00"));
+    m.setSoftware(QStringLiteral("Ver.1"));
+    m.setCaptureClockIsUTC(false);
     const CaptureMoment::Inputs in = CaptureMoments::momentInputs(m, data(), trust());
     EXPECT_EQ(in.clock, QStringLiteral("2023:07:01 12:00:00"));
     EXPECT_EQ(in.offset, QStringLiteral("+0200"));
@@ -122,8 +122,8 @@ TEST_F(CaptureMomentsTest, RejectedPositionsGiveNoZoneAndSayWhy)
     EXPECT_EQ(CaptureMoments::of(&m, data(), store)->offsetSource, OS::notTrusted);
 
     ExtendedMetadata zero = picture();
-    zero.latitude = 0.0;
-    zero.longitude = 0.0;
+    zero.setLatitude(0.0);
+    zero.setLongitude(0.0);
     in = CaptureMoments::momentInputs(zero, data(), trust());
     EXPECT_TRUE(in.gpsRejected);
     EXPECT_TRUE(in.gpsInvalid);
@@ -138,18 +138,18 @@ TEST_F(CaptureMomentsTest, StoredZonesCountWhileTheirMapIsInUse)
 {
     ExtendedMetadata m = picture();
     placeInParis(m);
-    m.locationZoneMap = QStringLiteral("2024a");
-    m.locationZone = QString(); // the map had no zone there: not asked again
+    m.setLocationZoneMap(QStringLiteral("2024a"));
+    m.setLocationZone(QString()); // the map had no zone there: not asked again
     EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), std::nullopt);
-    m.locationZone = kKolkata;
+    m.setLocationZone(kKolkata);
     EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), kKolkata);
-    m.locationZoneMap = QStringLiteral("2023d");
+    m.setLocationZoneMap(QStringLiteral("2023d"));
     EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), kParis);
-    m.locationZoneMap.reset();
+    m.setLocationZoneMap(std::nullopt);
     EXPECT_EQ(CaptureMoments::validZone(m, data(), trust()), kParis);
 
     ExtendedMetadata untrusted = m;
-    untrusted.gpsTrustChoice = QStringLiteral("DONTTRUST");
+    untrusted.setGpsTrustChoice(QStringLiteral("DONTTRUST"));
     EXPECT_EQ(CaptureMoments::validZone(untrusted, data(), trust()), std::nullopt);
 }
 
@@ -165,8 +165,8 @@ TEST_F(CaptureMomentsTest, MomentsOfItems)
 
     EXPECT_EQ(CaptureMoments::of(nullptr, data(), trust()), std::nullopt);
     ExtendedMetadata undated;
-    undated.latitude = 48.85;
-    undated.longitude = 2.35;
+    undated.setLatitude(48.85);
+    undated.setLongitude(2.35);
     EXPECT_EQ(CaptureMoments::of(&undated, data(), trust()), std::nullopt);
 }
 
@@ -179,24 +179,24 @@ TEST_F(CaptureMomentsTest, ShownDatesAndTimeSources)
     EXPECT_EQ(CaptureMoments::timeSourceText(&m, data(), trust()), QStringLiteral("Device Clock"));
 
     ExtendedMetadata gpsOnly;
-    gpsOnly.latitude = 1.0;
-    gpsOnly.longitude = 1.0;
-    gpsOnly.gpsTimestamp = plistDate("2023-07-01T10:00:00");
-    gpsOnly.gpsTimeIncluded = true;
+    gpsOnly.setLatitude(1.0);
+    gpsOnly.setLongitude(1.0);
+    gpsOnly.setGpsTimestamp(plistDate("2023-07-01T10:00:00"));
+    gpsOnly.setGpsTimeIncluded(true);
     EXPECT_EQ(CaptureMoments::shownDate(&gpsOnly, data(), trust()),
         (CaptureMoments::ShownDate {
             QDateTime::fromSecsSinceEpoch(utcSeconds("2023-07-01T10:00:00"), QTimeZone::utc()), true }));
     EXPECT_EQ(CaptureMoments::timeSourceText(&gpsOnly, data(), trust()), QStringLiteral("GPS Clock"));
 
     ExtendedMetadata converted;
-    converted.captureSource = CaptureMoments::kConvertedFileSource;
+    converted.setCaptureSource(CaptureMoments::kConvertedFileSource);
     EXPECT_EQ(CaptureMoments::timeSourceText(&converted, data(), trust()),
         QStringLiteral("Replaced by export time (converted file)"));
     EXPECT_EQ(CaptureMoments::timeSourceText(nullptr, data(), trust()), QString());
     const ExtendedMetadata undated;
     EXPECT_EQ(CaptureMoments::timeSourceText(&undated, data(), trust()), QString());
     // A clock wins over the converted-file note.
-    converted.captureClock = QStringLiteral("2023:07:01 12:00:00");
+    converted.setCaptureClock(QStringLiteral("2023:07:01 12:00:00"));
     EXPECT_EQ(CaptureMoments::timeSourceText(&converted, data(), trust()), QStringLiteral("Device Clock"));
 }
 
@@ -223,11 +223,11 @@ TEST_F(CaptureMomentsTest, FileDates)
     EXPECT_EQ(inParis->zone, kParis);
 
     ExtendedMetadata refused = paris;
-    refused.gpsTrustChoice = QStringLiteral("dontTrust");
+    refused.setGpsTrustChoice(QStringLiteral("dontTrust"));
     EXPECT_EQ(CaptureMoments::fileDate(modified, &refused, data(), trust())->offsetSource, OS::notTrusted);
     ExtendedMetadata zero = paris;
-    zero.latitude = 0.0;
-    zero.longitude = 0.0;
+    zero.setLatitude(0.0);
+    zero.setLongitude(0.0);
     EXPECT_EQ(CaptureMoments::fileDate(modified, &zero, data(), trust())->offsetSource, OS::invalid);
 
     const QDateTime before1970 = QDateTime::fromMSecsSinceEpoch(-1500, QTimeZone::utc());
@@ -238,12 +238,12 @@ TEST_F(CaptureMomentsTest, CacheEmptiesWhenTheDataChangesGeneration)
 {
     ExtendedMetadata m = picture("2022:01:01 00:00:00");
     placeInParis(m);
-    m.gpsTimeIncluded = false;
+    m.setGpsTimeIncluded(false);
     const auto first = CaptureMoments::of(&m, data(), trust());
     const std::size_t count = CaptureMoments::cachedCount();
     EXPECT_EQ(CaptureMoments::of(&m, data(), trust()), first);
     EXPECT_EQ(CaptureMoments::cachedCount(), count);
-    m.captureSubseconds = QStringLiteral("1");
+    m.setCaptureSubseconds(QStringLiteral("1"));
     CaptureMoments::of(&m, data(), trust());
     EXPECT_EQ(CaptureMoments::cachedCount(), count + 1);
 
@@ -256,8 +256,8 @@ TEST_F(CaptureMomentsTest, CacheEmptiesWhenTheDataChangesGeneration)
         TimeZoneData::MapInfo { QStringLiteral("2024b"), QStringLiteral("2024-05-01"),
             QStringLiteral("2024-05-02"), TimeZoneData::MapSource::downloaded });
     EXPECT_EQ(data().generation(), generation + 1);
-    m.locationZone = kParis;
-    m.locationZoneMap = QStringLiteral("2024a");
+    m.setLocationZone(kParis);
+    m.setLocationZoneMap(QStringLiteral("2024a"));
     const auto moved = CaptureMoments::of(&m, data(), trust());
     EXPECT_EQ(CaptureMoments::cachedCount(), 1u);
     EXPECT_EQ(moved->zone, kKolkata);
@@ -269,11 +269,11 @@ TEST_F(CaptureMomentsTest, CacheStartsAfreshPastItsLimit)
     ExtendedMetadata m = picture();
     // Fill the cache up to its limit with distinct inputs.
     while (CaptureMoments::cachedCount() < CaptureMoments::kMaxCached + 1) {
-        m.captureSubseconds = QString::number(CaptureMoments::cachedCount());
+        m.setCaptureSubseconds(QString::number(CaptureMoments::cachedCount()));
         CaptureMoments::of(&m, data(), trust());
     }
     EXPECT_EQ(CaptureMoments::cachedCount(), CaptureMoments::kMaxCached + 1);
-    m.captureSubseconds = QStringLiteral("x");
+    m.setCaptureSubseconds(QStringLiteral("x"));
     CaptureMoments::of(&m, data(), trust());
     EXPECT_EQ(CaptureMoments::cachedCount(), 1u);
 }
@@ -287,7 +287,7 @@ TEST(CaptureMomentsServicesTest, InstalledForTheLibrary)
     ASSERT_TRUE(services.timeSourceText);
     // Records without dates answer at once, without the time-zone data.
     ExtendedMetadata converted;
-    converted.captureSource = CaptureMoments::kConvertedFileSource;
+    converted.setCaptureSource(CaptureMoments::kConvertedFileSource);
     EXPECT_EQ(services.captureMoment(&converted), std::nullopt);
     EXPECT_EQ(services.captureMoment(nullptr), std::nullopt);
     EXPECT_EQ(

@@ -21,16 +21,16 @@ const QString kNote = QStringLiteral("Ignores this device\u2019s \u201Cno fix\u2
 ExtendedMetadata camera(const QString& make, const QString& model)
 {
     ExtendedMetadata m;
-    m.make = make;
-    m.model = model;
+    m.setMake(make);
+    m.setModel(model);
     return m;
 }
 
 ExtendedMetadata addedLater(const QString& make, const QString& model)
 {
     ExtendedMetadata m = camera(make, model);
-    m.latitude = 10;
-    m.longitude = 20;
+    m.setLatitude(10);
+    m.setLongitude(20);
     return m;
 }
 
@@ -108,8 +108,8 @@ TEST_F(GPSDevicesCountTest, CounterRecountsOnlyWhenSomethingChanged)
         last = rows;
     };
     GPSDevicesCounter::Source source { 1, 7, { test::picture("a.jpg", [](ExtendedMetadata& m) {
-                                          m.make = QStringLiteral("Canon");
-                                          m.model = QStringLiteral("R5");
+                                          m.setMake(QStringLiteral("Canon"));
+                                          m.setModel(QStringLiteral("R5"));
                                       }) } };
     counter.refresh({ source }, false);
     counter.refresh({ source }, false);

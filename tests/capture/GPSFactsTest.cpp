@@ -17,12 +17,12 @@ const QString kCanonKey = GPSDevices::key(QStringLiteral("Canon"), QStringLitera
 ExtendedMetadata canonPicture(double lat = 48.85, double lon = 2.35)
 {
     ExtendedMetadata m;
-    m.make = QStringLiteral("Canon");
-    m.model = QStringLiteral("EOS R5");
-    m.latitude = lat;
-    m.longitude = lon;
-    m.gpsTimestamp = PlistDate { 700000000 };
-    m.gpsVerdictRule = 1;
+    m.setMake(QStringLiteral("Canon"));
+    m.setModel(QStringLiteral("EOS R5"));
+    m.setLatitude(lat);
+    m.setLongitude(lon);
+    m.setGpsTimestamp(PlistDate { 700000000 });
+    m.setGpsVerdictRule(1);
     return m;
 }
 
@@ -50,8 +50,8 @@ TEST_F(GPSFactsTest, PhotoChoiceReadsTheStoredChoiceBeforeTheFile)
     };
     for (const Case& c : cases) {
         ExtendedMetadata m = canonPicture();
-        m.gpsTrustChoice = c.stored;
-        m.gpsTrustInFile = c.inFile;
+        m.setGpsTrustChoice(c.stored);
+        m.setGpsTrustInFile(c.inFile);
         EXPECT_EQ(GPSFacts::gpsPhotoChoice(m), c.expected)
             << c.stored.value_or("-").toStdString() << c.inFile.value_or("-").toStdString();
     }
@@ -66,36 +66,36 @@ TEST_F(GPSFactsTest, DeviceTrustAndPhotoChoice)
     EXPECT_FALSE(GPSFacts::gpsPositionValid(m, trust));
     EXPECT_FALSE(GPSFacts::gpsInvalid(m, trust)); // device trust plays no part
 
-    m.gpsTrustChoice = QStringLiteral("trust");
+    m.setGpsTrustChoice(QStringLiteral("trust"));
     EXPECT_TRUE(GPSFacts::gpsPositionValid(m, trust));
-    m.gpsTrustChoice = QStringLiteral("follow");
-    m.gpsManual = true;
+    m.setGpsTrustChoice(QStringLiteral("follow"));
+    m.setGpsManual(true);
     EXPECT_TRUE(GPSFacts::gpsPositionValid(m, trust));
-    m.gpsManual.reset();
-    m.gpsChangedLater = true;
+    m.setGpsManual(std::nullopt);
+    m.setGpsChangedLater(true);
     EXPECT_TRUE(GPSFacts::gpsPositionValid(m, trust));
 
     // A trusted device with the photo set as not trusted.
     trust.set(kCanonKey, true);
     ExtendedMetadata refused = canonPicture();
-    refused.gpsTrustInFile = QStringLiteral("dontTrust");
+    refused.setGpsTrustInFile(QStringLiteral("dontTrust"));
     EXPECT_FALSE(GPSFacts::gpsPositionValid(refused, trust));
 }
 
 TEST_F(GPSFactsTest, NoFixFlagCountsUnlessTheDeviceIgnoresIt)
 {
     ExtendedMetadata m = canonPicture();
-    m.gpsFixInvalid = true;
+    m.setGpsFixInvalid(true);
     EXPECT_TRUE(GPSFacts::gpsFixVoid(m, trust));
     EXPECT_TRUE(GPSFacts::gpsInvalid(m, trust));
     EXPECT_FALSE(GPSFacts::gpsPositionValid(m, trust));
 
     // The photo trusted by hand: the flag no longer counts.
-    m.gpsTrustChoice = QStringLiteral("trust");
+    m.setGpsTrustChoice(QStringLiteral("trust"));
     EXPECT_TRUE(GPSFacts::gpsFixVoid(m, trust));
     EXPECT_FALSE(GPSFacts::gpsInvalid(m, trust));
     EXPECT_TRUE(GPSFacts::gpsPositionValid(m, trust));
-    m.gpsTrustChoice.reset();
+    m.setGpsTrustChoice(std::nullopt);
 
     trust.noteVoidEvidence({ kCanonKey }, {});
     ASSERT_TRUE(trust.isQuirky(kCanonKey));
@@ -103,13 +103,13 @@ TEST_F(GPSFactsTest, NoFixFlagCountsUnlessTheDeviceIgnoresIt)
     EXPECT_TRUE(GPSFacts::gpsPositionValid(m, trust));
 
     ExtendedMetadata drone = canonPicture();
-    drone.make = QStringLiteral(" DJI ");
-    drone.model = QStringLiteral("FC3582");
-    drone.gpsFixInvalid = true;
+    drone.setMake(QStringLiteral(" DJI "));
+    drone.setModel(QStringLiteral("FC3582"));
+    drone.setGpsFixInvalid(true);
     EXPECT_FALSE(GPSFacts::gpsFixVoid(drone, trust));
     EXPECT_TRUE(GPSFacts::gpsPositionValid(drone, trust));
 
-    m.gpsFixInvalid = false;
+    m.setGpsFixInvalid(false);
     trust.forget(kCanonKey);
     EXPECT_FALSE(GPSFacts::gpsFixVoid(m, trust));
 }
@@ -129,8 +129,8 @@ TEST_F(GPSFactsTest, InvalidPositions)
     };
     for (const Case& c : cases) {
         ExtendedMetadata m = canonPicture();
-        m.latitude = c.lat;
-        m.longitude = c.lon;
+        m.setLatitude(c.lat);
+        m.setLongitude(c.lon);
         EXPECT_EQ(GPSFacts::gpsInvalid(m, trust), c.invalid)
             << c.lat.value_or(-1) << " " << c.lon.value_or(-1);
         EXPECT_EQ(GPSFacts::gpsPositionValid(m, trust), c.lat.has_value() && !c.invalid);
@@ -140,9 +140,9 @@ TEST_F(GPSFactsTest, InvalidPositions)
 TEST_F(GPSFactsTest, PositionsAddedLater)
 {
     ExtendedMetadata jpeg;
-    jpeg.make = QStringLiteral("Canon");
-    jpeg.latitude = 10;
-    jpeg.longitude = 20;
+    jpeg.setMake(QStringLiteral("Canon"));
+    jpeg.setLatitude(10);
+    jpeg.setLongitude(20);
     EXPECT_TRUE(GPSFacts::gpsAddedLater(jpeg));
     EXPECT_EQ(GPSFacts::trustKey(jpeg), GPSDevices::kAddedLaterKey);
     // The pseudo device decides, not the camera.
@@ -152,19 +152,19 @@ TEST_F(GPSFactsTest, PositionsAddedLater)
     EXPECT_FALSE(GPSFacts::gpsTrusted(jpeg, trust));
 
     ExtendedMetadata drone = jpeg;
-    drone.make = QStringLiteral("dji");
+    drone.setMake(QStringLiteral("dji"));
     EXPECT_FALSE(GPSFacts::gpsAddedLater(drone));
-    drone.gpsVerdictRule = 1;
+    drone.setGpsVerdictRule(1);
     EXPECT_TRUE(GPSFacts::gpsAddedLater(drone));
 
     ExtendedMetadata movie = jpeg;
-    movie.duration = 3;
+    movie.setDuration(3);
     EXPECT_FALSE(GPSFacts::gpsAddedLater(movie));
     ExtendedMetadata status = jpeg;
-    status.gpsFixInvalid = false;
+    status.setGpsFixInvalid(false);
     EXPECT_FALSE(GPSFacts::gpsAddedLater(status));
     ExtendedMetadata timed = jpeg;
-    timed.gpsTimestamp = PlistDate { 1 };
+    timed.setGpsTimestamp(PlistDate { 1 });
     EXPECT_FALSE(GPSFacts::gpsAddedLater(timed));
 }
 
@@ -177,18 +177,18 @@ TEST_F(GPSFactsTest, TrustFieldTexts)
     EXPECT_EQ(GPSTrustField::infoText(&camera), std::nullopt);
 
     ExtendedMetadata m = canonPicture();
-    m.gpsManual = true;
+    m.setGpsManual(true);
     EXPECT_EQ(GPSTrustField::infoText(&m), QStringLiteral("Added by hand"));
-    m.gpsChangedLater = true;
+    m.setGpsChangedLater(true);
     EXPECT_EQ(GPSTrustField::infoText(&m), QStringLiteral("Added later"));
-    m.gpsTrustInFile = QStringLiteral("dontTrust");
+    m.setGpsTrustInFile(QStringLiteral("dontTrust"));
     EXPECT_EQ(GPSTrustField::infoText(&m), QStringLiteral("User Set as Not Trusted"));
-    m.gpsTrustChoice = QStringLiteral("TRUST");
+    m.setGpsTrustChoice(QStringLiteral("TRUST"));
     EXPECT_EQ(GPSTrustField::infoText(&m), QStringLiteral("User Set as Trusted"));
 
     ExtendedMetadata later;
-    later.latitude = 1;
-    later.longitude = 2;
+    later.setLatitude(1);
+    later.setLongitude(2);
     EXPECT_EQ(GPSTrustField::infoText(&later), QStringLiteral("Added later by another app"));
 }
 

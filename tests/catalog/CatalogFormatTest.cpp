@@ -225,7 +225,7 @@ TEST_F(CatalogFormatTest, CatalogWrittenByPlistlibDecodesEveryKey)
     ASSERT_TRUE(photo.metadata);
     EXPECT_EQ(photo.metadata->sizeBytes, 1234);
     ASSERT_TRUE(photo.metadata->extendedMetadata);
-    EXPECT_EQ(photo.metadata->extendedMetadata->keywords, (QStringList { "sea", "boat" }));
+    EXPECT_EQ(photo.metadata->extendedMetadata->keywords(), (QStringList { "sea", "boat" }));
     EXPECT_EQ(photo.identity->fileID, 77u);
     EXPECT_EQ(photo.label, 2);
     EXPECT_EQ(photo.pendingEmbedFields, (QStringList { "label", "rating" }));

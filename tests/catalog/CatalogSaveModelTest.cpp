@@ -51,7 +51,7 @@ TEST(CatalogSaveModelTest, BaselineOrderAnnotatedAndSavedMeta)
 
     CatalogTile labelled = tile();
     labelled.label = 2;
-    labelled.metadata = fileSays([](ExtendedMetadata& e) { e.rating = 1; });
+    labelled.metadata = fileSays([](ExtendedMetadata& e) { e.setRating(1); });
     CatalogTile bad = tile(QStringLiteral("abc"));
     CatalogTile plain = tile(QStringLiteral("11111111-2222-3333-4444-555555555555"));
     plain.metadata = AssetMetadata();
@@ -78,25 +78,25 @@ TEST(CatalogSaveModelTest, EditsEqualToTheFileAreNoChange)
     const QString nfd = QStringLiteral("Cafe\u0301");
     const std::vector<Case> cases {
         { "rating equal to the file", [](TileContent& c) { c.rating = 3; },
-            [](ExtendedMetadata& e) { e.rating = 3; }, false },
+            [](ExtendedMetadata& e) { e.setRating(3); }, false },
         { "rating unlike the file", [](TileContent& c) { c.rating = 4; },
-            [](ExtendedMetadata& e) { e.rating = 3; }, true },
+            [](ExtendedMetadata& e) { e.setRating(3); }, true },
         { "caption equal", [](TileContent& c) { c.caption = QStringLiteral("Hi"); },
-            [](ExtendedMetadata& e) { e.caption = QStringLiteral("Hi"); }, false },
+            [](ExtendedMetadata& e) { e.setCaption(QStringLiteral("Hi")); }, false },
         { "caption NFD against the file's NFC", [nfd](TileContent& c) { c.caption = nfd; },
-            [nfc](ExtendedMetadata& e) { e.caption = nfc; }, false },
+            [nfc](ExtendedMetadata& e) { e.setCaption(nfc); }, false },
         { "title NFC against the file's NFD",
             [nfc](TileContent& c) { c.fields.insert(QStringLiteral("title"), nfc); },
-            [nfd](ExtendedMetadata& e) { e.title = nfd; }, false },
+            [nfd](ExtendedMetadata& e) { e.setTitle(nfd); }, false },
         { "keywords NFD against NFC",
             [nfd](TileContent& c) { c.lists.insert(QStringLiteral("keywords"), { nfd }); },
-            [nfc](ExtendedMetadata& e) { e.keywords = { nfc }; }, false },
+            [nfc](ExtendedMetadata& e) { e.setKeywords({ nfc }); }, false },
         { "keywords same order",
             [](TileContent& c) {
                 c.lists.insert(QStringLiteral("keywords"), { QStringLiteral("a"), QStringLiteral("b") });
             },
             [](ExtendedMetadata& e) {
-                e.keywords = { QStringLiteral("a"), QStringLiteral("b") };
+                e.setKeywords({ QStringLiteral("a"), QStringLiteral("b") });
             },
             false },
         { "keywords other order",
@@ -104,7 +104,7 @@ TEST(CatalogSaveModelTest, EditsEqualToTheFileAreNoChange)
                 c.lists.insert(QStringLiteral("keywords"), { QStringLiteral("b"), QStringLiteral("a") });
             },
             [](ExtendedMetadata& e) {
-                e.keywords = { QStringLiteral("a"), QStringLiteral("b") };
+                e.setKeywords({ QStringLiteral("a"), QStringLiteral("b") });
             },
             true },
         { "orientation 1 on a file without one", [](TileContent& c) { c.orientation = 1; },
@@ -115,8 +115,8 @@ TEST(CatalogSaveModelTest, EditsEqualToTheFileAreNoChange)
                 c.places = QList<ShownPlace> { ShownPlace { QStringLiteral("Oslo"), {}, {}, {}, {}, {} } };
             },
             [](ExtendedMetadata& e) {
-                e.locationShown
-                    = QList<ShownPlace> { ShownPlace { QStringLiteral("Oslo"), {}, {}, {}, {}, 0 } };
+                e.setLocationShown(
+                    QList<ShownPlace> { ShownPlace { QStringLiteral("Oslo"), {}, {}, {}, {}, 0 } });
             },
             false },
         { "a place the file lacks",
@@ -137,14 +137,14 @@ TEST(CatalogSaveModelTest, SavedEditThatTheFileNowHoldsClearedIsUnchanged)
 {
     CatalogTile saved = tile();
     saved.editedRating = 5;
-    saved.metadata = fileSays([](ExtendedMetadata& e) { e.rating = 2; });
+    saved.metadata = fileSays([](ExtendedMetadata& e) { e.setRating(2); });
     const Baseline b = baseline(data({ saved }));
     // Written into the file since: the file says 5 and the edit is gone.
     EXPECT_FALSE(changed(
-        TileContent(), [](ExtendedMetadata& e) { e.rating = 5; }, b));
+        TileContent(), [](ExtendedMetadata& e) { e.setRating(5); }, b));
     // Cleared while the file still says 2: the saved 5 differed from the file.
     EXPECT_TRUE(changed(
-        TileContent(), [](ExtendedMetadata& e) { e.rating = 2; }, b));
+        TileContent(), [](ExtendedMetadata& e) { e.setRating(2); }, b));
     // A removed item whose saved edit differed from its file is a change.
     EXPECT_TRUE(hasRealChanges({}, b));
 }
@@ -161,7 +161,7 @@ TEST(CatalogSaveModelTest, QuietMergeKeepsSavedItemsAndEditsTakesFileFactsAndSet
     CatalogTile now = saved;
     now.editedCaption = QStringLiteral("changed caption");
     now.fileStamp = FileStamp { 2.5, 20 };
-    now.metadata = fileSays([](ExtendedMetadata& e) { e.title = QStringLiteral("read"); });
+    now.metadata = fileSays([](ExtendedMetadata& e) { e.setTitle(QStringLiteral("read")); });
     CatalogData current = data({ now, tile(QStringLiteral("11111111-2222-3333-4444-555555555555")) });
     current.catalogID = QStringLiteral("OTHER-ID");
     current.thumbnailSize = 300;

@@ -651,7 +651,7 @@ TEST_F(CatalogTest, StoredRatingsBeyondTheStarsOpenAsRatings)
         const auto withFileRating = [](qint64 rating) {
             AssetMetadata meta;
             ExtendedMetadata ext;
-            ext.rating = rating;
+            ext.setRating(rating);
             meta.extendedMetadata = ext;
             return meta.toPlist();
         };
@@ -673,7 +673,7 @@ TEST_F(CatalogTest, StoredRatingsBeyondTheStarsOpenAsRatings)
     // Mended when read, so opening changed nothing the user would save.
     EXPECT_FALSE(catalog->isDocumentEdited());
     // A file's own rating stays as read in its record.
-    EXPECT_EQ(library.assets->at(1).extendedMetadata()->rating, (qint64(1) << 31) + 5);
+    EXPECT_EQ(library.assets->at(1).extendedMetadata()->rating(), (qint64(1) << 31) + 5);
 
     rate(*catalog, first, std::nullopt);
     EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 0);

@@ -65,23 +65,23 @@ TEST(ItemFieldsTest, ExifVersionText)
 TEST(ItemFieldsTest, CaptureDatesAndDocumentFacts)
 {
     ExtendedMetadata r;
-    r.captureClockIsUTC = true;
-    r.rawDates = QMap<QString, QString> { { "a", "b" } };
+    r.setCaptureClockIsUTC(true);
+    r.setRawDates(QMap<QString, QString> { { "a", "b" } });
     CaptureDates dates;
     dates.clock = QStringLiteral("2023:05:06 07:08:09");
     applyCaptureDates(dates, r);
-    EXPECT_FALSE(r.captureClockIsUTC);
-    EXPECT_FALSE(r.rawDates);
-    EXPECT_TRUE(r.captureDate);
-    EXPECT_EQ(r.captureDatesVersion, 1);
+    EXPECT_FALSE(r.captureClockIsUTC());
+    EXPECT_FALSE(r.rawDates());
+    EXPECT_TRUE(r.captureDate());
+    EXPECT_EQ(r.captureDatesVersion(), 1);
 
-    r.title = QStringLiteral("kept");
+    r.setTitle(QStringLiteral("kept"));
     DocumentInfo::Found found;
     found.authors = { "A" };
     applyDocumentInfo(found, r);
-    EXPECT_EQ(r.title, QStringLiteral("kept"));
-    EXPECT_EQ(r.creator, QStringList({ "A" }));
-    EXPECT_EQ(r.captureClock, QStringLiteral("2023:05:06 07:08:09"));
+    EXPECT_EQ(r.title(), QStringLiteral("kept"));
+    EXPECT_EQ(r.creator(), QStringList({ "A" }));
+    EXPECT_EQ(r.captureClock(), QStringLiteral("2023:05:06 07:08:09"));
 }
 
 TEST(ItemFieldsTest, LabelFromUrgencyAndName)
@@ -142,10 +142,10 @@ TEST(ItemFieldsTest, PeopleEventsAndLocations)
     EXPECT_FALSE(locationCreatedEntries(tree("xmp:Rating='1'")));
 
     ExtendedMetadata r;
-    r.city = QStringLiteral("IIM city");
+    r.setCity(QStringLiteral("IIM city"));
     PictureDetails::fillFromXMP(tree({}, two), r);
-    EXPECT_EQ(r.city, QStringLiteral("IIM city"));
-    EXPECT_EQ(r.locationCreatedEntries, QStringList({ "Quay", "Lyon" }));
+    EXPECT_EQ(r.city(), QStringLiteral("IIM city"));
+    EXPECT_EQ(r.locationCreatedEntries(), QStringList({ "Quay", "Lyon" }));
 }
 
 TEST(ItemFieldsTest, LocationShownPlaces)
@@ -158,14 +158,14 @@ TEST(ItemFieldsTest, LocationShownPlaces)
           "</rdf:li></rdf:Bag></Iptc4xmpExt:LocationShown>";
     ExtendedMetadata r;
     PictureDetails::fillFromXMP(tree({}, shown), r);
-    ASSERT_TRUE(r.locationShown);
-    ASSERT_EQ(r.locationShown->size(), 2);
-    EXPECT_EQ(r.locationShown->at(0).city, QStringLiteral("Rome"));
-    EXPECT_EQ(r.locationShown->at(0).countryCode, QStringLiteral("IT"));
-    EXPECT_EQ(r.locationShown->at(0).origin, 0);
-    EXPECT_EQ(r.locationShown->at(1).sublocation, QStringLiteral("Pier"));
-    EXPECT_EQ(r.locationShown->at(1).origin, 1);
-    EXPECT_FALSE(r.locationShownUnsafe);
+    ASSERT_TRUE(r.locationShown());
+    ASSERT_EQ(r.locationShown()->size(), 2);
+    EXPECT_EQ(r.locationShown()->at(0).city, QStringLiteral("Rome"));
+    EXPECT_EQ(r.locationShown()->at(0).countryCode, QStringLiteral("IT"));
+    EXPECT_EQ(r.locationShown()->at(0).origin, 0);
+    EXPECT_EQ(r.locationShown()->at(1).sublocation, QStringLiteral("Pier"));
+    EXPECT_EQ(r.locationShown()->at(1).origin, 1);
+    EXPECT_FALSE(r.locationShownUnsafe());
 
     // A member this program does not know makes the structures unsafe to rewrite.
     const QByteArray odd
@@ -174,38 +174,38 @@ TEST(ItemFieldsTest, LocationShownPlaces)
           "</rdf:li></rdf:Bag></Iptc4xmpExt:LocationShown>";
     ExtendedMetadata unsafe;
     PictureDetails::fillFromXMP(tree({}, odd), unsafe);
-    ASSERT_TRUE(unsafe.locationShown);
-    EXPECT_EQ(unsafe.locationShown->size(), 1);
-    EXPECT_EQ(unsafe.locationShownUnsafe, true);
+    ASSERT_TRUE(unsafe.locationShown());
+    EXPECT_EQ(unsafe.locationShown()->size(), 1);
+    EXPECT_EQ(unsafe.locationShownUnsafe(), true);
 
     ExtendedMetadata none;
     PictureDetails::fillFromXMP(tree("xmp:Rating='1'"), none);
-    EXPECT_FALSE(none.locationShown);
-    EXPECT_FALSE(none.locationShownUnsafe);
+    EXPECT_FALSE(none.locationShown());
+    EXPECT_FALSE(none.locationShownUnsafe());
 }
 
 TEST(ItemFieldsTest, XMPOverIIM)
 {
     ExtendedMetadata r;
-    r.keywords = { "a", "b" };
-    r.category = QStringLiteral("SPO");
-    r.rating = 2;
+    r.setKeywords({ "a", "b" });
+    r.setCategory(QStringLiteral("SPO"));
+    r.setRating(2);
     const QByteArray body
         = "<dc:subject><rdf:Bag><rdf:li>c</rdf:li></rdf:Bag></dc:subject>"
           "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>One</rdf:li>"
           "<rdf:li xml:lang='fr'>Un</rdf:li></rdf:Alt></dc:title>"
           "<photoshop:Credit><rdf:Seq><rdf:li>X</rdf:li><rdf:li>Y</rdf:li></rdf:Seq></photoshop:Credit>";
     PictureDetails::fillFromXMP(tree("photoshop:Category='Sports' xmp:Rating='4.7'", body), r);
-    EXPECT_EQ(r.keywords, QStringList({ "c" }));
-    EXPECT_EQ(r.category, QStringLiteral("SPO"));
-    EXPECT_EQ(r.title, QStringLiteral("One"));
-    EXPECT_EQ(r.credit, QStringLiteral("X, Y"));
-    EXPECT_EQ(r.rating, 2);
+    EXPECT_EQ(r.keywords(), QStringList({ "c" }));
+    EXPECT_EQ(r.category(), QStringLiteral("SPO"));
+    EXPECT_EQ(r.title(), QStringLiteral("One"));
+    EXPECT_EQ(r.credit(), QStringLiteral("X, Y"));
+    EXPECT_EQ(r.rating(), 2);
 
     ExtendedMetadata fresh;
     PictureDetails::fillFromXMP(tree("photoshop:Category='Sports' xmp:Rating='4.7'"), fresh);
-    EXPECT_EQ(fresh.category, QStringLiteral("Sports"));
-    EXPECT_EQ(fresh.rating, 4);
+    EXPECT_EQ(fresh.category(), QStringLiteral("Sports"));
+    EXPECT_EQ(fresh.rating(), 4);
 }
 
 TEST(ItemFieldsTest, XMPDates)

@@ -88,59 +88,59 @@ TEST_F(ItemReaderTest, JPEGWithExifGPSIPTCAndXMP)
 
     ASSERT_TRUE(m.extendedMetadata);
     const ExtendedMetadata& e = *m.extendedMetadata;
-    EXPECT_EQ(e.make, QStringLiteral("FixtureCam"));
-    EXPECT_EQ(e.model, QStringLiteral("FC-1"));
-    EXPECT_EQ(e.software, QStringLiteral("FixtureSoft"));
-    EXPECT_EQ(e.lens, QStringLiteral("FX 35mm"));
-    EXPECT_EQ(e.iso, 200);
-    EXPECT_DOUBLE_EQ(e.aperture.value_or(0), 2.8);
-    EXPECT_DOUBLE_EQ(e.shutter.value_or(0), 1.0 / 125);
-    EXPECT_DOUBLE_EQ(e.focalLength.value_or(0), 35);
-    EXPECT_EQ(e.focalLength35mm, 50);
-    EXPECT_EQ(e.captureClock, QStringLiteral("2023:05:06 07:08:09"));
-    EXPECT_EQ(e.captureDate, date("2023-05-06T07:08:09"));
-    EXPECT_EQ(e.captureOffset, QStringLiteral("+02:00"));
-    EXPECT_EQ(e.captureDatesVersion, 1);
-    EXPECT_EQ(e.captureSubseconds, QStringLiteral("12"));
-    EXPECT_EQ(e.orientation, 6);
-    EXPECT_EQ(e.exposureProgram, 2);
-    EXPECT_EQ(e.meteringMode, 5);
-    EXPECT_EQ(e.flash, 16);
-    EXPECT_EQ(e.whiteBalance, 0);
-    EXPECT_NEAR(e.exposureBias.value_or(0), -0.7, 1e-9);
-    EXPECT_EQ(e.sensingMethod, 2);
-    EXPECT_EQ(e.bodySerial, QStringLiteral("B123"));
-    EXPECT_EQ(e.lensSerial, QStringLiteral("L456"));
-    EXPECT_EQ(e.exifVersion, QStringLiteral("2.3.2"));
-    EXPECT_EQ(e.dpi, 300);
-    EXPECT_EQ(e.colorModel, QStringLiteral("RGB"));
-    EXPECT_EQ(e.bitDepth, 8);
-    EXPECT_EQ(e.hasAlpha, false);
+    EXPECT_EQ(e.make(), QStringLiteral("FixtureCam"));
+    EXPECT_EQ(e.model(), QStringLiteral("FC-1"));
+    EXPECT_EQ(e.software(), QStringLiteral("FixtureSoft"));
+    EXPECT_EQ(e.lens(), QStringLiteral("FX 35mm"));
+    EXPECT_EQ(e.iso(), 200);
+    EXPECT_DOUBLE_EQ(e.aperture().value_or(0), 2.8);
+    EXPECT_DOUBLE_EQ(e.shutter().value_or(0), 1.0 / 125);
+    EXPECT_DOUBLE_EQ(e.focalLength().value_or(0), 35);
+    EXPECT_EQ(e.focalLength35mm(), 50);
+    EXPECT_EQ(e.captureClock(), QStringLiteral("2023:05:06 07:08:09"));
+    EXPECT_EQ(e.captureDate(), date("2023-05-06T07:08:09"));
+    EXPECT_EQ(e.captureOffset(), QStringLiteral("+02:00"));
+    EXPECT_EQ(e.captureDatesVersion(), 1);
+    EXPECT_EQ(e.captureSubseconds(), QStringLiteral("12"));
+    EXPECT_EQ(e.orientation(), 6);
+    EXPECT_EQ(e.exposureProgram(), 2);
+    EXPECT_EQ(e.meteringMode(), 5);
+    EXPECT_EQ(e.flash(), 16);
+    EXPECT_EQ(e.whiteBalance(), 0);
+    EXPECT_NEAR(e.exposureBias().value_or(0), -0.7, 1e-9);
+    EXPECT_EQ(e.sensingMethod(), 2);
+    EXPECT_EQ(e.bodySerial(), QStringLiteral("B123"));
+    EXPECT_EQ(e.lensSerial(), QStringLiteral("L456"));
+    EXPECT_EQ(e.exifVersion(), QStringLiteral("2.3.2"));
+    EXPECT_EQ(e.dpi(), 300);
+    EXPECT_EQ(e.colorModel(), QStringLiteral("RGB"));
+    EXPECT_EQ(e.bitDepth(), 8);
+    EXPECT_EQ(e.hasAlpha(), false);
     // GPS
-    EXPECT_NEAR(e.latitude.value_or(0), -48.1, 1e-9);
-    EXPECT_NEAR(e.longitude.value_or(0), 11.5, 1e-9);
-    EXPECT_NEAR(e.altitude.value_or(0), -12, 1e-9);
-    EXPECT_EQ(e.gpsAltitudeRefPresent, true);
-    EXPECT_NEAR(e.gpsDirection.value_or(0), 123.5, 1e-9);
-    EXPECT_EQ(e.gpsDirectionRef, QStringLiteral("T"));
-    EXPECT_NEAR(e.speed.value_or(0), 18.52, 1e-9);
-    EXPECT_EQ(e.speedRef, QStringLiteral("N"));
-    EXPECT_EQ(e.gpsTimestamp, date("2023-05-06T05:08:09.500"));
-    EXPECT_EQ(e.gpsTimeIncluded, true);
-    EXPECT_EQ(e.gpsVerdictRule, 2);
+    EXPECT_NEAR(e.latitude().value_or(0), -48.1, 1e-9);
+    EXPECT_NEAR(e.longitude().value_or(0), 11.5, 1e-9);
+    EXPECT_NEAR(e.altitude().value_or(0), -12, 1e-9);
+    EXPECT_EQ(e.gpsAltitudeRefPresent(), true);
+    EXPECT_NEAR(e.gpsDirection().value_or(0), 123.5, 1e-9);
+    EXPECT_EQ(e.gpsDirectionRef(), QStringLiteral("T"));
+    EXPECT_NEAR(e.speed().value_or(0), 18.52, 1e-9);
+    EXPECT_EQ(e.speedRef(), QStringLiteral("N"));
+    EXPECT_EQ(e.gpsTimestamp(), date("2023-05-06T05:08:09.500"));
+    EXPECT_EQ(e.gpsTimeIncluded(), true);
+    EXPECT_EQ(e.gpsVerdictRule(), 2);
     // IIM, then XMP over it
-    EXPECT_EQ(e.keywords, QStringList({ "c" }));
-    EXPECT_EQ(e.title, QStringLiteral("XMP title"));
-    EXPECT_EQ(e.caption, QStringLiteral("IIM caption"));
-    EXPECT_EQ(e.city, QStringLiteral("Lyon"));
-    EXPECT_EQ(e.category, QStringLiteral("SPO"));
-    EXPECT_EQ(e.creator, QStringList({ "Ann Author" }));
-    EXPECT_EQ(e.credit, QStringLiteral("Fixture Credit"));
-    EXPECT_EQ(e.rating, 4);
-    EXPECT_EQ(e.people, QStringList({ "Carl" }));
-    EXPECT_EQ(e.subLocation, QStringLiteral("Old Town"));
-    EXPECT_EQ(e.contactCity, QStringLiteral("Paris"));
-    EXPECT_EQ(e.metadataDate, date("2023-05-06T05:08:09"));
+    EXPECT_EQ(e.keywords(), QStringList({ "c" }));
+    EXPECT_EQ(e.title(), QStringLiteral("XMP title"));
+    EXPECT_EQ(e.caption(), QStringLiteral("IIM caption"));
+    EXPECT_EQ(e.city(), QStringLiteral("Lyon"));
+    EXPECT_EQ(e.category(), QStringLiteral("SPO"));
+    EXPECT_EQ(e.creator(), QStringList({ "Ann Author" }));
+    EXPECT_EQ(e.credit(), QStringLiteral("Fixture Credit"));
+    EXPECT_EQ(e.rating(), 4);
+    EXPECT_EQ(e.people(), QStringList({ "Carl" }));
+    EXPECT_EQ(e.subLocation(), QStringLiteral("Old Town"));
+    EXPECT_EQ(e.contactCity(), QStringLiteral("Paris"));
+    EXPECT_EQ(e.metadataDate(), date("2023-05-06T05:08:09"));
 }
 
 struct PictureCase {
@@ -176,19 +176,19 @@ TEST_F(ItemReaderTest, OtherPictures)
         EXPECT_EQ(QMimeDatabase().mimeTypeForName(m.contentTypeID.value_or(QString())).name(),
             QMimeDatabase().mimeTypeForName(QString::fromLatin1(c.type)).name());
         ASSERT_TRUE(m.extendedMetadata);
-        EXPECT_EQ(m.extendedMetadata->make, c.make);
-        EXPECT_EQ(m.extendedMetadata->title, c.title);
-        EXPECT_EQ(m.extendedMetadata->captureClock, c.clock);
+        EXPECT_EQ(m.extendedMetadata->make(), c.make);
+        EXPECT_EQ(m.extendedMetadata->title(), c.title);
+        EXPECT_EQ(m.extendedMetadata->captureClock(), c.clock);
         if (c.packetKnown)
             EXPECT_EQ(m.xmpPacketBytes, exiftoolPacketSize(path(c.name)));
         else
             EXPECT_FALSE(m.xmpPacketBytes);
     }
     const ExtendedMetadata gif = *readOf("spin.gif").metadata->extendedMetadata;
-    EXPECT_EQ(gif.animationFrames, 5);
-    EXPECT_NEAR(gif.duration.value_or(0), 1.0, 1e-9);
-    EXPECT_NEAR(gif.frameRate.value_or(0), 5.0, 1e-9);
-    EXPECT_EQ(gif.loopCount, 0);
+    EXPECT_EQ(gif.animationFrames(), 5);
+    EXPECT_NEAR(gif.duration().value_or(0), 1.0, 1e-9);
+    EXPECT_NEAR(gif.frameRate().value_or(0), 5.0, 1e-9);
+    EXPECT_EQ(gif.loopCount(), 0);
 }
 
 TEST_F(ItemReaderTest, HEICWithoutExtension)
@@ -203,7 +203,7 @@ TEST_F(ItemReaderTest, HEICWithoutExtension)
     EXPECT_NE(read.metadata->typeDescription, code->toUpper());
     EXPECT_EQ(read.metadata->pixelWidth, 256);
     ASSERT_TRUE(read.metadata->extendedMetadata);
-    EXPECT_EQ(read.metadata->extendedMetadata->make, QStringLiteral("HeifCam"));
+    EXPECT_EQ(read.metadata->extendedMetadata->make(), QStringLiteral("HeifCam"));
 }
 
 TEST_F(ItemReaderTest, RawSidecarReplacesLabelAndKeywords)
@@ -211,12 +211,12 @@ TEST_F(ItemReaderTest, RawSidecarReplacesLabelAndKeywords)
     const ItemReader::Read read = readOf("camera.nef");
     ASSERT_TRUE(read.metadata && read.metadata->extendedMetadata);
     const ExtendedMetadata& e = *read.metadata->extendedMetadata;
-    EXPECT_EQ(e.make, QStringLiteral("RawCam"));
+    EXPECT_EQ(e.make(), QStringLiteral("RawCam"));
     EXPECT_EQ(read.label, LabelColor::red); // the file says blue
-    EXPECT_EQ(e.sidecarLabel, 1);
-    EXPECT_EQ(e.sidecarName, QStringLiteral("camera.xmp"));
-    EXPECT_EQ(e.keywords, QStringList({ "sidecar" }));
-    EXPECT_EQ(e.rating, 3);
+    EXPECT_EQ(e.sidecarLabel(), 1);
+    EXPECT_EQ(e.sidecarName(), QStringLiteral("camera.xmp"));
+    EXPECT_EQ(e.keywords(), QStringList({ "sidecar" }));
+    EXPECT_EQ(e.rating(), 3);
 }
 
 TEST_F(ItemReaderTest, Movies)
@@ -229,25 +229,25 @@ TEST_F(ItemReaderTest, Movies)
     EXPECT_FALSE(read.metadata->contentTypeID);
     ASSERT_TRUE(read.metadata->extendedMetadata);
     const ExtendedMetadata& e = *read.metadata->extendedMetadata;
-    EXPECT_NEAR(e.duration.value_or(0), 1.0, 0.1);
-    EXPECT_EQ(e.videoTrackOrientation, 1);
-    EXPECT_EQ(e.videoCodec, QStringLiteral("MPEG-4"));
-    EXPECT_NEAR(e.frameRate.value_or(0), 25, 0.01);
-    EXPECT_EQ(e.hasAudio, true);
-    EXPECT_EQ(e.audioCodec, QStringLiteral("AAC"));
-    EXPECT_EQ(e.captureClock, QStringLiteral("2023:05:06 05:08:09"));
-    EXPECT_EQ(e.captureClockIsUTC, true);
-    EXPECT_EQ(e.make, QStringLiteral("MovieCam"));
-    EXPECT_EQ(e.model, QStringLiteral("M-3"));
-    EXPECT_NEAR(e.latitude.value_or(0), 48.1, 1e-6);
-    EXPECT_NEAR(e.longitude.value_or(0), 11.5, 1e-6);
+    EXPECT_NEAR(e.duration().value_or(0), 1.0, 0.1);
+    EXPECT_EQ(e.videoTrackOrientation(), 1);
+    EXPECT_EQ(e.videoCodec(), QStringLiteral("MPEG-4"));
+    EXPECT_NEAR(e.frameRate().value_or(0), 25, 0.01);
+    EXPECT_EQ(e.hasAudio(), true);
+    EXPECT_EQ(e.audioCodec(), QStringLiteral("AAC"));
+    EXPECT_EQ(e.captureClock(), QStringLiteral("2023:05:06 05:08:09"));
+    EXPECT_EQ(e.captureClockIsUTC(), true);
+    EXPECT_EQ(e.make(), QStringLiteral("MovieCam"));
+    EXPECT_EQ(e.model(), QStringLiteral("M-3"));
+    EXPECT_NEAR(e.latitude().value_or(0), 48.1, 1e-6);
+    EXPECT_NEAR(e.longitude().value_or(0), 11.5, 1e-6);
 
     const ItemReader::Read mp4 = readOf("clip.mp4");
     ASSERT_TRUE(mp4.metadata && mp4.metadata->extendedMetadata);
     EXPECT_EQ(mp4.metadata->pixelWidth, 160);
-    EXPECT_EQ(mp4.metadata->extendedMetadata->hasAudio, false);
-    EXPECT_FALSE(mp4.metadata->extendedMetadata->audioCodec);
-    EXPECT_EQ(mp4.metadata->extendedMetadata->captureClock, QStringLiteral("2022:02:03 04:05:06"));
+    EXPECT_EQ(mp4.metadata->extendedMetadata->hasAudio(), false);
+    EXPECT_FALSE(mp4.metadata->extendedMetadata->audioCodec());
+    EXPECT_EQ(mp4.metadata->extendedMetadata->captureClock(), QStringLiteral("2022:02:03 04:05:06"));
 }
 
 struct AudioCase {
@@ -272,22 +272,22 @@ TEST_F(ItemReaderTest, AudioTagsAndCoverArt)
         const ItemReader::Read later = readOf(c.name, false);
         ASSERT_TRUE(later.metadata && later.metadata->extendedMetadata);
         ExtendedMetadata only;
-        only.captureDatesVersion = 1;
+        only.setCaptureDatesVersion(1);
         EXPECT_EQ(*later.metadata->extendedMetadata, only);
 
         const ItemReader::Read now = readOf(c.name, true);
         ASSERT_TRUE(now.metadata && now.metadata->extendedMetadata);
         const ExtendedMetadata& e = *now.metadata->extendedMetadata;
-        EXPECT_EQ(e.title, QString::fromUtf8(c.title));
-        EXPECT_EQ(e.audioArtist, QString::fromUtf8(c.artist));
-        EXPECT_EQ(e.audioAlbum, QString::fromUtf8(c.album));
-        EXPECT_EQ(e.audioTrack, c.track);
-        EXPECT_EQ(e.audioTrackCount, c.count);
-        EXPECT_EQ(e.audioGenre, QString::fromUtf8(c.genre));
-        EXPECT_NEAR(e.duration.value_or(0), 2.0, 0.1);
-        EXPECT_EQ(e.audioPlayable, true);
-        EXPECT_EQ(e.audioInfoRead, 1);
-        EXPECT_EQ(e.captureDatesVersion, 1);
+        EXPECT_EQ(e.title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(e.audioArtist(), QString::fromUtf8(c.artist));
+        EXPECT_EQ(e.audioAlbum(), QString::fromUtf8(c.album));
+        EXPECT_EQ(e.audioTrack(), c.track);
+        EXPECT_EQ(e.audioTrackCount(), c.count);
+        EXPECT_EQ(e.audioGenre(), QString::fromUtf8(c.genre));
+        EXPECT_NEAR(e.duration().value_or(0), 2.0, 0.1);
+        EXPECT_EQ(e.audioPlayable(), true);
+        EXPECT_EQ(e.audioInfoRead(), 1);
+        EXPECT_EQ(e.captureDatesVersion(), 1);
 
         const auto cover = AudioInfo::coverArtData(path(c.name));
         ASSERT_TRUE(cover);
@@ -307,18 +307,18 @@ TEST_F(ItemReaderTest, DocumentAndModels)
     EXPECT_EQ(pdf.metadata->contentTypeID, QStringLiteral("application/pdf"));
     EXPECT_EQ(pdf.metadata->pixelWidth, 0);
     const ExtendedMetadata& e = *pdf.metadata->extendedMetadata;
-    EXPECT_EQ(e.captureDatesVersion, 1);
-    EXPECT_EQ(e.title, QStringLiteral("PDF title"));
-    EXPECT_EQ(e.creator, QStringList({ "Pat Writer" }));
-    EXPECT_EQ(e.caption, QStringLiteral("PDF subject"));
-    EXPECT_EQ(e.captureClock, QStringLiteral("2020:03:04 05:06:07"));
+    EXPECT_EQ(e.captureDatesVersion(), 1);
+    EXPECT_EQ(e.title(), QStringLiteral("PDF title"));
+    EXPECT_EQ(e.creator(), QStringList({ "Pat Writer" }));
+    EXPECT_EQ(e.caption(), QStringLiteral("PDF subject"));
+    EXPECT_EQ(e.captureClock(), QStringLiteral("2020:03:04 05:06:07"));
 
     for (const char* model : { "model.stl", "model.3mf" }) {
         SCOPED_TRACE(model);
         const ItemReader::Read read = readOf(model);
         ASSERT_TRUE(read.metadata && read.metadata->extendedMetadata);
         ExtendedMetadata only;
-        only.captureDatesVersion = 1;
+        only.setCaptureDatesVersion(1);
         EXPECT_EQ(*read.metadata->extendedMetadata, only);
         EXPECT_FALSE(read.metadata->contentTypeID);
         EXPECT_EQ(read.metadata->pixelWidth, 0);

@@ -52,7 +52,7 @@ TEST(ItemRereadTest, FileFactsAndStoredPixelSize)
     previous.pixelWidth = 1;
     previous.detailsPending = true;
     ExtendedMetadata ext;
-    ext.caption = QStringLiteral("from the catalog");
+    ext.setCaption(QStringLiteral("from the catalog"));
     previous.extendedMetadata = ext;
 
     const auto read = ItemReread::read(path, previous);
@@ -63,9 +63,9 @@ TEST(ItemRereadTest, FileFactsAndStoredPixelSize)
     EXPECT_FALSE(read->metadata.detailsPending.has_value());
     EXPECT_FALSE(read->metadata.typeDescription.isEmpty());
     ASSERT_TRUE(read->metadata.extendedMetadata);
-    EXPECT_EQ(read->metadata.extendedMetadata->orientation, 6);
+    EXPECT_EQ(read->metadata.extendedMetadata->orientation(), 6);
     // The record is read anew: what the file does not hold is not kept.
-    EXPECT_FALSE(read->metadata.extendedMetadata->caption.has_value());
+    EXPECT_FALSE(read->metadata.extendedMetadata->caption().has_value());
     ASSERT_TRUE(read->stamp.has_value());
     EXPECT_EQ(read->stamp->size, QFileInfo(path).size());
     EXPECT_NEAR(
@@ -82,7 +82,7 @@ TEST(ItemRereadTest, ReadGivingOnlyFileFactsFails)
     folder.write("broken.mov", QByteArray(64, 'x'));
     AssetMetadata previous;
     ExtendedMetadata ext;
-    ext.caption = QStringLiteral("kept");
+    ext.setCaption(QStringLiteral("kept"));
     previous.extendedMetadata = ext;
     EXPECT_FALSE(ItemReread::read(folder.file("broken.jpg"), previous).has_value());
     EXPECT_FALSE(ItemReread::read(folder.file("broken.mov"), previous).has_value());
@@ -97,13 +97,13 @@ TEST(ItemRereadTest, ADocumentWithoutReadableDetailsGetsItsFactsAndKeepsItsRecor
     AssetMetadata previous;
     previous.sizeBytes = 1;
     ExtendedMetadata ext;
-    ext.caption = QStringLiteral("kept");
+    ext.setCaption(QStringLiteral("kept"));
     previous.extendedMetadata = ext;
     const auto read = ItemReread::read(folder.file("letter.docx"), previous);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->metadata.sizeBytes, 300);
     ASSERT_TRUE(read->metadata.extendedMetadata);
-    EXPECT_EQ(read->metadata.extendedMetadata->caption, QStringLiteral("kept"));
+    EXPECT_EQ(read->metadata.extendedMetadata->caption(), QStringLiteral("kept"));
     EXPECT_FALSE(ItemReread::read(folder.file("gone.docx"), previous).has_value());
 }
 
@@ -113,16 +113,16 @@ TEST(ItemRereadTest, KeepsWhatNoReaderGives)
     const QString path = jpeg(folder, "trust.jpg", QSize(20, 10), std::nullopt);
     AssetMetadata previous;
     ExtendedMetadata ext;
-    ext.gpsTrustChoice = QStringLiteral("DontTrust");
-    ext.locationZone = QStringLiteral("Europe/Paris");
-    ext.title = QStringLiteral("old title");
+    ext.setGpsTrustChoice(QStringLiteral("DontTrust"));
+    ext.setLocationZone(QStringLiteral("Europe/Paris"));
+    ext.setTitle(QStringLiteral("old title"));
     previous.extendedMetadata = ext;
     const auto read = ItemReread::read(path, previous);
     ASSERT_TRUE(read.has_value());
     ASSERT_TRUE(read->metadata.extendedMetadata);
-    EXPECT_EQ(read->metadata.extendedMetadata->gpsTrustChoice, QStringLiteral("DontTrust"));
-    EXPECT_EQ(read->metadata.extendedMetadata->locationZone, QStringLiteral("Europe/Paris"));
-    EXPECT_FALSE(read->metadata.extendedMetadata->title.has_value());
+    EXPECT_EQ(read->metadata.extendedMetadata->gpsTrustChoice(), QStringLiteral("DontTrust"));
+    EXPECT_EQ(read->metadata.extendedMetadata->locationZone(), QStringLiteral("Europe/Paris"));
+    EXPECT_FALSE(read->metadata.extendedMetadata->title().has_value());
 }
 
 TEST(ItemRereadTest, MissingFileGivesNothing)

@@ -172,11 +172,11 @@ TEST(InfoPaneModelTest, ItemWithoutRecordHasNoCodeTexts)
 TEST(InfoPaneModelTest, ItemCodeTexts)
 {
     ExtendedMetadata extended;
-    extended.exposureProgram = 3;
-    extended.meteringMode = 7;
-    extended.flash = 95;
-    extended.whiteBalance = -1;
-    extended.sensingMethod = 6;
+    extended.setExposureProgram(3);
+    extended.setMeteringMode(7);
+    extended.setFlash(95);
+    extended.setWhiteBalance(-1);
+    extended.setSensingMethod(6);
     const ImageAsset asset = itemWith(extended);
     EXPECT_EQ(InfoPaneModel::exposureProgramText(asset), text("Aperture priority"));
     EXPECT_EQ(InfoPaneModel::meteringText(asset), text("7"));
@@ -200,10 +200,10 @@ TEST(InfoPaneModelTest, ItemEncoding)
 TEST(InfoPaneModelTest, ItemLocationCreatedNote)
 {
     ExtendedMetadata one;
-    one.locationCreatedEntries = QStringList { "A" };
+    one.setLocationCreatedEntries(QStringList { "A" });
     EXPECT_EQ(InfoPaneModel::locationCreatedNote(itemWith(one)), std::nullopt);
     ExtendedMetadata two;
-    two.locationCreatedEntries = QStringList { "A", "B" };
+    two.setLocationCreatedEntries(QStringList { "A", "B" });
     EXPECT_EQ(InfoPaneModel::locationCreatedNote(itemWith(two)),
         text("This file lists 2 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (A; B). Vantorelle cannot change "
              "them."));
@@ -212,7 +212,7 @@ TEST(InfoPaneModelTest, ItemLocationCreatedNote)
 TEST(InfoPaneModelTest, ItemCompressionIsRememberedOnceWorkedOut)
 {
     ExtendedMetadata extended;
-    extended.bitDepth = 8;
+    extended.setBitDepth(8);
     ImageAsset asset = itemWith(extended);
     asset.updateMetadata([](std::optional<AssetMetadata>& metadata) {
         metadata->pixelWidth = 4000;

@@ -15,9 +15,9 @@ AssetMetadata fullRecord()
     record.pixelWidth = 4000;
     record.pixelHeight = 3000;
     ExtendedMetadata extended;
-    extended.make = QStringLiteral("Maker");
-    extended.orientation = 6;
-    extended.keywords = { QStringLiteral("sea") };
+    extended.setMake(QStringLiteral("Maker"));
+    extended.setOrientation(6);
+    extended.setKeywords({ QStringLiteral("sea") });
     record.extendedMetadata = extended;
     record.contentTypeID = QStringLiteral("public.jpeg");
     record.xmpPacketBytes = 4096;
@@ -99,7 +99,7 @@ TEST(AssetMetadataTest, EveryFieldCounts)
     changed[3].typeDescription = QStringLiteral("JPEG Image");
     changed[4].pixelWidth = 3000;
     changed[5].pixelHeight = 4000;
-    changed[6].extendedMetadata.edit().orientation = 1;
+    changed[6].extendedMetadata.edit().setOrientation(1);
     changed[7].contentTypeID.reset();
     changed[8].xmpPacketBytes = 4097;
     changed[9].detailsPending = true;
@@ -121,20 +121,20 @@ TEST(AssetMetadataTest, CopiesShareTheExtendedRecordUntilOneChangesIt)
     AssetMetadata copy = original;
     EXPECT_EQ(copy.extendedMetadata.get(), original.extendedMetadata.get());
 
-    copy.extendedMetadata.edit().make = QStringLiteral("Other");
+    copy.extendedMetadata.edit().setMake(QStringLiteral("Other"));
     EXPECT_NE(copy.extendedMetadata.get(), original.extendedMetadata.get());
-    EXPECT_EQ(original.extendedMetadata->make, QStringLiteral("Maker"));
-    EXPECT_EQ(copy.extendedMetadata->make, QStringLiteral("Other"));
+    EXPECT_EQ(original.extendedMetadata->make(), QStringLiteral("Maker"));
+    EXPECT_EQ(copy.extendedMetadata->make(), QStringLiteral("Other"));
 
     // A sole holder changes its record in place.
     const ExtendedMetadata* before = copy.extendedMetadata.get();
-    copy.extendedMetadata.edit().model = QStringLiteral("M");
+    copy.extendedMetadata.edit().setModel(QStringLiteral("M"));
     EXPECT_EQ(copy.extendedMetadata.get(), before);
 
     AssetMetadata empty;
-    empty.extendedMetadata.edit().rating = 3;
+    empty.extendedMetadata.edit().setRating(3);
     ASSERT_TRUE(empty.extendedMetadata);
-    EXPECT_EQ(empty.extendedMetadata->rating, 3);
+    EXPECT_EQ(empty.extendedMetadata->rating(), 3);
 }
 
 TEST(AssetMetadataTest, TypeDescriptionComparesCanonically)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
 
 namespace vt {
 namespace {
@@ -69,7 +73,12 @@ ExtendedMetadata fullRecord()
 {
     ExtendedMetadata record;
     int n = 0;
-#define VT_FILL(type, name) fill(record.name, ++n);
+#define VT_FILL(type, name)                                                                                  \
+    {                                                                                                        \
+        type value;                                                                                          \
+        fill(value, ++n);                                                                                    \
+        record.set<ExtendedField::name>(value);                                                              \
+    }
     VT_EXTENDED_METADATA_FIELDS(VT_FILL)
 #undef VT_FILL
     return record;
@@ -135,7 +144,9 @@ TEST(ExtendedMetadataTest, EveryFieldTakesPartInEqualityAndHashing)
 #define VT_CHECK(type, name)                                                                                 \
     {                                                                                                        \
         ExtendedMetadata changed = full;                                                                     \
-        alter(changed.name);                                                                                 \
+        auto value = changed.get<ExtendedField::name>();                                                     \
+        alter(value);                                                                                        \
+        changed.set<ExtendedField::name>(value);                                                             \
         EXPECT_NE(changed, full) << #name;                                                                   \
         EXPECT_NE(qHash(changed), qHash(full)) << #name;                                                     \
         EXPECT_NE(changed.toPlist(), full.toPlist()) << #name;                                               \
@@ -184,34 +195,34 @@ TEST(ExtendedMetadataTest, IntegerInARealFieldIsReadAsThatReal)
     stored.insert("unknownKey", "ignored");
     const auto decoded = ExtendedMetadata::fromPlist(stored);
     ASSERT_TRUE(decoded) << decoded.errorText().toStdString();
-    EXPECT_EQ(decoded->latitude, 48.0);
+    EXPECT_EQ(decoded->latitude(), 48.0);
 }
 
 TEST(ExtendedMetadataTest, EqualityCases)
 {
     ExtendedMetadata a;
-    a.keywords = { "sea", "sun" };
+    a.setKeywords({ "sea", "sun" });
     ExtendedMetadata b = a;
-    b.keywords = { "sun", "sea" };
+    b.setKeywords({ "sun", "sea" });
     EXPECT_NE(a, b) << "list order counts";
 
     ExtendedMetadata follow;
-    follow.gpsTrustChoice = QStringLiteral("follow");
+    follow.setGpsTrustChoice(QStringLiteral("follow"));
     EXPECT_NE(follow, ExtendedMetadata());
 
     ExtendedMetadata utc;
-    utc.captureClockIsUTC = true;
+    utc.setCaptureClockIsUTC(true);
     EXPECT_NE(utc, ExtendedMetadata());
 
     ExtendedMetadata close;
-    close.latitude = 0.1;
+    close.setLatitude(0.1);
     ExtendedMetadata closer = close;
-    closer.latitude = 0.1000000001;
+    closer.setLatitude(0.1000000001);
     EXPECT_NE(close, closer) << "reals compare exactly";
 
     ExtendedMetadata empty;
     ExtendedMetadata emptyText;
-    emptyText.title = QString();
+    emptyText.setTitle(QString());
     EXPECT_NE(empty, emptyText) << "absent differs from the empty text";
 }
 
@@ -238,52 +249,52 @@ TEST(ExtendedMetadataTest, RawDatesCompareAsAnUnorderedMap)
 TEST(ExtendedMetadataTest, TextsCompareUnderCanonicalEquivalence)
 {
     ExtendedMetadata a;
-    a.caption = precomposed;
-    a.keywords = { precomposed };
-    a.rawDates = QMap<QString, QString> { { precomposed, precomposed } };
+    a.setCaption(precomposed);
+    a.setKeywords({ precomposed });
+    a.setRawDates(QMap<QString, QString> { { precomposed, precomposed } });
     ShownPlace place;
     place.city = precomposed;
-    a.locationShown = QList<ShownPlace> { place };
+    a.setLocationShown(QList<ShownPlace> { place });
 
     ExtendedMetadata b;
-    b.caption = decomposed;
-    b.keywords = { decomposed };
-    b.rawDates = QMap<QString, QString> { { decomposed, decomposed } };
+    b.setCaption(decomposed);
+    b.setKeywords({ decomposed });
+    b.setRawDates(QMap<QString, QString> { { decomposed, decomposed } });
     place.city = decomposed;
-    b.locationShown = QList<ShownPlace> { place };
+    b.setLocationShown(QList<ShownPlace> { place });
 
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
 
-    b.caption = QStringLiteral("cafe\u0301");
+    b.setCaption(QStringLiteral("cafe\u0301"));
     EXPECT_NE(a, b) << "case still counts";
 }
 
 TEST(ExtendedMetadataTest, ARecordHoldingNaNEqualsItself)
 {
     ExtendedMetadata record;
-    record.latitude = std::numeric_limits<double>::quiet_NaN();
-    record.captureDate = PlistDate { std::numeric_limits<double>::quiet_NaN() };
+    record.setLatitude(std::numeric_limits<double>::quiet_NaN());
+    record.setCaptureDate(PlistDate { std::numeric_limits<double>::quiet_NaN() });
     const ExtendedMetadata copy = record;
     EXPECT_EQ(record, copy);
     EXPECT_EQ(qHash(record), qHash(copy));
 
     ExtendedMetadata number = record;
-    number.latitude = 1.0;
+    number.setLatitude(1.0);
     EXPECT_NE(record, number);
 
     const auto decoded = ExtendedMetadata::fromPlist(record.toPlist());
     ASSERT_TRUE(decoded);
-    EXPECT_TRUE(std::isnan(*decoded->latitude));
+    EXPECT_TRUE(std::isnan(*decoded->latitude()));
     EXPECT_EQ(*decoded, record);
 }
 
 TEST(ExtendedMetadataTest, NegativeZeroEqualsZeroAndHashesAlike)
 {
     ExtendedMetadata a;
-    a.altitude = 0.0;
+    a.setAltitude(0.0);
     ExtendedMetadata b;
-    b.altitude = -0.0;
+    b.setAltitude(-0.0);
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
 }
@@ -320,7 +331,214 @@ TEST(ExtendedMetadataTest, FieldsByNumberMatchTheNamedFields)
         else
             ADD_FAILURE() << ExtendedMetadata::keyOf(number);
     });
-    EXPECT_EQ(one.iso, 400);
+    EXPECT_EQ(one.iso(), 400);
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+template <ExtendedField F> typename ExtendedFieldInfo<F>::Type valueOf(int n)
+{
+    typename ExtendedFieldInfo<F>::Type value;
+    fill(value, n);
+    return value;
+}
+
+// Every field of a record read back by number equals the one of another record.
+void expectSameFields(const ExtendedMetadata& actual, const ExtendedMetadata& expected, const char* context)
+{
+    ExtendedMetadata::forEachField([&](auto field) {
+        constexpr ExtendedField number = decltype(field)::value;
+        EXPECT_TRUE(actual.get<number>() == expected.get<number>())
+            << context << ": " << ExtendedMetadata::keyOf(number);
+        EXPECT_EQ(actual.has(number), expected.has(number))
+            << context << ": " << ExtendedMetadata::keyOf(number);
+    });
+}
+
+TEST(ExtendedMetadataTest, FieldsSetInAnyOrderReadBackAndCompareEqual)
+{
+    const ExtendedMetadata inOrder = fullRecord();
+    for (const unsigned seed : { 1u, 7u, 42u }) {
+        std::vector<int> order(ExtendedMetadata::fieldCount);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+        ExtendedMetadata shuffled;
+        for (const int i : order) {
+            ExtendedMetadata::withField(ExtendedField(i), [&](auto field) {
+                constexpr ExtendedField number = decltype(field)::value;
+                shuffled.set<number>(valueOf<number>(int(number) + 1));
+            });
+        }
+        expectSameFields(shuffled, inOrder, "shuffled");
+        EXPECT_EQ(shuffled, inOrder);
+        EXPECT_EQ(qHash(shuffled), qHash(inOrder));
+        EXPECT_EQ(shuffled.toPlist(), inOrder.toPlist());
+    }
+
+    ExtendedMetadata forward;
+    forward.setMake(QStringLiteral("Maker"));
+    forward.setIso(200);
+    forward.setKeywords({ QStringLiteral("sea") });
+    forward.setGpsManual(false);
+    ExtendedMetadata backward;
+    backward.setGpsManual(false);
+    backward.setKeywords({ QStringLiteral("sea") });
+    backward.setIso(200);
+    backward.setMake(QStringLiteral("Maker"));
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(qHash(forward), qHash(backward));
+}
+
+TEST(ExtendedMetadataTest, EveryFieldAloneRoundTripsThroughSetAndGet)
+{
+    ExtendedMetadata::forEachField([&](auto field) {
+        constexpr ExtendedField number = decltype(field)::value;
+        const char* key = ExtendedMetadata::keyOf(number);
+        const auto value = valueOf<number>(int(number) + 1);
+        ExtendedMetadata record;
+        record.set<number>(value);
+        EXPECT_TRUE(record.get<number>() == value) << key;
+        EXPECT_TRUE(record.has(number)) << key;
+        int present = 0;
+        record.forEachPresent([&](auto) { ++present; });
+        EXPECT_EQ(present, 1) << key;
+        EXPECT_NE(record, ExtendedMetadata()) << key;
+
+        const auto decoded = ExtendedMetadata::fromPlist(record.toPlist());
+        ASSERT_TRUE(decoded) << key;
+        EXPECT_EQ(*decoded, record) << key;
+
+        record.set<number>({});
+        EXPECT_FALSE(record.has(number)) << key;
+        EXPECT_TRUE(record.get<number>() == typename ExtendedFieldInfo<number>::Type {}) << key;
+        EXPECT_EQ(record, ExtendedMetadata()) << key;
+        EXPECT_EQ(qHash(record), qHash(ExtendedMetadata())) << key;
+    });
+}
+
+// The full record without one field, built without ever clearing a field.
+ExtendedMetadata fullRecordWithout(ExtendedField left)
+{
+    ExtendedMetadata record;
+    ExtendedMetadata::forEachField([&](auto field) {
+        constexpr ExtendedField number = decltype(field)::value;
+        if (number != left)
+            record.set<number>(valueOf<number>(int(number) + 1));
+    });
+    return record;
+}
+
+TEST(ExtendedMetadataTest, ClearingOneFieldLeavesItsNeighbours)
+{
+    const ExtendedMetadata full = fullRecord();
+    ExtendedMetadata::forEachField([&](auto field) {
+        constexpr ExtendedField number = decltype(field)::value;
+        const char* key = ExtendedMetadata::keyOf(number);
+        const ExtendedMetadata expected = fullRecordWithout(number);
+
+        // Once on a copy that shares the original's values, once on a record of its own.
+        ExtendedMetadata shared = full;
+        shared.set<number>({});
+        expectSameFields(shared, expected, key);
+        EXPECT_EQ(shared, expected) << key;
+        ExtendedMetadata own = fullRecord();
+        own.set<number>({});
+        expectSameFields(own, expected, key);
+
+        own.set<number>(full.get<number>());
+        EXPECT_EQ(own, full) << key << " set again";
+    });
+    EXPECT_EQ(full, fullRecord()) << "the shared original is unchanged";
+}
+
+TEST(ExtendedMetadataTest, OverwritingAFieldKeepsTheOthers)
+{
+    ExtendedMetadata record;
+    record.setMake(QStringLiteral("Maker"));
+    record.setIso(100);
+    record.setLens(QStringLiteral("Wide"));
+    record.setLatitude(48.5);
+    record.setKeywords({ QStringLiteral("sea") });
+
+    ExtendedMetadata copy = record;
+    for (ExtendedMetadata* target : { &record, &copy }) {
+        target->setLens(QStringLiteral("Long"));
+        target->setIso(800);
+        target->setKeywords({ QStringLiteral("sun"), QStringLiteral("sand") });
+        EXPECT_EQ(target->make(), QStringLiteral("Maker"));
+        EXPECT_EQ(target->lens(), QStringLiteral("Long"));
+        EXPECT_EQ(target->iso(), 800);
+        EXPECT_EQ(target->latitude(), 48.5);
+        EXPECT_EQ(target->keywords(), QStringList({ QStringLiteral("sun"), QStringLiteral("sand") }));
+        EXPECT_FALSE(target->model());
+    }
+    EXPECT_EQ(record, copy);
+}
+
+TEST(ExtendedMetadataTest, ChangingACopyLeavesTheOriginal)
+{
+    ExtendedMetadata original;
+    original.setMake(QStringLiteral("Maker"));
+    original.setAperture(2.8);
+    original.setKeywords({ QStringLiteral("sea") });
+    const ExtendedMetadata before = original;
+    const PlistValue encodedBefore = original.toPlist();
+
+    ExtendedMetadata changed = original;
+    changed.setMake(QStringLiteral("Other"));
+    changed.setModel(QStringLiteral("Body"));
+    changed.setAperture(std::nullopt);
+    changed.setKeywords({});
+    EXPECT_EQ(original.make(), QStringLiteral("Maker"));
+    EXPECT_FALSE(original.model());
+    EXPECT_EQ(original.aperture(), 2.8);
+    EXPECT_EQ(original.keywords(), QStringList { QStringLiteral("sea") });
+    EXPECT_EQ(original.toPlist(), encodedBefore);
+    EXPECT_EQ(original, before);
+    EXPECT_NE(changed, original);
+
+    // And the other way round: the copy keeps what it had when the original changes.
+    const ExtendedMetadata copy = changed;
+    changed.setModel(std::nullopt);
+    changed.setMake(std::nullopt);
+    EXPECT_EQ(copy.make(), QStringLiteral("Other"));
+    EXPECT_EQ(copy.model(), QStringLiteral("Body"));
+    EXPECT_EQ(changed, ExtendedMetadata());
+}
+
+TEST(ExtendedMetadataTest, AnEmptyListIsAbsentAndStillWritten)
+{
+    ExtendedMetadata record;
+    record.setPeople({ QStringLiteral("Ann") });
+    record.setPeople({});
+    EXPECT_FALSE(record.has(ExtendedField::people));
+    EXPECT_EQ(record, ExtendedMetadata());
+    EXPECT_EQ(record.toPlist(), ExtendedMetadata().toPlist());
+    EXPECT_EQ(record.toPlist().value("people"), PlistValue(PlistValue::Array {}));
+
+    ExtendedMetadata emptyTexts;
+    emptyTexts.setLocationCreatedEntries(QStringList());
+    EXPECT_TRUE(emptyTexts.has(ExtendedField::locationCreatedEntries))
+        << "an optional list may be present and empty";
+    EXPECT_NE(emptyTexts, ExtendedMetadata());
+}
+
+TEST(ExtendedMetadataTest, ForEachPresentVisitsThePresentFieldsInOrder)
+{
+    ExtendedMetadata record;
+    record.setGpsManual(true);
+    record.setMake(QStringLiteral("Maker"));
+    record.setKeywords({ QStringLiteral("sea") });
+    record.setLatitude(1.0);
+    std::vector<ExtendedField> visited;
+    record.forEachPresent([&](auto field) { visited.push_back(decltype(field)::value); });
+    const std::vector<ExtendedField> expected { ExtendedField::make, ExtendedField::latitude,
+        ExtendedField::keywords, ExtendedField::gpsManual };
+    EXPECT_EQ(visited, expected);
 }
 
 } // namespace

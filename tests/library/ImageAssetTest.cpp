@@ -27,7 +27,7 @@ AssetMetadata picture(qint64 width, qint64 height)
     record.typeDescription = QStringLiteral("JPEG image");
     record.pixelWidth = width;
     record.pixelHeight = height;
-    record.extendedMetadata.edit().orientation = 6;
+    record.extendedMetadata.edit().setOrientation(6);
     return record;
 }
 
@@ -59,9 +59,9 @@ TEST(ImageAssetTest, EveryMetadataChangeGivesANewStamp)
 
     const quint64 second = asset.metadataStamp();
     asset.updateMetadata(
-        [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit().rating = 4; });
+        [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit().setRating(4); });
     EXPECT_NE(asset.metadataStamp(), second);
-    EXPECT_EQ(asset.metadata()->extendedMetadata->rating, 4);
+    EXPECT_EQ(asset.metadata()->extendedMetadata->rating(), 4);
 
     const quint64 third = asset.metadataStamp();
     asset.setLabel(LabelColor::blue);
@@ -155,8 +155,8 @@ TEST(ImageAssetTest, ExtensionOf)
 TEST(ImageAssetTest, ApplyVideoDetails)
 {
     ExtendedMetadata before;
-    before.make = QStringLiteral("Old make");
-    before.altitude = 5.0;
+    before.setMake(QStringLiteral("Old make"));
+    before.setAltitude(5.0);
 
     VideoDetails::Found latitudeOnly;
     latitudeOnly.latitude = 48.1;
@@ -164,21 +164,21 @@ TEST(ImageAssetTest, ApplyVideoDetails)
     latitudeOnly.model = QStringLiteral("Model X");
     ExtendedMetadata record = before;
     ImageAsset::applyVideoDetails(latitudeOnly, record);
-    EXPECT_FALSE(record.latitude);
-    EXPECT_EQ(record.altitude, 5.0);
-    EXPECT_FALSE(record.gpsAltitudeRefPresent);
-    EXPECT_EQ(record.make, QStringLiteral("Old make")) << "absent texts leave fields";
-    EXPECT_EQ(record.model, QStringLiteral("Model X"));
+    EXPECT_FALSE(record.latitude());
+    EXPECT_EQ(record.altitude(), 5.0);
+    EXPECT_FALSE(record.gpsAltitudeRefPresent());
+    EXPECT_EQ(record.make(), QStringLiteral("Old make")) << "absent texts leave fields";
+    EXPECT_EQ(record.model(), QStringLiteral("Model X"));
 
     VideoDetails::Found position;
     position.latitude = 48.1;
     position.longitude = 11.5;
     record = before;
     ImageAsset::applyVideoDetails(position, record);
-    EXPECT_EQ(record.latitude, 48.1);
-    EXPECT_EQ(record.longitude, 11.5);
-    EXPECT_EQ(record.altitude, 5.0);
-    EXPECT_FALSE(record.gpsAltitudeRefPresent);
+    EXPECT_EQ(record.latitude(), 48.1);
+    EXPECT_EQ(record.longitude(), 11.5);
+    EXPECT_EQ(record.altitude(), 5.0);
+    EXPECT_FALSE(record.gpsAltitudeRefPresent());
 
     VideoDetails::Found full = position;
     full.altitude = -12.5;
@@ -188,12 +188,12 @@ TEST(ImageAssetTest, ApplyVideoDetails)
     full.firmware = QStringLiteral("fw 2");
     record = before;
     ImageAsset::applyVideoDetails(full, record);
-    EXPECT_EQ(record.altitude, -12.5);
-    EXPECT_EQ(record.gpsAltitudeRefPresent, true);
-    EXPECT_EQ(record.make, QStringLiteral("Maker"));
-    EXPECT_EQ(record.software, QStringLiteral("1.0"));
-    EXPECT_EQ(record.lens, QStringLiteral("Wide"));
-    EXPECT_EQ(record.videoFirmware, QStringLiteral("fw 2"));
+    EXPECT_EQ(record.altitude(), -12.5);
+    EXPECT_EQ(record.gpsAltitudeRefPresent(), true);
+    EXPECT_EQ(record.make(), QStringLiteral("Maker"));
+    EXPECT_EQ(record.software(), QStringLiteral("1.0"));
+    EXPECT_EQ(record.lens(), QStringLiteral("Wide"));
+    EXPECT_EQ(record.videoFirmware(), QStringLiteral("fw 2"));
 }
 
 TEST(ImageAssetTest, StampsFromSeveralThreadsAreNeverZero)

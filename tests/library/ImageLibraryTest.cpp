@@ -322,7 +322,9 @@ TEST_F(SelectionTest, DisplayedRowsAndEdges)
 TEST_F(SelectionTest, GridPlayback)
 {
     Items media { picture("clip.mov", {}, std::nullopt, MediaKind::video),
-        picture("broken.mov", [](ExtendedMetadata& m) { m.videoPlayable = false; }, std::nullopt, MediaKind::video),
+        picture(
+            "broken.mov", [](ExtendedMetadata& m) { m.setVideoPlayable(false); }, std::nullopt,
+            MediaKind::video),
         test::unread("unread.mov") };
     library.assets.set(media);
     library.toggleGridPlaying(media[1].id());

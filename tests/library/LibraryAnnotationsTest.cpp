@@ -36,7 +36,7 @@ struct Fixture {
 
 TEST(LibraryAnnotationsTest, RatingMarksPendingOnlyWhenTheShownRatingChanges)
 {
-    const ImageAsset rated = picture("a.jpg", [](ExtendedMetadata& m) { m.rating = 3; });
+    const ImageAsset rated = picture("a.jpg", [](ExtendedMetadata& m) { m.setRating(3); });
     const ImageAsset unrated = picture("b.jpg");
     const ImageAsset movie = picture("c.mov", {}, std::nullopt, MediaKind::video);
     Fixture f({ rated, unrated, movie });
@@ -72,7 +72,7 @@ TEST(LibraryAnnotationsTest, RatingMarksPendingOnlyWhenTheShownRatingChanges)
 
 TEST(LibraryAnnotationsTest, RotationTurnsAndReturnsToTheFile)
 {
-    const ImageAsset jpeg = picture("a.jpg", [](ExtendedMetadata& m) { m.orientation = 1; });
+    const ImageAsset jpeg = picture("a.jpg", [](ExtendedMetadata& m) { m.setOrientation(1); });
     Fixture f({ jpeg });
     const QList<int> expected { 6, 3, 8 };
     for (int turn = 0; turn < 3; ++turn) {
@@ -93,7 +93,7 @@ TEST(LibraryAnnotationsTest, RotationTurnsAndReturnsToTheFile)
 
 TEST(LibraryAnnotationsTest, RotationByFileType)
 {
-    const ImageAsset odd = picture("odd.jpg", [](ExtendedMetadata& m) { m.orientation = 42; });
+    const ImageAsset odd = picture("odd.jpg", [](ExtendedMetadata& m) { m.setOrientation(42); });
     const ImageAsset png = picture("b.png");
     const ImageAsset heic = picture("c.heic");
     const ImageAsset movie = picture("d.mov", {}, std::nullopt, MediaKind::video);
@@ -117,10 +117,10 @@ TEST(LibraryAnnotationsTest, RotationByFileType)
 TEST(LibraryAnnotationsTest, GPSTrustChoices)
 {
     const ImageAsset plain = picture("a.jpg");
-    const ImageAsset fileTrusts = picture("b.jpg", [](ExtendedMetadata& m) { m.gpsTrustInFile = "TRUST"; });
+    const ImageAsset fileTrusts = picture("b.jpg", [](ExtendedMetadata& m) { m.setGpsTrustInFile("TRUST"); });
     const ImageAsset stored = picture("c.jpg", [](ExtendedMetadata& m) {
-        m.gpsTrustInFile = "Trust";
-        m.gpsTrustChoice = "dontTrust";
+        m.setGpsTrustInFile("Trust");
+        m.setGpsTrustChoice("dontTrust");
     });
     Fixture f({ plain, fileTrusts, stored });
 
@@ -128,20 +128,20 @@ TEST(LibraryAnnotationsTest, GPSTrustChoices)
     EXPECT_FALSE(f.library.undoAction.get());
 
     f.library.setGPSTrust({ fileTrusts.id() }, GPSTrustChoice::follow);
-    EXPECT_EQ(f.now(fileTrusts).extendedMetadata()->gpsTrustChoice, QStringLiteral("follow"));
+    EXPECT_EQ(f.now(fileTrusts).extendedMetadata()->gpsTrustChoice(), QStringLiteral("follow"));
     EXPECT_EQ(f.pending(fileTrusts), Fields { MetaField::gpsTrust });
     EXPECT_NE(f.now(fileTrusts).metadataStamp(), fileTrusts.metadataStamp());
 
     f.library.pendingEmbedFields.set({ { stored.id(), { MetaField::gpsTrust, MetaField::rating } } });
     f.library.setGPSTrust({ stored.id() }, GPSTrustChoice::trust);
-    EXPECT_FALSE(f.now(stored).extendedMetadata()->gpsTrustChoice);
+    EXPECT_FALSE(f.now(stored).extendedMetadata()->gpsTrustChoice());
     EXPECT_EQ(f.pending(stored), Fields { MetaField::rating });
     const std::uint64_t before = f.library.undoGeneration;
     f.library.setGPSTrust({ stored.id() }, GPSTrustChoice::trust); // the file trusts it already
     EXPECT_EQ(f.library.undoGeneration, before);
 
     f.library.setGPSTrust({ plain.id() }, GPSTrustChoice::dontTrust);
-    EXPECT_EQ(f.now(plain).extendedMetadata()->gpsTrustChoice, QStringLiteral("dontTrust"));
+    EXPECT_EQ(f.now(plain).extendedMetadata()->gpsTrustChoice(), QStringLiteral("dontTrust"));
     EXPECT_EQ(f.pending(plain), Fields { MetaField::gpsTrust });
 }
 
@@ -163,11 +163,13 @@ TEST(LibraryAnnotationsTest, GPSTrustOnAnUnreadItemChangesNothing)
 
 TEST(LibraryAnnotationsTest, StoredGPSChoicesAreReadWithoutRegardToCase)
 {
-    const ImageAsset upper = picture("a.jpg", [](ExtendedMetadata& m) { m.gpsTrustChoice = "Trust"; });
-    const ImageAsset lower = picture("b.jpg", [](ExtendedMetadata& m) { m.gpsTrustChoice = "trust"; });
-    const ImageAsset shouting = picture("c.jpg", [](ExtendedMetadata& m) { m.gpsTrustChoice = "DONTTRUST"; });
-    const ImageAsset follows = picture("d.jpg", [](ExtendedMetadata& m) { m.gpsTrustChoice = "follow"; });
-    const ImageAsset fromFile = picture("e.jpg", [](ExtendedMetadata& m) { m.gpsTrustInFile = "dontTrust"; });
+    const ImageAsset upper = picture("a.jpg", [](ExtendedMetadata& m) { m.setGpsTrustChoice("Trust"); });
+    const ImageAsset lower = picture("b.jpg", [](ExtendedMetadata& m) { m.setGpsTrustChoice("trust"); });
+    const ImageAsset shouting
+        = picture("c.jpg", [](ExtendedMetadata& m) { m.setGpsTrustChoice("DONTTRUST"); });
+    const ImageAsset follows = picture("d.jpg", [](ExtendedMetadata& m) { m.setGpsTrustChoice("follow"); });
+    const ImageAsset fromFile
+        = picture("e.jpg", [](ExtendedMetadata& m) { m.setGpsTrustInFile("dontTrust"); });
     Fixture f({ upper, lower, shouting, follows, fromFile, unread("f.jpg") });
 
     EXPECT_EQ(f.library.gpsTrustMenuState({ upper.id(), lower.id() }), GPSTrustChoice::trust);
@@ -204,7 +206,7 @@ TEST(LibraryAnnotationsTest, LabelsLiveInTheItem)
 
 TEST(LibraryAnnotationsTest, CaptionAgainstTheFile)
 {
-    const ImageAsset item = picture("a.jpg", [](ExtendedMetadata& m) { m.caption = "Sea"; });
+    const ImageAsset item = picture("a.jpg", [](ExtendedMetadata& m) { m.setCaption("Sea"); });
     Fixture f({ item });
     f.library.setCaption(QStringLiteral("Sea"), { item.id() });
     EXPECT_EQ(f.library.editedCaptions->value(item.id()), QStringLiteral("Sea"));
@@ -258,8 +260,8 @@ TEST(LibraryAnnotationsTest, TextFieldsAndTheCountryCodeFilter)
 TEST(LibraryAnnotationsTest, ListAddRemoveAndReplace)
 {
     const ImageAsset item = picture("a.jpg", [](ExtendedMetadata& m) {
-        m.keywords = { "beach" };
-        m.people = { "beach" };
+        m.setKeywords({ "beach" });
+        m.setPeople({ "beach" });
     });
     Fixture f({ item });
     QStringList offered;
@@ -302,8 +304,8 @@ TEST(LibraryAnnotationsTest, LocationShownComparesTextPartsForPending)
     ShownPlace paris;
     paris.city = QStringLiteral("Paris");
     paris.origin = 0;
-    const ImageAsset item
-        = picture("a.jpg", [&paris](ExtendedMetadata& m) { m.locationShown = QList<ShownPlace> { paris }; });
+    const ImageAsset item = picture(
+        "a.jpg", [&paris](ExtendedMetadata& m) { m.setLocationShown(QList<ShownPlace> { paris }); });
     Fixture f({ item });
     ShownPlace moved = paris;
     moved.origin.reset();

@@ -16,11 +16,11 @@ TEST(LibraryEditsTest, EffectiveValuesPreferTheEdit)
 {
     ImageLibrary library;
     const ImageAsset item = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) {
-        m.caption = QStringLiteral("From file");
-        m.title = QStringLiteral("File title");
-        m.keywords = QStringList { "k1" };
-        m.rating = 2;
-        m.orientation = 6;
+        m.setCaption(QStringLiteral("From file"));
+        m.setTitle(QStringLiteral("File title"));
+        m.setKeywords(QStringList { "k1" });
+        m.setRating(2);
+        m.setOrientation(6);
     });
     library.assets.set({ item });
     EXPECT_EQ(library.effectiveCaption(item), QStringLiteral("From file"));
@@ -48,10 +48,11 @@ TEST(LibraryEditsTest, EffectiveValuesPreferTheEdit)
 
 TEST(LibraryEditsTest, FileCaptionPlaceholdersReadAsNone)
 {
-    const ImageAsset blank = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral(" \n"); });
+    const ImageAsset blank
+        = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) { m.setCaption(QStringLiteral(" \n")); });
     const ImageAsset drone = picture(QStringLiteral("b.jpg"), [](ExtendedMetadata& m) {
-        m.caption = QStringLiteral("default");
-        m.make = QStringLiteral("dji");
+        m.setCaption(QStringLiteral("default"));
+        m.setMake(QStringLiteral("dji"));
     });
     EXPECT_FALSE(EditSnapshot::noEdits().caption(blank));
     EXPECT_FALSE(EditSnapshot::noEdits().caption(drone));
@@ -64,13 +65,13 @@ TEST(LibraryEditsTest, CatalogOnlyChanges)
 {
     ImageLibrary library;
     const ImageAsset item = picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) {
-        m.rating = 3;
-        m.orientation = 1;
-        m.caption = QStringLiteral("Caf\u00e9");
+        m.setRating(3);
+        m.setOrientation(1);
+        m.setCaption(QStringLiteral("Caf\u00e9"));
         ShownPlace place;
         place.city = QStringLiteral("Paris");
         place.origin = 0;
-        m.locationShown = QList<ShownPlace> { place };
+        m.setLocationShown(QList<ShownPlace> { place });
     });
     EXPECT_FALSE(library.hasCatalogOnlyChanges(item));
 
@@ -115,11 +116,11 @@ TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
 {
     auto positioned = [](const QString& model, std::optional<bool> flagged) {
         return picture(model, [model, flagged](ExtendedMetadata& m) {
-            m.make = QStringLiteral(" Acme\n");
-            m.model = model;
-            m.latitude = 48.1;
-            m.longitude = 11.5;
-            m.gpsFixInvalid = flagged;
+            m.setMake(QStringLiteral(" Acme\n"));
+            m.setModel(model);
+            m.setLatitude(48.1);
+            m.setLongitude(11.5);
+            m.setGpsFixInvalid(flagged);
         });
     };
     ImageLibrary::Items items;
@@ -131,7 +132,8 @@ TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
         items << positioned(QStringLiteral("Mixed"), true);
     items << positioned(QStringLiteral("Mixed"), false);
     items << positioned(QStringLiteral("Unmarked"), std::nullopt);
-    items << picture(QStringLiteral("NoPosition"), [](ExtendedMetadata& m) { m.model = QStringLiteral("Cam"); });
+    items << picture(
+        QStringLiteral("NoPosition"), [](ExtendedMetadata& m) { m.setModel(QStringLiteral("Cam")); });
     items << unread(QStringLiteral("unread.jpg"));
 
     const auto key = [](const char* model) { return GPSDevices::key(QStringLiteral("Acme"), QString::fromLatin1(model)); };
@@ -152,9 +154,9 @@ TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
     EXPECT_TRUE(library.gpsFixFlagged(items[0])); // before the first census comes back
     EXPECT_FALSE(library.gpsFixFlagged(items.last()));
     const ImageAsset drone = picture(QStringLiteral("dji.jpg"), [](ExtendedMetadata& m) {
-        m.make = QStringLiteral("DJI");
-        m.model = QStringLiteral("FC3582");
-        m.gpsFixInvalid = true;
+        m.setMake(QStringLiteral("DJI"));
+        m.setModel(QStringLiteral("FC3582"));
+        m.setGpsFixInvalid(true);
     });
     EXPECT_FALSE(library.gpsFixFlagged(drone));
 }

@@ -157,8 +157,8 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     stale.pixelHeight = 3000;
     stale.sizeBytes = 1;
     ExtendedMetadata ext;
-    ext.make = QStringLiteral("Kept Make");
-    ext.gpsTrustChoice = QStringLiteral("trust");
+    ext.setMake(QStringLiteral("Kept Make"));
+    ext.setGpsTrustChoice(QStringLiteral("trust"));
     stale.extendedMetadata = ext;
     item.setMetadata(stale);
     item.setNoPicture(FileStamp { 1, 1 });
@@ -190,8 +190,8 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     ASSERT_TRUE(now.extendedMetadata());
     // The record is read anew from the file, which names no make; the user's GPS
     // trust choice, which no file gives, stays.
-    EXPECT_FALSE(now.extendedMetadata()->make.has_value());
-    EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice, QStringLiteral("trust"));
+    EXPECT_FALSE(now.extendedMetadata()->make().has_value());
+    EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice(), QStringLiteral("trust"));
     ASSERT_TRUE(now.fileStamp());
     EXPECT_EQ(now.fileStamp()->size, QFileInfo(path).size());
     EXPECT_TRUE(now.identity().has_value());

@@ -244,12 +244,12 @@ TEST(LibrarySelectionFactsTest, TileDetailValuesPreferEdits)
 {
     ImageLibrary library;
     const ImageAsset asset = picture("IMG_1.jpg", [](ExtendedMetadata& m) {
-        m.rating = 2;
-        m.title = QStringLiteral("File title");
-        m.caption = QStringLiteral("File caption");
-        m.people = QStringList { QStringLiteral("Ann") };
-        m.orientation = 1;
-        m.captureSubseconds = QStringLiteral("25");
+        m.setRating(2);
+        m.setTitle(QStringLiteral("File title"));
+        m.setCaption(QStringLiteral("File caption"));
+        m.setPeople(QStringList { QStringLiteral("Ann") });
+        m.setOrientation(1);
+        m.setCaptureSubseconds(QStringLiteral("25"));
     });
     library.assets.set({ asset });
     library.editedRatings.set({ { asset.id(), 5 } });
@@ -296,19 +296,19 @@ TEST(LibrarySelectionFactsTest, TileDetailValuesOfCaptureLocationAndDuration)
     const ImageAsset clip = picture(
         "clip.mp4",
         [](ExtendedMetadata& m) {
-            m.duration = 12.5;
-            m.captureClock = QStringLiteral("2023:05:01 10:20:30");
-            m.captureOffset = QStringLiteral("+02:00");
-            m.latitude = 47.0;
-            m.longitude = 8.0;
-            m.gpsTrustChoice = QStringLiteral("trust");
+            m.setDuration(12.5);
+            m.setCaptureClock(QStringLiteral("2023:05:01 10:20:30"));
+            m.setCaptureOffset(QStringLiteral("+02:00"));
+            m.setLatitude(47.0);
+            m.setLongitude(8.0);
+            m.setGpsTrustChoice(QStringLiteral("trust"));
         },
         std::nullopt, MediaKind::video);
     const ImageAsset distrusted = picture("b.jpg", [](ExtendedMetadata& m) {
-        m.duration = 3.0;
-        m.latitude = 47.0;
-        m.longitude = 8.0;
-        m.gpsTrustChoice = QStringLiteral("dontTrust");
+        m.setDuration(3.0);
+        m.setLatitude(47.0);
+        m.setLongitude(8.0);
+        m.setGpsTrustChoice(QStringLiteral("dontTrust"));
     });
     library.assets.set({ clip, distrusted });
 
@@ -327,11 +327,11 @@ TEST(LibrarySelectionFactsTest, TileDetailValuesOfCaptureLocationAndDuration)
 TEST(LibrarySelectionFactsTest, SourceDevice)
 {
     ExtendedMetadata phone;
-    phone.make = QStringLiteral("Apple");
-    phone.model = QStringLiteral("iPhone 12");
+    phone.setMake(QStringLiteral("Apple"));
+    phone.setModel(QStringLiteral("iPhone 12"));
     EXPECT_EQ(ImageLibrary::sourceDevice(&phone), QStringLiteral("Apple iPhone 12"));
     ExtendedMetadata gopro;
-    gopro.videoFirmware = QStringLiteral("HD9.01.01.60.00");
+    gopro.setVideoFirmware(QStringLiteral("HD9.01.01.60.00"));
     EXPECT_EQ(ImageLibrary::sourceDevice(&gopro), QStringLiteral("GoPro HERO9 Black"));
     const ExtendedMetadata nothing;
     EXPECT_EQ(ImageLibrary::sourceDevice(&nothing), std::nullopt);

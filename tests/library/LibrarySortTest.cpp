@@ -18,7 +18,8 @@ Items rated(const QList<int>& ratings)
     Items items;
     for (qsizetype i = 0; i < ratings.size(); ++i) {
         const int r = ratings[i];
-        items << picture(QStringLiteral("r%1-%2").arg(r).arg(i), [r](ExtendedMetadata& m) { m.rating = r; });
+        items << picture(
+            QStringLiteral("r%1-%2").arg(r).arg(i), [r](ExtendedMetadata& m) { m.setRating(r); });
     }
     return items;
 }
@@ -94,7 +95,7 @@ TEST_F(LibrarySortTest, ItemsAddedOrRemovedDuringASortKeepTheirPlaceRules)
     // Before the result arrives: one item leaves, one arrives.
     Items changed = library.assets.get();
     changed.removeAt(0);
-    changed.append(picture(QStringLiteral("new"), [](ExtendedMetadata& m) { m.rating = 0; }));
+    changed.append(picture(QStringLiteral("new"), [](ExtendedMetadata& m) { m.setRating(0); }));
     library.assets.set(changed);
     ASSERT_TRUE(settled());
     EXPECT_EQ(order().last(), QStringLiteral("new"));

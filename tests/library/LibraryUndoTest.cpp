@@ -39,7 +39,7 @@ struct State {
             s.paths << asset.path();
             s.labels.insert(asset.id(), asset.label());
             s.gpsChoices.insert(asset.id(),
-                asset.extendedMetadata() ? asset.extendedMetadata()->gpsTrustChoice : std::nullopt);
+                asset.extendedMetadata() ? asset.extendedMetadata()->gpsTrustChoice() : std::nullopt);
         }
         s.ratings = library.editedRatings;
         s.orientations = library.editedOrientations;
@@ -65,11 +65,11 @@ void expectOneSlot(const ImageLibrary& library)
 struct Fixture {
     ImageLibrary library;
     ImageAsset a = picture("a.jpg", [](ExtendedMetadata& m) {
-        m.rating = 2;
-        m.caption = "file caption";
-        m.gpsTrustInFile = "trust";
+        m.setRating(2);
+        m.setCaption("file caption");
+        m.setGpsTrustInFile("trust");
     });
-    ImageAsset b = picture("b.jpg", [](ExtendedMetadata& m) { m.title = "file title"; });
+    ImageAsset b = picture("b.jpg", [](ExtendedMetadata& m) { m.setTitle("file title"); });
     ImageAsset c = picture("c.png");
     ImageAsset d = picture("d.heic");
     Fixture()

@@ -38,6 +38,16 @@ TEST(MetaFieldTest, RawValuesMatchExactly)
 
 TEST(MetaFieldTest, PathsReachTheSameNamedFieldOnly)
 {
+    // A record whose every text and list tells its own field name.
+    ExtendedMetadata record;
+    ExtendedMetadata::forEachField([&](auto number) {
+        using Type = typename ExtendedFieldInfo<decltype(number)::value>::Type;
+        const QString key = QString::fromLatin1(ExtendedMetadata::keyOf(decltype(number)::value));
+        if constexpr (std::is_same_v<Type, ExtendedFieldTypes::Text>)
+            record.set<decltype(number)::value>(key);
+        else if constexpr (std::is_same_v<Type, ExtendedFieldTypes::List>)
+            record.set<decltype(number)::value>(QStringList { key });
+    });
     int texts = 0;
     int lists = 0;
     for (MetaField field : MetaFields::allCases()) {
@@ -45,19 +55,13 @@ TEST(MetaFieldTest, PathsReachTheSameNamedFieldOnly)
         const auto textPath = MetaFields::textKeyPath(field);
         const auto listPath = MetaFields::listKeyPath(field);
         EXPECT_FALSE(textPath && listPath) << raw.toStdString();
-        ExtendedMetadata record;
         if (textPath) {
             ++texts;
-            record.*textPath = QStringLiteral("written");
-            const PlistValue::Dictionary stored = record.toPlist().toDictionary();
-            EXPECT_EQ(stored.value(raw), PlistValue("written")) << raw.toStdString();
-            EXPECT_EQ(stored.size(), 7) << raw.toStdString() << ": only that field changed";
+            EXPECT_EQ((record.*textPath)(), raw) << raw.toStdString();
         }
         if (listPath) {
             ++lists;
-            record.*listPath = QStringList { QStringLiteral("entry") };
-            EXPECT_EQ(record.toPlist().value(raw), PlistValue(PlistValue::Array { "entry" }))
-                << raw.toStdString();
+            EXPECT_EQ((record.*listPath)(), QStringList { raw }) << raw.toStdString();
         }
     }
     EXPECT_EQ(texts, 28);
@@ -70,14 +74,6 @@ TEST(MetaFieldTest, PathsReachTheSameNamedFieldOnly)
     }
     EXPECT_TRUE(MetaFields::textKeyPath(MetaField::keywords) == nullptr);
     EXPECT_TRUE(MetaFields::listKeyPath(MetaField::title) == nullptr);
-
-    ExtendedMetadata record;
-    record.*MetaFields::textKeyPath(MetaField::city) = QStringLiteral("Lyon");
-    EXPECT_EQ(record.city, QStringLiteral("Lyon"));
-    EXPECT_FALSE(record.contactCity);
-    record.*MetaFields::textKeyPath(MetaField::contactCity) = QStringLiteral("Paris");
-    EXPECT_EQ(record.city, QStringLiteral("Lyon"));
-    EXPECT_EQ(record.contactCity, QStringLiteral("Paris"));
 }
 
 TEST(MetaFieldTest, CodedAsItsRawValue)

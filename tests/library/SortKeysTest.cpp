@@ -36,10 +36,10 @@ void expectConsistent(const Items& items, SortField field, const EditSnapshot& e
 TEST(SortKeysTest, TextKindMissingFirstAscendingLastDescendingAndStable)
 {
     const Items items {
-        picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral("beta"); }),
+        picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& m) { m.setCaption(QStringLiteral("beta")); }),
         picture(QStringLiteral("b.jpg")),
-        picture(QStringLiteral("c.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral("Alpha"); }),
-        picture(QStringLiteral("d.jpg"), [](ExtendedMetadata& m) { m.caption = QStringLiteral(" "); }),
+        picture(QStringLiteral("c.jpg"), [](ExtendedMetadata& m) { m.setCaption(QStringLiteral("Alpha")); }),
+        picture(QStringLiteral("d.jpg"), [](ExtendedMetadata& m) { m.setCaption(QStringLiteral(" ")); }),
     };
     EXPECT_EQ(sortedNames(items, SortField::caption, true),
         (QStringList { "b.jpg", "d.jpg", "c.jpg", "a.jpg" }));
@@ -72,27 +72,27 @@ TEST(SortKeysTest, NumberAndLastKinds)
         QStringList descending;
     } cases[] = {
         { SortField::iso,
-            { [](auto& m) { m.iso = 400; }, [](auto&) {}, [](auto& m) { m.iso = 100; }, [](auto& m) { m.iso = 3200; },
-                [](auto&) {} },
+            { [](auto& m) { m.setIso(400); }, [](auto&) {}, [](auto& m) { m.setIso(100); },
+                [](auto& m) { m.setIso(3200); }, [](auto&) {} },
             { "1", "4", "2", "0", "3" }, { "3", "0", "2", "1", "4" } },
         // Ratings: rejected, unrated, then stars; out-of-range values clamp.
         { SortField::rating,
-            { [](auto& m) { m.rating = 7; }, [](auto& m) { m.rating = -1; }, [](auto& m) { m.rating = -3; },
-                [](auto& m) { m.rating = 3; }, [](auto&) {} },
+            { [](auto& m) { m.setRating(7); }, [](auto& m) { m.setRating(-1); },
+                [](auto& m) { m.setRating(-3); }, [](auto& m) { m.setRating(3); }, [](auto&) {} },
             { "1", "2", "4", "3", "0" }, { "0", "3", "2", "4", "1" } },
         // Endless loops (0) come after every count; missing counts first.
         { SortField::loopCount,
-            { [](auto& m) { m.loopCount = 0; }, [](auto& m) { m.loopCount = 2; }, [](auto&) {},
-                [](auto& m) { m.loopCount = 1; }, [](auto& m) { m.loopCount = 5; } },
+            { [](auto& m) { m.setLoopCount(0); }, [](auto& m) { m.setLoopCount(2); }, [](auto&) {},
+                [](auto& m) { m.setLoopCount(1); }, [](auto& m) { m.setLoopCount(5); } },
             { "2", "3", "1", "4", "0" }, { "0", "4", "1", "3", "2" } },
         // A NaN is no value: it sorts as missing, never breaking the order.
         { SortField::aperture,
-            { [](auto& m) { m.aperture = 2.8; }, [](auto& m) { m.aperture = std::nan(""); },
-                [](auto& m) { m.aperture = 1.4; }, [](auto&) {}, [](auto& m) { m.aperture = 16.0; } },
+            { [](auto& m) { m.setAperture(2.8); }, [](auto& m) { m.setAperture(std::nan("")); },
+                [](auto& m) { m.setAperture(1.4); }, [](auto&) {}, [](auto& m) { m.setAperture(16.0); } },
             { "1", "3", "2", "0", "4" }, { "4", "0", "2", "1", "3" } },
         { SortField::hasAlpha,
-            { [](auto& m) { m.hasAlpha = true; }, [](auto&) {}, [](auto& m) { m.hasAlpha = false; }, [](auto&) {},
-                [](auto& m) { m.hasAlpha = true; } },
+            { [](auto& m) { m.setHasAlpha(true); }, [](auto&) {}, [](auto& m) { m.setHasAlpha(false); },
+                [](auto&) {}, [](auto& m) { m.setHasAlpha(true); } },
             { "1", "3", "2", "0", "4" }, { "0", "4", "2", "1", "3" } },
     };
     for (const auto& c : cases) {
@@ -108,10 +108,10 @@ TEST(SortKeysTest, NumberAndLastKinds)
 TEST(SortKeysTest, RatingsAboveFiveSortAsFiveStars)
 {
     const Items items {
-        picture(QStringLiteral("seven"), [](ExtendedMetadata& m) { m.rating = 7; }),
-        picture(QStringLiteral("five"), [](ExtendedMetadata& m) { m.rating = 5; }),
-        picture(QStringLiteral("four"), [](ExtendedMetadata& m) { m.rating = 4; }),
-        picture(QStringLiteral("editedNine"), [](ExtendedMetadata& m) { m.rating = 1; }),
+        picture(QStringLiteral("seven"), [](ExtendedMetadata& m) { m.setRating(7); }),
+        picture(QStringLiteral("five"), [](ExtendedMetadata& m) { m.setRating(5); }),
+        picture(QStringLiteral("four"), [](ExtendedMetadata& m) { m.setRating(4); }),
+        picture(QStringLiteral("editedNine"), [](ExtendedMetadata& m) { m.setRating(1); }),
     };
     EditSnapshot edits;
     edits.ratings.insert(items[3].id(), 9);
@@ -180,7 +180,7 @@ TEST(SortKeysTest, OrientationOrderAndMissingLast)
 {
     Items items;
     for (int value : { 5, 4, 7, 2, 8, 3, 6, 1 })
-        items << picture(QString::number(value), [value](ExtendedMetadata& m) { m.orientation = value; });
+        items << picture(QString::number(value), [value](ExtendedMetadata& m) { m.setOrientation(value); });
     items << picture(QStringLiteral("none"));
     EXPECT_EQ(sortedNames(items, SortField::orientation, true),
         (QStringList { "1", "6", "3", "8", "2", "7", "4", "5", "none" }));
@@ -193,9 +193,9 @@ TEST(SortKeysTest, CaptureMomentsFromTheInstalledService)
     LibraryServices& services = LibraryServices::shared();
     const auto saved = services.captureMoment;
     services.captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
-        if (!m || !m->title)
+        if (!m || !m->title())
             return std::nullopt;
-        const QStringList parts = m->title->split(QLatin1Char(' '));
+        const QStringList parts = m->title()->split(QLatin1Char(' '));
         CaptureMomentKeys keys;
         if (parts[0] != QLatin1String("-"))
             keys.utc = parts[0].toLongLong();
@@ -205,7 +205,7 @@ TEST(SortKeysTest, CaptureMomentsFromTheInstalledService)
         return keys;
     };
     auto at = [](const char* title) {
-        return [title](ExtendedMetadata& m) { m.title = QString::fromLatin1(title); };
+        return [title](ExtendedMetadata& m) { m.setTitle(QString::fromLatin1(title)); };
     };
     const Items items {
         picture(QStringLiteral("noMoment")),
@@ -241,10 +241,12 @@ TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
     EXPECT_EQ(sortedNames(items, SortField::fileStatus, true, edits), (QStringList { "blue", "grey", "red", "none" }));
 
     const Items media {
-        picture(QStringLiteral("song.mp3"), [](auto& m) { m.audioArtist = QStringLiteral("Zed"); }, std::nullopt,
-            MediaKind::audio),
-        picture(QStringLiteral("clip.mov"), [](auto& m) { m.audioArtist = QStringLiteral("Abe"); }, std::nullopt,
-            MediaKind::video),
+        picture(
+            QStringLiteral("song.mp3"), [](auto& m) { m.setAudioArtist(QStringLiteral("Zed")); },
+            std::nullopt, MediaKind::audio),
+        picture(
+            QStringLiteral("clip.mov"), [](auto& m) { m.setAudioArtist(QStringLiteral("Abe")); },
+            std::nullopt, MediaKind::video),
     };
     // A video's artist tag does not count.
     EXPECT_EQ(sortedNames(media, SortField::artist, true), (QStringList { "clip.mov", "song.mp3" }));
@@ -253,8 +255,14 @@ TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
 TEST(SortKeysTest, KeywordListsKeepTheirStoredOrder)
 {
     const Items items {
-        picture(QStringLiteral("ba"), [](auto& m) { m.keywords = QStringList { "b", "a" }; }),
-        picture(QStringLiteral("ab"), [](auto& m) { m.keywords = QStringList { "a", "z" }; }),
+        picture(QStringLiteral("ba"),
+            [](auto& m) {
+                m.setKeywords(QStringList { "b", "a" });
+            }),
+        picture(QStringLiteral("ab"),
+            [](auto& m) {
+                m.setKeywords(QStringList { "a", "z" });
+            }),
     };
     EXPECT_EQ(sortedNames(items, SortField::keywords, true), (QStringList { "ab", "ba" }));
     EditSnapshot edits;
@@ -265,7 +273,7 @@ TEST(SortKeysTest, KeywordListsKeepTheirStoredOrder)
 TEST(SortKeysTest, ShownSizeAndSaturatedDimensions)
 {
     Items items {
-        picture(QStringLiteral("turned"), [](auto& m) { m.orientation = 6; }),
+        picture(QStringLiteral("turned"), [](auto& m) { m.setOrientation(6); }),
         picture(QStringLiteral("upright")),
         unread(QStringLiteral("unread.jpg")),
     };
