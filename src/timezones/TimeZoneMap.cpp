@@ -358,8 +358,9 @@ struct TimeZoneMap::Polygon {
     }
 };
 
-struct TimeZoneMap::Row {
-    std::uint32_t roots[kGridSide] = {}; // the node of each cell, west to east
+// A cell whose answer changes inside it, while it is made. Cells with one
+// answer all over take no memory: their slot holds the answer.
+struct TimeZoneMap::Cell {
     std::vector<std::uint32_t> nodes;
     // Per list: its length, then box, class (a Hit, or kTest) and answer per polygon.
     std::vector<std::uint32_t> lists;
@@ -545,7 +546,7 @@ bool TimeZoneMap::load()
     if (!m_bands.empty()) {
         m_gridShift = m_precision - kGridBits;
         m_stripShift = std::max(0, m_gridShift - 6);
-        m_rows = std::make_unique<std::atomic<const Row*>[]>(kGridSide);
+        m_cells = std::make_unique<std::atomic<std::uintptr_t>[]>(std::size_t(kGridSide) * kGridSide);
         // The answers: every zone record a box refers to, by offset.
         for (const Box& box : m_boxes)
             m_answerRecords.push_back(box.meta);
@@ -564,10 +565,13 @@ bool TimeZoneMap::load()
 
 TimeZoneMap::~TimeZoneMap()
 {
-    if (!m_rows)
+    if (!m_cells)
         return;
-    for (int i = 0; i < kGridSide; ++i)
-        delete m_rows[i].load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < std::size_t(kGridSide) * kGridSide; ++i) {
+        const std::uintptr_t slot = m_cells[i].load(std::memory_order_relaxed);
+        if (slot && !(slot & 1))
+            delete[] reinterpret_cast<const std::uint32_t*>(slot);
+    }
 }
 
 std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> TimeZoneMap::points(const Box& box) const
@@ -712,7 +716,7 @@ std::optional<QString> TimeZoneMap::zoneByWalking(double latitude, double longit
 
 std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) const
 {
-    if (!m_rows)
+    if (!m_cells)
         return zoneByWalking(latitude, longitude);
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90
         || std::fabs(longitude) > 180)
@@ -723,23 +727,31 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     const std::int64_t half = std::int64_t(1) << (m_precision - 1);
     const std::int64_t row = std::min<std::int64_t>((lat + half) >> m_gridShift, kGridSide - 1);
     const std::int64_t column = std::min<std::int64_t>((lon + half) >> m_gridShift, kGridSide - 1);
-    const Row& r = gridRow(std::size_t(row));
+    const std::size_t index = std::size_t(row * kGridSide + column);
+    std::uintptr_t slot = m_cells[index].load(std::memory_order_acquire);
+    if (!slot)
+        slot = makeCell(index);
+    if (slot & 1)
+        return m_answers[slot >> 1];
+    // A made cell in one block: where its lists start, its own node, its other nodes, its lists.
+    const auto* block = reinterpret_cast<const std::uint32_t*>(slot);
+    const std::uint32_t* nodes = block + 2;
     std::int64_t latLo = -half + (row << m_gridShift);
     std::int64_t lonLo = -half + (column << m_gridShift);
     int shift = m_gridShift;
-    std::uint32_t node = r.roots[column];
+    std::uint32_t node = block[1];
     while ((node & kTagMask) == kChildren) {
         shift -= 2;
         const std::int64_t i = std::min<std::int64_t>((lat - latLo) >> shift, 3);
         const std::int64_t j = std::min<std::int64_t>((lon - lonLo) >> shift, 3);
         latLo += i << shift;
         lonLo += j << shift;
-        node = r.nodes[(node & ~kTagMask) + std::size_t(4 * i + j)];
+        node = nodes[(node & ~kTagMask) + std::size_t(4 * i + j)];
     }
     if ((node & kTagMask) == kAnswer)
         return m_answers[node & ~kTagMask];
 
-    const std::uint32_t* entry = r.lists.data() + (node & ~kTagMask);
+    const std::uint32_t* entry = block + block[0] + (node & ~kTagMask);
     const std::uint32_t count = *entry++;
     QVarLengthArray<Found<std::uint32_t>, 32> found;
     for (std::uint32_t k = 0; k < count; ++k, entry += 3) {
@@ -765,17 +777,15 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     return answer ? m_answers[*answer] : std::nullopt;
 }
 
-const TimeZoneMap::Row& TimeZoneMap::gridRow(std::size_t index) const
+std::uintptr_t TimeZoneMap::makeCell(std::size_t index) const
 {
-    if (const Row* r = m_rows[index].load(std::memory_order_acquire))
-        return *r;
     std::lock_guard lock(m_buildLock);
-    const Row* r = m_rows[index].load(std::memory_order_relaxed);
-    if (!r) {
-        r = buildRow(index);
-        m_rows[index].store(r, std::memory_order_release);
+    std::uintptr_t slot = m_cells[index].load(std::memory_order_relaxed);
+    if (!slot) {
+        slot = buildCell(index);
+        m_cells[index].store(slot, std::memory_order_release);
     }
-    return *r;
+    return slot;
 }
 
 const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
@@ -869,87 +879,85 @@ std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const
     return std::uint32_t(it - m_answerRecords.begin()) + 1;
 }
 
-TimeZoneMap::Row* TimeZoneMap::buildRow(std::size_t row) const
+std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
 {
     const std::int64_t half = std::int64_t(1) << (m_precision - 1);
     const std::int64_t size = std::int64_t(1) << m_gridShift;
-    const std::int64_t latLo = -half + std::int64_t(row) * size;
+    const std::int64_t row = std::int64_t(index) / kGridSide;
+    const std::int64_t column = std::int64_t(index) % kGridSide;
+    const std::int64_t latLo = -half + row * size;
     const std::int64_t latHi = row == kGridSide - 1 ? half : latLo + size - 1;
-    auto columnOf = [&](std::int64_t lon) {
-        return std::clamp<std::int64_t>((lon + half) >> m_gridShift, 0, kGridSide - 1);
-    };
-    auto columnLo = [&](std::int64_t column) { return -half + column * size; };
-    auto columnHi = [&](std::int64_t column) {
-        return column == kGridSide - 1 ? half : -half + column * size + size - 1;
-    };
+    const std::int64_t lonLo = -half + column * size;
+    const std::int64_t lonHi = column == kGridSide - 1 ? half : lonLo + size - 1;
 
-    // The boxes reaching the row, in file order, from the bands it spans.
+    // The boxes reaching the cell, in file order, from the bands it spans.
     std::vector<std::uint32_t> ids;
     const std::size_t firstBand = std::size_t((latLo - m_bandLow) >> m_bandShift);
     const std::size_t lastBand
         = std::min(std::size_t((latHi - m_bandLow) >> m_bandShift), m_bands.size() - 1);
     for (std::size_t b = firstBand; b <= lastBand; ++b) {
         for (const std::uint32_t i : m_bands[b]) {
-            if (boxMeets(m_boxes[i], latLo, latHi, -half, half))
+            if (boxMeets(m_boxes[i], latLo, latHi, lonLo, lonHi))
                 ids.push_back(i);
         }
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
-    std::vector<std::vector<Candidate>> columns(kGridSide);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> edgeColumns; // column, edge
+    // Each polygon with its edges that reach the cell (their box, one unit
+    // wider, meets it), found through the strips the cell spans.
+    std::vector<Candidate> candidates;
+    candidates.reserve(ids.size());
     for (const std::uint32_t id : ids) {
-        const Box& box = m_boxes[id];
-        const Polygon& p = polygon(id);
-        const std::size_t count = p.count;
-        edgeColumns.clear();
-        for (std::size_t k = 0; k < count; ++k) {
-            // An edge reaches a node when its box, one unit wider, meets it.
-            const std::size_t next = std::min(k + 1, count - 1);
-            if (next == k && count > 1)
-                break;
+        Candidate& candidate = candidates.emplace_back();
+        candidate.box = id;
+        candidate.polygon = &polygon(id);
+        const Polygon& p = *candidate.polygon;
+        auto reaches = [&](std::size_t k, std::size_t next) {
             const std::int64_t aLat = p.lat(k), aLon = p.lon(k);
             const std::int64_t bLat = p.lat(next), bLon = p.lon(next);
-            if (std::min(aLat, bLat) - 1 > latHi || std::max(aLat, bLat) + 1 < latLo)
-                continue;
-            const std::int64_t first = columnOf(std::min(aLon, bLon) - 1);
-            const std::int64_t last = columnOf(std::max(aLon, bLon) + 1);
-            for (std::int64_t c = first; c <= last; ++c)
-                edgeColumns.emplace_back(std::uint32_t(c), std::uint32_t(k));
+            return std::min(aLat, bLat) - 1 <= latHi && std::max(aLat, bLat) + 1 >= latLo
+                && std::min(aLon, bLon) - 1 <= lonHi && std::max(aLon, bLon) + 1 >= lonLo;
+        };
+        if (p.walk)
+            continue;
+        if (p.count == 1) {
+            if (reaches(0, 0))
+                candidate.edges.push_back(0);
+            continue;
         }
-        std::stable_sort(edgeColumns.begin(), edgeColumns.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::size_t at = 0;
-        const std::int64_t firstColumn = columnOf(std::max<std::int64_t>(box.minLon, -half));
-        const std::int64_t lastColumn = columnOf(std::min<std::int64_t>(box.maxLon, half));
-        for (std::int64_t c = firstColumn; c <= lastColumn; ++c) {
-            while (at < edgeColumns.size() && edgeColumns[at].first < c)
-                ++at;
-            if (!boxMeets(box, latLo, latHi, columnLo(c), columnHi(c)))
-                continue;
-            Candidate candidate;
-            candidate.box = id;
-            candidate.polygon = &p;
-            for (std::size_t e = at; e < edgeColumns.size() && edgeColumns[e].first == std::uint32_t(c); ++e)
-                candidate.edges.push_back(edgeColumns[e].second);
-            columns[std::size_t(c)].push_back(std::move(candidate));
+        const std::int64_t strips = std::int64_t(p.stripStarts.size()) - 1;
+        const std::int64_t s0 = std::max<std::int64_t>((latLo - 1 - p.baseLat) >> m_stripShift, 0);
+        const std::int64_t s1 = std::min<std::int64_t>((latHi + 1 - p.baseLat) >> m_stripShift, strips - 1);
+        for (std::int64_t strip = s0; strip <= s1; ++strip) {
+            for (std::uint32_t e = p.stripStarts[std::size_t(strip)];
+                 e < p.stripStarts[std::size_t(strip) + 1]; ++e) {
+                const std::uint32_t k = p.narrowEdges.empty() ? p.wideEdges[e] : p.narrowEdges[e];
+                if (reaches(k, k + 1))
+                    candidate.edges.push_back(k);
+            }
+        }
+        if (s1 > s0) {
+            std::sort(candidate.edges.begin(), candidate.edges.end());
+            candidate.edges.erase(
+                std::unique(candidate.edges.begin(), candidate.edges.end()), candidate.edges.end());
         }
     }
 
-    auto* made = new Row;
-    for (std::size_t c = 0; c < std::size_t(kGridSide); ++c) {
-        made->roots[c] = buildNode(*made, m_gridShift, latLo, latHi, columnLo(std::int64_t(c)),
-            columnHi(std::int64_t(c)), columns[c]);
-        std::vector<Candidate>().swap(columns[c]);
-    }
-    made->nodes.shrink_to_fit();
-    made->lists.shrink_to_fit();
-    made->listIndex.clear();
-    return made;
+    auto cell = std::make_unique<Cell>();
+    const std::uint32_t root = buildNode(*cell, m_gridShift, latLo, latHi, lonLo, lonHi, candidates);
+    if ((root & kTagMask) == kAnswer)
+        return (std::uintptr_t(root) << 1) | 1;
+    const std::size_t listsAt = 2 + cell->nodes.size();
+    auto* block = new std::uint32_t[listsAt + cell->lists.size()];
+    block[0] = std::uint32_t(listsAt);
+    block[1] = root;
+    std::copy(cell->nodes.begin(), cell->nodes.end(), block + 2);
+    std::copy(cell->lists.begin(), cell->lists.end(), block + listsAt);
+    return reinterpret_cast<std::uintptr_t>(block);
 }
 
-std::uint32_t TimeZoneMap::buildNode(Row& row, int shift, std::int64_t latLo, std::int64_t latHi,
+std::uint32_t TimeZoneMap::buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi,
     std::int64_t lonLo, std::int64_t lonHi, std::vector<Candidate>& candidates) const
 {
     // A polygon whose box holds the node and none of whose edges reach it gives
@@ -982,8 +990,8 @@ std::uint32_t TimeZoneMap::buildNode(Row& row, int shift, std::int64_t latLo, st
     const int minShift = std::max(0, m_gridShift - 2 * kSplitLevels);
     if (shift - 2 >= minShift) {
         const int childShift = shift - 2;
-        const std::size_t first = row.nodes.size();
-        row.nodes.resize(first + 16, kAnswer);
+        const std::size_t first = cell.nodes.size();
+        cell.nodes.resize(first + 16, kAnswer);
         const std::int64_t childSize = std::int64_t(1) << childShift;
         auto latBounds = [&](std::int64_t i) {
             return std::pair { latLo + i * childSize, i == 3 ? latHi : latLo + (i + 1) * childSize - 1 };
@@ -1035,8 +1043,8 @@ std::uint32_t TimeZoneMap::buildNode(Row& row, int shift, std::int64_t latLo, st
             for (std::int64_t j = 0; j < 4; ++j) {
                 const auto [cLonLo, cLonHi] = lonBounds(j);
                 const std::uint32_t node
-                    = buildNode(row, childShift, cLatLo, cLatHi, cLonLo, cLonHi, children[4 * i + j]);
-                row.nodes[first + std::size_t(4 * i + j)] = node;
+                    = buildNode(cell, childShift, cLatLo, cLatHi, cLonLo, cLonHi, children[4 * i + j]);
+                cell.nodes[first + std::size_t(4 * i + j)] = node;
                 std::vector<Candidate>().swap(children[4 * i + j]);
             }
         }
@@ -1052,9 +1060,9 @@ std::uint32_t TimeZoneMap::buildNode(Row& row, int shift, std::int64_t latLo, st
         ++list[0];
     }
     // Neighbouring nodes along one border mostly share their list.
-    const auto [it, added] = row.listIndex.try_emplace(std::move(list), std::uint32_t(row.lists.size()));
+    const auto [it, added] = cell.listIndex.try_emplace(std::move(list), std::uint32_t(cell.lists.size()));
     if (added)
-        row.lists.insert(row.lists.end(), it->first.begin(), it->first.end());
+        cell.lists.insert(cell.lists.end(), it->first.begin(), it->first.end());
     return kList | it->second;
 }
 

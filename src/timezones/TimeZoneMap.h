@@ -73,17 +73,17 @@ public:
 
 private:
     struct Polygon;
-    struct Row;
+    struct Cell;
     struct Candidate;
 
     TimeZoneMap() = default;
     bool load();
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
-    const Row& gridRow(std::size_t index) const;
+    std::uintptr_t makeCell(std::size_t index) const;
     const Polygon& polygon(std::uint32_t box) const;
-    // The cells of one row of the grid.
-    Row* buildRow(std::size_t row) const;
-    std::uint32_t buildNode(Row& row, int shift, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
+    // A cell's slot: its answer (shifted, low bit set) or its Cell.
+    std::uintptr_t buildCell(std::size_t index) const;
+    std::uint32_t buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
         std::int64_t lonHi, std::vector<Candidate>& candidates) const;
     std::uint32_t answerOf(std::int64_t meta) const;
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(m_bytes.constData()); }
@@ -103,10 +103,10 @@ private:
     std::int64_t m_bandLow = 0;
     int m_bandShift = 0;
 
-    // The grid, made row by row on first use under m_buildLock; a row is
+    // The grid, made cell by cell on first use under m_buildLock; a cell is
     // published whole, after the polygons it needs are decoded.
     mutable std::mutex m_buildLock;
-    mutable std::unique_ptr<std::atomic<const Row*>[]> m_rows;
+    mutable std::unique_ptr<std::atomic<std::uintptr_t>[]> m_cells;
     std::vector<std::int64_t> m_answerRecords; // the zone records boxes refer to, in order
     std::vector<std::optional<QString>> m_answers; // no zone, then their names
     mutable std::vector<std::unique_ptr<Polygon>> m_polygons; // by box
