@@ -367,6 +367,12 @@ struct TimeZoneMap::Cell {
     std::map<std::vector<std::uint32_t>, std::uint32_t> listIndex; // while it is made
 };
 
+// The boxes reaching a row of cells, by cell, each list in file order.
+struct TimeZoneMap::RowBoxes {
+    std::vector<std::uint32_t> starts; // one more than the cells
+    std::vector<std::uint32_t> ids;
+};
+
 struct TimeZoneMap::Candidate {
     std::uint32_t box = 0;
     const Polygon* polygon = nullptr;
@@ -558,6 +564,7 @@ bool TimeZoneMap::load()
         for (const std::int64_t meta : m_answerRecords)
             m_answers.push_back(name(meta));
         m_polygons.resize(m_boxes.size());
+        m_rowBoxes.resize(kGridSide);
         m_decodeBudget = std::min(kDecodeCap, std::int64_t(length) + kDecodeAllowance);
     }
     return true;
@@ -879,6 +886,49 @@ std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const
     return std::uint32_t(it - m_answerRecords.begin()) + 1;
 }
 
+const TimeZoneMap::RowBoxes& TimeZoneMap::rowBoxes(std::size_t row) const
+{
+    std::unique_ptr<RowBoxes>& slot = m_rowBoxes[row];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<RowBoxes>();
+    const std::int64_t half = std::int64_t(1) << (m_precision - 1);
+    const std::int64_t size = std::int64_t(1) << m_gridShift;
+    const std::int64_t latLo = -half + std::int64_t(row) * size;
+    const std::int64_t latHi = row == kGridSide - 1 ? half : latLo + size - 1;
+    std::vector<std::uint32_t> ids;
+    const std::size_t firstBand = std::size_t((latLo - m_bandLow) >> m_bandShift);
+    const std::size_t lastBand
+        = std::min(std::size_t((latHi - m_bandLow) >> m_bandShift), m_bands.size() - 1);
+    for (std::size_t b = firstBand; b <= lastBand; ++b) {
+        for (const std::uint32_t i : m_bands[b]) {
+            const Box& box = m_boxes[i];
+            if (box.minLon <= box.maxLon && boxMeets(box, latLo, latHi, -half, half))
+                ids.push_back(i);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto columnOf = [&](std::int64_t lon) {
+        return std::size_t(std::clamp<std::int64_t>((lon + half) >> m_gridShift, 0, kGridSide - 1));
+    };
+    std::vector<std::uint32_t>& starts = slot->starts;
+    starts.assign(kGridSide + 1, 0);
+    for (const std::uint32_t i : ids) {
+        for (std::size_t c = columnOf(m_boxes[i].minLon); c <= columnOf(m_boxes[i].maxLon); ++c)
+            ++starts[c + 1];
+    }
+    for (std::size_t c = 0; c < std::size_t(kGridSide); ++c)
+        starts[c + 1] += starts[c];
+    slot->ids.resize(starts[kGridSide]);
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (const std::uint32_t i : ids) {
+        for (std::size_t c = columnOf(m_boxes[i].minLon); c <= columnOf(m_boxes[i].maxLon); ++c)
+            slot->ids[fill[c]++] = i;
+    }
+    return *slot;
+}
+
 std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
 {
     const std::int64_t half = std::int64_t(1) << (m_precision - 1);
@@ -890,19 +940,15 @@ std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
     const std::int64_t lonLo = -half + column * size;
     const std::int64_t lonHi = column == kGridSide - 1 ? half : lonLo + size - 1;
 
-    // The boxes reaching the cell, in file order, from the bands it spans.
+    // The boxes reaching the cell, in file order. A box holding no point (its
+    // minimum above its maximum) is never tested and is left out.
+    const RowBoxes& rowBoxes = this->rowBoxes(std::size_t(row));
     std::vector<std::uint32_t> ids;
-    const std::size_t firstBand = std::size_t((latLo - m_bandLow) >> m_bandShift);
-    const std::size_t lastBand
-        = std::min(std::size_t((latHi - m_bandLow) >> m_bandShift), m_bands.size() - 1);
-    for (std::size_t b = firstBand; b <= lastBand; ++b) {
-        for (const std::uint32_t i : m_bands[b]) {
-            if (boxMeets(m_boxes[i], latLo, latHi, lonLo, lonHi))
-                ids.push_back(i);
-        }
+    for (std::uint32_t e = rowBoxes.starts[std::size_t(column)]; e < rowBoxes.starts[std::size_t(column) + 1];
+         ++e) {
+        if (boxMeets(m_boxes[rowBoxes.ids[e]], latLo, latHi, lonLo, lonHi))
+            ids.push_back(rowBoxes.ids[e]);
     }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
     // Each polygon with its edges that reach the cell (their box, one unit
     // wider, meets it), found through the strips the cell spans.
@@ -933,14 +979,12 @@ std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
             for (std::uint32_t e = p.stripStarts[std::size_t(strip)];
                  e < p.stripStarts[std::size_t(strip) + 1]; ++e) {
                 const std::uint32_t k = p.narrowEdges.empty() ? p.wideEdges[e] : p.narrowEdges[e];
-                if (reaches(k, k + 1))
+                // An edge is listed in every strip it spans: taken in the first one here.
+                const std::int64_t first
+                    = (std::int64_t(std::min(p.lat(k), p.lat(k + 1))) - p.baseLat) >> m_stripShift;
+                if (strip == std::max(s0, first) && reaches(k, k + 1))
                     candidate.edges.push_back(k);
             }
-        }
-        if (s1 > s0) {
-            std::sort(candidate.edges.begin(), candidate.edges.end());
-            candidate.edges.erase(
-                std::unique(candidate.edges.begin(), candidate.edges.end()), candidate.edges.end());
         }
     }
 

@@ -75,11 +75,13 @@ private:
     struct Polygon;
     struct Cell;
     struct Candidate;
+    struct RowBoxes;
 
     TimeZoneMap() = default;
     bool load();
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
     std::uintptr_t makeCell(std::size_t index) const;
+    const RowBoxes& rowBoxes(std::size_t row) const;
     const Polygon& polygon(std::uint32_t box) const;
     // A cell's slot: its answer (shifted, low bit set) or its Cell.
     std::uintptr_t buildCell(std::size_t index) const;
@@ -110,6 +112,7 @@ private:
     std::vector<std::int64_t> m_answerRecords; // the zone records boxes refer to, in order
     std::vector<std::optional<QString>> m_answers; // no zone, then their names
     mutable std::vector<std::unique_ptr<Polygon>> m_polygons; // by box
+    mutable std::vector<std::unique_ptr<RowBoxes>> m_rowBoxes; // by row
     mutable std::int64_t m_decodeBudget = 0; // points still allowed to be decoded
     int m_gridShift = 0;
     int m_stripShift = 0;
