@@ -158,8 +158,8 @@ int quadrant(std::int32_t pLat, std::int32_t pLon, std::int32_t lat, std::int32_
 
 using Hit = TimeZoneMap::Hit;
 
-// The grid: 256 x 256 cells over the coordinate square, each split 4 x 4 up
-// to three times where the answer changes inside it.
+// The grid: 256 x 256 cells over the coordinate square, each split 4 x 4,
+// twice at most, where the answer changes inside it.
 constexpr int kGridBits = 8;
 constexpr int kGridSide = 1 << kGridBits;
 constexpr int kSplitLevels = 2;

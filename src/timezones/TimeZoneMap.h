@@ -83,7 +83,7 @@ private:
     std::uintptr_t makeCell(std::size_t index) const;
     const RowBoxes& rowBoxes(std::size_t row) const;
     const Polygon& polygon(std::uint32_t box) const;
-    // A cell's slot: its answer (shifted, low bit set) or its Cell.
+    // A cell's slot: its answer (shifted, low bit set) or its block of nodes and lists.
     std::uintptr_t buildCell(std::size_t index) const;
     std::uint32_t buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
         std::int64_t lonHi, std::vector<Candidate>& candidates) const;
