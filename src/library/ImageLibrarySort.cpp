@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,11 +71,19 @@ PackedKeys packedNameKeys(const ImageLibrary::Items& items)
     } else {
         std::vector<std::thread> workers;
         const qsizetype step = (items.size() + threads - 1) / threads;
-        for (qsizetype t = 1; t < threads; ++t) {
-            workers.emplace_back(pack, std::min(items.size(), t * step),
-                std::min(items.size(), (t + 1) * step), std::ref(parts[std::size_t(t)]));
+        qsizetype started = 1;
+        try {
+            for (; started < threads; ++started) {
+                workers.emplace_back(pack, std::min(items.size(), started * step),
+                    std::min(items.size(), (started + 1) * step), std::ref(parts[std::size_t(started)]));
+            }
+        } catch (const std::system_error&) {
+            // No more threads to be had: the rest is made here.
         }
         pack(0, std::min(items.size(), step), parts[0]);
+        for (qsizetype t = started; t < threads; ++t)
+            pack(std::min(items.size(), t * step), std::min(items.size(), (t + 1) * step),
+                parts[std::size_t(t)]);
         for (std::thread& worker : workers)
             worker.join();
     }
