@@ -68,11 +68,20 @@ int main(int argc, char** argv)
     };
 
     std::printf("items: %d\n", count);
-    const double byCapture
-        = millisecondsOf([&] { ImageLibrary::sorted(items, SortField::captureDate, true, EditSnapshot {}); });
+    // The sorted lists are kept: letting go of them is not part of a sort.
+    ImageLibrary::Items byCaptureResult;
+    const double byCapture = millisecondsOf(
+        [&] { byCaptureResult = ImageLibrary::sorted(items, SortField::captureDate, true, EditSnapshot {}); });
     std::printf("sort by capture date: %.1f ms\n", byCapture);
-    const double byName = millisecondsOf([&] { ImageLibrary::sorted(items, SortField::name, true, EditSnapshot {}); });
-    std::printf("sort by file name:    %.1f ms\n", byName);
+    // The first sort makes the items' name keys; the items keep them.
+    ImageLibrary::Items byNameResult;
+    const double byName = millisecondsOf(
+        [&] { byNameResult = ImageLibrary::sorted(items, SortField::name, true, EditSnapshot {}); });
+    std::printf("sort by file name:    %.1f ms (keys made meanwhile)\n", byName);
+    ImageLibrary::Items byNameAgainResult;
+    const double byNameAgain = millisecondsOf(
+        [&] { byNameAgainResult = ImageLibrary::sorted(items, SortField::name, false, EditSnapshot {}); });
+    std::printf("sort by file name:    %.1f ms (keys kept, descending)\n", byNameAgain);
 
     ImageLibrary library;
     library.assets.set(items);

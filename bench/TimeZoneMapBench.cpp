@@ -1,4 +1,5 @@
-// Lookups per second on the built-in boundary map, and the time to build it.
+// Lookups per second on the built-in boundary map, the memory its lookup grid
+// takes, and the time to build the map.
 //   bench_timezone_map [timezones.zip]
 // The zip is the shapefile archive scripts/make-timezone-data.sh makes (kept
 // when VT_TIMEZONE_ZIP names a path); without it only lookups are measured.
@@ -9,10 +10,21 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long total = 0;
+    long resident = 0;
+    statm >> total >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
 
 void lookups(const vt::TimeZoneMap& map, const char* what, double lat0, double lat1, double lon0, double lon1)
 {
@@ -48,8 +60,16 @@ int main(int argc, char** argv)
     }
     std::printf("load of the built-in map            %.1f ms (%zu polygons)\n",
         double(timer.nsecsElapsed()) / 1e6, map->boxes().size());
+    const double before = residentMegabytes();
+    // The grid is made cell by cell as lookups first reach them.
+    lookups(*map, "globe, grid made meanwhile", -90, 90, -180, 180);
+    std::printf("resident memory of the whole grid  %.0f MB\n", residentMegabytes() - before);
     lookups(*map, "a million points on the globe", -90, 90, -180, 180);
     lookups(*map, "a million points over Europe", 35, 60, -10, 30);
+    const auto fresh = vt::TimeZoneMap::fromFile(path);
+    const double freshBefore = residentMegabytes();
+    lookups(*fresh, "Europe on a new map, grid made", 35, 60, -10, 30);
+    std::printf("resident memory of Europe's grid   %.0f MB\n", residentMegabytes() - freshBefore);
 
     if (argc > 1) {
         timer.restart();

@@ -3,10 +3,51 @@
 #include "filestate/FileFacts.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
+#include "platform/TextCompare.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 namespace vt {
+
+namespace {
+
+// A key made on first use and kept; safe to read and make from several
+// threads at once (a thread that loses the race uses its own copy).
+class KeptKey {
+public:
+    KeptKey() = default;
+    KeptKey(const KeptKey& other)
+    {
+        if (other.m_state.load(std::memory_order_acquire) == ready) {
+            m_key = other.m_key;
+            m_state.store(ready, std::memory_order_relaxed);
+        }
+    }
+    KeptKey& operator=(const KeptKey&) = delete;
+
+    template <class Make> QByteArray get(Make&& make) const
+    {
+        if (m_state.load(std::memory_order_acquire) == ready)
+            return m_key;
+        QByteArray key = make();
+        int expected = empty;
+        if (m_state.compare_exchange_strong(expected, making, std::memory_order_acquire)) {
+            m_key = key;
+            m_state.store(ready, std::memory_order_release);
+        }
+        return key;
+    }
+
+private:
+    enum { empty, making, ready };
+    mutable std::atomic<int> m_state { empty };
+    mutable QByteArray m_key;
+};
+
+} // namespace
 
 struct ImageAsset::Body : QSharedData {
     QUuid id;
@@ -23,6 +64,7 @@ struct ImageAsset::Body : QSharedData {
     std::optional<LabelColor> label;
     MediaKind mediaKind = MediaKind::image;
     bool relocationDeclined = false;
+    KeptKey nameKey; // valid as long as the path, which never changes
 };
 
 ImageAsset::ImageAsset(const QUuid& id, const QString& path, const QString& fileExtension,
@@ -52,6 +94,12 @@ const QUuid& ImageAsset::id() const
 const QString& ImageAsset::path() const
 {
     return d->path;
+}
+
+QByteArray ImageAsset::nameSortKey() const
+{
+    return d->nameKey.get(
+        [&] { return TextCompare::localizedStandardKeyBytes(QFileInfo(d->path).fileName()); });
 }
 
 const QString& ImageAsset::fileExtension() const

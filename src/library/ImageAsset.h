@@ -36,6 +36,10 @@ public:
 
     const QUuid& id() const;
     const QString& path() const;
+    // The collation key of the path's file name (TextCompare's localized
+    // standard order, compared with TextCompare::compareKeyBytes); made on
+    // first use and kept with the item. Safe on any thread.
+    QByteArray nameSortKey() const;
     // Lower-cased extension of the path, or the content-type code of a file without one.
     const QString& fileExtension() const;
     // The content-type code of a file without an extension.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCollatorSortKey>
 #include <QString>
 
@@ -25,6 +26,11 @@ int localizedStandard(const QString& a, const QString& b);
 // A key whose comparison gives the same order as localizedStandard, for sorting
 // many texts. Made on the calling thread's collator.
 QCollatorSortKey localizedStandardKey(const QString& text);
+
+// The same key as plain bytes, to keep and compare without the collator:
+// compareKeyBytes orders them as localizedStandardKey's keys are ordered.
+QByteArray localizedStandardKeyBytes(const QString& text);
+int compareKeyBytes(const QByteArray& a, const QByteArray& b);
 
 } // namespace TextCompare
 } // namespace vt

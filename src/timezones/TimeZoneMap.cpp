@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace vt {
 
@@ -154,7 +156,229 @@ int quadrant(std::int32_t pLat, std::int32_t pLon, std::int32_t lat, std::int32_
     return pLon >= lon ? 3 : 2;
 }
 
+using Hit = TimeZoneMap::Hit;
+
+// The grid: 256 x 256 cells over the coordinate square, each split 4 x 4,
+// twice at most, where the answer changes inside it.
+constexpr int kGridBits = 8;
+constexpr int kGridSide = 1 << kGridBits;
+constexpr int kSplitLevels = 2;
+// Decoded points kept in all: the file's size plus this, never above the cap.
+constexpr std::int64_t kDecodeAllowance = 1 << 20;
+constexpr std::int64_t kDecodeCap = std::int64_t(1) << 25;
+// Decoded points stay within this, so the side tests below fit in 64 bits.
+constexpr std::int32_t kCoordinateLimit = 1 << 29;
+
+// A node of a cell: an answer, four by four children, or a list of polygons to test.
+constexpr std::uint32_t kTagMask = 3u << 30;
+constexpr std::uint32_t kAnswer = 0u << 30;
+constexpr std::uint32_t kChildren = 1u << 30;
+constexpr std::uint32_t kList = 2u << 30;
+// The class of a listed polygon that must be tested at the target.
+constexpr std::uint32_t kTest = 5;
+
+// Whether the walk's edge test would call the target on the edge from a to b;
+// the target lies within the edge's box.
+bool touches(std::int32_t aLat, std::int32_t aLon, std::int32_t bLat, std::int32_t bLon, std::int32_t lat,
+    std::int32_t lon)
+{
+    if ((aLat == lat && aLon == lon) || (bLat == lat && bLon == lon))
+        return true;
+    if (bLat == aLat || bLon == aLon)
+        return true; // a straight edge through the target's box holds it
+    const int qa = quadrant(aLat, aLon, lat, lon);
+    const int qb = quadrant(bLat, bLon, lat, lon);
+    const bool jumped = !(qb == qa || qb == (qa + 1) % 4 || (qb + 1) % 4 == qa);
+    if (!jumped)
+        return false;
+    const double a = (double(bLat) - double(aLat)) / (double(bLon) - double(aLon));
+    const double x = (double(lat) - double(bLat) + a * double(bLon)) / a;
+    return double(lon) - 1 <= x && x <= double(lon) + 1;
+}
+
+// The walk's answer off the boundary from a winding number counted
+// anticlockwise with latitude up.
+Hit windingHit(int winding)
+{
+    switch (winding) {
+    case -1:
+        return Hit::inZone;
+    case 1:
+        return Hit::inExcluded;
+    case 0:
+        return Hit::notInZone;
+    default:
+        return Hit::onSegment;
+    }
+}
+
+// The walk's answer for a target from the edges that can meet it: those whose
+// latitudes reach the target's. Off the boundary the quadrant count of the
+// walk is four times the winding number, which the crossings of a ray
+// eastward give as well; on or near it both see the same edges touch the
+// target. Points come as absolute coordinates so the edge test rounds alike.
+template <class Points, class Edge>
+Hit edgesHit(const Points& at, const Edge* edge, const Edge* end, std::int32_t lat, std::int32_t lon)
+{
+    int winding = 0;
+    for (; edge != end; ++edge) {
+        const std::size_t k = *edge;
+        const std::int32_t aLat = at.lat(k);
+        const std::int32_t bLat = at.lat(k + 1);
+        if ((aLat < lat && bLat < lat) || (aLat > lat && bLat > lat))
+            continue;
+        const std::int32_t aLon = at.lon(k);
+        const std::int32_t bLon = at.lon(k + 1);
+        if (lon >= std::min(aLon, bLon) && lon <= std::max(aLon, bLon)
+            && touches(aLat, aLon, bLat, bLon, lat, lon))
+            return Hit::onSegment;
+        const std::int64_t side = (std::int64_t(bLon) - aLon) * (std::int64_t(lat) - aLat)
+            - (std::int64_t(lon) - aLon) * (std::int64_t(bLat) - aLat);
+        if (aLat <= lat) {
+            if (bLat > lat && side > 0)
+                ++winding;
+        } else if (bLat <= lat && side < 0) {
+            --winding;
+        }
+    }
+    return windingHit(winding);
+}
+
+struct WidePoints {
+    const std::int32_t* p;
+    std::int32_t lat(std::size_t k) const { return p[2 * k]; }
+    std::int32_t lon(std::size_t k) const { return p[2 * k + 1]; }
+};
+
+struct NarrowPoints {
+    const std::uint16_t* p;
+    std::int32_t baseLat;
+    std::int32_t baseLon;
+    std::int32_t lat(std::size_t k) const { return baseLat + p[2 * k]; }
+    std::int32_t lon(std::size_t k) const { return baseLon + p[2 * k + 1]; }
+};
+
+template <class Key> struct Found {
+    Key key; // one per zone record
+    Hit hit;
+};
+
+// Which zone a target is in from the answers of the polygons that hold it in
+// their box, in file order: the first zone with more outer rings than holes
+// around it and on none of its borders; else the first zone touching it.
+template <class Key> std::optional<Key> winner(const Found<Key>* found, std::size_t count)
+{
+    std::optional<Key> firstTouching;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Key key = found[i].key;
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j)
+            seen = found[j].key == key;
+        if (seen)
+            continue;
+        int inside = 0;
+        bool touching = false;
+        for (std::size_t j = i; j < count; ++j) {
+            if (found[j].key != key)
+                continue;
+            if (found[j].hit == Hit::inZone)
+                ++inside;
+            else if (found[j].hit == Hit::inExcluded)
+                --inside;
+            else if (found[j].hit == Hit::onVertex || found[j].hit == Hit::onSegment)
+                touching = true;
+        }
+        if (touching) {
+            if (!firstTouching)
+                firstTouching = key;
+            continue;
+        }
+        if (inside > 0)
+            return key;
+    }
+    return firstTouching;
+}
+
+bool boxMeets(const TimeZoneMap::Box& box, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
+    std::int64_t lonHi)
+{
+    return box.minLat <= latHi && box.maxLat >= latLo && box.minLon <= lonHi && box.maxLon >= lonLo;
+}
+
+bool boxHolds(const TimeZoneMap::Box& box, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
+    std::int64_t lonHi)
+{
+    return box.minLat <= latLo && box.maxLat >= latHi && box.minLon <= lonLo && box.maxLon >= lonHi;
+}
+
 } // namespace
+
+// A decoded polygon: its points as the walk gives them (the closing point
+// included), as offsets from its lowest corner when they fit in 16 bits, and
+// its edges (by first point) by strips of latitude from its lowest point: a
+// target meets only the edges of its strip.
+struct TimeZoneMap::Polygon {
+    bool walk = false; // damaged, out of range or over the budget: tested from the bytes
+    std::size_t count = 0;
+    std::int32_t baseLat = 0;
+    std::int32_t baseLon = 0;
+    std::vector<std::int32_t> wide;
+    std::vector<std::uint16_t> narrow;
+    std::vector<std::uint32_t> stripStarts; // one more than the strips
+    std::vector<std::uint32_t> wideEdges;
+    std::vector<std::uint16_t> narrowEdges;
+
+    std::int32_t lat(std::size_t k) const { return narrow.empty() ? wide[2 * k] : baseLat + narrow[2 * k]; }
+    std::int32_t lon(std::size_t k) const
+    {
+        return narrow.empty() ? wide[2 * k + 1] : baseLon + narrow[2 * k + 1];
+    }
+
+    Hit hit(std::int32_t lat, std::int32_t lon, int shift) const
+    {
+        if (count == 1)
+            return this->lat(0) == lat && this->lon(0) == lon ? Hit::onVertex : Hit::notInZone;
+        if (lat < baseLat)
+            return Hit::notInZone; // below every point
+        const std::size_t strip = std::size_t((std::int64_t(lat) - baseLat) >> shift);
+        if (strip + 1 >= stripStarts.size())
+            return Hit::notInZone; // above every point
+        const std::uint32_t from = stripStarts[strip];
+        const std::uint32_t to = stripStarts[strip + 1];
+        if (!narrow.empty()) {
+            const NarrowPoints at { narrow.data(), baseLat, baseLon };
+            if (!narrowEdges.empty())
+                return edgesHit(at, narrowEdges.data() + from, narrowEdges.data() + to, lat, lon);
+            return edgesHit(at, wideEdges.data() + from, wideEdges.data() + to, lat, lon);
+        }
+        const WidePoints at { wide.data() };
+        if (!narrowEdges.empty())
+            return edgesHit(at, narrowEdges.data() + from, narrowEdges.data() + to, lat, lon);
+        return edgesHit(at, wideEdges.data() + from, wideEdges.data() + to, lat, lon);
+    }
+};
+
+// A cell whose answer changes inside it, while it is made. Cells with one
+// answer all over take no memory: their slot holds the answer.
+struct TimeZoneMap::Cell {
+    std::vector<std::uint32_t> nodes;
+    // Per list: its length, then box, class (a Hit, or kTest) and answer per polygon.
+    std::vector<std::uint32_t> lists;
+    std::map<std::vector<std::uint32_t>, std::uint32_t> listIndex; // while it is made
+};
+
+// The boxes reaching a row of cells, by cell, each list in file order.
+struct TimeZoneMap::RowBoxes {
+    std::vector<std::uint32_t> starts; // one more than the cells
+    std::vector<std::uint32_t> ids;
+};
+
+struct TimeZoneMap::Candidate {
+    std::uint32_t box = 0;
+    const Polygon* polygon = nullptr;
+    std::vector<std::uint32_t> edges; // the edges (by first point) reaching the node
+    int hit = -1; // the polygon's answer all over the node, when it has one
+};
 
 std::optional<TimeZoneMap::Hit> TimeZoneMap::hit(int raw)
 {
@@ -324,7 +548,37 @@ bool TimeZoneMap::load()
         if (fits)
             m_bands = std::move(bands);
     }
+    // The grid needs the bands: it takes the boxes of a cell from them.
+    if (!m_bands.empty()) {
+        m_gridShift = m_precision - kGridBits;
+        m_stripShift = std::max(0, m_gridShift - 6);
+        m_cells = std::make_unique<std::atomic<std::uintptr_t>[]>(std::size_t(kGridSide) * kGridSide);
+        // The answers: every zone record a box refers to, by offset.
+        for (const Box& box : m_boxes)
+            m_answerRecords.push_back(box.meta);
+        std::sort(m_answerRecords.begin(), m_answerRecords.end());
+        m_answerRecords.erase(
+            std::unique(m_answerRecords.begin(), m_answerRecords.end()), m_answerRecords.end());
+        m_answers.reserve(m_answerRecords.size() + 1);
+        m_answers.push_back(std::nullopt);
+        for (const std::int64_t meta : m_answerRecords)
+            m_answers.push_back(name(meta));
+        m_polygons.resize(m_boxes.size());
+        m_rowBoxes.resize(kGridSide);
+        m_decodeBudget = std::min(kDecodeCap, std::int64_t(length) + kDecodeAllowance);
+    }
     return true;
+}
+
+TimeZoneMap::~TimeZoneMap()
+{
+    if (!m_cells)
+        return;
+    for (std::size_t i = 0; i < std::size_t(kGridSide) * kGridSide; ++i) {
+        const std::uintptr_t slot = m_cells[i].load(std::memory_order_relaxed);
+        if (slot && !(slot & 1))
+            delete[] reinterpret_cast<const std::uint32_t*>(slot);
+    }
 }
 
 std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> TimeZoneMap::points(const Box& box) const
@@ -421,19 +675,9 @@ std::optional<QString> TimeZoneMap::name(std::int64_t meta) const
     return joined;
 }
 
-std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) const
+std::optional<std::int64_t> TimeZoneMap::walkedZone(std::int32_t lat, std::int32_t lon) const
 {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90
-        || std::fabs(longitude) > 180)
-        return std::nullopt;
-    const auto lat = std::int32_t(ZoneDetectCoding::toFixed(latitude, 90, m_precision));
-    const auto lon = std::int32_t(ZoneDetectCoding::toFixed(longitude, 180, m_precision));
-
-    struct Found {
-        std::int64_t meta;
-        Hit hit;
-    };
-    std::vector<Found> found;
+    std::vector<Found<std::int64_t>> found;
     auto test = [&](const Box& box) -> bool {
         if (box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon) {
             const auto h = pointInPolygon(box, lat, lon);
@@ -461,36 +705,409 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
                 return std::nullopt;
         }
     }
+    return winner(found.data(), found.size());
+}
 
-    std::optional<std::int64_t> firstTouching;
-    std::vector<std::int64_t> seen;
-    for (const Found& f : found) {
-        if (std::find(seen.begin(), seen.end(), f.meta) != seen.end())
-            continue;
-        seen.push_back(f.meta);
-        int count = 0;
-        bool touching = false;
-        for (const Found& g : found) {
-            if (g.meta != f.meta)
-                continue;
-            if (g.hit == Hit::inZone)
-                ++count;
-            else if (g.hit == Hit::inExcluded)
-                --count;
-            else if (g.hit == Hit::onVertex || g.hit == Hit::onSegment)
-                touching = true;
-        }
-        if (touching) {
-            if (!firstTouching)
-                firstTouching = f.meta;
-            continue;
-        }
-        if (count > 0)
-            return name(f.meta);
+std::optional<QString> TimeZoneMap::zoneByWalking(double latitude, double longitude) const
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90
+        || std::fabs(longitude) > 180)
+        return std::nullopt;
+    const auto lat = std::int32_t(ZoneDetectCoding::toFixed(latitude, 90, m_precision));
+    const auto lon = std::int32_t(ZoneDetectCoding::toFixed(longitude, 180, m_precision));
+    const auto record = walkedZone(lat, lon);
+    if (!record)
+        return std::nullopt;
+    return name(*record);
+}
+
+std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) const
+{
+    if (!m_cells)
+        return zoneByWalking(latitude, longitude);
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90
+        || std::fabs(longitude) > 180)
+        return std::nullopt;
+    const auto lat = std::int32_t(ZoneDetectCoding::toFixed(latitude, 90, m_precision));
+    const auto lon = std::int32_t(ZoneDetectCoding::toFixed(longitude, 180, m_precision));
+
+    const std::int64_t half = std::int64_t(1) << (m_precision - 1);
+    const std::int64_t row = std::min<std::int64_t>((lat + half) >> m_gridShift, kGridSide - 1);
+    const std::int64_t column = std::min<std::int64_t>((lon + half) >> m_gridShift, kGridSide - 1);
+    const std::size_t index = std::size_t(row * kGridSide + column);
+    std::uintptr_t slot = m_cells[index].load(std::memory_order_acquire);
+    if (!slot)
+        slot = makeCell(index);
+    if (slot & 1)
+        return m_answers[slot >> 1];
+    // A made cell in one block: where its lists start, its own node, its other nodes, its lists.
+    const auto* block = reinterpret_cast<const std::uint32_t*>(slot);
+    const std::uint32_t* nodes = block + 2;
+    std::int64_t latLo = -half + (row << m_gridShift);
+    std::int64_t lonLo = -half + (column << m_gridShift);
+    int shift = m_gridShift;
+    std::uint32_t node = block[1];
+    while ((node & kTagMask) == kChildren) {
+        shift -= 2;
+        const std::int64_t i = std::min<std::int64_t>((lat - latLo) >> shift, 3);
+        const std::int64_t j = std::min<std::int64_t>((lon - lonLo) >> shift, 3);
+        latLo += i << shift;
+        lonLo += j << shift;
+        node = nodes[(node & ~kTagMask) + std::size_t(4 * i + j)];
     }
-    if (firstTouching)
-        return name(*firstTouching);
-    return std::nullopt;
+    if ((node & kTagMask) == kAnswer)
+        return m_answers[node & ~kTagMask];
+
+    const std::uint32_t* entry = block + block[0] + (node & ~kTagMask);
+    const std::uint32_t count = *entry++;
+    QVarLengthArray<Found<std::uint32_t>, 32> found;
+    for (std::uint32_t k = 0; k < count; ++k, entry += 3) {
+        Hit h = Hit(entry[1]);
+        if (entry[1] == kTest) {
+            const Box& box = m_boxes[entry[0]];
+            if (!(box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon))
+                continue;
+            const Polygon& p = *m_polygons[entry[0]];
+            if (p.walk) {
+                const auto walked = pointInPolygon(box, lat, lon);
+                if (!walked)
+                    return std::nullopt;
+                h = *walked;
+            } else {
+                h = p.hit(lat, lon, m_stripShift);
+            }
+        }
+        if (h != Hit::notInZone)
+            found.append({ entry[2], h });
+    }
+    const auto answer = winner(found.data(), std::size_t(found.size()));
+    return answer ? m_answers[*answer] : std::nullopt;
+}
+
+std::uintptr_t TimeZoneMap::makeCell(std::size_t index) const
+{
+    std::lock_guard lock(m_buildLock);
+    std::uintptr_t slot = m_cells[index].load(std::memory_order_relaxed);
+    if (!slot) {
+        slot = buildCell(index);
+        m_cells[index].store(slot, std::memory_order_release);
+    }
+    return slot;
+}
+
+const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
+{
+    std::unique_ptr<Polygon>& slot = m_polygons[box];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Polygon>();
+    Polygon& p = *slot;
+    Walker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + m_boxes[box].data };
+    std::vector<std::int32_t> points;
+    for (;;) {
+        const auto step = walker.next();
+        if (step == Walker::end)
+            break;
+        if (step == Walker::damaged || std::int64_t(points.size() / 2) >= m_decodeBudget
+            || std::abs(std::int64_t(walker.lat)) > kCoordinateLimit
+            || std::abs(std::int64_t(walker.lon)) > kCoordinateLimit) {
+            p.walk = true;
+            break;
+        }
+        points.push_back(walker.lat);
+        points.push_back(walker.lon);
+    }
+    if (p.walk || points.empty()) {
+        p.walk = true;
+        return p;
+    }
+    const std::size_t count = points.size() / 2;
+    m_decodeBudget -= std::int64_t(count);
+    p.count = count;
+    std::int32_t highLat = points[0];
+    std::int32_t highLon = points[1];
+    p.baseLat = points[0];
+    p.baseLon = points[1];
+    for (std::size_t k = 0; k < count; ++k) {
+        p.baseLat = std::min(p.baseLat, points[2 * k]);
+        highLat = std::max(highLat, points[2 * k]);
+        p.baseLon = std::min(p.baseLon, points[2 * k + 1]);
+        highLon = std::max(highLon, points[2 * k + 1]);
+    }
+    if (std::int64_t(highLat) - p.baseLat <= 0xFFFF && std::int64_t(highLon) - p.baseLon <= 0xFFFF) {
+        p.narrow.resize(points.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            p.narrow[2 * k] = std::uint16_t(points[2 * k] - p.baseLat);
+            p.narrow[2 * k + 1] = std::uint16_t(points[2 * k + 1] - p.baseLon);
+        }
+    } else {
+        p.wide = std::move(points);
+        p.wide.shrink_to_fit();
+    }
+    if (count == 1)
+        return p;
+
+    const std::size_t strips = std::size_t((std::int64_t(highLat) - p.baseLat) >> m_stripShift) + 1;
+    std::vector<std::uint32_t>& starts = p.stripStarts;
+    starts.assign(strips + 1, 0);
+    auto stripsOf = [&](std::size_t k) {
+        const std::int64_t a = p.lat(k), b = p.lat(k + 1);
+        return std::pair { std::size_t((std::min(a, b) - p.baseLat) >> m_stripShift),
+            std::size_t((std::max(a, b) - p.baseLat) >> m_stripShift) };
+    };
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        const auto [s0, s1] = stripsOf(k);
+        for (std::size_t s = s0; s <= s1; ++s)
+            ++starts[s + 1];
+    }
+    for (std::size_t s = 0; s < strips; ++s)
+        starts[s + 1] += starts[s];
+    const bool narrowEdges = count <= 0x10000;
+    if (narrowEdges)
+        p.narrowEdges.resize(starts[strips]);
+    else
+        p.wideEdges.resize(starts[strips]);
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        const auto [s0, s1] = stripsOf(k);
+        for (std::size_t s = s0; s <= s1; ++s) {
+            if (narrowEdges)
+                p.narrowEdges[fill[s]++] = std::uint16_t(k);
+            else
+                p.wideEdges[fill[s]++] = std::uint32_t(k);
+        }
+    }
+    return *slot;
+}
+
+std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const
+{
+    const auto it = std::lower_bound(m_answerRecords.begin(), m_answerRecords.end(), meta);
+    return std::uint32_t(it - m_answerRecords.begin()) + 1;
+}
+
+const TimeZoneMap::RowBoxes& TimeZoneMap::rowBoxes(std::size_t row) const
+{
+    std::unique_ptr<RowBoxes>& slot = m_rowBoxes[row];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<RowBoxes>();
+    const std::int64_t half = std::int64_t(1) << (m_precision - 1);
+    const std::int64_t size = std::int64_t(1) << m_gridShift;
+    const std::int64_t latLo = -half + std::int64_t(row) * size;
+    const std::int64_t latHi = row == kGridSide - 1 ? half : latLo + size - 1;
+    std::vector<std::uint32_t> ids;
+    const std::size_t firstBand = std::size_t((latLo - m_bandLow) >> m_bandShift);
+    const std::size_t lastBand
+        = std::min(std::size_t((latHi - m_bandLow) >> m_bandShift), m_bands.size() - 1);
+    for (std::size_t b = firstBand; b <= lastBand; ++b) {
+        for (const std::uint32_t i : m_bands[b]) {
+            const Box& box = m_boxes[i];
+            if (box.minLon <= box.maxLon && boxMeets(box, latLo, latHi, -half, half))
+                ids.push_back(i);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto columnOf = [&](std::int64_t lon) {
+        return std::size_t(std::clamp<std::int64_t>((lon + half) >> m_gridShift, 0, kGridSide - 1));
+    };
+    std::vector<std::uint32_t>& starts = slot->starts;
+    starts.assign(kGridSide + 1, 0);
+    for (const std::uint32_t i : ids) {
+        for (std::size_t c = columnOf(m_boxes[i].minLon); c <= columnOf(m_boxes[i].maxLon); ++c)
+            ++starts[c + 1];
+    }
+    for (std::size_t c = 0; c < std::size_t(kGridSide); ++c)
+        starts[c + 1] += starts[c];
+    slot->ids.resize(starts[kGridSide]);
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (const std::uint32_t i : ids) {
+        for (std::size_t c = columnOf(m_boxes[i].minLon); c <= columnOf(m_boxes[i].maxLon); ++c)
+            slot->ids[fill[c]++] = i;
+    }
+    return *slot;
+}
+
+std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
+{
+    const std::int64_t half = std::int64_t(1) << (m_precision - 1);
+    const std::int64_t size = std::int64_t(1) << m_gridShift;
+    const std::int64_t row = std::int64_t(index) / kGridSide;
+    const std::int64_t column = std::int64_t(index) % kGridSide;
+    const std::int64_t latLo = -half + row * size;
+    const std::int64_t latHi = row == kGridSide - 1 ? half : latLo + size - 1;
+    const std::int64_t lonLo = -half + column * size;
+    const std::int64_t lonHi = column == kGridSide - 1 ? half : lonLo + size - 1;
+
+    // The boxes reaching the cell, in file order. A box holding no point (its
+    // minimum above its maximum) is never tested and is left out.
+    const RowBoxes& rowBoxes = this->rowBoxes(std::size_t(row));
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t e = rowBoxes.starts[std::size_t(column)]; e < rowBoxes.starts[std::size_t(column) + 1];
+         ++e) {
+        if (boxMeets(m_boxes[rowBoxes.ids[e]], latLo, latHi, lonLo, lonHi))
+            ids.push_back(rowBoxes.ids[e]);
+    }
+
+    // Each polygon with its edges that reach the cell (their box, one unit
+    // wider, meets it), found through the strips the cell spans.
+    std::vector<Candidate> candidates;
+    candidates.reserve(ids.size());
+    for (const std::uint32_t id : ids) {
+        Candidate& candidate = candidates.emplace_back();
+        candidate.box = id;
+        candidate.polygon = &polygon(id);
+        const Polygon& p = *candidate.polygon;
+        auto reaches = [&](std::size_t k, std::size_t next) {
+            const std::int64_t aLat = p.lat(k), aLon = p.lon(k);
+            const std::int64_t bLat = p.lat(next), bLon = p.lon(next);
+            return std::min(aLat, bLat) - 1 <= latHi && std::max(aLat, bLat) + 1 >= latLo
+                && std::min(aLon, bLon) - 1 <= lonHi && std::max(aLon, bLon) + 1 >= lonLo;
+        };
+        if (p.walk)
+            continue;
+        if (p.count == 1) {
+            if (reaches(0, 0))
+                candidate.edges.push_back(0);
+            continue;
+        }
+        const std::int64_t strips = std::int64_t(p.stripStarts.size()) - 1;
+        const std::int64_t s0 = std::max<std::int64_t>((latLo - 1 - p.baseLat) >> m_stripShift, 0);
+        const std::int64_t s1 = std::min<std::int64_t>((latHi + 1 - p.baseLat) >> m_stripShift, strips - 1);
+        for (std::int64_t strip = s0; strip <= s1; ++strip) {
+            for (std::uint32_t e = p.stripStarts[std::size_t(strip)];
+                 e < p.stripStarts[std::size_t(strip) + 1]; ++e) {
+                const std::uint32_t k = p.narrowEdges.empty() ? p.wideEdges[e] : p.narrowEdges[e];
+                // An edge is listed in every strip it spans: taken in the first one here.
+                const std::int64_t first
+                    = (std::int64_t(std::min(p.lat(k), p.lat(k + 1))) - p.baseLat) >> m_stripShift;
+                if (strip == std::max(s0, first) && reaches(k, k + 1))
+                    candidate.edges.push_back(k);
+            }
+        }
+    }
+
+    auto cell = std::make_unique<Cell>();
+    const std::uint32_t root = buildNode(*cell, m_gridShift, latLo, latHi, lonLo, lonHi, candidates);
+    if ((root & kTagMask) == kAnswer)
+        return (std::uintptr_t(root) << 1) | 1;
+    const std::size_t listsAt = 2 + cell->nodes.size();
+    auto* block = new std::uint32_t[listsAt + cell->lists.size()];
+    block[0] = std::uint32_t(listsAt);
+    block[1] = root;
+    std::copy(cell->nodes.begin(), cell->nodes.end(), block + 2);
+    std::copy(cell->lists.begin(), cell->lists.end(), block + listsAt);
+    return reinterpret_cast<std::uintptr_t>(block);
+}
+
+std::uint32_t TimeZoneMap::buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi,
+    std::int64_t lonLo, std::int64_t lonHi, std::vector<Candidate>& candidates) const
+{
+    // A polygon whose box holds the node and none of whose edges reach it gives
+    // one answer all over the node: the winding number cannot change there and
+    // nothing touches the boundary.
+    // Where the box holds only part of the node, that answer is the same as
+    // the untested part's when it is "not in the zone".
+    bool uniform = true;
+    for (Candidate& candidate : candidates) {
+        if (!candidate.polygon->walk && candidate.edges.empty()) {
+            if (candidate.hit < 0)
+                candidate.hit
+                    = int(candidate.polygon->hit(std::int32_t(latLo), std::int32_t(lonLo), m_stripShift));
+            if (Hit(candidate.hit) == Hit::notInZone
+                || boxHolds(m_boxes[candidate.box], latLo, latHi, lonLo, lonHi))
+                continue;
+        }
+        candidate.hit = -1;
+        uniform = false;
+    }
+    if (uniform) {
+        std::vector<Found<std::int64_t>> found;
+        for (const Candidate& candidate : candidates) {
+            if (Hit(candidate.hit) != Hit::notInZone)
+                found.push_back({ m_boxes[candidate.box].meta, Hit(candidate.hit) });
+        }
+        const auto record = winner(found.data(), found.size());
+        return kAnswer | (record ? answerOf(*record) : 0);
+    }
+    const int minShift = std::max(0, m_gridShift - 2 * kSplitLevels);
+    if (shift - 2 >= minShift) {
+        const int childShift = shift - 2;
+        const std::size_t first = cell.nodes.size();
+        cell.nodes.resize(first + 16, kAnswer);
+        const std::int64_t childSize = std::int64_t(1) << childShift;
+        auto latBounds = [&](std::int64_t i) {
+            return std::pair { latLo + i * childSize, i == 3 ? latHi : latLo + (i + 1) * childSize - 1 };
+        };
+        auto lonBounds = [&](std::int64_t j) {
+            return std::pair { lonLo + j * childSize, j == 3 ? lonHi : lonLo + (j + 1) * childSize - 1 };
+        };
+        // The children's polygons, each edge handed to the children it reaches.
+        std::vector<Candidate> children[16];
+        for (const Candidate& candidate : candidates) {
+            int at[16];
+            for (std::int64_t i = 0; i < 4; ++i) {
+                const auto [cLatLo, cLatHi] = latBounds(i);
+                for (std::int64_t j = 0; j < 4; ++j) {
+                    const auto [cLonLo, cLonHi] = lonBounds(j);
+                    std::vector<Candidate>& list = children[4 * i + j];
+                    at[4 * i + j] = -1;
+                    if (!boxMeets(m_boxes[candidate.box], cLatLo, cLatHi, cLonLo, cLonHi))
+                        continue;
+                    at[4 * i + j] = int(list.size());
+                    Candidate& child = list.emplace_back();
+                    child.box = candidate.box;
+                    child.polygon = candidate.polygon;
+                    child.hit = candidate.hit;
+                }
+            }
+            const Polygon& p = *candidate.polygon;
+            auto childOf = [&](std::int64_t v, std::int64_t lo, std::int64_t hi) {
+                return std::clamp<std::int64_t>((std::clamp(v, lo, hi) - lo) >> childShift, 0, 3);
+            };
+            for (const std::uint32_t k : candidate.edges) {
+                const std::size_t next = std::min<std::size_t>(k + 1, p.count - 1);
+                const std::int64_t aLat = p.lat(k), aLon = p.lon(k);
+                const std::int64_t bLat = p.lat(next), bLon = p.lon(next);
+                const std::int64_t i0 = childOf(std::min(aLat, bLat) - 1, latLo, latHi);
+                const std::int64_t i1 = childOf(std::max(aLat, bLat) + 1, latLo, latHi);
+                const std::int64_t j0 = childOf(std::min(aLon, bLon) - 1, lonLo, lonHi);
+                const std::int64_t j1 = childOf(std::max(aLon, bLon) + 1, lonLo, lonHi);
+                for (std::int64_t i = i0; i <= i1; ++i) {
+                    for (std::int64_t j = j0; j <= j1; ++j) {
+                        if (at[4 * i + j] >= 0)
+                            children[4 * i + j][std::size_t(at[4 * i + j])].edges.push_back(k);
+                    }
+                }
+            }
+        }
+        for (std::int64_t i = 0; i < 4; ++i) {
+            const auto [cLatLo, cLatHi] = latBounds(i);
+            for (std::int64_t j = 0; j < 4; ++j) {
+                const auto [cLonLo, cLonHi] = lonBounds(j);
+                const std::uint32_t node
+                    = buildNode(cell, childShift, cLatLo, cLatHi, cLonLo, cLonHi, children[4 * i + j]);
+                cell.nodes[first + std::size_t(4 * i + j)] = node;
+                std::vector<Candidate>().swap(children[4 * i + j]);
+            }
+        }
+        return kChildren | std::uint32_t(first);
+    }
+    std::vector<std::uint32_t> list { 0 };
+    for (const Candidate& candidate : candidates) {
+        if (candidate.hit >= 0 && Hit(candidate.hit) == Hit::notInZone)
+            continue;
+        list.push_back(candidate.box);
+        list.push_back(candidate.hit >= 0 ? std::uint32_t(candidate.hit) : kTest);
+        list.push_back(answerOf(m_boxes[candidate.box].meta));
+        ++list[0];
+    }
+    // Neighbouring nodes along one border mostly share their list.
+    const auto [it, added] = cell.listIndex.try_emplace(std::move(list), std::uint32_t(cell.lists.size()));
+    if (added)
+        cell.lists.insert(cell.lists.end(), it->first.begin(), it->first.end());
+    return kList | it->second;
 }
 
 std::optional<QSet<QString>> TimeZoneMap::zoneNames() const

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,9 +16,15 @@ namespace vt {
 
 // A boundary map: the polygons of the world's time zones with their zone
 // names, loaded whole and validated before use. Immutable once made, so one
-// map answers lookups from several threads at once.
+// map answers lookups from several threads at once. Lookups go through a grid
+// of cells built on first use: a cell wholly inside one answer gives it at
+// once, the others test only the polygons that reach them, decoded once.
 class TimeZoneMap {
 public:
+    TimeZoneMap(const TimeZoneMap&) = delete;
+    TimeZoneMap& operator=(const TimeZoneMap&) = delete;
+    ~TimeZoneMap();
+
     static constexpr qint64 maxFileSize = 67108864;
     static constexpr qint64 minFileSize = 16;
     static constexpr std::int64_t maxWalkSteps = 2000000;
@@ -42,6 +50,9 @@ public:
     // The zone name at a coordinate in degrees; nothing when no zone holds it,
     // the coordinate is invalid or the polygons met are damaged.
     std::optional<QString> zone(double latitude, double longitude) const;
+    // The same answer found the plain way: every polygon in reach walked from
+    // its bytes. What zone() must always agree with.
+    std::optional<QString> zoneByWalking(double latitude, double longitude) const;
     // Every zone name some box refers to; nothing when one of them cannot be read.
     std::optional<QSet<QString>> zoneNames() const;
 
@@ -61,8 +72,22 @@ public:
     std::optional<QString> name(std::int64_t meta) const;
 
 private:
+    struct Polygon;
+    struct Cell;
+    struct Candidate;
+    struct RowBoxes;
+
     TimeZoneMap() = default;
     bool load();
+    std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
+    std::uintptr_t makeCell(std::size_t index) const;
+    const RowBoxes& rowBoxes(std::size_t row) const;
+    const Polygon& polygon(std::uint32_t box) const;
+    // A cell's slot: its answer (shifted, low bit set) or its block of nodes and lists.
+    std::uintptr_t buildCell(std::size_t index) const;
+    std::uint32_t buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
+        std::int64_t lonHi, std::vector<Candidate>& candidates) const;
+    std::uint32_t answerOf(std::int64_t meta) const;
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(m_bytes.constData()); }
     std::optional<QString> readString(std::int64_t& pos, bool allowReference) const;
 
@@ -79,6 +104,18 @@ private:
     std::vector<std::vector<std::uint32_t>> m_bands;
     std::int64_t m_bandLow = 0;
     int m_bandShift = 0;
+
+    // The grid, made cell by cell on first use under m_buildLock; a cell is
+    // published whole, after the polygons it needs are decoded.
+    mutable std::mutex m_buildLock;
+    mutable std::unique_ptr<std::atomic<std::uintptr_t>[]> m_cells;
+    std::vector<std::int64_t> m_answerRecords; // the zone records boxes refer to, in order
+    std::vector<std::optional<QString>> m_answers; // no zone, then their names
+    mutable std::vector<std::unique_ptr<Polygon>> m_polygons; // by box
+    mutable std::vector<std::unique_ptr<RowBoxes>> m_rowBoxes; // by row
+    mutable std::int64_t m_decodeBudget = 0; // points still allowed to be decoded
+    int m_gridShift = 0;
+    int m_stripShift = 0;
 };
 
 } // namespace vt

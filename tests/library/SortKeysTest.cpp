@@ -3,11 +3,18 @@
 #include "library/SortKeys.h"
 
 #include "library/LibraryFixtures.h"
+#include "platform/TextCompare.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <thread>
 
 namespace vt {
 namespace {
@@ -61,6 +68,91 @@ TEST(SortKeysTest, NamesCompareDigitsByValue)
         picture(QStringLiteral("img_1.jpg")) };
     EXPECT_EQ(sortedNames(items, SortField::name, true), (QStringList { "img_1.jpg", "IMG_9.jpg", "IMG_10.jpg" }));
     expectConsistent(items, SortField::name);
+}
+
+// The order by name as the collator compares the names one pair at a time.
+QStringList collatorOrder(const Items& items, bool ascending)
+{
+    Items expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [&](const ImageAsset& a, const ImageAsset& b) {
+        const int c
+            = TextCompare::localizedStandard(QFileInfo(a.path()).fileName(), QFileInfo(b.path()).fileName());
+        return ascending ? c < 0 : c > 0;
+    });
+    QStringList paths;
+    for (const ImageAsset& asset : expected)
+        paths.append(asset.path());
+    return paths;
+}
+
+QStringList pathsOf(const Items& items)
+{
+    QStringList paths;
+    for (const ImageAsset& asset : items)
+        paths.append(asset.path());
+    return paths;
+}
+
+TEST(SortKeysTest, NamesSortAsTheCollatorComparesThem)
+{
+    // Names of many kinds, many of them equal (in other folders, or in other
+    // case): equal names keep their order in both directions.
+    const QStringList names = { "IMG_2.jpg", "IMG_10.jpg", "img_10.jpg", "IMG_010.jpg", "\u00e9t\u00e9.png",
+        "e\u0301te\u0301.png", "Ete.png", "", "a b.jpg", "a-b.jpg", "ab.jpg", "\u00df.jpg", "ss.jpg",
+        "Zo\u00eb.heic", "zoe.heic", "\u6f22\u5b57.jpg", "1.jpg", "01.jpg", "photo99999999999999999999.jpg",
+        "photo100000000000000000000.jpg", ".hidden", "name." };
+    std::mt19937 random(3);
+    Items items;
+    // Enough items for the keys to be made on several threads.
+    for (int i = 0; i < 20000; ++i) {
+        QString name = names[qsizetype(random() % std::uint32_t(names.size()))];
+        if (random() % 2)
+            name.replace(QStringLiteral("2"), QString::number(random() % 1000));
+        items.append(ImageAsset(QUuid::createUuid(), QStringLiteral("/photos/%1/").arg(random() % 50) + name,
+            ImageAsset::extensionOf(name)));
+    }
+    for (const bool ascending : { true, false }) {
+        const QStringList expected = collatorOrder(items, ascending);
+        EXPECT_EQ(pathsOf(ImageLibrary::sorted(items, SortField::name, ascending, {})), expected);
+        // Again with the keys the items now keep.
+        EXPECT_EQ(pathsOf(ImageLibrary::sorted(items, SortField::name, ascending, {})), expected);
+    }
+    expectConsistent(Items(items.begin(), items.begin() + 500), SortField::name);
+}
+
+TEST(SortKeysTest, KeptNameKeysFollowTheItems)
+{
+    Items items { test::picture(QStringLiteral("b.jpg")), test::picture(QStringLiteral("c.jpg")),
+        test::picture(QStringLiteral("a.jpg")) };
+    EXPECT_EQ(sortedNames(items, SortField::name, true), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+    // A changed item (its record copied from a shared one) keeps its name's
+    // key; an item replaced for a new path has its own.
+    const Items before = items;
+    items[0].setLabel(LabelColors::allCases[2]);
+    items[1] = ImageAsset(items[1].id(), QStringLiteral("/photos/0.jpg"), QStringLiteral("jpg"));
+    EXPECT_EQ(sortedNames(items, SortField::name, true), (QStringList { "0.jpg", "a.jpg", "b.jpg" }));
+    EXPECT_EQ(items[0].nameSortKey(), TextCompare::localizedStandardKeyBytes(QStringLiteral("b.jpg")));
+}
+
+TEST(SortKeysTest, NameKeysMadeFromSeveralThreadsAtOnce)
+{
+    Items items;
+    for (int i = 0; i < 2000; ++i)
+        items.append(test::picture(QStringLiteral("IMG_%1.jpg").arg(i)));
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (const ImageAsset& asset : items) {
+                if (asset.nameSortKey()
+                    != TextCompare::localizedStandardKeyBytes(QFileInfo(asset.path()).fileName()))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SortKeysTest, NumberAndLastKinds)

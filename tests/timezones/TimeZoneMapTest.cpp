@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <thread>
 
 using vt::TimeZoneMap;
 namespace Coding = vt::ZoneDetectCoding;
@@ -531,4 +534,182 @@ TEST(TimeZoneMapTest, BuiltInMap)
         const QJsonObject place = value.toObject();
         EXPECT_EQ(zoneAt(*map, place["lat"].toDouble(), place["lon"].toDouble()), place["zone"].toString());
     }
+}
+
+namespace {
+
+// Compares the grid's answer with the walk over every target handed in; a few
+// differences are reported in full.
+struct WalkComparison {
+    const TimeZoneMap& map;
+    int compared = 0;
+    int differing = 0;
+
+    void at(double lat, double lon)
+    {
+        const auto fast = map.zone(lat, lon);
+        const auto walked = map.zoneByWalking(lat, lon);
+        ++compared;
+        if (fast != walked && ++differing <= 10)
+            ADD_FAILURE() << "at " << lat << ", " << lon << ": " << qPrintable(fast.value_or("none"))
+                          << " vs " << qPrintable(walked.value_or("none"));
+    }
+    void atFixed(std::int64_t lat, std::int64_t lon) { at(latOf(lat), lonOf(lon)); }
+};
+
+std::shared_ptr<const TimeZoneMap> builtInMap()
+{
+    static const auto map
+        = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+    return map;
+}
+
+} // namespace
+
+TEST(TimeZoneMapTest, GridAnswersAsTheWalkOverTheBuiltInMap)
+{
+    const auto map = builtInMap();
+    ASSERT_TRUE(map);
+    WalkComparison compare { *map };
+    // A dense grid over the globe, poles and the antimeridian included.
+    for (int i = 0; i <= 300; ++i) {
+        for (int j = 0; j <= 600; ++j)
+            compare.at(-90 + 180.0 * i / 300, -180 + 360.0 * j / 600);
+    }
+    // Random targets, over land and sea, with a fixed seed.
+    std::mt19937_64 random(16);
+    std::uniform_real_distribution<double> lat(-90, 90);
+    std::uniform_real_distribution<double> lon(-180, 180);
+    for (int i = 0; i < 50000; ++i)
+        compare.at(lat(random), lon(random));
+    std::uniform_real_distribution<double> europeLat(35, 60);
+    std::uniform_real_distribution<double> europeLon(-10, 30);
+    for (int i = 0; i < 50000; ++i)
+        compare.at(europeLat(random), europeLon(random));
+    // On the vertices of some polygons, next to them, and on and beside their edges.
+    const auto& boxes = map->boxes();
+    for (std::size_t b = 0; b < boxes.size(); b += 211) {
+        const auto points = map->points(boxes[b]);
+        ASSERT_TRUE(points);
+        for (std::size_t k = 0; k < points->size(); k += 3) {
+            const auto [pLat, pLon] = (*points)[k];
+            for (int dLat = -1; dLat <= 1; ++dLat) {
+                for (int dLon = -1; dLon <= 1; ++dLon)
+                    compare.atFixed(pLat + dLat, pLon + dLon);
+            }
+            if (k + 1 < points->size()) {
+                const auto [qLat, qLon] = (*points)[k + 1];
+                compare.atFixed((std::int64_t(pLat) + qLat) / 2, (std::int64_t(pLon) + qLon) / 2);
+                compare.atFixed((std::int64_t(pLat) + qLat) / 2, (std::int64_t(pLon) + qLon) / 2 + 1);
+            }
+        }
+    }
+    // Along the lines between cells and their parts, where a target changes cell.
+    for (std::int64_t line = -(1 << 20); line <= (1 << 20); line += 2048) {
+        for (const std::int64_t other :
+            { std::int64_t(47 * 11650), std::int64_t(-33 * 11650), std::int64_t(5 * 5825) }) {
+            for (const int d : { -1, 0, 1 }) {
+                compare.atFixed(line + d, other);
+                compare.atFixed(other, line + d);
+            }
+        }
+    }
+    EXPECT_EQ(compare.differing, 0) << "of " << compare.compared;
+    EXPECT_GT(compare.compared, 250000);
+}
+
+TEST(TimeZoneMapTest, GridAnswersAsTheWalkAtEveryPointOfSmallMaps)
+{
+    const Ring lShape
+        = { { 10, 10 }, { 20, 10 }, { 20, 15 }, { 15, 15 }, { 15, 20 }, { 10, 20 }, { 10, 10 } };
+    const Ring diamond = { { 10, 15 }, { 15, 10 }, { 20, 15 }, { 15, 20 }, { 10, 15 } };
+    const std::vector<Zones> maps = {
+        { { "Africa/Cairo", { lShape } }, { "Africa/Khartoum", { rectangle(15, 15, 20, 20) } } },
+        { { "Europe/Rome", { rectangle(10, 10, 20, 20), reversed(rectangle(12, 12, 14, 14)) } },
+            { "Europe/Vatican", { rectangle(12, 12, 14, 14) } } },
+        { { "Asia/Kolkata", { rectangle(15, 15, 25, 25) } },
+            { "Asia/Dhaka", { rectangle(10, 10, 20, 20) } } },
+        { { "Asia/Dubai", { diamond } } },
+        { { "Etc/UTC", { rectangle(-90, -180, 90, 180) } } },
+    };
+    for (const Zones& zones : maps) {
+        const auto map = makeMap(zones);
+        ASSERT_TRUE(map);
+        WalkComparison compare { *map };
+        // Every fixed point in windows around corners and along edges.
+        for (const auto& [lat, lon] : std::vector<std::pair<double, double>> { { 10, 10 }, { 15, 15 },
+                 { 20, 20 }, { 12, 14 }, { 12.5, 12.5 }, { 90, 180 }, { -90, -180 }, { 0, 0 } }) {
+            const std::int64_t cLat = fixedLat(lat);
+            const std::int64_t cLon = fixedLon(lon);
+            for (std::int64_t dLat = -40; dLat <= 40; ++dLat) {
+                for (std::int64_t dLon = -40; dLon <= 40; ++dLon) {
+                    if (std::abs(cLat + dLat) <= (1 << 20) && std::abs(cLon + dLon) <= (1 << 20))
+                        compare.atFixed(cLat + dLat, cLon + dLon);
+                }
+            }
+        }
+        for (double lat = 5; lat <= 30; lat += 0.0373) {
+            for (double lon = 5; lon <= 30; lon += 0.0419)
+                compare.at(lat, lon);
+        }
+        EXPECT_EQ(compare.differing, 0) << "of " << compare.compared;
+    }
+}
+
+TEST(TimeZoneMapTest, GridAnswersAsTheWalkOnDamagedPolygons)
+{
+    // A polygon damaged after its first points: a target on those points is
+    // on its border before the walk meets the damage.
+    std::string data;
+    appendKey(data, 100, 100);
+    appendKey(data, 100, 0);
+    appendKey(data, 0, 100);
+    data += std::string("\0\x02", 2);
+    Sections s = squareMap();
+    s.data = data;
+    const auto map = TimeZoneMap::fromData(assemble(s));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(zoneAt(*map, latOf(100), lonOf(100)), "Europe/Paris");
+    EXPECT_EQ(zoneAt(*map, latOf(150), lonOf(100)), "Europe/Paris");
+    EXPECT_EQ(zoneAt(*map, latOf(150), lonOf(150)), "none");
+    WalkComparison compare { *map };
+    for (std::int64_t lat = 90; lat <= 210; ++lat) {
+        for (std::int64_t lon = 90; lon <= 210; ++lon)
+            compare.atFixed(lat, lon);
+    }
+    EXPECT_EQ(compare.differing, 0) << "of " << compare.compared;
+}
+
+TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
+{
+    const auto reference = builtInMap();
+    ASSERT_TRUE(reference);
+    std::vector<std::pair<double, double>> targets;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> lat(-60, 70);
+    std::uniform_real_distribution<double> lon(-180, 180);
+    for (int i = 0; i < 1500; ++i)
+        targets.emplace_back(lat(random), lon(random));
+    std::vector<std::optional<QString>> expected;
+    for (const auto& [a, b] : targets)
+        expected.push_back(reference->zoneByWalking(a, b));
+
+    // A new map: its grid is made by the threads as they go.
+    const auto map
+        = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+    ASSERT_TRUE(map);
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const std::size_t k = (i * 7 + std::size_t(t) * 1000) % targets.size();
+                if (map->zone(targets[k].first, targets[k].second) != expected[k])
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
