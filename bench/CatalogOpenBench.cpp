@@ -221,7 +221,8 @@ int main(int argc, char** argv)
         QFile stored(package + QStringLiteral("/catalog.plist"));
         if (!stored.open(QIODevice::ReadOnly))
             return 1;
-        for (const CatalogTile& tile : CatalogFormat::load(stored.readAll()).data.tiles.value_or(QList<CatalogTile> {}))
+        for (const CatalogTile& tile :
+            CatalogFormat::load(stored.readAll()).data.tiles.value_or(QList<CatalogTile> {}))
             ids << tile.id;
     } else {
         const int count = argument.isEmpty() ? 100000 : argument.toInt();
@@ -243,7 +244,8 @@ int main(int argc, char** argv)
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--measure"), package });
-        return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
+            && child.exitCode() == 0;
     };
     if (!run())
         return 1;

@@ -222,7 +222,7 @@ private:
     std::optional<PendingOpen> m_pendingOpen;
     QList<AccessRoot> m_pendingLaterRoots;
     std::optional<QHash<QString, QByteArray>> m_pendingThumbnails;
-    QSet<QString> m_pendingThumbnailsOnDisk;
+    PictureNames m_pendingThumbnailsOnDisk;
     QSet<QUuid> m_sharpenOnOpen;
     QSet<QUuid> m_stoppedOnOpen;
     std::shared_ptr<const KeptFields> m_keptFields;

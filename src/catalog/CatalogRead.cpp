@@ -165,11 +165,16 @@ FileWrapper Catalog::readPackage(const QString& url)
     FileWrapper folder = FileWrapper::folder();
     if (DIR* dir = ::fdopendir(thumbnails)) {
         while (const dirent* entry = ::readdir(dir)) {
-            struct stat info { };
-            if (entry->d_name[0] == '.'
-                || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
-                || !S_ISREG(info.st_mode))
+            if (entry->d_name[0] == '.')
                 continue;
+            // The listing's own type spares a look at each of many pictures.
+            if (entry->d_type != DT_REG) {
+                struct stat info { };
+                if (entry->d_type != DT_UNKNOWN
+                    || ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
+                    || !S_ISREG(info.st_mode))
+                    continue;
+            }
             const QString name = QFile::decodeName(entry->d_name);
             folder.children.insert(
                 name, FileWrapper::deferredFile([url, name] { return readPicture(url, name); }));

@@ -6,6 +6,7 @@
 #include "grid/TileDetails.h"
 #include "library/AccessRoot.h"
 #include "platform/WindowGeometry.h"
+#include "previews/PictureNames.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,7 +59,7 @@ struct Applying {
     // The package's thumbnails by file name; none when it has no such folder.
     std::optional<QHash<QString, QByteArray>> thumbnails;
     // The names of the package's thumbnails that were not read.
-    QSet<QString> thumbnailsOnDisk;
+    PictureNames thumbnailsOnDisk;
     QSet<QUuid> sharpenOnOpen;
     QSet<QUuid> stoppedOnOpen;
     // Roots on other drives that reading left unresolved.

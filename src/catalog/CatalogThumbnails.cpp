@@ -50,11 +50,12 @@ FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* item
         if (!itemIDs || itemIDs->contains(itemOf(it.key())))
             folder.children.insert(it.key(), FileWrapper::file(it.value()));
     // Pictures never read are read one at a time as they are written.
-    for (const QString& name : store.onDisk)
+    store.onDisk.forEach([&](const QString& name) {
         if (!folder.children.contains(name) && (!itemIDs || itemIDs->contains(itemOf(name))))
             folder.children.insert(name, FileWrapper::deferredFile([read = store.readFromPackage, name] {
                 return read ? read(name) : std::nullopt;
             }));
+    });
     return folder;
 }
 

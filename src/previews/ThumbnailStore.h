@@ -1,5 +1,7 @@
 #pragma once
 
+#include "previews/PictureNames.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -65,7 +67,7 @@ public:
     // The pictures held in memory: made since opening, or handed over whole.
     QHash<QString, QByteArray> children;
     // The pictures in the package that were not read, by file name.
-    QSet<QString> onDisk;
+    PictureNames onDisk;
     // Reads a picture of `onDisk` from the package; none when it cannot.
     std::function<std::optional<QByteArray>(const QString& name)> readFromPackage;
     bool directoryIsCurrent = true;

@@ -706,7 +706,7 @@ TEST_F(CatalogTest, OpeningReadsTheCatalogAloneAndPicturesWhenAskedFor)
     auto catalog = open(package);
     const ThumbnailStore& store = catalog->library().thumbnailStore;
     EXPECT_TRUE(store.children.isEmpty());
-    EXPECT_EQ(store.onDisk,
+    EXPECT_EQ(store.onDisk.toSet(),
         (QSet<QString> { idText(first) + QStringLiteral(".jpg"), idText(second) + QStringLiteral(".jpg"),
             idText(second) + QStringLiteral(".heic") }));
     EXPECT_EQ(store.cachedData(first), "picture " + idText(first).toUtf8());
