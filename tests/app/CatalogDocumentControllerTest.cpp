@@ -229,6 +229,18 @@ TEST_F(CatalogDocumentControllerTest, OpensAskedTogetherAreReadOnceAndFinishInTh
         EXPECT_FALSE(opened.error) << name.toStdString();
 }
 
+TEST_F(CatalogDocumentControllerTest, AControllerGoneWhileACatalogIsReadWaitsForTheReadingAndAnswersNothing)
+{
+    const QString big = makeCatalog(QStringLiteral("Big"), 2000);
+    bool answered = false;
+    controller->openDocument(
+        big, false, [&answered](Catalog*, bool, std::exception_ptr) { answered = true; });
+    controller.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+}
+
 TEST_F(CatalogDocumentControllerTest, FailedOpenLeavesTheUntitledCatalogAndReportsTheError)
 {
     const QString package = makeCatalog(QStringLiteral("Broken"));

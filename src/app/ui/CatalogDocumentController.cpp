@@ -99,8 +99,25 @@ CatalogDocumentController::CatalogDocumentController(QObject* parent)
     presentOpenError = defaultPresentOpenError;
 }
 
+struct CatalogDocumentController::Opening {
+    QString path;
+    QString canonical;
+    bool display = false;
+    std::vector<OpenCompletion> completions;
+    std::unique_ptr<Catalog> catalog;
+    bool read = false;
+    std::exception_ptr error;
+    std::thread reader;
+};
+
 CatalogDocumentController::~CatalogDocumentController()
 {
+    // A catalog still being read is waited for, never left to a thread that
+    // outlives the application.
+    for (const std::shared_ptr<Opening>& opening : m_opening)
+        if (opening->reader.joinable())
+            opening->reader.join();
+    m_opening.clear();
     for (auto& entry : m_entries)
         if (entry->window)
             entry->window->detach();
@@ -154,16 +171,6 @@ void CatalogDocumentController::later(std::function<void()> work)
 
 // --- Opening
 
-struct CatalogDocumentController::Opening {
-    QString path;
-    QString canonical;
-    bool display = false;
-    std::vector<OpenCompletion> completions;
-    std::unique_ptr<Catalog> catalog;
-    bool read = false;
-    std::exception_ptr error;
-};
-
 void CatalogDocumentController::openDocument(const QString& path, bool display, OpenCompletion completion)
 {
     if (!FullDiskAccessGate::isOpen()) {
@@ -215,7 +222,7 @@ void CatalogDocumentController::frameworkOpen(const QString& path, bool display,
     // The reading (a large catalog takes a while) leaves the windows answering.
     Catalog* catalog = opening->catalog.get();
     QPointer<CatalogDocumentController> self(this);
-    std::thread([self, opening, catalog, canonical] {
+    opening->reader = std::thread([self, opening, catalog, canonical] {
         try {
             catalog->readContents(canonical, QString::fromLatin1(Catalog::typeName));
         } catch (...) {
@@ -226,7 +233,7 @@ void CatalogDocumentController::frameworkOpen(const QString& path, bool display,
             if (self)
                 self->openingRead();
         });
-    }).detach();
+    });
 }
 
 void CatalogDocumentController::openingRead()
@@ -235,6 +242,9 @@ void CatalogDocumentController::openingRead()
     while (!m_opening.empty() && m_opening.front()->read) {
         const std::shared_ptr<Opening> opening = m_opening.front();
         m_opening.erase(m_opening.begin());
+        // It has handed over; only its last steps remain.
+        if (opening->reader.joinable())
+            opening->reader.join();
         std::unique_ptr<Catalog> catalog = std::move(opening->catalog);
         std::exception_ptr error = opening->error;
         if (!error) {
