@@ -13,11 +13,20 @@ template <class Map> void touchedBetween(const Map& before, const Map& now, QSet
 {
     if (before.isSharedWith(now))
         return;
+    qsizetype kept = 0;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         const auto old = before.constFind(it.key());
-        if (old == before.cend() || !(*old == *it))
+        if (old == before.cend()) {
+            touched.insert(it.key());
+            continue;
+        }
+        ++kept;
+        if (!(*old == *it))
             touched.insert(it.key());
     }
+    // Every earlier key is still there: nothing was removed.
+    if (kept == before.size())
+        return;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (!now.contains(it.key()))
             touched.insert(it.key());
