@@ -9,11 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/FilePackage.h"
 
-#include <QFile>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vt {
 
@@ -36,13 +32,8 @@ std::optional<CatalogData> Catalog::savedRecordOnDisk(const QString& url) const
 {
     if (!m_diskStamp || CatalogStamp::of(url) != m_diskStamp)
         return std::nullopt;
-    const int package
-        = ::open(QFile::encodeName(url).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (package < 0)
-        return std::nullopt;
     const std::optional<QByteArray> bytes
-        = FilePackage::readFileAt(package, QStringLiteral("catalog.plist"), catalogLimit);
-    ::close(package);
+        = FilePackage::readFile(url + QStringLiteral("/catalog.plist"), catalogLimit);
     if (!bytes || CatalogStamp::of(url) != m_diskStamp)
         return std::nullopt;
     try {

@@ -1,5 +1,7 @@
 #include "platform/BinaryPlist.h"
 
+#include "platform/BinaryPlistBytes.h"
+
 #include <QHash>
 
 #include <string_view>
@@ -16,15 +18,7 @@ namespace vt::BinaryPlist {
 
 namespace {
 
-constexpr char kMagic[] = "bplist00";
-constexpr quint64 kHeaderSize = 8;
-constexpr quint64 kTrailerSize = 32;
-
-// A memoised object costs nothing to repeat, but whoever walks the value pays
-// for every repetition. Real files share equal values, which multiplies the
-// count of values by a small factor; anything far beyond that is an attack.
-constexpr quint64 kMinValueBudget = quint64(1) << 22;
-constexpr quint64 kValuesPerByte = 32;
+using namespace Bytes;
 
 constexpr quint8 kArray = 0xA;
 constexpr quint8 kDictionary = 0xD;
@@ -34,43 +28,11 @@ quint64 saturatingAdd(quint64 a, quint64 b)
     return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
 }
 
-quint64 readBigEndian(const uchar* p, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | p[i];
-    return value;
-}
-
 double doubleFromBits(quint64 bits)
 {
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-quint64 bitsFromDouble(double value)
-{
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-// Smallest of 1, 2, 4 and 8 bytes that holds the value.
-int widthFor(quint64 value)
-{
-    if (value <= 0xFF)
-        return 1;
-    if (value <= 0xFFFF)
-        return 2;
-    if (value <= 0xFFFFFFFF)
-        return 4;
-    return 8;
-}
-
-int log2OfWidth(int width)
-{
-    return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
 }
 
 QString utf16Text(const uchar* p, quint64 count)
@@ -173,34 +135,10 @@ private:
         if (m_size < kHeaderSize + kTrailerSize)
             return damaged(QStringLiteral("the file ends before its trailer"));
 
-        const uchar* trailer = m_data + m_size - kTrailerSize;
-        m_offsetSize = trailer[6];
-        m_refSize = trailer[7];
-        m_count = readBigEndian(trailer + 8, 8);
-        m_top = readBigEndian(trailer + 16, 8);
-        m_tableOffset = readBigEndian(trailer + 24, 8);
-
-        if (m_offsetSize < 1 || m_offsetSize > 8)
-            return damaged(QStringLiteral("the trailer gives an offset size of %1").arg(m_offsetSize));
-        if (m_refSize < 1 || m_refSize > 8)
-            return damaged(QStringLiteral("the trailer gives a reference size of %1").arg(m_refSize));
-        if (m_count == 0)
-            return damaged(QStringLiteral("the trailer lists no objects"));
-        // Objects lie between the header and the offset table, so there must be room for one.
-        const quint64 tableLimit = m_size - kTrailerSize;
-        if (m_tableOffset <= kHeaderSize || m_tableOffset > tableLimit)
-            return damaged(QStringLiteral("the offset table lies outside the file"));
-        if (m_count > (tableLimit - m_tableOffset) / quint64(m_offsetSize))
-            return damaged(
-                QStringLiteral("the offset table of %1 objects does not fit in the file").arg(m_count));
-        if (m_top >= m_count)
-            return damaged(
-                QStringLiteral("the top object %1 is not among its %2 objects").arg(m_top).arg(m_count));
-
-        m_budget = std::max(kMinValueBudget,
-            m_size > std::numeric_limits<quint64>::max() / kValuesPerByte
-                ? std::numeric_limits<quint64>::max()
-                : m_size * kValuesPerByte);
+        Trailer trailer;
+        if (const std::optional<QString> wrong = Trailer::read(m_data, m_size, trailer))
+            return damaged(*wrong);
+        take(trailer);
         // The count is bounded by the size of the offset table checked above.
         m_slots.resize(m_count);
         return true;
@@ -466,6 +404,16 @@ private:
         return true;
     }
 
+    void take(const Trailer& trailer)
+    {
+        m_offsetSize = trailer.offsetSize;
+        m_refSize = trailer.refSize;
+        m_count = trailer.count;
+        m_top = trailer.top;
+        m_tableOffset = trailer.tableOffset;
+        m_budget = trailer.budget;
+    }
+
     const uchar* m_data;
     quint64 m_size;
     int m_offsetSize = 0;
@@ -524,21 +472,10 @@ private:
     {
         if (m_size < kHeaderSize + kTrailerSize || std::memcmp(m_data, kMagic, kHeaderSize) != 0)
             return false;
-        const uchar* trailer = m_data + m_size - kTrailerSize;
-        m_offsetSize = trailer[6];
-        m_refSize = trailer[7];
-        m_count = readBigEndian(trailer + 8, 8);
-        m_top = readBigEndian(trailer + 16, 8);
-        m_tableOffset = readBigEndian(trailer + 24, 8);
-        const quint64 tableLimit = m_size - kTrailerSize;
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0
-            || m_tableOffset <= kHeaderSize || m_tableOffset > tableLimit
-            || m_count > (tableLimit - m_tableOffset) / quint64(m_offsetSize) || m_top >= m_count)
+        Trailer trailer;
+        if (Trailer::read(m_data, m_size, trailer))
             return false;
-        m_budget = std::max(kMinValueBudget,
-            m_size > std::numeric_limits<quint64>::max() / kValuesPerByte
-                ? std::numeric_limits<quint64>::max()
-                : m_size * kValuesPerByte);
+        take(trailer);
         return true;
     }
 
@@ -741,6 +678,16 @@ private:
                     return false;
         }
         return true;
+    }
+
+    void take(const Trailer& trailer)
+    {
+        m_offsetSize = trailer.offsetSize;
+        m_refSize = trailer.refSize;
+        m_count = trailer.count;
+        m_top = trailer.top;
+        m_tableOffset = trailer.tableOffset;
+        m_budget = trailer.budget;
     }
 
     const uchar* m_data;

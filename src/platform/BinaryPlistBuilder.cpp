@@ -1,5 +1,7 @@
 #include "platform/BinaryPlistBuilder.h"
 
+#include "platform/BinaryPlistBytes.h"
+
 #include <QLatin1StringView>
 
 #include <algorithm>
@@ -12,26 +14,12 @@ namespace vt::BinaryPlist {
 
 namespace {
 
+using namespace Bytes;
+
 constexpr int kRefSize = 4;
 // Longer texts are nearly always unique (paths, identifiers): looking them up
 // would only cost time.
 constexpr qsizetype kShareLimit = 32;
-
-int widthFor(quint64 value)
-{
-    if (value <= 0xFF)
-        return 1;
-    if (value <= 0xFFFF)
-        return 2;
-    if (value <= 0xFFFFFFFF)
-        return 4;
-    return 8;
-}
-
-int log2OfWidth(int width)
-{
-    return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
-}
 
 void putBigEndian(char* out, quint64 value, int width)
 {
@@ -39,13 +27,6 @@ void putBigEndian(char* out, quint64 value, int width)
         out[i] = char(quint8(value));
         value >>= 8;
     }
-}
-
-quint64 bitsOf(double value)
-{
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 } // namespace
@@ -119,7 +100,7 @@ Builder::Ref Builder::real(double number)
 {
     const Ref ref = begin();
     m_bytes.push_back(char(0x23));
-    bigEndian(bitsOf(number), 8);
+    bigEndian(bitsFromDouble(number), 8);
     return ref;
 }
 
@@ -127,7 +108,7 @@ Builder::Ref Builder::date(double secondsSince2001)
 {
     const Ref ref = begin();
     m_bytes.push_back(char(0x33));
-    bigEndian(bitsOf(secondsSince2001), 8);
+    bigEndian(bitsFromDouble(secondsSince2001), 8);
     return ref;
 }
 
@@ -255,7 +236,7 @@ QByteArray Builder::join(std::vector<Builder>& parts, Ref top)
     const int offsetSize = widthFor(size - 1);
     QByteArray out(qsizetype(size + count * quint64(offsetSize) + 32), Qt::Uninitialized);
     char* const file = out.data();
-    std::memcpy(file, "bplist00", 8);
+    std::memcpy(file, kMagic, kHeaderSize);
 
     // Each part moves its numbers, copies its bytes and lists its offsets on a
     // thread of its own: they write to separate places of the file.

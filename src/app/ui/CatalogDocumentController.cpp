@@ -220,11 +220,10 @@ void CatalogDocumentController::frameworkOpen(const QString& path, bool display,
     opening->catalog = std::make_unique<Catalog>();
     m_opening.push_back(opening);
     // The reading (a large catalog takes a while) leaves the windows answering.
-    Catalog* catalog = opening->catalog.get();
     QPointer<CatalogDocumentController> self(this);
-    opening->reader = std::thread([self, opening, catalog, canonical] {
+    opening->reader = std::thread([self, opening] {
         try {
-            catalog->readContents(canonical, QString::fromLatin1(Catalog::typeName));
+            opening->catalog->readContents(opening->canonical, QString::fromLatin1(Catalog::typeName));
         } catch (...) {
             opening->error = std::current_exception();
         }
