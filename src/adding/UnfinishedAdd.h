@@ -5,11 +5,18 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vt {
+
+namespace AddRecordStore {
+struct Entry;
+}
 
 // The record of an add that has not finished, kept in the catalog so that the
 // add can be offered again when the catalog next opens.
@@ -35,8 +42,37 @@ struct UnfinishedAdd {
 
     bool operator==(const UnfinishedAdd&) const = default;
 
+    // A pending source found on disk: its bookmark first, else its recorded path.
+    struct Found {
+        Source source;
+        // Canonical path; none when the root is found neither way.
+        std::optional<QString> path;
+        bool isFolder = false;
+    };
+
+    // The sources not done yet, in record order.
+    QList<Source> pending() const;
+    // One answer per pending source, in order. Touches the disk.
+    QList<Found> resolved() const;
+    // Folds another run's sources in: a known root becomes pending again and
+    // keeps its place and bookmark; a new root is appended. The total is stale.
+    void merge(const UnfinishedAdd& other);
+    // Marks the sources with these paths done; the total is stale in any case.
+    void markDone(const QSet<QString>& paths);
     // The record without the sources that are done; none when none is left.
     std::optional<UnfinishedAdd> afterSave() const;
+
+    // The copy an opened catalog takes: the mirrored one when it is at least as
+    // new as the saved one (by its last update, else its start).
+    static std::optional<UnfinishedAdd> pick(
+        const std::optional<UnfinishedAdd>& saved, const std::optional<AddRecordStore::Entry>& local);
+
+    // The addable files under the roots whose canonical paths are not among the
+    // catalog's, in walking order. Hidden entries, package contents, system
+    // files and links are passed over; roots that are gone or cannot be read
+    // are skipped. `stop` is asked before each root and each entry.
+    static QStringList notYetAdded(const QStringList& roots, const QSet<QString>& catalogPaths,
+        const std::function<bool(const QString& path)>& addable, const std::function<bool()>& stop = {});
 
     PlistValue toPlist() const;
     static Decoded<UnfinishedAdd> fromPlist(const PlistValue& stored);

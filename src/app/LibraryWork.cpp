@@ -52,18 +52,30 @@ bool stillEnding(const ImageLibrary& library)
     return library.isScanning.get() || !library.embedRuns.isEmpty();
 }
 
+namespace {
+
+// Tests install their own control of the add.
+void holdAdd(ImageLibrary& library, bool paused)
+{
+    if (addControl().setPaused)
+        addControl().setPaused(library, paused);
+    else
+        library.holdAdd(paused);
+}
+
+} // namespace
+
 void pause(ImageLibrary& library)
 {
-    if (library.isScanning.get() && addControl().setPaused)
-        addControl().setPaused(library, true);
+    if (library.isScanning.get())
+        holdAdd(library, true);
     setRunsPaused(library, true);
 }
 
 void resume(ImageLibrary& library)
 {
     setRunsPaused(library, false);
-    if (addControl().setPaused)
-        addControl().setPaused(library, false);
+    holdAdd(library, false);
 }
 
 void stopAdding(ImageLibrary& library)

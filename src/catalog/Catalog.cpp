@@ -1,10 +1,12 @@
 #include "catalog/Catalog.h"
 
 #include "catalog/PackageWrites.h"
+#include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
 #include "platform/Bookmark.h"
 #include "platform/SerialQueue.h"
 
+#include <QPointer>
 #include <QUuid>
 
 namespace vt {
@@ -30,6 +32,14 @@ Catalog::Catalog()
     // Pictures are read from wherever the catalog lives when they are asked for.
     m_library->thumbnailStore.readFromPackage = [this](const QString& name) -> std::optional<QByteArray> {
         return fileURL() ? readPicture(*fileURL(), name) : std::nullopt;
+    };
+    // The mirror of the unfinished add is kept under the catalog's identifier;
+    // a catalog in the backups folder keeps none.
+    QPointer<Catalog> self(this);
+    m_library->addRecordID = [self]() -> std::optional<QString> {
+        if (!self || PreviousCopies::isInBackups(self->fileURL()))
+            return std::nullopt;
+        return self->m_catalogID;
     };
     registry().append(this);
 }

@@ -309,6 +309,8 @@ void Catalog::applyPendingData()
     extras.stoppedOnOpen = std::exchange(m_stoppedOnOpen, {});
     extras.laterRoots = std::exchange(m_pendingLaterRoots, {});
     extras.savedAdd = std::exchange(m_pendingSavedAdd, std::nullopt);
+    if (m_catalogID && !PreviousCopies::isInBackups(fileURL()))
+        extras.localAdd = AddRecordStore::read(*m_catalogID);
     CatalogRecord::apply(*m_library, std::move(pending), std::move(extras));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adding/AddRecordStore.h"
 #include "adding/UnfinishedAdd.h"
 #include "catalog/CatalogData.h"
 #include "catalog/PendingOpen.h"
@@ -66,7 +67,7 @@ struct Applying {
     QList<AccessRoot> laterRoots;
     // The unfinished add stored in the catalog and the one mirrored locally.
     std::optional<UnfinishedAdd> savedAdd;
-    std::optional<UnfinishedAdd> localAdd;
+    std::optional<AddRecordStore::Entry> localAdd;
 };
 
 // The record of the library as it is now. `catalogID` and `window` are the

@@ -91,6 +91,12 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
             Document::updateChangeCount(ChangeKind::cleared);
             refreshEditedTitle();
         }
+        QSet<QString> done;
+        if (const std::optional<UnfinishedAdd>& record = lib.unfinishedAdd.get())
+            for (const UnfinishedAdd::Source& source : record->sources)
+                if (source.done.value_or(false))
+                    done.insert(source.path);
+        lib.addRecordSaved(done);
         if (completion)
             completion(nullptr);
         return;
@@ -155,7 +161,6 @@ void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, co
     const std::optional<QString>& previousURL, const QString& target,
     const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources)
 {
-    Q_UNUSED(finishedSources); // handed to the unfinished add once adding keeps its record here
     m_savingData.reset();
     m_writeJob.reset();
     if (error) {
@@ -186,6 +191,7 @@ void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, co
     if (!m_openReadOnly)
         claimInUse();
     m_quietDirty = false;
+    lib.addRecordSaved(finishedSources);
     recheckRealChanges();
 }
 

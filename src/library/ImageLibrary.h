@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adding/AddRecordStore.h"
 #include "adding/UnfinishedAdd.h"
 #include "edits/EditSnapshot.h"
 #include "edits/GPSTrustChoice.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -545,8 +547,26 @@ public:
     Published<bool> totalCounted { &objectWillChange, false };
     // The number of items under the record's pending sources (ImageLibraryUnfinishedAdd.cpp).
     qint64 addedSoFar(const UnfinishedAdd& record) const;
-    // Sets, or with none clears, the unfinished-add record.
+    // Sets, or with none clears, the unfinished-add record: stamps it with the
+    // time and mirrors it beside the catalog.
     void setRecord(std::optional<UnfinishedAdd> record);
+    // The identifier the mirror file is kept under; none (no mirror) until the
+    // catalog document installs its own.
+    std::function<std::optional<QString>()> addRecordID;
+    // A record with at least one root not done.
+    bool hasUnfinishedAdd() const;
+    // Records a run's roots (merged into an unfinished add) and returns the
+    // record of this run alone, which the run hands back when it ends.
+    UnfinishedAdd addRunStarted(const QStringList& folders, const QStringList& files);
+    // Marks the run's roots done; counts again what other runs left pending.
+    void addRunFinished(const UnfinishedAdd& run);
+    // After a save: drops the roots that were done when it was saved.
+    void addRecordSaved(const QSet<QString>& doneAtSave);
+    void relocateUnfinishedSource(const QString& path, const QString& to);
+    void dropUnfinishedSource(const QString& path);
+    // Counts the addable files under the pending roots in the background and
+    // stores the number as the record's total; a newer count stops an older one.
+    void countAddTotal();
     // Items whose add work was stopped before it finished.
     IDSet stoppedIDs;
     // From then on the alert about unread details is off for this catalog:
@@ -568,14 +588,23 @@ public:
         std::function<void(ImageLibrary&)> readVideoMakes;
         // The missing-file check of every item, network drives included.
         std::function<void(ImageLibrary&)> checkAllFilesAlways;
-        // Recounts what is left of the add the library now offers.
-        std::function<void(ImageLibrary&)> recountUnfinishedAdd;
     };
     static OpeningPasses& openingPasses();
     // Takes the newer of the record stored in the catalog and the one mirrored
     // locally (by their last update, else their start) as the add to offer.
-    void restoreUnfinishedAdd(std::optional<UnfinishedAdd> saved, std::optional<UnfinishedAdd> local);
+    void restoreUnfinishedAdd(std::optional<UnfinishedAdd> saved, std::optional<AddRecordStore::Entry> local);
     // ==== end of catalog record ====
+
+    // ==== Holding an add ====
+    // ImageLibraryAddHold.cpp. While the catalog asks its close or quit question
+    // a running add waits at its pause points; only the answer or a stop ends it.
+    bool addPaused() const { return m_addPaused; }
+    // Runs `resume` on the main thread once the add is not held: at once when
+    // it is not, else when the hold ends, in the order the waits began.
+    void waitWhileAddPaused(std::function<void()> resume);
+    // Sets or ends the hold; ending it resumes every waiting step.
+    void holdAdd(bool held);
+    // ==== end of holding an add ====
 
     // ==== Catalog document: what its edited state reads ====
     // Items whose pending edits were written into their files since the last
@@ -743,6 +772,14 @@ private:
     std::uint64_t m_sortCheckGeneration = 0;
     std::uint64_t m_sortCheckedGeneration = 0;
     QTimer m_sortCheckTimer;
+
+    // The running total count's stop flag.
+    std::shared_ptr<std::atomic<bool>> m_totalCountStop;
+    void publishRecordQuietly(std::optional<UnfinishedAdd> record, bool mirror);
+    void makeBookmarks(const QStringList& paths);
+
+    bool m_addPaused = false;
+    QList<std::function<void()>> m_pauseWaiters;
 
     bool m_cacheRevisionBumpPending = false;
     double m_lastThumbnailViewRefresh = 0;

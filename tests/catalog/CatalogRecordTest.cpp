@@ -258,7 +258,6 @@ protected:
             log.calls << "missing";
             EXPECT_FALSE(library.editedRatings.get().isEmpty());
         };
-        passes.recountUnfinishedAdd = note("recount");
     }
     void TearDown() override
     {
@@ -304,12 +303,12 @@ TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
     UnfinishedAdd newer = older;
     newer.added = 7;
     newer.updated = PlistDate { 200 };
-    extras.localAdd = newer;
+    extras.localAdd = AddRecordStore::Entry { newer, PlistDate { 200 } };
     CatalogRecord::apply(library, std::move(read.pending), std::move(extras));
 
     EXPECT_EQ(log.calls,
         (QStringList { "warm", "captureDates", "utcVideo", "dji", "zones", "videoDetails", "details", "audio",
-            "videoMakes", "missing", "follow 1", "recount" }));
+            "videoMakes", "missing", "follow 1" }));
     // The passes find items and sort in place, edits and filter not yet.
     EXPECT_EQ(log.itemsAtWarm, 2);
     EXPECT_TRUE(log.sortAtWarm);
@@ -327,8 +326,10 @@ TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
     EXPECT_FALSE(library.undoAction.get());
     EXPECT_FALSE(library.redoAction.get());
     EXPECT_TRUE(library.hasChosenFolder);
+    // The newer mirrored copy wins; what is already in is counted anew.
     ASSERT_TRUE(library.unfinishedAdd.get());
-    EXPECT_EQ(library.unfinishedAdd.get()->added, 7);
+    EXPECT_EQ(library.unfinishedAdd.get()->updated, PlistDate { 200 });
+    EXPECT_EQ(library.unfinishedAdd.get()->added, 0);
 }
 
 TEST_F(CatalogApplyTest, LibraryRecordSurvivesASaveAndAnOpen)
