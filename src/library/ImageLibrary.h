@@ -23,6 +23,7 @@
 #include "library/SortField.h"
 #include "library/TileDetailValues.h"
 #include "library/ViewMode.h"
+#include "metadata/AddPlan.h"
 #include "platform/MountTable.h"
 #include "platform/Published.h"
 #include "previews/PreviewSource.h"
@@ -422,6 +423,31 @@ public:
     Published<QStringList> skippedFiles { &objectWillChange };
     Published<QStringList> leftOutFiles { &objectWillChange };
     Published<bool> skippedAlertOff { &objectWillChange, false };
+    // ==== Files not added ====
+    // ImageLibraryFilesNotAdded.cpp. The latest files an add could not take,
+    // waiting for the window's notice; empty when nothing waits.
+    Published<QList<MediaFormats::Skipped>> skippedAlert { &objectWillChange };
+    // Remembers paths once each, in the order first met.
+    void noteLeftOut(const QStringList& paths);
+    void noteSkipped(const QList<MediaFormats::Skipped>& skipped);
+    void clearSkippedAlert();
+    struct FilesNotAdded {
+        QList<MediaFormats::Skipped> files;
+        QList<MediaFormats::Skipped> leftOut;
+    };
+    // The rows of both lists with their reasons, without files that were added
+    // since or are gone (which also leave the lists). `done` runs on the main
+    // thread; not when the library is gone first.
+    void listFilesNotAdded(std::function<void(FilesNotAdded)> done);
+    // The group's name in the File Types settings.
+    static QString addGroupName(std::optional<MediaFormats::AddGroup> group);
+    // ==== end of files not added ====
+
+    // ==== Carried edits on arrival ====
+    // Turns edits carried with an arriving item into this library's edit state;
+    // without `clobberExisting` an edit the item already has stays.
+    void applyCarriedEdits(const CarriedEdits& edits, const QUuid& id, bool clobberExisting);
+    // ==== end of carried edits on arrival ====
 
     // ==== Annotation commands, undo and redo, removal ====
     // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,

@@ -54,3 +54,72 @@ void ImageLibrary::stageCarriedEdits(const QHash<QString, CarriedEdits>& byPath)
 }
 
 } // namespace vt
+
+namespace vt {
+
+void ImageLibrary::applyCarriedEdits(const CarriedEdits& edits, const QUuid& id, bool clobberExisting)
+{
+    // Each map is read fresh and written back at its own step, so that its
+    // own change handling runs.
+    if (edits.labelChangePending) {
+        if (const std::optional<qsizetype> at = positionOf(id)) {
+            const bool keepsOwn = !clobberExisting && pendingEmbedFields->value(id).contains(MetaField::label);
+            if (!keepsOwn) {
+                Items items = assets.get();
+                items[*at].setLabel(edits.label);
+                assets.set(std::move(items));
+            }
+        }
+    }
+    auto free = [&](const auto& map) { return clobberExisting || !map.contains(id); };
+    if (edits.rating && free(editedRatings.get())) {
+        IDMap<int> map = editedRatings.get();
+        map.insert(id, int(*edits.rating));
+        editedRatings.set(std::move(map));
+    }
+    if (edits.orientation && free(editedOrientations.get())) {
+        IDMap<int> map = editedOrientations.get();
+        map.insert(id, *edits.orientation);
+        editedOrientations.set(std::move(map));
+    }
+    if (edits.caption && free(editedCaptions.get())) {
+        IDMap<QString> map = editedCaptions.get();
+        map.insert(id, *edits.caption);
+        editedCaptions.set(std::move(map));
+    }
+    for (auto it = edits.text.cbegin(); it != edits.text.cend(); ++it) {
+        if (!clobberExisting && editedTextFields->value(it.key()).contains(id))
+            continue;
+        QHash<MetaField, IDMap<QString>> map = editedTextFields.get();
+        map[it.key()].insert(id, *it);
+        editedTextFields.set(std::move(map));
+    }
+    for (auto it = edits.lists.cbegin(); it != edits.lists.cend(); ++it) {
+        if (!clobberExisting && editedListFields->value(it.key()).contains(id))
+            continue;
+        QHash<MetaField, IDMap<QStringList>> map = editedListFields.get();
+        map[it.key()].insert(id, *it);
+        editedListFields.set(std::move(map));
+    }
+    if (edits.places && free(editedLocationShown.get())) {
+        IDMap<QList<ShownPlace>> map = editedLocationShown.get();
+        map.insert(id, *edits.places);
+        editedLocationShown.set(std::move(map));
+    }
+    const std::optional<qsizetype> at = positionOf(id);
+    if (!at)
+        return;
+    // A file that cannot take the fields keeps the carried values as catalog edits only.
+    const bool embeddable
+        = MediaFormats::embeddableExtensions().contains(MediaFormats::ext(assets->at(*at).path()))
+        && !cantShowIDs->contains(id);
+    if (!embeddable)
+        return;
+    for (MetaField field : edits.pending) {
+        IDMap<QSet<MetaField>> map = pendingEmbedFields.get();
+        map[id].insert(field);
+        pendingEmbedFields.set(std::move(map));
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,148 @@
+#include "library/ImageLibrary.h"
+
+#include "metadata/ContentType.h"
+#include "metadata/MediaFormatsWords.h"
+#include "platform/MainDelivery.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+namespace vt {
+
+namespace {
+
+// Appends the paths not yet listed; false when nothing was added.
+bool appendNew(QStringList& list, const QStringList& paths)
+{
+    QSet<QString> known(list.cbegin(), list.cend());
+    bool grew = false;
+    for (const QString& path : paths) {
+        if (known.contains(path))
+            continue;
+        known.insert(path);
+        list.append(path);
+        grew = true;
+    }
+    return grew;
+}
+
+// Alias files have no Linux meaning; a link stands in for them.
+bool isLink(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+QString skippedReason(const QString& path)
+{
+    if (isLink(path))
+        return QString::fromUtf8(MediaFormats::aliasReason);
+    QString kind = MediaFormats::pathExtension(path).toLower();
+    if (kind.isEmpty())
+        kind = ContentType::known(path).value_or(QString());
+    if (kind == QLatin1String("xmp"))
+        return QString::fromUtf8(MediaFormats::sidecarReason);
+    return MediaFormats::typeName(path);
+}
+
+} // namespace
+
+QString ImageLibrary::addGroupName(std::optional<MediaFormats::AddGroup> group)
+{
+    if (!group)
+        return {};
+    switch (*group) {
+    case MediaFormats::AddGroup::photos:
+        return QStringLiteral("Photos & RAW");
+    case MediaFormats::AddGroup::videos:
+        return QStringLiteral("Videos");
+    case MediaFormats::AddGroup::audio:
+        return QStringLiteral("Audio");
+    case MediaFormats::AddGroup::documents:
+        return QStringLiteral("Documents");
+    case MediaFormats::AddGroup::design:
+        return QStringLiteral("Design files");
+    case MediaFormats::AddGroup::models:
+        return QStringLiteral("3D models");
+    }
+    return {};
+}
+
+void ImageLibrary::noteLeftOut(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList list = leftOutFiles.get();
+    if (appendNew(list, paths))
+        leftOutFiles.set(std::move(list));
+}
+
+void ImageLibrary::noteSkipped(const QList<MediaFormats::Skipped>& skipped)
+{
+    if (skipped.isEmpty())
+        return;
+    QStringList paths;
+    for (const MediaFormats::Skipped& one : skipped)
+        paths.append(one.url);
+    QStringList list = skippedFiles.get();
+    if (appendNew(list, paths))
+        skippedFiles.set(std::move(list));
+    if (!skippedAlertOff.get())
+        skippedAlert.set(skipped);
+}
+
+void ImageLibrary::clearSkippedAlert()
+{
+    if (!skippedAlert->isEmpty())
+        skippedAlert.set({});
+}
+
+void ImageLibrary::listFilesNotAdded(std::function<void(FilesNotAdded)> done)
+{
+    const QStringList files = skippedFiles.get();
+    const QStringList leftOut = leftOutFiles.get();
+    QSet<QString> inCatalog;
+    inCatalog.reserve(assets->size());
+    for (const ImageAsset& asset : assets.get())
+        inCatalog.insert(asset.path());
+    QPointer<ImageLibrary> self(this);
+    QThreadPool::globalInstance()->start([self, files, leftOut, inCatalog, done = std::move(done)] {
+        auto keep = [&](const QStringList& paths) {
+            QStringList kept;
+            for (const QString& path : paths)
+                if (!inCatalog.contains(path) && exists(path))
+                    kept.append(path);
+            return kept;
+        };
+        const QStringList keptFiles = keep(files);
+        const QStringList keptLeftOut = keep(leftOut);
+        FilesNotAdded rows;
+        for (const QString& path : keptFiles)
+            rows.files.append(MediaFormats::Skipped { path, skippedReason(path) });
+        for (const QString& path : keptLeftOut)
+            rows.leftOut.append(MediaFormats::Skipped { path,
+                MediaFormats::typeName(path) + QStringLiteral(": ") + addGroupName(MediaFormats::group(path))
+                    + QStringLiteral(" is off in File Types") });
+        MainDelivery::post([self, files, leftOut, keptFiles, keptLeftOut, rows, done] {
+            if (!self)
+                return;
+            // A list another add changed meanwhile is left alone.
+            if (self->skippedFiles.get() == files && keptFiles.size() < files.size())
+                self->skippedFiles.set(keptFiles);
+            if (self->leftOutFiles.get() == leftOut && keptLeftOut.size() < leftOut.size())
+                self->leftOutFiles.set(keptLeftOut);
+            done(rows);
+        });
+    });
+}
+
+} // namespace vt
