@@ -62,6 +62,14 @@ std::optional<QString> mountTableFSType(const QString& mountPoint)
     return mountTableFSType(mountPoint, MountTable::current());
 }
 
+const QSet<QString>& stableFileSystems()
+{
+    // FAT and exFAT number files by their place in a folder, so a move renumbers them.
+    static const QSet<QString> names { "apfs", "hfs", "hfsplus", "ext2", "ext3", "ext4", "btrfs", "xfs", "f2fs",
+        "zfs", "ntfs", "ntfs3", "bcachefs" };
+    return names;
+}
+
 bool isNetworkFileSystem(const QString& fsType)
 {
     return MountTable::isNetworkFileSystem(fsType);

@@ -2,6 +2,7 @@
 
 #include "platform/MountTable.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,10 @@ std::optional<QString> mountTableFSType(const QString& mountPoint);
 
 // Whether a file-system type is one of the network file systems.
 bool isNetworkFileSystem(const QString& fsType);
+
+// File systems whose file numbers survive a move within the drive, so that a
+// file found at a new path with a known number is the same file.
+const QSet<QString>& stableFileSystems();
 
 // The volume name of the start-up disk, read once; "this computer’s disk" when it
 // has none.

@@ -8,6 +8,7 @@
 #include "embed/LabelColor.h"
 #include "embed/ShownPlace.h"
 #include "fileops/DropJob.h"
+#include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
@@ -442,6 +443,55 @@ public:
     // The group's name in the File Types settings.
     static QString addGroupName(std::optional<MediaFormats::AddGroup> group);
     // ==== end of files not added ====
+
+    // ==== Appending found items ====
+    // ImageLibraryAppending.cpp. What one run keeps across its batches.
+    struct AddRunState {
+        // Canonical paths of every item, and of what the run appended or relocated.
+        QSet<QString> seen;
+        // File identities ("volume:number") of every item that has one.
+        QHash<QString, QUuid> identityIndex;
+        // Where the next new items go; none: the sort decides.
+        std::optional<qsizetype> insertAt;
+    };
+    struct AppendCounts {
+        int added = 0;
+        int duplicates = 0;
+        int relocated = 0;
+    };
+    static QString identityKey(const FileIdentity& identity);
+    // The state of a run that begins now.
+    AddRunState addRunState(std::optional<qsizetype> insertAt = std::nullopt) const;
+    // Merges a batch in without duplicates: a file catalogued at the same path
+    // is counted and left alone, one catalogued elsewhere and gone from there
+    // (on a drive whose file numbers survive moves) keeps its item at the new
+    // path, the rest is appended in the current sort order or at `insertAt`.
+    AppendCounts appendNew(const Items& batch, AddRunState& run);
+    // The items with the new ones merged in by the sort; stable, new items after
+    // equal ones, the current order untouched.
+    static Items inserting(const Items& added, const Items& current, SortField field, bool ascending,
+        const EditSnapshot& edits);
+    // Unhides the label classes of new items, keeping the items of those classes
+    // that were there before hidden one by one.
+    void revealNewlyAddedUnderFilter(const IDSet& ids);
+    // The folders an add or a load could not reach, for the window's alert.
+    Published<std::optional<AccessRefusal::Alert>> accessAlert { &objectWillChange };
+    struct AddOutcome {
+        int added = 0;
+        int duplicates = 0;
+        int relocated = 0;
+        bool finishing = false;
+        QList<MediaFormats::Skipped> skipped;
+        QStringList leftOut;
+        int unreadableSidecars = 0;
+        int damagedSidecars = 0;
+        int sidecarsNowRead = 0;
+        QList<AccessRefusal::Refused> refusedFolders;
+        QStringList cutOffFolders;
+    };
+    // The result notice, the folder alert and the lists of files not added.
+    void reportAddResult(const AddOutcome& outcome);
+    // ==== end of appending found items ====
 
     // ==== Carried edits on arrival ====
     // Turns edits carried with an arriving item into this library's edit state;

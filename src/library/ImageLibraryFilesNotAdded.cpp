@@ -15,7 +15,7 @@ namespace vt {
 namespace {
 
 // Appends the paths not yet listed; false when nothing was added.
-bool appendNew(QStringList& list, const QStringList& paths)
+bool appendUnseen(QStringList& list, const QStringList& paths)
 {
     QSet<QString> known(list.cbegin(), list.cend());
     bool grew = false;
@@ -82,7 +82,7 @@ void ImageLibrary::noteLeftOut(const QStringList& paths)
     if (paths.isEmpty())
         return;
     QStringList list = leftOutFiles.get();
-    if (appendNew(list, paths))
+    if (appendUnseen(list, paths))
         leftOutFiles.set(std::move(list));
 }
 
@@ -94,7 +94,7 @@ void ImageLibrary::noteSkipped(const QList<MediaFormats::Skipped>& skipped)
     for (const MediaFormats::Skipped& one : skipped)
         paths.append(one.url);
     QStringList list = skippedFiles.get();
-    if (appendNew(list, paths))
+    if (appendUnseen(list, paths))
         skippedFiles.set(std::move(list));
     if (!skippedAlertOff.get())
         skippedAlert.set(skipped);

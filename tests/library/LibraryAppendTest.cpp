@@ -1,0 +1,182 @@
+#include "filestate/FileStateCheck.h"
+#include "library/ImageLibrary.h"
+#include "metadata/MediaFormatsWords.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+ImageAsset item(const QString& path, std::optional<LabelColor> label = std::nullopt)
+{
+    ImageAsset made(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+    made.setLabel(label);
+    return made;
+}
+
+QStringList paths(const ImageLibrary::Items& items)
+{
+    QStringList out;
+    for (const ImageAsset& one : items)
+        out << one.path();
+    return out;
+}
+
+struct LibraryAppendTest : ::testing::Test {
+    ImageLibrary library;
+    LibraryAppendTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~LibraryAppendTest() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_F(LibraryAppendTest, DuplicatesAreCountedAndLeftAlone)
+{
+    const ImageAsset known = item("/p/a.jpg", LabelColor::red);
+    library.assets.set({ known });
+    ImageLibrary::AddRunState run = library.addRunState();
+    const ImageAsset again = item("/p/./a.jpg");
+    const ImageAsset fresh = item("/p/b.jpg");
+    const ImageLibrary::AppendCounts counts = library.appendNew({ again, fresh, item("/p/b.jpg") }, run);
+    EXPECT_EQ(counts.added, 1);
+    EXPECT_EQ(counts.duplicates, 2);
+    EXPECT_EQ(paths(library.assets.get()), (QStringList { "/p/a.jpg", "/p/b.jpg" }));
+    EXPECT_EQ(library.assets->at(0).label(), LabelColor::red);
+}
+
+TEST_F(LibraryAppendTest, InsertAtFollowsItselfAndClampsToTheEnd)
+{
+    library.assets.set({ item("/p/a.jpg"), item("/p/b.jpg") });
+    ImageLibrary::AddRunState run = library.addRunState(1);
+    library.appendNew({ item("/p/x.jpg"), item("/p/y.jpg") }, run);
+    library.appendNew({ item("/p/z.jpg") }, run);
+    EXPECT_EQ(paths(library.assets.get()), (QStringList { "/p/a.jpg", "/p/x.jpg", "/p/y.jpg", "/p/z.jpg", "/p/b.jpg" }));
+    EXPECT_EQ(run.insertAt, 4);
+
+    ImageLibrary::AddRunState beyond = library.addRunState(99);
+    library.appendNew({ item("/p/w.jpg") }, beyond);
+    EXPECT_EQ(library.assets->last().path(), "/p/w.jpg");
+    EXPECT_EQ(beyond.insertAt, 6);
+}
+
+TEST_F(LibraryAppendTest, SortedInsertionPutsNewItemsAfterEqualOnes)
+{
+    const ImageAsset b1 = item("/one/b.jpg");
+    const ImageAsset d = item("/one/d.jpg");
+    const ImageLibrary::Items current { item("/one/a.jpg"), b1, d };
+    const ImageAsset b2 = item("/two/b.jpg");
+    const ImageLibrary::Items merged = ImageLibrary::inserting(
+        { item("/two/e.jpg"), b2, item("/two/c.jpg") }, current, SortField::name, true, EditSnapshot {});
+    EXPECT_EQ(paths(merged),
+        (QStringList { "/one/a.jpg", "/one/b.jpg", "/two/b.jpg", "/two/c.jpg", "/one/d.jpg", "/two/e.jpg" }));
+    EXPECT_EQ(ImageLibrary::inserting({}, current, SortField::name, true, EditSnapshot {}), current);
+}
+
+TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
+{
+    test::TempFolder temp;
+    temp.write("old.jpg", "x");
+    const std::optional<FileIdentity> identity = FileIdentity::of(temp.file("old.jpg"));
+    ASSERT_TRUE(identity);
+    ImageAsset known = item(temp.file("old.jpg"), LabelColor::green);
+    known.setIdentity(identity);
+    AssetMetadata read;
+    read.typeDescription = "JPEG image";
+    known.setMetadata(read);
+
+    // The old file is still there: a second file.
+    ImageAsset copy = item(temp.file("copy.jpg"));
+    copy.setIdentity(identity);
+    library.assets.set({ known });
+    ImageLibrary::AddRunState run = library.addRunState();
+    EXPECT_EQ(library.appendNew({ copy }, run).added, 1);
+
+    const bool stable = FileStateCheck::stableFileSystems().contains(
+        FileStateCheck::mountTableFSType(FileStateCheck::volumesRoot(temp.path()).value_or("/")).value_or(""));
+    if (!stable)
+        GTEST_SKIP() << "the temporary folder's file system does not keep file numbers across moves";
+    ASSERT_TRUE(QFile::rename(temp.file("old.jpg"), temp.file("new.jpg")));
+    library.assets.set({ known });
+    library.missingIDs.set({ known.id() });
+    ImageAsset moved = item(temp.file("new.jpg"));
+    moved.setIdentity(identity);
+    run = library.addRunState();
+    const ImageLibrary::AppendCounts counts = library.appendNew({ moved }, run);
+    EXPECT_EQ(counts.relocated, 1);
+    EXPECT_EQ(counts.added, 0);
+    ASSERT_EQ(library.assets->size(), 1);
+    const ImageAsset& now = library.assets->first();
+    EXPECT_EQ(now.id(), known.id());
+    EXPECT_EQ(now.path(), temp.file("new.jpg"));
+    EXPECT_EQ(now.label(), LabelColor::green);
+    ASSERT_TRUE(now.metadata());
+    EXPECT_EQ(now.metadata()->typeDescription, "JPEG image");
+    EXPECT_FALSE(library.missingIDs->contains(known.id()));
+    EXPECT_TRUE(run.seen.contains(temp.file("new.jpg")));
+    EXPECT_FALSE(run.seen.contains(temp.file("old.jpg")));
+}
+
+TEST_F(LibraryAppendTest, CarriedEditsArriveWithTheirItems)
+{
+    const ImageAsset known = item("/p/a.jpg");
+    library.assets.set({ known });
+    ImageLibrary::CarriedEdits rated;
+    rated.rating = 4;
+    library.stageCarriedEdits({ { "/p/a.jpg", rated }, { "/p/b.jpg", rated } });
+    library.editedRatings.set({ { known.id(), 1 } });
+    ImageLibrary::AddRunState run = library.addRunState();
+    const ImageAsset fresh = item("/p/b.jpg");
+    library.appendNew({ item("/p/a.jpg"), fresh }, run);
+    // An item already in keeps its own edit; a new one takes the carried one.
+    EXPECT_EQ(library.editedRatings->value(known.id()), 1);
+    EXPECT_EQ(library.editedRatings->value(fresh.id()), 4);
+    EXPECT_TRUE(library.pendingCarriedEdits.isEmpty());
+}
+
+TEST_F(LibraryAppendTest, NewItemsStayVisibleUnderALabelFilter)
+{
+    const ImageAsset oldRed = item("/p/a.jpg", LabelColor::red);
+    const ImageAsset newRed = item("/p/b.jpg", LabelColor::red);
+    const ImageAsset plain = item("/p/c.jpg");
+    library.assets.set({ oldRed, newRed, plain });
+    const int red = ImageLibrary::labelClass(oldRed);
+    library.hiddenLabelClasses.set({ red, 0 });
+    library.revealNewlyAddedUnderFilter({ newRed.id() });
+    EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { 0 });
+    EXPECT_EQ(library.individuallyHiddenIDs.get(), QSet<QUuid> { oldRed.id() });
+}
+
+TEST_F(LibraryAppendTest, ResultNoticeJoinsItsSentences)
+{
+    ImageLibrary::AddOutcome onlyLeftOut;
+    onlyLeftOut.leftOut = { "/p/a.mov" };
+    library.reportAddResult(onlyLeftOut);
+    EXPECT_EQ(library.transientStatus.get(), "No items added. " + MediaFormats::leftOutWords({ "/p/a.mov" }));
+    EXPECT_EQ(library.leftOutFiles.get(), QStringList { "/p/a.mov" });
+
+    ImageLibrary::AddOutcome added;
+    added.added = 3;
+    added.sidecarsNowRead = 2;
+    library.reportAddResult(added);
+    EXPECT_EQ(library.transientStatus.get(), "3 items added. Tags read from 2 sidecar files.");
+
+    ImageLibrary::AddOutcome moved;
+    moved.relocated = 2;
+    library.reportAddResult(moved);
+    EXPECT_EQ(library.transientStatus.get(), "2 files were already in the catalog; their locations were updated.");
+    EXPECT_FALSE(library.accessAlert.get());
+
+    ImageLibrary::AddOutcome refused;
+    refused.added = 1;
+    refused.refusedFolders = { { "/home/ann/Private", EACCES } };
+    library.reportAddResult(refused);
+    ASSERT_TRUE(library.accessAlert.get());
+    EXPECT_EQ(library.accessAlert.get()->title, "Vantorelle could not add the folder “Private”.");
+}
+
+} // namespace
+} // namespace vt
