@@ -6,7 +6,6 @@
 #include "filestate/FileStateMerge.h"
 #include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormatsWords.h"
-#include "metadata/MediaKind.h"
 #include "platform/MainDelivery.h"
 
 #include <QLocale>
@@ -121,6 +120,9 @@ void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
         });
         return;
     }
+    // Stopped before it began: the stop has cleared what the pass would show.
+    if (pass->cancelled)
+        return;
     if (addStage.get() != AddStage::none && hooks().setAddStage)
         hooks().setAddStage(*this, AddStage::details);
     pass->running = true;
@@ -307,11 +309,8 @@ ImageLibrary::DetailsRead ImageLibrary::readOne(const QString& path)
 
     DetailsRead out;
     out.label = read.label;
-    // Only file facts is a failed read, and the item stays pending; a document
-    // that no reader knows has nothing more to give.
-    const bool factsOnlyDocument = !read.contentRead && MediaKind::of(path) == MediaKind::document
-        && !FileStateCheck::refusesOpen(path);
-    if (read.contentRead || factsOnlyDocument)
+    // A failed read leaves the item pending for a later pass.
+    if (ItemReader::succeeded(read, path))
         out.metadata = std::move(read.metadata);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "library/LibraryFixtures.h"
 #include "metadata/MediaFormatsWords.h"
+#include "platform/MainDelivery.h"
 #include "support/TestSupport.h"
 
 #include <QLocale>
@@ -269,6 +270,29 @@ TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
     }
     EXPECT_TRUE(ended.isEmpty());
     EXPECT_EQ(sharpened, 0);
+}
+
+TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
+{
+    ImageLibrary library;
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    library.addStage.set(AddStage::previews);
+    QList<std::optional<WorkCount>> progress;
+    const Subscription watch
+        = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
+            Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    library.stopDetails();
+    // Work posted now runs after the pass's first step.
+    bool turned = false;
+    MainDelivery::post([&] { turned = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return turned; }));
+    EXPECT_EQ(progress, (QList<std::optional<WorkCount>> { std::nullopt }));
+    EXPECT_FALSE(library.detailsRunning);
+    EXPECT_FALSE(library.detailsReader);
+    EXPECT_EQ(stages, QList<AddStage> { AddStage::none });
+    EXPECT_TRUE(reads().isEmpty());
+    EXPECT_TRUE(ended.isEmpty());
 }
 
 TEST_F(LibraryDetailsTest, AStopThenANewPassLeavesTheNewPassRunning)
