@@ -20,6 +20,7 @@ namespace vt {
 namespace {
 
 constexpr int kGroupSize = 8;
+// How often a waiting pass looks again.
 constexpr std::chrono::milliseconds kEmbedWait { 500 };
 
 // The diagnostic log keeps nothing in this build; the lines are composed all the same.
@@ -114,7 +115,7 @@ void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
     // Pictures come before details: wait while the catalog's pictures are made.
     if (thumbnailsLoading && !pass->cancelled) {
         QPointer<ImageLibrary> self(this);
-        QTimer::singleShot(kEmbedWait, this, [self, pass] {
+        QTimer::singleShot(kEmbedWait, [self, pass] {
             if (self)
                 self->detailsBegin(pass);
         });
@@ -164,7 +165,7 @@ void ImageLibrary::detailsCycle(const std::shared_ptr<DetailsPass>& pass)
     pass->reader->setPaused(!embedRuns.isEmpty());
     if (!embedRuns.isEmpty() && !pass->cancelled) {
         QPointer<ImageLibrary> self(this);
-        QTimer::singleShot(kEmbedWait, this, [self, pass] {
+        QTimer::singleShot(kEmbedWait, [self, pass] {
             if (self)
                 self->detailsCycle(pass);
             else
