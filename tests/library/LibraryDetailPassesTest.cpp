@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -129,6 +130,24 @@ TEST_F(LibraryDetailPassesTest, StartsDuringARunFoldIntoOneMoreRun)
     EXPECT_EQ(audioRead(), QStringList { song.path() });
     EXPECT_EQ(itemOf(library, song.id()).extendedMetadata()->audioInfoRead(), 1);
     EXPECT_FALSE(itemOf(library, absent.id()).extendedMetadata()->audioInfoRead());
+}
+
+TEST_F(LibraryDetailPassesTest, AudioResultsAreStoredOncePerHundredFiles)
+{
+    ImageLibrary library;
+    ImageLibrary::Items items;
+    for (int i = 0; i < 250; ++i)
+        items << readItem(file(QStringLiteral("s%1.mp3").arg(i)), MediaKind::audio);
+    library.assets.set(items);
+    const quint64 before = library.assets.revision();
+    library.readPendingAudioInfo();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.audioInfoRunning; }));
+    EXPECT_EQ(library.assets.revision() - before, 3u);
+    EXPECT_EQ(audioRead().size(), 250);
+    for (const ImageAsset& item : library.assets.get()) {
+        EXPECT_EQ(item.extendedMetadata()->title(), QStringLiteral("Song"));
+        EXPECT_EQ(item.extendedMetadata()->duration(), 2.5);
+    }
 }
 
 TEST_F(LibraryDetailPassesTest, AnAudioFileWithoutTagsIsClearedAndMarked)
@@ -556,8 +575,17 @@ TEST_F(LibraryDetailsOnFilesTest, RealFilesGetTheirDetailsThroughThePasses)
     const ImageAsset song = added(path("song.mp3"), MediaKind::audio);
     const ImageAsset movie = added(path("movie.mov"), MediaKind::video);
     const ImageAsset clip = added(path("clip.mp4"), MediaKind::video);
+    // Other programs write the grey label's name either way.
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    ASSERT_FALSE(exiftool.isEmpty());
+    ASSERT_TRUE(QFile::copy(path("photo.jpg"), path("gray.jpg")));
+    ASSERT_EQ(QProcess::execute(exiftool,
+                  { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                      QStringLiteral("-XMP-xmp:Label=Gray"), path("gray.jpg") }),
+        0);
+    const ImageAsset gray = added(path("gray.jpg"), MediaKind::image);
     ImageLibrary library;
-    library.assets.set({ photo, song, movie, clip });
+    library.assets.set({ photo, song, movie, clip, gray });
     library.readPendingDetails();
     ASSERT_TRUE(test::waitUntil(
         [&] {
@@ -593,6 +621,8 @@ TEST_F(LibraryDetailsOnFilesTest, RealFilesGetTheirDetailsThroughThePasses)
     EXPECT_EQ(c->make(), QStringLiteral("ClipMaker"));
     EXPECT_EQ(c->model(), QStringLiteral("Clip-9"));
     EXPECT_EQ(c->videoMakeRead(), 2);
+
+    EXPECT_EQ(items[4].label(), LabelColor::grey);
 }
 
 } // namespace

@@ -128,6 +128,35 @@ TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
     EXPECT_TRUE(stages.isEmpty());
 }
 
+TEST_F(LibraryDetailsTest, ItemsAddedDuringThePassAreReadButNotCounted)
+{
+    ImageLibrary library;
+    ImageLibrary::Items items;
+    for (int i = 0; i < 10; ++i)
+        items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
+    library.assets.set(items);
+    QList<std::optional<WorkCount>> progress;
+    const Subscription watch = library.detailsProgress.subscribe(
+        [&](const std::optional<WorkCount>& value) {
+            progress << value;
+            if (progress.size() == 1)
+                MainDelivery::post([&library] {
+                    ImageLibrary::Items more = library.assets.get();
+                    for (int i = 0; i < 5; ++i)
+                        more << pendingItem(QStringLiteral("/photos/late%1.jpg").arg(i));
+                    library.assets.set(more);
+                });
+        },
+        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    ASSERT_TRUE(passOver(library));
+    const QList<std::optional<WorkCount>> expected { WorkCount { 0, 10 }, WorkCount { 8, 10 },
+        WorkCount { 10, 10 }, std::nullopt };
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(reads().size(), 15);
+    EXPECT_EQ(ended, QList<int> { 15 });
+}
+
 TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
 {
     ImageLibrary library;
