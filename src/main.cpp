@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
 #include "capture/CaptureMoments.h"
+#include "library/ImageLibrary.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
     vt::CaptureMoments::installLibraryServices();
+    vt::ImageLibrary::installDetailsPasses();
 
     QString socketError;
     if (!instance.listen(&socketError))

@@ -121,6 +121,14 @@ void mergeSidecar(
     r.setSidecarName(read.name);
 }
 
+bool succeeded(const Read& read, const QString& filePath)
+{
+    if (!read.metadata)
+        return false;
+    return read.contentRead
+        || (MediaKind::of(filePath) == MediaKind::document && !FileStateCheck::refusesOpen(filePath));
+}
+
 Read readMetadataAndLabel(const QString& filePath, bool allowCloudDownload, bool audioTagsNow)
 {
     Q_UNUSED(allowCloudDownload) // no file is a cloud placeholder here

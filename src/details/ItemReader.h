@@ -25,6 +25,11 @@ struct Read {
     bool contentRead = false;
 };
 
+// Whether a read of the file counts: one that gives only file facts fails,
+// but for a document that no reader knows, which has nothing more to give.
+// Off the main thread.
+bool succeeded(const Read& read, const QString& filePath);
+
 // Never fails; runs on any thread. `allowCloudDownload` is kept for the callers'
 // sake: files are never cloud-only here. `audioTagsNow` false leaves an audio
 // file's tags to the background pass.

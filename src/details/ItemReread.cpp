@@ -1,8 +1,6 @@
 #include "details/ItemReread.h"
 
 #include "details/ItemReader.h"
-#include "filestate/FileStateCheck.h"
-#include "metadata/MediaKind.h"
 
 #include <QFile>
 #include <QImageIOHandler>
@@ -49,10 +47,9 @@ std::optional<Read> read(const QString& path, const std::optional<AssetMetadata>
     // A document no reader knows has nothing but its facts to give: they are
     // read anew and its stored details are kept.
     ItemReader::Read fresh = ItemReader::readMetadataAndLabel(path, true, true);
-    const bool factsOnlyDocument = !fresh.contentRead && MediaKind::of(path) == MediaKind::document
-        && !FileStateCheck::refusesOpen(path);
-    if (!fresh.metadata || (!fresh.contentRead && !factsOnlyDocument))
+    if (!ItemReader::succeeded(fresh, path))
         return std::nullopt;
+    const bool factsOnlyDocument = !fresh.contentRead;
 
     Read out;
     out.metadata = *fresh.metadata;

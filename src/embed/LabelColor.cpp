@@ -53,7 +53,9 @@ std::optional<LabelColor> forName(const QString& name)
     if (trimmed.isEmpty())
         return std::nullopt;
     for (LabelColor label : allCases) {
-        if (trimmed.compare(QLatin1String(namesOf(label).xmp), Qt::CaseInsensitive) == 0)
+        // Files written elsewhere name the last label either way.
+        if (trimmed.compare(QLatin1String(namesOf(label).xmp), Qt::CaseInsensitive) == 0
+            || trimmed.compare(QLatin1String(namesOf(label).ui), Qt::CaseInsensitive) == 0)
             return label;
     }
     return std::nullopt;

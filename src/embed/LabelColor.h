@@ -37,7 +37,8 @@ QString uiName(LabelColor label);
 // The name written into and read from files ("Grey" for grey).
 QString xmpName(LabelColor label);
 
-// The label whose file name matches, ignoring case and surrounding white space.
+// The label whose file name or shown name matches ("Grey" and "Gray" alike),
+// ignoring case and surrounding white space.
 std::optional<LabelColor> forName(const QString& name);
 
 } // namespace LabelColors

@@ -2,6 +2,7 @@
 
 #include "adding/AddRecordStore.h"
 #include "adding/UnfinishedAdd.h"
+#include "details/AudioInfo.h"
 #include "edits/EditSnapshot.h"
 #include "edits/GPSTrustChoice.h"
 #include "edits/UndoableAction.h"
@@ -25,6 +26,9 @@
 #include "library/TileDetailValues.h"
 #include "library/ViewMode.h"
 #include "metadata/AddPlan.h"
+#include "metadata/DetailsIO.h"
+#include "metadata/DetailsReader.h"
+#include "metadata/RawSidecar.h"
 #include "platform/MountTable.h"
 #include "platform/Published.h"
 #include "previews/PreviewSource.h"
@@ -43,6 +47,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -380,6 +385,113 @@ public:
     // something was said.
     bool explainUnusableQuietly(const QUuid& id);
     // ==== end of long work ====
+
+    // ==== Details passes ====
+    // What the light records of an add leave out, read in the background:
+    // ImageLibraryDetails.cpp (pending details) and ImageLibraryDetailPasses.cpp
+    // (audio tags, video makes, sidecars read again).
+    struct DetailsRead {
+        std::optional<AssetMetadata> metadata;
+        std::optional<LabelColor> label;
+    };
+    struct DetailsResult {
+        QUuid id;
+        std::optional<AssetMetadata> metadata;
+        std::optional<LabelColor> label;
+    };
+    struct SidecarProblems {
+        int unreadable = 0;
+        int damaged = 0;
+        bool operator==(const SidecarProblems&) const = default;
+    };
+    struct VideoMake {
+        std::optional<QString> make;
+        std::optional<QString> model;
+        std::optional<QString> firmware;
+        bool askedExifTool = false;
+        bool operator==(const VideoMake&) const = default;
+    };
+    // What the passes touch outside the library; tests install their own.
+    struct DetailsSeams {
+        // One file of the pending-details pass; empty: readOne.
+        std::function<DetailsRead(const QString& path)> readOne;
+        // An audio file's tags; empty: AudioInfo::read.
+        std::function<AudioInfo::Tags(const QString& path)> readAudio;
+        // ExifTool's answer line for a video's make and model; empty: the reading pool.
+        std::function<std::optional<QString>(const QString& path)> askVideoMake;
+        // The sidecar of a RAW file; empty: MediaFormats::readSidecar.
+        std::function<MediaFormats::SidecarRead(const QString& rawPath)> readSidecar;
+        // The path's drive is recorded as not answering; empty: DriveStatus.
+        std::function<bool(const QString& path)> driveKnownUnreachable;
+        // Whether the drive at a root answers now (may block); empty: DriveStatus.
+        std::function<bool(const QString& root)> driveAnswers;
+        // How long one sidecar read may take before its item is given up.
+        std::chrono::milliseconds sidecarLimit { 15000 };
+    };
+    static DetailsSeams& detailsSeams();
+    // Puts these passes into the opening passes of every catalog; at start-up.
+    static void installDetailsPasses();
+
+    // Reads the details of every item added without them, a group at a time,
+    // then starts the audio, video-make and sharpening passes. Returns at once;
+    // does nothing while a pass runs or once the catalog is closed.
+    void readPendingDetails();
+    // Cancels the pass: nothing more of it is stored.
+    void stopDetails();
+    // A pending-details pass has been started and not stopped or ended.
+    bool detailsPassActive() const { return bool(m_detailsPass); }
+    // The reader of the running pass.
+    std::shared_ptr<DetailsReader<DetailsRead>> detailsReader;
+    // The read count at which the last running line was composed.
+    int detailsLogged = 0;
+    // Reads one file for the pass; any thread. A drive known not to answer, or a
+    // read that gives only file facts (but for documents no reader knows), gives
+    // no metadata.
+    static DetailsRead readOne(const QString& path);
+    // Stores one group's results into the items still pending; one write of
+    // the items. Counts the stored records with an unreadable or damaged sidecar.
+    SidecarProblems applyDetails(const QList<DetailsResult>& results);
+    // The diagnostic lines of the pass.
+    static QString detailsIOWords(const DetailsIO::Totals::Snapshot& since);
+    static QString detailsRunningLine(
+        int read, double seconds, long long exifToolReads, double exifToolSeconds);
+    static QString detailsDoneLine(int read, double seconds, long long exifToolReads, double exifToolSeconds);
+
+    // Audio tags and video makes, each read once per item. A start while the
+    // same pass runs makes it run once more at its end.
+    bool audioInfoRunning = false;
+    bool audioInfoAgain = false;
+    bool videoMakesRunning = false;
+    bool videoMakesAgain = false;
+    void readPendingAudioInfo();
+    void readVideoMakes();
+    void applyAudioInfo(const QList<QPair<QUuid, AudioInfo::Tags>>& results);
+    // Blocking; off the main thread.
+    static VideoMake videoMake(const QString& path);
+    // Fills what the items lack and marks them read; never overwrites.
+    void applyVideoMakes(const QList<QPair<QUuid, VideoMake>>& results);
+
+    // Reads again the sidecars that could not be read; `done` gets, on the main
+    // thread, the number of items whose sidecar values were stored (at once with
+    // 0 when no item has one). Sidecars on drives that do not answer, or whose
+    // read outlasts the limit, stay unreadable.
+    void rereadUnreadableSidecars(std::function<void(int stored)> done);
+
+private:
+    struct DetailsPass;
+    std::shared_ptr<DetailsPass> m_detailsPass;
+    void detailsBegin(const std::shared_ptr<DetailsPass>& pass);
+    void detailsCycle(const std::shared_ptr<DetailsPass>& pass);
+    void detailsGroup(const std::shared_ptr<DetailsPass>& pass);
+    void detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass);
+    void detailsCancelledEnd(const std::shared_ptr<DetailsPass>& pass);
+    bool detailsEligible(const ImageAsset& asset, const IDSet& queued) const;
+    void audioChunk(QList<QPair<QUuid, QString>> jobs, qsizetype from);
+    void videoChunk(QList<QPair<QUuid, QString>> jobs, qsizetype from, double lastApply,
+        QList<QPair<QUuid, VideoMake>> pending);
+
+public:
+    // ==== end of details passes ====
 
     // --- Find (driven by find)
     Published<bool> findOpen { &objectWillChange, false };
@@ -765,6 +877,11 @@ public:
         // Counts where a picture made during an add came from.
         std::function<void(ImageLibrary&, const QString& fileName, const PreviewSource& source)>
             firstPassTally;
+        // The add phases: the stage shown, the end of the details phase, and the
+        // summing up of the add (the hook knows whether there is one to sum up).
+        std::function<void(ImageLibrary&, AddStage stage)> setAddStage;
+        std::function<void(ImageLibrary&, int count)> detailsEnded;
+        std::function<void(ImageLibrary&, bool stopped)> emitPhases;
     };
     static Hooks& hooks();
 

@@ -1,0 +1,528 @@
+#include "library/ImageLibrary.h"
+
+#include "library/LibraryFixtures.h"
+#include "metadata/MediaFormatsWords.h"
+#include "platform/MainDelivery.h"
+#include "support/TestSupport.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vt {
+namespace {
+
+// An item added without its details.
+ImageAsset pendingItem(const QString& path, MediaKind kind = MediaKind::image)
+{
+    ImageAsset asset(
+        QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
+    AssetMetadata light;
+    light.sizeBytes = 10;
+    light.detailsPending = true;
+    asset.setMetadata(light);
+    return asset;
+}
+
+// What a full read gives: a record with content, no longer pending.
+AssetMetadata fullRecord(const QString& title = QStringLiteral("read"))
+{
+    AssetMetadata record;
+    record.sizeBytes = 10;
+    record.pixelWidth = 640;
+    record.pixelHeight = 480;
+    ExtendedMetadata extended;
+    extended.setTitle(title);
+    record.extendedMetadata = extended;
+    return record;
+}
+
+// Installs fakes for one test and counts what the passes call.
+class LibraryDetailsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedHooks = ImageLibrary::hooks();
+        m_savedSeams = ImageLibrary::detailsSeams();
+        ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
+        hooks.detailsEnded = [this](ImageLibrary&, int count) { ended << count; };
+        hooks.emitPhases = [this](ImageLibrary&, bool stopped) { phases << stopped; };
+        hooks.setAddStage = [this](ImageLibrary&, AddStage stage) { stages << stage; };
+        hooks.sharpenPreviews = [this](ImageLibrary&) { ++sharpened; };
+        hooks.revealNewlyAddedUnderFilter
+            = [this](ImageLibrary&, const ImageLibrary::IDSet& ids) { revealed += ids; };
+        ImageLibrary::detailsSeams().readOne = [this](const QString& path) {
+            {
+                std::lock_guard lock(m_readLock);
+                readPaths << path;
+            }
+            return ImageLibrary::DetailsRead { fullRecord(), std::nullopt };
+        };
+    }
+    void TearDown() override
+    {
+        ImageLibrary::hooks() = m_savedHooks;
+        ImageLibrary::detailsSeams() = m_savedSeams;
+    }
+
+    QStringList reads()
+    {
+        std::lock_guard lock(m_readLock);
+        return readPaths;
+    }
+
+    static bool passOver(const ImageLibrary& library)
+    {
+        return test::waitUntil([&] { return !library.detailsPassActive() && !library.detailsRunning; });
+    }
+
+    QList<int> ended;
+    QList<bool> phases;
+    QList<AddStage> stages;
+    int sharpened = 0;
+    ImageLibrary::IDSet revealed;
+    QStringList readPaths;
+
+private:
+    std::mutex m_readLock;
+    ImageLibrary::Hooks m_savedHooks;
+    ImageLibrary::DetailsSeams m_savedSeams;
+};
+
+TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
+{
+    ImageLibrary library;
+    ImageLibrary::Items items;
+    for (int i = 0; i < 20; ++i)
+        items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
+    library.assets.set(items);
+
+    QList<std::optional<WorkCount>> progress;
+    const Subscription watch
+        = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
+            Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    EXPECT_TRUE(library.detailsPassActive());
+    ASSERT_TRUE(passOver(library));
+
+    const QList<std::optional<WorkCount>> expected { WorkCount { 0, 20 }, WorkCount { 8, 20 },
+        WorkCount { 16, 20 }, WorkCount { 20, 20 }, std::nullopt };
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(reads().size(), 20);
+    for (const ImageAsset& item : library.assets.get()) {
+        ASSERT_TRUE(item.metadata());
+        EXPECT_NE(item.metadata()->detailsPending, true);
+        EXPECT_EQ(item.extendedMetadata()->title(), QStringLiteral("read"));
+    }
+    EXPECT_EQ(ended, QList<int> { 20 });
+    EXPECT_EQ(sharpened, 1);
+    EXPECT_EQ(phases, QList<bool> { false });
+    EXPECT_FALSE(library.detailsReader);
+    EXPECT_FALSE(library.transientStatus.get());
+    // No add ran: the stage was never moved.
+    EXPECT_TRUE(stages.isEmpty());
+}
+
+TEST_F(LibraryDetailsTest, ItemsAddedDuringThePassAreReadButNotCounted)
+{
+    ImageLibrary library;
+    ImageLibrary::Items items;
+    for (int i = 0; i < 10; ++i)
+        items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
+    library.assets.set(items);
+    QList<std::optional<WorkCount>> progress;
+    const Subscription watch = library.detailsProgress.subscribe(
+        [&](const std::optional<WorkCount>& value) {
+            progress << value;
+            if (progress.size() == 1)
+                MainDelivery::post([&library] {
+                    ImageLibrary::Items more = library.assets.get();
+                    for (int i = 0; i < 5; ++i)
+                        more << pendingItem(QStringLiteral("/photos/late%1.jpg").arg(i));
+                    library.assets.set(more);
+                });
+        },
+        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    ASSERT_TRUE(passOver(library));
+    const QList<std::optional<WorkCount>> expected { WorkCount { 0, 10 }, WorkCount { 8, 10 },
+        WorkCount { 10, 10 }, std::nullopt };
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(reads().size(), 15);
+    EXPECT_EQ(ended, QList<int> { 15 });
+}
+
+TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
+{
+    ImageLibrary library;
+    library.assets.set({ test::picture(QStringLiteral("done.jpg")) });
+    library.addStage.set(AddStage::previews);
+    int progressSets = 0;
+    const Subscription watch = library.detailsProgress.subscribe(
+        [&](const std::optional<WorkCount>& value) {
+            ++progressSets;
+            EXPECT_FALSE(value);
+        },
+        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    ASSERT_TRUE(passOver(library));
+    EXPECT_EQ(progressSets, 1); // only the nil at the end
+    EXPECT_TRUE(reads().isEmpty());
+    EXPECT_EQ(ended, QList<int> { 0 });
+    EXPECT_EQ(sharpened, 1);
+    EXPECT_EQ(stages, QList<AddStage> { AddStage::details });
+    EXPECT_FALSE(library.transientStatus.get());
+}
+
+TEST_F(LibraryDetailsTest, SharpeningStartedLeavesThePhasesToIt)
+{
+    ImageLibrary::hooks().sharpenPreviews = [](ImageLibrary& library) {
+        library.sharpenProgress.set(WorkCount { 0, 3 });
+    };
+    ImageLibrary library;
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    library.readPendingDetails();
+    ASSERT_TRUE(passOver(library));
+    EXPECT_TRUE(phases.isEmpty());
+}
+
+TEST_F(LibraryDetailsTest, AClosedCatalogStartsNoPass)
+{
+    ImageLibrary library;
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    library.isClosed = true;
+    library.readPendingDetails();
+    EXPECT_FALSE(library.detailsPassActive());
+    library.readPendingAudioInfo();
+    library.readVideoMakes();
+    EXPECT_FALSE(library.audioInfoRunning);
+    EXPECT_FALSE(library.videoMakesRunning);
+}
+
+TEST_F(LibraryDetailsTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCounted)
+{
+    ImageLibrary library;
+    const ImageAsset plain = pendingItem(QStringLiteral("/photos/plain.jpg"));
+    const ImageAsset cloud = pendingItem(QStringLiteral("/photos/cloud.jpg"));
+    const ImageAsset byApp = pendingItem(QStringLiteral("/photos/byapp.jpg"));
+    const ImageAsset missing = pendingItem(QStringLiteral("/photos/missing.jpg"));
+    const ImageAsset replaced = pendingItem(QStringLiteral("/photos/replaced.jpg"));
+    const ImageAsset trashed = pendingItem(QStringLiteral("/photos/trashed.jpg"));
+    const ImageAsset offline = pendingItem(QStringLiteral("/photos/offline.jpg"));
+    const ImageAsset stopped = pendingItem(QStringLiteral("/photos/stopped.jpg"));
+    const ImageAsset dead = pendingItem(QStringLiteral("/mnt/dead/far.jpg"));
+    library.assets.set({ plain, cloud, byApp, missing, replaced, trashed, offline, stopped, dead });
+    library.missingIDs.set({ missing.id() });
+    library.changedIDs.set({ replaced.id() });
+    library.fileNotes.set(
+        { { trashed.id(), FileNote::inTrash() }, { offline.id(), FileNote::offline("Travel") },
+            { cloud.id(), FileNote::cloudOnly() }, { byApp.id(), FileNote::changed() } });
+    library.stoppedIDs = { stopped.id() };
+    ImageLibrary::detailsSeams().driveKnownUnreachable
+        = [](const QString& path) { return path.startsWith(QLatin1String("/mnt/dead/")); };
+
+    std::optional<WorkCount> first;
+    const Subscription watch = library.detailsProgress.subscribe(
+        [&](const std::optional<WorkCount>& value) {
+            if (!first)
+                first = value;
+        },
+        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    ASSERT_TRUE(passOver(library));
+    EXPECT_EQ(first, (WorkCount { 0, 3 }));
+    QStringList got = reads();
+    got.sort();
+    EXPECT_EQ(got, (QStringList { byApp.path(), cloud.path(), plain.path() }));
+    EXPECT_EQ(ended, QList<int> { 3 });
+}
+
+TEST_F(LibraryDetailsTest, AnEmbedRunHoldsThePassUntilItEnds)
+{
+    ImageLibrary library;
+    library.assets.set(
+        { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
+    library.embedRuns << std::make_shared<EmbedRun>(1);
+    library.readPendingDetails();
+    ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning; }));
+    // Several looks at the embed run go by without a read.
+    EXPECT_FALSE(test::waitUntil([&] { return !reads().isEmpty(); }, std::chrono::milliseconds(1200)));
+    EXPECT_TRUE(library.detailsPassActive());
+
+    library.embedRuns.clear();
+    ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 2; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(passOver(library));
+    EXPECT_EQ(ended, QList<int> { 2 });
+}
+
+TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool release = false;
+    std::atomic<int> started { 0 };
+    ImageLibrary::detailsSeams().readOne = [&](const QString&) {
+        started += 1;
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return release; });
+        return ImageLibrary::DetailsRead { fullRecord(), LabelColor::red };
+    };
+    ImageLibrary library;
+    library.assets.set(
+        { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
+    library.readPendingDetails();
+    ASSERT_TRUE(test::waitUntil([&] { return started > 0; }));
+    const ImageLibrary::Items before = library.assets.get();
+
+    library.stopDetails();
+    EXPECT_FALSE(library.detailsPassActive());
+    EXPECT_FALSE(library.detailsProgress.get());
+    EXPECT_FALSE(library.detailsReader);
+    EXPECT_EQ(phases, QList<bool> { true });
+    EXPECT_EQ(stages, QList<AddStage> { AddStage::none });
+    {
+        std::lock_guard hold(lock);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.detailsRunning; }));
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const ImageAsset& item = library.assets.get()[i];
+        EXPECT_EQ(item.metadata()->detailsPending, true);
+        EXPECT_FALSE(item.label());
+        EXPECT_EQ(item.metadataStamp(), before[i].metadataStamp());
+    }
+    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_EQ(sharpened, 0);
+}
+
+TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
+{
+    ImageLibrary library;
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    library.addStage.set(AddStage::previews);
+    QList<std::optional<WorkCount>> progress;
+    const Subscription watch
+        = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
+            Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    library.stopDetails();
+    // Work posted now runs after the pass's first step.
+    bool turned = false;
+    MainDelivery::post([&] { turned = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return turned; }));
+    EXPECT_EQ(progress, (QList<std::optional<WorkCount>> { std::nullopt }));
+    EXPECT_FALSE(library.detailsRunning);
+    EXPECT_FALSE(library.detailsReader);
+    EXPECT_EQ(stages, QList<AddStage> { AddStage::none });
+    EXPECT_TRUE(reads().isEmpty());
+    EXPECT_TRUE(ended.isEmpty());
+}
+
+TEST_F(LibraryDetailsTest, AStopThenANewPassLeavesTheNewPassRunning)
+{
+    std::atomic<bool> release { false };
+    ImageLibrary::detailsSeams().readOne = [&](const QString&) {
+        while (!release)
+            std::this_thread::yield();
+        return ImageLibrary::DetailsRead { fullRecord(), std::nullopt };
+    };
+    ImageLibrary library;
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    library.readPendingDetails();
+    ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning && library.detailsReader; }));
+    library.stopDetails();
+    library.readPendingDetails();
+    ASSERT_TRUE(test::waitUntil([&] { return library.detailsReader != nullptr; }));
+    // The stopped pass ends meanwhile without taking the flag from the new one.
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(library.detailsRunning);
+    release = true;
+    ASSERT_TRUE(passOver(library));
+    EXPECT_EQ(library.assets.get()[0].metadata()->detailsPending, std::nullopt);
+    EXPECT_EQ(ended, QList<int> { 1 });
+}
+
+TEST_F(LibraryDetailsTest, RunningLinesComeOncePerHundredItems)
+{
+    struct Case {
+        int items;
+        int loggedBefore;
+        int loggedAfter;
+    };
+    const Case cases[] = {
+        { 20, 350, 0 }, // an earlier pass's count starts again from zero
+        { 104, 0, 104 }, // 96 to 104 in one group
+        { 200, 0, 200 },
+        { 96, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        ImageLibrary library;
+        ImageLibrary::Items items;
+        for (int i = 0; i < c.items; ++i)
+            items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
+        library.assets.set(items);
+        library.detailsLogged = c.loggedBefore;
+        library.readPendingDetails();
+        ASSERT_TRUE(passOver(library));
+        EXPECT_EQ(library.detailsLogged, c.loggedAfter) << c.items;
+    }
+}
+
+TEST_F(LibraryDetailsTest, SidecarProblemsAreSaidOnceAtTheEnd)
+{
+    ImageLibrary::detailsSeams().readOne = [](const QString& path) {
+        AssetMetadata record = fullRecord();
+        ExtendedMetadata& extended = record.extendedMetadata.edit();
+        if (path.contains(QLatin1String("unreadable")))
+            extended.setSidecarUnreadable(QStringLiteral("x.xmp"));
+        if (path.contains(QLatin1String("damaged")))
+            extended.setSidecarDamaged(QStringLiteral("y.xmp"));
+        return ImageLibrary::DetailsRead { record, std::nullopt };
+    };
+    ImageLibrary library;
+    ImageLibrary::Items items;
+    for (const char* name : { "unreadable1.nef", "fine.nef", "damaged.nef", "unreadable2.nef" })
+        items << pendingItem(QStringLiteral("/photos/") + QLatin1String(name));
+    for (int i = 0; i < 10; ++i)
+        items << pendingItem(QStringLiteral("/photos/more%1.jpg").arg(i));
+    library.assets.set(items);
+    int messages = 0;
+    const Subscription watch
+        = library.transientStatus.subscribe([&](const std::optional<QString>&) { ++messages; },
+            Published<std::optional<QString>>::Start::skipCurrentValue);
+    library.readPendingDetails();
+    ASSERT_TRUE(passOver(library));
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(library.transientStatus.get(), MediaFormats::sidecarProblemWords(2, 1));
+    EXPECT_FALSE(library.transientIDs);
+}
+
+TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
+{
+    ImageLibrary library;
+    ImageAsset userLabelled = pendingItem(QStringLiteral("/photos/user.jpg"));
+    userLabelled.setLabel(LabelColor::green);
+    const ImageAsset unlabelled = pendingItem(QStringLiteral("/photos/none.jpg"));
+    const ImageAsset labelPending = pendingItem(QStringLiteral("/photos/pending.jpg"));
+    const ImageAsset unread = pendingItem(QStringLiteral("/photos/unread.jpg"));
+    const ImageAsset done = test::picture(QStringLiteral("done.jpg"));
+    library.assets.set({ userLabelled, unlabelled, labelPending, unread, done });
+    library.pendingEmbedFields.set({ { labelPending.id(), { MetaField::label } } });
+    const quint64 unreadStamp = unread.metadataStamp();
+    const quint64 doneStamp = done.metadataStamp();
+
+    const QUuid deleted = QUuid::createUuid();
+    const ImageLibrary::SidecarProblems problems = library.applyDetails({
+        { userLabelled.id(), fullRecord(), LabelColor::red },
+        { unlabelled.id(), fullRecord(QStringLiteral("first")), LabelColor::blue },
+        { unlabelled.id(), fullRecord(QStringLiteral("second")), LabelColor::yellow },
+        { labelPending.id(), fullRecord(), LabelColor::red },
+        { unread.id(), std::nullopt, LabelColor::pink },
+        { done.id(), fullRecord(QStringLiteral("late")), LabelColor::red },
+        { deleted, fullRecord(), LabelColor::red },
+    });
+    EXPECT_EQ(problems, (ImageLibrary::SidecarProblems { 0, 0 }));
+
+    const ImageLibrary::Items& items = library.assets.get();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0].label(), LabelColor::green);
+    EXPECT_EQ(items[1].label(), LabelColor::blue);
+    EXPECT_EQ(items[1].extendedMetadata()->title(), QStringLiteral("first"));
+    EXPECT_FALSE(items[2].label());
+    EXPECT_EQ(items[3].label(), LabelColor::pink);
+    EXPECT_EQ(items[3].metadata()->detailsPending, true);
+    EXPECT_EQ(items[3].metadataStamp(), unreadStamp);
+    EXPECT_FALSE(items[4].label());
+    EXPECT_NE(items[4].extendedMetadata()->title(), QStringLiteral("late"));
+    EXPECT_EQ(items[4].metadataStamp(), doneStamp);
+    for (int i : { 0, 1, 2 }) {
+        EXPECT_NE(items[i].metadata()->detailsPending, true) << i;
+        EXPECT_NE(items[i].metadataStamp(), 0u) << i;
+    }
+    EXPECT_NE(items[0].metadataStamp(), userLabelled.metadataStamp());
+    EXPECT_EQ(revealed, (ImageLibrary::IDSet { unlabelled.id(), unread.id() }));
+}
+
+TEST_F(LibraryDetailsTest, ApplyingCountsSidecarProblemsOfStoredRecords)
+{
+    ImageLibrary library;
+    const ImageAsset a = pendingItem(QStringLiteral("/photos/a.nef"));
+    const ImageAsset b = pendingItem(QStringLiteral("/photos/b.nef"));
+    const ImageAsset done = test::picture(QStringLiteral("done.nef"));
+    library.assets.set({ a, b, done });
+    AssetMetadata unreadable = fullRecord();
+    unreadable.extendedMetadata.edit().setSidecarUnreadable(QStringLiteral("a.xmp"));
+    AssetMetadata damaged = fullRecord();
+    damaged.extendedMetadata.edit().setSidecarDamaged(QStringLiteral("b.xmp"));
+    // A result for an item no longer pending counts nothing.
+    AssetMetadata both = fullRecord();
+    both.extendedMetadata.edit().setSidecarDamaged(QStringLiteral("c.xmp"));
+    both.extendedMetadata.edit().setSidecarUnreadable(QStringLiteral("c.xmp"));
+    const auto problems = library.applyDetails({ { a.id(), unreadable, std::nullopt },
+        { b.id(), damaged, std::nullopt }, { done.id(), both, std::nullopt } });
+    EXPECT_EQ(problems, (ImageLibrary::SidecarProblems { 1, 1 }));
+}
+
+TEST_F(LibraryDetailsTest, DiagnosticLinesAreWordedWithTheirNumbers)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(ImageLibrary::detailsRunningLine(1234, 2.0, 3, 1.5),
+        QStringLiteral(
+            "VT-DETAILS 1,234 read in 2.0 s (617.0 a second); through ExifTool 3, ExifTool's time 1.5 s"));
+    EXPECT_EQ(ImageLibrary::detailsRunningLine(5, 0.0, 0, 0.0),
+        QStringLiteral(
+            "VT-DETAILS 5 read in 0.0 s (5000.0 a second); through ExifTool 0, ExifTool's time 0.0 s"));
+    EXPECT_EQ(ImageLibrary::detailsDoneLine(20, 3.04, 2, 0.5),
+        QStringLiteral("VT-DETAILS done: 20 read in 3.0 s; through ExifTool 2, ExifTool's time 0.5 s"));
+    QLocale::setDefault(before);
+
+    DetailsIO::totals().resetLargest();
+    const DetailsIO::Totals::Snapshot since = DetailsIO::totals().snapshot();
+    DetailsIO::totals().add(DetailsIO::File { 3000, 1, 0, 2 }, QStringLiteral("big.jpg"));
+    DetailsIO::totals().add(DetailsIO::File { 1000, 0, 1, 0 }, QStringLiteral("small.mov"));
+    EXPECT_EQ(ImageLibrary::detailsIOWords(since),
+        QStringLiteral(
+            "; from the drive: Vantorelle’s own reads 2 KB a file on average, largest 3 KB (big.jpg); "
+            "files opened by Exiv2 1, FFmpeg 1, ExifTool 2"));
+    // Nothing read since: no division by a count below two.
+    DetailsIO::totals().resetLargest();
+    EXPECT_EQ(ImageLibrary::detailsIOWords(DetailsIO::totals().snapshot()),
+        QStringLiteral("; from the drive: Vantorelle’s own reads 0 KB a file on average, largest 0 KB (-); "
+                       "files opened by Exiv2 0, FFmpeg 0, ExifTool 0"));
+}
+
+TEST_F(LibraryDetailsTest, ReadOneOpensNothingOnADriveThatDoesNotAnswer)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("notes.txt"), "plain words"));
+    ASSERT_TRUE(folder.write(QStringLiteral("broken.jpg"), "not a picture"));
+    const QString far = folder.file(QStringLiteral("notes.txt"));
+    ImageLibrary::detailsSeams().driveKnownUnreachable = [far](const QString& path) { return path == far; };
+
+    const std::int64_t files = DetailsIO::totals().snapshot().files;
+    const ImageLibrary::DetailsRead none = ImageLibrary::readOne(far);
+    EXPECT_FALSE(none.metadata);
+    EXPECT_FALSE(none.label);
+    EXPECT_EQ(DetailsIO::totals().snapshot().files, files);
+
+    ImageLibrary::detailsSeams().driveKnownUnreachable = [](const QString&) { return false; };
+    // A document no reader knows gives its facts; a picture that gives only its
+    // facts is a failed read.
+    const ImageLibrary::DetailsRead document = ImageLibrary::readOne(far);
+    ASSERT_TRUE(document.metadata);
+    EXPECT_EQ(document.metadata->sizeBytes, 11);
+    EXPECT_FALSE(document.metadata->detailsPending);
+    EXPECT_FALSE(ImageLibrary::readOne(folder.file(QStringLiteral("broken.jpg"))).metadata);
+    EXPECT_FALSE(ImageLibrary::readOne(folder.file(QStringLiteral("gone.jpg"))).metadata);
+    EXPECT_EQ(DetailsIO::totals().snapshot().files, files + 3);
+}
+
+} // namespace
+} // namespace vt
