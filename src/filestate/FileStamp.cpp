@@ -35,7 +35,8 @@ std::optional<FileStamp> FileStamp::of(const QString& path)
     struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileStamp { double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9, qint64(info.st_size) };
+    return FileStamp { double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9,
+        qint64(info.st_size) };
 }
 
 std::size_t qHash(const FileStamp& stamp, std::size_t seed)

@@ -110,7 +110,8 @@ void ImageLibrary::readChanges(const QList<QUuid>& ids)
     if (targets.isEmpty()) {
         if (hooks().beep)
             hooks().beep();
-        flashStatus(QStringLiteral("Nothing to read: no selected item was changed by another app"), std::nullopt);
+        flashStatus(
+            QStringLiteral("Nothing to read: no selected item was changed by another app"), std::nullopt);
         return;
     }
     // Only what this call marks as being written is unmarked at its end: a
@@ -131,7 +132,8 @@ void ImageLibrary::readChanges(const QList<QUuid>& ids)
     });
 }
 
-void ImageLibrary::takeInChanges(const QList<Reread>& reads, const QList<ItemSnapshot>& snapshots, const IDSet& ids)
+void ImageLibrary::takeInChanges(
+    const QList<Reread>& reads, const QList<ItemSnapshot>& snapshots, const IDSet& ids)
 {
     Items items = assets.get();
     QHash<QUuid, qsizetype> index;
@@ -185,7 +187,8 @@ void ImageLibrary::takeInChanges(const QList<Reread>& reads, const QList<ItemSna
                 + QStringLiteral("\u201D read from its file."),
             std::nullopt);
     else if (refreshed.size() > 1)
-        flashStatus(QLocale().toString(refreshed.size()) + QStringLiteral(" changed files read."), std::nullopt);
+        flashStatus(
+            QLocale().toString(refreshed.size()) + QStringLiteral(" changed files read."), std::nullopt);
     realChangeRecheck.set(realChangeRecheck.get() + 1);
 }
 

@@ -313,7 +313,8 @@ void ImageLibrary::applyRebuilt(const QList<Reread>& batch, RebuildRun& state)
         }
         const auto pendingNow = pending.constFind(record.id);
         const auto pendingThen = state.pendingAtStart.constFind(record.id);
-        const bool pendingSame = (pendingNow == pending.constEnd() && pendingThen == state.pendingAtStart.constEnd())
+        const bool pendingSame
+            = (pendingNow == pending.constEnd() && pendingThen == state.pendingAtStart.constEnd())
             || (pendingNow != pending.constEnd() && pendingThen != state.pendingAtStart.constEnd()
                 && *pendingNow == *pendingThen);
         const ImageAsset& old = items[*at];
@@ -343,8 +344,8 @@ void ImageLibrary::applyRebuilt(const QList<Reread>& batch, RebuildRun& state)
         }
         const MediaKind kind
             = hasExtension || !old.contentType() ? MediaKind::of(record.url) : old.mediaKind();
-        ImageAsset fresh(record.id, record.url, extension, contentType,
-            FileStateCheck::volumesRoot(record.url), kind);
+        ImageAsset fresh(
+            record.id, record.url, extension, contentType, FileStateCheck::volumesRoot(record.url), kind);
         fresh.setMetadata(std::move(metadata));
         fresh.setIdentity(record.identity);
         fresh.setRelocationDeclined(false);

@@ -69,8 +69,8 @@ QString summary(int rebuilt, int leftOver, const QStringList& failures)
             "1 item was not rebuilt because you changed it during Rebuild. Your change is kept.");
     else if (changed > 1)
         sentences << count(changed)
-                + QStringLiteral(
-                    " items were not rebuilt because you changed them during Rebuild. Your changes are kept.");
+                + QStringLiteral(" items were not rebuilt because you changed them during Rebuild. Your "
+                                 "changes are kept.");
     return sentences.join(QLatin1Char(' '));
 }
 
