@@ -348,13 +348,12 @@ bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
 {
     if (item.action == kRebuild) {
         item.checked = false;
-        return item.enabled = m_window.m_catalog && m_window.m_catalog->isReadyForEdits()
-            && !m_window.m_catalog->library().selectedIDs->isEmpty();
+        return item.enabled = m_window.m_catalog && !m_window.m_catalog->library().selectedIDs->isEmpty();
     }
     if (item.action == kReadChanges) {
         item.checked = false;
-        return item.enabled = m_window.m_catalog && m_window.m_catalog->isReadyForEdits()
-            && !m_window.m_catalog->library().changedByAppSelection().isEmpty();
+        return item.enabled
+            = m_window.m_catalog && !m_window.m_catalog->library().changedByAppSelection().isEmpty();
     }
     if (!m_window.canRateFromKeys()) {
         item.checked = false;
