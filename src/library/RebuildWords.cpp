@@ -42,7 +42,8 @@ QString summary(int rebuilt, int leftOver, const QStringList& failures)
             ++refused;
     }
     QStringList sentences;
-    if (rebuilt >= 1 || failures.isEmpty())
+    // A stopped run names what it rebuilt only when it rebuilt something.
+    if (rebuilt >= 1 || (failures.isEmpty() && leftOver <= 0))
         sentences << (rebuilt == 1 ? QStringLiteral("1 item rebuilt.")
                                    : count(rebuilt) + QStringLiteral(" items rebuilt."));
     if (leftOver > 0) {
