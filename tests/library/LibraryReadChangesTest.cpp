@@ -27,6 +27,8 @@ struct Fixture {
     explicit Fixture(const QList<ImageAsset>& items, bool changed = true)
     {
         ImageLibrary::hooks().beep = [this] { ++beeps; };
+        // Pictures of files that are not there are not made.
+        ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary&) {};
         library.assets.set(items);
         if (!changed)
             return;
@@ -35,7 +37,11 @@ struct Fixture {
             notes.insert(item.id(), FileNote::changed());
         library.fileNotes.set(notes);
     }
-    ~Fixture() { ImageLibrary::hooks().beep = nullptr; }
+    ~Fixture()
+    {
+        ImageLibrary::hooks().beep = nullptr;
+        ImageLibrary::hooks().warmAllThumbnails = nullptr;
+    }
 
     // Reads changes and waits until the read has been taken in.
     bool read(const QList<QUuid>& ids)
@@ -275,6 +281,7 @@ TEST(LibraryReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     EXPECT_EQ(library.assets->at(0).extendedMetadata()->make(), QStringLiteral("Before"));
     EXPECT_EQ(library.assets->at(0).metadata()->pixelWidth, 64);
     ASSERT_TRUE(test::waitUntil([&] { return library.assets->at(0).fileStamp() == FileStamp::of(path); }));
+    EXPECT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(item.id()); }));
 
     // Another application writes into the file.
     ASSERT_TRUE(setMake(path, QStringLiteral("After, by another app")));
