@@ -6,7 +6,6 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 
-#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
