@@ -6,6 +6,8 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -56,15 +58,19 @@ std::optional<Read> read(const QString& path, const std::optional<AssetMetadata>
     out.label = fresh.label;
     if (factsOnlyDocument && previous)
         out.metadata.extendedMetadata = previous->extendedMetadata;
-    // What no reader gives (the user's GPS trust choice, the zone found for the
-    // position) stays with the item.
+    // The zone found for the position is no reader's: it stays while the
+    // position does, and is looked up anew for a position that moved.
     if (previous && previous->extendedMetadata && out.metadata.extendedMetadata) {
         const ExtendedMetadata& before = *previous->extendedMetadata;
-        ExtendedMetadata& record = out.metadata.extendedMetadata.edit();
-        record.setGpsTrustChoice(before.gpsTrustChoice());
-        record.setGpsChangedLater(before.gpsChangedLater());
-        record.setLocationZone(before.locationZone());
-        record.setLocationZoneMap(before.locationZoneMap());
+        const ExtendedMetadata& now = *out.metadata.extendedMetadata;
+        const auto same = [](std::optional<double> a, std::optional<double> b) {
+            return a && b && std::abs(*a - *b) <= 1e-7;
+        };
+        if (same(before.latitude(), now.latitude()) && same(before.longitude(), now.longitude())) {
+            ExtendedMetadata& record = out.metadata.extendedMetadata.edit();
+            record.setLocationZone(before.locationZone());
+            record.setLocationZoneMap(before.locationZoneMap());
+        }
     }
     out.identity = FileIdentity::of(path);
     out.stamp = FileStamp { double(info.stx_mtime.tv_sec) + double(info.stx_mtime.tv_nsec) / 1e9,

@@ -12,9 +12,9 @@
 namespace vt {
 
 // Reads an item's file again for a rebuild through the item readers: file
-// facts, metadata and label anew. Fields no reader gives (the GPS trust choice,
-// the zone found for the position) are kept from the item's record. Any thread;
-// touches no library.
+// facts, metadata and label anew. The zone found for the position, which no
+// reader gives, is kept while the position is the same. Any thread; touches no
+// library.
 namespace ItemReread {
 
 struct Read {

@@ -160,6 +160,19 @@ void performRedo(ImageLibrary& library)
         library.setUndo(UndoableAction { A::ClearGrid { records, selection, anchor } });
         return;
     }
+    // Reading changes runs again for the items it read; its end registers anew.
+    if (const auto* read = action->as<A::ReadChanges>()) {
+        QList<QUuid> ids;
+        for (const ItemSnapshot& snapshot : read->snapshots)
+            ids << snapshot.asset.id();
+        library.clearUndo();
+        library.readChanges(ids);
+        return;
+    }
+    if (const auto* update = action->as<A::UpdateToNewFile>()) {
+        library.swapChangedTile(update->snapshot.asset.id());
+        return;
+    }
     // The other actions run their operation again, which registers anew.
     if (fileWork().redo)
         fileWork().redo(library, *action);

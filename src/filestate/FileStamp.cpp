@@ -2,6 +2,10 @@
 
 #include "library/RecordCompare.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace vt {
 
 bool FileStamp::operator==(const FileStamp& other) const
@@ -24,6 +28,15 @@ Decoded<FileStamp> FileStamp::fromPlist(const PlistValue& stored)
     reader.field(QStringLiteral("modified"), stamp.modified);
     reader.field(QStringLiteral("size"), stamp.size);
     return reader.finish(stamp);
+}
+
+std::optional<FileStamp> FileStamp::of(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp { double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9,
+        qint64(info.st_size) };
 }
 
 std::size_t qHash(const FileStamp& stamp, std::size_t seed)

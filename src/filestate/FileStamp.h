@@ -2,7 +2,10 @@
 
 #include "library/Coding.h"
 
+#include <QString>
+
 #include <cstddef>
+#include <optional>
 
 namespace vt {
 
@@ -14,6 +17,10 @@ struct FileStamp {
 
     // A NaN time equals a NaN time, so a stamp always equals itself.
     bool operator==(const FileStamp& other) const;
+
+    // The stamp of the path itself (a final link not followed); none when it
+    // cannot be examined. Touches the drive.
+    static std::optional<FileStamp> of(const QString& path);
 
     // "modified" (a real) and "size" (an integer), both required.
     PlistValue toPlist() const;

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <cmath>
 
 namespace vt {
 
@@ -260,6 +261,31 @@ void ImageAsset::applyVideoDetails(const VideoDetails::Found& found, ExtendedMet
 QString ImageAsset::extensionOf(const QString& path)
 {
     return MediaFormats::pathExtension(path).toLower();
+}
+
+void ImageAsset::carryGPS(
+    const std::optional<AssetMetadata>& from, std::optional<AssetMetadata>& into, bool keepChoice)
+{
+    if (!into)
+        return;
+    ExtendedMetadata fresh = into->extendedMetadata ? *into->extendedMetadata : ExtendedMetadata {};
+    const ExtendedMetadata* old = from && from->extendedMetadata ? from->extendedMetadata.get() : nullptr;
+    if (keepChoice && !fresh.gpsTrustChoice())
+        fresh.setGpsTrustChoice(old ? old->gpsTrustChoice() : std::nullopt);
+    // Within 1e-7 degrees the position counts as the same one.
+    constexpr double kSamePlace = 1e-7;
+    const auto near = [](std::optional<double> a, std::optional<double> b) {
+        return a && b && std::abs(*a - *b) <= kSamePlace;
+    };
+    if (!fresh.latitude() || !fresh.longitude())
+        fresh.setGpsChangedLater(std::nullopt);
+    else if (old && near(old->latitude(), fresh.latitude()) && near(old->longitude(), fresh.longitude()))
+        fresh.setGpsChangedLater(old->gpsChangedLater());
+    else if (!old)
+        fresh.setGpsChangedLater(std::nullopt);
+    else
+        fresh.setGpsChangedLater(true);
+    into->extendedMetadata = std::move(fresh);
 }
 
 quint64 ImageAsset::newMetadataStamp()

@@ -88,6 +88,12 @@ public:
     // flag only then. Never clears a field.
     static void applyVideoDetails(const VideoDetails::Found& found, ExtendedMetadata& metadata);
 
+    // Carries the user's GPS choice and the moved-later mark from an item's old
+    // record into the one just read from its file; changes only `into`. With
+    // `keepChoice` the old trust choice fills an absent one.
+    static void carryGPS(
+        const std::optional<AssetMetadata>& from, std::optional<AssetMetadata>& into, bool keepChoice);
+
     // The lower-cased extension of a path ("" for ".profile" or "name.").
     static QString extensionOf(const QString& path);
     // A random stamp from 1 to 2^64-1; safe on any thread.

@@ -364,17 +364,56 @@ public:
         QList<RebuildFailure> failures;
     };
     using RebuildDone = std::function<void(RebuildResult)>;
+    // What one file gave when read again; no metadata when nothing readable.
+    struct Reread {
+        QUuid id;
+        QString url;
+        std::optional<AssetMetadata> metadata;
+        std::optional<LabelColor> label;
+        std::optional<FileIdentity> identity;
+    };
+    // How files are read again and how often results are taken in; tests put
+    // their own here. `read` runs off the main thread and gets the item's record
+    // as it was when asked; `allowCloudDownload` is false for reading changes.
+    struct RereadSeams {
+        std::function<Reread(const RebuildTarget& target, const std::optional<AssetMetadata>& previous,
+            bool allowCloudDownload)>
+            read;
+        int batchMilliseconds = 500;
+        int pauseMilliseconds = 100;
+        // How long an item updated to a new file is drawn as a placeholder.
+        int placeholderMilliseconds = 5000;
+    };
+    RereadSeams reread;
+    // How many items a stopped rebuild left unread, and which items the last
+    // rebuild rebuilt; the rebuild's results read both.
+    int lastRebuildLeftOver = 0;
+    IDSet lastRebuiltIDs;
     // What stops writing the item's file now: not found, replaced, in the
     // Trash, drive not connected; none when nothing does.
     std::optional<Refusal> refusal(const QUuid& id) const;
     // Re-reads the chosen items from their files, leaving out (as failures)
     // those that cannot be written now or are being written; beeps when nothing
-    // is left. `done` runs on the main thread, at once when nothing is left.
+    // is left. `done` runs on the main thread, at once when nothing is left,
+    // and never when the library goes first.
     void rebuildItems(const QList<QUuid>& ids, RebuildDone done);
-    // Re-reads the items in place, keeping the user's edits, and makes their
-    // pictures again; with `keepPicture` the old picture shows until then. A
-    // stopped run rebuilds the items read so far.
+    // Re-reads the items in place and takes in what was read every
+    // `batchMilliseconds` and at the end; with `keepPicture` the old picture
+    // shows until the new one is made. A stopped run keeps what it read.
     void rebuildInPlace(const QList<RebuildTarget>& targets, bool keepPicture, RebuildDone done);
+    // The current change stamps of these items' files become their known
+    // stamps, read off the main thread; items on drives known not to answer
+    // are left alone.
+    void adoptStamps(const IDSet& ids);
+    // The (id, path) pairs of the items on drives that answer; none when empty.
+    std::optional<QList<RebuildTarget>> beginAdoptingStamps(const IDSet& ids) const;
+    void finishAdoptingStamps(const QList<RebuildTarget>& targets);
+    // Takes into the chosen items what another application saved into their
+    // files, keeping the catalog's label and edits; one undo step.
+    void readChanges(const QList<QUuid>& ids);
+    // Update to New File: rebuilds the item from the different file now at its
+    // path, as one undo step.
+    void swapChangedTile(const QUuid& id);
 
     // Dragging out items needs a tracked job when 12 or more of them lie on
     // network drives; the job is numbered and moves 6 files at once.
@@ -922,9 +961,16 @@ private:
     bool storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source, bool provisional,
         const QByteArray& data, const QString& ext);
     void remakePicture(const QUuid& id, const QString& path);
-    struct RebuildRead;
-    void finishRebuild(const std::shared_ptr<EmbedRun>& run, const QList<RebuildRead>& reads,
-        bool keepPicture, const RebuildDone& done);
+    struct RebuildRun;
+    // The reading of an item's file that a rebuild and reading changes use.
+    static Reread readFromFile(
+        const RebuildTarget& target, const std::optional<AssetMetadata>& previous, bool allowCloudDownload);
+    void pollRebuild(const std::shared_ptr<RebuildRun>& state);
+    void endRebuild(const std::shared_ptr<RebuildRun>& state);
+    void applyRebuilt(const QList<Reread>& batch, RebuildRun& state);
+    void refreshRebuildProgress();
+    void sharpenWhenPicturesMade();
+    void takeInChanges(const QList<Reread>& reads, const QList<ItemSnapshot>& snapshots, const IDSet& ids);
 
     // Annotation commands, undo and removal.
     void putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry);

@@ -15,8 +15,6 @@ namespace vt {
 
 namespace {
 
-constexpr int kPlaceholderMilliseconds = 5000;
-
 void raiseTo(ImageAsset& asset, qint64 version)
 {
     while (asset.contentVersion() < version)
@@ -198,7 +196,7 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
     thumbnailsChanged.call();
 
     QPointer<ImageLibrary> weak(this);
-    QTimer::singleShot(kPlaceholderMilliseconds, this, [weak, id] {
+    QTimer::singleShot(reread.placeholderMilliseconds, this, [weak, id] {
         if (weak)
             weak->placeholderIDs.remove(id);
     });

@@ -118,5 +118,34 @@ TEST_F(CatalogWindowTest, NewItemsAreShownAndTheSelectionStays)
     EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { ids[2] });
 }
 
+TEST_F(CatalogWindowTest, ReadChangesAndRebuildReachTheLibrary)
+{
+    CommandResponder* commands = window->windowCommands();
+    MenuItemState readChanges { QStringLiteral("readChangesFromFiles:") };
+    MenuItemState rebuild { QStringLiteral("rebuildItem:") };
+    ASSERT_TRUE(commands->answers(readChanges.action));
+    ASSERT_TRUE(commands->answers(rebuild.action));
+    EXPECT_FALSE(commands->validateMenuItem(readChanges));
+    EXPECT_FALSE(commands->validateMenuItem(rebuild));
+
+    // Read Changes is offered only for items another application changed.
+    library().selectedIDs.set({ ids[0] });
+    EXPECT_FALSE(commands->validateMenuItem(readChanges));
+    EXPECT_TRUE(commands->validateMenuItem(rebuild));
+    library().fileNotes.set({ { ids[0], FileNote::changed() } });
+    EXPECT_TRUE(commands->validateMenuItem(readChanges));
+    commands->perform(readChanges);
+    EXPECT_TRUE(library().writingIDs.contains(ids[0]));
+    ASSERT_TRUE(test::waitUntil([&] { return library().writingIDs.isEmpty(); }));
+
+    // The files are not there: the rebuild says so in the status bar.
+    library().fileNotes.set({});
+    commands->perform(rebuild);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return window->statusText()
+            == QStringLiteral("1 file could not be read; it shows as File not found.");
+    }));
+}
+
 } // namespace
 } // namespace vt

@@ -107,22 +107,51 @@ TEST(ItemRereadTest, ADocumentWithoutReadableDetailsGetsItsFactsAndKeepsItsRecor
     EXPECT_FALSE(ItemReread::read(folder.file("gone.docx"), previous).has_value());
 }
 
-TEST(ItemRereadTest, KeepsWhatNoReaderGives)
+TEST(ItemRereadTest, KeepsTheZoneOnlyWhileThePositionStays)
 {
+    const QString tool = test::findTool(QStringLiteral("exiftool"));
+    ASSERT_FALSE(tool.isEmpty());
+    struct Case {
+        const char* name;
+        double latitude; // of the file; the catalog had 48.8566
+        std::optional<QString> zone;
+    };
+    const QList<Case> cases {
+        { "same position", 48.8566, QStringLiteral("Europe/Paris") },
+        { "within 1e-7 degrees", 48.85660005, QStringLiteral("Europe/Paris") },
+        { "moved", 48.9, std::nullopt },
+    };
     test::TempFolder folder;
-    const QString path = jpeg(folder, "trust.jpg", QSize(20, 10), std::nullopt);
-    AssetMetadata previous;
-    ExtendedMetadata ext;
-    ext.setGpsTrustChoice(QStringLiteral("DontTrust"));
-    ext.setLocationZone(QStringLiteral("Europe/Paris"));
-    ext.setTitle(QStringLiteral("old title"));
-    previous.extendedMetadata = ext;
-    const auto read = ItemReread::read(path, previous);
-    ASSERT_TRUE(read.has_value());
-    ASSERT_TRUE(read->metadata.extendedMetadata);
-    EXPECT_EQ(read->metadata.extendedMetadata->gpsTrustChoice(), QStringLiteral("DontTrust"));
-    EXPECT_EQ(read->metadata.extendedMetadata->locationZone(), QStringLiteral("Europe/Paris"));
-    EXPECT_FALSE(read->metadata.extendedMetadata->title().has_value());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path
+            = jpeg(folder, QStringLiteral("placed%1.jpg").arg(++n), QSize(20, 10), std::nullopt);
+        ASSERT_EQ(QProcess::execute(tool,
+                      { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                          QStringLiteral("-GPSLatitude=%1").arg(c.latitude, 0, 'f', 8),
+                          QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=2.3522"),
+                          QStringLiteral("-GPSLongitudeRef=E"), path }),
+            0);
+        AssetMetadata previous;
+        ExtendedMetadata ext;
+        ext.setLatitude(48.8566);
+        ext.setLongitude(2.3522);
+        ext.setGpsTrustChoice(QStringLiteral("DontTrust"));
+        ext.setLocationZone(QStringLiteral("Europe/Paris"));
+        ext.setLocationZoneMap(QStringLiteral("2024a"));
+        ext.setTitle(QStringLiteral("old title"));
+        previous.extendedMetadata = ext;
+        const auto read = ItemReread::read(path, previous);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_TRUE(read->metadata.extendedMetadata);
+        const ExtendedMetadata& now = *read->metadata.extendedMetadata;
+        EXPECT_EQ(now.locationZone(), c.zone);
+        EXPECT_EQ(now.locationZoneMap().has_value(), c.zone.has_value());
+        // The trust choice is the library's to carry over; the file's fields are read anew.
+        EXPECT_FALSE(now.gpsTrustChoice().has_value());
+        EXPECT_FALSE(now.title().has_value());
+    }
 }
 
 TEST(ItemRereadTest, MissingFileGivesNothing)

@@ -217,5 +217,83 @@ TEST(ImageAssetTest, StampsFromSeveralThreadsAreNeverZero)
     EXPECT_EQ(distinct.size(), 8000);
 }
 
+// The old record's GPS facts, as a record with a position near Paris.
+std::optional<AssetMetadata> placed(std::optional<double> latitude, std::optional<double> longitude,
+    std::optional<bool> changedLater = std::nullopt, std::optional<QString> choice = std::nullopt)
+{
+    ExtendedMetadata ext;
+    ext.setLatitude(latitude);
+    ext.setLongitude(longitude);
+    ext.setGpsChangedLater(changedLater);
+    ext.setGpsTrustChoice(choice);
+    AssetMetadata record;
+    record.extendedMetadata = ext;
+    return record;
+}
+
+TEST(ImageAssetTest, CarryGPSKeepsTheMarkOnlyForTheSamePosition)
+{
+    struct Case {
+        const char* name;
+        std::optional<AssetMetadata> from;
+        std::optional<AssetMetadata> into;
+        std::optional<bool> changedLater;
+    };
+    AssetMetadata bare;
+    const QList<Case> cases {
+        { "within 1e-7 degrees: the old mark, false", placed(48.8566, 2.3522, false),
+            placed(48.85660005, 2.3522), false },
+        { "within 1e-7 degrees: the old mark, absent", placed(48.8566, 2.3522), placed(48.85660005, 2.3522),
+            std::nullopt },
+        { "moved", placed(48.8566, 2.3522, false), placed(48.8567, 2.3522), true },
+        { "old record without extended metadata", bare, placed(48.8567, 2.3522), std::nullopt },
+        { "no old record", std::nullopt, placed(48.8567, 2.3522), std::nullopt },
+        { "old record without a position", placed(std::nullopt, std::nullopt, false), placed(48.8567, 2.3522),
+            true },
+        { "new record without longitude", placed(48.8566, 2.3522, true), placed(48.8566, std::nullopt),
+            std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<AssetMetadata> into = c.into;
+        ImageAsset::carryGPS(c.from, into, true);
+        ASSERT_TRUE(into && into->extendedMetadata);
+        EXPECT_EQ(into->extendedMetadata->gpsChangedLater(), c.changedLater);
+        EXPECT_EQ(into->extendedMetadata->latitude(), c.into->extendedMetadata->latitude());
+    }
+}
+
+TEST(ImageAssetTest, CarryGPSTakesTheOldChoiceOnlyWhenAskedAndNoneIsRead)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> newChoice;
+        bool keepChoice;
+        std::optional<QString> expected;
+    };
+    const QList<Case> cases {
+        { "kept when none is read", std::nullopt, true, QStringLiteral("trust") },
+        { "never copied without keepChoice", std::nullopt, false, std::nullopt },
+        { "a choice read is not overwritten", QStringLiteral("dontTrust"), true,
+            QStringLiteral("dontTrust") },
+        { "nor without keepChoice", QStringLiteral("dontTrust"), false, QStringLiteral("dontTrust") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<AssetMetadata> into = placed(std::nullopt, std::nullopt, std::nullopt, c.newChoice);
+        ImageAsset::carryGPS(placed(1, 2, std::nullopt, QStringLiteral("trust")), into, c.keepChoice);
+        EXPECT_EQ(into->extendedMetadata->gpsTrustChoice(), c.expected);
+    }
+    // A record read without extended metadata gets one to hold the choice.
+    std::optional<AssetMetadata> plain = AssetMetadata {};
+    ImageAsset::carryGPS(placed(1, 2, std::nullopt, QStringLiteral("trust")), plain, true);
+    ASSERT_TRUE(plain->extendedMetadata);
+    EXPECT_EQ(plain->extendedMetadata->gpsTrustChoice(), QStringLiteral("trust"));
+    // Nothing read: nothing is made up.
+    std::optional<AssetMetadata> none;
+    ImageAsset::carryGPS(placed(1, 2, true, QStringLiteral("trust")), none, true);
+    EXPECT_FALSE(none.has_value());
+}
+
 } // namespace
 } // namespace vt

@@ -179,7 +179,7 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     EXPECT_FALSE(library.longJobRunning());
     EXPECT_FALSE(library.rebuildProgress->has_value());
 
-    const ImageAsset& now = library.assets->at(1);
+    const ImageAsset now = library.assets->at(1);
     ASSERT_TRUE(now.metadata());
     EXPECT_EQ(now.metadata()->pixelWidth, 640);
     EXPECT_EQ(now.metadata()->pixelHeight, 480);
@@ -192,8 +192,9 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     // trust choice, which no file gives, stays.
     EXPECT_FALSE(now.extendedMetadata()->make().has_value());
     EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice(), QStringLiteral("trust"));
-    ASSERT_TRUE(now.fileStamp());
-    EXPECT_EQ(now.fileStamp()->size, QFileInfo(path).size());
+    // The file's stamp is taken as known once it has been looked up.
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets->at(1).fileStamp().has_value(); }));
+    EXPECT_EQ(library.assets->at(1).fileStamp()->size, QFileInfo(path).size());
     EXPECT_TRUE(now.identity().has_value());
     EXPECT_FALSE(now.noPicture().has_value());
     EXPECT_FALSE(library.cantShowIDs->contains(item.id()));

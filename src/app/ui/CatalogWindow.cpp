@@ -3,6 +3,7 @@
 #include "app/ShellWords.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "library/RebuildWords.h"
 #include "library/StarRating.h"
 #include "platform/WindowGeometry.h"
 
@@ -330,13 +331,30 @@ bool CatalogWindow::canRateFromKeys() const
     return m_catalog && m_catalog->isReadyForEdits() && !m_catalog->library().selectedIDs->isEmpty();
 }
 
+namespace {
+
+const QString kRate = QStringLiteral("setRatingFromMenu:");
+const QString kRebuild = QStringLiteral("rebuildItem:");
+const QString kReadChanges = QStringLiteral("readChangesFromFiles:");
+
+} // namespace
+
 bool CatalogWindow::Commands::answers(const QString& action) const
 {
-    return action == QLatin1String("setRatingFromMenu:");
+    return action == kRate || action == kRebuild || action == kReadChanges;
 }
 
 bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
 {
+    if (item.action == kRebuild) {
+        item.checked = false;
+        return item.enabled = m_window.m_catalog && !m_window.m_catalog->library().selectedIDs->isEmpty();
+    }
+    if (item.action == kReadChanges) {
+        item.checked = false;
+        return item.enabled
+            = m_window.m_catalog && !m_window.m_catalog->library().changedByAppSelection().isEmpty();
+    }
     if (!m_window.canRateFromKeys()) {
         item.checked = false;
         return item.enabled = false;
@@ -353,9 +371,29 @@ bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
 
 void CatalogWindow::Commands::perform(const MenuItemState& item)
 {
-    if (!m_window.canRateFromKeys())
+    MenuItemState state = item;
+    if (!validateMenuItem(state))
         return;
     ImageLibrary& library = m_window.m_catalog->library();
+    if (item.action == kReadChanges) {
+        library.readChanges(library.changedByAppSelection());
+        return;
+    }
+    if (item.action == kRebuild) {
+        QList<QUuid> ids;
+        for (const ImageAsset& asset : library.assets.get())
+            if (library.selectedIDs->contains(asset.id()))
+                ids << asset.id();
+        // The done callback never runs once the library is gone.
+        library.rebuildItems(ids, [&library](ImageLibrary::RebuildResult result) {
+            QStringList messages;
+            for (const ImageLibrary::RebuildFailure& failure : result.failures)
+                messages << failure.message;
+            library.flashStatus(
+                RebuildWords::summary(result.rebuilt, library.lastRebuildLeftOver, messages), std::nullopt);
+        });
+        return;
+    }
     library.setRating(item.tag, library.selectedIDs.get());
 }
 

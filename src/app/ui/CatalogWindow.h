@@ -66,7 +66,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The commands this window answers: ratings of the selected items.
+    // The commands this window answers: ratings, Rebuild Item and Read Changes
+    // from Files for the selected items.
     class Commands : public CommandResponder {
     public:
         explicit Commands(CatalogWindow& window)

@@ -1,0 +1,298 @@
+#include "library/ImageLibrary.h"
+
+#include "FakeFiles.h"
+#include "edits/UndoRunner.h"
+#include "library/LibraryFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using test::FakeFiles;
+using test::fileRecord;
+using A = UndoableAction;
+
+struct Fixture {
+    int beeps = 0;
+    ImageLibrary library;
+    std::shared_ptr<FakeFiles> files = FakeFiles::install(library);
+    test::ReadsEnd end { files };
+
+    explicit Fixture(const QList<ImageAsset>& items, bool changed = true)
+    {
+        ImageLibrary::hooks().beep = [this] { ++beeps; };
+        // Pictures of files that are not there are not made.
+        ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary&) {};
+        library.assets.set(items);
+        if (!changed)
+            return;
+        QHash<QUuid, FileNote> notes;
+        for (const ImageAsset& item : items)
+            notes.insert(item.id(), FileNote::changed());
+        library.fileNotes.set(notes);
+    }
+    ~Fixture()
+    {
+        ImageLibrary::hooks().beep = nullptr;
+        ImageLibrary::hooks().warmAllThumbnails = nullptr;
+    }
+
+    // Reads changes and waits until the read has been taken in.
+    bool read(const QList<QUuid>& ids)
+    {
+        const int recheck = library.realChangeRecheck.get();
+        library.readChanges(ids);
+        return test::waitUntil([&] { return library.realChangeRecheck.get() > recheck; });
+    }
+    ImageAsset item(int index) const { return library.assets->at(index); }
+};
+
+TEST(LibraryReadChangesTest, NothingChangedByAnotherAppBeepsAndReadsNothing)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    const ImageAsset b = test::picture("b.jpg");
+    Fixture f({ a, b }, false);
+    f.library.fileNotes.set({ { b.id(), FileNote::cloudOnly() } });
+    f.library.readChanges({ a.id(), b.id() });
+    EXPECT_EQ(f.beeps, 1);
+    EXPECT_EQ(f.library.transientStatus.get(),
+        QStringLiteral("Nothing to read: no selected item was changed by another app"));
+    EXPECT_TRUE(f.library.writingIDs.isEmpty());
+    EXPECT_EQ(f.library.realChangeRecheck.get(), 0);
+}
+
+TEST(LibraryReadChangesTest, OneFileReadIsNamedLongNamesShortened)
+{
+    struct Case {
+        QString name;
+        QString shown;
+    };
+    const QList<Case> cases {
+        // 40 characters: shown whole.
+        { QStringLiteral("bour at dawn from the old lighthouse.jpg"),
+            QStringLiteral("bour at dawn from the old lighthouse.jpg") },
+        // 41 characters: the first 19, an ellipsis and the last 20.
+        { QStringLiteral("bour at dawn from the old lighthouse.jpeg"),
+            QStringLiteral("bour at dawn from t\u2026 old lighthouse.jpeg") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const ImageAsset a = test::picture(c.name);
+        Fixture f({ a });
+        f.files->give(a.path(), fileRecord(111));
+        ASSERT_TRUE(f.read({ a.id() }));
+        EXPECT_EQ(f.library.transientStatus.get(),
+            QStringLiteral("Changes to \u201C") + c.shown + QStringLiteral("\u201D read from its file."));
+    }
+}
+
+TEST(LibraryReadChangesTest, UnreadableFileIsLeftAsItWas)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    const ImageAsset b = test::picture("b.jpg");
+    Fixture f({ a, b });
+    f.files->give(a.path(), fileRecord(111));
+    ASSERT_TRUE(f.read({ b.id(), a.id() }));
+    EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
+    EXPECT_EQ(f.item(1).metadata()->pixelWidth, 4000);
+    EXPECT_EQ(f.item(1).metadataStamp(), b.metadataStamp());
+    EXPECT_EQ(
+        f.library.transientStatus.get(), QStringLiteral("Changes to \u201Ca.jpg\u201D read from its file."));
+    ASSERT_TRUE(f.library.undoAction.get());
+    const auto* undo = f.library.undoAction.get()->as<A::ReadChanges>();
+    ASSERT_TRUE(undo);
+    ASSERT_EQ(undo->snapshots.size(), 1);
+    EXPECT_EQ(undo->snapshots[0].asset.id(), a.id());
+    EXPECT_EQ(f.library.fileNotes.get(), (QHash<QUuid, FileNote> { { b.id(), FileNote::changed() } }));
+    EXPECT_TRUE(f.library.writingIDs.isEmpty());
+    EXPECT_TRUE(f.library.followedSinceSave.contains(a.id()));
+    EXPECT_FALSE(f.library.followedSinceSave.contains(b.id()));
+    // Reading changes never asks for a download.
+    EXPECT_EQ(f.files->cloudAllowed(), (QList<bool> { false, false }));
+}
+
+TEST(LibraryReadChangesTest, NoFileReadSaysNothingAndRegistersNoUndo)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    const ImageAsset b = test::picture("b.jpg");
+    Fixture f({ a, b });
+    const std::uint64_t revision = f.library.cacheRevision;
+    f.library.readChanges({ a.id(), b.id() });
+    EXPECT_EQ(f.library.writingIDs, (ImageLibrary::IDSet { a.id(), b.id() }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.realChangeRecheck.get() == 1; }));
+    EXPECT_FALSE(f.library.transientStatus->has_value());
+    EXPECT_FALSE(f.library.undoAction->has_value());
+    EXPECT_EQ(f.library.cacheRevision, revision + 1);
+    EXPECT_TRUE(f.library.writingIDs.isEmpty());
+    EXPECT_EQ(f.library.fileNotes->size(), 2);
+    EXPECT_EQ(f.beeps, 0);
+}
+
+TEST(LibraryReadChangesTest, TheCatalogsOwnStateIsKept)
+{
+    const ImageAsset a = test::picture(
+        "a.jpg", [](ExtendedMetadata& m) { m.setGpsTrustChoice(QStringLiteral("dontTrust")); },
+        LabelColor::red);
+    Fixture f({ a });
+    f.library.editedRatings.set({ { a.id(), 4 } });
+    f.library.pendingEmbedFields.set({ { a.id(), { MetaField::rating } } });
+    f.files->give(a.path(), fileRecord(111), LabelColor::blue, FileIdentity { QStringLiteral("VOL"), 9 });
+    ASSERT_TRUE(f.read({ a.id() }));
+    const ImageAsset now = f.item(0);
+    EXPECT_EQ(now.metadata()->pixelWidth, 111);
+    EXPECT_EQ(now.label(), LabelColor::red);
+    EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice(), QStringLiteral("dontTrust"));
+    EXPECT_EQ(now.identity(), (FileIdentity { QStringLiteral("VOL"), 9 }));
+    EXPECT_EQ(now.contentVersion(), a.contentVersion() + 1);
+    EXPECT_NE(now.metadataStamp(), a.metadataStamp());
+    EXPECT_EQ(f.library.editedRatings->value(a.id()), 4);
+    EXPECT_EQ(f.library.pendingEmbedFields->value(a.id()), QSet<MetaField> { MetaField::rating });
+    EXPECT_FALSE(f.library.fileNotes->contains(a.id()));
+}
+
+TEST(LibraryReadChangesTest, UndoPutsThreeItemsBackAndRedoReadsThemAgain)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    const ImageAsset b = test::picture("b.jpg");
+    const ImageAsset c = test::picture("c.jpg");
+    const ImageAsset untouched = test::picture("d.jpg");
+    Fixture f({ a, b, c, untouched });
+    QList<QUuid> ids;
+    for (const ImageAsset& item : { a, b, c }) {
+        ids << item.id();
+        f.files->give(item.path(), fileRecord(111));
+        f.library.thumbnailStore.store(
+            ThumbnailStore::fileName(item.id(), QStringLiteral("jpg")), item.path().toUtf8());
+    }
+    ASSERT_TRUE(f.read(ids + QList<QUuid> { untouched.id() }));
+    EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("3 changed files read."));
+    for (const QUuid& id : ids)
+        EXPECT_FALSE(f.library.thumbnailStore.hasCached(id));
+    EXPECT_EQ(f.library.fileNotes->size(), 1); // the unreadable fourth
+    ASSERT_TRUE(f.library.undoAction.get());
+    EXPECT_EQ(f.library.undoAction.get()->as<A::ReadChanges>()->snapshots.size(), 3);
+
+    UndoRunner::performUndo(f.library);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ImageAsset now = f.item(i);
+        EXPECT_EQ(now.metadata()->pixelWidth, 4000);
+        const auto entry = f.library.thumbnailStore.entry(now.id());
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->data, now.path().toUtf8());
+        EXPECT_EQ(f.library.fileNotes->value(now.id()), FileNote::changed());
+        EXPECT_TRUE(f.library.placeholderIDs.contains(now.id()));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return f.library.placeholderIDs.isEmpty(); }));
+
+    // Redo reads again only the three that were read.
+    ASSERT_TRUE(f.library.redoAction.get());
+    const int recheck = f.library.realChangeRecheck.get();
+    UndoRunner::performRedo(f.library);
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.realChangeRecheck.get() > recheck; }));
+    EXPECT_EQ(f.files->entered().mid(4), (QStringList { a.path(), b.path(), c.path() }));
+    EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
+    ASSERT_TRUE(f.library.undoAction.get());
+    EXPECT_EQ(f.library.undoAction.get()->as<A::ReadChanges>()->snapshots.size(), 3);
+    EXPECT_FALSE(f.library.redoAction->has_value());
+}
+
+TEST(LibraryReadChangesTest, UpdateToNewFileIsOneUndoStep)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    Fixture f({ a }, false);
+    f.library.changedIDs.set({ a.id() });
+    f.library.setUndo(A { A::ReadChanges { {} } });
+    f.files->give(a.path(), fileRecord(111));
+    f.library.swapChangedTile(a.id());
+    EXPECT_FALSE(f.library.changedIDs->contains(a.id()));
+    EXPECT_TRUE(f.library.placeholderIDs.contains(a.id()));
+    EXPECT_TRUE(f.library.followedSinceSave.contains(a.id()));
+    EXPECT_FALSE(f.library.undoAction->has_value());
+
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
+    EXPECT_EQ(f.library.undoAction.get()->menuTitle(), QStringLiteral("Undo Update to New File"));
+    EXPECT_EQ(f.library.realChangeRecheck.get(), 1);
+    EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
+    EXPECT_TRUE(f.library.placeholderIDs.contains(a.id()));
+    EXPECT_TRUE(test::waitUntil([&] { return f.library.placeholderIDs.isEmpty(); }));
+
+    UndoRunner::performUndo(f.library);
+    EXPECT_EQ(f.item(0).metadata()->pixelWidth, 4000);
+    EXPECT_TRUE(f.library.changedIDs->contains(a.id()));
+    // Redo adopts the new file again.
+    UndoRunner::performRedo(f.library);
+    EXPECT_FALSE(f.library.changedIDs->contains(a.id()));
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
+    EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
+}
+
+TEST(LibraryReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    const ImageAsset other = test::picture("other.jpg");
+    Fixture f({ a, other }, false);
+    f.library.changedIDs.set({ a.id() });
+    f.files->give(a.path(), fileRecord(111));
+    f.files->hold(a.path());
+    f.library.swapChangedTile(a.id());
+    ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
+    f.library.assets.set({ other });
+    f.files->let(a.path());
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.realChangeRecheck.get() == 1; }));
+    EXPECT_FALSE(f.library.undoAction->has_value());
+    EXPECT_TRUE(f.library.placeholderIDs.contains(a.id()));
+    EXPECT_TRUE(test::waitUntil([&] { return f.library.placeholderIDs.isEmpty(); }));
+}
+
+TEST(LibraryReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
+{
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const auto setMake = [&exiftool](const QString& path, const QString& make) {
+        QProcess tool;
+        tool.start(exiftool,
+            { QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=") + make,
+                path });
+        return tool.waitForFinished(60000) && tool.exitCode() == 0;
+    };
+    test::TempFolder folder;
+    const QString path = folder.file("harbour.jpg");
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(path, "jpg"));
+    ASSERT_TRUE(setMake(path, QStringLiteral("Before")));
+
+    ImageLibrary library;
+    library.reread.batchMilliseconds = 5;
+    const ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    library.assets.set({ item });
+    bool finished = false;
+    library.rebuildItems({ item.id() }, [&finished](ImageLibrary::RebuildResult) { finished = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+    ASSERT_TRUE(library.assets->at(0).extendedMetadata());
+    EXPECT_EQ(library.assets->at(0).extendedMetadata()->make(), QStringLiteral("Before"));
+    EXPECT_EQ(library.assets->at(0).metadata()->pixelWidth, 64);
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets->at(0).fileStamp() == FileStamp::of(path); }));
+    EXPECT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(item.id()); }));
+
+    // Another application writes into the file.
+    ASSERT_TRUE(setMake(path, QStringLiteral("After, by another app")));
+    library.fileNotes.set({ { item.id(), FileNote::changed() } });
+    library.readChanges({ item.id() });
+    ASSERT_TRUE(test::waitUntil([&] { return library.realChangeRecheck.get() == 1; }));
+    EXPECT_EQ(library.assets->at(0).extendedMetadata()->make(), QStringLiteral("After, by another app"));
+    EXPECT_FALSE(library.fileNotes->contains(item.id()));
+    EXPECT_TRUE(test::waitUntil([&] { return library.assets->at(0).fileStamp() == FileStamp::of(path); }));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace
+} // namespace vt
