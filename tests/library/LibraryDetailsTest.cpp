@@ -54,8 +54,6 @@ protected:
         hooks.emitPhases = [this](ImageLibrary&, bool stopped) { phases << stopped; };
         hooks.setAddStage = [this](ImageLibrary&, AddStage stage) { stages << stage; };
         hooks.sharpenPreviews = [this](ImageLibrary&) { ++sharpened; };
-        hooks.revealNewlyAddedUnderFilter
-            = [this](ImageLibrary&, const ImageLibrary::IDSet& ids) { revealed += ids; };
         ImageLibrary::detailsSeams().readOne = [this](const QString& path) {
             {
                 std::lock_guard lock(m_readLock);
@@ -85,7 +83,6 @@ protected:
     QList<bool> phases;
     QList<AddStage> stages;
     int sharpened = 0;
-    ImageLibrary::IDSet revealed;
     QStringList readPaths;
 
 private:
@@ -416,6 +413,13 @@ TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
     library.pendingEmbedFields.set({ { labelPending.id(), { MetaField::label } } });
     const quint64 unreadStamp = unread.metadataStamp();
     const quint64 doneStamp = done.metadataStamp();
+    // Blue and pink are hidden; yellow, a label the item never gets, too.
+    auto classOf = [](LabelColor label) {
+        ImageAsset one = test::picture(QStringLiteral("c.jpg"));
+        one.setLabel(label);
+        return ImageLibrary::labelClass(one);
+    };
+    library.hiddenLabelClasses.set({ classOf(LabelColor::blue), classOf(LabelColor::pink), classOf(LabelColor::yellow) });
 
     const QUuid deleted = QUuid::createUuid();
     const ImageLibrary::SidecarProblems problems = library.applyDetails({
@@ -446,7 +450,8 @@ TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
         EXPECT_NE(items[i].metadataStamp(), 0u) << i;
     }
     EXPECT_NE(items[0].metadataStamp(), userLabelled.metadataStamp());
-    EXPECT_EQ(revealed, (ImageLibrary::IDSet { unlabelled.id(), unread.id() }));
+    // The items that took a label from their files stay in view.
+    EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { classOf(LabelColor::yellow) });
 }
 
 TEST_F(LibraryDetailsTest, ApplyingCountsSidecarProblemsOfStoredRecords)
