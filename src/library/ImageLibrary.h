@@ -429,6 +429,15 @@ public:
     Published<QStringList> leftOutFiles { &objectWillChange };
     Published<bool> skippedAlertOff { &objectWillChange, false };
 
+private:
+    // The found count's poll and the identification of extension-less files.
+    void foundTick(std::uint64_t ticker);
+    struct IdentifyRun;
+    void identifyNextChunk(const std::shared_ptr<IdentifyRun>& run);
+    std::optional<std::uint64_t> m_foundTicker;
+    std::uint64_t m_foundTickers = 0;
+
+public:
     // ---- Adding: the found count, the preparation, the folder walks and the
     // files without an extension. ImageLibraryAdding.cpp.
     using AddPrep = vt::AddPrep;
@@ -457,7 +466,8 @@ public:
     static std::shared_ptr<ScanStream> makeScanStream(const QString& root,
         const MediaFormats::Extensions& allowed, std::shared_ptr<SkipCollector> skips,
         std::shared_ptr<FoundCounter> found, QObject* context, std::function<void()> ready);
-    static NoExtension::ChunkResult identifyChunk(const QStringList& paths, const MediaFormats::Extensions& allowed);
+    static NoExtension::ChunkResult identifyChunk(
+        const QStringList& paths, const MediaFormats::Extensions& allowed);
     // Names the extension-less files the walks could not add by their first
     // bytes, a chunk at a time off the main thread, and moves them out of
     // `skips`. `done` gets the new items, or none when `stop` was requested.
@@ -466,15 +476,6 @@ public:
         std::stop_token stop, std::function<void(std::optional<Items>)> done);
     // The work of one chunk; identifyChunk unless set.
     IdentifyChunk identifyChunkWork;
-
-private:
-    void foundTick(std::uint64_t ticker);
-    struct IdentifyRun;
-    void identifyNextChunk(const std::shared_ptr<IdentifyRun>& run);
-    std::optional<std::uint64_t> m_foundTicker;
-    std::uint64_t m_foundTickers = 0;
-
-public:
 
     // ==== Annotation commands, undo and redo, removal ====
     // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
