@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace vt {
 
@@ -33,6 +34,20 @@ std::optional<QDateTime> of(const QString& url);
 // the put-back. The body's exception is rethrown after the put-back.
 Kept keep(const QString& package, const QStringList& inside, const std::function<void()>& beforeRestore,
     const std::function<void()>& body);
+
+// The same for a body with a result: gives the result with the record.
+template <class T> struct KeptValue {
+    T value;
+    Kept kept;
+};
+template <class Body>
+requires(!std::is_void_v<std::invoke_result_t<Body&>>) KeptValue<std::invoke_result_t<Body&>> keep(
+    const QString& package, const QStringList& inside, const std::function<void()>& beforeRestore, Body body)
+{
+    std::optional<std::invoke_result_t<Body&>> value;
+    const Kept kept = keep(package, inside, beforeRestore, [&] { value.emplace(body()); });
+    return { std::move(*value), kept };
+}
 
 } // namespace PackageDate
 } // namespace vt

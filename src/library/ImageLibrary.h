@@ -1,6 +1,9 @@
 #pragma once
 
+#include "adding/AddPrep.h"
 #include "adding/AddRecordStore.h"
+#include "adding/FoundCounter.h"
+#include "adding/NoExtension.h"
 #include "adding/UnfinishedAdd.h"
 #include "details/AudioInfo.h"
 #include "edits/EditSnapshot.h"
@@ -53,8 +56,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 namespace vt {
+
+class ScanStream;
+class SkipCollector;
 
 // The in-memory model of one open catalog: its items, what of them is shown, the
 // selection, the sort and view settings and the edit state. It lives on the main
@@ -649,6 +656,54 @@ public:
     // without `clobberExisting` an edit the item already has stays.
     void applyCarriedEdits(const CarriedEdits& edits, const QUuid& id, bool clobberExisting);
     // ==== end of carried edits on arrival ====
+
+private:
+    // The found count's poll and the identification of extension-less files.
+    void foundTick(std::uint64_t ticker);
+    struct IdentifyRun;
+    void identifyNextChunk(const std::shared_ptr<IdentifyRun>& run);
+    std::optional<std::uint64_t> m_foundTicker;
+    std::uint64_t m_foundTickers = 0;
+
+public:
+    // ---- Adding: the found count, the preparation, the folder walks and the
+    // files without an extension. ImageLibraryAdding.cpp.
+    using AddPrep = vt::AddPrep;
+    using IdentifyChunk
+        = std::function<NoExtension::ChunkResult(const QStringList&, const MediaFormats::Extensions&)>;
+    // What the walks of the running adds have found; made with the library and
+    // never replaced, shared with the walks' threads.
+    const std::shared_ptr<FoundCounter> addFoundCounter = std::make_shared<FoundCounter>();
+    // The found count as last published on the main thread.
+    Published<qint64> addFound { &objectWillChange, 0 };
+    // Adds `loose` to the count, after setting it to 0 when `fresh`, and starts
+    // publishing it four times a second while scanning, unless that runs
+    // already. Main thread.
+    void startFoundCount(qint64 loose, bool fresh);
+    bool foundTickerRunning() const { return m_foundTicker.has_value(); }
+    // Runs the poll's next look after the delay; a main-thread timer unless set.
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> foundTickAfter;
+
+    // Sorts and reads the loose files and makes the bookmarks; any thread.
+    static AddPrep prepareAdd(
+        const QStringList& folders, const QStringList& looseFiles, const MediaFormats::Extensions& allowed);
+    // Appends an access root for each folder, then each loose file to add,
+    // that no root covers yet and whose bookmark could be made.
+    void addAccessRoots(const QStringList& folders, const AddPrep& prep);
+    // Starts the walk of one folder; see ScanStream. Any thread.
+    static std::shared_ptr<ScanStream> makeScanStream(const QString& root,
+        const MediaFormats::Extensions& allowed, std::shared_ptr<SkipCollector> skips,
+        std::shared_ptr<FoundCounter> found, QObject* context, std::function<void()> ready);
+    static NoExtension::ChunkResult identifyChunk(
+        const QStringList& paths, const MediaFormats::Extensions& allowed);
+    // Names the extension-less files the walks could not add by their first
+    // bytes, a chunk at a time off the main thread, and moves them out of
+    // `skips`. `done` gets the new items, or none when `stop` was requested.
+    // Main thread.
+    void identifyNoExtension(std::shared_ptr<SkipCollector> skips, const MediaFormats::Extensions& allowed,
+        std::stop_token stop, std::function<void(std::optional<Items>)> done);
+    // The work of one chunk; identifyChunk unless set.
+    IdentifyChunk identifyChunkWork;
 
     // ==== Annotation commands, undo and redo, removal ====
     // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,

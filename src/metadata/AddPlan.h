@@ -22,6 +22,13 @@ struct Skipped {
     bool operator==(const Skipped& other) const = default;
 };
 
+// The verdict on a file that a folder walk does not add.
+enum class Decision {
+    leftOut, // of an add group that is switched off
+    cannotBeAdded, // of no add group
+    skip, // a system file or a link; never reported
+};
+
 struct DropSplit {
     QStringList folders;
     QStringList files;

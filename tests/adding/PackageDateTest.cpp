@@ -109,5 +109,18 @@ TEST_F(PackageDateTest, MissingFoldersAndNewerDatesAreLeftAlone)
     EXPECT_FALSE(PackageDate::of(folder.file(QStringLiteral("nothing here"))));
 }
 
+TEST_F(PackageDateTest, ABodyWithAResultGivesItBackBesideTheRecord)
+{
+    const auto [value, kept] = PackageDate::keep(package, { QStringLiteral("Thumbnails") }, {}, [&] {
+        EXPECT_TRUE(folder.write(QStringLiteral("Trip.vantorelle/Thumbnails/B.jpg"), "picture"));
+        return QStringLiteral("written");
+    });
+    EXPECT_EQ(value, QStringLiteral("written"));
+    // Only the folder written into changed.
+    EXPECT_EQ(kept.putBack, 1);
+    EXPECT_TRUE(isOld(package));
+    EXPECT_TRUE(isOld(thumbnails));
+}
+
 } // namespace
 } // namespace vt

@@ -1,0 +1,111 @@
+#include "adding/AddPrep.h"
+#include "library/ImageLibrary.h"
+#include "platform/Bookmark.h"
+#include "platform/PathText.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+using MediaFormats::AddGroup;
+
+struct AddPrepTest : ::testing::Test {
+    test::TempFolder folder;
+    QString photo(const QString& name)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QString path = folder.file(name);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        return path;
+    }
+    QString dir(const QString& name)
+    {
+        EXPECT_TRUE(QDir().mkpath(folder.file(name)));
+        return folder.file(name);
+    }
+};
+
+TEST_F(AddPrepTest, SortsTheLooseFilesReadsThoseToAddAndMarksEverything)
+{
+    const QString trip = dir(QStringLiteral("Trip"));
+    const QString gone = folder.file(QStringLiteral("Gone"));
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString b = photo(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(folder.write(QStringLiteral("clip.mov"), "m"));
+    ASSERT_TRUE(folder.write(QStringLiteral("notes.zzz"), "z"));
+    ASSERT_TRUE(folder.write(QStringLiteral(".hidden.jpg"), "h"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(a).constData(), QFile::encodeName(folder.file("link.jpg")).constData()),
+        0);
+
+    const QStringList loose { folder.file("clip.mov"), b, folder.file("notes.zzz"),
+        folder.file(".hidden.jpg"), folder.file("link.jpg"), a };
+    const AddPrep prep = ImageLibrary::prepareAdd(
+        { trip, gone, trip + QStringLiteral("/") }, loose, MediaFormats::extensions(AddGroup::photos));
+
+    EXPECT_EQ(prep.add, (QStringList { b, a }));
+    EXPECT_EQ(prep.leftOut, QStringList { folder.file("clip.mov") });
+    EXPECT_EQ(prep.cannotBeAdded, (QStringList { folder.file("notes.zzz"), folder.file("link.jpg") }));
+    EXPECT_EQ(prep.neverAdded, 1);
+    ASSERT_EQ(prep.looseAssets.size(), 2);
+    EXPECT_EQ(prep.looseAssets[0].path(), b);
+    EXPECT_EQ(prep.looseAssets[1].path(), a);
+    for (const ImageAsset& item : prep.looseAssets) {
+        ASSERT_TRUE(item.metadata());
+        EXPECT_FALSE(item.metadata()->detailsPending);
+        EXPECT_EQ(item.metadata()->pixelWidth, 8);
+    }
+    // The folder given twice is marked once; the gone one not at all.
+    EXPECT_EQ(QSet<QString>(prep.marks.keyBegin(), prep.marks.keyEnd()),
+        (QSet<QString> { PathText::canonical(trip), PathText::canonical(a), PathText::canonical(b) }));
+    const auto resolved = Bookmark::resolve(prep.marks.value(PathText::canonical(trip)));
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(PathText::canonical(resolved->path), PathText::canonical(trip));
+}
+
+TEST_F(AddPrepTest, NoLooseFilesMarksTheFoldersOnly)
+{
+    const QString trip = dir(QStringLiteral("Trip"));
+    const AddPrep prep = ImageLibrary::prepareAdd({ trip }, {}, MediaFormats::extensions(AddGroup::photos));
+    EXPECT_TRUE(prep.add.isEmpty());
+    EXPECT_TRUE(prep.leftOut.isEmpty());
+    EXPECT_TRUE(prep.cannotBeAdded.isEmpty());
+    EXPECT_TRUE(prep.looseAssets.isEmpty());
+    EXPECT_EQ(prep.neverAdded, 0);
+    EXPECT_EQ(prep.marks.keys(), QStringList { PathText::canonical(trip) });
+}
+
+TEST_F(AddPrepTest, AccessRootsAreAddedOnlyWhereNoneCovers)
+{
+    const QString outer = dir(QStringLiteral("Outer"));
+    const QString inner = dir(QStringLiteral("Outer/Inner"));
+    const QString other = dir(QStringLiteral("Other"));
+    const QString gone = folder.file(QStringLiteral("Gone"));
+    const QString a = photo(QStringLiteral("Other/a.jpg"));
+    const QString b = photo(QStringLiteral("b.jpg"));
+    ImageLibrary library;
+    library.setAccessRoots({ { Bookmark::make(outer), PathText::canonical(outer) } });
+
+    const AddPrep prep = ImageLibrary::prepareAdd(
+        { inner, other, gone, other }, { a, b }, MediaFormats::extensions(AddGroup::photos));
+    library.addAccessRoots({ inner, other, gone, other }, prep);
+
+    QStringList paths;
+    for (const AccessRoot& root : library.accessRoots())
+        paths.append(root.path);
+    EXPECT_EQ(paths,
+        (QStringList { PathText::canonical(outer), PathText::canonical(other), PathText::canonical(b) }));
+    EXPECT_EQ(library.accessRoots()[1].bookmark, prep.marks.value(PathText::canonical(other)));
+}
+
+} // namespace
+} // namespace vt

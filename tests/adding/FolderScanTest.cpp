@@ -1,0 +1,403 @@
+#include "adding/FolderScan.h"
+#include "adding/FoundCounter.h"
+#include "adding/ScanStream.h"
+#include "adding/SkipCollector.h"
+#include "metadata/ContentType.h"
+#include "metadata/MediaFormats.h"
+#include "platform/MainDelivery.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+using namespace std::chrono_literals;
+using MediaFormats::AddGroup;
+
+MediaFormats::Extensions photosOnly()
+{
+    return MediaFormats::extensions(AddGroup::photos);
+}
+
+// A walk run on the calling thread with a clock that stands still unless told.
+struct Walk {
+    QList<FolderScan::Batch> batches;
+    QList<std::chrono::milliseconds> pauses;
+    QStringList listings;
+    FolderScan::Clock::time_point time {};
+    std::chrono::milliseconds step { 0 };
+    ThermalThrottle::Tier tier = ThermalThrottle::Tier::normal;
+    std::function<bool()> cancelled = [] { return false; };
+    std::function<void(const FolderScan::Batch&)> onBatch;
+
+    void run(const QString& root, const MediaFormats::Extensions& allowed, SkipCollector* skips,
+        FoundCounter* found)
+    {
+        FolderScan::Control control;
+        control.cancelled = [this] { return cancelled(); };
+        control.deliver = [this](FolderScan::Batch batch) {
+            batches.append(batch);
+            if (onBatch)
+                onBatch(batch);
+        };
+        control.now = [this] {
+            const auto now = time;
+            time += step;
+            return now;
+        };
+        control.tier = [this] { return tier; };
+        control.pause = [this](std::chrono::milliseconds length) { pauses.append(length); };
+        control.listingStarted
+            = [this](const QString& drive) { listings.append(QStringLiteral("+") + drive); };
+        control.listingEnded = [this](const QString& drive) { listings.append(QStringLiteral("-") + drive); };
+        FolderScan::walk(root, allowed, skips, found, control);
+    }
+
+    QStringList paths() const
+    {
+        QStringList result;
+        for (const FolderScan::Batch& batch : batches) {
+            for (const ImageAsset& item : batch)
+                result.append(item.path());
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+    QList<qsizetype> sizes() const
+    {
+        QList<qsizetype> result;
+        for (const FolderScan::Batch& batch : batches)
+            result.append(batch.size());
+        return result;
+    }
+};
+
+QStringList sorted(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+struct FolderScanTest : ::testing::Test {
+    test::TempFolder folder;
+    QString root = folder.file(QStringLiteral("Trip"));
+
+    QString at(const QString& relative) const { return root + QLatin1Char('/') + relative; }
+    void file(const QString& relative, const QByteArray& bytes = "x")
+    {
+        const QString path = at(relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    void link(const QString& target, const QString& relative)
+    {
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at(relative)).constData()), 0);
+    }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(root)); }
+    void TearDown() override
+    {
+        // Let the temporary folder be removed whatever a test locked.
+        ::chmod(QFile::encodeName(at(QStringLiteral("locked"))).constData(), 0700);
+    }
+};
+
+TEST_F(FolderScanTest, TakesMediaFilesAndSortsOutTheRest)
+{
+    file(QStringLiteral("a.jpg"));
+    file(QStringLiteral("b.JPG"));
+    file(QStringLiteral("Icon.jpg"));
+    file(QStringLiteral("Icon\r"));
+    file(QStringLiteral("clip.mov"));
+    file(QStringLiteral("notes.zzz"));
+    file(QStringLiteral("photo."));
+    file(QStringLiteral(".hidden.jpg"));
+    file(QStringLiteral("Thumbs.DB"));
+    file(QStringLiteral("raw.XMP"));
+    file(QStringLiteral("sub/deeper/d.jpg"));
+    file(QStringLiteral("sub/.secret/e.jpg"));
+    file(QStringLiteral("Old.LRDATA/f.jpg"));
+    file(QStringLiteral("#recycle/g.jpg"));
+    file(QStringLiteral("Letter.pages/h.jpg"));
+    link(at(QStringLiteral("a.jpg")), QStringLiteral("alias.jpg"));
+    link(at(QStringLiteral("sub")), QStringLiteral("sublink"));
+    link(root, QStringLiteral("sub/loop"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+
+    SkipCollector skips;
+    FoundCounter found;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, &found);
+
+    EXPECT_EQ(walk.paths(),
+        sorted({ at(QStringLiteral("a.jpg")), at(QStringLiteral("b.JPG")), at(QStringLiteral("Icon.jpg")),
+            at(QStringLiteral("sub/deeper/d.jpg")) }));
+    EXPECT_EQ(found.value(), 4);
+    EXPECT_EQ(
+        sorted(skips.urls()), sorted({ at(QStringLiteral("notes.zzz")), at(QStringLiteral("photo.")) }));
+    EXPECT_EQ(skips.left(), QStringList { at(QStringLiteral("clip.mov")) });
+    EXPECT_TRUE(skips.refusedFolders().isEmpty());
+    EXPECT_TRUE(skips.cutOff().isEmpty());
+    EXPECT_EQ(walk.listings, (QStringList { QStringLiteral("+/"), QStringLiteral("-/") }));
+
+    for (const FolderScan::Batch& batch : walk.batches) {
+        for (const ImageAsset& item : batch) {
+            ASSERT_TRUE(item.metadata());
+            EXPECT_TRUE(item.metadata()->detailsPending);
+            EXPECT_EQ(item.metadata()->sizeBytes, 1);
+            EXPECT_TRUE(item.identity());
+        }
+    }
+}
+
+TEST_F(FolderScanTest, RootsThatAreSystemNamesOrEmptyGiveNothing)
+{
+    for (const QString& name :
+        { QStringLiteral("Thumbs.DB"), QStringLiteral(".cache"), QStringLiteral("Empty") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.file(name);
+        ASSERT_TRUE(QDir().mkpath(path));
+        if (name != QStringLiteral("Empty"))
+            ASSERT_TRUE(folder.write(name + QStringLiteral("/a.jpg"), "x"));
+        SkipCollector skips;
+        Walk walk;
+        walk.run(path, photosOnly(), &skips, nullptr);
+        EXPECT_TRUE(walk.batches.isEmpty());
+        EXPECT_TRUE(skips.urls().isEmpty());
+        EXPECT_TRUE(skips.cutOff().isEmpty());
+        EXPECT_TRUE(skips.refusedFolders().isEmpty());
+        EXPECT_EQ(walk.listings.size(), 2);
+    }
+}
+
+TEST_F(FolderScanTest, AnEmptyAllowedSetRecordsEveryFile)
+{
+    file(QStringLiteral("a.jpg"));
+    file(QStringLiteral("clip.mov"));
+    file(QStringLiteral("notes.zzz"));
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, {}, &skips, nullptr);
+    EXPECT_TRUE(walk.batches.isEmpty());
+    EXPECT_EQ(sorted(skips.left()), sorted({ at(QStringLiteral("a.jpg")), at(QStringLiteral("clip.mov")) }));
+    EXPECT_EQ(skips.urls(), QStringList { at(QStringLiteral("notes.zzz")) });
+}
+
+TEST_F(FolderScanTest, AFileIdentifiedEarlierIsTakenByItsType)
+{
+    file(QStringLiteral("scan"), "\xFF\xD8\xFF\xE0");
+    file(QStringLiteral("other"), "\xFF\xD8\xFF\xE0");
+    ContentType::remember(at(QStringLiteral("scan")), QStringLiteral("jpg"));
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, nullptr);
+    EXPECT_EQ(walk.paths(), QStringList { at(QStringLiteral("scan")) });
+    // Not known yet: left for identification by content.
+    EXPECT_EQ(skips.noExtensionCandidates(), QStringList { at(QStringLiteral("other")) });
+}
+
+TEST_F(FolderScanTest, BatchesCloseBySizeOrByTime)
+{
+    for (int i = 0; i < 450; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    Walk still;
+    still.run(root, photosOnly(), nullptr, nullptr);
+    EXPECT_EQ(still.sizes(), (QList<qsizetype> { 200, 200, 50 }));
+
+    QDir(root).removeRecursively();
+    for (int i = 0; i < 7; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    Walk slow;
+    slow.step = 100ms;
+    slow.run(root, photosOnly(), nullptr, nullptr);
+    EXPECT_EQ(slow.sizes(), (QList<qsizetype> { 3, 3, 1 }));
+}
+
+TEST_F(FolderScanTest, AHotMachinePausesAfterEachBatch)
+{
+    for (int i = 0; i < 401; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    const struct {
+        ThermalThrottle::Tier tier;
+        QList<std::chrono::milliseconds> pauses;
+    } cases[] = {
+        { ThermalThrottle::Tier::normal, {} },
+        { ThermalThrottle::Tier::reduced, { 15ms, 15ms } },
+        { ThermalThrottle::Tier::minimal, { 50ms, 50ms } },
+    };
+    for (const auto& c : cases) {
+        Walk walk;
+        walk.tier = c.tier;
+        walk.run(root, photosOnly(), nullptr, nullptr);
+        EXPECT_EQ(walk.sizes(), (QList<qsizetype> { 200, 200, 1 }));
+        EXPECT_EQ(walk.pauses, c.pauses);
+    }
+}
+
+TEST_F(FolderScanTest, ACancelledWalkStopsAndStillHandsOverItsPartialBatch)
+{
+    for (int i = 0; i < 450; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    FoundCounter found;
+    SkipCollector skips;
+    Walk walk;
+    int looks = 0;
+    walk.cancelled = [&] { return ++looks > 230; };
+    walk.run(root, photosOnly(), &skips, &found);
+    EXPECT_EQ(walk.sizes(), (QList<qsizetype> { 200, 30 }));
+    EXPECT_EQ(found.value(), 230);
+    EXPECT_TRUE(skips.cutOff().isEmpty());
+}
+
+TEST_F(FolderScanTest, AnUnreadableFolderIsRefusedOnce)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    file(QStringLiteral("locked/x.jpg"));
+    file(QStringLiteral("a.jpg"));
+    const QString locked = at(QStringLiteral("locked"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, nullptr);
+    walk.run(root, photosOnly(), &skips, nullptr);
+    EXPECT_EQ(walk.paths(), QStringList({ at(QStringLiteral("a.jpg")), at(QStringLiteral("a.jpg")) }));
+    EXPECT_EQ(skips.refusedFolders(), (QList<SkipCollector::Refused> { { locked, EACCES } }));
+    EXPECT_TRUE(skips.cutOff().isEmpty());
+
+    // The locked folder as the root itself.
+    SkipCollector rootSkips;
+    Walk rootWalk;
+    rootWalk.run(locked, photosOnly(), &rootSkips, nullptr);
+    EXPECT_TRUE(rootWalk.batches.isEmpty());
+    EXPECT_EQ(rootSkips.refusedFolders(), (QList<SkipCollector::Refused> { { locked, EACCES } }));
+}
+
+TEST(FolderScanAsUserTest, AnUnreadableFolderIsRefusedForAnOrdinaryUser)
+{
+    // Root reads every folder: run the refusal test again as nobody.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "runs as an ordinary user already";
+    const QString setpriv = test::findTool(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is not installed";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv,
+        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+            QCoreApplication::applicationFilePath(),
+            QStringLiteral("--gtest_filter=FolderScanTest.AnUnreadableFolderIsRefusedOnce") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    if (output.contains(QStringLiteral("Permission denied")) && child.exitCode() != 0)
+        GTEST_SKIP() << "an ordinary user cannot run the tests here";
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("[       OK ] FolderScanTest.AnUnreadableFolderIsRefusedOnce")))
+        << output.toStdString();
+}
+
+TEST_F(FolderScanTest, AFolderThatIsGoneIsCutOff)
+{
+    SkipCollector skips;
+    Walk walk;
+    walk.run(folder.file(QStringLiteral("Nowhere")), photosOnly(), &skips, nullptr);
+    EXPECT_TRUE(walk.batches.isEmpty());
+    EXPECT_EQ(skips.cutOff(), QStringList { folder.file(QStringLiteral("Nowhere")) });
+    EXPECT_TRUE(skips.refusedFolders().isEmpty());
+}
+
+TEST_F(FolderScanTest, ARootThatVanishesDuringTheWalkIsCutOff)
+{
+    for (int i = 0; i < 300; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    SkipCollector skips;
+    Walk walk;
+    walk.onBatch = [&](const FolderScan::Batch&) { QDir(root).removeRecursively(); };
+    walk.run(root, photosOnly(), &skips, nullptr);
+    EXPECT_EQ(walk.sizes().first(), 200);
+    EXPECT_EQ(skips.cutOff(), QStringList { root });
+}
+
+TEST(SkipCollectorTest, KeepsEachFolderOncePerListByCanonicalPath)
+{
+    SkipCollector skips({ QStringLiteral("/loose/a.zzz") }, { QStringLiteral("/loose/b.mov") });
+    skips.noteScanError(QStringLiteral("/m/x"), EACCES);
+    skips.noteScanError(QStringLiteral("/m//x/"), EPERM);
+    skips.noteScanError(QStringLiteral("/m/y"), EPERM);
+    skips.noteScanError(QStringLiteral("/m/z"), EIO);
+    skips.noteScanError(QStringLiteral("/m/./z"), ENXIO);
+    skips.note(QStringLiteral("/m/c.zzz"), MediaFormats::Decision::cannotBeAdded, false);
+    skips.note(QStringLiteral("/m/c.zzz"), MediaFormats::Decision::cannotBeAdded, false);
+    skips.note(QStringLiteral("/m/l.jpg"), MediaFormats::Decision::skip, true);
+    skips.note(QStringLiteral("/m/d.mov"), MediaFormats::Decision::leftOut, false);
+    EXPECT_EQ(skips.refusedFolders(),
+        (QList<SkipCollector::Refused> {
+            { QStringLiteral("/m/x"), EACCES }, { QStringLiteral("/m/y"), EPERM } }));
+    EXPECT_EQ(skips.cutOff(), QStringList { QStringLiteral("/m/z") });
+    EXPECT_EQ(skips.urls(),
+        (QStringList {
+            QStringLiteral("/loose/a.zzz"), QStringLiteral("/m/c.zzz"), QStringLiteral("/m/c.zzz") }));
+    EXPECT_EQ(skips.left(), (QStringList { QStringLiteral("/loose/b.mov"), QStringLiteral("/m/d.mov") }));
+}
+
+TEST(SkipCollectorTest, IdentifiedFilesLeaveTheFilesThatCannotBeAdded)
+{
+    SkipCollector skips({ QStringLiteral("/a/one"), QStringLiteral("/a/two.zzz"), QStringLiteral("/a/three"),
+                            QStringLiteral("/a/four"), QStringLiteral("/a/five.") },
+        { QStringLiteral("/a/x.mov") });
+    EXPECT_EQ(skips.noExtensionCandidates(),
+        (QStringList { QStringLiteral("/a/one"), QStringLiteral("/a/three"), QStringLiteral("/a/four"),
+            QStringLiteral("/a/five.") }));
+    skips.identified({ QStringLiteral("/a/three") }, { QStringLiteral("/a/one") });
+    EXPECT_EQ(skips.urls(),
+        (QStringList {
+            QStringLiteral("/a/two.zzz"), QStringLiteral("/a/four"), QStringLiteral("/a/five.") }));
+    EXPECT_EQ(skips.left(), (QStringList { QStringLiteral("/a/x.mov"), QStringLiteral("/a/one") }));
+}
+
+TEST_F(FolderScanTest, TheStreamHandsBatchesToTheMainThread)
+{
+    for (int i = 0; i < 450; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    auto skips = std::make_shared<SkipCollector>();
+    auto found = std::make_shared<FoundCounter>();
+    QObject context;
+    QList<FolderScan::Batch> received;
+    bool offMain = false;
+    std::shared_ptr<ScanStream> stream;
+    stream = ScanStream::start(root, photosOnly(), skips, found, &context, [&] {
+        offMain = offMain || !MainDelivery::isMainThread();
+        received.append(stream->take());
+    });
+    ASSERT_TRUE(stream->waitFinished(10s));
+    ASSERT_TRUE(test::waitUntil([&] {
+        qsizetype n = 0;
+        for (const auto& batch : received)
+            n += batch.size();
+        return n == 450;
+    }));
+    EXPECT_FALSE(offMain);
+    EXPECT_EQ(found->value(), 450);
+}
+
+} // namespace
+} // namespace vt
