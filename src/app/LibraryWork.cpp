@@ -83,8 +83,8 @@ void stopAdding(ImageLibrary& library)
     if (library.isScanning.get()) {
         if (addControl().stop)
             addControl().stop(library);
-        else if (ImageLibrary::hooks().stopAddingByUser)
-            ImageLibrary::hooks().stopAddingByUser(library, QStringLiteral("close"));
+        else
+            library.stopAdding();
     }
     resume(library);
 }

@@ -157,8 +157,7 @@ void ImageLibrary::installReactions()
         }
         if (finishedCount.get())
             finishedCount.set(std::nullopt);
-        if (hooks().beginAddStage)
-            hooks().beginAddStage(*this);
+        beginAddStage();
     });
 
     connect(&m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adding/AddPhaseRecord.h"
 #include "adding/AddPrep.h"
 #include "adding/AddRecordStore.h"
 #include "adding/FoundCounter.h"
@@ -888,6 +889,50 @@ public:
     void holdAdd(bool held);
     // ==== end of holding an add ====
 
+    // ==== Add and load runs, stopping them, add phases ====
+    // ImageLibraryAddRun.cpp, ImageLibraryAddStop.cpp, ImageLibraryAddPhases.cpp.
+    // The catalog's title when its folder was chosen or dropped; none before.
+    Published<std::optional<QString>> folderName { &objectWillChange };
+    struct AddRequest {
+        QStringList folders;
+        QStringList looseFiles;
+        std::optional<QString> title;
+        // Where the new items go (a drop between tiles); none: the sort decides.
+        std::optional<qsizetype> at;
+        bool selectWhenDone = false;
+        bool registersUndo = true;
+        bool finishing = false;
+    };
+    // Adds folders and files to the catalog: prepared in the background, walked
+    // folder by folder, appended without duplicates in gathered batches, then
+    // reported, undoable and read for details. Runs one after the other.
+    void add(const AddRequest& request);
+    using DropTitle = std::function<std::optional<QString>(const QStringList& folders, const QStringList& files)>;
+    // What a drop target hands over: sorted into folders and files off the
+    // main thread, then added.
+    void addDropped(const QStringList& paths, std::optional<qsizetype> at, DropTitle title = {});
+    // Fills the catalog anew from chosen folders: empties it first, appends in
+    // the order found, no duplicate test.
+    void load(const QStringList& folders, const QStringList& looseFiles, const std::optional<QString>& title);
+    // Add and load runs in progress.
+    int scanRunning() const { return m_scanRunning; }
+    // Closing or quitting: the runs end, their roots stay pending.
+    void stopAdding();
+    // The user's Stop: every part of the add ends, and what it left undone is
+    // marked for Rebuild.
+    void stopAddingByUser(const QString& from);
+    QString addPhaseWords() const;
+    // Stopped items whose details are still unread, in catalog order.
+    QList<QUuid> unreadStoppedIDs() const;
+
+    std::optional<AddPhaseRecord> phaseRecord;
+    void beginAddStage();
+    void setAddStage(AddStage stage);
+    void previewsEnded(qint64 count);
+    void detailsEnded(qint64 count);
+    void emitPhases(bool stopped);
+    // ==== end of add and load runs ====
+
     // ==== Catalog document: what its edited state reads ====
     // Items whose pending edits were written into their files since the last
     // save; the save empties it.
@@ -950,7 +995,6 @@ public:
         std::function<void(ImageLibrary&)> warmAllThumbnails;
         std::function<void(const QStringList& paths)> warmOpenWith;
         std::function<void(ImageLibrary&)> restartWatcherIfNeeded;
-        std::function<void(ImageLibrary&)> beginAddStage;
         std::function<void(ImageLibrary&)> fillLocationZones;
         std::function<void(ImageLibrary&, const QList<AccessRoot>& roots)> followMovedRoots;
         // Annotation commands, undo and removal.
@@ -964,18 +1008,11 @@ public:
         std::function<void(const QString& path)> dropCachedPictures;
         // Keeps the tile pictures made for one path under another.
         std::function<void(const QString& from, const QString& to)> carryThumbnails;
-        // Long work: stops the add in progress at the user's request.
-        std::function<void(ImageLibrary&, const QString& from)> stopAddingByUser;
         // Long work: each look at whether the jobs of a stop have ended.
         std::function<void(ImageLibrary&)> stoppingPolled;
         // Counts where a picture made during an add came from.
         std::function<void(ImageLibrary&, const QString& fileName, const PreviewSource& source)>
             firstPassTally;
-        // The add phases: the stage shown, the end of the details phase, and the
-        // summing up of the add (the hook knows whether there is one to sum up).
-        std::function<void(ImageLibrary&, AddStage stage)> setAddStage;
-        std::function<void(ImageLibrary&, int count)> detailsEnded;
-        std::function<void(ImageLibrary&, bool stopped)> emitPhases;
     };
     static Hooks& hooks();
 
@@ -1072,6 +1109,21 @@ private:
     void publishRecordQuietly(std::optional<UnfinishedAdd> record, bool mirror);
     void makeBookmarks(const QStringList& paths);
 
+    struct AddRun;
+    std::shared_ptr<AddRun> m_scanTask;
+    QList<std::shared_ptr<AddRun>> m_addTasks;
+    int m_scanRunning = 0;
+    void startRun(const std::shared_ptr<AddRun>& run);
+    void runBegin(const std::shared_ptr<AddRun>& run);
+    void runPrepared(const std::shared_ptr<AddRun>& run);
+    void runAppendLoose(const std::shared_ptr<AddRun>& run);
+    void runNextFolder(const std::shared_ptr<AddRun>& run);
+    void runDrain(const std::shared_ptr<AddRun>& run);
+    void runHandOver(const std::shared_ptr<AddRun>& run, std::function<void()> then);
+    void runIdentify(const std::shared_ptr<AddRun>& run);
+    void runFinish(const std::shared_ptr<AddRun>& run);
+    void runReport(const std::shared_ptr<AddRun>& run, int sidecarsNowRead);
+    void runEnd(const std::shared_ptr<AddRun>& run);
     bool m_addPaused = false;
     QList<std::function<void()>> m_pauseWaiters;
 

@@ -316,7 +316,7 @@ void ImageLibrary::runFinish(const std::shared_ptr<AddRun>& run)
     isScanning.set(false);
     if (run->isLoad) {
         if (!assets->isEmpty())
-            setUndo(UndoableAction::AddItems { idsOf(assets.get()), {} });
+            setUndo(UndoableAction { UndoableAction::AddItems { idsOf(assets.get()), {} } });
         return runReport(run, 0);
     }
     // Carried edits that found no item in this add go.
@@ -371,7 +371,7 @@ void ImageLibrary::runReport(const std::shared_ptr<AddRun>& run, int sidecarsNow
             self->reportAddResult(outcome);
             if (!run->isLoad) {
                 if (run->request.registersUndo && !added.isEmpty())
-                    self->setUndo(UndoableAction::AddItems { added, {} });
+                    self->setUndo(UndoableAction { UndoableAction::AddItems { added, {} } });
                 if (run->request.selectWhenDone) {
                     const IDSet chosen = self->ids(run->prep.add);
                     if (!chosen.isEmpty())
@@ -400,6 +400,46 @@ void ImageLibrary::runEnd(const std::shared_ptr<AddRun>& run)
     // The next run begins on a later turn, never inside this one's step.
     for (std::function<void()>& next : std::exchange(run->onEnd, {}))
         MainDelivery::post(this, std::move(next));
+}
+
+void ImageLibrary::stopAdding()
+{
+    auto resumeBusyWork = [this] {
+        for (const QList<std::shared_ptr<EmbedRun>>* runs : { &embedRuns, &rebuildRuns })
+            for (const auto& run : *runs) {
+                std::lock_guard guard(run->lock);
+                run->paused = false;
+            }
+        holdAdd(false);
+    };
+    if (!isScanning.get()) {
+        resumeBusyWork();
+        return;
+    }
+    QList<std::shared_ptr<AddRun>> runs = m_addTasks;
+    if (m_scanTask && !runs.contains(m_scanTask))
+        runs.append(m_scanTask);
+    m_addTasks.clear();
+    for (const std::shared_ptr<AddRun>& run : runs) {
+        run->stop.request_stop();
+        if (run->stream)
+            run->stream->cancel();
+    }
+    isScanning.set(false);
+    // A held add wakes and sees that it was stopped.
+    resumeBusyWork();
+    // A run waiting on a walk ends at once rather than when the walk does.
+    QPointer<ImageLibrary> self(this);
+    for (const std::shared_ptr<AddRun>& run : runs)
+        if (run->stream && !run->handingOver)
+            MainDelivery::post(this, [self, run] {
+                if (self)
+                    self->runDrain(run);
+            });
+    if (std::optional<UnfinishedAdd> record = unfinishedAdd.get()) {
+        record->added = addedSoFar(*record);
+        setRecord(std::move(record));
+    }
 }
 
 } // namespace vt

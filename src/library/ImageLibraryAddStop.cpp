@@ -41,46 +41,6 @@ void followUp(QPointer<ImageLibrary> self, std::shared_ptr<DetailsReader<ImageLi
 
 } // namespace
 
-void ImageLibrary::stopAdding()
-{
-    auto resumeBusyWork = [this] {
-        for (const QList<std::shared_ptr<EmbedRun>>* runs : { &embedRuns, &rebuildRuns })
-            for (const auto& run : *runs) {
-                std::lock_guard guard(run->lock);
-                run->paused = false;
-            }
-        holdAdd(false);
-    };
-    if (!isScanning.get()) {
-        resumeBusyWork();
-        return;
-    }
-    QList<std::shared_ptr<AddRun>> runs = m_addTasks;
-    if (m_scanTask && !runs.contains(m_scanTask))
-        runs.append(m_scanTask);
-    m_addTasks.clear();
-    for (const std::shared_ptr<AddRun>& run : runs) {
-        run->stop.request_stop();
-        if (run->stream)
-            run->stream->cancel();
-    }
-    isScanning.set(false);
-    // A held add wakes and sees that it was stopped.
-    resumeBusyWork();
-    // A run waiting on a walk ends at once rather than when the walk does.
-    QPointer<ImageLibrary> self(this);
-    for (const std::shared_ptr<AddRun>& run : runs)
-        if (run->stream && !run->handingOver)
-            MainDelivery::post(this, [self, run] {
-                if (self)
-                    self->runDrain(run);
-            });
-    if (std::optional<UnfinishedAdd> record = unfinishedAdd.get()) {
-        record->added = addedSoFar(*record);
-        setRecord(std::move(record));
-    }
-}
-
 QString ImageLibrary::addPhaseWords() const
 {
     if (isScanning.get())

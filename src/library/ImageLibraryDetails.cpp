@@ -104,10 +104,8 @@ void ImageLibrary::stopDetails()
     if (detailsReader)
         detailsReader->stop();
     detailsReader.reset();
-    if (hooks().emitPhases)
-        hooks().emitPhases(*this, true);
-    if (hooks().setAddStage)
-        hooks().setAddStage(*this, AddStage::none);
+    emitPhases(true);
+    setAddStage(AddStage::none);
 }
 
 void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
@@ -124,8 +122,8 @@ void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
     // Stopped before it began: the stop has cleared what the pass would show.
     if (pass->cancelled)
         return;
-    if (addStage.get() != AddStage::none && hooks().setAddStage)
-        hooks().setAddStage(*this, AddStage::details);
+    if (addStage.get() != AddStage::none)
+        setAddStage(AddStage::details);
     pass->running = true;
     detailsRunning = true;
 
@@ -278,12 +276,11 @@ void ImageLibrary::detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass)
         toDiagnosticLog(detailsDoneLine(pass->read, clock.uptime() - pass->started, reads, seconds)
             + detailsIOWords(pass->io));
     }
-    if (hooks().detailsEnded)
-        hooks().detailsEnded(*this, pass->read);
+    detailsEnded(pass->read);
     if (hooks().sharpenPreviews)
         hooks().sharpenPreviews(*this);
-    if (!sharpenProgress.get() && hooks().emitPhases)
-        hooks().emitPhases(*this, false);
+    if (!sharpenProgress.get())
+        emitPhases(false);
     pass->reader->stop();
     pass->running = false;
     detailsRunning = false;

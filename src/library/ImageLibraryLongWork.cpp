@@ -97,8 +97,8 @@ void ImageLibrary::stopLongJob(const QString& from)
         std::lock_guard guard(work->lock);
         work->stop = true;
     }
-    if (addWasRunning && hooks().stopAddingByUser)
-        hooks().stopAddingByUser(*this, from);
+    if (addWasRunning)
+        stopAddingByUser(from);
 }
 
 std::shared_ptr<DropJob> ImageLibrary::dropJobIfNeeded(const QList<QUuid>& ids)

@@ -88,17 +88,20 @@ TEST(ImageLibraryTest, PendingChangesCountOnlyItemsInTheCatalog)
 TEST(ImageLibraryTest, ScanTransitions)
 {
     ImageLibrary library;
-    int stages = 0;
-    ImageLibrary::hooks().beginAddStage = [&](ImageLibrary&) { ++stages; };
+    double now = 10;
+    library.clock.uptime = [&] { return now; };
     library.finishedCount.set(FinishedCount { 3, 3, false });
     library.isScanning.set(true);
     EXPECT_FALSE(library.finishedCount.get());
-    EXPECT_EQ(stages, 1);
+    // A new add's phases begin with finding.
+    ASSERT_TRUE(library.phaseRecord);
+    EXPECT_EQ(library.phaseRecord->start, 10);
+    EXPECT_EQ(library.addStage.get(), AddStage::finding);
+    now = 20;
     library.finishedCount.set(FinishedCount { 1, 1, true });
     library.isScanning.set(true); // no change: nothing happens
     EXPECT_TRUE(library.finishedCount.get());
-    EXPECT_EQ(stages, 1);
-    ImageLibrary::hooks().beginAddStage = nullptr;
+    EXPECT_EQ(library.phaseRecord->start, 10);
 }
 
 class LabelFilterTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "library/ImageLibrary.h"
+#include "platform/Log.h"
 
 #include "library/LibraryFixtures.h"
 #include "metadata/MediaFormatsWords.h"
@@ -6,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <QLocale>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +53,12 @@ protected:
         m_savedHooks = ImageLibrary::hooks();
         m_savedSeams = ImageLibrary::detailsSeams();
         ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
-        hooks.detailsEnded = [this](ImageLibrary&, int count) { ended << count; };
-        hooks.emitPhases = [this](ImageLibrary&, bool stopped) { phases << stopped; };
-        hooks.setAddStage = [this](ImageLibrary&, AddStage stage) { stages << stage; };
+        Log::setDiagnosticSink([this](const QString& line) {
+            if (line.startsWith(QLatin1String("VT-PHASES"))) {
+                std::lock_guard lock(m_readLock);
+                m_phaseLines << line;
+            }
+        });
         hooks.sharpenPreviews = [this](ImageLibrary&) { ++sharpened; };
         ImageLibrary::detailsSeams().readOne = [this](const QString& path) {
             {
@@ -66,6 +72,41 @@ protected:
     {
         ImageLibrary::hooks() = m_savedHooks;
         ImageLibrary::detailsSeams() = m_savedSeams;
+        Log::setDiagnosticSink({});
+    }
+
+    // Follows the add phases of the library from now on.
+    void followPhases(ImageLibrary& library)
+    {
+        library.phaseRecord.emplace(library.clock.uptime());
+        m_stageWatch = library.addStage.subscribe(
+            [this](const AddStage& stage) { stages << stage; }, Published<AddStage>::Start::skipCurrentValue);
+    }
+    QStringList phaseLines()
+    {
+        std::lock_guard lock(m_readLock);
+        return m_phaseLines;
+    }
+    // Whether each summed-up add ended before its end.
+    QList<bool> phases()
+    {
+        QList<bool> stopped;
+        for (const QString& line : phaseLines())
+            stopped << line.endsWith(QLatin1String(" (closed before the end)"));
+        return stopped;
+    }
+    // The counts the details phase ended with: summed up, or still in the record.
+    QList<int> ended(const ImageLibrary& library)
+    {
+        static const QRegularExpression count(QStringLiteral("details [0-9.]+ s \\(([0-9,]+) read\\)"));
+        QList<int> counts;
+        for (const QString& line : phaseLines())
+            if (const QRegularExpressionMatch match = count.match(line); match.hasMatch())
+                counts << match.captured(1).remove(QLatin1Char(',')).toInt();
+        const auto details = AddPhaseRecord::Phase::details;
+        if (library.phaseRecord && library.phaseRecord->ended.contains(details))
+            counts << int(library.phaseRecord->counts.value(details));
+        return counts;
     }
 
     QStringList reads()
@@ -79,14 +120,14 @@ protected:
         return test::waitUntil([&] { return !library.detailsPassActive() && !library.detailsRunning; });
     }
 
-    QList<int> ended;
-    QList<bool> phases;
     QList<AddStage> stages;
     int sharpened = 0;
     QStringList readPaths;
 
 private:
     std::mutex m_readLock;
+    QStringList m_phaseLines;
+    Subscription m_stageWatch;
     ImageLibrary::Hooks m_savedHooks;
     ImageLibrary::DetailsSeams m_savedSeams;
 };
@@ -103,6 +144,7 @@ TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
     const Subscription watch
         = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
             Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
     library.readPendingDetails();
     EXPECT_TRUE(library.detailsPassActive());
     ASSERT_TRUE(passOver(library));
@@ -116,9 +158,9 @@ TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
         EXPECT_NE(item.metadata()->detailsPending, true);
         EXPECT_EQ(item.extendedMetadata()->title(), QStringLiteral("read"));
     }
-    EXPECT_EQ(ended, QList<int> { 20 });
+    EXPECT_EQ(ended(library), QList<int> { 20 });
     EXPECT_EQ(sharpened, 1);
-    EXPECT_EQ(phases, QList<bool> { false });
+    EXPECT_EQ(phases(), QList<bool> { false });
     EXPECT_FALSE(library.detailsReader);
     EXPECT_FALSE(library.transientStatus.get());
     // No add ran: the stage was never moved.
@@ -145,13 +187,14 @@ TEST_F(LibraryDetailsTest, ItemsAddedDuringThePassAreReadButNotCounted)
                 });
         },
         Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(passOver(library));
     const QList<std::optional<WorkCount>> expected { WorkCount { 0, 10 }, WorkCount { 8, 10 },
         WorkCount { 10, 10 }, std::nullopt };
     EXPECT_EQ(progress, expected);
     EXPECT_EQ(reads().size(), 15);
-    EXPECT_EQ(ended, QList<int> { 15 });
+    EXPECT_EQ(ended(library), QList<int> { 15 });
 }
 
 TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
@@ -166,13 +209,14 @@ TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
             EXPECT_FALSE(value);
         },
         Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(passOver(library));
     EXPECT_EQ(progressSets, 1); // only the nil at the end
     EXPECT_TRUE(reads().isEmpty());
-    EXPECT_EQ(ended, QList<int> { 0 });
+    EXPECT_EQ(ended(library), QList<int> { 0 });
     EXPECT_EQ(sharpened, 1);
-    EXPECT_EQ(stages, QList<AddStage> { AddStage::details });
+    EXPECT_EQ(stages, (QList<AddStage> { AddStage::details, AddStage::none }));
     EXPECT_FALSE(library.transientStatus.get());
 }
 
@@ -183,9 +227,10 @@ TEST_F(LibraryDetailsTest, SharpeningStartedLeavesThePhasesToIt)
     };
     ImageLibrary library;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(passOver(library));
-    EXPECT_TRUE(phases.isEmpty());
+    EXPECT_TRUE(phases().isEmpty());
 }
 
 TEST_F(LibraryDetailsTest, AClosedCatalogStartsNoPass)
@@ -230,13 +275,14 @@ TEST_F(LibraryDetailsTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCo
                 first = value;
         },
         Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(passOver(library));
     EXPECT_EQ(first, (WorkCount { 0, 3 }));
     QStringList got = reads();
     got.sort();
     EXPECT_EQ(got, (QStringList { byApp.path(), cloud.path(), plain.path() }));
-    EXPECT_EQ(ended, QList<int> { 3 });
+    EXPECT_EQ(ended(library), QList<int> { 3 });
 }
 
 TEST_F(LibraryDetailsTest, AnEmbedRunHoldsThePassUntilItEnds)
@@ -245,6 +291,7 @@ TEST_F(LibraryDetailsTest, AnEmbedRunHoldsThePassUntilItEnds)
     library.assets.set(
         { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
     library.embedRuns << std::make_shared<EmbedRun>(1);
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning; }));
     // Several looks at the embed run go by without a read.
@@ -254,7 +301,7 @@ TEST_F(LibraryDetailsTest, AnEmbedRunHoldsThePassUntilItEnds)
     library.embedRuns.clear();
     ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 2; }, std::chrono::milliseconds(2000)));
     ASSERT_TRUE(passOver(library));
-    EXPECT_EQ(ended, QList<int> { 2 });
+    EXPECT_EQ(ended(library), QList<int> { 2 });
 }
 
 TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
@@ -272,6 +319,7 @@ TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
     ImageLibrary library;
     library.assets.set(
         { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return started > 0; }));
     const ImageLibrary::Items before = library.assets.get();
@@ -280,8 +328,8 @@ TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
     EXPECT_FALSE(library.detailsPassActive());
     EXPECT_FALSE(library.detailsProgress.get());
     EXPECT_FALSE(library.detailsReader);
-    EXPECT_EQ(phases, QList<bool> { true });
-    EXPECT_EQ(stages, QList<AddStage> { AddStage::none });
+    EXPECT_EQ(phases(), QList<bool> { true });
+    EXPECT_EQ(library.addStage.get(), AddStage::none);
     {
         std::lock_guard hold(lock);
         release = true;
@@ -294,7 +342,7 @@ TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
         EXPECT_FALSE(item.label());
         EXPECT_EQ(item.metadataStamp(), before[i].metadataStamp());
     }
-    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(ended(library).isEmpty());
     EXPECT_EQ(sharpened, 0);
 }
 
@@ -307,6 +355,7 @@ TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
     const Subscription watch
         = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
             Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
     library.readPendingDetails();
     library.stopDetails();
     // Work posted now runs after the pass's first step.
@@ -318,7 +367,7 @@ TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
     EXPECT_FALSE(library.detailsReader);
     EXPECT_EQ(stages, QList<AddStage> { AddStage::none });
     EXPECT_TRUE(reads().isEmpty());
-    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(ended(library).isEmpty());
 }
 
 TEST_F(LibraryDetailsTest, AStopThenANewPassLeavesTheNewPassRunning)
@@ -331,9 +380,12 @@ TEST_F(LibraryDetailsTest, AStopThenANewPassLeavesTheNewPassRunning)
     };
     ImageLibrary library;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning && library.detailsReader; }));
     library.stopDetails();
+    // The stop summed up the first add; the new pass belongs to a new one.
+    library.phaseRecord.emplace(library.clock.uptime());
     library.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsReader != nullptr; }));
     // The stopped pass ends meanwhile without taking the flag from the new one.
@@ -342,7 +394,7 @@ TEST_F(LibraryDetailsTest, AStopThenANewPassLeavesTheNewPassRunning)
     release = true;
     ASSERT_TRUE(passOver(library));
     EXPECT_EQ(library.assets.get()[0].metadata()->detailsPending, std::nullopt);
-    EXPECT_EQ(ended, QList<int> { 1 });
+    EXPECT_EQ(ended(library), QList<int> { 1 });
 }
 
 TEST_F(LibraryDetailsTest, RunningLinesComeOncePerHundredItems)

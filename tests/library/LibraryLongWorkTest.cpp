@@ -1,4 +1,5 @@
 #include "library/ImageLibrary.h"
+#include "platform/Log.h"
 
 #include "support/TestSupport.h"
 
@@ -9,13 +10,17 @@
 namespace vt {
 namespace {
 
-// Installs the add-stop hook for one test and takes it out again.
+// Hears the user's stops of add work through the line each one writes.
 struct AddStopHook {
-    explicit AddStopHook(std::function<void(ImageLibrary&, const QString&)> hook)
+    explicit AddStopHook(std::function<void(const QString& from)> hook)
     {
-        ImageLibrary::hooks().stopAddingByUser = std::move(hook);
+        Log::setDiagnosticSink([hook = std::move(hook)](const QString& line) {
+            const QString head = QStringLiteral("VT-ADDWORK stopped by the user (");
+            if (line.startsWith(head))
+                hook(line.mid(head.size()).section(QLatin1Char(')'), 0, 0));
+        });
     }
-    ~AddStopHook() { ImageLibrary::hooks().stopAddingByUser = nullptr; }
+    ~AddStopHook() { Log::setDiagnosticSink({}); }
 };
 
 // Records which library each look at a stop in progress was made for.
@@ -169,7 +174,7 @@ TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
 
     QStringList calls;
     bool everythingStoppedFirst = false;
-    AddStopHook hook([&](ImageLibrary&, const QString& from) {
+    AddStopHook hook([&](const QString& from) {
         calls << from;
         everythingStoppedFirst = embed->stopRequested() && rebuild->stopRequested() && job->stop && move->stop
             && library.stopping.get();
@@ -183,7 +188,7 @@ TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
 TEST(LibraryLongWorkTest, AddStopOnlyWhenAddWorkRuns)
 {
     QStringList calls;
-    AddStopHook hook([&](ImageLibrary&, const QString& from) { calls << from; });
+    AddStopHook hook([&](const QString& from) { calls << from; });
 
     ImageLibrary adding;
     adding.thumbnailsLoading = true;
@@ -202,7 +207,7 @@ TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
 {
     ImageLibrary library;
     int addStops = 0;
-    AddStopHook hook([&](ImageLibrary&, const QString&) { ++addStops; });
+    AddStopHook hook([&](const QString&) { ++addStops; });
     auto first = std::make_shared<EmbedRun>(3);
     library.embedRuns << first;
     library.addStage.set(AddStage::details);
@@ -229,7 +234,7 @@ TEST(LibraryLongWorkTest, StopWithoutLongJobLeavesStoppingOff)
 {
     ImageLibrary library;
     int addStops = 0;
-    AddStopHook hook([&](ImageLibrary&, const QString&) { ++addStops; });
+    AddStopHook hook([&](const QString&) { ++addStops; });
     library.sharpenProgress.set(WorkCount { 0, 3 });
     library.stopLongJob(QStringLiteral("menu"));
     EXPECT_FALSE(library.stopping.get());
