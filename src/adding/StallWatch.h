@@ -15,7 +15,7 @@
 
 namespace vt {
 
-// Runs one piece of file work that can hang (a write to a drive that stopped
+// Runs one file operation that can hang (a write to a drive that stopped
 // answering, a probe of a volume) on a thread of its own, and stops waiting for
 // it once it has shown no progress for a time limit. The work is never killed:
 // it keeps its thread until the call it is blocked in returns, and what it
