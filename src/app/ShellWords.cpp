@@ -52,13 +52,6 @@ QString catalogFilter()
     return QStringLiteral("Catalogs (*.vantorelle)");
 }
 
-QString addingNotAvailable(qsizetype n)
-{
-    return n == 1
-        ? QStringLiteral("Adding files to a catalog is not available yet: 1 file was not added.")
-        : QStringLiteral("Adding files to a catalog is not available yet: %1 files were not added.").arg(n);
-}
-
 QString openFailed()
 {
     return QStringLiteral("The catalog could not be opened.");

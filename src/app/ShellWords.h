@@ -18,7 +18,6 @@ QString openRecent(); // "Open Recent"
 QString clearMenu(); // "Clear Menu"
 QString openPanelTitle(); // "Open"
 QString catalogFilter(); // "Catalogs (*.vantorelle)"
-QString addingNotAvailable(qsizetype n); // files could not be added yet
 QString openFailed(); // an open failure without a description of its own
 QString ok(); // "OK"
 

@@ -161,9 +161,13 @@ AppDelegate::Environment AppDelegate::Environment::system()
     environment.beep = [] { QApplication::beep(); };
     // No acknowledged component has its licence window yet.
     environment.showLicence = [](const QString&) { return false; };
-    // Adding files to a catalog comes later: say so where the user looks.
+    // Files handed over by the file manager go to the front catalog and are
+    // selected when added.
     environment.addItems = [](Catalog& catalog, const QStringList& items) {
-        CatalogWindow::showStatusMessage(catalog.library(), ShellWords::addingNotAvailable(items.size()));
+        ImageLibrary::AddRequest request;
+        request.looseFiles = items;
+        request.selectWhenDone = true;
+        catalog.library().add(request);
     };
     environment.setPictureLimit = [](int limit) { ThumbnailService::shared().setMaxConcurrent(limit); };
     environment.processorCount = [] { return QThread::idealThreadCount(); };

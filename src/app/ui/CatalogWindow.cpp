@@ -1,6 +1,7 @@
 #include "app/ui/CatalogWindow.h"
 
 #include "app/ShellWords.h"
+#include "app/ui/CatalogDocumentController.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "library/RebuildWords.h"
@@ -9,6 +10,11 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
@@ -131,6 +137,14 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     statusBar()->addPermanentWidget(m_count);
     statusBar()->setSizeGripEnabled(true);
 
+    // Ctrl+. stops the long work of this catalog, an add among it.
+    auto* stop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
+    connect(stop, &QShortcut::activated, this, [this] {
+        if (m_catalog)
+            m_catalog->library().stopLongJob(QStringLiteral("Ctrl+. in “") + windowTitle() + QStringLiteral("”"));
+    });
+    setAcceptDrops(true);
+
     connect(&catalog, &Catalog::editedTitleChanged, this, &CatalogWindow::refreshTitle);
     ImageLibrary& library = catalog.library();
     // Values are told before they are stored: read them on the next turn.
@@ -141,6 +155,40 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
 }
 
 CatalogWindow::~CatalogWindow() = default;
+
+namespace {
+
+QStringList localPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+void CatalogWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_catalog && !localPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CatalogWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = localPaths(event->mimeData());
+    if (!m_catalog || paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // A catalog without a title takes the name of a single dropped folder.
+    m_catalog->library().addDropped(paths, std::nullopt, [](const QStringList& folders, const QStringList& files) {
+        return folders.size() == 1 && files.isEmpty() ? std::optional<QString>(QFileInfo(folders.first()).fileName())
+                                                      : std::nullopt;
+    });
+}
 
 Catalog* CatalogWindow::catalog() const
 {
@@ -336,16 +384,57 @@ namespace {
 const QString kRate = QStringLiteral("setRatingFromMenu:");
 const QString kRebuild = QStringLiteral("rebuildItem:");
 const QString kReadChanges = QStringLiteral("readChangesFromFiles:");
+const QString kChooseFolder = QStringLiteral("chooseFolder:");
+
+std::optional<QString> askForFolder(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Choose a folder of images"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose Folder"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
 
 } // namespace
 
+std::function<std::optional<QString>(QWidget* parent)>& CatalogWindow::folderPicker()
+{
+    static std::function<std::optional<QString>(QWidget*)> picker = askForFolder;
+    return picker;
+}
+
+void CatalogWindow::chooseFolder()
+{
+    if (!m_catalog)
+        return;
+    const std::optional<QString> folder = folderPicker()(this);
+    if (!folder)
+        return;
+    Catalog* target = m_catalog;
+    // Only a new, untouched catalog is filled in place.
+    if (!target->isUntouchedUntitled() || target->library().hasChosenFolder) {
+        CatalogDocumentController* controller = CatalogDocumentController::shared();
+        target = controller ? controller->openUntitledDocumentAndDisplay(true) : nullptr;
+        if (!target)
+            return;
+    }
+    const QString title = QFileInfo(*folder).fileName();
+    target->library().load({ *folder }, {}, title.isEmpty() ? *folder : title);
+}
+
 bool CatalogWindow::Commands::answers(const QString& action) const
 {
-    return action == kRate || action == kRebuild || action == kReadChanges;
+    return action == kRate || action == kRebuild || action == kReadChanges || action == kChooseFolder;
 }
 
 bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
 {
+    if (item.action == kChooseFolder) {
+        item.checked = false;
+        return item.enabled = m_window.m_catalog != nullptr;
+    }
     if (item.action == kRebuild) {
         item.checked = false;
         return item.enabled = m_window.m_catalog && !m_window.m_catalog->library().selectedIDs->isEmpty();
@@ -374,6 +463,10 @@ void CatalogWindow::Commands::perform(const MenuItemState& item)
     MenuItemState state = item;
     if (!validateMenuItem(state))
         return;
+    if (item.action == kChooseFolder) {
+        m_window.chooseFolder();
+        return;
+    }
     ImageLibrary& library = m_window.m_catalog->library();
     if (item.action == kReadChanges) {
         library.readChanges(library.changedByAppSelection());

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QItemSelection;
 class QLabel;
@@ -35,6 +36,13 @@ public:
 
     // Shows a transient message in the status bar of the catalog's window.
     static void showStatusMessage(ImageLibrary& library, const QString& text);
+
+    // Asks for a folder to fill a catalog from; none when the user cancels.
+    // Tests install their own answer.
+    static std::function<std::optional<QString>(QWidget* parent)>& folderPicker();
+    // Choose Folder…: fills this window's catalog when it is new and untouched,
+    // else a new catalog's.
+    void chooseFolder();
 
     // What the close button asks: whether the window may close now. The
     // controller answers (running the close questions); without an answer the
@@ -64,10 +72,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    // The commands this window answers: ratings, Rebuild Item and Read Changes
-    // from Files for the selected items.
+    // The commands this window answers: Choose Folder…, ratings, Rebuild Item
+    // and Read Changes from Files for the selected items.
     class Commands : public CommandResponder {
     public:
         explicit Commands(CatalogWindow& window)
