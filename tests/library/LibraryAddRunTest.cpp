@@ -1,0 +1,176 @@
+#include "library/ImageLibrary.h"
+#include "platform/Log.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+struct LibraryAddRunTest : ::testing::Test {
+    test::TempFolder temp;
+    ImageLibrary library;
+    QStringList lines;
+
+    LibraryAddRunTest()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Log::setDiagnosticSink([this](const QString& line) { lines << line; });
+    }
+    ~LibraryAddRunTest() override
+    {
+        Log::setDiagnosticSink({});
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // A folder of small JPEGs, a file of no known kind and a subfolder with one more JPEG.
+    QString folder(const QString& name, int photos)
+    {
+        QDir(temp.path()).mkpath(name + "/sub");
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        for (int i = 0; i < photos; ++i)
+            EXPECT_TRUE(picture.save(temp.file(name + QStringLiteral("/p%1.jpg").arg(i)), "JPEG"));
+        EXPECT_TRUE(picture.save(temp.file(name + "/sub/deep.jpg"), "JPEG"));
+        temp.write(name + "/notes.xyz", "text");
+        return temp.file(name);
+    }
+    bool runsOver()
+    {
+        return test::waitUntil([&] { return library.scanRunning() == 0 && !library.isScanning.get(); });
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const ImageAsset& item : library.assets.get())
+            out << item.path().section('/', -2);
+        return out;
+    }
+};
+
+TEST_F(LibraryAddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
+{
+    const QString trip = folder("Trip", 3);
+    library.load({ trip }, {}, QStringLiteral("Trip"));
+    EXPECT_EQ(library.folderName.get(), "Trip");
+    ASSERT_TRUE(runsOver());
+    QStringList found = names();
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "Trip/p0.jpg", "Trip/p1.jpg", "Trip/p2.jpg", "sub/deep.jpg" }));
+    EXPECT_EQ(library.transientStatus.get(), "4 items added.");
+    ASSERT_TRUE(library.undoAction.get());
+    EXPECT_TRUE(std::holds_alternative<UndoableAction::AddItems>(library.undoAction.get()->payload));
+    EXPECT_EQ(library.skippedFiles.get(), QStringList { temp.file("Trip/notes.xyz") });
+    // The folder is the catalog's access root and the add is no longer pending.
+    ASSERT_EQ(library.accessRoots().size(), 1);
+    EXPECT_EQ(library.accessRoots().first().path, trip);
+    EXPECT_FALSE(library.hasUnfinishedAdd());
+
+    // The pending-details pass follows and reads every item.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const ImageAsset& item : library.assets.get())
+            if (!item.metadata() || item.metadata()->detailsPending.value_or(false))
+                return false;
+        return !library.detailsPassActive();
+    }));
+    for (const ImageAsset& item : library.assets.get())
+        EXPECT_EQ(item.metadata()->pixelWidth, 16) << item.path().toStdString();
+    // The add's phases were summed up once.
+    ASSERT_TRUE(test::waitUntil([&] { return !lines.filter("VT-PHASES").isEmpty(); }));
+    EXPECT_TRUE(lines.filter("VT-PHASES").first().contains("(4 found)"));
+}
+
+TEST_F(LibraryAddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
+{
+    const QString trip = folder("Trip", 2);
+    library.load({ trip }, {}, QStringLiteral("Trip"));
+    ASSERT_TRUE(runsOver());
+    library.undoAction.set(std::nullopt);
+
+    library.add(ImageLibrary::AddRequest { { trip }, {}, {}, {}, false, true, false });
+    ASSERT_TRUE(runsOver());
+    EXPECT_EQ(library.assets->size(), 3);
+    EXPECT_EQ(library.transientStatus.get(), "Nothing new to add: all 3 files are already in the catalog.");
+    EXPECT_FALSE(library.undoAction.get());
+
+    library.add(ImageLibrary::AddRequest {});
+    ASSERT_TRUE(runsOver());
+    EXPECT_EQ(library.transientStatus.get(), "No items added");
+}
+
+TEST_F(LibraryAddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
+{
+    const QString a = folder("A", 2);
+    const QString b = folder("B", 1);
+    QStringList notices;
+    const Subscription watch = library.transientStatus.subscribe(
+        [&](const std::optional<QString>& text) {
+            if (text)
+                notices << *text;
+        },
+        Published<std::optional<QString>>::Start::skipCurrentValue);
+    library.add(ImageLibrary::AddRequest { { a }, {}, QStringLiteral("A"), {}, false, true, false });
+    library.add(ImageLibrary::AddRequest { {}, { temp.file("B/p0.jpg") }, {}, {}, true, true, false });
+    ASSERT_TRUE(runsOver());
+    EXPECT_EQ(notices, (QStringList { "3 items added.", "1 item added." }));
+    EXPECT_EQ(library.folderName.get(), "A");
+    ASSERT_EQ(library.selectedIDs->size(), 1);
+    EXPECT_EQ(library.assets->last().path(), temp.file("B/p0.jpg"));
+    EXPECT_TRUE(library.selectedIDs->contains(library.assets->last().id()));
+    Q_UNUSED(b);
+}
+
+TEST_F(LibraryAddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
+{
+    const QString trip = folder("Trip", 2);
+    library.holdAdd(true);
+    library.add(ImageLibrary::AddRequest { { trip }, {}, {}, {}, false, true, false });
+    // The run waits at its first pause point, after preparing.
+    ASSERT_TRUE(test::waitUntil([&] { return library.accessRoots().size() == 1; }));
+    EXPECT_TRUE(library.assets->isEmpty());
+    library.stopAdding();
+    ASSERT_TRUE(runsOver());
+    EXPECT_FALSE(library.addPaused());
+    EXPECT_TRUE(library.assets->isEmpty());
+    EXPECT_FALSE(library.transientStatus.get());
+    EXPECT_FALSE(library.undoAction.get());
+    EXPECT_TRUE(library.hasUnfinishedAdd());
+    EXPECT_EQ(library.unfinishedAdd.get()->pending().first().path, trip);
+}
+
+TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
+{
+    ImageLibrary::Items items;
+    for (int i = 0; i < 3; ++i) {
+        ImageAsset item(QUuid::createUuid(), QStringLiteral("/nowhere/%1.jpg").arg(i), "jpg");
+        AssetMetadata light;
+        light.detailsPending = true;
+        item.setMetadata(light);
+        items << item;
+    }
+    library.assets.set(items);
+    library.missingIDs.set({ items[2].id() });
+    library.addStage.set(AddStage::details);
+    library.stopAddingByUser(QStringLiteral("test"));
+    // Three unread, two without a picture (the missing one is not counted).
+    EXPECT_EQ(library.transientStatus.get(),
+        "Adding stopped: 2 previews not made and details of 3 items not read. Select them and choose Rebuild to "
+        "finish them.");
+    EXPECT_EQ(library.stoppedIDs.size(), 3);
+    EXPECT_EQ(library.unreadStoppedIDs().size(), 3);
+    EXPECT_EQ(library.addStage.get(), AddStage::none);
+    ASSERT_FALSE(lines.filter("VT-ADDWORK stopped by the user (test) while reading details").isEmpty());
+    EXPECT_TRUE(lines.filter("VT-ADDWORK stopped by the user").first().contains("finding had ended"));
+
+    // Nothing runs: a second stop does nothing.
+    library.transientStatus.set(std::nullopt);
+    library.stopAddingByUser(QStringLiteral("again"));
+    EXPECT_FALSE(library.transientStatus.get());
+}
+
+} // namespace
+} // namespace vt
