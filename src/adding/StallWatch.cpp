@@ -126,7 +126,9 @@ void copy(const QString& source, const QString& destination, Token& token)
     if (in.get() < 0)
         fail("cannot open the copy's source");
     const FileDescriptor out(
-        ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        // A new file only: an original is never truncated or written over,
+        // not even when both paths name the same file.
+        ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0)
         fail("cannot open the copy's destination");
     std::vector<char> buffer(kCopyChunk);

@@ -96,8 +96,9 @@ auto run(double limitSeconds, Work work, const Clock& clock = Clock::system())
     }
 }
 
-// Copies the file in chunks of 64 KiB, replacing the destination from its
-// start and adding each written byte count to the token. Throws Stalled when
+// Copies the file in chunks of 64 KiB into a new file at the destination
+// (EEXIST when something is there already), adding each written byte count to
+// the token. Throws Stalled when
 // the token is abandoned (before the first chunk or after any), and
 // std::system_error with the errno when a file cannot be opened, read or
 // written. A partly written destination is left for the caller.

@@ -53,7 +53,11 @@ ImageAsset relocated(const ImageAsset& old, const ImageAsset& found)
     }
     ImageAsset item(old.id(), path, extension, contentType, FileStateCheck::volumesRoot(path), found.mediaKind());
     item.setIdentity(found.identity());
-    item.setMetadata(found.metadata() ? found.metadata() : old.metadata());
+    std::optional<AssetMetadata> metadata = found.metadata() ? found.metadata() : old.metadata();
+    // The user's GPS trust choice lives in the catalog, not in the moved file.
+    if (found.metadata())
+        ImageAsset::carryGPS(old.metadata(), metadata, true);
+    item.setMetadata(std::move(metadata));
     item.setLabel(old.label() ? old.label() : found.label());
     return item;
 }

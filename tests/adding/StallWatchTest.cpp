@@ -159,11 +159,28 @@ TEST_F(StallCopyTest, CopiesEveryByteAndCountsThem)
 {
     const QByteArray bytes = noise(200000);
     ASSERT_TRUE(folder.write(QStringLiteral("source.bin"), bytes));
-    ASSERT_TRUE(folder.write(QStringLiteral("destination.bin"), noise(300000)));
     Token token;
     StallWatch::copy(source, destination, token);
     EXPECT_EQ(token.count(), 200000);
     EXPECT_EQ(folder.read(QStringLiteral("destination.bin")), bytes);
+}
+
+TEST_F(StallCopyTest, AnExistingFileIsNeverWrittenOver)
+{
+    const QByteArray original = noise(3000);
+    ASSERT_TRUE(folder.write(QStringLiteral("source.bin"), noise(1000)));
+    ASSERT_TRUE(folder.write(QStringLiteral("destination.bin"), original));
+    for (const QString& target : { destination, source }) {
+        Token token;
+        try {
+            StallWatch::copy(source, target, token);
+            FAIL() << "no error";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), EEXIST);
+        }
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("destination.bin")), original);
+    EXPECT_EQ(folder.read(QStringLiteral("source.bin")).size(), 1000);
 }
 
 TEST_F(StallCopyTest, AnEmptySourceGivesAnEmptyDestination)
@@ -179,7 +196,6 @@ TEST_F(StallCopyTest, AnEmptySourceGivesAnEmptyDestination)
 TEST_F(StallCopyTest, AnAbandonedTokenStopsBeforeReading)
 {
     ASSERT_TRUE(folder.write(QStringLiteral("source.bin"), noise(1000)));
-    ASSERT_TRUE(folder.write(QStringLiteral("destination.bin"), noise(500)));
     Token token;
     token.abandon();
     EXPECT_THROW(StallWatch::copy(source, destination, token), StallWatch::Stalled);

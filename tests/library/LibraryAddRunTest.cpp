@@ -142,6 +142,33 @@ TEST_F(LibraryAddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
     EXPECT_EQ(library.unfinishedAdd.get()->pending().first().path, trip);
 }
 
+TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
+{
+    const QString a = folder("A", 3);
+    const QString b = folder("B", 1);
+    QStringList notices;
+    const Subscription watch = library.transientStatus.subscribe(
+        [&](const std::optional<QString>& text) {
+            if (text)
+                notices << *text;
+        },
+        Published<std::optional<QString>>::Start::skipCurrentValue);
+    library.load({ a }, {}, QStringLiteral("A"));
+    library.load({ b }, {}, QStringLiteral("B"));
+    ASSERT_TRUE(runsOver());
+    QStringList found = names();
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "B/p0.jpg", "sub/deep.jpg" }));
+    for (const ImageAsset& item : library.assets.get())
+        EXPECT_TRUE(item.path().startsWith(b)) << item.path().toStdString();
+    EXPECT_EQ(notices, QStringList { "2 items added." });
+    EXPECT_EQ(library.folderName.get(), "B");
+    // Only the second load's folder is pending or done in the record.
+    ASSERT_TRUE(library.unfinishedAdd.get());
+    ASSERT_EQ(library.unfinishedAdd.get()->sources.size(), 1);
+    EXPECT_EQ(library.unfinishedAdd.get()->sources.first().path, b);
+}
+
 TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
 {
     ImageLibrary::Items items;

@@ -86,6 +86,7 @@ TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     known.setIdentity(identity);
     AssetMetadata read;
     read.typeDescription = "JPEG image";
+    read.extendedMetadata.edit().setGpsTrustChoice(QStringLiteral("DontTrust"));
     known.setMetadata(read);
 
     // The old file is still there: a second file.
@@ -104,6 +105,9 @@ TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     library.missingIDs.set({ known.id() });
     ImageAsset moved = item(temp.file("new.jpg"));
     moved.setIdentity(identity);
+    AssetMetadata fresh;
+    fresh.typeDescription = "JPEG image";
+    moved.setMetadata(fresh);
     run = library.addRunState();
     const ImageLibrary::AppendCounts counts = library.appendNew({ moved }, run);
     EXPECT_EQ(counts.relocated, 1);
@@ -115,6 +119,9 @@ TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     EXPECT_EQ(now.label(), LabelColor::green);
     ASSERT_TRUE(now.metadata());
     EXPECT_EQ(now.metadata()->typeDescription, "JPEG image");
+    // The user's choice about its GPS position moves with the item.
+    ASSERT_TRUE(now.extendedMetadata());
+    EXPECT_EQ(now.extendedMetadata()->gpsTrustChoice(), "DontTrust");
     EXPECT_FALSE(library.missingIDs->contains(known.id()));
     EXPECT_TRUE(run.seen.contains(temp.file("new.jpg")));
     EXPECT_FALSE(run.seen.contains(temp.file("old.jpg")));
