@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLocale>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,61 @@ TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
     ASSERT_TRUE(library.unfinishedAdd.get());
     ASSERT_EQ(library.unfinishedAdd.get()->sources.size(), 1);
     EXPECT_EQ(library.unfinishedAdd.get()->sources.first().path, b);
+}
+
+TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
+{
+    const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QDir(temp.path()).mkpath("Mixed/sound");
+    QDir(temp.path()).mkpath("Mixed/film");
+    auto make = [&](const QStringList& arguments) {
+        QProcess process;
+        process.start(ffmpeg, QStringList { "-v", "error", "-y" } + arguments);
+        return process.waitForFinished(60000) && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(make({ "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-metadata", "title=Tone",
+        temp.file("tone.mp3") }));
+    ASSERT_TRUE(make({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1", "-pix_fmt", "yuv420p",
+        temp.file("clip.mp4") }));
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const char* formats[] = { "jpg", "png", "tif", "bmp" };
+    for (int i = 0; i < 160; ++i)
+        ASSERT_TRUE(picture.save(temp.file(QStringLiteral("Mixed/p%1.%2").arg(i).arg(formats[i % 4]))));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(QFile::copy(temp.file("tone.mp3"), temp.file(QStringLiteral("Mixed/sound/t%1.mp3").arg(i))));
+        ASSERT_TRUE(QFile::copy(temp.file("clip.mp4"), temp.file(QStringLiteral("Mixed/film/c%1.mp4").arg(i))));
+    }
+
+    library.load({ temp.file("Mixed") }, {}, QStringLiteral("Mixed"));
+    ASSERT_TRUE(runsOver());
+    ASSERT_EQ(library.assets->size(), 200);
+    // Details, then the audio tags that follow them.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            if (library.detailsPassActive() || library.audioInfoRunning)
+                return false;
+            for (const ImageAsset& item : library.assets.get()) {
+                if (!item.metadata() || item.metadata()->detailsPending.value_or(false))
+                    return false;
+                if (item.mediaKind() == MediaKind::audio
+                    && !(item.extendedMetadata() && item.extendedMetadata()->audioInfoRead()))
+                    return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(120)));
+    for (const ImageAsset& item : library.assets.get()) {
+        const std::string path = item.path().toStdString();
+        if (item.mediaKind() == MediaKind::audio)
+            EXPECT_EQ(item.extendedMetadata()->title(), "Tone") << path;
+        else if (item.mediaKind() == MediaKind::video)
+            EXPECT_EQ(item.metadata()->pixelWidth, 160) << path;
+        else
+            EXPECT_EQ(item.metadata()->pixelWidth, 48) << path;
+    }
 }
 
 TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
