@@ -914,6 +914,9 @@ public:
     // Fills the catalog anew from chosen folders: empties it first, appends in
     // the order found, no duplicate test.
     void load(const QStringList& folders, const QStringList& looseFiles, const std::optional<QString>& title);
+    // Goes on with an unfinished add from the roots that could be found; files
+    // already in are not added twice, and the add keeps its first start.
+    void finishAdding(const QStringList& folders, const QStringList& files);
     // Add and load runs in progress.
     int scanRunning() const { return m_scanRunning; }
     // Closing or quitting: the runs end, their roots stay pending.

@@ -80,6 +80,29 @@ void ImageLibrary::add(const AddRequest& request)
     startRun(run);
 }
 
+void ImageLibrary::finishAdding(const QStringList& folders, const QStringList& files)
+{
+    const PlistDate started
+        = unfinishedAdd.get() ? unfinishedAdd.get()->started : PlistDate::fromDateTime(clock.now());
+    // The roots that were done stay; the others come back with this run.
+    std::optional<UnfinishedAdd> kept = unfinishedAdd.get();
+    if (kept) {
+        kept->sources.removeIf([](const UnfinishedAdd::Source& source) { return !source.done.value_or(false); });
+        if (kept->sources.isEmpty())
+            kept.reset();
+    }
+    unfinishedAdd.set(std::move(kept));
+    AddRequest request;
+    request.folders = folders;
+    request.looseFiles = files;
+    request.finishing = true;
+    add(request);
+    if (std::optional<UnfinishedAdd> record = unfinishedAdd.get()) {
+        record->started = started;
+        setRecord(std::move(record));
+    }
+}
+
 void ImageLibrary::addDropped(const QStringList& paths, std::optional<qsizetype> at, DropTitle title)
 {
     QPointer<ImageLibrary> self(this);

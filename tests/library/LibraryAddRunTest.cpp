@@ -225,6 +225,46 @@ TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
     }
 }
 
+TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
+{
+    const QString a = folder("A", 2);
+    const QString b = folder("B", 1);
+    library.clock.now = [] { return QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC); };
+    library.holdAdd(true);
+    library.add(ImageLibrary::AddRequest { { a, b }, {}, {}, {}, false, true, false });
+    ASSERT_TRUE(test::waitUntil([&] { return library.accessRoots().size() == 2; }));
+    library.holdAdd(false);
+    // Stopped once A's files are in: B stays pending.
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets->size() >= 1; }));
+    library.stopAdding();
+    ASSERT_TRUE(runsOver());
+    const PlistDate firstStart = library.unfinishedAdd.get()->started;
+    const qsizetype before = library.assets->size();
+
+    library.clock.now = [] { return QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC); };
+    library.finishAdding({ a, b }, {});
+    EXPECT_EQ(library.unfinishedAdd.get()->started, firstStart);
+    ASSERT_TRUE(runsOver());
+    QStringList found = names();
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "A/p0.jpg", "A/p1.jpg", "B/p0.jpg", "sub/deep.jpg", "sub/deep.jpg" }));
+    // The notice speaks of the rest of the add (the stop may have come late).
+    const QString notice = library.transientStatus->value_or(QString());
+    if (before < 5)
+        EXPECT_TRUE(notice.contains(QStringLiteral(" remaining item"))) << notice.toStdString();
+    else
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("Nothing new to add"))) << notice.toStdString();
+    EXPECT_FALSE(library.hasUnfinishedAdd());
+    EXPECT_EQ(library.unfinishedAdd.get()->started, firstStart);
+
+    // With no record at all, the record starts now.
+    ImageLibrary fresh;
+    fresh.clock.now = [] { return QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC); };
+    fresh.finishAdding({ b }, {});
+    EXPECT_EQ(fresh.unfinishedAdd.get()->started, PlistDate::fromDateTime(QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC)));
+    fresh.stopAdding();
+}
+
 TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
 {
     ImageLibrary::Items items;
