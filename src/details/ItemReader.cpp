@@ -79,15 +79,8 @@ std::optional<Source> detailsSource(const QString& filePath)
     return std::nullopt;
 }
 
-void mergeSidecar(
-    const MediaFormats::SidecarRead& read, ExtendedMetadata& r, std::optional<LabelColor>& label)
+void storeSidecarValues(const MediaFormats::SidecarValues& v, ExtendedMetadata& r)
 {
-    r.setSidecarUnreadable(
-        read.unreadable.isEmpty() ? std::nullopt : std::optional<QString>(read.unreadable.first()));
-    r.setSidecarDamaged(read.damaged.isEmpty() ? std::nullopt : std::optional<QString>(read.damaged.first()));
-    if (!read.values || !read.name || read.values->isEmpty())
-        return;
-    const MediaFormats::SidecarValues& v = *read.values;
     if (v.keywords)
         r.setKeywords(KeywordRules::cleanRead(*v.keywords));
     if (v.title)
@@ -108,6 +101,18 @@ void mergeSidecar(
         r.setLatitude(v.latitude);
         r.setLongitude(v.longitude);
     }
+}
+
+void mergeSidecar(
+    const MediaFormats::SidecarRead& read, ExtendedMetadata& r, std::optional<LabelColor>& label)
+{
+    r.setSidecarUnreadable(
+        read.unreadable.isEmpty() ? std::nullopt : std::optional<QString>(read.unreadable.first()));
+    r.setSidecarDamaged(read.damaged.isEmpty() ? std::nullopt : std::optional<QString>(read.damaged.first()));
+    if (!read.values || !read.name || read.values->isEmpty())
+        return;
+    const MediaFormats::SidecarValues& v = *read.values;
+    storeSidecarValues(v, r);
     if (v.label) {
         const QString text = v.label->trimmed();
         if (text.isEmpty()) {

@@ -44,6 +44,10 @@ struct Source {
 // enough, else from the whole file. None when no picture reader opens it.
 std::optional<Source> detailsSource(const QString& filePath);
 
+// The sidecar's keywords, texts, rating and place: each value it has replaces
+// the record's; a position only when it has both coordinates.
+void storeSidecarValues(const MediaFormats::SidecarValues& values, ExtendedMetadata& record);
+
 // Applies a RAW file's sidecar over what the file itself gave.
 void mergeSidecar(
     const MediaFormats::SidecarRead& read, ExtendedMetadata& record, std::optional<LabelColor>& label);

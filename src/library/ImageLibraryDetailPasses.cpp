@@ -2,6 +2,7 @@
 
 #include "capture/QuickTimeDates.h"
 #include "capture/VideoDetails.h"
+#include "details/ItemReader.h"
 #include "details/KeywordRules.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
@@ -343,26 +344,7 @@ void ImageLibrary::rereadUnreadableSidecars(std::function<void(int stored)> done
                     if (!read.values || !read.name || read.values->isEmpty())
                         return;
                     const MediaFormats::SidecarValues& v = *read.values;
-                    if (v.keywords)
-                        r.setKeywords(KeywordRules::cleanRead(*v.keywords));
-                    if (v.title)
-                        r.setTitle(v.title);
-                    if (v.caption)
-                        r.setCaption(v.caption);
-                    if (v.rating)
-                        r.setRating(*v.rating);
-                    if (v.city)
-                        r.setCity(v.city);
-                    if (v.stateProvince)
-                        r.setStateProvince(v.stateProvince);
-                    if (v.country)
-                        r.setCountry(v.country);
-                    if (v.subLocation)
-                        r.setSubLocation(v.subLocation);
-                    if (v.latitude && v.longitude) {
-                        r.setLatitude(v.latitude);
-                        r.setLongitude(v.longitude);
-                    }
+                    ItemReader::storeSidecarValues(v, r);
                     if (v.label) {
                         if (const auto number = MediaFormats::labelNumber(*v.label)) {
                             if (const auto colour = LabelColors::fromRawValue(*number)) {

@@ -54,6 +54,18 @@ struct ImageLibrary::DetailsPass {
     SidecarProblems problems;
 };
 
+namespace {
+
+// Reads through the ExifTool pool since the pass began, and the seconds they took.
+std::pair<long long, double> exifToolSince(const auto& pass)
+{
+    MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+    std::lock_guard lock(stats.l);
+    return { stats.n - pass.exifToolReads, stats.t - pass.exifToolSeconds };
+}
+
+} // namespace
+
 ImageLibrary::DetailsSeams& ImageLibrary::detailsSeams()
 {
     static DetailsSeams seams;
@@ -230,14 +242,7 @@ void ImageLibrary::detailsGroup(const std::shared_ptr<DetailsPass>& pass)
                 self->detailsLogged = 0;
             if (self->detailsLogged / 100 < pass->read / 100) {
                 self->detailsLogged = pass->read;
-                long long reads = 0;
-                double seconds = 0;
-                {
-                    MakerNoteZone::Stats& stats = MakerNoteZone::stats();
-                    std::lock_guard lock(stats.l);
-                    reads = stats.n - pass->exifToolReads;
-                    seconds = stats.t - pass->exifToolSeconds;
-                }
+                const auto [reads, seconds] = exifToolSince(*pass);
                 toDiagnosticLog(
                     detailsRunningLine(pass->read, self->clock.uptime() - pass->started, reads, seconds)
                     + detailsIOWords(pass->io));
@@ -265,14 +270,7 @@ void ImageLibrary::detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass)
     readPendingAudioInfo();
     readVideoMakes();
     if (pass->read >= 1) {
-        long long reads = 0;
-        double seconds = 0;
-        {
-            MakerNoteZone::Stats& stats = MakerNoteZone::stats();
-            std::lock_guard lock(stats.l);
-            reads = stats.n - pass->exifToolReads;
-            seconds = stats.t - pass->exifToolSeconds;
-        }
+        const auto [reads, seconds] = exifToolSince(*pass);
         toDiagnosticLog(detailsDoneLine(pass->read, clock.uptime() - pass->started, reads, seconds)
             + detailsIOWords(pass->io));
     }

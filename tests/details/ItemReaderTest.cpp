@@ -2,6 +2,7 @@
 
 #include "details/AudioInfo.h"
 #include "metadata/ContentType.h"
+#include "support/DetailFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -19,28 +20,12 @@ namespace vt {
 namespace {
 
 // The fixtures are made once for all tests of this file by the project's script.
-class ItemReaderTest : public ::testing::Test {
+class ItemReaderTest : public test::DetailFixtureTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<QTemporaryDir>();
-        QProcess make;
-        make.setProcessChannelMode(QProcess::ForwardedChannels);
-        make.start(QStringLiteral("bash"),
-            { QStringLiteral(VT_SOURCE_DIR "/scripts/make-detail-fixtures.sh"), folder->path() });
-        ASSERT_TRUE(make.waitForFinished(20 * 60 * 1000));
-        ASSERT_EQ(make.exitCode(), 0) << "the fixture script failed";
-    }
-    static void TearDownTestSuite() { folder.reset(); }
-
-    static QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
-
     static ItemReader::Read readOf(const char* name, bool audioNow = false)
     {
         return ItemReader::readMetadataAndLabel(path(name), false, audioNow);
     }
-
-    static inline std::unique_ptr<QTemporaryDir> folder;
 };
 
 QDateTime utc(const char* text)

@@ -40,6 +40,16 @@ struct LibraryAddRunTest : ::testing::Test {
         temp.write(name + "/notes.xyz", "text");
         return temp.file(name);
     }
+    // Every status message shown from now on.
+    Subscription collectNotices(QStringList& notices)
+    {
+        return library.transientStatus.subscribe(
+            [&notices](const std::optional<QString>& text) {
+                if (text)
+                    notices << *text;
+            },
+            Published<std::optional<QString>>::Start::skipCurrentValue);
+    }
     bool runsOver()
     {
         return test::waitUntil([&] { return library.scanRunning() == 0 && !library.isScanning.get(); });
@@ -108,12 +118,7 @@ TEST_F(LibraryAddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
     const QString a = folder("A", 2);
     const QString b = folder("B", 1);
     QStringList notices;
-    const Subscription watch = library.transientStatus.subscribe(
-        [&](const std::optional<QString>& text) {
-            if (text)
-                notices << *text;
-        },
-        Published<std::optional<QString>>::Start::skipCurrentValue);
+    const Subscription watch = collectNotices(notices);
     library.add(ImageLibrary::AddRequest { { a }, {}, QStringLiteral("A"), {}, false, true, false });
     library.add(ImageLibrary::AddRequest { {}, { temp.file("B/p0.jpg") }, {}, {}, true, true, false });
     ASSERT_TRUE(runsOver());
@@ -148,12 +153,7 @@ TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
     const QString a = folder("A", 3);
     const QString b = folder("B", 1);
     QStringList notices;
-    const Subscription watch = library.transientStatus.subscribe(
-        [&](const std::optional<QString>& text) {
-            if (text)
-                notices << *text;
-        },
-        Published<std::optional<QString>>::Start::skipCurrentValue);
+    const Subscription watch = collectNotices(notices);
     library.load({ a }, {}, QStringLiteral("A"));
     library.load({ b }, {}, QStringLiteral("B"));
     ASSERT_TRUE(runsOver());

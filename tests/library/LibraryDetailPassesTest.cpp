@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "support/DetailFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -537,22 +538,7 @@ TEST_F(LibraryDetailPassesTest, SidecarsOnADriveThatDoesNotAnswerAreNotRead)
 
 // --- The passes over real files
 
-class LibraryDetailsOnFilesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        folder = std::make_unique<QTemporaryDir>();
-        QProcess make;
-        make.setProcessChannelMode(QProcess::ForwardedChannels);
-        make.start(QStringLiteral("bash"),
-            { QStringLiteral(VT_SOURCE_DIR "/scripts/make-detail-fixtures.sh"), folder->path() });
-        ASSERT_TRUE(make.waitForFinished(20 * 60 * 1000));
-        ASSERT_EQ(make.exitCode(), 0) << "the fixture script failed";
-    }
-    static void TearDownTestSuite() { folder.reset(); }
-    static QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
-    static inline std::unique_ptr<QTemporaryDir> folder;
-};
+class LibraryDetailsOnFilesTest : public test::DetailFixtureTest { };
 
 ImageAsset added(const QString& path, MediaKind kind)
 {
