@@ -908,8 +908,11 @@ public:
     // reported, undoable and read for details. Runs one after the other.
     void add(const AddRequest& request);
     using DropTitle = std::function<std::optional<QString>(const QStringList& folders, const QStringList& files)>;
-    // What a drop target hands over: sorted into folders and files off the
-    // main thread, then added.
+    // Paths handed over as one list: sorted into folders and files off the main
+    // thread, then added with the rest of `request`: its lists are replaced, and
+    // its title by `title`'s answer when given; nothing when both lists are empty.
+    void addSorted(const QStringList& paths, const AddRequest& request, const DropTitle& title = {});
+    // What a drop target hands over: sorted, then added unselected.
     void addDropped(const QStringList& paths, std::optional<qsizetype> at, DropTitle title = {});
     // Fills the catalog anew from chosen folders: empties it first, appends in
     // the order found, no duplicate test.

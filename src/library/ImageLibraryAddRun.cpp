@@ -103,22 +103,29 @@ void ImageLibrary::finishAdding(const QStringList& folders, const QStringList& f
     }
 }
 
-void ImageLibrary::addDropped(const QStringList& paths, std::optional<qsizetype> at, DropTitle title)
+void ImageLibrary::addSorted(const QStringList& paths, const AddRequest& request, const DropTitle& title)
 {
     QPointer<ImageLibrary> self(this);
-    QThreadPool::globalInstance()->start([self, paths, at, title = std::move(title)] {
+    QThreadPool::globalInstance()->start([self, paths, request, title] {
         const MediaFormats::DropSplit split = MediaFormats::sortDrop(paths);
-        MainDelivery::post([self, split, at, title] {
+        MainDelivery::post([self, split, request, title] {
             if (!self || (split.folders.isEmpty() && split.files.isEmpty()))
                 return;
-            AddRequest request;
-            request.folders = split.folders;
-            request.looseFiles = split.files;
-            request.title = title ? title(split.folders, split.files) : std::nullopt;
-            request.at = at;
-            self->add(request);
+            AddRequest sorted = request;
+            sorted.folders = split.folders;
+            sorted.looseFiles = split.files;
+            if (title)
+                sorted.title = title(split.folders, split.files);
+            self->add(sorted);
         });
     });
+}
+
+void ImageLibrary::addDropped(const QStringList& paths, std::optional<qsizetype> at, DropTitle title)
+{
+    AddRequest request;
+    request.at = at;
+    addSorted(paths, request, title);
 }
 
 void ImageLibrary::load(const QStringList& folders, const QStringList& looseFiles, const std::optional<QString>& title)

@@ -161,13 +161,12 @@ AppDelegate::Environment AppDelegate::Environment::system()
     environment.beep = [] { QApplication::beep(); };
     // No acknowledged component has its licence window yet.
     environment.showLicence = [](const QString&) { return false; };
-    // Files handed over by the file manager go to the front catalog and are
-    // selected when added.
+    // Files and folders handed over (command line, a later launch, the file
+    // manager): folders are walked, files are added loose and selected when done.
     environment.addItems = [](Catalog& catalog, const QStringList& items) {
         ImageLibrary::AddRequest request;
-        request.looseFiles = items;
         request.selectWhenDone = true;
-        catalog.library().add(request);
+        catalog.library().addSorted(items, request);
     };
     environment.setPictureLimit = [](int limit) { ThumbnailService::shared().setMaxConcurrent(limit); };
     environment.processorCount = [] { return QThread::idealThreadCount(); };
