@@ -1,5 +1,6 @@
 // Walks a generated tree of empty files (a tenth of them without a media
-// extension) through the scan stream and prints files per second and batches.
+// extension) through the scan stream and prints files per second and batches,
+// beside "find -type f | wc -l" over the same tree in the same run.
 //
 //   bench_folder_scan [files=100000] [folders=100]
 #include "adding/FoundCounter.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -49,7 +51,7 @@ int main(int argc, char** argv)
     auto stream = ScanStream::start(
         root, MediaFormats::extensions(MediaFormats::AddGroup::photos), skips, found, nullptr, {});
     stream->waitFinished(std::chrono::hours(1));
-    const double seconds = timer.elapsed() / 1000.0;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
     qsizetype items = 0;
     const auto batches = stream->take();
     for (const auto& batch : batches)
@@ -57,5 +59,22 @@ int main(int argc, char** argv)
     std::printf("walked in %.2f s: %.0f files/s, %lld items in %lld batches, %lld not added, found %lld\n",
         seconds, files / std::max(seconds, 1e-9), qlonglong(items), qlonglong(batches.size()),
         qlonglong(skips->urls().size()), qlonglong(found->value()));
-    return items + skips->urls().size() == files ? 0 : 1;
+
+    // The same tree, now as warm in the caches as it was for the walk above.
+    timer.restart();
+    QProcess find;
+    find.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("find \"$1\" -type f | wc -l"), QStringLiteral("sh"), root });
+    if (!find.waitForFinished(-1) || find.exitStatus() != QProcess::NormalExit || find.exitCode() != 0) {
+        std::fprintf(stderr, "find failed: %s\n", find.readAllStandardError().constData());
+        return 1;
+    }
+    const double findSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const long long listed = find.readAllStandardOutput().trimmed().toLongLong();
+    std::printf("find -type f | wc -l in %.2f s: %.0f files/s, %lld files\n", findSeconds,
+        files / std::max(findSeconds, 1e-9), listed);
+    std::printf("files/s: scan stream %.0f, find %.0f, time of the stream over time of find %.2f\n",
+        files / std::max(seconds, 1e-9), files / std::max(findSeconds, 1e-9),
+        seconds / std::max(findSeconds, 1e-9));
+    return items + skips->urls().size() == files && listed == files ? 0 : 1;
 }
