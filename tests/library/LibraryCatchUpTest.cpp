@@ -328,5 +328,31 @@ TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
     EXPECT_EQ(e->captureDatesVersion(), 1);
 }
 
+TEST_F(LibraryCatchUpTest, ResultsGoToTheItemsOfTheMomentTheyArrive)
+{
+    m_folder.write(QStringLiteral("removed.pdf"), "%PDF-1.4\n");
+    m_folder.write(QStringLiteral("replaced.pdf"), "%PDF-1.4\n");
+    auto storedDate = [](ExtendedMetadata& e) { e.setCaptureDate(at("2022-03-04T05:06:07Z")); };
+    ImageLibrary library;
+    const ImageAsset removed = item(m_folder.file("removed.pdf"), MediaKind::image, storedDate);
+    const ImageAsset replaced = item(m_folder.file("replaced.pdf"), MediaKind::image, storedDate);
+    library.assets.set({ removed, replaced });
+    library.upgradeCaptureDates();
+    // Results come back through the event loop, so this change is in place first.
+    ImageAsset newer = replaced;
+    newer.updateMetadata([](std::optional<AssetMetadata>& m) {
+        m->extendedMetadata.edit().setTitle(QStringLiteral("read meanwhile"));
+    });
+    library.assets.set({ newer });
+    const quint64 before = library.assets.revision();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+
+    ASSERT_EQ(library.assets.get().size(), 1);
+    const ExtendedMetadata* e = library.assets.get()[0].extendedMetadata();
+    EXPECT_EQ(e->title(), QStringLiteral("read meanwhile"));
+    EXPECT_EQ(e->captureDatesVersion(), 1);
+    EXPECT_TRUE(e->captureClock());
+}
+
 } // namespace
 } // namespace vt
