@@ -34,6 +34,14 @@ qint64 saturating(double value)
 
 } // namespace
 
+std::optional<CaptureDates> captureDates(const QString& filePath)
+{
+    const std::optional<QuickTimeDates::Found> found = QuickTimeDates::read(filePath);
+    if (!found)
+        return std::nullopt;
+    return CaptureDates::video(*found, std::nullopt);
+}
+
 int orientationValue(int turns, bool mirrored)
 {
     static const int plain[4] = { 1, 6, 3, 8 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureDates.h"
 #include "library/ExtendedMetadata.h"
 
 #include <QDateTime>
@@ -26,6 +27,10 @@ struct Read {
 // `created` and `modified` are the file's own dates.
 std::optional<Read> read(const QString& filePath, const std::optional<QDateTime>& created,
     const std::optional<QDateTime>& modified);
+
+// The capture dates of a movie's own boxes alone (no user-data date); none when
+// the file cannot be opened or has no movie boxes.
+std::optional<CaptureDates> captureDates(const QString& filePath);
 
 // The EXIF orientation (1 to 8) of a track's display transform.
 int orientation(double a, double b, double c, double d);

@@ -150,6 +150,29 @@ GPSTime gpsTimestamp(const std::optional<QString>& dateStamp, const QVariant& ti
     return GPSTime { at, included };
 }
 
+CaptureDates captureDates(
+    const ImageSource& source, const QString& filePath, const std::optional<QByteArray>& jpegHead)
+{
+    const QVariantMap& props = source.properties;
+    const Dictionary tiff = dictionary(props, ImageSourceKeys::tiff);
+    const Dictionary exif = dictionary(props, ImageSourceKeys::exif);
+    CaptureDates dates
+        = CaptureDates::photo(props, source.xmp ? &*source.xmp : nullptr, rawFileOffsets(filePath, exif));
+    const bool askMaker = !filePath.isEmpty() && dates.clock
+        && (!dates.offset || CaptureMoment::isEditingApp(str(tiff, S("Software"))))
+        && namesMaker(str(tiff, S("Make")));
+    if (askMaker) {
+        std::optional<QString> offset;
+        // The maker-note reads count themselves in the thread's reading counters.
+        offset = jpegHead ? MakerNoteZone::read(filePath, *jpegHead) : MakerNoteZone::read(filePath);
+        if (offset) {
+            dates.makerOffset = offset;
+            dates.raw.insert(S("MakerNotes:TimeZone"), *offset);
+        }
+    }
+    return dates;
+}
+
 ExtendedMetadata readExtended(
     const ImageSource& source, const QString& filePath, const std::optional<QByteArray>& jpegHead)
 {
@@ -180,19 +203,7 @@ ExtendedMetadata readExtended(
     r.setFocalLength(dbl(exif, S("FocalLength")));
     r.setFocalLength35mm(integer(exif, S("FocalLenIn35mmFilm")));
 
-    CaptureDates dates = CaptureDates::photo(props, xmp, rawFileOffsets(filePath, exif));
-    const bool askMaker = !filePath.isEmpty() && dates.clock
-        && (!dates.offset || CaptureMoment::isEditingApp(r.software())) && namesMaker(r.make());
-    if (askMaker) {
-        std::optional<QString> offset;
-        // The maker-note reads count themselves in the thread's reading counters.
-        offset = jpegHead ? MakerNoteZone::read(filePath, *jpegHead) : MakerNoteZone::read(filePath);
-        if (offset) {
-            dates.makerOffset = offset;
-            dates.raw.insert(S("MakerNotes:TimeZone"), *offset);
-        }
-    }
-    applyCaptureDates(dates, r);
+    applyCaptureDates(captureDates(source, filePath, jpegHead), r);
 
     r.setCaptureSubseconds(str(exif, S("SubsecTimeOriginal")));
     r.setOrientation(integer(props, S("Orientation")));

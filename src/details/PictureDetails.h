@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureDates.h"
 #include "library/ExtendedMetadata.h"
 #include "platform/ImageSource.h"
 
@@ -23,6 +24,12 @@ inline const QString ownNamespace = QStringLiteral("http://ns.vantorelle.app/xmp
 // `filePath` may be empty; `jpegHead` is the head the source was made from, when
 // it was. Always gives a record; may block on the maker-note read.
 ExtendedMetadata readExtended(
+    const ImageSource& source, const QString& filePath, const std::optional<QByteArray>& jpegHead);
+
+// The capture dates of an opened picture, with the maker-note offset when the
+// file names none of its own (or an editor wrote it) and its make may record one.
+// `filePath` may be empty (then no maker-note read); may block on that read.
+CaptureDates captureDates(
     const ImageSource& source, const QString& filePath, const std::optional<QByteArray>& jpegHead);
 
 // The XMP fields over what the IIM fields gave.

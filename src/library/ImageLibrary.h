@@ -876,6 +876,16 @@ public:
     // Takes the newer of the record stored in the catalog and the one mirrored
     // locally (by their last update, else their start) as the add to offer.
     void restoreUnfinishedAdd(std::optional<UnfinishedAdd> saved, std::optional<AddRecordStore::Entry> local);
+    // --- Catch-up after opening: bring records stored by older versions up to
+    // date, item by item from their own markers (so a second run finds nothing).
+    // Re-reads the capture dates of items stored before the current rules, in
+    // the background. A file that cannot be reached now keeps its record as it
+    // is, to be read on a later opening.
+    void upgradeCaptureDates();
+    // Movie clocks recorded in UTC but stored as local time go back to UTC.
+    void keepUTCVideoDatesInUTC();
+    // Camera facts of movies from the raw metadata keys the record keeps.
+    void fillVideoDetailsFromStore();
     // ==== end of catalog record ====
 
     // ==== Holding an add ====

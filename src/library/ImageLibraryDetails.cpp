@@ -78,6 +78,9 @@ void ImageLibrary::installDetailsPasses()
     passes.readPendingDetails = [](ImageLibrary& library) { library.readPendingDetails(); };
     passes.readPendingAudioInfo = [](ImageLibrary& library) { library.readPendingAudioInfo(); };
     passes.readVideoMakes = [](ImageLibrary& library) { library.readVideoMakes(); };
+    passes.upgradeCaptureDates = [](ImageLibrary& library) { library.upgradeCaptureDates(); };
+    passes.keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
+    passes.fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
 }
 
 bool ImageLibrary::detailsEligible(const ImageAsset& asset, const IDSet& queued) const

@@ -1,0 +1,358 @@
+#include "library/ImageLibrary.h"
+
+#include "capture/CaptureClock.h"
+#include "capture/CaptureDates.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace vt {
+namespace {
+
+ImageAsset item(const QString& path, MediaKind kind, const std::function<void(ExtendedMetadata&)>& fill = {})
+{
+    ImageAsset asset(
+        QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
+    AssetMetadata record;
+    record.sizeBytes = 10;
+    ExtendedMetadata extended;
+    if (fill)
+        fill(extended);
+    record.extendedMetadata = extended;
+    asset.setMetadata(record);
+    return asset;
+}
+
+const ImageAsset& itemOf(const ImageLibrary& library, const QUuid& id)
+{
+    for (const ImageAsset& asset : library.assets.get())
+        if (asset.id() == id)
+            return asset;
+    static const ImageAsset none { QUuid(), QString(), QString() };
+    ADD_FAILURE() << "no such item";
+    return none;
+}
+
+PlistDate at(const char* utcText)
+{
+    return PlistDate::fromDateTime(QDateTime::fromString(QString::fromLatin1(utcText), Qt::ISODate));
+}
+
+QMap<QString, QString> texts(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    QMap<QString, QString> map;
+    for (const auto& [key, value] : pairs)
+        map.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+    return map;
+}
+
+// A movie read by an older version: its UTC clock was stored as the local
+// wall clock of the zone it was read in.
+void utcMovieStoredAsLocal(ExtendedMetadata& e)
+{
+    e.setCaptureClock(QStringLiteral("2023:05:06 09:08:09"));
+    e.setCaptureOffset(QStringLiteral("+02:00"));
+    e.setCaptureSource(CaptureDates::kQuickTimeUTC);
+    e.setRawDates(
+        texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" }, { "VT:ZoneWhenRead", "Europe/Paris" } }));
+    e.setCaptureDatesVersion(1);
+}
+
+class LibraryCatchUpTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_savedSeams = ImageLibrary::detailsSeams(); }
+    void TearDown() override { ImageLibrary::detailsSeams() = m_savedSeams; }
+
+    // Runs the capture-date upgrade and waits for its one publication.
+    void upgrade(ImageLibrary& library)
+    {
+        const quint64 before = library.assets.revision();
+        library.upgradeCaptureDates();
+        ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+        EXPECT_EQ(library.assets.revision() - before, 1u);
+    }
+
+    QString jpeg(const QString& name)
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = m_folder.file(name);
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        return path;
+    }
+
+    test::TempFolder m_folder;
+
+private:
+    ImageLibrary::DetailsSeams m_savedSeams;
+};
+
+TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
+{
+    ImageLibrary library;
+    const ImageLibrary::Items items {
+        item(m_folder.file("a.jpg"), MediaKind::image,
+            [](ExtendedMetadata& e) { e.setCaptureDatesVersion(1); }),
+        item(m_folder.file("b.mov"), MediaKind::video,
+            [](ExtendedMetadata& e) {
+                utcMovieStoredAsLocal(e);
+                e.setCaptureClock(QStringLiteral("2023:05:06 07:08:09"));
+                e.setCaptureOffset(std::nullopt);
+                e.setCaptureClockIsUTC(true);
+                e.setMake(QStringLiteral("Apple"));
+                e.setRawDates(texts({ { "VT:ZoneWhenRead", "Europe/Paris" },
+                    { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" },
+                    { "Keys:com.apple.quicktime.make", "Apple" } }));
+            }),
+        // Never touched by any pass.
+        ImageAsset(QUuid::createUuid(), m_folder.file("c.jpg"), QStringLiteral("jpg")),
+    };
+    library.assets.set(items);
+    const quint64 before = library.assets.revision();
+    library.upgradeCaptureDates();
+    library.keepUTCVideoDatesInUTC();
+    library.fillVideoDetailsFromStore();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.assets.revision(), before);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_TRUE(library.assets.get()[i].sharesValueWith(items[i])) << i;
+}
+
+TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
+{
+    ImageLibrary library;
+    const ImageAsset movie = item(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal);
+    const ImageAsset marked = item(m_folder.file("marked.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+        utcMovieStoredAsLocal(e);
+        e.setCaptureClockIsUTC(true);
+    });
+    const ImageAsset noZone = item(m_folder.file("nozone.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+        utcMovieStoredAsLocal(e);
+        e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
+    });
+    library.assets.set({ movie, marked, noZone });
+    const quint64 before = library.assets.revision();
+    library.keepUTCVideoDatesInUTC();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+
+    const ImageAsset& changed = itemOf(library, movie.id());
+    const ExtendedMetadata* e = changed.extendedMetadata();
+    EXPECT_EQ(e->captureClock(), QStringLiteral("2023:05:06 07:08:09"));
+    EXPECT_EQ(e->captureDate(), at("2023-05-06T07:08:09Z"));
+    EXPECT_FALSE(e->captureOffset());
+    EXPECT_EQ(e->captureSource(), CaptureDates::kQuickTimeUTC);
+    EXPECT_EQ(e->captureClockIsUTC(), true);
+    EXPECT_EQ(e->rawDates(), movie.extendedMetadata()->rawDates());
+    EXPECT_NE(changed.metadataStamp(), movie.metadataStamp());
+    EXPECT_TRUE(itemOf(library, marked.id()).sharesValueWith(marked));
+    EXPECT_TRUE(itemOf(library, noZone.id()).sharesValueWith(noZone));
+
+    // Done once: the next opening finds nothing.
+    library.keepUTCVideoDatesInUTC();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+}
+
+TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
+{
+    const auto keys = texts(
+        { { "Keys:com.apple.quicktime.make", "Apple" }, { "Keys:com.apple.quicktime.model", "iPhone 12" },
+            { "Keys:com.apple.quicktime.location.ISO6709", "+48.8584+002.2945+035.000/" },
+            { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } });
+    auto withKeys = [&](const std::function<void(ExtendedMetadata&)>& more) {
+        return [&keys, more](ExtendedMetadata& e) {
+            e.setRawDates(keys);
+            if (more)
+                more(e);
+        };
+    };
+    ImageLibrary library;
+    const ImageAsset plain = item(m_folder.file("plain.mov"), MediaKind::video, withKeys({}));
+    const ImageAsset modelled = item(m_folder.file("model.mov"), MediaKind::video,
+        withKeys([](ExtendedMetadata& e) { e.setModel(QStringLiteral("Own")); }));
+    const ImageAsset placed = item(m_folder.file("placed.mov"), MediaKind::video,
+        withKeys([](ExtendedMetadata& e) { e.setLatitude(1.5); }));
+    const ImageAsset picture = item(m_folder.file("still.jpg"), MediaKind::image, withKeys({}));
+    const ImageAsset bare = item(m_folder.file("bare.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+        e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
+    });
+    library.assets.set({ plain, modelled, placed, picture, bare });
+    const quint64 before = library.assets.revision();
+    library.fillVideoDetailsFromStore();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+
+    const ExtendedMetadata* e = itemOf(library, plain.id()).extendedMetadata();
+    EXPECT_EQ(e->make(), QStringLiteral("Apple"));
+    EXPECT_EQ(e->model(), QStringLiteral("iPhone 12"));
+    EXPECT_DOUBLE_EQ(e->latitude().value_or(0), 48.8584);
+    EXPECT_DOUBLE_EQ(e->longitude().value_or(0), 2.2945);
+    for (const ImageAsset& untouched : { modelled, placed, picture, bare })
+        EXPECT_TRUE(itemOf(library, untouched.id()).sharesValueWith(untouched))
+            << untouched.path().toStdString();
+
+    library.fillVideoDetailsFromStore();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+}
+
+TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
+{
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty())
+        GTEST_SKIP() << "exiftool is not installed";
+    const QString path = jpeg(QStringLiteral("shot.jpg"));
+    QProcess tool;
+    tool.start(exiftool,
+        { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+            QStringLiteral("-DateTimeOriginal=2021:07:04 10:11:12"),
+            QStringLiteral("-OffsetTimeOriginal=+05:30"), path });
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    ImageLibrary library;
+    // Stored by an older version: another clock, and no version.
+    const ImageAsset old = item(path, MediaKind::image, [](ExtendedMetadata& e) {
+        e.setCaptureClock(QStringLiteral("2021:07:04 04:41:12"));
+        e.setCaptureDate(at("2021-07-04T04:41:12Z"));
+        e.setTitle(QStringLiteral("kept"));
+    });
+    const ImageAsset current = item(jpeg(QStringLiteral("done.jpg")), MediaKind::image,
+        [](ExtendedMetadata& e) { e.setCaptureDatesVersion(1); });
+    library.assets.set({ old, current });
+    upgrade(library);
+
+    const ImageAsset& read = itemOf(library, old.id());
+    const ExtendedMetadata* e = read.extendedMetadata();
+    EXPECT_EQ(e->captureDatesVersion(), 1);
+    EXPECT_EQ(e->captureClock(), QStringLiteral("2021:07:04 10:11:12"));
+    EXPECT_EQ(e->captureDate(), at("2021-07-04T10:11:12Z"));
+    EXPECT_EQ(e->captureOffset(), QStringLiteral("+05:30"));
+    EXPECT_EQ(e->captureSource(), CaptureDates::kExifOriginal);
+    EXPECT_FALSE(e->captureClockIsUTC());
+    EXPECT_EQ(e->title(), QStringLiteral("kept"));
+    EXPECT_NE(read.metadataStamp(), old.metadataStamp());
+    EXPECT_TRUE(itemOf(library, current.id()).sharesValueWith(current));
+
+    // Every item is up to date now: no second run starts.
+    const quint64 before = library.assets.revision();
+    library.upgradeCaptureDates();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.assets.revision(), before);
+}
+
+TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterOpening)
+{
+    const QString onDrive = jpeg(QStringLiteral("away.jpg"));
+    ImageLibrary::detailsSeams().driveKnownUnreachable
+        = [onDrive](const QString& path) { return path == onDrive; };
+    auto stored = [](ExtendedMetadata& e) {
+        e.setCaptureClock(QStringLiteral("2020:01:02 03:04:05"));
+        e.setCaptureDate(at("2020-01-02T03:04:05Z"));
+        e.setCaptureOffset(QStringLiteral("-07:00"));
+        e.setCaptureSource(CaptureDates::kExifOriginal);
+        e.setRawDates(texts(
+            { { "EXIF:DateTimeOriginal", "2020:01:02 03:04:05" }, { "EXIF:OffsetTimeOriginal", "-07:00" } }));
+    };
+    ImageLibrary library;
+    const ImageAsset gone = item(m_folder.file("gone.jpg"), MediaKind::image, stored);
+    const ImageAsset goneMovie = item(m_folder.file("gone.mov"), MediaKind::video, stored);
+    const ImageAsset away = item(onDrive, MediaKind::image, stored);
+    library.assets.set({ gone, goneMovie, away });
+    upgrade(library);
+    for (const ImageAsset& kept : { gone, goneMovie, away }) {
+        const ImageAsset& now = itemOf(library, kept.id());
+        EXPECT_TRUE(now.sharesValueWith(kept)) << kept.path().toStdString();
+        EXPECT_FALSE(now.extendedMetadata()->captureDatesVersion());
+        EXPECT_EQ(now.extendedMetadata()->captureOffset(), QStringLiteral("-07:00"));
+        EXPECT_EQ(now.extendedMetadata()->rawDates(), kept.extendedMetadata()->rawDates());
+    }
+
+    // Back again: the next opening reads it.
+    ImageLibrary::detailsSeams().driveKnownUnreachable = {};
+    upgrade(library);
+    const ExtendedMetadata* e = itemOf(library, away.id()).extendedMetadata();
+    EXPECT_EQ(e->captureDatesVersion(), 1);
+    EXPECT_FALSE(e->captureClock()); // the picture itself records no date
+    EXPECT_FALSE(e->captureOffset());
+}
+
+TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
+{
+    // Declared first so that it runs last, once the old zone is back.
+    struct ZoneReset {
+        ~ZoneReset() { ::tzset(); }
+    } reset;
+    const test::ScopedEnv zone("TZ", "Asia/Kolkata");
+    ::tzset();
+    ASSERT_EQ(QTimeZone::systemTimeZone().id(), QByteArray("Asia/Kolkata"));
+    m_folder.write(QStringLiteral("doc.pdf"), "%PDF-1.4\n");
+    m_folder.write(QStringLiteral("undated.pdf"), "%PDF-1.4\n");
+    m_folder.write(QStringLiteral("clip.mov"), "not a movie");
+    m_folder.write(QStringLiteral("noise.jpg"), "not a picture");
+    auto storedDate = [](ExtendedMetadata& e) {
+        e.setCaptureDate(at("2022-03-04T05:06:07Z"));
+        e.setCaptureOffset(QStringLiteral("+01:00"));
+        e.setRawDates(texts({ { "PDF:CreationDate", "D:20220304060607+01'00'" } }));
+    };
+    ImageLibrary library;
+    const ImageAsset pdf = item(m_folder.file("doc.pdf"), MediaKind::image, storedDate);
+    const ImageAsset movie = item(m_folder.file("clip.mov"), MediaKind::video, storedDate);
+    const ImageAsset noise = item(m_folder.file("noise.jpg"), MediaKind::image, storedDate);
+    const ImageAsset undated = item(m_folder.file("undated.pdf"), MediaKind::image,
+        [](ExtendedMetadata& e) { e.setCaptureSource(QStringLiteral("old")); });
+    library.assets.set({ pdf, movie, noise, undated });
+    upgrade(library);
+
+    for (const ImageAsset& converted : { pdf, movie, noise }) {
+        SCOPED_TRACE(converted.path().toStdString());
+        const ExtendedMetadata* e = itemOf(library, converted.id()).extendedMetadata();
+        EXPECT_EQ(e->captureClock(), QStringLiteral("2022:03:04 10:36:07"));
+        EXPECT_EQ(e->captureDate(), at("2022-03-04T10:36:07Z"));
+        EXPECT_EQ(e->captureSource(),
+            QStringLiteral("converted from the catalog in Asia/Kolkata (file not reachable)"));
+        EXPECT_FALSE(e->captureOffset());
+        EXPECT_FALSE(e->rawDates());
+        EXPECT_EQ(e->captureDatesVersion(), 1);
+    }
+    const ExtendedMetadata* e = itemOf(library, undated.id()).extendedMetadata();
+    EXPECT_FALSE(e->captureClock());
+    EXPECT_FALSE(e->captureDate());
+    EXPECT_FALSE(e->captureSource());
+    EXPECT_EQ(e->captureDatesVersion(), 1);
+}
+
+TEST_F(LibraryCatchUpTest, ResultsGoToTheItemsOfTheMomentTheyArrive)
+{
+    m_folder.write(QStringLiteral("removed.pdf"), "%PDF-1.4\n");
+    m_folder.write(QStringLiteral("replaced.pdf"), "%PDF-1.4\n");
+    auto storedDate = [](ExtendedMetadata& e) { e.setCaptureDate(at("2022-03-04T05:06:07Z")); };
+    ImageLibrary library;
+    const ImageAsset removed = item(m_folder.file("removed.pdf"), MediaKind::image, storedDate);
+    const ImageAsset replaced = item(m_folder.file("replaced.pdf"), MediaKind::image, storedDate);
+    library.assets.set({ removed, replaced });
+    library.upgradeCaptureDates();
+    // Results come back through the event loop, so this change is in place first.
+    ImageAsset newer = replaced;
+    newer.updateMetadata([](std::optional<AssetMetadata>& m) {
+        m->extendedMetadata.edit().setTitle(QStringLiteral("read meanwhile"));
+    });
+    library.assets.set({ newer });
+    const quint64 before = library.assets.revision();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+
+    ASSERT_EQ(library.assets.get().size(), 1);
+    const ExtendedMetadata* e = library.assets.get()[0].extendedMetadata();
+    EXPECT_EQ(e->title(), QStringLiteral("read meanwhile"));
+    EXPECT_EQ(e->captureDatesVersion(), 1);
+    EXPECT_TRUE(e->captureClock());
+}
+
+} // namespace
+} // namespace vt
