@@ -2,6 +2,7 @@
 
 #include "capture/CaptureClock.h"
 #include "capture/CaptureDates.h"
+#include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -17,30 +18,6 @@
 
 namespace vt {
 namespace {
-
-ImageAsset item(const QString& path, MediaKind kind, const std::function<void(ExtendedMetadata&)>& fill = {})
-{
-    ImageAsset asset(
-        QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
-    AssetMetadata record;
-    record.sizeBytes = 10;
-    ExtendedMetadata extended;
-    if (fill)
-        fill(extended);
-    record.extendedMetadata = extended;
-    asset.setMetadata(record);
-    return asset;
-}
-
-const ImageAsset& itemOf(const ImageLibrary& library, const QUuid& id)
-{
-    for (const ImageAsset& asset : library.assets.get())
-        if (asset.id() == id)
-            return asset;
-    static const ImageAsset none { QUuid(), QString(), QString() };
-    ADD_FAILURE() << "no such item";
-    return none;
-}
 
 PlistDate at(const char* utcText)
 {
@@ -100,9 +77,9 @@ TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
 {
     ImageLibrary library;
     const ImageLibrary::Items items {
-        item(m_folder.file("a.jpg"), MediaKind::image,
+        test::readItem(m_folder.file("a.jpg"), MediaKind::image,
             [](ExtendedMetadata& e) { e.setCaptureDatesVersion(1); }),
-        item(m_folder.file("b.mov"), MediaKind::video,
+        test::readItem(m_folder.file("b.mov"), MediaKind::video,
             [](ExtendedMetadata& e) {
                 utcMovieStoredAsLocal(e);
                 e.setCaptureClock(QStringLiteral("2023:05:06 07:08:09"));
@@ -130,12 +107,12 @@ TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
 TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
 {
     ImageLibrary library;
-    const ImageAsset movie = item(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal);
-    const ImageAsset marked = item(m_folder.file("marked.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+    const ImageAsset movie = test::readItem(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal);
+    const ImageAsset marked = test::readItem(m_folder.file("marked.mov"), MediaKind::video, [](ExtendedMetadata& e) {
         utcMovieStoredAsLocal(e);
         e.setCaptureClockIsUTC(true);
     });
-    const ImageAsset noZone = item(m_folder.file("nozone.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+    const ImageAsset noZone = test::readItem(m_folder.file("nozone.mov"), MediaKind::video, [](ExtendedMetadata& e) {
         utcMovieStoredAsLocal(e);
         e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
     });
@@ -144,7 +121,7 @@ TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
     library.keepUTCVideoDatesInUTC();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 
-    const ImageAsset& changed = itemOf(library, movie.id());
+    const ImageAsset& changed = test::itemOf(library, movie.id());
     const ExtendedMetadata* e = changed.extendedMetadata();
     EXPECT_EQ(e->captureClock(), QStringLiteral("2023:05:06 07:08:09"));
     EXPECT_EQ(e->captureDate(), at("2023-05-06T07:08:09Z"));
@@ -153,8 +130,8 @@ TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
     EXPECT_EQ(e->captureClockIsUTC(), true);
     EXPECT_EQ(e->rawDates(), movie.extendedMetadata()->rawDates());
     EXPECT_NE(changed.metadataStamp(), movie.metadataStamp());
-    EXPECT_TRUE(itemOf(library, marked.id()).sharesValueWith(marked));
-    EXPECT_TRUE(itemOf(library, noZone.id()).sharesValueWith(noZone));
+    EXPECT_TRUE(test::itemOf(library, marked.id()).sharesValueWith(marked));
+    EXPECT_TRUE(test::itemOf(library, noZone.id()).sharesValueWith(noZone));
 
     // Done once: the next opening finds nothing.
     library.keepUTCVideoDatesInUTC();
@@ -175,13 +152,13 @@ TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
         };
     };
     ImageLibrary library;
-    const ImageAsset plain = item(m_folder.file("plain.mov"), MediaKind::video, withKeys({}));
-    const ImageAsset modelled = item(m_folder.file("model.mov"), MediaKind::video,
+    const ImageAsset plain = test::readItem(m_folder.file("plain.mov"), MediaKind::video, withKeys({}));
+    const ImageAsset modelled = test::readItem(m_folder.file("model.mov"), MediaKind::video,
         withKeys([](ExtendedMetadata& e) { e.setModel(QStringLiteral("Own")); }));
-    const ImageAsset placed = item(m_folder.file("placed.mov"), MediaKind::video,
+    const ImageAsset placed = test::readItem(m_folder.file("placed.mov"), MediaKind::video,
         withKeys([](ExtendedMetadata& e) { e.setLatitude(1.5); }));
-    const ImageAsset picture = item(m_folder.file("still.jpg"), MediaKind::image, withKeys({}));
-    const ImageAsset bare = item(m_folder.file("bare.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+    const ImageAsset picture = test::readItem(m_folder.file("still.jpg"), MediaKind::image, withKeys({}));
+    const ImageAsset bare = test::readItem(m_folder.file("bare.mov"), MediaKind::video, [](ExtendedMetadata& e) {
         e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
     });
     library.assets.set({ plain, modelled, placed, picture, bare });
@@ -189,13 +166,13 @@ TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
     library.fillVideoDetailsFromStore();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 
-    const ExtendedMetadata* e = itemOf(library, plain.id()).extendedMetadata();
+    const ExtendedMetadata* e = test::itemOf(library, plain.id()).extendedMetadata();
     EXPECT_EQ(e->make(), QStringLiteral("Apple"));
     EXPECT_EQ(e->model(), QStringLiteral("iPhone 12"));
     EXPECT_DOUBLE_EQ(e->latitude().value_or(0), 48.8584);
     EXPECT_DOUBLE_EQ(e->longitude().value_or(0), 2.2945);
     for (const ImageAsset& untouched : { modelled, placed, picture, bare })
-        EXPECT_TRUE(itemOf(library, untouched.id()).sharesValueWith(untouched))
+        EXPECT_TRUE(test::itemOf(library, untouched.id()).sharesValueWith(untouched))
             << untouched.path().toStdString();
 
     library.fillVideoDetailsFromStore();
@@ -218,17 +195,17 @@ TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
 
     ImageLibrary library;
     // Stored by an older version: another clock, and no version.
-    const ImageAsset old = item(path, MediaKind::image, [](ExtendedMetadata& e) {
+    const ImageAsset old = test::readItem(path, MediaKind::image, [](ExtendedMetadata& e) {
         e.setCaptureClock(QStringLiteral("2021:07:04 04:41:12"));
         e.setCaptureDate(at("2021-07-04T04:41:12Z"));
         e.setTitle(QStringLiteral("kept"));
     });
-    const ImageAsset current = item(jpeg(QStringLiteral("done.jpg")), MediaKind::image,
+    const ImageAsset current = test::readItem(jpeg(QStringLiteral("done.jpg")), MediaKind::image,
         [](ExtendedMetadata& e) { e.setCaptureDatesVersion(1); });
     library.assets.set({ old, current });
     upgrade(library);
 
-    const ImageAsset& read = itemOf(library, old.id());
+    const ImageAsset& read = test::itemOf(library, old.id());
     const ExtendedMetadata* e = read.extendedMetadata();
     EXPECT_EQ(e->captureDatesVersion(), 1);
     EXPECT_EQ(e->captureClock(), QStringLiteral("2021:07:04 10:11:12"));
@@ -238,7 +215,7 @@ TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
     EXPECT_FALSE(e->captureClockIsUTC());
     EXPECT_EQ(e->title(), QStringLiteral("kept"));
     EXPECT_NE(read.metadataStamp(), old.metadataStamp());
-    EXPECT_TRUE(itemOf(library, current.id()).sharesValueWith(current));
+    EXPECT_TRUE(test::itemOf(library, current.id()).sharesValueWith(current));
 
     // Every item is up to date now: no second run starts.
     const quint64 before = library.assets.revision();
@@ -261,13 +238,13 @@ TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterO
             { { "EXIF:DateTimeOriginal", "2020:01:02 03:04:05" }, { "EXIF:OffsetTimeOriginal", "-07:00" } }));
     };
     ImageLibrary library;
-    const ImageAsset gone = item(m_folder.file("gone.jpg"), MediaKind::image, stored);
-    const ImageAsset goneMovie = item(m_folder.file("gone.mov"), MediaKind::video, stored);
-    const ImageAsset away = item(onDrive, MediaKind::image, stored);
+    const ImageAsset gone = test::readItem(m_folder.file("gone.jpg"), MediaKind::image, stored);
+    const ImageAsset goneMovie = test::readItem(m_folder.file("gone.mov"), MediaKind::video, stored);
+    const ImageAsset away = test::readItem(onDrive, MediaKind::image, stored);
     library.assets.set({ gone, goneMovie, away });
     upgrade(library);
     for (const ImageAsset& kept : { gone, goneMovie, away }) {
-        const ImageAsset& now = itemOf(library, kept.id());
+        const ImageAsset& now = test::itemOf(library, kept.id());
         EXPECT_TRUE(now.sharesValueWith(kept)) << kept.path().toStdString();
         EXPECT_FALSE(now.extendedMetadata()->captureDatesVersion());
         EXPECT_EQ(now.extendedMetadata()->captureOffset(), QStringLiteral("-07:00"));
@@ -277,7 +254,7 @@ TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterO
     // Back again: the next opening reads it.
     ImageLibrary::detailsSeams().driveKnownUnreachable = {};
     upgrade(library);
-    const ExtendedMetadata* e = itemOf(library, away.id()).extendedMetadata();
+    const ExtendedMetadata* e = test::itemOf(library, away.id()).extendedMetadata();
     EXPECT_EQ(e->captureDatesVersion(), 1);
     EXPECT_FALSE(e->captureClock()); // the picture itself records no date
     EXPECT_FALSE(e->captureOffset());
@@ -302,17 +279,17 @@ TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
         e.setRawDates(texts({ { "PDF:CreationDate", "D:20220304060607+01'00'" } }));
     };
     ImageLibrary library;
-    const ImageAsset pdf = item(m_folder.file("doc.pdf"), MediaKind::image, storedDate);
-    const ImageAsset movie = item(m_folder.file("clip.mov"), MediaKind::video, storedDate);
-    const ImageAsset noise = item(m_folder.file("noise.jpg"), MediaKind::image, storedDate);
-    const ImageAsset undated = item(m_folder.file("undated.pdf"), MediaKind::image,
+    const ImageAsset pdf = test::readItem(m_folder.file("doc.pdf"), MediaKind::image, storedDate);
+    const ImageAsset movie = test::readItem(m_folder.file("clip.mov"), MediaKind::video, storedDate);
+    const ImageAsset noise = test::readItem(m_folder.file("noise.jpg"), MediaKind::image, storedDate);
+    const ImageAsset undated = test::readItem(m_folder.file("undated.pdf"), MediaKind::image,
         [](ExtendedMetadata& e) { e.setCaptureSource(QStringLiteral("old")); });
     library.assets.set({ pdf, movie, noise, undated });
     upgrade(library);
 
     for (const ImageAsset& converted : { pdf, movie, noise }) {
         SCOPED_TRACE(converted.path().toStdString());
-        const ExtendedMetadata* e = itemOf(library, converted.id()).extendedMetadata();
+        const ExtendedMetadata* e = test::itemOf(library, converted.id()).extendedMetadata();
         EXPECT_EQ(e->captureClock(), QStringLiteral("2022:03:04 10:36:07"));
         EXPECT_EQ(e->captureDate(), at("2022-03-04T10:36:07Z"));
         EXPECT_EQ(e->captureSource(),
@@ -321,7 +298,7 @@ TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
         EXPECT_FALSE(e->rawDates());
         EXPECT_EQ(e->captureDatesVersion(), 1);
     }
-    const ExtendedMetadata* e = itemOf(library, undated.id()).extendedMetadata();
+    const ExtendedMetadata* e = test::itemOf(library, undated.id()).extendedMetadata();
     EXPECT_FALSE(e->captureClock());
     EXPECT_FALSE(e->captureDate());
     EXPECT_FALSE(e->captureSource());
@@ -334,8 +311,8 @@ TEST_F(LibraryCatchUpTest, ResultsGoToTheItemsOfTheMomentTheyArrive)
     m_folder.write(QStringLiteral("replaced.pdf"), "%PDF-1.4\n");
     auto storedDate = [](ExtendedMetadata& e) { e.setCaptureDate(at("2022-03-04T05:06:07Z")); };
     ImageLibrary library;
-    const ImageAsset removed = item(m_folder.file("removed.pdf"), MediaKind::image, storedDate);
-    const ImageAsset replaced = item(m_folder.file("replaced.pdf"), MediaKind::image, storedDate);
+    const ImageAsset removed = test::readItem(m_folder.file("removed.pdf"), MediaKind::image, storedDate);
+    const ImageAsset replaced = test::readItem(m_folder.file("replaced.pdf"), MediaKind::image, storedDate);
     library.assets.set({ removed, replaced });
     library.upgradeCaptureDates();
     // Results come back through the event loop, so this change is in place first.

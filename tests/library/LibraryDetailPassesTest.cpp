@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "support/DetailFixtures.h"
+#include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,32 +17,6 @@
 
 namespace vt {
 namespace {
-
-// An item whose details have been read, at a path of the folder.
-ImageAsset readItem(
-    const QString& path, MediaKind kind, const std::function<void(ExtendedMetadata&)>& fill = {})
-{
-    ImageAsset asset(
-        QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
-    AssetMetadata record;
-    record.sizeBytes = 10;
-    ExtendedMetadata extended;
-    if (fill)
-        fill(extended);
-    record.extendedMetadata = extended;
-    asset.setMetadata(record);
-    return asset;
-}
-
-const ImageAsset& itemOf(const ImageLibrary& library, const QUuid& id)
-{
-    for (const ImageAsset& item : library.assets.get())
-        if (item.id() == id)
-            return item;
-    static const ImageAsset none { QUuid(), QString(), QString() };
-    ADD_FAILURE() << "no such item";
-    return none;
-}
 
 class LibraryDetailPassesTest : public ::testing::Test {
 protected:
@@ -99,10 +74,10 @@ TEST_F(LibraryDetailPassesTest, NoAudioOrVideoToReadStartsNothing)
 {
     ImageLibrary library;
     library.assets.set(
-        { readItem(file("a.mp3"), MediaKind::audio, [](ExtendedMetadata& e) { e.setAudioInfoRead(1); }),
-            readItem(file("b.mov"), MediaKind::video,
+        { test::readItem(file("a.mp3"), MediaKind::audio, [](ExtendedMetadata& e) { e.setAudioInfoRead(1); }),
+            test::readItem(file("b.mov"), MediaKind::video,
                 [](ExtendedMetadata& e) { e.setModel(QStringLiteral("M")); }),
-            readItem(file("c.jpg"), MediaKind::image) });
+            test::readItem(file("c.jpg"), MediaKind::image) });
     library.readPendingAudioInfo();
     library.readVideoMakes();
     EXPECT_FALSE(library.audioInfoRunning);
@@ -114,9 +89,9 @@ TEST_F(LibraryDetailPassesTest, NoAudioOrVideoToReadStartsNothing)
 TEST_F(LibraryDetailPassesTest, StartsDuringARunFoldIntoOneMoreRun)
 {
     ImageLibrary library;
-    const ImageAsset song = readItem(file("song.mp3"), MediaKind::audio);
+    const ImageAsset song = test::readItem(file("song.mp3"), MediaKind::audio);
     // Its file is not there: every run takes it and skips it at read time.
-    const ImageAsset absent = readItem(m_folder.file(QStringLiteral("absent.mp3")), MediaKind::audio);
+    const ImageAsset absent = test::readItem(m_folder.file(QStringLiteral("absent.mp3")), MediaKind::audio);
     library.assets.set({ song, absent });
     const quint64 before = library.assets.revision();
     library.readPendingAudioInfo();
@@ -129,8 +104,8 @@ TEST_F(LibraryDetailPassesTest, StartsDuringARunFoldIntoOneMoreRun)
     EXPECT_EQ(library.assets.revision() - before, 2u);
     EXPECT_FALSE(library.audioInfoAgain);
     EXPECT_EQ(audioRead(), QStringList { song.path() });
-    EXPECT_EQ(itemOf(library, song.id()).extendedMetadata()->audioInfoRead(), 1);
-    EXPECT_FALSE(itemOf(library, absent.id()).extendedMetadata()->audioInfoRead());
+    EXPECT_EQ(test::itemOf(library, song.id()).extendedMetadata()->audioInfoRead(), 1);
+    EXPECT_FALSE(test::itemOf(library, absent.id()).extendedMetadata()->audioInfoRead());
 }
 
 TEST_F(LibraryDetailPassesTest, AudioResultsAreStoredOncePerHundredFiles)
@@ -138,7 +113,7 @@ TEST_F(LibraryDetailPassesTest, AudioResultsAreStoredOncePerHundredFiles)
     ImageLibrary library;
     ImageLibrary::Items items;
     for (int i = 0; i < 250; ++i)
-        items << readItem(file(QStringLiteral("s%1.mp3").arg(i)), MediaKind::audio);
+        items << test::readItem(file(QStringLiteral("s%1.mp3").arg(i)), MediaKind::audio);
     library.assets.set(items);
     const quint64 before = library.assets.revision();
     library.readPendingAudioInfo();
@@ -155,7 +130,7 @@ TEST_F(LibraryDetailPassesTest, AnAudioFileWithoutTagsIsClearedAndMarked)
 {
     ImageLibrary::detailsSeams().readAudio = [](const QString&) { return AudioInfo::Tags {}; };
     ImageLibrary library;
-    const ImageAsset song = readItem(file("quiet.mp3"), MediaKind::audio, [](ExtendedMetadata& e) {
+    const ImageAsset song = test::readItem(file("quiet.mp3"), MediaKind::audio, [](ExtendedMetadata& e) {
         e.setTitle(QStringLiteral("old"));
         e.setAudioArtist(QStringLiteral("old"));
         e.setAudioAlbum(QStringLiteral("old"));
@@ -248,7 +223,7 @@ TEST_F(LibraryDetailPassesTest, OnlyQualifyingItemsAreRead)
     ImageLibrary::detailsSeams().driveKnownUnreachable = [far](const QString& path) { return path == far; };
     for (const Case& c : cases) {
         ImageLibrary library;
-        ImageAsset item = readItem(file(QLatin1String(c.name)), c.kind);
+        ImageAsset item = test::readItem(file(QLatin1String(c.name)), c.kind);
         if (c.set)
             c.set(library, item);
         library.assets.set({ item });
@@ -299,14 +274,14 @@ TEST_F(LibraryDetailPassesTest, VideoMakeTakesExifToolsColumnsInOrder)
 TEST_F(LibraryDetailPassesTest, ApplyingVideoMakesNeverOverwrites)
 {
     ImageLibrary library;
-    const ImageAsset hasMake = readItem(QStringLiteral("/v/a.mov"), MediaKind::video,
+    const ImageAsset hasMake = test::readItem(QStringLiteral("/v/a.mov"), MediaKind::video,
         [](ExtendedMetadata& e) { e.setMake(QStringLiteral("Kept")); });
-    const ImageAsset bare = readItem(QStringLiteral("/v/b.mov"), MediaKind::video);
-    const ImageAsset done = readItem(
+    const ImageAsset bare = test::readItem(QStringLiteral("/v/b.mov"), MediaKind::video);
+    const ImageAsset done = test::readItem(
         QStringLiteral("/v/c.mov"), MediaKind::video, [](ExtendedMetadata& e) { e.setVideoMakeRead(2); });
     ImageAsset noRecord(QUuid::createUuid(), QStringLiteral("/v/d.mov"), QStringLiteral("mov"), std::nullopt,
         std::nullopt, MediaKind::video);
-    ImageAsset noExtended = readItem(QStringLiteral("/v/e.mov"), MediaKind::video);
+    ImageAsset noExtended = test::readItem(QStringLiteral("/v/e.mov"), MediaKind::video);
     noExtended.updateMetadata([](auto& m) { m->extendedMetadata.reset(); });
     library.assets.set({ hasMake, bare, done, noRecord, noExtended });
     const quint64 doneStamp = done.metadataStamp();
@@ -317,20 +292,20 @@ TEST_F(LibraryDetailPassesTest, ApplyingVideoMakesNeverOverwrites)
     library.applyVideoMakes({ { hasMake.id(), found }, { bare.id(), nothing }, { bare.id(), found },
         { done.id(), found }, { noRecord.id(), found }, { noExtended.id(), found } });
 
-    const ExtendedMetadata* a = itemOf(library, hasMake.id()).extendedMetadata();
+    const ExtendedMetadata* a = test::itemOf(library, hasMake.id()).extendedMetadata();
     EXPECT_EQ(a->make(), QStringLiteral("Kept"));
     EXPECT_EQ(a->model(), QStringLiteral("Found"));
     EXPECT_EQ(a->videoFirmware(), QStringLiteral("1.0"));
     EXPECT_EQ(a->videoMakeRead(), 2);
     // The first result of an item counts: nothing found, yet marked read.
-    const ExtendedMetadata* b = itemOf(library, bare.id()).extendedMetadata();
+    const ExtendedMetadata* b = test::itemOf(library, bare.id()).extendedMetadata();
     EXPECT_FALSE(b->make());
     EXPECT_FALSE(b->model());
     EXPECT_EQ(b->videoMakeRead(), 2);
-    EXPECT_FALSE(itemOf(library, done.id()).extendedMetadata()->make());
-    EXPECT_EQ(itemOf(library, done.id()).metadataStamp(), doneStamp);
-    EXPECT_FALSE(itemOf(library, noRecord.id()).metadata());
-    EXPECT_EQ(itemOf(library, noExtended.id()).extendedMetadata()->model(), QStringLiteral("Found"));
+    EXPECT_FALSE(test::itemOf(library, done.id()).extendedMetadata()->make());
+    EXPECT_EQ(test::itemOf(library, done.id()).metadataStamp(), doneStamp);
+    EXPECT_FALSE(test::itemOf(library, noRecord.id()).metadata());
+    EXPECT_EQ(test::itemOf(library, noExtended.id()).extendedMetadata()->model(), QStringLiteral("Found"));
 }
 
 TEST_F(LibraryDetailPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
@@ -364,7 +339,7 @@ TEST_F(LibraryDetailPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
         library.clock.uptime = [&] { return now.load(); };
         ImageLibrary::Items items;
         for (int i = 0; i < 45; ++i)
-            items << readItem(file(QStringLiteral("v%1.mov").arg(i)), MediaKind::video);
+            items << test::readItem(file(QStringLiteral("v%1.mov").arg(i)), MediaKind::video);
         library.assets.set(items);
         const quint64 before = library.assets.revision();
         library.readVideoMakes();
@@ -401,7 +376,7 @@ QString title(const QString& text)
 TEST_F(LibraryDetailPassesTest, NoUnreadableSidecarAnswersZeroAtOnce)
 {
     ImageLibrary library;
-    library.assets.set({ readItem(file("a.nef"), MediaKind::image) });
+    library.assets.set({ test::readItem(file("a.nef"), MediaKind::image) });
     std::optional<int> answer;
     library.rereadUnreadableSidecars([&](int stored) { answer = stored; });
     EXPECT_EQ(answer, 0);
@@ -417,26 +392,26 @@ TEST_F(LibraryDetailPassesTest, SidecarsNowReadableAreStored)
         };
     };
     test::TempFolder& f = m_folder;
-    const ImageAsset empty = readItem(file("empty.nef"), MediaKind::image, unreadable("empty.xmp"));
+    const ImageAsset empty = test::readItem(file("empty.nef"), MediaKind::image, unreadable("empty.xmp"));
     f.write(QStringLiteral("empty.xmp"), sidecar({}));
-    const ImageAsset halfPlace = readItem(file("half.nef"), MediaKind::image, unreadable("half.xmp"));
+    const ImageAsset halfPlace = test::readItem(file("half.nef"), MediaKind::image, unreadable("half.xmp"));
     f.write(QStringLiteral("half.xmp"),
         sidecar(QStringLiteral("exif:GPSLatitude=\"51,30.5N\" xmp:Rating=\"2\"")));
-    ImageAsset red = readItem(file("red.nef"), MediaKind::image, unreadable("red.xmp"));
+    ImageAsset red = test::readItem(file("red.nef"), MediaKind::image, unreadable("red.xmp"));
     red.setLabel(LabelColor::red);
     f.write(QStringLiteral("red.xmp"), sidecar(QStringLiteral("xmp:Label=\"Blue\"")));
-    const ImageAsset plain = readItem(file("plain.nef"), MediaKind::image, unreadable("plain.xmp"));
+    const ImageAsset plain = test::readItem(file("plain.nef"), MediaKind::image, unreadable("plain.xmp"));
     f.write(QStringLiteral("plain.xmp"), sidecar(QStringLiteral("xmp:Label=\"Blue\"")));
-    const ImageAsset gray = readItem(file("gray.nef"), MediaKind::image, unreadable("gray.xmp"));
+    const ImageAsset gray = test::readItem(file("gray.nef"), MediaKind::image, unreadable("gray.xmp"));
     f.write(QStringLiteral("gray.xmp"), sidecar(QStringLiteral("xmp:Label=\"Gray\"")));
-    const ImageAsset titled = readItem(file("titled.nef"), MediaKind::image, unreadable("titled.xmp"));
+    const ImageAsset titled = test::readItem(file("titled.nef"), MediaKind::image, unreadable("titled.xmp"));
     f.write(QStringLiteral("titled.xmp"),
         sidecar(QStringLiteral("photoshop:City=\"Lyon\""), title(QStringLiteral("New title"))));
-    const ImageAsset still = readItem(file("still.nef"), MediaKind::image, unreadable("still.xmp"));
+    const ImageAsset still = test::readItem(file("still.nef"), MediaKind::image, unreadable("still.xmp"));
     QDir(f.path()).mkdir(QStringLiteral("still.xmp")); // a folder cannot be read as a file
-    const ImageAsset far = readItem(file("far.nef"), MediaKind::image, unreadable("far.xmp"));
+    const ImageAsset far = test::readItem(file("far.nef"), MediaKind::image, unreadable("far.xmp"));
     f.write(QStringLiteral("far.xmp"), sidecar(QStringLiteral("xmp:Rating=\"5\"")));
-    const ImageAsset done = readItem(file("done.nef"), MediaKind::image);
+    const ImageAsset done = test::readItem(file("done.nef"), MediaKind::image);
     f.write(QStringLiteral("done.xmp"), sidecar(QStringLiteral("xmp:Rating=\"5\"")));
 
     const QString farPath = far.path();
@@ -449,35 +424,35 @@ TEST_F(LibraryDetailPassesTest, SidecarsNowReadableAreStored)
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, 5);
 
-    const ExtendedMetadata* e = itemOf(library, empty.id()).extendedMetadata();
+    const ExtendedMetadata* e = test::itemOf(library, empty.id()).extendedMetadata();
     EXPECT_FALSE(e->sidecarUnreadable());
     EXPECT_EQ(e->sidecarName(), QStringLiteral("before.xmp"));
 
-    const ExtendedMetadata* h = itemOf(library, halfPlace.id()).extendedMetadata();
+    const ExtendedMetadata* h = test::itemOf(library, halfPlace.id()).extendedMetadata();
     EXPECT_FALSE(h->latitude());
     EXPECT_FALSE(h->longitude());
     EXPECT_EQ(h->rating(), 2);
     EXPECT_EQ(h->sidecarName(), QStringLiteral("half.xmp"));
 
-    EXPECT_EQ(itemOf(library, red.id()).label(), LabelColor::red);
-    EXPECT_EQ(itemOf(library, red.id()).extendedMetadata()->sidecarLabel(), 3);
-    EXPECT_EQ(itemOf(library, plain.id()).label(), LabelColor::blue);
-    EXPECT_EQ(itemOf(library, gray.id()).label(), LabelColor::grey);
-    EXPECT_EQ(itemOf(library, gray.id()).extendedMetadata()->sidecarLabel(), 9);
+    EXPECT_EQ(test::itemOf(library, red.id()).label(), LabelColor::red);
+    EXPECT_EQ(test::itemOf(library, red.id()).extendedMetadata()->sidecarLabel(), 3);
+    EXPECT_EQ(test::itemOf(library, plain.id()).label(), LabelColor::blue);
+    EXPECT_EQ(test::itemOf(library, gray.id()).label(), LabelColor::grey);
+    EXPECT_EQ(test::itemOf(library, gray.id()).extendedMetadata()->sidecarLabel(), 9);
 
-    EXPECT_EQ(itemOf(library, red.id()).extendedMetadata()->title(), QStringLiteral("Old title"));
-    const ExtendedMetadata* t = itemOf(library, titled.id()).extendedMetadata();
+    EXPECT_EQ(test::itemOf(library, red.id()).extendedMetadata()->title(), QStringLiteral("Old title"));
+    const ExtendedMetadata* t = test::itemOf(library, titled.id()).extendedMetadata();
     EXPECT_EQ(t->title(), QStringLiteral("New title"));
     EXPECT_EQ(t->city(), QStringLiteral("Lyon"));
 
     EXPECT_EQ(
-        itemOf(library, still.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("still.xmp"));
-    const ExtendedMetadata* r = itemOf(library, far.id()).extendedMetadata();
+        test::itemOf(library, still.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("still.xmp"));
+    const ExtendedMetadata* r = test::itemOf(library, far.id()).extendedMetadata();
     EXPECT_EQ(r->sidecarUnreadable(), QStringLiteral("far.xmp"));
     EXPECT_FALSE(r->rating());
-    EXPECT_FALSE(itemOf(library, done.id()).extendedMetadata()->rating());
-    EXPECT_EQ(itemOf(library, done.id()).metadataStamp(), done.metadataStamp());
-    EXPECT_NE(itemOf(library, empty.id()).metadataStamp(), empty.metadataStamp());
+    EXPECT_FALSE(test::itemOf(library, done.id()).extendedMetadata()->rating());
+    EXPECT_EQ(test::itemOf(library, done.id()).metadataStamp(), done.metadataStamp());
+    EXPECT_NE(test::itemOf(library, empty.id()).metadataStamp(), empty.metadataStamp());
 }
 
 TEST_F(LibraryDetailPassesTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
@@ -493,9 +468,9 @@ TEST_F(LibraryDetailPassesTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
     auto unreadable = [](const char* name) {
         return [name](ExtendedMetadata& e) { e.setSidecarUnreadable(QString::fromLatin1(name)); };
     };
-    const ImageAsset hung = readItem(file("hung.nef"), MediaKind::image, unreadable("hung.xmp"));
+    const ImageAsset hung = test::readItem(file("hung.nef"), MediaKind::image, unreadable("hung.xmp"));
     m_folder.write(QStringLiteral("hung.xmp"), sidecar(QStringLiteral("xmp:Rating=\"1\"")));
-    const ImageAsset fine = readItem(file("fine.nef"), MediaKind::image, unreadable("fine.xmp"));
+    const ImageAsset fine = test::readItem(file("fine.nef"), MediaKind::image, unreadable("fine.xmp"));
     m_folder.write(QStringLiteral("fine.xmp"), sidecar(QStringLiteral("xmp:Rating=\"4\"")));
     ImageLibrary library;
     library.assets.set({ hung, fine });
@@ -504,8 +479,8 @@ TEST_F(LibraryDetailPassesTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5)));
     // The sidecar files are on the start-up disk, which has no drive to give up on.
     EXPECT_EQ(*answer, 1);
-    EXPECT_EQ(itemOf(library, hung.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("hung.xmp"));
-    EXPECT_EQ(itemOf(library, fine.id()).extendedMetadata()->rating(), 4);
+    EXPECT_EQ(test::itemOf(library, hung.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("hung.xmp"));
+    EXPECT_EQ(test::itemOf(library, fine.id()).extendedMetadata()->rating(), 4);
     *gate = true;
 }
 
@@ -523,8 +498,8 @@ TEST_F(LibraryDetailPassesTest, SidecarsOnADriveThatDoesNotAnswerAreNotRead)
     };
     auto unreadable = [](ExtendedMetadata& e) { e.setSidecarUnreadable(QStringLiteral("x.xmp")); };
     ImageLibrary library;
-    library.assets.set({ readItem(QStringLiteral("/mnt/share/a.nef"), MediaKind::image, unreadable),
-        readItem(QStringLiteral("/mnt/share/b.nef"), MediaKind::image, unreadable) });
+    library.assets.set({ test::readItem(QStringLiteral("/mnt/share/a.nef"), MediaKind::image, unreadable),
+        test::readItem(QStringLiteral("/mnt/share/b.nef"), MediaKind::image, unreadable) });
     std::optional<int> answer;
     library.rereadUnreadableSidecars([&](int stored) { answer = stored; });
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,33 @@ inline ImageAsset picture(const QString& name, const std::function<void(Extended
     asset.setMetadata(record);
     asset.setLabel(label);
     return asset;
+}
+
+// An item at a path whose details have been read, with a record the caller can fill.
+inline ImageAsset readItem(
+    const QString& path, MediaKind kind, const std::function<void(ExtendedMetadata&)>& fill = {})
+{
+    ImageAsset asset(
+        QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
+    AssetMetadata record;
+    record.sizeBytes = 10;
+    ExtendedMetadata extended;
+    if (fill)
+        fill(extended);
+    record.extendedMetadata = extended;
+    asset.setMetadata(record);
+    return asset;
+}
+
+// The library's item with this id; a failure of the test when there is none.
+template <class Library> const ImageAsset& itemOf(const Library& library, const QUuid& id)
+{
+    for (const ImageAsset& asset : library.assets.get())
+        if (asset.id() == id)
+            return asset;
+    static const ImageAsset none { QUuid(), QString(), QString() };
+    ADD_FAILURE() << "no such item";
+    return none;
 }
 
 // The file names of items, in order.
