@@ -5,8 +5,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 namespace vt {
 
 namespace {
@@ -93,17 +91,6 @@ QString StopWords::detailsNotRead(qint64 notRead, qint64 selected)
 {
     return grouped(notRead) + QStringLiteral(" of ") + grouped(selected)
         + QStringLiteral(" selected items: details not read yet. Choose Rebuild.");
-}
-
-bool EmbedStall::Tracker::contains(const QString& root) const
-{
-    return std::any_of(stopped.cbegin(), stopped.cend(), [&](const auto& drive) { return drive.first == root; });
-}
-
-void EmbedStall::Tracker::add(const QString& root, const QString& name)
-{
-    if (!contains(root))
-        stopped.append({ root, name });
 }
 
 QString EmbedStall::listed(const QStringList& texts)

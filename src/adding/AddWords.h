@@ -34,13 +34,6 @@ namespace EmbedStall {
 // The failure message of a file left unwritten: this code and the drive's name.
 inline constexpr char code[] = "drive-stopped-responding:";
 
-// The drives that stopped responding during one embed run, by root.
-struct Tracker {
-    QList<std::pair<QString, QString>> stopped; // root, display name
-    bool contains(const QString& root) const;
-    void add(const QString& root, const QString& name);
-};
-
 // "a", "a and b", "a, b and c".
 QString listed(const QStringList& texts);
 // Counts of files are written plain.

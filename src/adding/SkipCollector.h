@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate/AccessRefusal.h"
 #include "metadata/AddPlan.h"
 
 #include <QList>
@@ -18,11 +19,7 @@ namespace vt {
 // folder walks and the main thread; every access takes the lock for one step.
 class SkipCollector {
 public:
-    struct Refused {
-        QString path;
-        std::optional<int> code;
-        bool operator==(const Refused&) const = default;
-    };
+    using Refused = AccessRefusal::Refused;
 
     SkipCollector() = default;
     // Starts with the loose files the preparation sorted out already.

@@ -14,6 +14,7 @@ namespace AccessRefusal {
 struct Refused {
     QString path;
     std::optional<int> code; // errno
+    bool operator==(const Refused&) const = default;
 };
 
 struct Sorted {

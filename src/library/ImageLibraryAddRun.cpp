@@ -388,8 +388,7 @@ void ImageLibrary::runReport(const std::shared_ptr<AddRun>& run, int sidecarsNow
     }
     outcome.sidecarsNowRead = sidecarsNowRead;
     outcome.leftOut = run->skips->left();
-    for (const SkipCollector::Refused& refused : run->skips->refusedFolders())
-        outcome.refusedFolders.append(AccessRefusal::Refused { refused.path, refused.code });
+    outcome.refusedFolders = run->skips->refusedFolders();
     outcome.cutOffFolders = run->skips->cutOff();
     const QStringList notTaken = run->skips->urls();
     QPointer<ImageLibrary> self(this);
