@@ -886,6 +886,13 @@ public:
     void keepUTCVideoDatesInUTC();
     // Camera facts of movies from the raw metadata keys the record keeps.
     void fillVideoDetailsFromStore();
+    // Drone pictures whose GPS-fix verdict was made by an older rule get it
+    // read again from their files, in the background. A file that cannot be
+    // read now is tried again on a later opening.
+    void rereadOldDJIGPSStatus();
+    // The time zone at each trusted GPS position that has none for the
+    // boundary map in use, looked up in the background.
+    void fillLocationZones();
     // ==== end of catalog record ====
 
     // ==== Holding an add ====

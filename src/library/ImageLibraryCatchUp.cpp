@@ -2,6 +2,8 @@
 
 #include "capture/CaptureDates.h"
 #include "capture/DateText.h"
+#include "capture/GPSFacts.h"
+#include "capture/GPSValidity.h"
 #include "capture/VideoDetails.h"
 #include "details/ItemFields.h"
 #include "details/MovieDetails.h"
@@ -11,6 +13,7 @@
 #include "metadata/ContentType.h"
 #include "platform/ImageSource.h"
 #include "platform/MainDelivery.h"
+#include "timezones/TimeZoneData.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -79,6 +82,53 @@ std::optional<CaptureDates> readDates(const DatesJob& job, const QTimeZone& zone
     return PictureDetails::captureDates(*source, job.path, std::nullopt);
 }
 
+struct GPSStatusJob {
+    QUuid id;
+    QString path;
+};
+
+using GPSStatusResult = QPair<QUuid, std::optional<GPSValidity::Verdict>>;
+
+bool isDronePictureOfOldRule(const ImageAsset& item)
+{
+    const ExtendedMetadata* record = item.extendedMetadata();
+    if (!record || record->gpsVerdictRule() || !record->latitude() || item.mediaKind() == MediaKind::video)
+        return false;
+    return record->make() && record->make()->contains(QLatin1String("DJI"), Qt::CaseInsensitive);
+}
+
+// None when the file cannot be read now.
+std::optional<GPSStatusResult> readGPSStatus(const GPSStatusJob& job)
+{
+    if (!reachable(job.path))
+        return std::nullopt;
+    const std::optional<ImageSource> source = ImageSource::open(job.path);
+    if (!source)
+        return std::nullopt;
+    const QVariant gps = source->properties.value(ImageSourceKeys::gps);
+    const std::optional<QVariantMap> dictionary
+        = gps.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(gps.toMap()) : std::nullopt;
+    return GPSStatusResult { job.id,
+        GPSValidity::verdict(dictionary, source->xmp ? &*source->xmp : nullptr) };
+}
+
+struct ZoneJob {
+    QUuid id;
+    double latitude = 0;
+    double longitude = 0;
+};
+
+using ZoneResult = QPair<QUuid, QString>;
+
+QHash<QUuid, qsizetype> indexOf(const ImageLibrary::Items& items)
+{
+    QHash<QUuid, qsizetype> index;
+    index.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        index.insert(items[i].id(), i);
+    return index;
+}
+
 } // namespace
 
 void ImageLibrary::upgradeCaptureDates()
@@ -108,10 +158,7 @@ void ImageLibrary::upgradeCaptureDates()
             if (!self)
                 return;
             Items items = self->assets.get();
-            QHash<QUuid, qsizetype> index;
-            index.reserve(items.size());
-            for (qsizetype i = 0; i < items.size(); ++i)
-                index.insert(items[i].id(), i);
+            const QHash<QUuid, qsizetype> index = indexOf(items);
             for (const auto& [id, dates] : results) {
                 const auto at = index.constFind(id);
                 if (at == index.constEnd() || !items[*at].extendedMetadata())
@@ -180,6 +227,96 @@ void ImageLibrary::fillVideoDetailsFromStore()
     }
     if (changed)
         assets.set(std::move(items));
+}
+
+void ImageLibrary::rereadOldDJIGPSStatus()
+{
+    observeDataChanges();
+    if (assets->isEmpty())
+        return;
+    QPointer<ImageLibrary> self(this);
+    // The jobs are chosen in the task, from this copy of the list.
+    QThreadPool::globalInstance()->start([self, items = assets.get()] {
+        QList<GPSStatusResult> results;
+        for (const ImageAsset& item : items) {
+            if (!isDronePictureOfOldRule(item))
+                continue;
+            if (std::optional<GPSStatusResult> result = readGPSStatus({ item.id(), item.path() }))
+                results << std::move(*result);
+        }
+        if (results.isEmpty())
+            return;
+        MainDelivery::post([self, results = std::move(results)] {
+            if (!self)
+                return;
+            Items items = self->assets.get();
+            const QHash<QUuid, qsizetype> index = indexOf(items);
+            for (const auto& [id, verdict] : results) {
+                const auto at = index.constFind(id);
+                if (at == index.constEnd() || !items[*at].extendedMetadata())
+                    continue;
+                items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+                    ExtendedMetadata& e = metadata->extendedMetadata.edit();
+                    e.setGpsFixInvalid(verdict ? std::optional<bool>(verdict->invalid) : std::nullopt);
+                    e.setGpsFixFlagSource(verdict ? verdict->source : std::nullopt);
+                    e.setGpsVerdictRule(2);
+                });
+            }
+            self->assets.set(std::move(items));
+        });
+    });
+}
+
+void ImageLibrary::fillLocationZones()
+{
+    observeDataChanges();
+    TimeZoneData& data = TimeZoneData::shared();
+    data.loadIfNeeded();
+    const std::optional<TimeZoneData::MapInfo> map = data.mapInfo();
+    if (!map)
+        return;
+    QList<ZoneJob> jobs;
+    for (const ImageAsset& item : assets.get()) {
+        const ExtendedMetadata* record = item.extendedMetadata();
+        if (!record || !GPSFacts::gpsPositionValid(*record) || record->locationZoneMap() == map->version)
+            continue;
+        jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
+    }
+    if (jobs.isEmpty())
+        return;
+    QPointer<ImageLibrary> self(this);
+    QThreadPool::globalInstance()->start([self, version = map->version, jobs = std::move(jobs)] {
+        TimeZoneData& data = TimeZoneData::shared();
+        QList<ZoneResult> results;
+        results.reserve(jobs.size());
+        for (const ZoneJob& job : jobs)
+            results << ZoneResult { job.id, data.zone(job.latitude, job.longitude).value_or(QString()) };
+        MainDelivery::post([self, version, results = std::move(results)] {
+            if (!self)
+                return;
+            // Zones of a map no longer in use are not kept; a later run looks
+            // them up in the map of then.
+            const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+            if (!now || now->version != version)
+                return;
+            Items items = self->assets.get();
+            const QHash<QUuid, qsizetype> index = indexOf(items);
+            bool changed = false;
+            for (const auto& [id, zone] : results) {
+                const auto at = index.constFind(id);
+                if (at == index.constEnd() || !items[*at].extendedMetadata())
+                    continue;
+                items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+                    ExtendedMetadata& e = metadata->extendedMetadata.edit();
+                    e.setLocationZone(zone);
+                    e.setLocationZoneMap(version);
+                });
+                changed = true;
+            }
+            if (changed)
+                self->assets.set(std::move(items));
+        });
+    });
 }
 
 } // namespace vt

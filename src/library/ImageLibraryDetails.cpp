@@ -81,6 +81,8 @@ void ImageLibrary::installDetailsPasses()
     passes.upgradeCaptureDates = [](ImageLibrary& library) { library.upgradeCaptureDates(); };
     passes.keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
     passes.fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
+    passes.rereadOldDJIGPSStatus = [](ImageLibrary& library) { library.rereadOldDJIGPSStatus(); };
+    hooks().fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
 }
 
 bool ImageLibrary::detailsEligible(const ImageAsset& asset, const IDSet& queued) const

@@ -4,12 +4,16 @@
 #include "capture/CaptureDates.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
+#include "timezones/TimeZoneData.h"
+#include "timezones/TimeZoneDataFixtures.h"
+#include "timezones/TimeZoneMap.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -67,6 +71,40 @@ protected:
         return path;
     }
 
+    // Waits until every background task has posted and its posts are handled.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // Writes tags into a file with exiftool; false when exiftool is missing.
+    bool tag(const QString& path, const QStringList& assignments)
+    {
+        const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+        if (exiftool.isEmpty())
+            return false;
+        QProcess tool;
+        tool.start(exiftool,
+            QStringList { QStringLiteral("-q"), QStringLiteral("-overwrite_original") } << assignments
+                                                                                        << path);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return true;
+    }
+
+    // Puts a boundary map in use whose only zone is a square around Paris.
+    static void useParisMap(const QString& version)
+    {
+        static const QByteArray bytes = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
+        TimeZoneData& data = TimeZoneData::shared();
+        data.loadIfNeeded();
+        data.use(TimeZoneMap::fromData(bytes),
+            { version, QStringLiteral("2024-01-01"), QStringLiteral("test"),
+                TimeZoneData::MapSource::builtIn });
+    }
+
     test::TempFolder m_folder;
 
 private:
@@ -107,15 +145,18 @@ TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
 TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
 {
     ImageLibrary library;
-    const ImageAsset movie = test::readItem(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal);
-    const ImageAsset marked = test::readItem(m_folder.file("marked.mov"), MediaKind::video, [](ExtendedMetadata& e) {
-        utcMovieStoredAsLocal(e);
-        e.setCaptureClockIsUTC(true);
-    });
-    const ImageAsset noZone = test::readItem(m_folder.file("nozone.mov"), MediaKind::video, [](ExtendedMetadata& e) {
-        utcMovieStoredAsLocal(e);
-        e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
-    });
+    const ImageAsset movie
+        = test::readItem(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal);
+    const ImageAsset marked
+        = test::readItem(m_folder.file("marked.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+              utcMovieStoredAsLocal(e);
+              e.setCaptureClockIsUTC(true);
+          });
+    const ImageAsset noZone
+        = test::readItem(m_folder.file("nozone.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+              utcMovieStoredAsLocal(e);
+              e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
+          });
     library.assets.set({ movie, marked, noZone });
     const quint64 before = library.assets.revision();
     library.keepUTCVideoDatesInUTC();
@@ -158,9 +199,10 @@ TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
     const ImageAsset placed = test::readItem(m_folder.file("placed.mov"), MediaKind::video,
         withKeys([](ExtendedMetadata& e) { e.setLatitude(1.5); }));
     const ImageAsset picture = test::readItem(m_folder.file("still.jpg"), MediaKind::image, withKeys({}));
-    const ImageAsset bare = test::readItem(m_folder.file("bare.mov"), MediaKind::video, [](ExtendedMetadata& e) {
-        e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
-    });
+    const ImageAsset bare
+        = test::readItem(m_folder.file("bare.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+              e.setRawDates(texts({ { "QuickTime:CreateDate", "2023-05-06T07:08:09Z" } }));
+          });
     library.assets.set({ plain, modelled, placed, picture, bare });
     const quint64 before = library.assets.revision();
     library.fillVideoDetailsFromStore();
@@ -329,6 +371,182 @@ TEST_F(LibraryCatchUpTest, ResultsGoToTheItemsOfTheMomentTheyArrive)
     EXPECT_EQ(e->title(), QStringLiteral("read meanwhile"));
     EXPECT_EQ(e->captureDatesVersion(), 1);
     EXPECT_TRUE(e->captureClock());
+}
+
+auto drone(const std::function<void(ExtendedMetadata&)>& more = {})
+{
+    return [more](ExtendedMetadata& e) {
+        e.setMake(QStringLiteral("dji"));
+        e.setModel(QStringLiteral("FC3170"));
+        e.setLatitude(46.5);
+        e.setLongitude(7.5);
+        if (more)
+            more(e);
+    };
+}
+
+TEST_F(LibraryCatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgain)
+{
+    const QString voidFix = jpeg(QStringLiteral("void.jpg"));
+    if (!tag(voidFix,
+            { QStringLiteral("-Make=DJI"), QStringLiteral("-GPSLatitude=46.5"),
+                QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=7.5"),
+                QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-GPSStatus#=V") }))
+        GTEST_SKIP() << "exiftool is not installed";
+    const QString noStatus = jpeg(QStringLiteral("nostatus.jpg"));
+    ASSERT_TRUE(tag(noStatus, { QStringLiteral("-Make=DJI"), QStringLiteral("-GPSLatitude=46.5") }));
+
+    auto staleValid = drone([](ExtendedMetadata& e) { e.setGpsFixInvalid(false); });
+    auto staleInvalid = drone([](ExtendedMetadata& e) {
+        e.setGpsFixInvalid(true);
+        e.setGpsFixFlagSource(QStringLiteral("old rule"));
+    });
+    ImageLibrary library;
+    const ImageAsset flagged = test::readItem(voidFix, MediaKind::image, staleValid);
+    const ImageAsset cleared = test::readItem(noStatus, MediaKind::image, staleInvalid);
+    // Each of these would change if it were read: the file says the fix is void.
+    const ImageAsset otherMake = test::readItem(voidFix, MediaKind::image, [&](ExtendedMetadata& e) {
+        staleValid(e);
+        e.setMake(QStringLiteral("Canon"));
+    });
+    const ImageAsset noMake = test::readItem(voidFix, MediaKind::image, [&](ExtendedMetadata& e) {
+        staleValid(e);
+        e.setMake(std::nullopt);
+    });
+    const ImageAsset movie = test::readItem(voidFix, MediaKind::video, staleValid);
+    const ImageAsset noLatitude = test::readItem(voidFix, MediaKind::image, [&](ExtendedMetadata& e) {
+        staleValid(e);
+        e.setLatitude(std::nullopt);
+    });
+    const ImageAsset current = test::readItem(voidFix, MediaKind::image, [&](ExtendedMetadata& e) {
+        staleValid(e);
+        e.setGpsVerdictRule(2);
+    });
+    const QList<ImageAsset> untouched { otherMake, noMake, movie, noLatitude, current };
+    library.assets.set(QList<ImageAsset> { flagged, cleared } + untouched);
+    const quint64 before = library.assets.revision();
+    library.rereadOldDJIGPSStatus();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+    settle();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+
+    const ImageAsset& read = test::itemOf(library, flagged.id());
+    EXPECT_EQ(read.extendedMetadata()->gpsFixInvalid(), true);
+    EXPECT_EQ(read.extendedMetadata()->gpsFixFlagSource(), QStringLiteral("GPSStatus V"));
+    EXPECT_EQ(read.extendedMetadata()->gpsVerdictRule(), 2);
+    EXPECT_NE(read.metadataStamp(), flagged.metadataStamp());
+    const ExtendedMetadata* e = test::itemOf(library, cleared.id()).extendedMetadata();
+    EXPECT_FALSE(e->gpsFixInvalid());
+    EXPECT_FALSE(e->gpsFixFlagSource());
+    EXPECT_EQ(e->gpsVerdictRule(), 2);
+    for (const ImageAsset& kept : untouched)
+        EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept));
+}
+
+TEST_F(LibraryCatchUpTest, ADronePictureThatCannotBeReadKeepsTheOlderRule)
+{
+    const QString away = jpeg(QStringLiteral("away.jpg"));
+    ImageLibrary::detailsSeams().driveKnownUnreachable = [away](const QString& path) { return path == away; };
+    auto stale = drone([](ExtendedMetadata& e) { e.setGpsFixInvalid(true); });
+    ImageLibrary library;
+    const ImageAsset gone = test::readItem(m_folder.file("gone.jpg"), MediaKind::image, stale);
+    const ImageAsset onDrive = test::readItem(away, MediaKind::image, stale);
+    library.assets.set({ gone, onDrive });
+    const quint64 before = library.assets.revision();
+    library.rereadOldDJIGPSStatus();
+    settle();
+    EXPECT_EQ(library.assets.revision(), before);
+    for (const ImageAsset& kept : { gone, onDrive })
+        EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept)) << kept.path().toStdString();
+
+    // Reachable again: the next opening reads it.
+    ImageLibrary::detailsSeams().driveKnownUnreachable = {};
+    library.rereadOldDJIGPSStatus();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+    const ExtendedMetadata* e = test::itemOf(library, onDrive.id()).extendedMetadata();
+    EXPECT_EQ(e->gpsVerdictRule(), 2);
+    EXPECT_FALSE(e->gpsFixInvalid());
+    EXPECT_FALSE(test::itemOf(library, gone.id()).extendedMetadata()->gpsVerdictRule());
+}
+
+auto placedAt(double latitude, double longitude, const std::function<void(ExtendedMetadata&)>& more = {})
+{
+    return [=](ExtendedMetadata& e) {
+        e.setLatitude(latitude);
+        e.setLongitude(longitude);
+        if (more)
+            more(e);
+    };
+}
+
+TEST_F(LibraryCatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    const ImageAsset paris
+        = test::readItem(m_folder.file("paris.jpg"), MediaKind::image, placedAt(48.8566, 2.3522));
+    const ImageAsset oldMap = test::readItem(
+        m_folder.file("old.jpg"), MediaKind::image, placedAt(48.8566, 2.3522, [](ExtendedMetadata& e) {
+            e.setLocationZone(QStringLiteral("Europe/Berlin"));
+            e.setLocationZoneMap(QStringLiteral("map-0"));
+        }));
+    const ImageAsset sea = test::readItem(m_folder.file("sea.jpg"), MediaKind::image, placedAt(40.0, -30.0));
+    const ImageAsset done = test::readItem(
+        m_folder.file("done.jpg"), MediaKind::image, placedAt(48.8566, 2.3522, [](ExtendedMetadata& e) {
+            e.setLocationZone(QStringLiteral("Europe/Berlin"));
+            e.setLocationZoneMap(QStringLiteral("map-1"));
+        }));
+    const ImageAsset untrusted = test::readItem(m_folder.file("untrusted.jpg"), MediaKind::image,
+        placedAt(
+            48.8566, 2.3522, [](ExtendedMetadata& e) { e.setGpsTrustChoice(QStringLiteral("dontTrust")); }));
+    const ImageAsset nullIsland = test::readItem(m_folder.file("zero.jpg"), MediaKind::image, placedAt(0, 0));
+    const ImageAsset unplaced = test::readItem(m_folder.file("none.jpg"), MediaKind::image);
+    library.assets.set({ paris, oldMap, sea, done, untrusted, nullIsland, unplaced });
+    const quint64 before = library.assets.revision();
+    library.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+    settle();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+
+    for (const ImageAsset& filled : { paris, oldMap }) {
+        const ImageAsset& now = test::itemOf(library, filled.id());
+        EXPECT_EQ(now.extendedMetadata()->locationZone(), QStringLiteral("Europe/Paris"));
+        EXPECT_EQ(now.extendedMetadata()->locationZoneMap(), QStringLiteral("map-1"));
+        EXPECT_NE(now.metadataStamp(), filled.metadataStamp());
+    }
+    // No zone there: the empty text, so the position is not looked up again for this map.
+    const ExtendedMetadata* e = test::itemOf(library, sea.id()).extendedMetadata();
+    EXPECT_EQ(e->locationZone(), QString());
+    EXPECT_EQ(e->locationZoneMap(), QStringLiteral("map-1"));
+    for (const ImageAsset& kept : { done, untrusted, nullIsland, unplaced })
+        EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept)) << kept.path().toStdString();
+
+    // Everything counting has a zone for this map: no second run.
+    library.fillLocationZones();
+    settle();
+    EXPECT_EQ(library.assets.revision() - before, 1u);
+}
+
+TEST_F(LibraryCatchUpTest, ZonesLookedUpInAMapThatWasReplacedMeanwhileAreDropped)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    const ImageAsset paris
+        = test::readItem(m_folder.file("paris.jpg"), MediaKind::image, placedAt(48.8566, 2.3522));
+    library.assets.set({ paris });
+    const quint64 before = library.assets.revision();
+    library.fillLocationZones();
+    // The results come back through the event loop, so the new map is in use first.
+    useParisMap(QStringLiteral("map-2"));
+    settle();
+    EXPECT_EQ(library.assets.revision(), before);
+    EXPECT_TRUE(test::itemOf(library, paris.id()).sharesValueWith(paris));
+
+    library.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+    const ExtendedMetadata* e = test::itemOf(library, paris.id()).extendedMetadata();
+    EXPECT_EQ(e->locationZone(), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(e->locationZoneMap(), QStringLiteral("map-2"));
 }
 
 } // namespace
