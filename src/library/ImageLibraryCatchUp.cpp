@@ -14,6 +14,7 @@
 #include "platform/ImageSource.h"
 #include "platform/MainDelivery.h"
 #include "timezones/TimeZoneData.h"
+#include "timezones/TimeZoneMap.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -270,10 +271,11 @@ void ImageLibrary::rereadOldDJIGPSStatus()
 void ImageLibrary::fillLocationZones()
 {
     observeDataChanges();
-    TimeZoneData& data = TimeZoneData::shared();
-    data.loadIfNeeded();
-    const std::optional<TimeZoneData::MapInfo> map = data.mapInfo();
-    if (!map)
+    // The worker holds the map itself, never the shared zone data, which may
+    // be gone when the process ends before the lookups do.
+    const TimeZoneData::InUse inUse = TimeZoneData::shared().inUse();
+    const std::optional<TimeZoneData::MapInfo> map = inUse.mapInfo;
+    if (!map || !inUse.map)
         return;
     QList<ZoneJob> jobs;
     for (const ImageAsset& item : assets.get()) {
@@ -285,12 +287,12 @@ void ImageLibrary::fillLocationZones()
     if (jobs.isEmpty())
         return;
     QPointer<ImageLibrary> self(this);
-    QThreadPool::globalInstance()->start([self, version = map->version, jobs = std::move(jobs)] {
-        TimeZoneData& data = TimeZoneData::shared();
+    QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
+                                             jobs = std::move(jobs)] {
         QList<ZoneResult> results;
         results.reserve(jobs.size());
         for (const ZoneJob& job : jobs)
-            results << ZoneResult { job.id, data.zone(job.latitude, job.longitude).value_or(QString()) };
+            results << ZoneResult { job.id, zones->zone(job.latitude, job.longitude).value_or(QString()) };
         MainDelivery::post([self, version, results = std::move(results)] {
             if (!self)
                 return;

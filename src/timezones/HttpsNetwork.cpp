@@ -1,5 +1,6 @@
 #include "timezones/HttpsNetwork.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <mutex>
 
 namespace vt {
 namespace {
@@ -19,6 +21,46 @@ namespace {
 bool isHttps(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// Requests under way, so that the application's end can stop them: it waits
+// for its worker threads, and a request may take minutes to give up.
+struct Running {
+    std::mutex lock;
+    bool ended = false;
+    bool routineAdded = false;
+};
+
+Running& running()
+{
+    static Running* const state = new Running;
+    return *state;
+}
+
+void stopAllRequests()
+{
+    Running& state = running();
+    std::lock_guard guard(state.lock);
+    state.ended = true;
+}
+
+bool applicationEnded()
+{
+    Running& state = running();
+    std::lock_guard guard(state.lock);
+    return state.ended;
+}
+
+// Whether the request may run; false once the application is ending.
+bool enrol()
+{
+    Running& state = running();
+    std::lock_guard guard(state.lock);
+    if (!state.routineAdded) {
+        state.routineAdded = true;
+        qAddPostRoutine(stopAllRequests);
+    }
+    return !state.ended;
 }
 
 // One request from start to end in a local event loop. Redirects are followed
@@ -75,6 +117,16 @@ public:
         }
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(resourceTimeoutMs, &loop, [reply] { reply->abort(); });
+        if (!enrol())
+            reply->abort();
+        // The loop looks for the application's end itself: its thread may no
+        // longer take posted calls by then.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, reply, [reply] {
+            if (applicationEnded())
+                reply->abort();
+        });
+        watch.start(200);
         if (!reply->isFinished())
             loop.exec();
         return reply;
@@ -104,7 +156,7 @@ bool usable(QNetworkReply* reply, bool refused)
 
 TimeZoneUpdates::Answer HttpsNetwork::get(const QUrl& url, const QMap<QByteArray, QByteArray>& headers) const
 {
-    if (!isHttps(url))
+    if (!isHttps(url) || !enrol())
         return {};
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);
@@ -123,7 +175,7 @@ TimeZoneUpdates::Answer HttpsNetwork::get(const QUrl& url, const QMap<QByteArray
 
 bool HttpsNetwork::download(const QUrl& url, const QString& file) const
 {
-    if (!isHttps(url))
+    if (!isHttps(url) || !enrol())
         return false;
     const QString partial
         = file + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -1,9 +1,9 @@
 #include "app/ui/AppDelegate.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/OpenCatalogsList.h"
 #include "app/ui/CatalogDocumentController.h"
 #include "app/ui/CatalogWindow.h"
 #include "app/ui/ClosePrompts.h"
-#include "app/FullDiskAccessGate.h"
-#include "app/OpenCatalogsList.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
 #include "catalog/Catalog.h"
@@ -55,6 +55,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
+        delegate->hooks().startTimeZoneChecks = {};
         delegate->applicationWillFinishLaunching();
         controller().recentStore = &settings;
         controller().presentOpenError = [](const DocumentError&) {};

@@ -62,6 +62,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
+        delegate->hooks().startTimeZoneChecks = {};
     }
 
     void TearDown() override

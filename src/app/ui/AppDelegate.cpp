@@ -205,6 +205,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
         };
     };
     m_hooks.quit = [] { QuitGate::quit(); };
+    m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
 }
 
 void AppDelegate::installReopenList()
@@ -386,7 +387,8 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     ClickToFocus::install();
     StatusMessageClearing::install();
-    TimeZoneAlerts::start();
+    if (m_hooks.startTimeZoneChecks)
+        m_hooks.startTimeZoneChecks();
 
     QPointer<AppDelegate> self(this);
     QTimer::singleShot(1000, this, [self] {

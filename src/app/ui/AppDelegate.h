@@ -65,6 +65,9 @@ public:
         // The whole road of a request to quit (the quit questions); unset, the
         // catalogs close without questions and the application ends.
         std::function<void()> quit;
+        // The daily time-zone checks and their alerts (tests leave them out:
+        // they reach the network).
+        std::function<void()> startTimeZoneChecks;
     };
 
     explicit AppDelegate(Environment environment = Environment::system(), QObject* parent = nullptr);
