@@ -1,0 +1,167 @@
+#include "capture/CaptureDates.h"
+#include "catalog/Catalog.h"
+#include "catalog/Plistlib.h"
+#include "library/ImageLibrary.h"
+#include "support/TestSupport.h"
+#include "timezones/TimeZoneData.h"
+#include "timezones/TimeZoneDataFixtures.h"
+#include "timezones/TimeZoneMap.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// A catalog saved by an older version, written by another program: a picture
+// whose capture dates predate the versioned reader, a movie whose UTC clock
+// was kept as a local wall clock, a trusted position without a zone, and a
+// drone picture whose GPS verdict came from the older rule.
+const char* const kOldCatalog = R"PY(
+import datetime, os, plistlib, sys
+package, folder = sys.argv[1], sys.argv[2]
+os.makedirs(package, exist_ok=True)
+def tile(uid, name, ext, kind=None):
+    for k in ('keywords', 'creator', 'people', 'supplementalCategories', 'scenes', 'subjectCodes'):
+        ext.setdefault(k, [])
+    t = {'id': uid, 'path': os.path.join(folder, name),
+         'metadata': {'sizeBytes': os.path.getsize(os.path.join(folder, name))
+                                   if os.path.exists(os.path.join(folder, name)) else 10,
+                      'typeDescription': 'file', 'pixelWidth': 16, 'pixelHeight': 16,
+                      'extendedMetadata': ext}}
+    if kind:
+        t['mediaKind'] = kind
+    return t
+tiles = [
+    tile('11111111-1111-4111-8111-111111111111', 'dated.jpg',
+         {'captureDate': datetime.datetime(2021, 3, 4, 4, 6, 7), 'captureClock': '2021:03:04 04:06:07'}),
+    tile('22222222-2222-4222-8222-222222222222', 'clip.mov',
+         {'captureClock': '2023:05:06 09:08:09', 'captureOffset': '+02:00',
+          'captureSource': 'QuickTime CreateDate (UTC)', 'captureDatesVersion': 1,
+          'rawDates': {'QuickTime:CreateDate': '2023-05-06T07:08:09Z', 'VT:ZoneWhenRead': 'Europe/Paris'}},
+         'video'),
+    tile('33333333-3333-4333-8333-333333333333', 'paris.jpg',
+         {'latitude': 48.8566, 'longitude': 2.3522, 'captureDatesVersion': 1}),
+    tile('44444444-4444-4444-8444-444444444444', 'drone.jpg',
+         {'latitude': 46.5, 'longitude': 7.5, 'make': 'DJI', 'gpsFixInvalid': False,
+          'captureDatesVersion': 1}),
+]
+catalog = {'schemaVersion': 10, 'formatVersion': 1, 'accessRoots': [], 'tiles': tiles,
+           'sortFieldRaw': 'name', 'sortAscending': True, 'viewModeRaw': 'grid'}
+with open(os.path.join(package, 'catalog.plist'), 'wb') as f:
+    f.write(plistlib.dumps(catalog, fmt=plistlib.FMT_BINARY))
+)PY";
+
+class OldCatalogCatchUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedPasses = ImageLibrary::openingPasses();
+        m_savedZoneFill = ImageLibrary::hooks().fillLocationZones;
+    }
+    void TearDown() override
+    {
+        ImageLibrary::openingPasses() = m_savedPasses;
+        ImageLibrary::hooks().fillLocationZones = m_savedZoneFill;
+    }
+
+    QString picture(const QString& name, const QStringList& tags)
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        const QString path = m_folder.file(name);
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        QProcess tool;
+        tool.start(m_exiftool,
+            QStringList { QStringLiteral("-q"), QStringLiteral("-overwrite_original") } << tags << path);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return path;
+    }
+
+    static const ExtendedMetadata* record(const Catalog& catalog, const char* id)
+    {
+        for (const ImageAsset& item : catalog.library().assets.get())
+            if (item.id() == QUuid::fromString(QLatin1String(id)))
+                return item.extendedMetadata();
+        return nullptr;
+    }
+
+    test::TempFolder m_folder;
+    QString m_exiftool = test::findTool(QStringLiteral("exiftool"));
+
+private:
+    ImageLibrary::OpeningPasses m_savedPasses;
+    std::function<void(ImageLibrary&)> m_savedZoneFill;
+};
+
+TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)
+{
+    if (m_exiftool.isEmpty() || test::findTool(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "exiftool or python3 is not installed";
+    picture(QStringLiteral("dated.jpg"),
+        { QStringLiteral("-DateTimeOriginal=2021:03:04 05:06:07"),
+            QStringLiteral("-OffsetTimeOriginal=+01:00") });
+    picture(QStringLiteral("paris.jpg"), {});
+    picture(QStringLiteral("drone.jpg"),
+        { QStringLiteral("-Make=DJI"), QStringLiteral("-GPSLatitude=46.5"),
+            QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=7.5"),
+            QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-GPSStatus#=V") });
+    const QString package = m_folder.file(QStringLiteral("Old.vantorelle"));
+    test::runPython(QString::fromLatin1(kOldCatalog), { package, m_folder.path() });
+
+    static const QByteArray map = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
+    TimeZoneData& zones = TimeZoneData::shared();
+    zones.loadIfNeeded();
+    zones.use(TimeZoneMap::fromData(map),
+        { QStringLiteral("map-7"), QStringLiteral("2024-01-01"), QStringLiteral("test"),
+            TimeZoneData::MapSource::builtIn });
+    ImageLibrary::installDetailsPasses();
+
+    const Catalog::Preread preread = Catalog::preread(package);
+    ASSERT_TRUE(preread.wrapper);
+    auto catalog = Catalog::openPreread(preread, std::nullopt);
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(catalog->library().assets->size(), 4);
+
+    auto caughtUp = [&] {
+        const ExtendedMetadata* dated = record(*catalog, "11111111-1111-4111-8111-111111111111");
+        const ExtendedMetadata* paris = record(*catalog, "33333333-3333-4333-8333-333333333333");
+        const ExtendedMetadata* drone = record(*catalog, "44444444-4444-4444-8444-444444444444");
+        return dated && dated->captureDatesVersion() && paris && paris->locationZoneMap() && drone
+            && drone->gpsVerdictRule();
+    };
+    ASSERT_TRUE(test::waitUntil(caughtUp));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    const ExtendedMetadata* dated = record(*catalog, "11111111-1111-4111-8111-111111111111");
+    EXPECT_GE(dated->captureDatesVersion().value_or(0), 1);
+    // Read again from the file: its own clock and offset, no longer the
+    // stored clock of the older reader.
+    EXPECT_EQ(dated->captureClock(), QStringLiteral("2021:03:04 05:06:07"));
+    EXPECT_EQ(dated->captureOffset(), QStringLiteral("+01:00"));
+    EXPECT_EQ(dated->captureSource(), CaptureDates::kExifOriginal);
+
+    const ExtendedMetadata* movie = record(*catalog, "22222222-2222-4222-8222-222222222222");
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->captureClock(), QStringLiteral("2023:05:06 07:08:09"));
+    EXPECT_EQ(movie->captureClockIsUTC(), true);
+    EXPECT_FALSE(movie->captureOffset());
+
+    const ExtendedMetadata* paris = record(*catalog, "33333333-3333-4333-8333-333333333333");
+    EXPECT_EQ(paris->locationZone(), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(paris->locationZoneMap(), QStringLiteral("map-7"));
+
+    const ExtendedMetadata* drone = record(*catalog, "44444444-4444-4444-8444-444444444444");
+    EXPECT_EQ(drone->gpsVerdictRule(), 2);
+    EXPECT_EQ(drone->gpsFixInvalid(), true);
+    EXPECT_EQ(drone->gpsFixFlagSource(), QStringLiteral("GPSStatus V"));
+}
+
+} // namespace
+} // namespace vt
