@@ -1,5 +1,7 @@
 #pragma once
 
+#include "embed/ShownPlace.h"
+#include "library/ImageAsset.h"
 #include "library/MetaField.h"
 #include "metadata/MediaKind.h"
 
@@ -16,8 +18,8 @@
 
 namespace vt {
 
-class ImageAsset;
 class ImageLibrary;
+struct EditSnapshot;
 
 // How a row of the info pane is drawn.
 enum class FieldStyle {
@@ -145,6 +147,21 @@ std::optional<InfoSwatch> resolveSwatch(
     const InfoField& field, const SelectedItems& selected, const ImageLibrary& library);
 // No selected item has trusted GPS; false for an empty selection.
 bool allGPSUntrusted(const SelectedItems& selected);
+// The value every selected item shares for an editor row (caption, text,
+// list or Location Shown), unsaved edits first; mixed when any differs.
+struct CommonValue {
+    QString text;
+    QStringList list;
+    QList<ShownPlace> places;
+    bool mixed = false;
+};
+CommonValue commonValue(const InfoField& field, const SelectedItems& selected, const EditSnapshot& edits);
+// The rating every selected item shows (unsaved first, else the file's); none
+// when they differ or no item is selected.
+std::optional<qint64> commonRating(const SelectedItems& selected, const ImageLibrary& library);
+// One selected item whose Location Shown is pending and cannot be written safely.
+bool showRefusalNote(const SelectedItems& selected, const ImageLibrary& library);
+
 // Counted up whenever a drive's name becomes known; part of the remembered key.
 qint64& volumeNameGeneration();
 
