@@ -89,7 +89,8 @@ bool showRefusalNote(const SelectedItems& selected, const ImageLibrary& library)
     if (!pending.contains(MetaField::locationShown))
         return false;
     const ExtendedMetadata* ext = item.extendedMetadata();
-    return (ext && ext->locationShownUnsafe().value_or(false)) || library.locationShownRefusedIDs->contains(item.id());
+    return (ext && ext->locationShownUnsafe().value_or(false))
+        || library.locationShownRefusedIDs->contains(item.id());
 }
 
 } // namespace vt::InfoPaneModel

@@ -18,7 +18,7 @@ SelectedItems::SelectedItems(QList<ImageAsset> list)
 {
     size_t seed = ::qHash(qint64(items.size()), size_t(0x9e3779b9));
     for (const ImageAsset& item : items)
-        seed = qHash(item.id(), seed);
+        seed = qHashMulti(seed, item.id());
     stamp = qint64(seed);
 }
 

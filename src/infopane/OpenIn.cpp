@@ -305,11 +305,12 @@ QList<QStringList> commands(const QString& app, const QStringList& paths)
                 out += files;
             } else if (arg == QLatin1String("%U")) {
                 for (const QString& f : files)
-                    out.append(QUrl::fromLocalFile(f).toString());
+                    out.append(QUrl::fromLocalFile(f).toString(QUrl::FullyEncoded));
             } else if (arg == QLatin1String("%f") || arg == QLatin1String("%u")) {
                 if (!files.isEmpty())
-                    out.append(arg == QLatin1String("%u") ? QUrl::fromLocalFile(files.first()).toString()
-                                                          : files.first());
+                    out.append(arg == QLatin1String("%u")
+                            ? QUrl::fromLocalFile(files.first()).toString(QUrl::FullyEncoded)
+                            : files.first());
             } else if (arg == QLatin1String("%i") || arg == QLatin1String("%c")
                 || arg == QLatin1String("%k")) {
                 // Icon, name and location codes are left out.

@@ -23,9 +23,11 @@ QString identityOf(const InfoField& field, const QString& key)
     case FieldStyle::captionEdit:
         return key;
     case FieldStyle::textEdit:
-        return key + QLatin1Char('|') + (field.editField ? MetaFields::rawValue(*field.editField) : QString());
+        return key + QLatin1Char('|')
+            + (field.editField ? MetaFields::rawValue(*field.editField) : QString());
     case FieldStyle::listEdit:
-        return key + QStringLiteral("|list|") + (field.editField ? MetaFields::rawValue(*field.editField) : QString());
+        return key + QStringLiteral("|list|")
+            + (field.editField ? MetaFields::rawValue(*field.editField) : QString());
     case FieldStyle::placesEdit:
         return key + QStringLiteral("|places");
     default:
@@ -52,8 +54,8 @@ QLabel* mixedLabel(QWidget* parent)
 
 } // namespace
 
-BandView::BandView(const InfoBand& band, const QColor& colour, const BandInputs& inputs, ImageLibrary& library,
-    const EditorFactory& editors, QWidget* parent)
+BandView::BandView(const InfoBand& band, const QColor& colour, const BandInputs& inputs,
+    ImageLibrary& library, const EditorFactory& editors, QWidget* parent)
     : QWidget(parent)
     , m_inputs(inputs)
     , m_library(library)
@@ -121,8 +123,9 @@ QWidget* BandView::row(const InfoField& field)
         layout->setSpacing(6);
         auto* square = new QFrame(value);
         square->setFixedSize(12, 12);
-        square->setStyleSheet(QStringLiteral("background: %1; border: 1px solid rgba(255,255,255,64); border-radius: 2px;")
-                                  .arg(swatch->colour.name()));
+        square->setStyleSheet(
+            QStringLiteral("background: %1; border: 1px solid rgba(255,255,255,64); border-radius: 2px;")
+                .arg(swatch->colour.name()));
         layout->addWidget(square);
         layout->addWidget(PaneText::value(swatch->text), 1);
         return labelled(field.label, value);
@@ -136,8 +139,8 @@ QWidget* BandView::row(const InfoField& field)
         auto* scroll = new QScrollArea(block);
         scroll->setMaximumHeight(150);
         scroll->setWidgetResizable(true);
-        scroll->setWidget(PaneText::value(InfoPaneModel::resolve(field, selected, m_library, m_inputs.selectionKey,
-            m_inputs.unitsGeneration)));
+        scroll->setWidget(PaneText::value(InfoPaneModel::resolve(
+            field, selected, m_library, m_inputs.selectionKey, m_inputs.unitsGeneration)));
         layout->addWidget(scroll);
         return block;
     }
@@ -193,7 +196,8 @@ QWidget* BandView::editorRow(const InfoField& field)
     if ((field.style == FieldStyle::textEdit || field.style == FieldStyle::listEdit) && !field.editField)
         return nullptr;
     const InfoPaneModel::CommonValue common = InfoPaneModel::commonValue(field, selected, m_inputs.edits);
-    const bool refusal = field.style == FieldStyle::placesEdit && InfoPaneModel::showRefusalNote(selected, m_library);
+    const bool refusal
+        = field.style == FieldStyle::placesEdit && InfoPaneModel::showRefusalNote(selected, m_library);
     if (m_editors) {
         const EditorRequest request { field, common, m_inputs, m_library,
             identityOf(field, m_inputs.selectionKey), refusal };
@@ -203,8 +207,7 @@ QWidget* BandView::editorRow(const InfoField& field)
     // Read-only until the editors are installed: the value the selection shares.
     QWidget* value = nullptr;
     switch (field.style) {
-    case FieldStyle::ratingEdit:
-    {
+    case FieldStyle::ratingEdit: {
         bool mixed = false;
         for (qsizetype i = 1; i < selected.size() && !mixed; ++i)
             mixed = m_library.effectiveRating(selected[i]) != m_library.effectiveRating(selected[0]);

@@ -69,7 +69,8 @@ DateBlockView::DateBlockView(const QString& label, const DateBlockContent& conte
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
         mark->setPalette(palette);
         flagLayout->addWidget(mark, 0, Qt::AlignTop);
-        flagLayout->addWidget(PaneText::caption(QStringLiteral("Time zone data may be out of date"), flag), 1);
+        flagLayout->addWidget(
+            PaneText::caption(QStringLiteral("Time zone data may be out of date"), flag), 1);
         layout->addWidget(flag);
     }
     for (const auto& note : { m_content.farNote, m_content.seaNote }) {

@@ -109,10 +109,11 @@ InfoPane::InfoPane(ImageLibrary& library, QWidget* parent)
     connect(m_collapse, &QToolButton::clicked, this, &InfoPane::collapse);
     m_changes = m_library.objectWillChange.add([this] { scheduleRefresh(); });
     connect(&m_library, &ImageLibrary::outsideDataChanged, this, &InfoPane::scheduleRefresh);
-    m_unitsObserver = NotificationCenter::shared().observe(UnitsPrefs::kChanged, this, [this](const Notification&) {
-        ++m_unitsGeneration;
-        scheduleRefresh();
-    });
+    m_unitsObserver
+        = NotificationCenter::shared().observe(UnitsPrefs::kChanged, this, [this](const Notification&) {
+              ++m_unitsGeneration;
+              scheduleRefresh();
+          });
     refreshNow();
 }
 
@@ -163,8 +164,8 @@ void InfoPane::rebuildHeader(const QList<ImageAsset>& items)
     const std::optional<QString> title = InfoPaneTitle::text(names);
     m_title->setText(title.value_or(QString()));
     m_title->setToolTip(title.value_or(QString()));
-    m_title->setAccessibleName(items.size() == 1 && title ? QStringLiteral("File name: ") + *title
-                                                          : title.value_or(QString()));
+    m_title->setAccessibleName(
+        items.size() == 1 && title ? QStringLiteral("File name: ") + *title : title.value_or(QString()));
     QPalette palette = QApplication::palette();
     if (const auto label = InfoPaneShown::sharedLabel(items))
         palette.setColor(QPalette::WindowText, InfoPaneModel::labelColour(int(*label)));
@@ -177,8 +178,9 @@ QWidget* InfoPane::legendLink(QWidget* parent)
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setToolTip(QStringLiteral("Every border and symbol, and what it means"));
-    link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none; "
-                                       "padding: 0; text-align: left; }"));
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none; "
+                       "padding: 0; text-align: left; }"));
     link->setEnabled(bool(showLegend));
     connect(link, &QPushButton::clicked, this, [this] {
         if (showLegend)
@@ -215,7 +217,8 @@ QWidget* InfoPane::singleBanner(const ImageAsset& item)
     const QColor titleColour = shown->red ? PaneText::fileStatusRed()
         : shown->secondary                ? PaneText::secondary()
                                           : QApplication::palette().color(QPalette::WindowText);
-    if (shown->kind == Kind::cloudOnly || shown->kind == Kind::inTrash || shown->kind == Kind::detailsNotRead) {
+    if (shown->kind == Kind::cloudOnly || shown->kind == Kind::inTrash
+        || shown->kind == Kind::detailsNotRead) {
         auto* layout = new QHBoxLayout(box);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(8);
@@ -319,11 +322,12 @@ void InfoPane::updateToNewFile(const QUuid& id, const QString& name)
 {
     // The alert belongs to the pane's own window, not whichever is in front.
     QMessageBox box(QMessageBox::Question, QString(),
-        QStringLiteral("Update \u201C") + shortName(name) + QStringLiteral("\u201D to the new file?"), QMessageBox::NoButton,
-        window());
+        QStringLiteral("Update \u201C") + shortName(name) + QStringLiteral("\u201D to the new file?"),
+        QMessageBox::NoButton, window());
     box.setWindowModality(Qt::WindowModal);
-    box.setInformativeText(QStringLiteral("This item\u2019s annotations in the catalog will be replaced with those in "
-                                          "the new file. The file is not changed. You can undo this (Ctrl+Z)."));
+    box.setInformativeText(
+        QStringLiteral("This item\u2019s annotations in the catalog will be replaced with those in "
+                       "the new file. The file is not changed. You can undo this (Ctrl+Z)."));
     QPushButton* update = box.addButton(QStringLiteral("Update to New File"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.exec();
@@ -337,8 +341,9 @@ void InfoPane::removeReplaced(const QList<QUuid>& ids, const std::optional<QStri
     QString message;
     QString informative;
     if (count == 1) {
-        message = name ? QStringLiteral("Remove \u201C") + shortName(*name) + QStringLiteral("\u201D from the catalog?")
-                       : QStringLiteral("Remove this item from the catalog?");
+        message = name
+            ? QStringLiteral("Remove \u201C") + shortName(*name) + QStringLiteral("\u201D from the catalog?")
+            : QStringLiteral("Remove this item from the catalog?");
         informative = QStringLiteral("The file itself will not be deleted.");
     } else {
         message = QStringLiteral("Remove these ") + QLocale().toString(qint64(count))
@@ -398,7 +403,8 @@ void InfoPane::rebuildSections(const QList<ImageAsset>& items)
         auto* header = new QPushButton(content);
         header->setObjectName(QStringLiteral("section:") + section.title);
         header->setFlat(true);
-        header->setText((open ? QStringLiteral("\u25BC  ") : QStringLiteral("\u25B6  ")) + section.title.toUpper());
+        header->setText(
+            (open ? QStringLiteral("\u25BC  ") : QStringLiteral("\u25B6  ")) + section.title.toUpper());
         QColor text = InfoPaneStyle::headerText();
         header->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: rgba(%2,%3,%4,%5); text-align: left; "

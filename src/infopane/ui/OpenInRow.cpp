@@ -65,7 +65,8 @@ void OpenInRow::show(const std::optional<OpenInApps>& apps)
     if (apps) {
         if (apps->defaultApp) {
             const QString app = *apps->defaultApp;
-            menu->addAction(OpenIn::name(app) + QStringLiteral(" (default)"), this, [this, app] { openWith(app); });
+            menu->addAction(
+                OpenIn::name(app) + QStringLiteral(" (default)"), this, [this, app] { openWith(app); });
         }
         for (const QString& app : apps->others)
             menu->addAction(OpenIn::name(app), this, [this, app] { openWith(app); });
@@ -80,7 +81,8 @@ void OpenInRow::openWith(const QString& app)
         return;
     QApplication::beep();
     QMessageBox::warning(window(), QString(),
-        QStringLiteral("Could not open the files with \u201C") + OpenIn::name(app) + QStringLiteral("\u201D."));
+        QStringLiteral("Could not open the files with \u201C") + OpenIn::name(app)
+            + QStringLiteral("\u201D."));
 }
 
 } // namespace vt

@@ -18,7 +18,8 @@ QLabel* value(const QString& text, bool flagged = false, QWidget* parent = nullp
 // A row label in the label column.
 QLabel* fieldLabel(const QString& text, QWidget* parent = nullptr);
 // A bold line with an icon for a symbol name.
-QWidget* symbolLine(const QString& symbol, const QString& text, const QColor& colour, QWidget* parent = nullptr);
+QWidget* symbolLine(
+    const QString& symbol, const QString& text, const QColor& colour, QWidget* parent = nullptr);
 // The colour of file-status warnings.
 QColor fileStatusRed();
 QColor secondary();
