@@ -77,6 +77,8 @@ std::optional<QString> metadataSize(const ImageAsset& item, const ImageLibrary& 
 std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library);
 // The count of one file, off the main thread; none when it gives none.
 std::optional<QString> countPages(const QString& filePath);
+// Raised whenever a count arrives, so that views know to draw again.
+quint64 pageCountsGeneration();
 // Forgets every page count (tests).
 void forgetPageCounts();
 

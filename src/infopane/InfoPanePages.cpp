@@ -35,6 +35,12 @@ QHash<QUuid, QDateTime>& pagesAsked()
     static QHash<QUuid, QDateTime> asked;
     return asked;
 }
+quint64& countsArrived()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
 bool& pagesRedrawSoon()
 {
     static bool soon = false;
@@ -108,10 +114,16 @@ std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library
             if (!text)
                 return;
             pagesCache().insert(id, Counted { stamp, *text });
+            ++countsArrived();
             redrawSoon(weak);
         });
     watcher->setFuture(QtConcurrent::run([path] { return countPages(path); }));
     return std::nullopt;
+}
+
+quint64 pageCountsGeneration()
+{
+    return countsArrived();
 }
 
 void forgetPageCounts()

@@ -18,12 +18,7 @@
 namespace vt::OpenIn {
 namespace {
 
-struct Entry {
-    QString name;
-    QString exec;
-    QStringList mimeTypes;
-    bool hidden = false;
-};
+using Entry = DesktopEntry;
 
 struct Cache {
     std::mutex lock;
@@ -47,44 +42,13 @@ Places defaultPlaces()
     return p;
 }
 
-// A desktop entry's [Desktop Entry] group.
 std::optional<Entry> readEntry(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Entries are small; a larger file is no entry.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
         return std::nullopt;
-    QTextStream in(&file);
-    Entry entry;
-    bool inGroup = false;
-    bool application = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inGroup || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Name"))
-            entry.name = value;
-        else if (key == QLatin1String("Exec"))
-            entry.exec = value;
-        else if (key == QLatin1String("MimeType"))
-            entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        else if (key == QLatin1String("Type"))
-            application = value == QLatin1String("Application");
-        else if ((key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden"))
-            && value == QLatin1String("true"))
-            entry.hidden = true;
-    }
-    if (!application || entry.exec.isEmpty())
-        return std::nullopt;
-    return entry;
+    return parseEntry(file.readAll());
 }
 
 // Every visible application entry by its desktop-file id; the first folder wins.
@@ -190,6 +154,42 @@ QStringList splitExec(const QString& exec)
 
 } // namespace
 
+std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
+{
+    Entry entry;
+    bool inGroup = false;
+    bool application = false;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Name"))
+            entry.name = value;
+        else if (key == QLatin1String("Exec"))
+            entry.exec = value;
+        else if (key == QLatin1String("MimeType"))
+            entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        else if (key == QLatin1String("Type"))
+            application = value == QLatin1String("Application");
+        else if ((key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden"))
+            && value == QLatin1String("true"))
+            entry.hidden = true;
+    }
+    if (!application || entry.exec.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
 Places& places()
 {
     static Places shared = defaultPlaces();
@@ -287,51 +287,78 @@ QString name(const QString& app)
 QList<QStringList> commands(const QString& app, const QStringList& paths)
 {
     const auto entry = readEntry(app);
-    if (!entry || paths.isEmpty())
+    if (!entry)
         return {};
-    const QStringList args = splitExec(entry->exec);
+    return commandsFor(entry->exec, paths);
+}
+
+QList<QStringList> commandsFor(const QString& exec, const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return {};
+    const QStringList args = splitExec(exec);
+    if (args.isEmpty())
+        return {};
+    // The field codes of an argument, "%%" being a plain percent sign.
+    auto codesIn = [](const QString& arg) {
+        QString codes;
+        for (qsizetype i = 0; i + 1 < arg.size(); ++i) {
+            if (arg[i] == QLatin1Char('%')) {
+                codes += arg[i + 1];
+                ++i;
+            }
+        }
+        return codes;
+    };
     bool many = false;
     bool single = false;
     for (const QString& arg : args) {
         if (arg == QLatin1String("%F") || arg == QLatin1String("%U"))
             many = true;
-        if (arg.contains(QLatin1String("%f")) || arg.contains(QLatin1String("%u")))
+        const QString codes = codesIn(arg);
+        if (codes.contains(QLatin1Char('f')) || codes.contains(QLatin1Char('u')))
             single = true;
     }
+    auto url = [](const QString& file) { return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded); };
     auto expand = [&](const QStringList& files) {
         QStringList out;
         for (const QString& arg : args) {
             if (arg == QLatin1String("%F")) {
                 out += files;
-            } else if (arg == QLatin1String("%U")) {
-                for (const QString& f : files)
-                    out.append(QUrl::fromLocalFile(f).toString(QUrl::FullyEncoded));
-            } else if (arg == QLatin1String("%f") || arg == QLatin1String("%u")) {
-                if (!files.isEmpty())
-                    out.append(arg == QLatin1String("%u")
-                            ? QUrl::fromLocalFile(files.first()).toString(QUrl::FullyEncoded)
-                            : files.first());
-            } else if (arg == QLatin1String("%i") || arg == QLatin1String("%c")
-                || arg == QLatin1String("%k")) {
-                // Icon, name and location codes are left out.
-            } else {
-                QString plain = arg;
-                plain.replace(QLatin1String("%%"), QLatin1String("\x01"));
-                static const QStringList codes { QStringLiteral("%d"), QStringLiteral("%D"),
-                    QStringLiteral("%n"), QStringLiteral("%N"), QStringLiteral("%v"), QStringLiteral("%m") };
-                for (const QString& code : codes)
-                    plain.remove(code);
-                plain.replace(QLatin1Char('\x01'), QLatin1Char('%'));
-                if (!plain.isEmpty())
-                    out.append(plain);
+                continue;
             }
+            if (arg == QLatin1String("%U")) {
+                for (const QString& f : files)
+                    out.append(url(f));
+                continue;
+            }
+            // One pass, so that nothing inside a file's name is taken for a code.
+            // A single file takes the place of %f and %u; other codes are dropped.
+            QString plain;
+            bool hadCode = false;
+            for (qsizetype i = 0; i < arg.size(); ++i) {
+                if (arg[i] != QLatin1Char('%') || i + 1 >= arg.size()) {
+                    plain += arg[i];
+                    continue;
+                }
+                const QChar code = arg[++i];
+                if (code == QLatin1Char('%')) {
+                    plain += code;
+                } else if (code == QLatin1Char('f')) {
+                    plain += files.first();
+                } else if (code == QLatin1Char('u')) {
+                    plain += url(files.first());
+                } else {
+                    hadCode = true;
+                }
+            }
+            if (!plain.isEmpty() || !hadCode)
+                out.append(plain);
         }
         if (!many && !single)
             out += files;
         return out;
     };
-    if (args.isEmpty())
-        return {};
     QList<QStringList> launches;
     if (many || !single) {
         launches.append(expand(paths));
@@ -342,7 +369,7 @@ QList<QStringList> commands(const QString& app, const QStringList& paths)
     return launches;
 }
 
-bool open(const QStringList& paths, const QString& app)
+Opened open(const QStringList& paths, const QString& app)
 {
     QStringList reachable;
     for (const QString& path : paths) {
@@ -350,7 +377,7 @@ bool open(const QStringList& paths, const QString& app)
             reachable.append(path);
     }
     if (reachable.isEmpty())
-        return false;
+        return Opened::nothingReachable;
     bool started = false;
     for (QStringList command : commands(app, reachable)) {
         if (command.isEmpty())
@@ -359,7 +386,7 @@ bool open(const QStringList& paths, const QString& app)
         if (QProcess::startDetached(program, command))
             started = true;
     }
-    return started;
+    return started ? Opened::opened : Opened::failed;
 }
 
 } // namespace vt::OpenIn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,18 @@ struct OpenInApps {
     bool operator==(const OpenInApps&) const = default;
 };
 
+// What the info pane reads of a desktop entry.
+struct DesktopEntry {
+    QString name;
+    QString exec;
+    QStringList mimeTypes;
+    bool hidden = false;
+};
+
 namespace OpenIn {
+
+// The [Desktop Entry] group of an application's entry; none for anything else.
+std::optional<DesktopEntry> parseEntry(const QByteArray& bytes);
 
 // The cache key of a list of files: their distinct MIME types; none for no file.
 std::optional<QString> key(const QStringList& paths);
@@ -32,10 +45,12 @@ QString name(const QString& app);
 // launch per list (an application that takes one file at a time gets one
 // launch per file). Empty when its entry has no usable command.
 QList<QStringList> commands(const QString& app, const QStringList& paths);
+// The same from an entry's Exec value.
+QList<QStringList> commandsFor(const QString& exec, const QStringList& paths);
 // Opens the files with the application without a shell, leaving out files on
-// drives known not to answer. False when nothing could be started (the caller
-// tells the user).
-bool open(const QStringList& paths, const QString& app);
+// drives known not to answer; the caller tells the user when nothing opened.
+enum class Opened { opened, nothingReachable, failed };
+Opened open(const QStringList& paths, const QString& app);
 
 // Where desktop entries and the MIME defaults are looked for; tests set their own.
 struct Places {

@@ -327,6 +327,14 @@ TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)
     EXPECT_EQ(OpenIn::commands(apps + QStringLiteral("/anything.desktop"), { QStringLiteral("/p/a b.jpg") }),
         QList<QStringList>({ { "any", "file:///p/a%20b.jpg" } }));
 
+    // Codes inside an argument, an escaped percent sign, and names that look like codes.
+    EXPECT_EQ(
+        OpenIn::commandsFor(QStringLiteral("tool --file=%f --%%f %i"), { QStringLiteral("/p/%F 100%.jpg") }),
+        QList<QStringList>({ { "tool", "--file=/p/%F 100%.jpg", "--%f" } }));
+    EXPECT_EQ(OpenIn::commandsFor(QStringLiteral("plain --flag"), jpegs),
+        QList<QStringList>({ { "plain", "--flag", "/p/a.jpg", "/p/b b.jpg" } }));
+    EXPECT_TRUE(OpenIn::commandsFor(QStringLiteral("  "), jpegs).isEmpty());
+
     OpenIn::places() = saved;
     OpenIn::forgetCache();
 }

@@ -55,11 +55,14 @@ QLabel* mixedLabel(QWidget* parent)
 } // namespace
 
 BandView::BandView(const InfoBand& band, const QColor& colour, const BandInputs& inputs,
-    ImageLibrary& library, const EditorFactory& editors, QWidget* parent)
+    ImageLibrary& library, const EditorFactory& editors, EditorCache& kept, EditorCache& used,
+    QWidget* parent)
     : QWidget(parent)
     , m_inputs(inputs)
     , m_library(library)
     , m_editors(editors)
+    , m_kept(kept)
+    , m_used(used)
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -201,8 +204,17 @@ QWidget* BandView::editorRow(const InfoField& field)
     if (m_editors) {
         const EditorRequest request { field, common, m_inputs, m_library,
             identityOf(field, m_inputs.selectionKey), refusal };
-        if (QWidget* editor = m_editors(request, this))
+        const QString key = field.label + QLatin1Char('#') + request.identity;
+        QPointer<QWidget> existing = m_kept.take(key);
+        QWidget* editor = m_editors(request, existing.data(), this);
+        if (existing && existing != editor)
+            existing->deleteLater();
+        if (editor) {
+            editor->setParent(this);
+            editor->setVisible(true);
+            m_used.insert(key, editor);
             return editor;
+        }
     }
     // Read-only until the editors are installed: the value the selection shares.
     QWidget* value = nullptr;

@@ -4,6 +4,8 @@
 #include "infopane/InfoField.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -32,14 +34,20 @@ struct EditorRequest {
     QString identity;
     bool refusalNote = false;
 };
-using EditorFactory = std::function<QWidget*(const EditorRequest& request, QWidget* parent)>;
+// The factory is handed the editor it made for the same row and identity at the
+// previous draw (null when there is none) and returns it, brought up to date, or
+// a new editor; so an editor keeps its typed draft while its identity stays.
+using EditorFactory
+    = std::function<QWidget*(const EditorRequest& request, QWidget* existing, QWidget* parent)>;
+// Editors kept between draws, by row label, "#" and identity.
+using EditorCache = QHash<QString, QPointer<QWidget>>;
 
 // One band of a section: the rows the selection shows, on the band's colour.
 class BandView : public QWidget {
     Q_OBJECT
 public:
     BandView(const InfoBand& band, const QColor& colour, const BandInputs& inputs, ImageLibrary& library,
-        const EditorFactory& editors, QWidget* parent = nullptr);
+        const EditorFactory& editors, EditorCache& kept, EditorCache& used, QWidget* parent = nullptr);
 
     // The value widgets by row label (tests and screenshots look them up).
     QWidget* rowFor(const QString& label) const;
@@ -53,6 +61,8 @@ private:
     const BandInputs& m_inputs;
     ImageLibrary& m_library;
     const EditorFactory& m_editors;
+    EditorCache& m_kept;
+    EditorCache& m_used;
     QHash<QString, QWidget*> m_rows;
 };
 

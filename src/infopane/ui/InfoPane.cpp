@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,7 +109,10 @@ InfoPane::InfoPane(ImageLibrary& library, QWidget* parent)
 
     connect(m_collapse, &QToolButton::clicked, this, &InfoPane::collapse);
     m_changes = m_library.objectWillChange.add([this] { scheduleRefresh(); });
-    connect(&m_library, &ImageLibrary::outsideDataChanged, this, &InfoPane::scheduleRefresh);
+    connect(&m_library, &ImageLibrary::outsideDataChanged, this, [this] {
+        ++m_outsideData;
+        scheduleRefresh();
+    });
     m_unitsObserver
         = NotificationCenter::shared().observe(UnitsPrefs::kChanged, this, [this](const Notification&) {
               ++m_unitsGeneration;
@@ -138,14 +142,32 @@ void InfoPane::scheduleRefresh()
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         if (m_refreshQueued)
-            refreshNow();
+            refreshNow(false);
     });
 }
 
-void InfoPane::refreshNow()
+QList<quint64> InfoPane::drawKey(const QList<ImageAsset>& items) const
+{
+    const ImageLibrary& l = m_library;
+    const SelectedItems selected(items);
+    return { quint64(selected.stamp), quint64(items.size()), l.assetsRevision(), l.metadataRevision(),
+        l.tileTextRevision, l.orientationRevision, l.cacheRevision, l.missingIDs.revision(),
+        l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
+        quint64(l.stoppedIDs.size()), l.pendingEmbedFields.revision(), l.editedRatings.revision(),
+        l.editedCaptions.revision(), l.editedTextFields.revision(), l.editedListFields.revision(),
+        l.editedLocationShown.revision(), l.locationShownRefusedIDs.revision(),
+        l.editedOrientations.revision(), l.infoPaneExpandedSections.revision(), quint64(m_unitsGeneration),
+        m_outsideData, InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
+}
+
+void InfoPane::refreshNow(bool always)
 {
     m_refreshQueued = false;
     const QList<ImageAsset> items = InfoPaneShown::items(m_library, m_slideshowCurrentID);
+    QList<quint64> key = drawKey(items);
+    if (!always && key == m_drawn)
+        return;
+    m_drawn = std::move(key);
     m_inputs.selected = SelectedItems(items);
     m_inputs.selectionKey = InfoPaneShown::selectionKey(items);
     m_inputs.unitsGeneration = m_unitsGeneration;
@@ -180,7 +202,7 @@ QWidget* InfoPane::legendLink(QWidget* parent)
     link->setToolTip(QStringLiteral("Every border and symbol, and what it means"));
     link->setStyleSheet(
         QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none; "
-                       "padding: 0; text-align: left; }"));
+                       "padding: 0; text-align: left; } QPushButton:disabled { color: palette(mid); }"));
     link->setEnabled(bool(showLegend));
     connect(link, &QPushButton::clicked, this, [this] {
         if (showLegend)
@@ -387,6 +409,15 @@ QWidget* InfoPane::noteLine(const QString& text, int sectionIndex, bool archive,
 void InfoPane::rebuildSections(const QList<ImageAsset>& items)
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // Editors of the last draw are kept out of the old content, so that one whose
+    // identity stays is reused with its typing and focus.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    EditorCache kept = std::move(m_keptEditors);
+    m_keptEditors.clear();
+    for (const QPointer<QWidget>& editor : std::as_const(kept)) {
+        if (editor)
+            editor->setParent(nullptr);
+    }
     m_bands.clear();
     m_openIn = nullptr;
     auto* content = new QWidget;
@@ -446,8 +477,8 @@ void InfoPane::rebuildSections(const QList<ImageAsset>& items)
             continue;
         }
         for (int b = 0; b < section.bands.size(); ++b) {
-            auto* band = new BandView(
-                section.bands[b], InfoPaneStyle::band(i + b, dark), m_inputs, m_library, editors, content);
+            auto* band = new BandView(section.bands[b], InfoPaneStyle::band(i + b, dark), m_inputs, m_library,
+                editors, kept, m_keptEditors, content);
             band->setEnabled(!disabled);
             m_bands.append(band);
             layout->addWidget(band);
@@ -457,6 +488,12 @@ void InfoPane::rebuildSections(const QList<ImageAsset>& items)
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    for (const QPointer<QWidget>& editor : std::as_const(kept)) {
+        if (editor)
+            editor->deleteLater();
+    }
+    if (focused && content->isAncestorOf(focused))
+        focused->setFocus();
 }
 
 QWidget* InfoPane::rowFor(const QString& label) const

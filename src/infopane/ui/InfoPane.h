@@ -43,8 +43,9 @@ public:
     // Makes the annotation editors; unset, their rows show the shared values read-only.
     EditorFactory editors;
 
-    // Draws again at once instead of at the next turn of the event loop.
-    void refreshNow();
+    // Draws again at once instead of at the next turn of the event loop; with
+    // `always` also when nothing it draws from has changed.
+    void refreshNow(bool always = true);
     qint64 unitsGeneration() const { return m_unitsGeneration; }
     const SelectedItems& selected() const { return m_inputs.selected; }
     // The row of a label in the expanded sections; null when not shown.
@@ -68,8 +69,14 @@ private:
     void updateToNewFile(const QUuid& id, const QString& name);
     void removeReplaced(const QList<QUuid>& ids, const std::optional<QString>& name);
 
+    // Whether anything the pane draws from changed since the last draw.
+    QList<quint64> drawKey(const QList<ImageAsset>& items) const;
+
     ImageLibrary& m_library;
     std::optional<QUuid> m_slideshowCurrentID;
+    QList<quint64> m_drawn;
+    quint64 m_outsideData = 0;
+    EditorCache m_keptEditors;
     qint64 m_unitsGeneration = 0;
     bool m_refreshQueued = false;
     BandInputs m_inputs;

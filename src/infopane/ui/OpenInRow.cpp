@@ -77,9 +77,13 @@ void OpenInRow::show(const std::optional<OpenInApps>& apps)
 
 void OpenInRow::openWith(const QString& app)
 {
-    if (OpenIn::open(m_paths, app))
+    const OpenIn::Opened opened = OpenIn::open(m_paths, app);
+    if (opened == OpenIn::Opened::opened)
         return;
-    QApplication::beep();
+    if (opened == OpenIn::Opened::nothingReachable) {
+        QApplication::beep();
+        return;
+    }
     QMessageBox::warning(window(), QString(),
         QStringLiteral("Could not open the files with \u201C") + OpenIn::name(app)
             + QStringLiteral("\u201D."));

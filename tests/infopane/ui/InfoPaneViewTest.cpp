@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -236,6 +237,42 @@ TEST_F(InfoPaneViewTest, TheSelectionIsFollowed)
     library.selectedIDs.set({ b.id() });
     EXPECT_TRUE(
         test::waitUntil([&] { return texts(pane.rowFor(QStringLiteral("Make"))).contains("Second"); }));
+}
+
+TEST_F(InfoPaneViewTest, EditorsAreKeptWhileTheirIdentityStays)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& e) { e.setTitle(QStringLiteral("Harbour")); });
+    const ImageAsset b = item("b.jpg");
+    int made = 0;
+    QStringList identities;
+    pane.editors = [&](const EditorRequest& request, QWidget* existing, QWidget* parent) -> QWidget* {
+        if (request.field.label != QLatin1String("Title"))
+            return nullptr;
+        identities.append(request.identity);
+        if (existing)
+            return existing;
+        ++made;
+        auto* editor = new QLineEdit(request.common.text, parent);
+        editor->setObjectName(QStringLiteral("titleEditor"));
+        return editor;
+    };
+    show({ a, b }, { a.id() });
+    auto* editor = pane.findChild<QLineEdit*>(QStringLiteral("titleEditor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Harbour"));
+    editor->setText(QStringLiteral("Harbour at"));
+    // Another change of the library draws again with the same editor and its draft.
+    library.editedRatings.set({ { a.id(), 3 } });
+    pane.refreshNow();
+    EXPECT_EQ(pane.findChild<QLineEdit*>(QStringLiteral("titleEditor")), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("Harbour at"));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(identities.last().endsWith(QStringLiteral("|title")));
+    // Another selection makes a new one.
+    library.selectedIDs.set({ b.id() });
+    pane.refreshNow();
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(identities.last(), identities.first());
 }
 
 TEST(DateBlockViewTest, PlaceholderAndCautionPlaces)
