@@ -94,7 +94,7 @@ QWidget* BandView::labelled(const QString& label, QWidget* value)
     layout->setSpacing(8);
     layout->addWidget(PaneText::fieldLabel(label, line), 0, Qt::AlignTop);
     value->setParent(line);
-    layout->addWidget(value, 1);
+    layout->addWidget(value, 1, Qt::AlignTop);
     return line;
 }
 

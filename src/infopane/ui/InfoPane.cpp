@@ -184,14 +184,30 @@ void InfoPane::rebuildHeader(const QList<ImageAsset>& items)
     for (const ImageAsset& item : items)
         names.append(QFileInfo(item.path()).fileName());
     const std::optional<QString> title = InfoPaneTitle::text(names);
-    m_title->setText(title.value_or(QString()));
-    m_title->setToolTip(title.value_or(QString()));
+    m_fullTitle = title.value_or(QString());
+    m_title->setToolTip(m_fullTitle);
+    elideTitle();
     m_title->setAccessibleName(
         items.size() == 1 && title ? QStringLiteral("File name: ") + *title : title.value_or(QString()));
     QPalette palette = QApplication::palette();
     if (const auto label = InfoPaneShown::sharedLabel(items))
         palette.setColor(QPalette::WindowText, InfoPaneModel::labelColour(int(*label)));
     m_title->setPalette(palette);
+}
+
+void InfoPane::elideTitle()
+{
+    // Cut in the middle, so that both ends of a long file name stay readable.
+    const int width = m_title->width();
+    m_title->setText(m_title->isVisible() && width > 0
+            ? m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideMiddle, width)
+            : m_fullTitle);
+}
+
+void InfoPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    elideTitle();
 }
 
 QWidget* InfoPane::legendLink(QWidget* parent)

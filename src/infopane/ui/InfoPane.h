@@ -55,7 +55,11 @@ public:
     OpenInRow* openInRow() const { return m_openIn; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void elideTitle();
     void scheduleRefresh();
     void rebuildHeader(const QList<ImageAsset>& items);
     void rebuildBanner(const QList<ImageAsset>& items);
@@ -85,6 +89,7 @@ private:
     quint64 m_unitsObserver = 0;
 
     QLabel* m_title = nullptr;
+    QString m_fullTitle;
     QToolButton* m_collapse = nullptr;
     QWidget* m_bannerArea = nullptr;
     QVBoxLayout* m_bannerLayout = nullptr;

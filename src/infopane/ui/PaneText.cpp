@@ -61,6 +61,7 @@ QLabel* value(const QString& text, bool flagged, QWidget* parent)
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     label->setFont(font);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setToolTip(text.size() > 40 ? text : QString());
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (flagged)
