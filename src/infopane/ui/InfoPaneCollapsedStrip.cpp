@@ -17,7 +17,8 @@ InfoPaneCollapsedStrip::InfoPaneCollapsedStrip(ImageLibrary& library, QWidget* p
 {
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    setToolTip(QString());
+    // The tab's hover tip follows the pointer.
+    setMouseTracking(true);
     m_watch = m_library.infoPaneTabOffset.subscribe([this](const double&) { update(); });
 }
 

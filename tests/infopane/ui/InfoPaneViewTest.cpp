@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -273,6 +275,51 @@ TEST_F(InfoPaneViewTest, EditorsAreKeptWhileTheirIdentityStays)
     pane.refreshNow();
     EXPECT_EQ(made, 2);
     EXPECT_NE(identities.last(), identities.first());
+}
+
+TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
+{
+    QTemporaryDir dir;
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    QDir().mkpath(apps);
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(apps + QStringLiteral("/viewer.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\nMimeType=image/jpeg;\n");
+    write(apps + QStringLiteral("/painter.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter %f\nMimeType=image/jpeg;\n");
+    write(dir.filePath(QStringLiteral("mimeapps.list")),
+        "[Default Applications]\nimage/jpeg=painter.desktop;\n");
+    const OpenIn::Places saved = OpenIn::places();
+    OpenIn::places() = { { apps }, { dir.filePath(QStringLiteral("mimeapps.list")) } };
+    OpenIn::forgetCache();
+
+    OpenInRow row;
+    row.setPaths({ QStringLiteral("/p/a.jpg") });
+    // Found in the background: "Open in…" and a disabled menu until then.
+    EXPECT_TRUE(test::waitUntil([&] { return row.apps().has_value(); }));
+    EXPECT_EQ(row.openButton()->text(), QStringLiteral("Open in Painter"));
+    EXPECT_TRUE(row.openButton()->isEnabled());
+    QStringList items;
+    for (QAction* action : row.menuButton()->menu()->actions())
+        items.append(action->text());
+    EXPECT_EQ(items, QStringList({ "Painter (default)", "Viewer" }));
+
+    // A cached list shows at once; files no application takes disable both.
+    OpenInRow cached;
+    cached.setPaths({ QStringLiteral("/p/b.jpg") });
+    EXPECT_EQ(cached.openButton()->text(), QStringLiteral("Open in Painter"));
+    cached.setPaths({ QStringLiteral("/p/c.xyz-unknown") });
+    EXPECT_TRUE(test::waitUntil([&] { return cached.apps().has_value(); }));
+    EXPECT_EQ(cached.openButton()->text(), QStringLiteral("Open in\u2026"));
+    EXPECT_FALSE(cached.openButton()->isEnabled());
+    EXPECT_FALSE(cached.menuButton()->isEnabled());
+
+    OpenIn::places() = saved;
+    OpenIn::forgetCache();
 }
 
 TEST(DateBlockViewTest, PlaceholderAndCautionPlaces)
