@@ -1,8 +1,12 @@
 #include "infopane/InfoPaneModel.h"
 
+#include "filestate/FileFacts.h"
 #include "infopane/CameraCodes.h"
+#include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneWords.h"
 #include "library/ImageAsset.h"
+#include "library/ImageLibrary.h"
+#include "platform/BinaryPlist.h"
 #include "platform/UniformType.h"
 
 #include <QHash>
@@ -138,21 +142,78 @@ std::optional<QString> locationCreatedNote(const ImageAsset& item)
 
 std::optional<QString> compression(const ImageAsset& item)
 {
-    // Main thread only, so no lock; never emptied, and never checked against
-    // later changes of the item.
-    static QHash<QUuid, QString> remembered;
+    // Main thread only, so no lock. Keyed by the metadata stamp, so a record
+    // read again is worked out again.
+    struct Entry {
+        quint64 stamp = 0;
+        QString text;
+    };
+    static QHash<QUuid, Entry> remembered;
     const auto found = remembered.constFind(item.id());
-    if (found != remembered.constEnd())
-        return *found;
+    if (found != remembered.constEnd() && found->stamp == item.metadataStamp())
+        return found->text;
     const std::optional<AssetMetadata>& metadata = item.metadata();
+    if (!metadata) {
+        // Starts reading the file's facts for later asks.
+        FileFacts::shared().facts(item.path());
+        return std::nullopt;
+    }
     const ExtendedMetadata* extended = item.extendedMetadata();
-    if (!metadata || !extended)
+    if (!extended)
         return std::nullopt;
     const std::optional<QString> text
         = compressionText(CompressionFacts { metadata->pixelWidth, metadata->pixelHeight, metadata->sizeBytes,
             extended->bitDepth(), extended->colorModel(), extended->hasAlpha() });
     if (text)
-        remembered.insert(item.id(), *text);
+        remembered.insert(item.id(), Entry { item.metadataStamp(), *text });
+    return text;
+}
+
+std::optional<QString> compression(const ImageAsset& item, const ImageLibrary&)
+{
+    return compression(item);
+}
+
+std::optional<QString> thumbnailSize(const ImageAsset& item, const ImageLibrary& library)
+{
+    struct Entry {
+        bool provisional = false;
+        quint64 stamp = 0;
+        qint64 contentVersion = 0;
+        QString text;
+    };
+    static QHash<QUuid, Entry> remembered;
+    const bool provisional = library.thumbnailStore.provisionalIDs.contains(item.id());
+    const auto found = remembered.constFind(item.id());
+    if (found != remembered.constEnd() && found->provisional == provisional
+        && found->stamp == item.metadataStamp() && found->contentVersion == item.contentVersion())
+        return found->text;
+    const std::optional<QByteArray> data = library.thumbnailStore.cachedData(item.id());
+    if (!data)
+        return std::nullopt;
+    const QString text = InfoPaneColumns::byteText(data->size());
+    remembered.insert(item.id(), Entry { provisional, item.metadataStamp(), item.contentVersion(), text });
+    return text;
+}
+
+std::optional<QString> metadataSize(const ImageAsset& item, const ImageLibrary&)
+{
+    struct Entry {
+        quint64 stamp = 0;
+        QString text;
+    };
+    static QHash<QUuid, Entry> remembered;
+    const std::optional<AssetMetadata>& metadata = item.metadata();
+    if (!metadata)
+        return std::nullopt;
+    const auto found = remembered.constFind(item.id());
+    if (found != remembered.constEnd() && found->stamp == item.metadataStamp())
+        return found->text;
+    const QByteArray encoded = BinaryPlist::write(metadata->toPlist());
+    if (encoded.isEmpty())
+        return std::nullopt;
+    const QString text = InfoPaneColumns::byteText(encoded.size());
+    remembered.insert(item.id(), Entry { item.metadataStamp(), text });
     return text;
 }
 

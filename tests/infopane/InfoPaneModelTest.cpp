@@ -209,7 +209,7 @@ TEST(InfoPaneModelTest, ItemLocationCreatedNote)
              "them."));
 }
 
-TEST(InfoPaneModelTest, ItemCompressionIsRememberedOnceWorkedOut)
+TEST(InfoPaneModelTest, ItemCompressionIsRememberedUntilTheRecordIsReadAgain)
 {
     ExtendedMetadata extended;
     extended.setBitDepth(8);
@@ -220,9 +220,10 @@ TEST(InfoPaneModelTest, ItemCompressionIsRememberedOnceWorkedOut)
         metadata->sizeBytes = 3600000;
     });
     EXPECT_EQ(InfoPaneModel::compression(asset), text("1:10"));
-    // Later changes of the item are not looked at again.
-    asset.updateMetadata([](std::optional<AssetMetadata>& metadata) { metadata->sizeBytes = 36000000; });
     EXPECT_EQ(InfoPaneModel::compression(asset), text("1:10"));
+    // A record read again (a new stamp) is worked out again.
+    asset.updateMetadata([](std::optional<AssetMetadata>& metadata) { metadata->sizeBytes = 36000000; });
+    EXPECT_EQ(InfoPaneModel::compression(asset), text("1:1"));
 
     // Nothing is remembered while there is no text.
     ImageAsset later = itemWith(extended);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace vt {
+
+class ImageAsset;
+class ImageLibrary;
+
+// The list-column texts the pane shows for the rows that read a column. The list
+// view owns the column texts; it installs them here at start-up, and until then
+// the pane's own texts for the columns its rows use serve.
+namespace InfoPaneColumns {
+
+// A typed comparison key of a column; monostate: the item has no raw value.
+using RawKey = std::variant<std::monostate, qint64, double, QString>;
+
+struct Source {
+    // The column's text for the item (the list cell's text).
+    std::function<QString(const QString& columnKey, const ImageAsset& item, const ImageLibrary& library)>
+        text;
+    // The column's raw-key function, or none for a column without one.
+    std::function<std::optional<std::function<RawKey(const ImageAsset&)>>(const QString& columnKey)> rawKey;
+};
+Source& source();
+
+// The pane's own texts of the columns its rows read; the empty text for any other.
+QString fallbackText(const QString& columnKey, const ImageAsset& item, const ImageLibrary& library);
+
+// The column text of an item with an empty text and "-" counting as no value.
+std::optional<QString> value(const QString& columnKey, const ImageAsset& item, const ImageLibrary& library);
+std::optional<std::function<RawKey(const ImageAsset&)>> rawKey(const QString& columnKey);
+
+// A byte count as a size text: "12 bytes", "340 KB", "1.2 MB", "3.45 GB".
+QString byteText(qint64 bytes);
+// "1:05", "0:03.4" or "62:05"; empty for no positive duration.
+QString durationText(double seconds);
+// "1/250 s" or "2 s"; empty for no positive time.
+QString shutterText(double seconds);
+
+} // namespace InfoPaneColumns
+} // namespace vt

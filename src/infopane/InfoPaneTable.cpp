@@ -1,0 +1,643 @@
+#include "capture/DateText.h"
+#include "capture/GPSTrustField.h"
+#include "capture/GPSUnits.h"
+#include "embed/LabelColor.h"
+#include "infopane/InfoField.h"
+#include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneModel.h"
+#include "infopane/InfoPaneWords.h"
+#include "library/ImageAsset.h"
+#include "library/ImageLibrary.h"
+#include "previews/Orientation.h"
+
+#include <QLocale>
+
+namespace vt {
+
+InfoField InfoField::dateBlock(const QString& label, DateBlockKind kind)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::dateBlock;
+    f.dateKind = kind;
+    return f;
+}
+
+InfoField InfoField::swatchRow(const QString& label, Swatch swatch)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::swatch;
+    f.swatch = std::move(swatch);
+    return f;
+}
+
+InfoField InfoField::note(Value value)
+{
+    InfoField f;
+    f.style = FieldStyle::note;
+    f.value = std::move(value);
+    return f;
+}
+
+InfoField InfoField::ratingEditable(const QString& label)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::ratingEdit;
+    return f;
+}
+
+InfoField InfoField::captionEditable(const QString& label)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::captionEdit;
+    return f;
+}
+
+InfoField InfoField::placesEditable(const QString& label)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::placesEdit;
+    return f;
+}
+
+InfoField InfoField::textEditable(const QString& label, MetaField field)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::textEdit;
+    f.editField = field;
+    return f;
+}
+
+InfoField InfoField::listEditable(const QString& label, MetaField field, const QString& prompt)
+{
+    InfoField f;
+    f.label = label;
+    f.style = FieldStyle::listEdit;
+    f.editField = field;
+    f.prompt = prompt;
+    return f;
+}
+
+InfoField InfoField::orAnimated() const
+{
+    InfoField copy = *this;
+    copy.onlyIf = &InfoPaneModel::isAnimated;
+    return copy;
+}
+
+namespace InfoPaneModel {
+namespace {
+
+using Ext = const ExtendedMetadata*;
+
+InfoField scalar(const QString& label, InfoField::Value value, std::optional<QString> key)
+{
+    InfoField f;
+    f.label = label;
+    f.value = std::move(value);
+    f.columnID = std::move(key);
+    return f;
+}
+
+// A row that shows a list column's text.
+InfoField column(const QString& label, const QString& key)
+{
+    return scalar(
+        label,
+        [key](const ImageAsset& item, const ImageLibrary& library) {
+            return InfoPaneColumns::value(key, item, library);
+        },
+        key);
+}
+
+// A computed row whose value may be remembered.
+InfoField details(const QString& label, InfoField::Value value)
+{
+    return scalar(label, std::move(value), QStringLiteral("details"));
+}
+
+// A value of the item's extended metadata; none without it.
+template <class F> InfoField::Value fromExt(F read)
+{
+    return [read](const ImageAsset& item, const ImageLibrary&) -> std::optional<QString> {
+        Ext ext = item.extendedMetadata();
+        if (!ext)
+            return std::nullopt;
+        return read(*ext);
+    };
+}
+
+InfoField only(InfoField field, QSet<MediaKind> kinds)
+{
+    field.onlyKinds = std::move(kinds);
+    return field;
+}
+
+bool hasNoGPSNote(const ImageAsset& item)
+{
+    Ext ext = item.extendedMetadata();
+    return !ext || !ext->latitude() || !GPSTrustField::infoText(ext);
+}
+
+QList<InfoSection> buildSections()
+{
+    const QString ellipsis = QStringLiteral("\u2026");
+    QList<InfoSection> sections;
+
+    // Media Info
+    {
+        InfoSection s;
+        s.title = InfoPaneWords::mediaInfo();
+        InfoBand b1;
+        b1.fields = {
+            details(QStringLiteral("Media Type"),
+                [](const ImageAsset& item, const ImageLibrary&) -> std::optional<QString> {
+                    return mediaTypeText(item.mediaKind());
+                }),
+            column(QStringLiteral("Kind"), QStringLiteral("type")),
+            column(QStringLiteral("File Type"), QStringLiteral("fileType")),
+            details(QStringLiteral("Encoding"),
+                [](const ImageAsset& item, const ImageLibrary&) { return encoding(item); }),
+            column(QStringLiteral("File Size"), QStringLiteral("size")),
+            column(QStringLiteral("Disk Name"), QStringLiteral("diskName")),
+        };
+        InfoBand b2;
+        InfoField pages = scalar(QStringLiteral("Pages"), &InfoPaneModel::pages, std::nullopt);
+        pages.hideIf = &isAnimated;
+        InfoField comment = only(column(QStringLiteral("Comment"), QStringLiteral("comment")), {});
+        comment.onlyIf = [](const ImageAsset& item) { return item.fileExtension() == QLatin1String("gif"); };
+        b2.fields = {
+            details(QStringLiteral("Orientation"),
+                [](const ImageAsset& item, const ImageLibrary& library) {
+                    return orientationText(item, &library);
+                }),
+            details(QStringLiteral("Dimensions"), &dimensions),
+            only(column(QStringLiteral("Duration"), QStringLiteral("duration")),
+                { MediaKind::video, MediaKind::audio })
+                .orAnimated(),
+            only(column(QStringLiteral("Artist"), QStringLiteral("artist")), { MediaKind::audio }),
+            only(column(QStringLiteral("Album"), QStringLiteral("album")), { MediaKind::audio }),
+            only(column(QStringLiteral("Track"), QStringLiteral("track")), { MediaKind::audio }),
+            only(column(QStringLiteral("Genre"), QStringLiteral("genre")), { MediaKind::audio }),
+            only(details(QStringLiteral("Video Codec"),
+                     fromExt([](const ExtendedMetadata& e) { return e.videoCodec(); })),
+                { MediaKind::video }),
+            only(column(QStringLiteral("Frame Rate"), QStringLiteral("frameRate")), { MediaKind::video })
+                .orAnimated(),
+            only(column(QStringLiteral("Frames"), QStringLiteral("frames")), {}).orAnimated(),
+            only(column(QStringLiteral("Loop Count"), QStringLiteral("loopCount")), {}).orAnimated(),
+            comment,
+            only(details(QStringLiteral("Audio"),
+                     fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                         if (!e.hasAudio())
+                             return std::nullopt;
+                         return *e.hasAudio() ? QStringLiteral("Yes") : QStringLiteral("No");
+                     })),
+                { MediaKind::video }),
+            only(column(QStringLiteral("Audio Codec"), QStringLiteral("audioCodec")), { MediaKind::video }),
+            details(QStringLiteral("Resolution (DPI)"),
+                fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                    if (!e.dpi())
+                        return std::nullopt;
+                    return QString::number(*e.dpi()) + QStringLiteral(" dpi");
+                })),
+            details(
+                QStringLiteral("Bit Depth"), fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                    if (!e.bitDepth())
+                        return std::nullopt;
+                    return QString::number(*e.bitDepth()) + QStringLiteral(" bits");
+                })),
+            details(QStringLiteral("Compression"),
+                [](const ImageAsset& item, const ImageLibrary& library) {
+                    return compression(item, library);
+                }),
+            column(QStringLiteral("Color Space"), QStringLiteral("colorModel")),
+            column(QStringLiteral("Color Profile"), QStringLiteral("colorProfile")),
+            pages,
+        };
+        InfoBand b3;
+        b3.fields = {
+            InfoField::dateBlock(QStringLiteral("File Created"), DateBlockKind::fileCreated),
+            InfoField::dateBlock(QStringLiteral("File Modified"), DateBlockKind::fileModified),
+        };
+        InfoBand b4;
+        b4.fields = {
+            scalar(QStringLiteral("Thumbnail Size"), &InfoPaneModel::thumbnailSize, std::nullopt),
+            details(QStringLiteral("Metadata Size"), &InfoPaneModel::metadataSize),
+            column(QStringLiteral("Recording Size"), QStringLiteral("size")),
+        };
+        InfoBand b5;
+        b5.fields = {
+            column(QStringLiteral("Source Software"), QStringLiteral("software")),
+            column(QStringLiteral("Source Device"), QStringLiteral("sourceDevice")),
+        };
+        s.bands = { b1, b2, b3, b4, b5 };
+        sections.append(s);
+    }
+
+    // Photo EXIF
+    {
+        InfoSection s;
+        s.title = InfoPaneWords::photoExif();
+        InfoBand b1;
+        b1.fields = {
+            column(QStringLiteral("Make"), QStringLiteral("make")),
+            column(QStringLiteral("Model"), QStringLiteral("model")),
+            column(QStringLiteral("Lens"), QStringLiteral("lens")),
+            column(QStringLiteral("Lens Serial"), QStringLiteral("lensSerial")),
+            column(QStringLiteral("Body Serial"), QStringLiteral("bodySerial")),
+        };
+        InfoBand b2;
+        auto code = [](std::optional<QString> (*text)(const ImageAsset&)) {
+            return [text](const ImageAsset& item, const ImageLibrary&) { return text(item); };
+        };
+        b2.fields = {
+            column(QStringLiteral("ISO Speed"), QStringLiteral("iso")),
+            column(QStringLiteral("Aperture"), QStringLiteral("aperture")),
+            column(QStringLiteral("Shutter Speed"), QStringLiteral("shutter")),
+            column(QStringLiteral("Focal Length"), QStringLiteral("focalLength")),
+            column(QStringLiteral("Focal Length (35mm equiv.)"), QStringLiteral("focalLength35mm")),
+            details(QStringLiteral("Exposure Bias"),
+                fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                    if (!e.exposureBias())
+                        return std::nullopt;
+                    return exposureBiasText(*e.exposureBias());
+                })),
+            details(QStringLiteral("Exposure Program"), code(&exposureProgramText)),
+            details(QStringLiteral("Metering Mode"), code(&meteringText)),
+            details(QStringLiteral("Flash"), code(&flashText)),
+            details(QStringLiteral("White Balance"), code(&whiteBalanceText)),
+            details(QStringLiteral("Sensing Method"), code(&sensingMethodText)),
+            details(QStringLiteral("Exif Version"),
+                fromExt([](const ExtendedMetadata& e) { return e.exifVersion(); })),
+        };
+        InfoBand b3;
+        b3.fields = { InfoField::dateBlock(QStringLiteral("Capture Date"), DateBlockKind::capture) };
+        InfoBand b4;
+        auto gps = [](InfoField f, bool flags) {
+            f.gpsRow = true;
+            f.flagsOnInvalidFix = flags;
+            return f;
+        };
+        InfoField gpsData = scalar(QStringLiteral("GPS Data"),
+            fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                if (!e.latitude() || !e.longitude())
+                    return std::nullopt;
+                return GPSTrustField::infoText(&e);
+            }),
+            std::nullopt);
+        gpsData.hideIf = &hasNoGPSNote;
+        b4.fields = {
+            gps(details(QStringLiteral("Latitude"),
+                    fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                        if (!e.latitude())
+                            return std::nullopt;
+                        return coordinateText(*e.latitude(), true);
+                    })),
+                true),
+            gps(details(QStringLiteral("Longitude"),
+                    fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                        if (!e.longitude())
+                            return std::nullopt;
+                        return coordinateText(*e.longitude(), false);
+                    })),
+                true),
+            gps(column(QStringLiteral("Altitude"), QStringLiteral("altitude")), true),
+            gps(column(QStringLiteral("GPS Direction"), QStringLiteral("gpsDirection")), false),
+            gps(details(
+                    QStringLiteral("Speed"), fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                        if (!e.speed())
+                            return std::nullopt;
+                        return GPSUnits::speedText(*e.speed(), !e.speedRef());
+                    })),
+                true),
+            gps(details(QStringLiteral("GPS Timestamp"),
+                    fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                        if (!e.gpsTimestamp())
+                            return std::nullopt;
+                        return DateText::gpsTimestamp(*e.gpsTimestamp(), e.gpsTimeIncluded().value_or(false));
+                    })),
+                false),
+            gpsData,
+        };
+        s.bands = { b1, b2, b3, b4 };
+        sections.append(s);
+    }
+
+    // Annotations
+    {
+        InfoSection s;
+        s.title = InfoPaneWords::annotations();
+        InfoBand b1;
+        b1.fields = {
+            InfoField::textEditable(QStringLiteral("Title"), MetaField::title),
+            InfoField::textEditable(QStringLiteral("Headline"), MetaField::headline),
+            InfoField::swatchRow(QStringLiteral("Label"),
+                [](const ImageAsset& item, const ImageLibrary&) { return labelSwatch(item); }),
+            InfoField::textEditable(QStringLiteral("Category"), MetaField::category),
+            InfoField::textEditable(QStringLiteral("Intellectual Genre"), MetaField::intellectualGenre),
+            InfoField::textEditable(QStringLiteral("Event"), MetaField::event),
+        };
+        InfoBand b2;
+        b2.fields = {
+            InfoField::listEditable(QStringLiteral("Creator"), MetaField::creator,
+                QStringLiteral("Click to add a creator") + ellipsis),
+            InfoField::textEditable(QStringLiteral("Job Title"), MetaField::creatorTitle),
+            InfoField::textEditable(QStringLiteral("Credit Line"), MetaField::credit),
+            InfoField::textEditable(QStringLiteral("Source"), MetaField::source),
+            column(QStringLiteral("Contact"), QStringLiteral("contact")),
+        };
+        InfoBand b3;
+        b3.fields = {
+            InfoField::textEditable(QStringLiteral("Sublocation"), MetaField::subLocation),
+            InfoField::textEditable(QStringLiteral("City"), MetaField::city),
+            InfoField::textEditable(QStringLiteral("State/Province"), MetaField::stateProvince),
+            InfoField::textEditable(QStringLiteral("Country"), MetaField::country),
+            InfoField::textEditable(QStringLiteral("ISO Country Code"), MetaField::isoCountryCode),
+            InfoField::note(
+                [](const ImageAsset& item, const ImageLibrary&) { return locationCreatedNote(item); }),
+        };
+        InfoBand b4;
+        b4.fields = { InfoField::placesEditable(QStringLiteral("Location Shown")) };
+        InfoBand b5;
+        b5.fields = {
+            InfoField::textEditable(QStringLiteral("Creator Address"), MetaField::address),
+            InfoField::textEditable(QStringLiteral("Creator City"), MetaField::contactCity),
+            InfoField::textEditable(
+                QStringLiteral("Creator State/Province"), MetaField::contactStateProvince),
+            InfoField::textEditable(QStringLiteral("Creator Postal Code"), MetaField::postalCode),
+            InfoField::textEditable(QStringLiteral("Creator Country"), MetaField::contactCountry),
+            InfoField::textEditable(QStringLiteral("Creator Email"), MetaField::email),
+            InfoField::textEditable(QStringLiteral("Creator Phone"), MetaField::phone),
+            InfoField::textEditable(QStringLiteral("Creator Website"), MetaField::website),
+        };
+        InfoBand b6;
+        b6.fields = {
+            InfoField::ratingEditable(QStringLiteral("Rating")),
+            InfoField::textEditable(QStringLiteral("Copyright Notice"), MetaField::copyrightNotice),
+            InfoField::textEditable(QStringLiteral("Rights Usage Terms"), MetaField::rightsUsageTerms),
+            InfoField::textEditable(QStringLiteral("Job Identifier"), MetaField::jobIdentifier),
+            InfoField::textEditable(QStringLiteral("Copyright Info URL"), MetaField::url),
+            InfoField::textEditable(QStringLiteral("Instructions"), MetaField::instructions),
+            InfoField::textEditable(QStringLiteral("Status"), MetaField::status),
+        };
+        InfoBand b7;
+        b7.fields = {
+            details(
+                QStringLiteral("Annotated"), fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                    if (!e.metadataDate())
+                        return std::nullopt;
+                    return DateText::localDayTime().string(e.metadataDate()->toDateTime());
+                })),
+            details(QStringLiteral("Annotations Size"),
+                [](const ImageAsset& item, const ImageLibrary&) -> std::optional<QString> {
+                    const auto& metadata = item.metadata();
+                    if (!metadata || !metadata->xmpPacketBytes)
+                        return std::nullopt;
+                    return annotationsSizeText(*metadata->xmpPacketBytes);
+                }),
+        };
+        s.bands = { b1, b2, b3, b4, b5, b6, b7 };
+        sections.append(s);
+    }
+
+    // One list editor each.
+    const struct {
+        QString title;
+        MetaField field;
+        QString prompt;
+    } lists[] = {
+        { InfoPaneWords::people(), MetaField::people, QStringLiteral("Click to add people") },
+        { InfoPaneWords::keywords(), MetaField::keywords, QStringLiteral("Click to add a keyword") },
+        { InfoPaneWords::categories(), MetaField::supplementalCategories,
+            QStringLiteral("Click to add a category") },
+        { InfoPaneWords::scenes(), MetaField::scenes, QStringLiteral("Click to add a scene") },
+        { InfoPaneWords::subjectCodes(), MetaField::subjectCodes,
+            QStringLiteral("Click to add a subject code") },
+    };
+    for (const auto& list : lists) {
+        InfoSection s;
+        s.title = list.title;
+        InfoBand b;
+        b.fields = { InfoField::listEditable(list.title, list.field, list.prompt + ellipsis) };
+        s.bands = { b };
+        sections.append(s);
+    }
+
+    {
+        InfoSection s;
+        s.title = InfoPaneWords::description();
+        InfoBand b;
+        b.fields = {
+            InfoField::textEditable(QStringLiteral("Description Writer"), MetaField::descriptionWriter),
+            InfoField::captionEditable(QStringLiteral("Description")),
+        };
+        s.bands = { b };
+        sections.append(s);
+    }
+    return sections;
+}
+
+} // namespace
+
+const QList<InfoSection>& sections()
+{
+    static const QList<InfoSection> table = buildSections();
+    return table;
+}
+
+const QHash<QString, QString>& groupOfField()
+{
+    static const QHash<QString, QString> groups = [] {
+        QHash<QString, QString> map;
+        for (const InfoSection& section : sections()) {
+            for (qsizetype b = 0; b < section.bands.size(); ++b) {
+                for (const InfoField& field : section.bands[b].fields) {
+                    if (!map.contains(field.label))
+                        map.insert(field.label, section.title + QStringLiteral(" #") + QString::number(b));
+                }
+            }
+        }
+        return map;
+    }();
+    return groups;
+}
+
+bool shows(const InfoField& field, const QList<ImageAsset>& items)
+{
+    if (field.hideIf && !items.isEmpty()) {
+        bool all = true;
+        for (const ImageAsset& item : items) {
+            if (!field.hideIf(item)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return false;
+    }
+    if (!field.onlyKinds && !field.onlyIf)
+        return true;
+    if (items.isEmpty())
+        return false;
+    if (field.onlyKinds) {
+        bool all = true;
+        for (const ImageAsset& item : items) {
+            if (!field.onlyKinds->contains(item.mediaKind())) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return true;
+    }
+    if (!field.onlyIf)
+        return false;
+    for (const ImageAsset& item : items) {
+        const bool kindOK = field.onlyKinds && field.onlyKinds->contains(item.mediaKind());
+        if (!kindOK && !field.onlyIf(item))
+            return false;
+    }
+    return true;
+}
+
+QString mediaTypeText(MediaKind kind)
+{
+    return kind.displayName();
+}
+
+std::optional<QString> orientationText(const ImageAsset& item, const ImageLibrary* library)
+{
+    std::optional<int> edit;
+    if (library) {
+        const auto& edits = library->editedOrientations.get();
+        const auto found = edits.constFind(item.id());
+        if (found != edits.constEnd())
+            edit = *found;
+    }
+    const std::optional<int> shown = ImageLibrary::shownOrientation(item, edit);
+    if (!shown)
+        return std::nullopt;
+    return Orientation::text(*shown);
+}
+
+std::optional<QString> dimensions(const ImageAsset& item, const ImageLibrary& library)
+{
+    qint64 width = item.metadata() ? item.metadata()->pixelWidth : 0;
+    qint64 height = item.metadata() ? item.metadata()->pixelHeight : 0;
+    const int orientation = library.effectiveOrientation(item);
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(width, height);
+    if (width < 1 || height < 1)
+        return std::nullopt;
+    return QString::number(width) + QStringLiteral(" \u00D7 ") + QString::number(height);
+}
+
+std::optional<QString> exposureBiasText(double bias)
+{
+    if (bias == 0)
+        return QStringLiteral("0 EV");
+    return QString::asprintf("%+.1f EV", bias);
+}
+
+std::optional<QString> coordinateText(double value, bool latitude)
+{
+    const QString hemisphere = latitude ? (value >= 0 ? QStringLiteral("N") : QStringLiteral("S"))
+                                        : (value >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
+    return QString::asprintf("%.6f\u00B0 ", std::abs(value)) + hemisphere;
+}
+
+std::optional<QString> annotationsSizeText(qint64 bytes)
+{
+    if (bytes == 1)
+        return QStringLiteral("1 byte");
+    if (bytes == 0)
+        return QStringLiteral("None");
+    return QLocale().toString(bytes) + QStringLiteral(" bytes");
+}
+
+bool isAnimated(const ImageAsset& item)
+{
+    const ExtendedMetadata* ext = item.extendedMetadata();
+    return ext && ext->animationFrames() && *ext->animationFrames() > 1;
+}
+
+QColor labelColour(int label)
+{
+    switch (LabelColor(label)) {
+    case LabelColor::red:
+        return QColor(255, 66, 66);
+    case LabelColor::green:
+        return QColor(48, 209, 48);
+    case LabelColor::blue:
+        return QColor(0, 145, 255);
+    case LabelColor::brown:
+        return QColor(171, 127, 82);
+    case LabelColor::pink:
+        return QColor(240, 0, 240);
+    case LabelColor::orange:
+        return QColor(240, 128, 32);
+    case LabelColor::yellow:
+        return QColor(240, 240, 0);
+    case LabelColor::cyan:
+        return QColor(60, 254, 254);
+    case LabelColor::grey:
+        return QColor(155, 155, 155);
+    }
+    return {};
+}
+
+std::optional<InfoSwatch> labelSwatch(const ImageAsset& item)
+{
+    if (!item.label())
+        return std::nullopt;
+    return InfoSwatch { labelColour(int(*item.label())), LabelColors::uiName(*item.label()) };
+}
+
+} // namespace InfoPaneModel
+
+namespace InfoPaneStyle {
+namespace {
+struct Pair {
+    QColor light;
+    QColor dark;
+};
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+} // namespace
+
+QColor band(int index, bool dark)
+{
+    static const Pair pairs[6] = {
+        { rgb(0.82, 0.78, 0.68), rgb(0.13, 0.11, 0.08) },
+        { rgb(0.76, 0.80, 0.68), rgb(0.10, 0.13, 0.09) },
+        { rgb(0.84, 0.74, 0.66), rgb(0.15, 0.10, 0.08) },
+        { rgb(0.80, 0.78, 0.74), rgb(0.12, 0.12, 0.11) },
+        { rgb(0.80, 0.79, 0.64), rgb(0.13, 0.13, 0.08) },
+        { rgb(0.83, 0.75, 0.70), rgb(0.14, 0.10, 0.09) },
+    };
+    const Pair& pair = pairs[((index % 6) + 6) % 6];
+    return dark ? pair.dark : pair.light;
+}
+
+QColor headerColor(bool dark)
+{
+    return dark ? rgb(0.15, 0.15, 0.17) : rgb(0.21, 0.21, 0.23);
+}
+
+QColor headerText()
+{
+    QColor white(Qt::white);
+    white.setAlphaF(0.92f);
+    return white;
+}
+
+} // namespace InfoPaneStyle
+} // namespace vt

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "infopane/InfoField.h"
+#include "infopane/ui/BandView.h"
+#include "platform/Published.h"
+
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vt {
+
+class ImageLibrary;
+class OpenInRow;
+
+// The pane beside the grid, list or media view: a header with the shown items'
+// title and a button that hides the pane, the banners about their files, and
+// the nine sections of their details and annotations. It follows the library's
+// selection (or the slideshow's item) and redraws whenever the library changes.
+class InfoPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit InfoPane(ImageLibrary& library, QWidget* parent = nullptr);
+    ~InfoPane() override;
+
+    // While a slideshow plays, the pane shows its item; none shows the selection.
+    void setSlideshowCurrentID(std::optional<QUuid> id);
+
+    // Runs Locate Missing for these items. Unset: the buttons that start it are disabled.
+    std::function<void(const QSet<QUuid>& ids)> locateMissing;
+    // Shows the File Status Legend window. Unset: the "Legend" link is disabled.
+    std::function<void()> showLegend;
+    // Ends any typing in a pane field before the pane collapses or a section toggles.
+    std::function<void()> commitTyping;
+    // Makes the annotation editors; unset, their rows show the shared values read-only.
+    EditorFactory editors;
+
+    // Draws again at once instead of at the next turn of the event loop; with
+    // `always` also when nothing it draws from has changed.
+    void refreshNow(bool always = true);
+    qint64 unitsGeneration() const { return m_unitsGeneration; }
+    const SelectedItems& selected() const { return m_inputs.selected; }
+    // The row of a label in the expanded sections; null when not shown.
+    QWidget* rowFor(const QString& label) const;
+    QLabel* titleLabel() const { return m_title; }
+    QWidget* banner() const { return m_banner; }
+    OpenInRow* openInRow() const { return m_openIn; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elideTitle();
+    void scheduleRefresh();
+    void rebuildHeader(const QList<ImageAsset>& items);
+    void rebuildBanner(const QList<ImageAsset>& items);
+    QWidget* singleBanner(const ImageAsset& item);
+    QWidget* groupsBanner(const QList<ImageAsset>& items);
+    QWidget* legendLink(QWidget* parent);
+    QWidget* noteLine(const QString& text, int sectionIndex, bool archive, int verticalPadding = 4);
+    void rebuildSections(const QList<ImageAsset>& items);
+    void collapse();
+    void toggleSection(const QString& title);
+    void updateToNewFile(const QUuid& id, const QString& name);
+    void removeReplaced(const QList<QUuid>& ids, const std::optional<QString>& name);
+
+    // Whether anything the pane draws from changed since the last draw.
+    QList<quint64> drawKey(const QList<ImageAsset>& items) const;
+
+    ImageLibrary& m_library;
+    std::optional<QUuid> m_slideshowCurrentID;
+    QList<quint64> m_drawn;
+    quint64 m_outsideData = 0;
+    EditorCache m_keptEditors;
+    qint64 m_unitsGeneration = 0;
+    bool m_refreshQueued = false;
+    BandInputs m_inputs;
+    QList<BandView*> m_bands;
+    Subscription m_changes;
+    quint64 m_unitsObserver = 0;
+
+    QLabel* m_title = nullptr;
+    QString m_fullTitle;
+    QToolButton* m_collapse = nullptr;
+    QWidget* m_bannerArea = nullptr;
+    QVBoxLayout* m_bannerLayout = nullptr;
+    QWidget* m_banner = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    OpenInRow* m_openIn = nullptr;
+};
+
+} // namespace vt

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "infopane/OpenIn.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+
+namespace vt {
+
+// The "Open in" button and the "Open With" menu of the info pane: the
+// applications able to open every given file, found in the background.
+class OpenInRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OpenInRow(QWidget* parent = nullptr);
+
+    // Starts finding the applications anew; a late answer for an earlier list is dropped.
+    void setPaths(const QStringList& paths);
+    const QStringList& paths() const { return m_paths; }
+    const std::optional<OpenInApps>& apps() const { return m_apps; }
+    QPushButton* openButton() const { return m_open; }
+    QToolButton* menuButton() const { return m_menu; }
+
+Q_SIGNALS:
+    void appsChanged();
+
+private:
+    void show(const std::optional<OpenInApps>& apps);
+    void openWith(const QString& app);
+
+    QStringList m_paths;
+    std::optional<OpenInApps> m_apps;
+    quint64 m_generation = 0;
+    QPushButton* m_open = nullptr;
+    QToolButton* m_menu = nullptr;
+};
+
+} // namespace vt

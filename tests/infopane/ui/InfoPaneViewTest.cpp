@@ -1,0 +1,488 @@
+#include "infopane/ui/InfoPane.h"
+
+#include "app/ui/Appearance.h"
+
+#include "infopane/ui/DateBlockView.h"
+#include "infopane/ui/InfoPaneCollapsedStrip.h"
+#include "infopane/ui/OpenInRow.h"
+#include "library/ImageAsset.h"
+#include "library/ImageLibrary.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vt {
+namespace {
+
+using Fill = std::function<void(ExtendedMetadata&)>;
+
+ImageAsset item(const QString& name, const Fill& fill = {}, std::optional<LabelColor> label = std::nullopt)
+{
+    ImageAsset asset(QUuid::createUuid(), QStringLiteral("/photos/") + name, ImageAsset::extensionOf(name));
+    AssetMetadata record;
+    record.sizeBytes = 1200000;
+    record.pixelWidth = 4000;
+    record.pixelHeight = 3000;
+    ExtendedMetadata ext;
+    if (fill)
+        fill(ext);
+    record.extendedMetadata = ext;
+    asset.setMetadata(record);
+    asset.setLabel(label);
+    return asset;
+}
+
+QStringList texts(QWidget* row)
+{
+    QStringList list;
+    if (!row)
+        return list;
+    for (QLabel* label : row->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            list.append(label->text());
+    return list;
+}
+
+QPushButton* button(QWidget* in, const QString& text)
+{
+    if (!in)
+        return nullptr;
+    for (QPushButton* b : in->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Saves a picture of the widget when VT_SCREENSHOT_DIR names a folder.
+void shoot(QWidget* widget, const QString& name)
+{
+    QCoreApplication::processEvents();
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+        widget->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+}
+
+class InfoPaneViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void show(const QList<ImageAsset>& items, const ImageLibrary::IDSet& selected)
+    {
+        library.assets.set(items);
+        library.selectedIDs.set(selected);
+        pane.refreshNow();
+    }
+
+    ImageLibrary library;
+    InfoPane pane { library };
+};
+
+TEST_F(InfoPaneViewTest, NothingSelected)
+{
+    show({ item("a.jpg") }, {});
+    EXPECT_TRUE(pane.titleLabel()->text().isEmpty());
+    EXPECT_EQ(pane.banner(), nullptr);
+    QStringList headers;
+    for (QPushButton* b : pane.scrollArea()->widget()->findChildren<QPushButton*>())
+        if (b->objectName().startsWith(QStringLiteral("section:")))
+            headers.append(b->objectName().mid(8));
+    EXPECT_EQ(headers.size(), 9);
+    // Rows limited to kinds hide; the others show "-".
+    EXPECT_EQ(pane.rowFor(QStringLiteral("Duration")), nullptr);
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "-" }));
+}
+
+TEST_F(InfoPaneViewTest, TitleOfOneAndOfManyItems)
+{
+    const ImageAsset one = item("IMG_0001.JPG", {}, LabelColor::green);
+    const ImageAsset two = item("IMG_0002.JPG", {}, LabelColor::green);
+    show({ one, two }, { one.id() });
+    EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("IMG_0001.JPG"));
+    EXPECT_EQ(pane.titleLabel()->accessibleName(), QStringLiteral("File name: IMG_0001.JPG"));
+    show({ one, two }, { one.id(), two.id() });
+    EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("2 items"));
+    EXPECT_EQ(pane.titleLabel()->accessibleName(), QStringLiteral("2 items"));
+    EXPECT_EQ(pane.titleLabel()->palette().color(QPalette::WindowText), QColor(48, 209, 48));
+    const ImageAsset plain = item("c.jpg");
+    show({ one, two, plain }, { one.id(), two.id(), plain.id() });
+    EXPECT_EQ(pane.titleLabel()->palette().color(QPalette::WindowText),
+        QApplication::palette().color(QPalette::WindowText));
+
+    QList<ImageAsset> many;
+    ImageLibrary::IDSet ids;
+    for (int i = 0; i < 1234; ++i) {
+        many.append(item(QStringLiteral("m%1.jpg").arg(i)));
+        ids.insert(many.last().id());
+    }
+    show(many, ids);
+    EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("1,234 items"));
+}
+
+TEST_F(InfoPaneViewTest, MixedSelectionShowsHyphensAndMultipleValues)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& e) {
+        e.setMake(QStringLiteral("Maker"));
+        e.setModel(QStringLiteral("One"));
+        e.setTitle(QStringLiteral("Harbour"));
+        e.setKeywords({ "sea" });
+    });
+    const ImageAsset b = item("b.jpg", [](ExtendedMetadata& e) {
+        e.setMake(QStringLiteral("Maker"));
+        e.setModel(QStringLiteral("Two"));
+        e.setTitle(QStringLiteral("Harbour"));
+        e.setKeywords({ "sea", "boat" });
+    });
+    show({ a, b }, { a.id(), b.id() });
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Maker" }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Model"))), QStringList({ "Model", "-" }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Title"))), QStringList({ "Title", "Harbour" }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Keywords"))), QStringList({ "Keywords", "Multiple values" }));
+    // An unsaved edit counts before the file's value.
+    library.editedListFields.set({ { MetaField::keywords, { { b.id(), QStringList { "sea" } } } } });
+    pane.refreshNow();
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Keywords"))), QStringList({ "Keywords", "sea" }));
+}
+
+TEST_F(InfoPaneViewTest, MissingFileBannerLocatesTheItemShown)
+{
+    const ImageAsset gone = item("gone.jpg");
+    const ImageAsset other = item("other.jpg");
+    library.missingIDs.set({ gone.id() });
+    show({ gone, other }, { other.id() });
+    EXPECT_EQ(pane.banner(), nullptr);
+    pane.setSlideshowCurrentID(gone.id());
+    pane.refreshNow();
+    ASSERT_NE(pane.banner(), nullptr);
+    EXPECT_TRUE(texts(pane.banner()).contains(QStringLiteral("File not found")));
+    QPushButton* locate = button(pane.banner(), QStringLiteral("Locate Missing\u2026"));
+    ASSERT_NE(locate, nullptr);
+    // Not available until Locate Missing is installed.
+    EXPECT_FALSE(locate->isEnabled());
+    QSet<QUuid> asked;
+    pane.locateMissing = [&asked](const QSet<QUuid>& ids) { asked = ids; };
+    pane.refreshNow();
+    locate = button(pane.banner(), QStringLiteral("Locate Missing\u2026"));
+    ASSERT_TRUE(locate && locate->isEnabled());
+    locate->click();
+    // The slideshow's item, not the selection.
+    EXPECT_EQ(asked, QSet<QUuid>({ gone.id() }));
+    // The Open With row leaves a missing file out.
+    EXPECT_EQ(pane.openInRow(), nullptr);
+}
+
+TEST_F(InfoPaneViewTest, GroupsBannerForSeveralItems)
+{
+    const ImageAsset gone = item("gone.jpg");
+    const ImageAsset trashed = item("trashed.jpg");
+    library.missingIDs.set({ gone.id() });
+    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() } });
+    show({ gone, trashed }, { gone.id(), trashed.id() });
+    ASSERT_NE(pane.banner(), nullptr);
+    const QStringList shown = texts(pane.banner());
+    EXPECT_TRUE(shown.contains(QStringLiteral("1 selected item cannot be found")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("1 selected item is in the Trash")));
+    EXPECT_NE(button(pane.banner(), QStringLiteral("Legend")), nullptr);
+}
+
+TEST_F(InfoPaneViewTest, ReplacedItemsDisableTheRows)
+{
+    const ImageAsset a = item("a.jpg");
+    const ImageAsset b = item("b.jpg");
+    library.changedIDs.set({ a.id(), b.id() });
+    show({ a, b }, { a.id(), b.id() });
+    EXPECT_FALSE(pane.rowFor(QStringLiteral("Title"))->isEnabled());
+    library.changedIDs.set({ a.id() });
+    pane.refreshNow();
+    EXPECT_TRUE(pane.rowFor(QStringLiteral("Title"))->isEnabled());
+}
+
+TEST_F(InfoPaneViewTest, HeadersToggleSectionsAndTheButtonCollapses)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& e) { e.setMake(QStringLiteral("Maker")); });
+    show({ a }, { a.id() });
+    int commits = 0;
+    pane.commitTyping = [&commits] { ++commits; };
+    auto* header = pane.scrollArea()->widget()->findChild<QPushButton*>(QStringLiteral("section:Photo EXIF"));
+    ASSERT_NE(header, nullptr);
+    header->click();
+    EXPECT_FALSE(library.infoPaneExpandedSections->contains(QStringLiteral("Photo EXIF")));
+    EXPECT_TRUE(test::waitUntil([&] { return pane.rowFor(QStringLiteral("Make")) == nullptr; }));
+    EXPECT_EQ(commits, 1);
+
+    auto* collapse = pane.findChild<QToolButton*>();
+    ASSERT_NE(collapse, nullptr);
+    collapse->click();
+    EXPECT_TRUE(library.infoPaneCollapsed.get());
+    EXPECT_EQ(commits, 2);
+}
+
+TEST_F(InfoPaneViewTest, TheSelectionIsFollowed)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& e) { e.setMake(QStringLiteral("First")); });
+    const ImageAsset b = item("b.jpg", [](ExtendedMetadata& e) { e.setMake(QStringLiteral("Second")); });
+    show({ a, b }, { a.id() });
+    library.selectedIDs.set({ b.id() });
+    EXPECT_TRUE(
+        test::waitUntil([&] { return texts(pane.rowFor(QStringLiteral("Make"))).contains("Second"); }));
+}
+
+TEST_F(InfoPaneViewTest, EditorsAreKeptWhileTheirIdentityStays)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& e) { e.setTitle(QStringLiteral("Harbour")); });
+    const ImageAsset b = item("b.jpg");
+    int made = 0;
+    QStringList identities;
+    pane.editors = [&](const EditorRequest& request, QWidget* existing, QWidget* parent) -> QWidget* {
+        if (request.field.label != QLatin1String("Title"))
+            return nullptr;
+        identities.append(request.identity);
+        if (existing)
+            return existing;
+        ++made;
+        auto* editor = new QLineEdit(request.common.text, parent);
+        editor->setObjectName(QStringLiteral("titleEditor"));
+        return editor;
+    };
+    show({ a, b }, { a.id() });
+    auto* editor = pane.findChild<QLineEdit*>(QStringLiteral("titleEditor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Harbour"));
+    editor->setText(QStringLiteral("Harbour at"));
+    // Another change of the library draws again with the same editor and its draft.
+    library.editedRatings.set({ { a.id(), 3 } });
+    pane.refreshNow();
+    EXPECT_EQ(pane.findChild<QLineEdit*>(QStringLiteral("titleEditor")), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("Harbour at"));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(identities.last().endsWith(QStringLiteral("|title")));
+    // Another selection makes a new one.
+    library.selectedIDs.set({ b.id() });
+    pane.refreshNow();
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(identities.last(), identities.first());
+}
+
+TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
+{
+    QTemporaryDir dir;
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    QDir().mkpath(apps);
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(apps + QStringLiteral("/viewer.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\nMimeType=image/jpeg;\n");
+    write(apps + QStringLiteral("/painter.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter %f\nMimeType=image/jpeg;\n");
+    write(dir.filePath(QStringLiteral("mimeapps.list")),
+        "[Default Applications]\nimage/jpeg=painter.desktop;\n");
+    const OpenIn::Places saved = OpenIn::places();
+    OpenIn::places() = { { apps }, { dir.filePath(QStringLiteral("mimeapps.list")) } };
+    OpenIn::forgetCache();
+
+    OpenInRow row;
+    row.setPaths({ QStringLiteral("/p/a.jpg") });
+    // Found in the background: "Open in…" and a disabled menu until then.
+    EXPECT_TRUE(test::waitUntil([&] { return row.apps().has_value(); }));
+    EXPECT_EQ(row.openButton()->text(), QStringLiteral("Open in Painter"));
+    EXPECT_TRUE(row.openButton()->isEnabled());
+    QStringList items;
+    for (QAction* action : row.menuButton()->menu()->actions())
+        items.append(action->text());
+    EXPECT_EQ(items, QStringList({ "Painter (default)", "Viewer" }));
+
+    // A cached list shows at once; files no application takes disable both.
+    OpenInRow cached;
+    cached.setPaths({ QStringLiteral("/p/b.jpg") });
+    EXPECT_EQ(cached.openButton()->text(), QStringLiteral("Open in Painter"));
+    cached.setPaths({ QStringLiteral("/p/c.xyz-unknown") });
+    EXPECT_TRUE(test::waitUntil([&] { return cached.apps().has_value(); }));
+    EXPECT_EQ(cached.openButton()->text(), QStringLiteral("Open in\u2026"));
+    EXPECT_FALSE(cached.openButton()->isEnabled());
+    EXPECT_FALSE(cached.menuButton()->isEnabled());
+
+    OpenIn::places() = saved;
+    OpenIn::forgetCache();
+}
+
+TEST(DateBlockViewTest, PlaceholderAndCautionPlaces)
+{
+    DateBlockView mixed(QStringLiteral("Capture Date"), DateBlockContent::mixed(true));
+    const QStringList shown = texts(&mixed);
+    EXPECT_EQ(shown,
+        QStringList({ "Capture Date", "-", "Location Offset:", "-", "This Computer Offset:", "-",
+            "Time Source:", "-", "Offset Source:", "-" }));
+    EXPECT_EQ(mixed.cautionButton(), nullptr);
+
+    CaptureMoment moment;
+    moment.utc = 1714550400;
+    moment.local = moment.utc;
+    moment.offset = 0;
+    moment.offsetSource = CaptureMoment::OffsetSource::gps;
+    DateBlockView file(
+        QStringLiteral("File Created"), DateBlockContent(moment, nullptr, false, false, QTimeZone::utc()));
+    ASSERT_NE(file.cautionButton(), nullptr);
+    // On the "Location Offset" row for a file date.
+    EXPECT_TRUE(texts(file.cautionButton()->parentWidget()).contains(QStringLiteral("Location Offset:")));
+    file.toggleCaution();
+    EXPECT_TRUE(file.cautionShown());
+    file.toggleCaution();
+    EXPECT_TRUE(test::waitUntil([&] { return !file.cautionShown(); }));
+
+    DateBlockView capture(
+        QStringLiteral("Capture Date"), DateBlockContent(moment, nullptr, true, false, QTimeZone::utc()));
+    ASSERT_NE(capture.cautionButton(), nullptr);
+    EXPECT_TRUE(texts(capture.cautionButton()->parentWidget()).contains(QStringLiteral("Capture Date")));
+}
+
+TEST(CollapsedStripTest, ClicksShowThePaneAndDragsMoveTheTab)
+{
+    ImageLibrary library;
+    library.infoPaneCollapsed.set(true);
+    library.infoPaneTabOffset.set(-5);
+    InfoPaneCollapsedStrip strip(library);
+    strip.resize(10, 200);
+    EXPECT_EQ(strip.drawnOffset(), 0);
+    library.infoPaneTabOffset.set(500);
+    EXPECT_EQ(strip.drawnOffset(), 200 - 26);
+    // Not written back until dragged.
+    EXPECT_EQ(library.infoPaneTabOffset.get(), 500);
+
+    library.infoPaneTabOffset.set(50);
+    const QPoint onTab(5, 60);
+    QTest::mousePress(&strip, Qt::LeftButton, {}, onTab);
+    QTest::mouseMove(&strip, onTab + QPoint(0, 40));
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, onTab + QPoint(0, 40));
+    EXPECT_EQ(library.infoPaneTabOffset.get(), 90);
+    EXPECT_TRUE(library.infoPaneCollapsed.get());
+
+    // Dragging past the end stops the tab there.
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(5, 100));
+    QTest::mouseMove(&strip, QPoint(5, 400));
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(5, 400));
+    EXPECT_EQ(library.infoPaneTabOffset.get(), 200 - 26);
+
+    // A press that hardly moves counts as a click.
+    QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(5, 180));
+    QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(5, 181));
+    EXPECT_FALSE(library.infoPaneCollapsed.get());
+
+    library.infoPaneCollapsed.set(true);
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(5, 20));
+    EXPECT_FALSE(library.infoPaneCollapsed.get());
+}
+
+// A JPEG with full metadata made by exiftool, read as the catalog reads it,
+// shown in the pane in a plain window.
+TEST(InfoPaneScreenshotTest, FullMetadataAndMissingFile)
+{
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    const QString convert = test::findTool(QStringLiteral("convert"));
+    if (exiftool.isEmpty() || convert.isEmpty())
+        GTEST_SKIP() << "needs exiftool and imagemagick";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0001.jpg"));
+    ASSERT_EQ(QProcess::execute(convert,
+                  { QStringLiteral("-size"), QStringLiteral("640x480"), QStringLiteral("gradient:#468:#fc8"),
+                      path }),
+        0);
+    const QStringList tags {
+        "-overwrite_original",
+        "-Make=Northwind",
+        "-Model=NW-7",
+        "-LensModel=NW 24-70mm F2.8",
+        "-LensSerialNumber=L1234",
+        "-SerialNumber=B5678",
+        "-ISO=200",
+        "-FNumber=2.8",
+        "-ExposureTime=1/250",
+        "-FocalLength=35",
+        "-FocalLengthIn35mmFormat=52",
+        "-ExposureCompensation=-0.7",
+        "-ExposureProgram#=3",
+        "-MeteringMode#=5",
+        "-ExifIFD:Flash#=25",
+        "-WhiteBalance#=0",
+        "-SensingMethod#=2",
+        "-Software=Northwind Firmware 1.2",
+        "-DateTimeOriginal=2024:05:01 10:15:30",
+        "-OffsetTimeOriginal=+02:00",
+        "-GPSLatitude=52.5163",
+        "-GPSLatitudeRef=N",
+        "-GPSLongitude=13.3777",
+        "-GPSLongitudeRef=E",
+        "-GPSAltitude=34",
+        "-GPSAltitudeRef#=0",
+        "-GPSDateStamp=2024:05:01",
+        "-GPSTimeStamp=08:15:30",
+        "-XResolution=300",
+        "-YResolution=300",
+        "-XMP-dc:Title=Gate at dawn",
+        "-XMP-photoshop:Headline=Morning walk",
+        "-XMP-dc:Description=The gate in the first light.",
+        "-XMP-dc:Subject=gate",
+        "-XMP-dc:Subject=dawn",
+        "-XMP-dc:Creator=A. Walker",
+        "-XMP-photoshop:City=Berlin",
+        "-XMP-photoshop:Country=Germany",
+        "-XMP-iptcCore:CountryCode=DEU",
+        "-XMP-iptcExt:PersonInImage=Sam",
+        "-XMP-dc:Rights=(c) A. Walker",
+        "-XMP-xmp:Rating=4",
+        "-XMP-xmp:Label=Green",
+    };
+    ASSERT_EQ(QProcess::execute(exiftool, QStringList(tags) << path), 0);
+    const ImageLibrary::DetailsRead read = ImageLibrary::readOne(path);
+    ASSERT_TRUE(read.metadata);
+    ImageAsset photo(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    photo.setMetadata(read.metadata);
+    photo.setLabel(read.label);
+
+    // As the application draws.
+    Appearance::applyDark(*qApp);
+    ImageLibrary library;
+    library.assets.set({ photo });
+    library.selectedIDs.set({ photo.id() });
+    QWidget window;
+    window.resize(340, 900);
+    auto* pane = new InfoPane(library, &window);
+    pane->resize(340, 900);
+    window.show();
+    pane->refreshNow();
+    EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Northwind" }));
+    EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Exposure Program"))),
+        QStringList({ "Exposure Program", "Aperture priority" }));
+    EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Flash"))), QStringList({ "Flash", "Fired (auto)" }));
+    EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Title"))), QStringList({ "Title", "Gate at dawn" }));
+    EXPECT_TRUE(
+        texts(pane->rowFor(QStringLiteral("Capture Date"))).contains(QStringLiteral("2024-05-01 10:15:30")));
+    QWidget* content = pane->scrollArea()->widget();
+    content->resize(340, content->sizeHint().height());
+    shoot(content, QStringLiteral("infopane-full.png"));
+
+    // The same file gone: its banner above the sections.
+    library.missingIDs.set({ photo.id() });
+    pane->refreshNow();
+    ASSERT_NE(pane->banner(), nullptr);
+    shoot(pane, QStringLiteral("infopane-missing.png"));
+}
+
+} // namespace
+} // namespace vt
