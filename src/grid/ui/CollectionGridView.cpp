@@ -181,6 +181,13 @@ CollectionGridView::~CollectionGridView()
 {
     m_willChange.cancel();
     m_playing.cancel();
+    // The editor must not report the end of its edit to a grid going away.
+    m_editingID.reset();
+    if (m_editor) {
+        m_editor->disconnect(this);
+        m_editor->removeEventFilter(this);
+        delete m_editor;
+    }
     qDeleteAll(m_tiles);
 }
 
@@ -454,9 +461,9 @@ void CollectionGridView::scrollItemIntoView(int index)
     const QRectF frame = m_layout.frame(index);
     const QRectF visible = visibleContentRect();
     if (frame.top() < visible.top())
-        verticalScrollBar()->setValue(int(std::floor(frame.top() - GridGeometry::kInset / 2)));
+        verticalScrollBar()->setValue(int(std::floor(frame.top())));
     else if (frame.bottom() > visible.bottom())
-        verticalScrollBar()->setValue(int(std::ceil(frame.bottom() - visible.height() + GridGeometry::kInset / 2)));
+        verticalScrollBar()->setValue(int(std::ceil(frame.bottom() - visible.height())));
 }
 
 void CollectionGridView::resizeEvent(QResizeEvent* event)

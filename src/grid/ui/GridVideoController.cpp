@@ -26,14 +26,35 @@ bool onNetworkDrive(const QString& path)
 GridVideoController::GridVideoController(ImageLibrary& library, QObject* parent)
     : QObject(parent)
     , m_library(&library)
-    , m_player(new QMediaPlayer(this))
-    , m_audio(new QAudioOutput(this))
-    , m_sink(new QVideoSink(this))
 {
+    m_muted = library.gridMuted.subscribe([this](const bool& muted) {
+        if (m_audio)
+            m_audio->setMuted(muted);
+    });
+    m_volume = library.gridVolume.subscribe([this](const float& volume) {
+        if (m_audio)
+            m_audio->setVolume(volume);
+    });
+    m_spinnerTimer.setSingleShot(true);
+    m_spinnerTimer.setInterval(500);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
+        if (m_host && m_frames == 0) {
+            m_spinner = true;
+            Q_EMIT tileChanged(*m_host);
+        }
+    });
+}
+
+// The player is made on the first play: most grids never play a video.
+void GridVideoController::ensurePlayer()
+{
+    if (m_player)
+        return;
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_sink = new QVideoSink(this);
     m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
-    m_muted = library.gridMuted.subscribe([this](const bool& muted) { m_audio->setMuted(muted); });
-    m_volume = library.gridVolume.subscribe([this](const float& volume) { m_audio->setVolume(volume); });
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!m_host || !frame.isValid())
             return;
@@ -49,24 +70,17 @@ GridVideoController::GridVideoController(ImageLibrary& library, QObject* parent)
         if (status == QMediaPlayer::EndOfMedia)
             ended();
     });
-    m_spinnerTimer.setSingleShot(true);
-    m_spinnerTimer.setInterval(500);
-    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
-        if (m_host && m_frames == 0) {
-            m_spinner = true;
-            Q_EMIT tileChanged(*m_host);
-        }
-    });
 }
 
 GridVideoController::~GridVideoController()
 {
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 bool GridVideoController::isPlaying() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void GridVideoController::play(const QUuid& id, const QString& path, int quarterTurns)
@@ -74,6 +88,7 @@ void GridVideoController::play(const QUuid& id, const QString& path, int quarter
     if (!m_library)
         return;
     ImageLibrary& library = *m_library;
+    ensurePlayer();
     if (m_host == id && m_loaded == path && !m_player->source().isEmpty() && !library.gridPlaybackEnded)
         return;
     if (m_host != id) {
@@ -108,8 +123,10 @@ void GridVideoController::stop()
     m_spinner = false;
     if (m_library)
         m_library->gridPlaybackEnded = false;
-    m_player->stop();
-    m_player->setSource(QUrl());
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
     m_loaded.clear();
     const std::optional<QUuid> host = std::exchange(m_host, std::nullopt);
     m_frame = QImage();

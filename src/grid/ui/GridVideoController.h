@@ -40,7 +40,6 @@ public:
     // The video has not shown a frame 0.5 s after it was asked for.
     bool showsSpinner() const { return m_spinner; }
     bool isPlaying() const;
-    QMediaPlayer& player() const { return *m_player; }
     // Frames received since the current file was loaded.
     int framesShown() const { return m_frames; }
 
@@ -49,6 +48,7 @@ Q_SIGNALS:
     void tileChanged(const QUuid& id);
 
 private:
+    void ensurePlayer();
     void ended();
 
     QPointer<ImageLibrary> m_library;
