@@ -100,11 +100,30 @@ QString fileName(const QString& path)
     return path.section(QLatin1Char('/'), -1);
 }
 
+// The caption font and its line height, made once per text size.
+struct CaptionLook {
+    QFont font;
+    double lineHeight = 0;
+};
+
+const CaptionLook& captionLook(TileTextSize size)
+{
+    static CaptionLook looks[4];
+    static bool made[4] = {};
+    const int i = int(size.value);
+    if (!made[i]) {
+        looks[i].font = QApplication::font();
+        looks[i].font.setPointSizeF(size.captionPointSize());
+        const QFontMetricsF metrics(looks[i].font);
+        looks[i].lineHeight = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+        made[i] = true;
+    }
+    return looks[i];
+}
+
 QFont captionFont(TileTextSize size)
 {
-    QFont font = QApplication::font();
-    font.setPointSizeF(size.captionPointSize());
-    return font;
+    return captionLook(size).font;
 }
 
 // The window's pixel ratio; the main screen's without a window; else 2.
@@ -120,7 +139,9 @@ double backingScale(const QWidget* widget)
 } // namespace
 
 struct CollectionGridView::Tile {
-    QString key; // picture key of the picture drawn
+    QString key; // picture key at keySide
+    int keySide = 0;
+    QString keyPath;
     qint64 sourceKey = 0; // cacheKey of the picture it was scaled from
     int turns = 0;
     QSize size;
@@ -335,7 +356,6 @@ void CollectionGridView::reloadTiles(const std::optional<QSet<QUuid>>& ids)
             continue;
         if (Tile* tile = m_tiles.value(id)) {
             tile->textRevision = -1;
-            tile->key.clear(); // look the picture up again, keeping the one shown
             if (m_library.placeholderIDs.contains(id))
                 tile->last = QImage();
         }
@@ -346,8 +366,7 @@ void CollectionGridView::reloadTiles(const std::optional<QSet<QUuid>>& ids)
 
 double CollectionGridView::captionLineHeight(TileTextSize size)
 {
-    const QFontMetricsF metrics(captionFont(size));
-    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    return captionLook(size).lineHeight;
 }
 
 void CollectionGridView::invalidateItemSize()
@@ -368,10 +387,8 @@ void CollectionGridView::invalidateItemSize()
     m_layout.viewWidth = viewport()->width();
     updateScrollRange();
     if (changed) {
-        for (Tile* tile : std::as_const(m_tiles)) {
+        for (Tile* tile : std::as_const(m_tiles))
             tile->textRevision = -1;
-            tile->key.clear();
-        }
         if (anchor && *anchor < m_layout.count) {
             const double maxY = std::max(0.0, m_layout.contentHeight() - viewport()->height());
             const double target = std::min(maxY, std::max(0.0, m_layout.frame(*anchor).top() - delta));
@@ -526,7 +543,13 @@ QString CollectionGridView::pictureKey(const ImageAsset& asset) const
 
 QImage CollectionGridView::pictureFor(const ImageAsset& asset, Tile& tile)
 {
-    const QString key = pictureKey(asset);
+    const int side = pictureSide();
+    if (tile.keySide != side || tile.keyPath != asset.path()) {
+        tile.key = ImageLibrary::thumbnailCacheKey(asset.path(), side);
+        tile.keySide = side;
+        tile.keyPath = asset.path();
+    }
+    const QString& key = tile.key;
     if (std::optional<QImage> cached = ThumbnailCache::shared().object(key)) {
         tile.last = *cached;
         return *cached;
@@ -660,46 +683,58 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
         painter.fillPath(path, back);
     }
 
-    // The picture, fitted into its square.
+    // The picture, fitted into its square; its rounded corners are baked in.
     const QRectF square(rect.x() + 6, rect.y() + 6, rect.width() - 12, rect.width() - 12);
+    QPainterPath clip;
+    clip.addRoundedRect(square, 6, 6);
     {
-        QPainterPath clip;
-        clip.addRoundedRect(square, 6, 6);
-        painter.fillPath(clip, pal.color(QPalette::Base));
         const QImage picture = pictureFor(asset, tile);
         const int turns = turnsFor(asset);
         if (!picture.isNull()) {
             QSizeF shown = (turns % 2 ? picture.size().transposed() : picture.size()).toSizeF();
             shown.scale(square.size(), Qt::KeepAspectRatio);
-            const QSize pixels = (shown * devicePixelRatioF()).toSize();
+            const double dpr = devicePixelRatioF();
+            const QSize pixels = (shown * dpr).toSize();
             if (tile.sourceKey != picture.cacheKey() || tile.turns != turns || tile.size != pixels) {
                 const QImage turned = Orientation::rotate(picture, turns);
-                QImage scaled = turned.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                tile.scaled = QPixmap::fromImage(std::move(scaled));
-                tile.scaled.setDevicePixelRatio(devicePixelRatioF());
+                const QImage scaled = turned.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
+                rounded.fill(Qt::transparent);
+                {
+                    QPainter p(&rounded);
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    QPainterPath corners;
+                    const double r = 6 * dpr;
+                    corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), r, r);
+                    p.setClipPath(corners);
+                    p.drawImage(0, 0, scaled);
+                }
+                tile.scaled = QPixmap::fromImage(std::move(rounded));
+                tile.scaled.setDevicePixelRatio(dpr);
                 tile.sourceKey = picture.cacheKey();
                 tile.turns = turns;
                 tile.size = pixels;
             }
             const QRectF target(square.center().x() - shown.width() / 2, square.center().y() - shown.height() / 2,
                 shown.width(), shown.height());
-            painter.save();
-            painter.setClipPath(clip);
             if (dimmed)
                 painter.setOpacity(0.45);
             painter.drawPixmap(target.topLeft(), tile.scaled);
-            painter.restore();
-        } else if (m_failed.contains(id) && !m_library.fileUnavailableReason(id)) {
-            painter.save();
-            painter.setPen(pal.color(QPalette::PlaceholderText));
-            QFont small = font();
-            small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
-            painter.setFont(small);
-            const QRectF box = square.adjusted(8, 0, -8, 0);
-            const bool video = asset.mediaKind() == MediaKind::video;
-            painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
-                video ? asset.effectiveType() : QStringLiteral("Cannot show this file"));
-            painter.restore();
+            painter.setOpacity(1);
+        } else {
+            painter.fillPath(clip, pal.color(QPalette::Base));
+            if (m_failed.contains(id) && !m_library.fileUnavailableReason(id)) {
+                painter.save();
+                painter.setPen(pal.color(QPalette::PlaceholderText));
+                QFont small = font();
+                small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
+                painter.setFont(small);
+                const QRectF box = square.adjusted(8, 0, -8, 0);
+                const bool video = asset.mediaKind() == MediaKind::video;
+                painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
+                    video ? asset.effectiveType() : QStringLiteral("Cannot show this file"));
+                painter.restore();
+            }
         }
         // A video playing in this tile draws over the picture.
         if (m_video->hostID() == id) {
