@@ -3,6 +3,7 @@
 #include "app/ui/CatalogWindowRole.h"
 #include "app/CommandResponder.h"
 #include "embed/LabelColor.h"
+#include "filestate/DriveStatus.h"
 #include "grid/GridKeys.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridAlerts.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -628,6 +630,22 @@ void CollectionGridView::paintEvent(QPaintEvent* event)
         if (rect.intersects(event->rect()))
             paintTile(painter, i, rect);
     }
+    // Ahead of scrolling, once the visible tiles have what they need: the tiles
+    // half a view above and below.
+    if (m_wanted.isEmpty() && m_inFlight.size() < kMaxInFlight / 2) {
+        const double margin = visible.height() / 2;
+        const auto [aheadFrom, aheadTo]
+            = m_layout.range(visible.adjusted(0, -margin, 0, margin));
+        for (int i = aheadFrom; i < aheadTo && i < m_shown.size(); ++i) {
+            if (i >= from && i < to)
+                continue;
+            const ImageAsset& asset = m_shown.at(i);
+            const QString key = pictureKey(asset);
+            if (!m_failed.contains(asset.id()) && !m_inFlight.contains(key)
+                && !ThumbnailCache::shared().object(key))
+                m_wanted << qMakePair(asset.id(), key);
+        }
+    }
     if (m_tracking == Tracking::rubberBand && !m_rubberBand.isEmpty()) {
         QColor fill = palette().color(QPalette::Highlight);
         fill.setAlphaF(0.2f);
@@ -873,6 +891,24 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
 
 bool CollectionGridView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            m_pinchBase = m_library.thumbnailSize.get();
+            m_pinchCumulative = 0;
+            return true;
+        case Qt::ZoomNativeGesture:
+            m_pinchCumulative += gesture->value();
+            m_library.setThumbnailSize((m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
+            return true;
+        case Qt::EndNativeGesture:
+            m_pinchBase.reset();
+            return true;
+        default:
+            break;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (const std::optional<int> i = indexAt(help->pos())) {
@@ -1528,16 +1564,22 @@ void CollectionGridView::startDragOut(int grabbed)
     if (assets.isEmpty())
         return;
     const bool refused = dragHasRedItem(grabbedID);
+    QList<QUrl> urls;
+    QList<QPair<QUuid, QString>> items;
+    if (!refused) {
+        for (const ImageAsset& asset : assets) {
+            // Files on a drive known not to answer stay behind; the tiles payload keeps them all.
+            if (!DriveStatus::shared().isKnownUnreachable(asset.path()))
+                urls << QUrl::fromLocalFile(asset.path());
+            items << qMakePair(asset.id(), asset.path());
+        }
+        if (urls.isEmpty())
+            return;
+    }
     auto* data = new QMimeData;
     if (refused) {
         data->setData(QStringLiteral("application/x-vantorelle-refused-drag"), QByteArray());
     } else {
-        QList<QUrl> urls;
-        QList<QPair<QUuid, QString>> items;
-        for (const ImageAsset& asset : assets) {
-            urls << QUrl::fromLocalFile(asset.path());
-            items << qMakePair(asset.id(), asset.path());
-        }
         data->setUrls(urls);
         if (addTilePayload)
             addTilePayload(*data, items);

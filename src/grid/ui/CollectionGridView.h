@@ -258,6 +258,8 @@ private:
     QTimer m_playClickTimer;
     int m_playClickIndex = -1;
     QRectF m_rubberBand;
+    std::optional<double> m_pinchBase;
+    double m_pinchCumulative = 0;
     QSet<QUuid> m_rubberBase;
 
     // Insertion bar and drops.
