@@ -9,6 +9,8 @@
 #include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -99,6 +101,30 @@ struct GridFixture : ::testing::Test {
         QApplication::sendEvent(vp(), &event);
     }
 };
+
+} // namespace
+
+namespace {
+
+QMessageBox* openAlert()
+{
+    QMessageBox* found = nullptr;
+    waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                found = box;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QAbstractButton* button(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
 
 } // namespace
 
@@ -366,8 +392,16 @@ TEST_F(GridFixture, DoubleClickOnAMissingItemDoesNotOpenIt)
     make(10);
     library.missingIDs.set({ id(2) });
     QCoreApplication::processEvents();
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(2));
     QTest::mouseDClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(2));
     QCoreApplication::processEvents();
+    EXPECT_EQ(library.viewMode.get(), ViewMode::thumbnails);
+    EXPECT_EQ(library.selectedIDs.get(), ids({ 2 }));
+    if (QMessageBox* box = openAlert())
+        box->reject();
+    // A double click whose first press was on another tile opens nothing.
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(4), 400);
+    QTest::mouseDClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(3));
     EXPECT_EQ(library.viewMode.get(), ViewMode::thumbnails);
     // An item whose file is fine opens in the media view.
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(3), 400);
@@ -460,4 +494,104 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     EXPECT_EQ(library.gridPlayingID.get(), std::nullopt);
     EXPECT_EQ(view.videoController().hostID(), std::nullopt);
     EXPECT_FALSE(view.videoController().isPlaying());
+}
+
+
+TEST_F(GridFixture, DoubleClickOnAMissingItemOffersLocateMissing)
+{
+    make(10);
+    QStringList sent;
+    view->sendCommand = [&](const QString& action) {
+        sent << action;
+        return true;
+    };
+    library.missingIDs.set({ id(2) });
+    library.selectSingle(id(5));
+    QCoreApplication::processEvents();
+    // A double click arrives as a press and release, then the double click.
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(2));
+    QTest::mouseDClick(vp(), Qt::LeftButton, Qt::NoModifier, centre(2));
+    QMessageBox* box = openAlert();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("File not found"));
+    EXPECT_EQ(box->informativeText(),
+        QStringLiteral("\u201CIMG_0002.JPG\u201D may have been moved or deleted. Choose Locate Missing\u2026 to find it."));
+    button(box, QStringLiteral("Locate Missing\u2026"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.selectedIDs.get(), ids({ 2 }));
+    EXPECT_EQ(sent, QStringList { QStringLiteral("relocateSelected:") });
+}
+
+TEST_F(GridFixture, ARefusedDragExplainsItselfWhenItEnds)
+{
+    make(10);
+    QStringList formats;
+    view->dragStarter = [&](QDrag& drag) {
+        formats = drag.mimeData()->formats();
+        return Qt::IgnoreAction;
+    };
+    library.missingIDs.set({ id(1) });
+    library.syncSelectionFromGrid(ids({ 1, 3, 4 }), id(1));
+    QCoreApplication::processEvents();
+    QTest::mousePress(vp(), Qt::LeftButton, Qt::NoModifier, centre(3));
+    move(QPoint(-80, centre(3).y()));
+    QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(-80, centre(3).y()));
+    // No file goes with a refused drag.
+    EXPECT_FALSE(formats.contains(QStringLiteral("text/uri-list")));
+    EXPECT_TRUE(formats.contains(QStringLiteral("application/x-vantorelle-refused-drag")));
+    QMessageBox* box = openAlert();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Some selected items cannot be moved")));
+    button(box, QStringLiteral("Select Movable Items"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.selectedIDs.get(), ids({ 3, 4 }));
+}
+
+TEST_F(GridFixture, FilesDroppedOnTheGridAreAddedAtTheGap)
+{
+    make(4);
+    vt::test::TempFolder folder;
+    QList<QUrl> urls;
+    for (const QString& name : { QStringLiteral("new1.png"), QStringLiteral("new2.png") }) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(folder.file(name)));
+        urls << QUrl::fromLocalFile(folder.file(name));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    std::optional<bool> active;
+    view->onDragActive = [&](bool on) { active = on; };
+    const QPoint gap = (view->tileRect(0).center() + view->tileRect(1).center()) / 2;
+    QDragEnterEvent enter(gap, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(active, true);
+    QDragMoveEvent over(gap, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp(), &over);
+    EXPECT_TRUE(view->insertionBarVisible());
+    QDropEvent drop(QPointF(gap), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(view->insertionBarVisible());
+    EXPECT_EQ(active, false);
+    ASSERT_TRUE(waitUntil([&] { return library.assets.get().size() == 6; }, std::chrono::seconds(20)));
+    EXPECT_EQ(library.assets.get().at(1).path().section(QLatin1Char('/'), -1), QStringLiteral("new1.png"));
+}
+
+TEST_F(GridFixture, TheGridRefusesItsOwnDrag)
+{
+    make(4);
+    bool enteredDuringDrag = true;
+    view->dragStarter = [&](QDrag& drag) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp(), &enter);
+        enteredDuringDrag = enter.isAccepted();
+        return Qt::IgnoreAction;
+    };
+    QTest::mousePress(vp(), Qt::LeftButton, Qt::NoModifier, centre(0));
+    move(QPoint(-80, centre(0).y()));
+    QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(-80, centre(0).y()));
+    EXPECT_FALSE(enteredDuringDrag);
 }
