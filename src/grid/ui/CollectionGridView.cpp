@@ -259,6 +259,9 @@ void CollectionGridView::update()
         const QSet<QUuid> affected = GridSync::mapChanges(m_lastOrientationEdits, lib.editedOrientations.get());
         m_lastOrientationEdits = lib.editedOrientations.get();
         reloadTiles(affected);
+        if (const std::optional<QUuid> host = m_video->hostID(); host && affected.contains(*host))
+            if (const std::optional<int> i = indexOf(*host))
+                m_video->setQuarterTurns(turnsFor(m_shown.at(*i)));
     }
     // Tile size and look.
     const bool sizeChanged = !(m_lastThumbnailSize == lib.thumbnailSize.get());

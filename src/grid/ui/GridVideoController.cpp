@@ -116,6 +116,15 @@ void GridVideoController::play(const QUuid& id, const QString& path, int quarter
     Q_EMIT tileChanged(id);
 }
 
+void GridVideoController::setQuarterTurns(int turns)
+{
+    if (turns == m_turns)
+        return;
+    m_turns = turns;
+    if (m_host)
+        Q_EMIT tileChanged(*m_host);
+}
+
 void GridVideoController::stop()
 {
     ++m_playToken;

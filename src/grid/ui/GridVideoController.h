@@ -30,6 +30,8 @@ public:
     // Plays the file in the item's tile; again from the start when it ended.
     void play(const QUuid& id, const QString& path, int quarterTurns);
     void stop();
+    // An orientation edit of the playing item turns its picture at once.
+    void setQuarterTurns(int turns);
 
     // The item whose tile holds the player; none when idle.
     std::optional<QUuid> hostID() const { return m_host; }

@@ -595,3 +595,48 @@ TEST_F(GridFixture, TheGridRefusesItsOwnDrag)
     QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(-80, centre(0).y()));
     EXPECT_FALSE(enteredDuringDrag);
 }
+
+TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
+{
+    const QString ffmpeg = vt::test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    vt::test::TempFolder folder;
+    const QString movie = folder.file(QStringLiteral("halves.mp4"));
+    // Red on the left, blue on the right.
+    QProcess make;
+    make.start(ffmpeg, { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                           QStringLiteral("-i"), QStringLiteral("color=c=red:s=160x120:d=2"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=blue:s=160x120:d=2"),
+                           QStringLiteral("-filter_complex"), QStringLiteral("hstack"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p"), movie });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+    drawPictures();
+    ImageLibrary library;
+    library.tileDetails.set(TileDetails::fileName);
+    library.setThumbnailSize(160);
+    ImageAsset clip(QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    library.assets.set({ clip });
+    library.editedOrientations.set({ { clip.id(), 6 } }); // one quarter turn clockwise
+    CollectionGridView view(library);
+    view.resize(400, 400);
+    view.show();
+    QCoreApplication::processEvents();
+    library.gridPlayingID.set(clip.id());
+    EXPECT_EQ(view.videoController().quarterTurns(), 1);
+    if (!waitUntil([&] { return view.videoController().framesShown() > 2; }, std::chrono::seconds(20)))
+        GTEST_SKIP() << "no video frames in this environment";
+    QCoreApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRect tile = view.tileRect(0);
+    const QRect square(tile.x() + 6, tile.y() + 6, tile.width() - 12, tile.width() - 12);
+    const QColor top = shot.pixelColor(square.center().x(), square.top() + square.height() / 8);
+    const QColor bottom = shot.pixelColor(square.center().x(), square.bottom() - square.height() / 8);
+    // Turned, the left (red) half is on top and the right (blue) half below.
+    EXPECT_GT(top.red(), 150);
+    EXPECT_LT(top.blue(), 100);
+    EXPECT_GT(bottom.blue(), 150);
+    EXPECT_LT(bottom.red(), 100);
+}
