@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     ImageLibrary::Items items;
     items.reserve(count);
     for (int i = 0; i < count; ++i) {
-        ImageAsset asset(QUuid::createUuid(), QStringLiteral("/bench/IMG_%1.jpg").arg(i), QStringLiteral("jpg"));
+        ImageAsset asset(
+            QUuid::createUuid(), QStringLiteral("/bench/IMG_%1.jpg").arg(i), QStringLiteral("jpg"));
         AssetMetadata record;
         record.pixelWidth = 4000;
         record.pixelHeight = 3000;
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
         total += t;
     const double after = residentMB();
 
-    std::printf("items %d, frames %d, %d px per frame, %d tiles per row\n", count, frames, step, grid.columnCount());
+    std::printf(
+        "items %d, frames %d, %d px per frame, %d tiles per row\n", count, frames, step, grid.columnCount());
     std::printf("drawing: %.0f frames/s (mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms)\n",
         frames / (total / 1000.0), total / frames, times[times.size() / 2], times[times.size() * 99 / 100],
         times.back());

@@ -138,7 +138,8 @@ QRectF Layout::frame(int index) const
 QRectF Layout::pictureRect(int index) const
 {
     const QRectF f = frame(index);
-    return { f.x() + kPicturePad, f.y() + kPicturePad, f.width() - 2 * kPicturePad, f.width() - 2 * kPicturePad };
+    return { f.x() + kPicturePad, f.y() + kPicturePad, f.width() - 2 * kPicturePad,
+        f.width() - 2 * kPicturePad };
 }
 
 std::optional<int> Layout::indexAt(QPointF p) const

@@ -2,8 +2,8 @@
 
 #include "grid/GridGeometry.h"
 
-#include <Qt>
 #include <QString>
+#include <Qt>
 
 #include <optional>
 

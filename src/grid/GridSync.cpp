@@ -42,10 +42,10 @@ bool tileDetailsDiffer(const ImageAsset& a, const ImageAsset& b)
     const ExtendedMetadata& ea = a.extendedMetadata() ? *a.extendedMetadata() : none;
     const ExtendedMetadata& eb = b.extendedMetadata() ? *b.extendedMetadata() : none;
     return !sameOptional(ea.rating(), eb.rating()) || !sameOptional(ea.captureDate(), eb.captureDate())
-        || !sameOptional(ea.title(), eb.title()) || !sameOptional(ea.caption(), eb.caption()) || ea.people() != eb.people()
-        || !sameOptional(ea.make(), eb.make()) || !sameOptional(ea.model(), eb.model())
-        || !sameReal(ea.duration(), eb.duration()) || !sameReal(ea.latitude(), eb.latitude())
-        || !sameReal(ea.longitude(), eb.longitude());
+        || !sameOptional(ea.title(), eb.title()) || !sameOptional(ea.caption(), eb.caption())
+        || ea.people() != eb.people() || !sameOptional(ea.make(), eb.make())
+        || !sameOptional(ea.model(), eb.model()) || !sameReal(ea.duration(), eb.duration())
+        || !sameReal(ea.latitude(), eb.latitude()) || !sameReal(ea.longitude(), eb.longitude());
 }
 
 bool needsReload(const ImageAsset& before, const ImageAsset& after)
@@ -58,8 +58,8 @@ bool needsReload(const ImageAsset& before, const ImageAsset& after)
     return fileOrientation(before) != fileOrientation(after) || tileDetailsDiffer(before, after);
 }
 
-Result compare(
-    const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items, bool scanning)
+Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items,
+    bool scanning)
 {
     Result result;
     bool sameIDs = oldIDs.size() == items.size();
@@ -80,14 +80,15 @@ Result compare(
             result.reload.insert(items.at(i).id());
         return result;
     }
-    const bool plain = scanning || oldIDs.isEmpty() || std::abs(oldIDs.size() - items.size()) > kPlainApplyCount;
+    const bool plain
+        = scanning || oldIDs.isEmpty() || std::abs(oldIDs.size() - items.size()) > kPlainApplyCount;
     result.kind = plain ? Kind::plain : Kind::differential;
     return result;
 }
 
 QSet<QUuid> fileStateChanges(const QSet<QUuid>& missingBefore, const QSet<QUuid>& missingAfter,
-    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter, const QHash<QUuid, FileNote>& notesBefore,
-    const QHash<QUuid, FileNote>& notesAfter)
+    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter,
+    const QHash<QUuid, FileNote>& notesBefore, const QHash<QUuid, FileNote>& notesAfter)
 {
     QSet<QUuid> affected = (missingBefore - missingAfter) + (missingAfter - missingBefore);
     affected += (changedBefore - changedAfter) + (changedAfter - changedBefore);

@@ -42,8 +42,8 @@ bool tileDetailsDiffer(const ImageAsset& a, const ImageAsset& b);
 // Items whose file state differs between two sets of missing, replaced and
 // noted items.
 QSet<QUuid> fileStateChanges(const QSet<QUuid>& missingBefore, const QSet<QUuid>& missingAfter,
-    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter, const QHash<QUuid, FileNote>& notesBefore,
-    const QHash<QUuid, FileNote>& notesAfter);
+    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter,
+    const QHash<QUuid, FileNote>& notesBefore, const QHash<QUuid, FileNote>& notesAfter);
 // Keys of either map whose value differs.
 QSet<QUuid> mapChanges(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after);
 

@@ -50,7 +50,8 @@ QString firstLine(const std::optional<QString>& text)
 {
     if (!text)
         return {};
-    static const QRegularExpression breaks(QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression breaks(
+        QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]"));
     const QStringList pieces = text->split(breaks, Qt::SkipEmptyParts);
     for (const QString& piece : pieces) {
         const QString trimmed = trimSpaces(piece);

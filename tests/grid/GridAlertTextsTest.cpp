@@ -9,9 +9,11 @@ TEST(GridAlertTextsTest, ShortNames)
 {
     const QString forty(40, QLatin1Char('a'));
     EXPECT_EQ(shortName(forty), forty);
-    const QString fortyOne = QString(19, QLatin1Char('b')) + QStringLiteral("XX") + QString(20, QLatin1Char('c'));
+    const QString fortyOne
+        = QString(19, QLatin1Char('b')) + QStringLiteral("XX") + QString(20, QLatin1Char('c'));
     ASSERT_EQ(fortyOne.size(), 41);
-    EXPECT_EQ(shortName(fortyOne), QString(19, QLatin1Char('b')) + QChar(0x2026) + QString(20, QLatin1Char('c')));
+    EXPECT_EQ(
+        shortName(fortyOne), QString(19, QLatin1Char('b')) + QChar(0x2026) + QString(20, QLatin1Char('c')));
     EXPECT_TRUE(replacedMessage(ReplacedChoice::update, fortyOne).contains(QChar(0x2026)));
 }
 
@@ -28,7 +30,8 @@ TEST(GridAlertTextsTest, RefusedDragSituations)
 {
     using Second = RefusedDrag::Second;
     // One item in the Trash.
-    auto one = refusedDrag({ item(QStringLiteral("a.jpg"), false, false, true, QStringLiteral("In the Trash")) });
+    auto one
+        = refusedDrag({ item(QStringLiteral("a.jpg"), false, false, true, QStringLiteral("In the Trash")) });
     ASSERT_TRUE(one);
     EXPECT_EQ(one->message, QStringLiteral("\u201Ca.jpg\u201D cannot be moved. In the Trash."));
     EXPECT_EQ(one->suppressKey, QStringLiteral("VT.suppressRefusedDragReplaced"));
@@ -44,16 +47,18 @@ TEST(GridAlertTextsTest, RefusedDragSituations)
     EXPECT_EQ(mixed->movable, (QList<QUuid> { three[0].id, three[2].id }));
 
     // Two missing.
-    auto two = refusedDrag({ item(QStringLiteral("a"), true, false, true), item(QStringLiteral("b"), true, false, true) });
+    auto two = refusedDrag(
+        { item(QStringLiteral("a"), true, false, true), item(QStringLiteral("b"), true, false, true) });
     EXPECT_EQ(two->message, QStringLiteral("These items cannot be moved. Files not found."));
     EXPECT_EQ(two->second, Second::locateMissing);
     EXPECT_EQ(two->refusedMissing.size(), 2);
-    auto replaced
-        = refusedDrag({ item(QStringLiteral("a"), false, true, true), item(QStringLiteral("b"), false, true, true) });
-    EXPECT_EQ(replaced->message, QStringLiteral("These items cannot be moved. A different file is now at each location."));
+    auto replaced = refusedDrag(
+        { item(QStringLiteral("a"), false, true, true), item(QStringLiteral("b"), false, true, true) });
+    EXPECT_EQ(replaced->message,
+        QStringLiteral("These items cannot be moved. A different file is now at each location."));
     EXPECT_EQ(replaced->second, Second::none);
-    auto several
-        = refusedDrag({ item(QStringLiteral("a"), true, false, true), item(QStringLiteral("b"), false, false, true) });
+    auto several = refusedDrag(
+        { item(QStringLiteral("a"), true, false, true), item(QStringLiteral("b"), false, false, true) });
     EXPECT_EQ(several->suppressKey, QStringLiteral("VT.suppressRefusedDragSeveral"));
     EXPECT_EQ(several->second, Second::locateMissing);
 

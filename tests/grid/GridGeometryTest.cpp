@@ -170,7 +170,8 @@ TEST(GridGeometryTest, InsertionBarPlaces)
     EXPECT_DOUBLE_EQ(layout.insertionBar(10, QPointF())->center().x(), layout.pictureRect(9).right() + 14);
     // A row break: after the upper row above the lower pictures' top, before the lower row at it.
     const QRectF p5 = layout.pictureRect(5);
-    EXPECT_DOUBLE_EQ(layout.insertionBar(5, QPointF(500, p5.top() - 1))->center().x(), layout.pictureRect(4).right() + 14);
+    EXPECT_DOUBLE_EQ(
+        layout.insertionBar(5, QPointF(500, p5.top() - 1))->center().x(), layout.pictureRect(4).right() + 14);
     EXPECT_DOUBLE_EQ(layout.insertionBar(5, QPointF(500, p5.top()))->center().x(), p5.left() - 14);
     EXPECT_EQ(tenTiles(0).insertionBar(0, QPointF()), std::nullopt);
 }

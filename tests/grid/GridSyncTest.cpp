@@ -58,7 +58,8 @@ TEST(GridSyncTest, AStampAloneDoesNotReload)
     EXPECT_EQ(GridSync::compare(before, idsOf(before), after, false).reload, QSet<QUuid> { before[1].id() });
     // So does a new orientation stored in the file.
     QList<ImageAsset> turned = before;
-    turned[0].updateMetadata([](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setOrientation(6); });
+    turned[0].updateMetadata(
+        [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setOrientation(6); });
     EXPECT_EQ(GridSync::compare(before, idsOf(before), turned, false).reload, QSet<QUuid> { before[0].id() });
 }
 
@@ -68,7 +69,8 @@ TEST(GridSyncTest, DetailDifferences)
     ImageAsset b = a;
     b.setMetadata(a.metadata());
     EXPECT_FALSE(GridSync::tileDetailsDiffer(a, b));
-    b.updateMetadata([](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setLatitude(std::nan("")); });
+    b.updateMetadata(
+        [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setLatitude(std::nan("")); });
     EXPECT_TRUE(GridSync::tileDetailsDiffer(a, b));
     ImageAsset c = a;
     c.updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 10; });
@@ -107,7 +109,8 @@ TEST(GridSyncTest, FileStateAndOrientationChanges)
     const QUuid c = QUuid::createUuid();
     QHash<QUuid, FileNote> notesBefore { { c, FileNote::offline(QStringLiteral("Disk A")) } };
     QHash<QUuid, FileNote> notesAfter { { c, FileNote::offline(QStringLiteral("Disk B")) } };
-    EXPECT_EQ(GridSync::fileStateChanges({ a }, {}, {}, { b }, notesBefore, notesAfter), (QSet<QUuid> { a, b, c }));
+    EXPECT_EQ(
+        GridSync::fileStateChanges({ a }, {}, {}, { b }, notesBefore, notesAfter), (QSet<QUuid> { a, b, c }));
     EXPECT_TRUE(GridSync::fileStateChanges({ a }, { a }, {}, {}, notesBefore, notesBefore).isEmpty());
     EXPECT_EQ(GridSync::mapChanges({ { a, 6 } }, {}), QSet<QUuid> { a });
     EXPECT_EQ(GridSync::mapChanges({ { a, 6 } }, { { a, 8 }, { b, 1 } }), (QSet<QUuid> { a, b }));

@@ -78,13 +78,15 @@ TEST(TileDetailTextTest, Durations)
 
 TEST(TileDetailTextTest, DescriptionTakesTheFirstNonBlankLine)
 {
-    EXPECT_EQ(TileDetailText::firstLine(QStringLiteral("  \n\t \r\n  third line  \nfourth")), QStringLiteral("third line"));
+    EXPECT_EQ(TileDetailText::firstLine(QStringLiteral("  \n\t \r\n  third line  \nfourth")),
+        QStringLiteral("third line"));
     EXPECT_EQ(TileDetailText::firstLine(QStringLiteral("a\u2028b")), QStringLiteral("a"));
     EXPECT_EQ(TileDetailText::firstLine(QStringLiteral(" \n ")), QString());
     EXPECT_EQ(TileDetailText::firstLine(std::nullopt), QString());
     TileDetailValues v = named(QStringLiteral("a.jpg"));
     v.description = QStringLiteral(" \n \n");
-    EXPECT_EQ(TileDetailText::lines(v, TileDetails::description), QStringList { QStringLiteral("No description") });
+    EXPECT_EQ(
+        TileDetailText::lines(v, TileDetails::description), QStringList { QStringLiteral("No description") });
 }
 
 TEST(TileDetailTextTest, PeopleDimensionsAndFallbacks)
@@ -99,7 +101,8 @@ TEST(TileDetailTextTest, PeopleDimensionsAndFallbacks)
     v.pixelHeight = 3000;
     EXPECT_EQ(TileDetailText::text(TileDetails::dimensions, v), QStringLiteral("4000 \u00D7 3000"));
     v.pixelWidth = 0;
-    EXPECT_EQ(TileDetailText::lines(v, TileDetails::dimensions), QStringList { QStringLiteral("No dimensions") });
+    EXPECT_EQ(
+        TileDetailText::lines(v, TileDetails::dimensions), QStringList { QStringLiteral("No dimensions") });
 
     const QList<QPair<TileDetails, QString>> fallbacks {
         { TileDetails::captureDate, QStringLiteral("No capture date") },
@@ -132,21 +135,25 @@ TEST(TileDetailTextTest, CaptureDateWithSubsecondsAndUTC)
 TEST(TileDetailTextTest, SpokenParts)
 {
     TileDetailValues v = named(QStringLiteral("a.jpg"));
-    EXPECT_EQ(TileDetailText::spoken(v, TileDetails::fileName, std::nullopt, std::nullopt), QStringLiteral("a.jpg"));
+    EXPECT_EQ(TileDetailText::spoken(v, TileDetails::fileName, std::nullopt, std::nullopt),
+        QStringLiteral("a.jpg"));
     // A location badge without a location says nothing of it.
-    EXPECT_EQ(TileDetailText::spoken(v, TileDetails::fileName | TileDetails::locationBadge, std::nullopt, QString()),
+    EXPECT_EQ(TileDetailText::spoken(
+                  v, TileDetails::fileName | TileDetails::locationBadge, std::nullopt, QString()),
         QStringLiteral("a.jpg"));
     v.hasLocation = true;
     v.timeUncertain = true;
     v.camera = QStringLiteral(" Nikon Z 6 ");
     v.title = QStringLiteral("Harbour");
-    const TileDetails details = TileDetails::title | TileDetails::camera | TileDetails::locationBadge
-        | TileDetails::clockBadge;
+    const TileDetails details
+        = TileDetails::title | TileDetails::camera | TileDetails::locationBadge | TileDetails::clockBadge;
     EXPECT_EQ(TileDetailText::spoken(v, details, QStringLiteral("Red"), QStringLiteral("File not found")),
-        QStringLiteral("a.jpg, title: Harbour, camera: Nikon Z 6, label Red, has a location, capture time uncertain, "
-                       "File not found"));
+        QStringLiteral(
+            "a.jpg, title: Harbour, camera: Nikon Z 6, label Red, has a location, capture time uncertain, "
+            "File not found"));
     // The file name is spoken even when its line is off; missing values speak their fallback.
-    EXPECT_EQ(TileDetailText::spoken(named(QStringLiteral("b.jpg")), TileDetails::people, std::nullopt, std::nullopt),
+    EXPECT_EQ(TileDetailText::spoken(
+                  named(QStringLiteral("b.jpg")), TileDetails::people, std::nullopt, std::nullopt),
         QStringLiteral("b.jpg, No people"));
 }
 

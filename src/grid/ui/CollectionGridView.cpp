@@ -1,7 +1,7 @@
 #include "grid/ui/CollectionGridView.h"
 
-#include "app/ui/CatalogWindowRole.h"
 #include "app/CommandResponder.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "embed/LabelColor.h"
 #include "filestate/DriveStatus.h"
 #include "grid/GridKeys.h"
@@ -233,9 +233,10 @@ void CollectionGridView::update()
     m_updateQueued = false;
     ImageLibrary& lib = m_library;
     // File state.
-    if (m_missing != lib.missingIDs.get() || m_changed != lib.changedIDs.get() || m_notes != lib.fileNotes.get()) {
-        const QSet<QUuid> affected = GridSync::fileStateChanges(m_missing, lib.missingIDs.get(), m_changed,
-            lib.changedIDs.get(), m_notes, lib.fileNotes.get());
+    if (m_missing != lib.missingIDs.get() || m_changed != lib.changedIDs.get()
+        || m_notes != lib.fileNotes.get()) {
+        const QSet<QUuid> affected = GridSync::fileStateChanges(
+            m_missing, lib.missingIDs.get(), m_changed, lib.changedIDs.get(), m_notes, lib.fileNotes.get());
         m_missing = lib.missingIDs.get();
         m_changed = lib.changedIDs.get();
         m_notes = lib.fileNotes.get();
@@ -256,7 +257,8 @@ void CollectionGridView::update()
     }
     // Orientation edits.
     if (m_lastOrientationEdits != lib.editedOrientations.get()) {
-        const QSet<QUuid> affected = GridSync::mapChanges(m_lastOrientationEdits, lib.editedOrientations.get());
+        const QSet<QUuid> affected
+            = GridSync::mapChanges(m_lastOrientationEdits, lib.editedOrientations.get());
         m_lastOrientationEdits = lib.editedOrientations.get();
         reloadTiles(affected);
         if (const std::optional<QUuid> host = m_video->hostID(); host && affected.contains(*host))
@@ -265,7 +267,8 @@ void CollectionGridView::update()
     }
     // Tile size and look.
     const bool sizeChanged = !(m_lastThumbnailSize == lib.thumbnailSize.get());
-    const bool lookChanged = m_lastDetails != lib.tileDetails.get() || !(m_lastTextSize == lib.tileTextSize.get());
+    const bool lookChanged
+        = m_lastDetails != lib.tileDetails.get() || !(m_lastTextSize == lib.tileTextSize.get());
     if (sizeChanged)
         m_lastThumbnailSize = lib.thumbnailSize.get();
     if (lookChanged) {
@@ -579,15 +582,17 @@ void CollectionGridView::requestPictures()
         QPointer<CollectionGridView> self(this);
         const QUuid wantedID = id;
         const QString wantedKey = key;
-        m_library.thumbnail(m_shown.at(*index), displayPixel, [self, wantedID, wantedKey](std::optional<QImage> image) {
-            if (self)
-                self->pictureArrived(wantedID, wantedKey, image);
-        });
+        m_library.thumbnail(
+            m_shown.at(*index), displayPixel, [self, wantedID, wantedKey](std::optional<QImage> image) {
+                if (self)
+                    self->pictureArrived(wantedID, wantedKey, image);
+            });
     }
     m_wanted.clear(); // what is not asked for now is asked again when drawn
 }
 
-void CollectionGridView::pictureArrived(const QUuid& id, const QString& key, const std::optional<QImage>& image)
+void CollectionGridView::pictureArrived(
+    const QUuid& id, const QString& key, const std::optional<QImage>& image)
 {
     m_inFlight.remove(key);
     const std::optional<int> index = indexOf(id);
@@ -637,8 +642,7 @@ void CollectionGridView::paintEvent(QPaintEvent* event)
     // half a view above and below.
     if (m_wanted.isEmpty() && m_inFlight.size() < kMaxInFlight / 2) {
         const double margin = visible.height() / 2;
-        const auto [aheadFrom, aheadTo]
-            = m_layout.range(visible.adjusted(0, -margin, 0, margin));
+        const auto [aheadFrom, aheadTo] = m_layout.range(visible.adjusted(0, -margin, 0, margin));
         for (int i = aheadFrom; i < aheadTo && i < m_shown.size(); ++i) {
             if (i >= from && i < to)
                 continue;
@@ -736,8 +740,8 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
                 tile.turns = turns;
                 tile.size = pixels;
             }
-            const QRectF target(square.center().x() - shown.width() / 2, square.center().y() - shown.height() / 2,
-                shown.width(), shown.height());
+            const QRectF target(square.center().x() - shown.width() / 2,
+                square.center().y() - shown.height() / 2, shown.width(), shown.height());
             if (dimmed)
                 painter.setOpacity(0.45);
             painter.drawPixmap(target.topLeft(), tile.scaled);
@@ -771,7 +775,8 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
                 painter.rotate(90.0 * q);
                 const QSizeF drawn = q % 2 ? shown.transposed() : shown;
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.drawImage(QRectF(-drawn.width() / 2, -drawn.height() / 2, drawn.width(), drawn.height()), frame);
+                painter.drawImage(
+                    QRectF(-drawn.width() / 2, -drawn.height() / 2, drawn.width(), drawn.height()), frame);
                 painter.restore();
             } else if (m_video->showsSpinner()) {
                 painter.save();
@@ -886,8 +891,8 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
     if (selected) {
         const double inset = framed ? 3 : 0;
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect).adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1), framed ? 6 : 8,
-            framed ? 6 : 8);
+        path.addRoundedRect(QRectF(rect).adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1),
+            framed ? 6 : 8, framed ? 6 : 8);
         painter.strokePath(path, QPen(accent, 2));
     }
 }
@@ -903,7 +908,8 @@ bool CollectionGridView::viewportEvent(QEvent* event)
             return true;
         case Qt::ZoomNativeGesture:
             m_pinchCumulative += gesture->value();
-            m_library.setThumbnailSize((m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
+            m_library.setThumbnailSize(
+                (m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
             return true;
         case Qt::EndNativeGesture:
             m_pinchBase.reset();
@@ -1113,7 +1119,8 @@ bool CollectionGridView::handleKey(QKeyEvent* event)
 {
     using Kind = GridKeys::Action::Kind;
     const bool hasSelection = !m_library.selectedIDs.get().isEmpty();
-    const GridKeys::Action action = GridKeys::decide(event->key(), event->modifiers(), event->text(), hasSelection);
+    const GridKeys::Action action
+        = GridKeys::decide(event->key(), event->modifiers(), event->text(), hasSelection);
     switch (action.kind) {
     case Kind::notConsumed:
         return false;
@@ -1213,7 +1220,8 @@ void CollectionGridView::openInMedia(int index)
         return;
     const QUuid id = m_shown.at(index).id();
     if (m_library.missingIDs.get().contains(id)) {
-        GridAlerts::presentMissing(id, m_library, window(), [this](const QString& a) { return runCommand(a); });
+        GridAlerts::presentMissing(
+            id, m_library, window(), [this](const QString& a) { return runCommand(a); });
         return;
     }
     if (m_library.changedIDs.get().contains(id)) {
@@ -1593,8 +1601,8 @@ void CollectionGridView::startDragOut(int grabbed)
     QImage picture = ThumbnailCache::shared().object(key).value_or(QImage());
     if (!picture.isNull()) {
         const QSizeF size = GridGeometry::dragImageSize(picture.size().toSizeF());
-        QPixmap pixmap = QPixmap::fromImage(picture.scaled((size * devicePixelRatioF()).toSize(),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QPixmap pixmap = QPixmap::fromImage(picture.scaled(
+            (size * devicePixelRatioF()).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(devicePixelRatioF());
         drag.setPixmap(pixmap);
         drag.setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
@@ -1727,7 +1735,8 @@ QMenu* CollectionGridView::tileContextMenu(int index)
         viewport()->update();
     }
     ImageLibrary& lib = m_library;
-    const bool canLocate = (asset.identity() && lib.missingIDs.get().contains(id)) || !lib.locateTargets().isEmpty();
+    const bool canLocate
+        = (asset.identity() && lib.missingIDs.get().contains(id)) || !lib.locateTargets().isEmpty();
     const bool hasWindow = bool(sendCommand) || dynamic_cast<CatalogWindowRole*>(window());
     const bool slideshow = slideshowOn();
     auto* menu = new QMenu(this);
@@ -1773,7 +1782,8 @@ QMenu* CollectionGridView::tileContextMenu(int index)
         break;
     }
     reveal->setEnabled(revealable);
-    connect(reveal, &QAction::triggered, this, [this] { runCommand(QStringLiteral("revealSelectedInFinder:")); });
+    connect(
+        reveal, &QAction::triggered, this, [this] { runCommand(QStringLiteral("revealSelectedInFinder:")); });
     QAction* locate = menu->addAction(QStringLiteral("Locate Missing\u2026"));
     locate->setEnabled(canLocate);
     connect(locate, &QAction::triggered, this, [this] { runCommand(QStringLiteral("relocateSelected:")); });
@@ -1809,7 +1819,8 @@ QMenu* CollectionGridView::backgroundContextMenu()
         for (const QString& key : sections.at(s))
             addKey(sortBy, key);
     }
-    const QList<ColumnMenuLayout::Submenu> groups = ColumnMenuLayout::submenus(ColumnMenuLayout::Kind::sortMenu);
+    const QList<ColumnMenuLayout::Submenu> groups
+        = ColumnMenuLayout::submenus(ColumnMenuLayout::Kind::sortMenu);
     if (!groups.isEmpty())
         sortBy->addSeparator();
     for (const ColumnMenuLayout::Submenu& group : groups) {

@@ -65,7 +65,8 @@ void presentMissing(const QUuid& id, ImageLibrary& library, QWidget* window, Com
     });
 }
 
-void presentReplaced(const QUuid& id, ImageLibrary& library, std::optional<GridAlertTexts::ReplacedChoice> only)
+void presentReplaced(
+    const QUuid& id, ImageLibrary& library, std::optional<GridAlertTexts::ReplacedChoice> only)
 {
     using Choice = GridAlertTexts::ReplacedChoice;
     QPointer<ImageLibrary> lib(&library);
@@ -101,7 +102,8 @@ void presentReplaced(const QUuid& id, ImageLibrary& library, std::optional<GridA
     });
 }
 
-void presentRefusedDrag(const QList<QUuid>& draggedIDs, ImageLibrary& library, QWidget* window, Command command)
+void presentRefusedDrag(
+    const QList<QUuid>& draggedIDs, ImageLibrary& library, QWidget* window, Command command)
 {
     QApplication::beep();
     QList<GridAlertTexts::DraggedItem> items;

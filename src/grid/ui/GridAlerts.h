@@ -22,9 +22,11 @@ namespace GridAlerts {
 using Command = std::function<bool(const QString& action)>;
 
 void presentMissing(const QUuid& id, ImageLibrary& library, QWidget* window, Command command);
-void presentReplaced(const QUuid& id, ImageLibrary& library, std::optional<GridAlertTexts::ReplacedChoice> only);
+void presentReplaced(
+    const QUuid& id, ImageLibrary& library, std::optional<GridAlertTexts::ReplacedChoice> only);
 // Beeps at once; the alert follows unless its situation was silenced.
-void presentRefusedDrag(const QList<QUuid>& draggedIDs, ImageLibrary& library, QWidget* window, Command command);
+void presentRefusedDrag(
+    const QList<QUuid>& draggedIDs, ImageLibrary& library, QWidget* window, Command command);
 
 } // namespace GridAlerts
 } // namespace vt

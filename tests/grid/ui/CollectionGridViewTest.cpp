@@ -6,11 +6,11 @@
 #include "library/ImageLibrary.h"
 #include "previews/ThumbnailService.h"
 
+#include <QAbstractButton>
 #include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
@@ -45,7 +45,8 @@ QList<ImageAsset> pictures(int n)
 {
     QList<ImageAsset> list;
     list.reserve(n);
-    const QString folder = QStringLiteral("/grid-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
+    const QString folder
+        = QStringLiteral("/grid-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('/');
     for (int i = 0; i < n; ++i) {
         const QString path = folder + QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
         ImageAsset asset(QUuid::createUuid(), path, QStringLiteral("jpg"));
@@ -461,9 +462,10 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     vt::test::TempFolder folder;
     const QString movie = folder.file(QStringLiteral("clip.mp4"));
     QProcess make;
-    make.start(ffmpeg, { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                           QStringLiteral("-i"), QStringLiteral("testsrc=duration=2:size=320x240:rate=25"),
-                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie });
+    make.start(ffmpeg,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=duration=2:size=320x240:rate=25"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie });
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
 
@@ -472,7 +474,8 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     library.tileDetails.set(TileDetails::fileName);
     library.setThumbnailSize(160);
     QList<ImageAsset> items = pictures(200);
-    ImageAsset clip(QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    ImageAsset clip(
+        QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
     items.prepend(clip);
     library.assets.set(items);
     CollectionGridView view(library);
@@ -496,7 +499,6 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     EXPECT_FALSE(view.videoController().isPlaying());
 }
 
-
 TEST_F(GridFixture, DoubleClickOnAMissingItemOffersLocateMissing)
 {
     make(10);
@@ -515,7 +517,8 @@ TEST_F(GridFixture, DoubleClickOnAMissingItemOffersLocateMissing)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), QStringLiteral("File not found"));
     EXPECT_EQ(box->informativeText(),
-        QStringLiteral("\u201CIMG_0002.JPG\u201D may have been moved or deleted. Choose Locate Missing\u2026 to find it."));
+        QStringLiteral("\u201CIMG_0002.JPG\u201D may have been moved or deleted. Choose Locate Missing\u2026 "
+                       "to find it."));
     button(box, QStringLiteral("Locate Missing\u2026"))->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(library.selectedIDs.get(), ids({ 2 }));
@@ -585,7 +588,8 @@ TEST_F(GridFixture, TheGridRefusesItsOwnDrag)
     make(4);
     bool enteredDuringDrag = true;
     view->dragStarter = [&](QDrag& drag) {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(
+            QPoint(10, 10), Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(vp(), &enter);
         enteredDuringDrag = enter.isAccepted();
         return Qt::IgnoreAction;
@@ -605,11 +609,12 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     const QString movie = folder.file(QStringLiteral("halves.mp4"));
     // Red on the left, blue on the right.
     QProcess make;
-    make.start(ffmpeg, { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                           QStringLiteral("-i"), QStringLiteral("color=c=red:s=160x120:d=2"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=blue:s=160x120:d=2"),
-                           QStringLiteral("-filter_complex"), QStringLiteral("hstack"), QStringLiteral("-pix_fmt"),
-                           QStringLiteral("yuv420p"), movie });
+    make.start(ffmpeg,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("color=c=red:s=160x120:d=2"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=blue:s=160x120:d=2"),
+            QStringLiteral("-filter_complex"), QStringLiteral("hstack"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), movie });
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
 
@@ -617,7 +622,8 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     ImageLibrary library;
     library.tileDetails.set(TileDetails::fileName);
     library.setThumbnailSize(160);
-    ImageAsset clip(QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    ImageAsset clip(
+        QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
     library.assets.set({ clip });
     library.editedOrientations.set({ { clip.id(), 6 } }); // one quarter turn clockwise
     CollectionGridView view(library);
