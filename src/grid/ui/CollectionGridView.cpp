@@ -255,6 +255,11 @@ void CollectionGridView::update()
         m_highlight = lib.selectedIDs.get();
         viewport()->update();
     }
+    const std::optional<QUuid> current = keyboardCurrentID();
+    const std::optional<int> currentIndex = current ? indexOf(*current) : std::nullopt;
+    const QString spoken = currentIndex ? spokenLabel(*currentIndex) : QString();
+    if (spoken != accessibleDescription())
+        setAccessibleDescription(spoken);
     // Orientation edits.
     if (m_lastOrientationEdits != lib.editedOrientations.get()) {
         const QSet<QUuid> affected
@@ -921,7 +926,10 @@ bool CollectionGridView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (const std::optional<int> i = indexAt(help->pos())) {
-            const QString words = m_library.fileStateWords(m_shown.at(*i).id());
+            // Tiles with a file badge answer with their file state over the whole tile.
+            const QUuid& id = m_shown.at(*i).id();
+            const bool badged = m_missing.contains(id) || m_changed.contains(id) || m_notes.contains(id);
+            const QString words = badged ? m_library.fileStateWords(id) : QString();
             if (!words.isEmpty()) {
                 QToolTip::showText(help->globalPos(), words, viewport(), tileRect(*i));
                 return true;
@@ -941,6 +949,22 @@ bool CollectionGridView::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString CollectionGridView::spokenLabel(int index) const
+{
+    if (index < 0 || index >= m_shown.size())
+        return {};
+    const ImageAsset& asset = m_shown.at(index);
+    const std::optional<QString> label
+        = asset.label() ? std::optional<QString>(LabelColors::uiName(*asset.label())) : std::nullopt;
+    QString spoken = TileDetailText::spoken(m_library.tileDetailValues(asset), m_library.tileDetails.get(),
+        label, m_library.fileStateWords(asset.id()));
+    const bool writable = MediaFormats::embeddableExtensions().contains(asset.fileExtension())
+        && !m_library.cantShowIDs.get().contains(asset.id());
+    if (!writable)
+        spoken += QStringLiteral(", changes saved in the catalog only");
+    return spoken;
 }
 
 // ---------------------------------------------------------------- selection

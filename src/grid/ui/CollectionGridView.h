@@ -103,6 +103,10 @@ public:
     // Picture requests made since the grid was built (tests and the bench).
     int pictureRequests() const { return m_pictureRequests; }
 
+    // What a screen reader says for a tile: its details, label, badges and
+    // file state. The grid's accessible description speaks the current item.
+    QString spokenLabel(int index) const;
+
     // ---- Rename in place
     void beginRename(const QUuid& id);
     bool isRenaming() const { return m_editingID.has_value(); }

@@ -145,6 +145,27 @@ TEST_F(GridFixture, ItemSizeAndColumnsFollowTheLibrary)
     EXPECT_EQ(view->itemSize(), QSizeF(312, 312));
 }
 
+TEST_F(GridFixture, TheCurrentItemIsSpoken)
+{
+    make(4);
+    QList<ImageAsset> items = library.assets.get();
+    items[1].setLabel(LabelColor::red);
+    library.assets.set(items);
+    library.missingIDs.set({ id(1) });
+    library.selectSingle(id(1));
+    QCoreApplication::processEvents();
+    const QString spoken = view->spokenLabel(1);
+    EXPECT_TRUE(spoken.startsWith(QStringLiteral("IMG_0001.JPG, label Red, "))) << spoken.toStdString();
+    EXPECT_EQ(view->accessibleDescription(), spoken);
+    // A file type that cannot hold annotations keeps its changes in the catalog.
+    ImageAsset raw(QUuid::createUuid(), QStringLiteral("/x/a.xyz"), QStringLiteral("xyz"));
+    library.assets.set({ raw });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->spokenLabel(0),
+        QStringLiteral("a.xyz, ") + library.fileStateWords(raw.id())
+            + QStringLiteral(", changes saved in the catalog only"));
+}
+
 TEST_F(GridFixture, SelectionChangesNeverRebuildTheList)
 {
     make(10);
