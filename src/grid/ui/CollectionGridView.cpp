@@ -102,30 +102,11 @@ QString fileName(const QString& path)
     return path.section(QLatin1Char('/'), -1);
 }
 
-// The caption font and its line height, made once per text size.
-struct CaptionLook {
-    QFont font;
-    double lineHeight = 0;
-};
-
-const CaptionLook& captionLook(TileTextSize size)
-{
-    static CaptionLook looks[4];
-    static bool made[4] = {};
-    const int i = int(size.value);
-    if (!made[i]) {
-        looks[i].font = QApplication::font();
-        looks[i].font.setPointSizeF(size.captionPointSize());
-        const QFontMetricsF metrics(looks[i].font);
-        looks[i].lineHeight = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
-        made[i] = true;
-    }
-    return looks[i];
-}
-
 QFont captionFont(TileTextSize size)
 {
-    return captionLook(size).font;
+    QFont font = QApplication::font();
+    font.setPointSizeF(size.captionPointSize());
+    return font;
 }
 
 // The window's pixel ratio; the main screen's without a window; else 2.
@@ -377,9 +358,23 @@ void CollectionGridView::reloadTiles(const std::optional<QSet<QUuid>>& ids)
     }
 }
 
+// The caption font and line height of the library's text size, made again
+// only when the size changes (fonts are never kept beyond the grid's life).
+const CollectionGridView::Caption& CollectionGridView::caption() const
+{
+    const TileTextSize size = m_library.tileTextSize.get();
+    if (m_caption.size != int(size.value)) {
+        m_caption.font = captionFont(size);
+        m_caption.lineHeight = captionLineHeight(size);
+        m_caption.size = int(size.value);
+    }
+    return m_caption;
+}
+
 double CollectionGridView::captionLineHeight(TileTextSize size)
 {
-    return captionLook(size).lineHeight;
+    const QFontMetricsF metrics(captionFont(size));
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
 }
 
 void CollectionGridView::invalidateItemSize()
@@ -469,7 +464,7 @@ QRect CollectionGridView::tileRect(int index) const
 QRect CollectionGridView::captionRect(int index) const
 {
     const QRectF picture = m_layout.pictureRect(index).translated(0, -scrollOffset());
-    const double lineHeight = captionLineHeight(m_library.tileTextSize.get());
+    const double lineHeight = caption().lineHeight;
     const QRectF frame = m_layout.frame(index).translated(0, -scrollOffset());
     return QRectF(frame.left() + 6, picture.bottom() + 2, frame.width() - 12, lineHeight).toAlignedRect();
 }
@@ -795,22 +790,21 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
 
     // Text lines.
     const TileDetails details = m_library.tileDetails.get();
-    const TileTextSize textSize = m_library.tileTextSize.get();
     const QColor textColour = labelColour(asset.label(), pal);
     const int textRevision = int(m_lastTileTextRevision & 0x7fffffff);
     if (tile.textRevision != textRevision) {
         const TileDetailValues values = m_library.tileDetailValues(asset);
         const QStringList lines = TileDetailText::lines(values, details);
-        const QFontMetricsF metrics(captionFont(textSize));
+        const QFontMetricsF metrics(caption().font);
         tile.lines.clear();
         for (qsizetype i = 0; i < lines.size() && i < 4; ++i)
             tile.lines << metrics.elidedText(lines.at(i), Qt::ElideMiddle, rect.width() - 12);
         tile.textRevision = textRevision;
     }
     if (!tile.lines.isEmpty()) {
-        painter.setFont(captionFont(textSize));
+        painter.setFont(caption().font);
         painter.setPen(textColour);
-        const double lineHeight = captionLineHeight(textSize);
+        const double lineHeight = caption().lineHeight;
         double y = square.bottom() + 2;
         for (qsizetype i = 0; i < tile.lines.size(); ++i) {
             const bool editing = i == 0 && m_editingID == id;

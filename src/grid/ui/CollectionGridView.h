@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -102,6 +103,8 @@ public:
     int pictureSide() const;
     // Picture requests made since the grid was built (tests and the bench).
     int pictureRequests() const { return m_pictureRequests; }
+    // Picture requests not answered yet.
+    int picturesInFlight() const { return int(m_inFlight.size()); }
 
     // What a screen reader says for a tile: its details, label, badges and
     // file state. The grid's accessible description speaks the current item.
@@ -200,7 +203,15 @@ private:
     void placeEditor();
     bool captionHit(int index, QPoint viewportPos) const;
 
+    struct Caption {
+        QFont font;
+        double lineHeight = 0;
+        int size = -1;
+    };
+    const Caption& caption() const;
+
     ImageLibrary& m_library;
+    mutable Caption m_caption;
     Subscription m_willChange;
     Subscription m_playing;
     Subscription m_pictures;

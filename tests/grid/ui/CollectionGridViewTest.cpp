@@ -7,7 +7,9 @@
 #include "previews/ThumbnailService.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QDrag>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -24,17 +27,30 @@ using vt::test::waitUntil;
 
 namespace {
 
-// Pictures are drawn, not decoded: every file gives a small coloured picture at once.
+// Pictures are drawn, not decoded: every file gives a small coloured picture at
+// once, with its JPEG bytes as a real maker gives them.
 void drawPictures()
 {
     static const bool installed = [] {
+        // The image plugins are loaded here, once, before workers use them.
+        QImageReader::supportedImageFormats();
         ThumbnailService::shared().maker = [](const QString& path, double, bool*) {
             ThumbnailService::Result result;
             result.image = QImage(64, 48, QImage::Format_RGB32);
             result.image.fill(QColor::fromHsv(int(qHash(path) % 360), 160, 220));
+            QBuffer buffer(&result.data);
+            buffer.open(QIODevice::WriteOnly);
+            result.image.save(&buffer, "JPG");
             result.ext = QStringLiteral("jpg");
             return std::optional<ThumbnailService::Result>(result);
         };
+        QImage warm(8, 8, QImage::Format_RGB32);
+        warm.fill(Qt::gray);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        warm.save(&buffer, "JPG");
+        QImage::fromData(bytes);
         return true;
     }();
     Q_UNUSED(installed);
@@ -60,10 +76,28 @@ QList<ImageAsset> pictures(int n)
     return list;
 }
 
+// Lets picture work still running end before the test does: the process must
+// not exit while a picture is being made.
+void settle()
+{
+    waitUntil(
+        [] { return ThumbnailService::shared().active() == 0 && ThumbnailService::shared().waiting() == 0; });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
 // A grid in a plain window: tiles of 172 points, four to a row at a width of 768.
 struct GridFixture : ::testing::Test {
     ImageLibrary library;
     std::unique_ptr<CollectionGridView> view;
+
+    void TearDown() override
+    {
+        if (view)
+            waitUntil([&] { return view->picturesInFlight() == 0; });
+        view.reset();
+        settle();
+    }
 
     void make(int count, QSize size = QSize(768, 500))
     {
@@ -518,6 +552,8 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     EXPECT_EQ(library.gridPlayingID.get(), std::nullopt);
     EXPECT_EQ(view.videoController().hostID(), std::nullopt);
     EXPECT_FALSE(view.videoController().isPlaying());
+    waitUntil([&] { return view.picturesInFlight() == 0; });
+    settle();
 }
 
 TEST_F(GridFixture, DoubleClickOnAMissingItemOffersLocateMissing)
@@ -666,4 +702,6 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     EXPECT_LT(top.blue(), 100);
     EXPECT_GT(bottom.blue(), 150);
     EXPECT_LT(bottom.red(), 100);
+    waitUntil([&] { return view.picturesInFlight() == 0; });
+    settle();
 }
