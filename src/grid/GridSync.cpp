@@ -1,0 +1,116 @@
+#include "grid/GridSync.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vt::GridSync {
+namespace {
+
+template <class T> bool sameOptional(const std::optional<T>& a, const std::optional<T>& b)
+{
+    return a == b;
+}
+
+bool sameReal(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b; // NaN never equals
+}
+
+std::optional<qint64> fileOrientation(const ImageAsset& asset)
+{
+    const ExtendedMetadata* ext = asset.extendedMetadata();
+    if (!ext)
+        return std::nullopt;
+    return ext->orientation();
+}
+
+} // namespace
+
+bool tileDetailsDiffer(const ImageAsset& a, const ImageAsset& b)
+{
+    const auto& ma = a.metadata();
+    const auto& mb = b.metadata();
+    if (ma.has_value() != mb.has_value())
+        return true;
+    if (ma
+        && (ma->sizeBytes != mb->sizeBytes || ma->pixelWidth != mb->pixelWidth
+            || ma->pixelHeight != mb->pixelHeight))
+        return true;
+    static const ExtendedMetadata none;
+    const ExtendedMetadata& ea = a.extendedMetadata() ? *a.extendedMetadata() : none;
+    const ExtendedMetadata& eb = b.extendedMetadata() ? *b.extendedMetadata() : none;
+    return !sameOptional(ea.rating(), eb.rating()) || !sameOptional(ea.captureDate(), eb.captureDate())
+        || !sameOptional(ea.title(), eb.title()) || !sameOptional(ea.caption(), eb.caption())
+        || ea.people() != eb.people() || !sameOptional(ea.make(), eb.make())
+        || !sameOptional(ea.model(), eb.model()) || !sameReal(ea.duration(), eb.duration())
+        || !sameReal(ea.latitude(), eb.latitude()) || !sameReal(ea.longitude(), eb.longitude());
+}
+
+bool needsReload(const ImageAsset& before, const ImageAsset& after)
+{
+    if (before.path() != after.path() || before.label() != after.label()
+        || before.contentVersion() != after.contentVersion())
+        return true;
+    if (before.metadataStamp() == after.metadataStamp())
+        return false;
+    return fileOrientation(before) != fileOrientation(after) || tileDetailsDiffer(before, after);
+}
+
+Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items,
+    bool scanning)
+{
+    Result result;
+    bool sameIDs = oldIDs.size() == items.size();
+    for (qsizetype i = 0; sameIDs && i < items.size(); ++i)
+        sameIDs = oldIDs.at(i) == items.at(i).id();
+    if (sameIDs) {
+        result.kind = Kind::sameIDs;
+        if (oldItems.constData() == items.constData() && oldItems.size() == items.size())
+            return result;
+        const qsizetype common = std::min(oldItems.size(), items.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            const ImageAsset& before = oldItems.at(i);
+            const ImageAsset& after = items.at(i);
+            if (!before.sharesValueWith(after) && needsReload(before, after))
+                result.reload.insert(after.id());
+        }
+        for (qsizetype i = common; i < items.size(); ++i)
+            result.reload.insert(items.at(i).id());
+        return result;
+    }
+    const bool plain
+        = scanning || oldIDs.isEmpty() || std::abs(oldIDs.size() - items.size()) > kPlainApplyCount;
+    result.kind = plain ? Kind::plain : Kind::differential;
+    return result;
+}
+
+QSet<QUuid> fileStateChanges(const QSet<QUuid>& missingBefore, const QSet<QUuid>& missingAfter,
+    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter,
+    const QHash<QUuid, FileNote>& notesBefore, const QHash<QUuid, FileNote>& notesAfter)
+{
+    QSet<QUuid> affected = (missingBefore - missingAfter) + (missingAfter - missingBefore);
+    affected += (changedBefore - changedAfter) + (changedAfter - changedBefore);
+    for (auto it = notesBefore.cbegin(); it != notesBefore.cend(); ++it)
+        if (!notesAfter.contains(it.key()) || notesAfter.value(it.key()) != it.value())
+            affected.insert(it.key());
+    for (auto it = notesAfter.cbegin(); it != notesAfter.cend(); ++it)
+        if (!notesBefore.contains(it.key()))
+            affected.insert(it.key());
+    return affected;
+}
+
+QSet<QUuid> mapChanges(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after)
+{
+    QSet<QUuid> affected;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()) || after.value(it.key()) != it.value())
+            affected.insert(it.key());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!before.contains(it.key()))
+            affected.insert(it.key());
+    return affected;
+}
+
+} // namespace vt::GridSync

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Published.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+#include <optional>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
+
+namespace vt {
+
+class ImageLibrary;
+
+// The grid's one video player: plays the library's grid-playing item inside
+// its tile. The player's frames are handed to the grid, which draws them over
+// the tile's picture turned by the item's quarter turns.
+class GridVideoController : public QObject {
+    Q_OBJECT
+public:
+    explicit GridVideoController(ImageLibrary& library, QObject* parent = nullptr);
+    ~GridVideoController() override;
+
+    // Plays the file in the item's tile; again from the start when it ended.
+    void play(const QUuid& id, const QString& path, int quarterTurns);
+    void stop();
+    // An orientation edit of the playing item turns its picture at once.
+    void setQuarterTurns(int turns);
+
+    // The item whose tile holds the player; none when idle.
+    std::optional<QUuid> hostID() const { return m_host; }
+    QString loadedPath() const { return m_loaded; }
+    // The latest frame, upright as the file stores it; null before the first.
+    const QImage& frame() const { return m_frame; }
+    int quarterTurns() const { return m_turns; }
+    // The video has not shown a frame 0.5 s after it was asked for.
+    bool showsSpinner() const { return m_spinner; }
+    bool isPlaying() const;
+    // Frames received since the current file was loaded.
+    int framesShown() const { return m_frames; }
+
+Q_SIGNALS:
+    // A new frame, the spinner or the host changed.
+    void tileChanged(const QUuid& id);
+
+private:
+    void ensurePlayer();
+    void ended();
+
+    QPointer<ImageLibrary> m_library;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QVideoSink* m_sink = nullptr;
+    Subscription m_muted;
+    Subscription m_volume;
+    std::optional<QUuid> m_host;
+    QString m_loaded;
+    QImage m_frame;
+    int m_turns = 0;
+    int m_frames = 0;
+    bool m_spinner = false;
+    QTimer m_spinnerTimer;
+    quint64 m_playToken = 0;
+};
+
+} // namespace vt
