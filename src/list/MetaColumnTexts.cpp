@@ -251,7 +251,16 @@ QString byteText(qint64 bytes)
         value /= 1000;
         ++unit;
     }
-    return locale.toString(value, 'f', decimals[unit]) + QLatin1Char(' ') + QLatin1String(units[unit]);
+    QString number = locale.toString(value, 'f', decimals[unit]);
+    // No padding zeros: "1 MB", "1.5 GB".
+    const QString point = locale.decimalPoint();
+    if (decimals[unit] > 0 && number.contains(point)) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(point))
+            number.chop(point.size());
+    }
+    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 QString fileDateText(const PlistDate& date, const std::optional<QString>& fraction)

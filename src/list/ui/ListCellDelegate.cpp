@@ -135,6 +135,8 @@ QWidget* ListCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         if (filtered != typed)
             editor->setText(filtered);
     });
+    if (editorMade)
+        editorMade(editor);
     return editor;
 }
 
@@ -145,15 +147,7 @@ void ListCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         return;
     const QString text = index.data(Qt::EditRole).toString();
     line->setText(text);
-    if (index.data(ListTableModel::ColumnIDRole).toString() == QLatin1String("name")) {
-        // The name without its extension is selected.
-        const QString suffix = QFileInfo(text).suffix();
-        const bool hasExtension = !suffix.isEmpty() && text.contains(QLatin1Char('.'));
-        const int length = hasExtension ? std::max<int>(0, int(text.size() - suffix.size() - 1)) : int(text.size());
-        line->setSelection(0, length);
-    } else {
-        line->selectAll();
-    }
+    line->selectAll();
 }
 
 void ListCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace vt {
 
 class ImageLibrary;
@@ -31,6 +33,8 @@ public:
     std::function<void(const QModelIndex& index, const QString& typed, Movement movement)> committed;
     // Filters what is typed into a cell while it is typed.
     std::function<QString(const QModelIndex& index, const QString& typed)> filterTyping;
+    // Told of each editor made.
+    std::function<void(QLineEdit*)> editorMade;
     // The movement of the edit ending now.
     Movement movement = Movement::other;
 

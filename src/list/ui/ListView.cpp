@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -125,13 +126,11 @@ ListView::ListView(ImageLibrary& library, QWidget* parent)
             return MetaFields::filteredEditInput(*m_editingField, typed);
         return typed;
     };
+    // Escape closes the editor without committing: the edit ends here.
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
-        // Escape, or an edit that committed nothing: the edit state ends here.
-        QTimer::singleShot(0, this, [this] {
-            if (m_editingID && !m_table->isPersistentEditorOpen(m_table->currentIndex())
-                && !m_table->findChild<QLineEdit*>())
-                endEdit();
-        });
+        if (m_editingID)
+            endEdit();
+        m_editor = nullptr;
     });
 
     // Values are told before they are stored: the table follows on the next turn.
@@ -590,17 +589,24 @@ void ListView::beginEdit(const QUuid& id, const QString& columnID)
     m_editingColumnID = columnID;
     m_editingOriginal = cell.data(Qt::EditRole).toString();
     m_delegate->movement = ListCellDelegate::Movement::other;
-    m_table->setCurrentIndex(cell);
     m_table->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    m_editor = nullptr;
+    m_delegate->editorMade = [this](QLineEdit* editor) { m_editor = editor; };
     m_table->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(m_table->indexWidget(cell));
-    if (!editor)
-        editor = m_table->findChild<QLineEdit*>();
+    m_delegate->editorMade = nullptr;
+    QLineEdit* editor = m_editor;
     if (!editor) {
         endEdit();
         return;
     }
     editor->setFocus(Qt::OtherFocusReason);
+    if (columnID == QLatin1String("name")) {
+        // The name without its extension.
+        const QString name = editor->text();
+        const QString suffix = QFileInfo(name).suffix();
+        const bool hasExtension = !suffix.isEmpty() && name.size() > suffix.size() + 1;
+        editor->setSelection(0, hasExtension ? int(name.size() - suffix.size() - 1) : int(name.size()));
+    }
 }
 
 void ListView::endEdit()
@@ -620,23 +626,22 @@ void ListView::committed(const QModelIndex&, const QString& typed, int movement)
     endEdit();
     if (!id || !m_model->rowOf(*id) || movement == int(ListCellDelegate::Movement::cancel))
         return;
-    bool acted = false;
+    bool moves = true;
     if (!field) {
         // The file name: the window asks its questions and renames on disk.
-        if (typed != original && hooks.rename) {
+        if (typed != original && hooks.rename)
             hooks.rename(m_library, *id, typed);
-            acted = true;
-        }
     } else if (const auto commit = ListRules::commitFor(*field, original, typed)) {
         m_library.setText(*field, commit->value, { *id });
-        acted = true;
-    } else {
-        acted = typed == original;
+    } else if (typed != original) {
+        // An ISO code that is not three letters: the cell shows the stored value again.
+        moves = false;
+        m_model->reloadRows({ *id });
     }
     // Tab and Shift-Tab open the next cell after this edit has closed.
     const bool tab = movement == int(ListCellDelegate::Movement::tab);
     const bool backtab = movement == int(ListCellDelegate::Movement::backtab);
-    if (!(tab || backtab) || !acted)
+    if (!(tab || backtab) || !moves)
         return;
     QList<QUuid> rows;
     rows.reserve(m_model->rows().size());

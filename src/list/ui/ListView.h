@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QMimeData;
 class QMenu;
 class QTimer;
@@ -86,6 +87,8 @@ public:
     // shown); the window's rename command calls it with "name".
     void beginEdit(const QUuid& id, const QString& columnID);
     bool isEditing() const { return m_editingID.has_value(); }
+    // The open editor of an in-place edit; null when none is open.
+    QLineEdit* editor() const { return m_editor; }
     void rowDoubleClicked(int row);
     bool slideshowRunning() const { return hooks.slideshowRunning && hooks.slideshowRunning(); }
 
@@ -168,6 +171,7 @@ private:
     std::optional<MetaField> m_editingField;
     QString m_editingColumnID;
     QString m_editingOriginal;
+    QLineEdit* m_editor = nullptr;
     QTimer* m_clickEdit = nullptr;
     std::optional<QPair<QUuid, QString>> m_clickEditTarget;
 
