@@ -79,34 +79,41 @@ void ListCellDelegate::paintThumb(
 
 void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // The row's background and selection from the style; the text is drawn here.
     QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QString text = opt.text;
+    opt.index = index;
     opt.text.clear();
-    opt.icon = QIcon();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
     opt.features &= ~QStyleOptionViewItem::HasDecoration;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-    if (index.data(ListTableModel::ColumnIDRole).toString() == ListTableModel::thumbID) {
+    const auto* model = qobject_cast<const ListTableModel*>(index.model());
+    if (model && model->columns().value(index.column()) == ListTableModel::thumbID) {
         paintThumb(painter, option, index);
         return;
     }
+    const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
     painter->save();
     const QFont font = index.data(Qt::FontRole).value<QFont>();
     painter->setFont(font);
+    const QFontMetrics metrics(font);
     const QRect area = option.rect.adjusted(kTextInset, 0, -kTextInset, 0);
-    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
-    const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, area.width());
+    const bool rating = model && model->columns().value(index.column()) == QLatin1String("rating");
+    const ImageAsset* item = model ? model->itemAt(index.row()) : nullptr;
+    QColor color = item ? ListTableModel::labelColor(*item) : option.palette.color(QPalette::Text);
+    if (rating && !text.contains(QChar(0x2605)))
+        color = option.palette.color(QPalette::PlaceholderText);
     painter->setPen(color);
-    if (index.data(ListTableModel::RatingRole).toBool() && elided == text && text.endsWith(QChar(0x2612))) {
+    if (rating && elided == text && text.endsWith(QChar(0x2612))) {
         // A rejected rating's ballot box is drawn in red.
         const QString head = text.left(text.size() - 1);
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, head);
-        const int advance = QFontMetrics(font).horizontalAdvance(head);
+        const int advance = metrics.horizontalAdvance(head);
         painter->setPen(QColor(Qt::red));
         painter->drawText(area.adjusted(advance, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(QChar(0x2612)));
     } else {

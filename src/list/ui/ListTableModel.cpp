@@ -50,7 +50,10 @@ ListTableModel::ListTableModel(ImageLibrary& library, QObject* parent)
     : QAbstractTableModel(parent)
     , m_library(library)
     , m_columns { thumbID }
+    , m_smallFont(QApplication::font())
+    , m_largeFont(QApplication::font())
 {
+    m_largeFont.setPixelSize(15);
 }
 
 int ListTableModel::rowCount(const QModelIndex& parent) const
@@ -164,12 +167,8 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const
             return QApplication::palette().color(QPalette::PlaceholderText);
         return labelColor(*item);
     }
-    case Qt::FontRole: {
-        QFont font = QApplication::font();
-        if (m_library.listSize.get() != ListSize::small)
-            font.setPixelSize(15);
-        return font;
-    }
+    case Qt::FontRole:
+        return m_library.listSize.get() == ListSize::small ? m_smallFont : m_largeFont;
     case DateColumnRole:
         return MetaColumns::dateTimeColumns().contains(columnID);
     case RatingRole:

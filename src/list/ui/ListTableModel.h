@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -81,6 +82,8 @@ private:
     mutable QSet<QUuid> m_asking;
     mutable QSet<QUuid> m_cantShow;
     quint64 m_pictureGeneration = 1;
+    QFont m_smallFont;
+    QFont m_largeFont;
 };
 
 } // namespace vt
