@@ -592,3 +592,116 @@ TEST(ListViewTest, RatingCellsTellTheirState)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClickInterval)
+{
+    EditFixture f;
+    f.library.selectedIDs.set(f.ids({ 1 }));
+    f.settle();
+    const QRect cell = f.table().visualRect(f.view->model()->index(1, *f.view->columnOf(QStringLiteral("title"))));
+    QTest::mouseClick(f.table().viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(f.view->isEditing());
+    ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(f.view->editor()->objectName(), "List:title");
+
+    // A click on a row that was not the only selected one opens nothing.
+    EditFixture g;
+    g.library.selectedIDs.set(g.ids({ 0 }));
+    g.settle();
+    const QRect other = g.table().visualRect(g.view->model()->index(1, *g.view->columnOf(QStringLiteral("title"))));
+    QTest::mouseClick(g.table().viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(g.library.selectedIDs.get(), g.ids({ 1 }));
+    EXPECT_EQ(g.library.anchorID.get(), g.id(1));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(g.view->isEditing());
+}
+
+TEST(ListViewMouseTest, ShiftClickSelectsFromTheAnchor)
+{
+    Fixture f(8);
+    f.library.selectedIDs.set(f.ids({ 2 }));
+    f.library.anchorID.set(f.id(2));
+    f.settle();
+    const QRect row5 = f.table().visualRect(f.view->model()->index(5, 1));
+    QTest::mouseClick(f.table().viewport(), Qt::LeftButton, Qt::ShiftModifier, row5.center());
+    f.settle();
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4, 5 }));
+    EXPECT_EQ(f.library.anchorID.get(), f.id(2));
+    // Shift-Up continues from the clicked end.
+    f.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4 }));
+}
+
+TEST(ListViewMouseTest, ARowMenuOffersToEditTheClickedTextColumn)
+{
+    EditFixture f;
+    f.library.selectedIDs.set(f.ids({ 1 }));
+    f.settle();
+    QStringList titles;
+    {
+        QMenu menu;
+        f.view->fillRowMenu(menu, 1, QStringLiteral("city"));
+        for (QAction* action : menu.actions())
+            titles << action->text();
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Edit City…")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Rename…")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Show in File Manager")));
+    // Not for the name column (it has Rename…), nor with two rows selected.
+    QMenu byName;
+    f.view->fillRowMenu(byName, 1, QStringLiteral("name"));
+    for (QAction* action : byName.actions())
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Edit ")));
+    f.library.selectedIDs.set(f.ids({ 0, 1 }));
+    f.settle();
+    QMenu two;
+    f.view->fillRowMenu(two, 1, QStringLiteral("city"));
+    for (QAction* action : two.actions())
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Edit ")));
+}
+
+TEST(ListViewMouseTest, TheSortMenuSortsTheLibrary)
+{
+    Fixture f(4);
+    QMenu menu;
+    f.view->fillSortMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[0]->text(), "Sort by");
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    EXPECT_EQ(menu.actions()[2]->text(), "Invert Sort Order");
+    QAction* bySize = nullptr;
+    for (QAction* action : menu.actions()[0]->menu()->actions()) {
+        if (action->text() == "File Size")
+            bySize = action;
+    }
+    ASSERT_NE(bySize, nullptr);
+    // Without a sort there is nothing to invert.
+    EXPECT_FALSE(menu.actions()[2]->isEnabled());
+    bySize->trigger();
+    EXPECT_EQ(f.library.sortField.get(), SortField::size);
+    QMenu again;
+    f.view->fillSortMenu(again);
+    again.actions()[2]->trigger();
+    EXPECT_FALSE(f.library.sortAscending.get());
+}
+
+TEST(ListViewMouseTest, AnIsoCodeOfTwoLettersCommitsNothingAndShowsTheStoredCode)
+{
+    EditFixture f;
+    f.library.setText(MetaField::isoCountryCode, QStringLiteral("NOR"), { f.id(0) });
+    f.settle();
+    QLineEdit* editor = f.open(0, "isoCountryCode");
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("US"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !f.view->isEditing(); }));
+    f.settle();
+    EXPECT_EQ(f.edited(MetaField::isoCountryCode, 0), QStringLiteral("NOR"));
+    EXPECT_EQ(f.view->model()->index(0, *f.view->columnOf(QStringLiteral("isoCountryCode"))).data().toString(), "NOR");
+}
+
+} // namespace
+} // namespace vt

@@ -85,6 +85,8 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
     opt.features &= ~QStyleOptionViewItem::HasDecoration;
+    // Rows are selected whole: no cell carries a focus frame.
+    opt.state &= ~QStyle::State_HasFocus;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
