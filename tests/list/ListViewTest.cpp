@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -701,6 +702,131 @@ TEST(ListViewMouseTest, AnIsoCodeOfTwoLettersCommitsNothingAndShowsTheStoredCode
     f.settle();
     EXPECT_EQ(f.edited(MetaField::isoCountryCode, 0), QStringLiteral("NOR"));
     EXPECT_EQ(f.view->model()->index(0, *f.view->columnOf(QStringLiteral("isoCountryCode"))).data().toString(), "NOR");
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewDragTest, OwnRowsDroppedOnTheListReorderAndNeverImport)
+{
+    Fixture f(5);
+    f.library.selectedIDs.set(f.ids({ 3, 4 }));
+    f.settle();
+    const QUuid third = f.id(3);
+    const QUuid fourth = f.id(4);
+    std::unique_ptr<QMimeData> data(f.view->beginRowDrag({ 3, 4 }));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls().size(), 2);
+    EXPECT_EQ(data->data(QStringLiteral("com.vantorelle.list-row-reorder")), "3");
+    EXPECT_TRUE(f.view->canDrop(*data, f.view->table()));
+    EXPECT_TRUE(f.view->drop(*data, f.view->table(), 1, false));
+    f.view->endRowDrag(Qt::MoveAction);
+    f.settle();
+    EXPECT_EQ(f.library.assets->size(), 5);
+    EXPECT_EQ(f.items()[1].id(), third);
+    EXPECT_EQ(f.items()[2].id(), fourth);
+    EXPECT_FALSE(f.view->draggedIDs().has_value());
+}
+
+TEST(ListViewDragTest, ARefusedDragOffersOnlyTheReorderAndExplainsWhenDroppedNowhere)
+{
+    Fixture f(4);
+    f.library.missingIDs.set({ f.id(1) });
+    f.settle();
+    QList<QUuid> explained;
+    f.view->hooks.refusedDragAlert = [&](const QList<QUuid>& ids) { explained = ids; };
+    bool tilesAdded = false;
+    f.view->hooks.addTilesToDrag = [&](QMimeData&, const QUuid&, const QList<QPair<QUuid, QString>>&) {
+        tilesAdded = true;
+    };
+    std::unique_ptr<QMimeData> data(f.view->beginRowDrag({ 0, 1 }));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(f.view->refusedDrag());
+    EXPECT_FALSE(data->hasUrls());
+    EXPECT_FALSE(tilesAdded);
+    f.view->endRowDrag(Qt::IgnoreAction);
+    EXPECT_EQ(explained, (QList<QUuid> { f.id(0), f.id(1) }));
+
+    // A normal drag dropped nowhere explains nothing.
+    explained.clear();
+    std::unique_ptr<QMimeData> fine(f.view->beginRowDrag({ 2 }));
+    EXPECT_TRUE(fine->hasUrls());
+    EXPECT_TRUE(tilesAdded);
+    f.view->endRowDrag(Qt::IgnoreAction);
+    EXPECT_TRUE(explained.isEmpty());
+}
+
+QString jpeg(const test::TempFolder& folder, const QString& name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    const QString path = folder.file(name);
+    EXPECT_TRUE(image.save(path, "jpg"));
+    return path;
+}
+
+TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
+{
+    test::TempFolder folder;
+    const QString path = jpeg(folder, "wide.jpg", QSize(400, 200));
+    ImageLibrary library;
+    ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    AssetMetadata record;
+    record.pixelWidth = 400;
+    record.pixelHeight = 200;
+    record.extendedMetadata = ExtendedMetadata();
+    item.setMetadata(record);
+    library.listColumns.set({ { "name", 200 } });
+    library.assets.set({ item });
+    ImageLibrary::evictThumbnails(path, false);
+    ListView view(library);
+    view.show();
+    const QModelIndex thumb = view.model()->index(0, 0);
+    (void)thumb.data(Qt::DecorationRole); // asks
+    ASSERT_TRUE(test::waitUntil([&] { return !thumb.data(Qt::DecorationRole).value<QImage>().isNull(); }));
+    const QImage shown = thumb.data(Qt::DecorationRole).value<QImage>();
+    EXPECT_GT(shown.width(), shown.height());
+
+    library.editedOrientations.set({ { item.id(), 6 } });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    (void)thumb.data(Qt::DecorationRole);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QImage turned = thumb.data(Qt::DecorationRole).value<QImage>();
+        return !turned.isNull() && turned.height() > turned.width();
+    }));
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewSizeTest, TheListSizeSetsTheThumbnailColumnAndRowHeights)
+{
+    Fixture f(3);
+    EXPECT_EQ(f.table().columnWidth(0), 44);
+    EXPECT_EQ(f.table().rowHeight(1), 36);
+    f.library.setListSize(ListSize::large);
+    f.settle();
+    EXPECT_EQ(f.table().columnWidth(0), 140);
+    EXPECT_EQ(f.table().rowHeight(1), 132);
+    // The metadata columns keep their widths.
+    EXPECT_EQ(f.table().columnWidth(1), 220);
+}
+
+TEST(ListViewSizeTest, ARevealRequestScrollsTheFirstSelectedRowIntoView)
+{
+    Fixture f(400);
+    f.library.selectedIDs.set(f.ids({ 350, 360 }));
+    f.library.keepSelectionInView();
+    f.settle();
+    const QRect row = f.table().visualRect(f.view->model()->index(350, 1));
+    EXPECT_TRUE(f.table().viewport()->rect().contains(row));
 }
 
 } // namespace

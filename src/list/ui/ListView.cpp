@@ -115,8 +115,6 @@ ListView::ListView(ImageLibrary& library, QWidget* parent)
     connect(header, &QHeaderView::sectionMoved, this, &ListView::sectionMoved);
     connect(header, &QHeaderView::sectionResized, this, &ListView::sectionResized);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListView::tableSelectionChanged);
-    // A reset model keeps its selection model.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_lastListSize.reset(); });
 
     m_delegate->committed = [this](const QModelIndex& index, const QString& typed, ListCellDelegate::Movement how) {
         committed(index, typed, int(how));
@@ -139,10 +137,9 @@ ListView::ListView(ImageLibrary& library, QWidget* parent)
         m_model->picturesChanged();
         m_table->viewport()->update();
     }));
-    connect(&library, &ImageLibrary::outsideDataChanged, this, [this] {
-        m_model->reloadRows({});
-        m_table->viewport()->update();
-    });
+    // Time-zone data or GPS trust changed: the texts are worked out anew as drawn.
+    connect(&library, &ImageLibrary::outsideDataChanged, m_table->viewport(), qOverload<>(&QWidget::update));
+    // Cells shown in display units follow a change of the units settings.
     NotificationCenter::shared().observe(UnitsPrefs::kChanged, this, [this](const auto&) {
         m_table->viewport()->update();
     });
@@ -754,7 +751,7 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
 
 // ---- Drags and drops
 
-void ListView::startRowDrag(const QList<int>& rows)
+QMimeData* ListView::beginRowDrag(const QList<int>& rows)
 {
     QList<QUuid> ids;
     QList<QPair<QUuid, QString>> items;
@@ -768,12 +765,13 @@ void ListView::startRowDrag(const QList<int>& rows)
         ids.append(item->id());
         items.append(qMakePair(item->id(), item->path()));
         urls.append(QUrl::fromLocalFile(item->path()));
+        // An unavailable file, or one on a drive known not to answer, cannot leave.
         if (m_library.fileUnavailableReason(item->id())
             || (services.driveKnownUnreachable && item->volumeRoot() && services.driveKnownUnreachable(item->path())))
             refused = true;
     }
     if (ids.isEmpty())
-        return;
+        return nullptr;
     auto* data = new QMimeData;
     data->setData(reorderType, QByteArray::number(rows.first()));
     if (!refused) {
@@ -783,17 +781,30 @@ void ListView::startRowDrag(const QList<int>& rows)
     }
     m_draggedIDs = ids;
     m_refusedDrag = refused;
+    return data;
+}
+
+void ListView::endRowDrag(Qt::DropAction done)
+{
+    const auto ids = std::exchange(m_draggedIDs, std::nullopt);
+    if (m_refusedDrag && done == Qt::IgnoreAction && ids && hooks.refusedDragAlert)
+        hooks.refusedDragAlert(*ids);
+    m_refusedDrag = false;
+}
+
+void ListView::startRowDrag(const QList<int>& rows)
+{
+    QMimeData* data = beginRowDrag(rows);
+    if (!data)
+        return;
     QPointer<ListView> self(this);
     auto* drag = new QDrag(m_table);
     drag->setMimeData(data);
-    const Qt::DropActions actions = refused ? Qt::MoveAction : (Qt::CopyAction | Qt::MoveAction);
+    // A refused drag can still reorder rows inside the list.
+    const Qt::DropActions actions = m_refusedDrag ? Qt::MoveAction : (Qt::CopyAction | Qt::MoveAction);
     const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
-    if (!self)
-        return;
-    if (m_refusedDrag && done == Qt::IgnoreAction && hooks.refusedDragAlert)
-        hooks.refusedDragAlert(ids);
-    m_refusedDrag = false;
-    m_draggedIDs.reset();
+    if (self)
+        endRowDrag(done);
 }
 
 bool ListView::canDrop(const QMimeData& data, QObject* source) const

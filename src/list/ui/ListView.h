@@ -100,6 +100,11 @@ public:
 
     // Dragging rows out and dropping onto the list; `row` is the gap above it.
     void startRowDrag(const QList<int>& rows);
+    // The two halves of a row drag around the platform's drag loop: what the
+    // drag carries (owned by the caller), and its end with the action taken.
+    QMimeData* beginRowDrag(const QList<int>& rows);
+    void endRowDrag(Qt::DropAction done);
+    bool refusedDrag() const { return m_refusedDrag; }
     bool canDrop(const QMimeData& data, QObject* source) const;
     bool drop(const QMimeData& data, QObject* source, int row, bool copy);
     std::optional<QList<QUuid>> draggedIDs() const { return m_draggedIDs; }
@@ -108,12 +113,13 @@ public:
     void scheduleClickEdit(const QUuid& id, const QString& columnID);
     void cancelClickEdit();
 
-    // The first column the list shows of the item (rename targets, tests).
+    // The row that shows the item; none when it is not shown.
     std::optional<int> rowOf(const QUuid& id) const;
     // Column index of an identifier in the model; none when not shown.
     std::optional<int> columnOf(const QString& columnID) const;
 
-    // Pressing a key in the table: the key table's rules (true when handled).
+    // The table's selected rows become the library's selection; the anchor
+    // becomes the item of the highest selected row.
     void selectRowsInLibrary();
 
 private:
