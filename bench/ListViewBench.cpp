@@ -25,7 +25,8 @@ ImageAsset item(int i)
 {
     static const char* const cities[] = { "Bergen", "Lyon", "Kyoto", "Quito", "Perth", "Tromsø" };
     static const char* const makes[] = { "Canon", "Nikon", "Sony", "Fujifilm" };
-    ImageAsset asset(QUuid::createUuid(), QStringLiteral("/photos/2024/trip/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')),
+    ImageAsset asset(QUuid::createUuid(),
+        QStringLiteral("/photos/2024/trip/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')),
         QStringLiteral("jpg"));
     AssetMetadata record;
     record.sizeBytes = 1000000 + (i * 7919) % 9000000;
@@ -48,7 +49,9 @@ ImageAsset item(int i)
     ext.setRating(i % 6);
     ext.setLatitude(40 + (i % 1000) / 100.0);
     ext.setLongitude(-3 + (i % 700) / 100.0);
-    ext.setCaptureClock(QStringLiteral("2024:05:%1 10:%2:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+    ext.setCaptureClock(QStringLiteral("2024:05:%1 10:%2:00")
+                            .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                            .arg(i % 60, 2, 10, QLatin1Char('0')));
     record.extendedMetadata = ext;
     asset.setMetadata(record);
     if (i % 7 == 0)
@@ -57,10 +60,26 @@ ImageAsset item(int i)
 }
 
 const QList<ListColumnSpec> twentyColumns {
-    { "name", 200 }, { "size", 80 }, { "fileType", 60 }, { "width", 60 }, { "height", 60 }, { "dimensions", 100 },
-    { "dateCreated", 170 }, { "dateModified", 170 }, { "make", 80 }, { "model", 90 }, { "iso", 60 },
-    { "aperture", 70 }, { "shutter", 80 }, { "focalLength", 80 }, { "city", 90 }, { "country", 90 },
-    { "title", 110 }, { "keywords", 140 }, { "rating", 110 }, { "latitude", 100 },
+    { "name", 200 },
+    { "size", 80 },
+    { "fileType", 60 },
+    { "width", 60 },
+    { "height", 60 },
+    { "dimensions", 100 },
+    { "dateCreated", 170 },
+    { "dateModified", 170 },
+    { "make", 80 },
+    { "model", 90 },
+    { "iso", 60 },
+    { "aperture", 70 },
+    { "shutter", 80 },
+    { "focalLength", 80 },
+    { "city", 90 },
+    { "country", 90 },
+    { "title", 110 },
+    { "keywords", 140 },
+    { "rating", 110 },
+    { "latitude", 100 },
 };
 
 double ms(const QElapsedTimer& timer)
@@ -135,7 +154,8 @@ int main(int argc, char** argv)
         table.viewport()->repaint();
     }
     const double scrolled = ms(timer);
-    std::printf("scroll %d pages: %.1f ms (%.2f ms a page)\n", pages, scrolled, scrolled / std::max(1, pages));
+    std::printf(
+        "scroll %d pages: %.1f ms (%.2f ms a page)\n", pages, scrolled, scrolled / std::max(1, pages));
     timer.restart();
     bar.setValue(bar.maximum());
     table.viewport()->repaint();
@@ -152,7 +172,8 @@ int main(int argc, char** argv)
         const double follow = ms(timer);
         timer.restart();
         table.viewport()->repaint();
-        std::printf("select one: library %.1f ms, list follows %.1f ms, drawn %.1f ms\n", set, follow, ms(timer));
+        std::printf(
+            "select one: library %.1f ms, list follows %.1f ms, drawn %.1f ms\n", set, follow, ms(timer));
         QCoreApplication::processEvents();
     }
     return 0;

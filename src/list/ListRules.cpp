@@ -55,14 +55,15 @@ const QHash<QString, MetaField>& editableFieldByColumnID()
 {
     static const QHash<QString, MetaField> table = [] {
         QHash<QString, MetaField> map;
-        for (const MetaField field : { MetaField::title, MetaField::headline, MetaField::creatorTitle,
-                 MetaField::credit, MetaField::source, MetaField::copyrightNotice, MetaField::rightsUsageTerms,
-                 MetaField::city, MetaField::stateProvince, MetaField::country, MetaField::address,
-                 MetaField::postalCode, MetaField::email, MetaField::phone, MetaField::website, MetaField::event,
-                 MetaField::status, MetaField::category, MetaField::subLocation, MetaField::isoCountryCode,
-                 MetaField::intellectualGenre, MetaField::jobIdentifier, MetaField::instructions,
-                 MetaField::descriptionWriter, MetaField::url, MetaField::contactCity,
-                 MetaField::contactStateProvince, MetaField::contactCountry })
+        for (const MetaField field :
+            { MetaField::title, MetaField::headline, MetaField::creatorTitle, MetaField::credit,
+                MetaField::source, MetaField::copyrightNotice, MetaField::rightsUsageTerms, MetaField::city,
+                MetaField::stateProvince, MetaField::country, MetaField::address, MetaField::postalCode,
+                MetaField::email, MetaField::phone, MetaField::website, MetaField::event, MetaField::status,
+                MetaField::category, MetaField::subLocation, MetaField::isoCountryCode,
+                MetaField::intellectualGenre, MetaField::jobIdentifier, MetaField::instructions,
+                MetaField::descriptionWriter, MetaField::url, MetaField::contactCity,
+                MetaField::contactStateProvince, MetaField::contactCountry })
             map.insert(MetaFields::rawValue(field), field);
         return map;
     }();
@@ -89,8 +90,8 @@ std::optional<Commit> commitFor(MetaField field, const QString& original, const 
     return Commit { typed };
 }
 
-std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows, const QUuid& from,
-    const QString& columnID, bool forward)
+std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows,
+    const QUuid& from, const QString& columnID, bool forward)
 {
     QStringList editable;
     for (const QString& id : columns) {

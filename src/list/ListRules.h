@@ -50,8 +50,8 @@ struct CellTarget {
 // The cell Tab (forward) or Shift-Tab moves to: the next editable column of the
 // row, else the first of the next row; none past the last row. `columns` are the
 // shown columns in their current order.
-std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows, const QUuid& from,
-    const QString& columnID, bool forward);
+std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows,
+    const QUuid& from, const QString& columnID, bool forward);
 
 // ---- Redrawing rows. The ids of rows whose item changed in a way its cells show:
 // file, label, content, or details read later (a new metadata stamp). Both lists

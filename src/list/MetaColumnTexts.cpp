@@ -51,7 +51,8 @@ QString shortNumber(double value)
     return QString::asprintf("%g", value);
 }
 
-template <class T> std::optional<T> fileValue(const ImageAsset& item, std::optional<T> (ExtendedMetadata::*member)() const)
+template <class T>
+std::optional<T> fileValue(const ImageAsset& item, std::optional<T> (ExtendedMetadata::*member)() const)
 {
     const ExtendedMetadata* ext = item.extendedMetadata();
     return ext ? (ext->*member)() : std::nullopt;
@@ -151,7 +152,8 @@ QString captureText(Key key, const ImageAsset& item)
         if (moment->local)
             return CaptureClock::dayTime(secondsToDate(*moment->local), moment->subseconds);
         if (moment->utc)
-            return CaptureClock::dayTime(secondsToDate(*moment->utc), moment->subseconds) + QStringLiteral(" UTC");
+            return CaptureClock::dayTime(secondsToDate(*moment->utc), moment->subseconds)
+                + QStringLiteral(" UTC");
         return QString();
     case Key::captureUTC:
         if (moment->utc)
@@ -337,9 +339,11 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
         return product >= 1 ? spaceGroupedDigits(product) : QString();
     }
     case Key::dateCreated:
-        return fileDateOrDash(NewItems::effectiveCreated(item), record ? record->createdFraction : std::nullopt);
+        return fileDateOrDash(
+            NewItems::effectiveCreated(item), record ? record->createdFraction : std::nullopt);
     case Key::dateModified:
-        return fileDateOrDash(NewItems::effectiveModified(item), record ? record->modifiedFraction : std::nullopt);
+        return fileDateOrDash(
+            NewItems::effectiveModified(item), record ? record->modifiedFraction : std::nullopt);
     case Key::mediaType:
         return item.mediaKind().displayName();
     case Key::encoding:
@@ -382,7 +386,8 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
         const auto stamp = fileValue(item, &ExtendedMetadata::gpsTimestamp);
         if (!stamp)
             return QString();
-        return DateText::gpsTimestamp(*stamp, fileValue(item, &ExtendedMetadata::gpsTimeIncluded).value_or(false));
+        return DateText::gpsTimestamp(
+            *stamp, fileValue(item, &ExtendedMetadata::gpsTimeIncluded).value_or(false));
     }
 
     // Media
@@ -481,7 +486,8 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     // GPS and colour
     case Key::latitude:
     case Key::longitude: {
-        const auto v = fileValue(item, key == Key::latitude ? &ExtendedMetadata::latitude : &ExtendedMetadata::longitude);
+        const auto v = fileValue(
+            item, key == Key::latitude ? &ExtendedMetadata::latitude : &ExtendedMetadata::longitude);
         return v ? QString::asprintf("%.6f", *v) : QString();
     }
     case Key::altitude: {
@@ -493,8 +499,9 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     }
     case Key::gpsDirection: {
         const auto degrees = fileValue(item, &ExtendedMetadata::gpsDirection);
-        return degrees ? GPSUnits::directionText(*degrees, fileValue(item, &ExtendedMetadata::gpsDirectionRef))
-                       : QString();
+        return degrees
+            ? GPSUnits::directionText(*degrees, fileValue(item, &ExtendedMetadata::gpsDirectionRef))
+            : QString();
     }
     case Key::speed: {
         const auto kmh = fileValue(item, &ExtendedMetadata::speed);
@@ -540,7 +547,8 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     case Key::caption:
         if (library)
             return orEmpty(library->effectiveCaption(item));
-        return orEmpty(presentedCaption(fileValue(item, &ExtendedMetadata::caption), fileValue(item, &ExtendedMetadata::make)));
+        return orEmpty(presentedCaption(
+            fileValue(item, &ExtendedMetadata::caption), fileValue(item, &ExtendedMetadata::make)));
     case Key::rating: {
         std::optional<qint64> rating;
         if (library)
@@ -592,18 +600,22 @@ std::optional<RawKeyOf> rawKey(const QString& columnID)
         const QTimeZone zone = DateText::local();
         return RawKeyOf([created, zone](const ImageAsset& item) {
             const auto& record = item.metadata();
-            std::optional<PlistDate> date = record ? (created ? record->created : record->modified) : std::nullopt;
+            std::optional<PlistDate> date
+                = record ? (created ? record->created : record->modified) : std::nullopt;
             if (!date) {
                 const FileFacts::Facts facts = FileFacts::shared().facts(item.path());
                 date = created ? facts.created : facts.modified;
             }
             if (!date)
                 return RawKey::missing();
-            return secondKey(*date, record ? (created ? record->createdFraction : record->modifiedFraction) : std::nullopt, zone);
+            return secondKey(*date,
+                record ? (created ? record->createdFraction : record->modifiedFraction) : std::nullopt, zone);
         });
     }
     if (columnID == QLatin1String("diskName")) {
-        return RawKeyOf([](const ImageAsset& item) { return RawKey::text(item.volumeRoot().value_or(QStringLiteral("/"))); });
+        return RawKeyOf([](const ImageAsset& item) {
+            return RawKey::text(item.volumeRoot().value_or(QStringLiteral("/")));
+        });
     }
     return std::nullopt;
 }

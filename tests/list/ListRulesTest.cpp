@@ -1,5 +1,5 @@
-#include "library/LibraryFixtures.h"
 #include "list/ListRules.h"
+#include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ TEST(ListRulesTest, SizesByListSize)
 TEST(ListRulesTest, EditableColumns)
 {
     EXPECT_EQ(ListRules::editableFieldByColumnID().size(), 28);
-    for (auto it = ListRules::editableFieldByColumnID().cbegin(); it != ListRules::editableFieldByColumnID().cend(); ++it)
+    for (auto it = ListRules::editableFieldByColumnID().cbegin();
+         it != ListRules::editableFieldByColumnID().cend(); ++it)
         EXPECT_EQ(MetaFields::rawValue(it.value()), it.key());
     EXPECT_TRUE(ListRules::isEditable(QStringLiteral("name")));
     for (const char* id : { "caption", "rating", "keywords", "people", "contact", "size" })
@@ -32,7 +33,8 @@ TEST(ListRulesTest, WhatAnEditCommits)
 {
     // Nothing typed: nothing committed, also for an empty cell.
     EXPECT_FALSE(ListRules::commitFor(MetaField::title, QString(), QString()));
-    EXPECT_FALSE(ListRules::commitFor(MetaField::title, QStringLiteral("Harbour"), QStringLiteral("Harbour")));
+    EXPECT_FALSE(
+        ListRules::commitFor(MetaField::title, QStringLiteral("Harbour"), QStringLiteral("Harbour")));
     // An emptied cell clears the field.
     const auto cleared = ListRules::commitFor(MetaField::title, QStringLiteral("Harbour"), QString());
     ASSERT_TRUE(cleared);
@@ -41,7 +43,8 @@ TEST(ListRulesTest, WhatAnEditCommits)
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->value, QStringLiteral("Pier"));
     // An ISO code must have three letters after filtering.
-    EXPECT_FALSE(ListRules::commitFor(MetaField::isoCountryCode, QStringLiteral("NOR"), QStringLiteral("US")));
+    EXPECT_FALSE(
+        ListRules::commitFor(MetaField::isoCountryCode, QStringLiteral("NOR"), QStringLiteral("US")));
     const auto code = ListRules::commitFor(MetaField::isoCountryCode, QString(), QStringLiteral("us1a"));
     ASSERT_TRUE(code);
     EXPECT_EQ(code->value, QStringLiteral("USA"));
@@ -62,19 +65,18 @@ TEST(ListRulesTest, TabChain)
         bool forward;
         std::optional<CellTarget> next;
     } cases[] = {
-        { a, "name", true, CellTarget { a, "title" } },
-        { a, "city", true, CellTarget { b, "name" } },
-        { b, "city", true, std::nullopt },
-        { b, "name", false, CellTarget { a, "city" } },
-        { a, "name", false, std::nullopt },
-        { a, "title", false, CellTarget { a, "name" } },
+        { a, "name", true, CellTarget { a, "title" } }, { a, "city", true, CellTarget { b, "name" } },
+        { b, "city", true, std::nullopt }, { b, "name", false, CellTarget { a, "city" } },
+        { a, "name", false, std::nullopt }, { a, "title", false, CellTarget { a, "name" } },
         { a, "size", true, std::nullopt }, // not an editable column
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ListRules::nextEditTarget(columns, rows, c.from, QString::fromLatin1(c.column), c.forward), c.next)
+        EXPECT_EQ(ListRules::nextEditTarget(columns, rows, c.from, QString::fromLatin1(c.column), c.forward),
+            c.next)
             << c.column << c.forward;
     // Only the name column: row to row.
-    EXPECT_EQ(ListRules::nextEditTarget({ "thumb", "name" }, rows, a, "name", true), (CellTarget { b, "name" }));
+    EXPECT_EQ(
+        ListRules::nextEditTarget({ "thumb", "name" }, rows, a, "name", true), (CellTarget { b, "name" }));
 }
 
 TEST(ListRulesTest, RowsRedrawnWhenTheirDetailsArriveLater)
@@ -107,7 +109,8 @@ TEST(ListRulesTest, ChangedRanks)
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
     const QUuid c = QUuid::createUuid();
-    EXPECT_EQ(ListRules::changedRanks({ { a, 1 }, { b, 2 } }, { { a, 1 }, { b, 3 }, { c, 1 } }), (QSet<QUuid> { b, c }));
+    EXPECT_EQ(ListRules::changedRanks({ { a, 1 }, { b, 2 } }, { { a, 1 }, { b, 3 }, { c, 1 } }),
+        (QSet<QUuid> { b, c }));
     EXPECT_EQ(ListRules::changedRanks({ { a, 1 } }, {}), QSet<QUuid> { a });
 }
 

@@ -1,10 +1,12 @@
+#include "list/ui/ListView.h"
+#include "previews/ThumbnailService.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
+#include "edits/UndoRunner.h"
 #include "list/MetaColumns.h"
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
-#include "list/ui/ListView.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,14 @@ QList<ImageAsset> photos(int count)
     return items;
 }
 
+// Picture work still running when the process ends would outlive the
+// application object it needs: every test lets it finish.
+void letPicturesFinish()
+{
+    ThumbnailService& service = ThumbnailService::shared();
+    test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; });
+}
+
 // A library of photos in a list shown in a plain window.
 struct Fixture {
     explicit Fixture(int count = 10, QList<ListColumnSpec> columns = MetaColumns::defaultColumns())
@@ -45,6 +55,11 @@ struct Fixture {
         view->show();
         view->activateWindow();
         settle();
+    }
+    ~Fixture()
+    {
+        view.reset();
+        letPicturesFinish();
     }
     void settle()
     {
@@ -118,7 +133,8 @@ TEST(ListViewTest, SelectionFollowsTheLibraryWithoutResettingTheModel)
 TEST(ListViewTest, SelectingRowsSetsTheLibrarysSelectionAndAnchor)
 {
     Fixture f(10);
-    f.table().selectionModel()->select(QItemSelection(f.view->model()->index(2, 0), f.view->model()->index(5, 1)),
+    f.table().selectionModel()->select(
+        QItemSelection(f.view->model()->index(2, 0), f.view->model()->index(5, 1)),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4, 5 }));
     EXPECT_EQ(f.library.anchorID.get(), f.id(5));
@@ -283,7 +299,8 @@ TEST(ListViewTest, ReturnRenamesInPlaceWithTheNameSelectedUpToItsExtension)
 
 struct EditFixture : Fixture {
     EditFixture()
-        : Fixture(3, { { "name", 200 }, { "title", 120 }, { "size", 80 }, { "city", 120 }, { "isoCountryCode", 90 } })
+        : Fixture(3,
+            { { "name", 200 }, { "title", 120 }, { "size", 80 }, { "city", 120 }, { "isoCountryCode", 90 } })
     {
     }
     QLineEdit* open(int row, const char* column)
@@ -313,7 +330,14 @@ TEST(ListViewTest, AnEditIsOneUndoStepAndAnUntouchedCellCommitsNothing)
     EXPECT_FALSE(f.view->isEditing());
     EXPECT_EQ(f.library.selectedIDs->size(), 0);
     EXPECT_EQ(f.view->model()->index(0, 2).data().toString(), "Pier");
-    const auto undoAfterEdit = f.library.undoGeneration;
+    // One undo takes the whole edit back, and the cell follows.
+    UndoRunner::performUndo(f.library);
+    f.settle();
+    EXPECT_FALSE(f.edited(MetaField::title, 0).has_value());
+    EXPECT_EQ(f.view->model()->index(0, 2).data().toString(), "");
+    UndoRunner::performRedo(f.library);
+    f.settle();
+    EXPECT_EQ(f.view->model()->index(0, 2).data().toString(), "Pier");
 
     // Opening an empty cell and pressing Return leaves everything as it was.
     f.library.clearUndo();
@@ -324,7 +348,6 @@ TEST(ListViewTest, AnEditIsOneUndoStepAndAnUntouchedCellCommitsNothing)
     f.settle();
     EXPECT_FALSE(f.edited(MetaField::title, 1).has_value());
     EXPECT_FALSE(f.library.undoAction->has_value());
-    Q_UNUSED(undoAfterEdit);
 }
 
 TEST(ListViewTest, EmptyingACellClearsTheField)
@@ -588,7 +611,8 @@ TEST(ListViewTest, RatingCellsTellTheirState)
     const QModelIndex rating = f.view->model()->index(0, 1);
     EXPECT_EQ(rating.data().toString(), QStringLiteral("☆☆☆☆☆ ☒"));
     EXPECT_TRUE(rating.data(ListTableModel::RatingRole).toBool());
-    EXPECT_EQ(rating.data(Qt::ForegroundRole).value<QColor>(), QApplication::palette().color(QPalette::PlaceholderText));
+    EXPECT_EQ(rating.data(Qt::ForegroundRole).value<QColor>(),
+        QApplication::palette().color(QPalette::PlaceholderText));
 }
 
 } // namespace
@@ -602,7 +626,8 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
     EditFixture f;
     f.library.selectedIDs.set(f.ids({ 1 }));
     f.settle();
-    const QRect cell = f.table().visualRect(f.view->model()->index(1, *f.view->columnOf(QStringLiteral("title"))));
+    const QRect cell
+        = f.table().visualRect(f.view->model()->index(1, *f.view->columnOf(QStringLiteral("title"))));
     QTest::mouseClick(f.table().viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(f.view->isEditing());
     ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }, std::chrono::seconds(3)));
@@ -612,7 +637,8 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
     EditFixture g;
     g.library.selectedIDs.set(g.ids({ 0 }));
     g.settle();
-    const QRect other = g.table().visualRect(g.view->model()->index(1, *g.view->columnOf(QStringLiteral("title"))));
+    const QRect other
+        = g.table().visualRect(g.view->model()->index(1, *g.view->columnOf(QStringLiteral("title"))));
     QTest::mouseClick(g.table().viewport(), Qt::LeftButton, {}, other.center());
     EXPECT_EQ(g.library.selectedIDs.get(), g.ids({ 1 }));
     EXPECT_EQ(g.library.anchorID.get(), g.id(1));
@@ -701,7 +727,9 @@ TEST(ListViewMouseTest, AnIsoCodeOfTwoLettersCommitsNothingAndShowsTheStoredCode
     EXPECT_TRUE(test::waitUntil([&] { return !f.view->isEditing(); }));
     f.settle();
     EXPECT_EQ(f.edited(MetaField::isoCountryCode, 0), QStringLiteral("NOR"));
-    EXPECT_EQ(f.view->model()->index(0, *f.view->columnOf(QStringLiteral("isoCountryCode"))).data().toString(), "NOR");
+    EXPECT_EQ(
+        f.view->model()->index(0, *f.view->columnOf(QStringLiteral("isoCountryCode"))).data().toString(),
+        "NOR");
 }
 
 } // namespace
@@ -739,9 +767,8 @@ TEST(ListViewDragTest, ARefusedDragOffersOnlyTheReorderAndExplainsWhenDroppedNow
     QList<QUuid> explained;
     f.view->hooks.refusedDragAlert = [&](const QList<QUuid>& ids) { explained = ids; };
     bool tilesAdded = false;
-    f.view->hooks.addTilesToDrag = [&](QMimeData&, const QUuid&, const QList<QPair<QUuid, QString>>&) {
-        tilesAdded = true;
-    };
+    f.view->hooks.addTilesToDrag
+        = [&](QMimeData&, const QUuid&, const QList<QPair<QUuid, QString>>&) { tilesAdded = true; };
     std::unique_ptr<QMimeData> data(f.view->beginRowDrag({ 0, 1 }));
     ASSERT_TRUE(data);
     EXPECT_TRUE(f.view->refusedDrag());
@@ -798,6 +825,7 @@ TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
         const QImage turned = thumb.data(Qt::DecorationRole).value<QImage>();
         return !turned.isNull() && turned.height() > turned.width();
     }));
+    letPicturesFinish();
 }
 
 } // namespace

@@ -35,8 +35,8 @@ TEST(MetaColumnTextsTest, Durations)
     const struct {
         double seconds;
         const char* text;
-    } cases[] = { { 0, "" }, { -3, "" }, { 0.04, "0:00" }, { 3.44, "0:03.4" }, { 3.0, "0:03" }, { 9.96, "0:10" },
-        { 9.94, "0:09.9" }, { 75.4, "1:15" }, { 3725, "62:05" } };
+    } cases[] = { { 0, "" }, { -3, "" }, { 0.04, "0:00" }, { 3.44, "0:03.4" }, { 3.0, "0:03" },
+        { 9.96, "0:10" }, { 9.94, "0:09.9" }, { 75.4, "1:15" }, { 3725, "62:05" } };
     for (const auto& c : cases)
         EXPECT_EQ(MetaColumns::durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
     EXPECT_EQ(MetaColumns::durationText(std::nan("")), QString());
@@ -124,7 +124,8 @@ TEST(MetaColumnTextsTest, GroupedDigits)
 
 TEST(MetaColumnTextsTest, AnItemWithoutMetadata)
 {
-    const ImageAsset bare(QUuid::createUuid(), QStringLiteral("/nowhere/at/all/IMG_1.JPG"), QStringLiteral("jpg"));
+    const ImageAsset bare(
+        QUuid::createUuid(), QStringLiteral("/nowhere/at/all/IMG_1.JPG"), QStringLiteral("jpg"));
     for (const Key key : MetaColumns::allKeys()) {
         const QString shown = text(key, bare);
         switch (key) {
@@ -193,7 +194,8 @@ TEST(MetaColumnTextsTest, EditedValuesComeFirst)
 
 TEST(MetaColumnTextsTest, LibraryOnlyColumnsAreEmptyWithoutOne)
 {
-    ImageAsset item = picture("x.jpg", [](ExtendedMetadata& m) { m.setMetadataDate(PlistDate { 700000000 }); });
+    ImageAsset item
+        = picture("x.jpg", [](ExtendedMetadata& m) { m.setMetadataDate(PlistDate { 700000000 }); });
     item.updateMetadata([](std::optional<AssetMetadata>& m) { m->xmpPacketBytes = 0; });
     for (const Key key : { Key::compression, Key::pages, Key::thumbnailSize, Key::metadataSize,
              Key::annotationsSize, Key::annotated, Key::fileStatus })
@@ -248,7 +250,8 @@ TEST(MetaColumnTextsTest, RawKeys)
     const PlistDate a { 700000000.2 };
     const PlistDate b { 700000000.7 };
     EXPECT_EQ(MetaColumns::secondKey(a, std::nullopt, zone), MetaColumns::secondKey(b, std::nullopt, zone));
-    EXPECT_NE(MetaColumns::secondKey(b, QStringLiteral("5"), zone), MetaColumns::secondKey(b, std::nullopt, zone));
+    EXPECT_NE(
+        MetaColumns::secondKey(b, QStringLiteral("5"), zone), MetaColumns::secondKey(b, std::nullopt, zone));
     EXPECT_EQ(MetaColumns::secondKey(a, std::nullopt, zone), MetaColumns::RawKey::integer(700000000));
 
     ImageAsset sized = picture("s.jpg");

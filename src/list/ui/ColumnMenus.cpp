@@ -22,7 +22,8 @@ void populate(QMenu& menu, ColumnMenuLayout::Kind kind,
         QMenu* submenu = menu.addMenu(group.title);
         submenu->setSeparatorsCollapsible(menu.separatorsCollapsible());
         if (submenuShown)
-            QObject::connect(submenu, &QMenu::aboutToShow, submenu, [submenu, submenuShown] { submenuShown(*submenu); });
+            QObject::connect(
+                submenu, &QMenu::aboutToShow, submenu, [submenu, submenuShown] { submenuShown(*submenu); });
         for (const QString& id : group.ids)
             submenu->addAction(makeItem(ColumnMenuLayout::entryTitle(id), id, *submenu));
     }

@@ -66,7 +66,8 @@ void KeyTableView::selectRows(const QList<int>& rows)
     int previous = -2;
     auto close = [&] {
         if (first >= 0)
-            selection.append(QItemSelectionRange(model()->index(first, 0), model()->index(previous, lastColumn)));
+            selection.append(
+                QItemSelectionRange(model()->index(first, 0), model()->index(previous, lastColumn)));
     };
     for (const int row : rows) {
         if (row != previous + 1) {
@@ -221,7 +222,8 @@ void KeyTableView::keyPressEvent(QKeyEvent* event)
         return;
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == Qt::ControlModifier)
         return;
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    const bool arrow
+        = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
     const int step = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
     if (arrow && mods == Qt::ShiftModifier) {
         extendRows(step);
@@ -291,8 +293,8 @@ void KeyTableView::mousePressEvent(QMouseEvent* event)
         const QString columnID = index.data(ListTableModel::ColumnIDRole).toString();
         const QModelIndexList selected = selectionModel()->selectedRows();
         const bool onlyThisRow = selected.size() == 1 && selected.first().row() == index.row();
-        if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier)) && ListRules::isEditable(columnID) && onlyThisRow
-            && !m_owner.slideshowRunning()) {
+        if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier)) && ListRules::isEditable(columnID)
+            && onlyThisRow && !m_owner.slideshowRunning()) {
             if (const auto id = idAt(index.row()))
                 m_owner.scheduleClickEdit(*id, columnID);
         }
@@ -330,9 +332,9 @@ void KeyTableView::contextMenuEvent(QContextMenuEvent* event)
         if (!selectionModel()->isRowSelected(row, {}))
             selectRows({ row });
         const int column = columnAt(at.x());
-        const QString columnID
-            = column >= 0 ? model()->headerData(column, Qt::Horizontal, ListTableModel::ColumnIDRole).toString()
-                          : QString();
+        const QString columnID = column >= 0
+            ? model()->headerData(column, Qt::Horizontal, ListTableModel::ColumnIDRole).toString()
+            : QString();
         m_owner.fillRowMenu(menu, row, columnID);
     }
     menu.exec(event->globalPos());
@@ -376,7 +378,8 @@ void KeyTableView::dragMoveEvent(QDragMoveEvent* event)
     }
     m_dropRow = dropGap(event->position().toPoint());
     const bool fromHere = event->source() == this && m_owner.draggedIDs();
-    const bool copy = !fromHere && (event->modifiers() & Qt::AltModifier || !data.hasFormat(QStringLiteral("com.vantorelle.tiles")));
+    const bool copy = !fromHere
+        && (event->modifiers() & Qt::AltModifier || !data.hasFormat(QStringLiteral("com.vantorelle.tiles")));
     event->setDropAction(fromHere ? Qt::MoveAction : copy ? Qt::CopyAction : Qt::MoveAction);
     event->accept();
     viewport()->update();
@@ -436,8 +439,9 @@ void KeyTableView::paintEvent(QPaintEvent* event)
         }
     }
     if (m_dropRow) {
-        const int y = *m_dropRow < count ? rowViewportPosition(*m_dropRow)
-                                         : (count > 0 ? rowViewportPosition(count - 1) + rowHeight(count - 1) : 0);
+        const int y = *m_dropRow < count
+            ? rowViewportPosition(*m_dropRow)
+            : (count > 0 ? rowViewportPosition(count - 1) + rowHeight(count - 1) : 0);
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.drawLine(QPointF(4, y), QPointF(viewport()->width() - 4, y));
     }

@@ -26,8 +26,8 @@ QIcon symbolIcon(const QString& symbol)
     if (symbol == QLatin1String("photo.badge.exclamationmark"))
         return QIcon::fromTheme(QStringLiteral("image-missing"),
             QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    return QIcon::fromTheme(QStringLiteral("text-x-generic"),
-        QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+    return QIcon::fromTheme(
+        QStringLiteral("text-x-generic"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
 }
 
 constexpr int kTextInset = 4;
@@ -72,12 +72,14 @@ void ListCellDelegate::paintThumb(
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     // The picture keeps its proportions inside the box.
     QSizeF fitted = QSizeF(image.size()).scaled(target.size(), Qt::KeepAspectRatio);
-    const QRectF drawn(target.left(), target.center().y() - fitted.height() / 2, fitted.width(), fitted.height());
+    const QRectF drawn(
+        target.left(), target.center().y() - fitted.height() / 2, fitted.width(), fitted.height());
     painter->drawImage(drawn, image);
     painter->restore();
 }
 
-void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ListCellDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The row's background and selection from the style; the text is drawn here.
     QStyleOptionViewItem opt = option;
@@ -117,7 +119,8 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, head);
         const int advance = metrics.horizontalAdvance(head);
         painter->setPen(QColor(Qt::red));
-        painter->drawText(area.adjusted(advance, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(QChar(0x2612)));
+        painter->drawText(
+            area.adjusted(advance, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(QChar(0x2612)));
     } else {
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, elided);
     }
@@ -131,7 +134,8 @@ QSize ListCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return size;
 }
 
-QWidget* ListCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* ListCellDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
@@ -169,7 +173,8 @@ void ListCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
     committed(index, line->text(), how);
 }
 
-void ListCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+void ListCellDelegate::updateEditorGeometry(
+    QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const int height = editor->sizeHint().height();
     QRect area = option.rect.adjusted(kTextInset - 2, 0, -kTextInset + 2, 0);

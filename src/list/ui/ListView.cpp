@@ -114,11 +114,11 @@ ListView::ListView(ImageLibrary& library, QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this, &ListView::headerClicked);
     connect(header, &QHeaderView::sectionMoved, this, &ListView::sectionMoved);
     connect(header, &QHeaderView::sectionResized, this, &ListView::sectionResized);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListView::tableSelectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &ListView::tableSelectionChanged);
 
-    m_delegate->committed = [this](const QModelIndex& index, const QString& typed, ListCellDelegate::Movement how) {
-        committed(index, typed, int(how));
-    };
+    m_delegate->committed = [this](const QModelIndex& index, const QString& typed,
+                                ListCellDelegate::Movement how) { committed(index, typed, int(how)); };
     m_delegate->filterTyping = [this](const QModelIndex&, const QString& typed) {
         if (m_editingField == MetaField::isoCountryCode || m_editingField == MetaField::category)
             return MetaFields::filteredEditInput(*m_editingField, typed);
@@ -140,13 +140,26 @@ ListView::ListView(ImageLibrary& library, QWidget* parent)
     // Time-zone data or GPS trust changed: the texts are worked out anew as drawn.
     connect(&library, &ImageLibrary::outsideDataChanged, m_table->viewport(), qOverload<>(&QWidget::update));
     // Cells shown in display units follow a change of the units settings.
-    NotificationCenter::shared().observe(UnitsPrefs::kChanged, this, [this](const auto&) {
-        m_table->viewport()->update();
-    });
+    NotificationCenter::shared().observe(
+        UnitsPrefs::kChanged, this, [this](const auto&) { m_table->viewport()->update(); });
     update();
 }
 
-ListView::~ListView() = default;
+ListView::~ListView()
+{
+    // The table goes first, while this object's members still live: closing an
+    // open editor reports back here.
+    m_subscriptions.clear();
+    m_reconcilingColumns = true;
+    m_syncingSelection = true;
+    disconnect(m_table->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(m_table->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_delegate, nullptr, this, nullptr);
+    m_delegate->committed = nullptr;
+    m_delegate->filterTyping = nullptr;
+    delete m_table;
+    m_table = nullptr;
+}
 
 void ListView::scheduleUpdate()
 {
@@ -172,12 +185,14 @@ std::optional<int> ListView::columnOf(const QString& columnID) const
 
 QHash<QUuid, int> ListView::currentRanks() const
 {
-    return ImageLibrary::fileStatusRanks(m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get());
+    return ImageLibrary::fileStatusRanks(
+        m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get());
 }
 
 bool ListView::editsSame() const
 {
-    return m_library.editedRatings.get() == m_lastEditedRatings && m_library.editedCaptions.get() == m_lastEditedCaptions
+    return m_library.editedRatings.get() == m_lastEditedRatings
+        && m_library.editedCaptions.get() == m_lastEditedCaptions
         && m_library.editedTextFields.get() == m_lastEditedTextFields
         && m_library.editedListFields.get() == m_lastEditedListFields
         && m_library.editedLocationShown.get() == m_lastEditedLocationShown
@@ -206,8 +221,8 @@ void ListView::update()
 
     const quint64 revision = m_library.assetsRevision();
     const int filterRevision = m_library.filterRevision.get();
-    const quint64 fileState = m_library.missingIDs.revision() + m_library.changedIDs.revision()
-        + m_library.fileNotes.revision();
+    const quint64 fileState
+        = m_library.missingIDs.revision() + m_library.changedIDs.revision() + m_library.fileNotes.revision();
     const bool revisionsDiffer = revision != m_lastRevision || filterRevision != m_lastFilterRevision;
     if (revisionsDiffer && m_model->rowCount() == shown.size() && ListRules::sameRows(m_lastRows, shown)
         && editsSame()) {
@@ -582,7 +597,8 @@ void ListView::beginEdit(const QUuid& id, const QString& columnID)
     const QModelIndex cell = m_model->index(*row, *column);
     m_table->scrollTo(cell);
     m_editingID = id;
-    m_editingField = columnID == QLatin1String("name") ? std::nullopt : std::optional<MetaField>(fields.value(columnID));
+    m_editingField
+        = columnID == QLatin1String("name") ? std::nullopt : std::optional<MetaField>(fields.value(columnID));
     m_editingColumnID = columnID;
     m_editingOriginal = cell.data(Qt::EditRole).toString();
     m_delegate->movement = ListCellDelegate::Movement::other;
@@ -691,7 +707,8 @@ void ListView::fillSortMenu(QMenu& menu)
             action->setChecked(field && m_library.sortField.get() == field);
             connect(action, &QAction::triggered, this, [this, field] {
                 if (field)
-                    m_library.setSort(*field, m_library.sortField.get() == field ? m_library.sortAscending.get() : true);
+                    m_library.setSort(
+                        *field, m_library.sortField.get() == field ? m_library.sortAscending.get() : true);
             });
             return action;
         });
@@ -722,7 +739,8 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
         if (m_library.selectedIDs->size() == 1)
             beginEdit(*m_library.selectedIDs->cbegin(), QStringLiteral("name"));
     });
-    commandItem(menu, QStringLiteral("Copy"), QStringLiteral("copySelectedFiles:"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    commandItem(menu, QStringLiteral("Copy"), QStringLiteral("copySelectedFiles:"),
+        QKeySequence(Qt::CTRL | Qt::Key_C));
     menu.addSeparator();
     commandItem(menu, QStringLiteral("Show in File Manager"), QStringLiteral("revealSelectedInFinder:"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
@@ -730,7 +748,8 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
     const ImageAsset* item = m_model->itemAt(row);
     const auto& fields = ListRules::editableFieldByColumnID();
     const QModelIndexList selected = m_table->selectionModel()->selectedRows();
-    if (item && fields.contains(columnID) && selected.size() == 1 && selected.first().row() == row && !slideshow) {
+    if (item && fields.contains(columnID) && selected.size() == 1 && selected.first().row() == row
+        && !slideshow) {
         const auto def = MetaColumns::byID().constFind(columnID);
         const QString title = def == MetaColumns::byID().constEnd() ? columnID : def->title;
         auto* edit = menu.addAction(QStringLiteral("Edit ") + title + QStringLiteral("…"));
@@ -767,7 +786,8 @@ QMimeData* ListView::beginRowDrag(const QList<int>& rows)
         urls.append(QUrl::fromLocalFile(item->path()));
         // An unavailable file, or one on a drive known not to answer, cannot leave.
         if (m_library.fileUnavailableReason(item->id())
-            || (services.driveKnownUnreachable && item->volumeRoot() && services.driveKnownUnreachable(item->path())))
+            || (services.driveKnownUnreachable && item->volumeRoot()
+                && services.driveKnownUnreachable(item->path())))
             refused = true;
     }
     if (ids.isEmpty())

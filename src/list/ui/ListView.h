@@ -43,12 +43,14 @@ public:
     struct Hooks {
         // Adds the token-checked tiles payload of the dragged items (id and
         // path, in the order shown) to a row drag leaving this catalog.
-        std::function<void(QMimeData& data, const QUuid& sourceDocument, const QList<QPair<QUuid, QString>>& items)>
+        std::function<void(
+            QMimeData& data, const QUuid& sourceDocument, const QList<QPair<QUuid, QString>>& items)>
             addTilesToDrag;
         // Takes a drop of tiles from another catalog window at an index of the
         // library's items, copying or moving; true when the drop carried such
         // tiles and was taken. Tiles of this catalog are refused by it.
-        std::function<bool(const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy)> acceptTilesDrop;
+        std::function<bool(const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy)>
+            acceptTilesDrop;
         // Renames the item's file on disk after the window's questions; true
         // when renamed. Without it the name cell cannot be committed.
         std::function<bool(ImageLibrary& library, const QUuid& id, const QString& typedName)> rename;
