@@ -1,12 +1,12 @@
 #include "list/ui/ListView.h"
-#include "previews/ThumbnailService.h"
+#include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
-#include "edits/UndoRunner.h"
 #include "list/MetaColumns.h"
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
+#include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
