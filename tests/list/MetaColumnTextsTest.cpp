@@ -264,3 +264,26 @@ TEST(MetaColumnTextsTest, RawKeys)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(MetaColumnTextsTest, CaptureTimesFromTheClockAndItsOffset)
+{
+    const ImageAsset item = picture("c.jpg", [](ExtendedMetadata& m) {
+        m.setCaptureClock(QStringLiteral("2024:05:06 07:08:09"));
+        m.setCaptureOffset(QStringLiteral("+02:00"));
+        m.setCaptureSource(QStringLiteral("EXIF DateTimeOriginal"));
+    });
+    EXPECT_EQ(text(Key::captureDate, item), "2024-05-06 07:08:09");
+    EXPECT_EQ(text(Key::captureUTC, item), "2024-05-06 05:08:09");
+    EXPECT_FALSE(text(Key::offsetSource, item).isEmpty());
+    // No capture time at all: every capture column is empty.
+    const ImageAsset none = picture("n.jpg");
+    for (const Key key : { Key::captureDate, Key::captureUTC, Key::captureThisMac, Key::offsetSource,
+             Key::locationOffset, Key::thisMacOffset })
+        EXPECT_EQ(text(key, none), QString()) << MetaColumns::rawValue(key).toStdString();
+}
+
+} // namespace
+} // namespace vt
