@@ -859,3 +859,41 @@ TEST(ListViewSizeTest, ARevealRequestScrollsTheFirstSelectedRowIntoView)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewKeysTest, DeleteAsksToRemoveAndCtrlDeleteTrashesTheSelectedFiles)
+{
+    Fixture f(4);
+    int removals = 0;
+    QStringList trashed;
+    f.view->hooks.removeSelected = [&] { ++removals; };
+    f.view->hooks.moveToTrash = [&](const QStringList& paths) { trashed = paths; };
+    f.library.selectedIDs.set(f.ids({ 1, 2 }));
+    f.settle();
+    f.key(Qt::Key_Backspace);
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(trashed.isEmpty());
+    f.key(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(trashed, (QStringList { f.items()[1].path(), f.items()[2].path() }));
+    EXPECT_EQ(removals, 1);
+}
+
+TEST(ListViewMouseTest, AClickInsideAMultipleSelectionNarrowsItWhenTheMouseGoesUp)
+{
+    Fixture f(6);
+    f.library.selectedIDs.set(f.ids({ 1, 2, 3 }));
+    f.settle();
+    const QPoint row2 = f.table().visualRect(f.view->model()->index(2, 1)).center();
+    QTest::mousePress(f.table().viewport(), Qt::LeftButton, {}, row2);
+    f.settle();
+    EXPECT_EQ(f.library.selectedIDs->size(), 3);
+    QTest::mouseRelease(f.table().viewport(), Qt::LeftButton, {}, row2);
+    f.settle();
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2 }));
+    EXPECT_EQ(f.library.anchorID.get(), f.id(2));
+}
+
+} // namespace
+} // namespace vt
