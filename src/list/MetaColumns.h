@@ -1,15 +1,26 @@
 #pragma once
 
 #include "library/ListColumnSpec.h"
+#include "platform/PlistValue.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <variant>
 
 namespace vt {
+
+class ImageAsset;
+class ImageLibrary;
+struct ExtendedMetadata;
 
 // The fixed vocabulary of list-view columns: each column's identifier, header
 // title, default width and whether it belongs to the default set. The tables are
@@ -165,6 +176,53 @@ const QSet<QString>& mergedIntoCaptureDate();
 QList<ListColumnSpec> migrateLocation(const QList<ListColumnSpec>& specs);
 // The retired time columns fold into one capture-date column of at least 190 points.
 QList<ListColumnSpec> mergeTimeColumns(const QList<ListColumnSpec>& specs);
+
+// ---- Cell texts: one line per item and column, unsaved edits first when a
+// library is given (then on the main thread only). Never fails: a missing value
+// gives its column's missing text.
+QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary* library);
+// The pixel size as shown, turned by the item's orientation.
+std::pair<qint64, qint64> displayedSize(const ImageAsset& item, const ImageLibrary* library);
+// "3 of 12", "3", or empty when no track is recorded.
+QString trackText(const ExtendedMetadata* metadata);
+// "12 345"; numbers of fewer than five characters stay as they are.
+QString spaceGroupedDigits(qint64 number);
+// "0:03.4", "1:15", "62:05"; empty for no positive duration.
+QString durationText(double seconds);
+// "1/250 s", "2.5 s"; empty for no positive time.
+QString shutterText(double seconds);
+// A byte count as a file size in the user's locale ("1.2 MB", "999 bytes").
+QString byteText(qint64 bytes);
+// A file date as "yyyy-MM-dd HH:mm:ss" in local time, with its fractional digits
+// after the seconds.
+QString fileDateText(const PlistDate& date, const std::optional<QString>& fraction);
+
+// Services of other parts that some texts need; each part installs its own at
+// start-up. An empty function leaves the text empty.
+struct TextServices {
+    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> pages;
+    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> thumbnailSize;
+    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> metadataSize;
+    static TextServices& shared();
+};
+
+// ---- Typed comparison keys, with which several items are told to hold one value.
+struct RawKey {
+    struct Missing {
+        bool operator==(const Missing&) const = default;
+    };
+    std::variant<qint64, QString, Missing> value;
+    static RawKey integer(qint64 v) { return { v }; }
+    static RawKey text(QString v) { return { std::move(v) }; }
+    static RawKey missing() { return { Missing {} }; }
+    bool operator==(const RawKey& other) const = default;
+};
+using RawKeyOf = std::function<RawKey(const ImageAsset&)>;
+// Keys exist for "size", "dateCreated", "dateModified" and "diskName" only.
+std::optional<RawKeyOf> rawKey(const QString& columnID);
+// The wall-clock second of a date in a zone; with fraction digits, a text key
+// that never equals a key without them.
+RawKey secondKey(const PlistDate& date, const std::optional<QString>& fraction, const QTimeZone& zone);
 
 } // namespace MetaColumns
 } // namespace vt

@@ -1,0 +1,176 @@
+#include "list/ListRules.h"
+
+#include <algorithm>
+
+namespace vt::ListRules {
+namespace {
+
+struct Sizes {
+    double row;
+    double thumbColumn;
+    double thumb;
+};
+
+Sizes sizes(ListSize size)
+{
+    switch (size) {
+    case ListSize::small:
+        return { 36, 44, 32 };
+    case ListSize::medium:
+        return { 68, 76, 64 };
+    case ListSize::large:
+        return { 132, 140, 128 };
+    }
+    return { 36, 44, 32 };
+}
+
+} // namespace
+
+double initialRowHeight(ListSize size)
+{
+    return sizes(size).row;
+}
+
+double thumbColumnWidth(ListSize size)
+{
+    return sizes(size).thumbColumn;
+}
+
+double thumbSide(ListSize size)
+{
+    return sizes(size).thumb;
+}
+
+QSizeF thumbDisplaySize(ListSize size, std::optional<double> aspect)
+{
+    const double side = thumbSide(size);
+    if (!aspect || !(*aspect > 0))
+        return { side, side };
+    if (*aspect <= 1)
+        return { side, side * *aspect };
+    return { side / *aspect, side };
+}
+
+const QHash<QString, MetaField>& editableFieldByColumnID()
+{
+    static const QHash<QString, MetaField> table = [] {
+        QHash<QString, MetaField> map;
+        for (const MetaField field :
+            { MetaField::title, MetaField::headline, MetaField::creatorTitle, MetaField::credit,
+                MetaField::source, MetaField::copyrightNotice, MetaField::rightsUsageTerms, MetaField::city,
+                MetaField::stateProvince, MetaField::country, MetaField::address, MetaField::postalCode,
+                MetaField::email, MetaField::phone, MetaField::website, MetaField::event, MetaField::status,
+                MetaField::category, MetaField::subLocation, MetaField::isoCountryCode,
+                MetaField::intellectualGenre, MetaField::jobIdentifier, MetaField::instructions,
+                MetaField::descriptionWriter, MetaField::url, MetaField::contactCity,
+                MetaField::contactStateProvince, MetaField::contactCountry })
+            map.insert(MetaFields::rawValue(field), field);
+        return map;
+    }();
+    return table;
+}
+
+bool isEditable(const QString& columnID)
+{
+    return columnID == QLatin1String("name") || editableFieldByColumnID().contains(columnID);
+}
+
+std::optional<Commit> commitFor(MetaField field, const QString& original, const QString& typed)
+{
+    if (typed == original)
+        return std::nullopt;
+    if (typed.isEmpty())
+        return Commit { std::nullopt };
+    if (field == MetaField::isoCountryCode) {
+        const QString filtered = MetaFields::filteredEditInput(field, typed);
+        if (filtered.size() != 3)
+            return std::nullopt;
+        return Commit { filtered };
+    }
+    return Commit { typed };
+}
+
+std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows,
+    const QUuid& from, const QString& columnID, bool forward)
+{
+    QStringList editable;
+    for (const QString& id : columns) {
+        if (isEditable(id))
+            editable.append(id);
+    }
+    const qsizetype column = editable.indexOf(columnID);
+    const qsizetype row = rows.indexOf(from);
+    if (column < 0 || row < 0)
+        return std::nullopt;
+    if (forward) {
+        if (column + 1 < editable.size())
+            return CellTarget { rows[row], editable[column + 1] };
+        if (row + 1 < rows.size())
+            return CellTarget { rows[row + 1], editable.first() };
+        return std::nullopt;
+    }
+    if (column > 0)
+        return CellTarget { rows[row], editable[column - 1] };
+    if (row > 0)
+        return CellTarget { rows[row - 1], editable.last() };
+    return std::nullopt;
+}
+
+bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after)
+{
+    if (before.size() != after.size())
+        return false;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i].id() != after[i].id())
+            return false;
+    }
+    return true;
+}
+
+QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after)
+{
+    QSet<QUuid> ids;
+    const qsizetype count = std::min(before.size(), after.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const ImageAsset& a = before[i];
+        const ImageAsset& b = after[i];
+        if (a.sharesValueWith(b))
+            continue;
+        if (a.path() != b.path() || a.label() != b.label() || a.contentVersion() != b.contentVersion()
+            || a.metadataStamp() != b.metadataStamp())
+            ids.insert(b.id());
+    }
+    return ids;
+}
+
+QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after)
+{
+    QSet<QUuid> ids;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.constEnd() || *old != *it)
+            ids.insert(it.key());
+    }
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (!after.contains(it.key()))
+            ids.insert(it.key());
+    }
+    return ids;
+}
+
+QList<int> closedRange(int a, int b)
+{
+    QList<int> rows;
+    for (int r = std::min(a, b); r <= std::max(a, b); ++r)
+        rows.append(r);
+    return rows;
+}
+
+int clampedRow(int row, int step, int count)
+{
+    if (count <= 0)
+        return -1;
+    return std::clamp(row + step, 0, count - 1);
+}
+
+} // namespace vt::ListRules

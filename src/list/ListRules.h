@@ -1,0 +1,72 @@
+#pragma once
+
+#include "library/ImageAsset.h"
+#include "library/MetaField.h"
+#include "library/ViewMode.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+namespace vt {
+
+// The rules of the list view that need no widgets: row and thumbnail sizes,
+// which cells may be edited and what an edit commits, the next cell of the Tab
+// chain, and which rows need drawing again after a change of the library.
+namespace ListRules {
+
+// ---- Sizes, in points, by list size.
+double initialRowHeight(ListSize size); // 36, 68, 132
+double thumbColumnWidth(ListSize size); // 44, 76, 140
+double thumbSide(ListSize size); // 32, 64, 128
+// The picture's size inside the thumbnail cell.
+QSizeF thumbDisplaySize(ListSize size, std::optional<double> aspect);
+
+// ---- In-place editing.
+// The 28 text columns, each editing the field of its own name.
+const QHash<QString, MetaField>& editableFieldByColumnID();
+// The name column or one of the text columns.
+bool isEditable(const QString& columnID);
+// What ending an edit commits: nothing when the typed text is the text the cell
+// showed when the edit began (so an untouched empty cell commits nothing);
+// none (clearing the field) for an emptied cell; an ISO country code that is not
+// three letters after filtering commits nothing either.
+struct Commit {
+    std::optional<QString> value; // none clears the field
+};
+std::optional<Commit> commitFor(MetaField field, const QString& original, const QString& typed);
+
+struct CellTarget {
+    QUuid id;
+    QString columnID;
+    bool operator==(const CellTarget&) const = default;
+};
+// The cell Tab (forward) or Shift-Tab moves to: the next editable column of the
+// row, else the first of the next row; none past the last row. `columns` are the
+// shown columns in their current order.
+std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows,
+    const QUuid& from, const QString& columnID, bool forward);
+
+// ---- Redrawing rows. The ids of rows whose item changed in a way its cells show:
+// file, label, content, or details read later (a new metadata stamp). Both lists
+// hold the same ids in the same order.
+QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after);
+// Same ids at every index.
+bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after);
+// The ids whose file-state rank differs (present in only one map counts).
+QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after);
+
+// ---- Keyboard selection.
+// The rows a Shift-extension selects: the closed range between two rows.
+QList<int> closedRange(int a, int b);
+// A row moved by a step and kept within 0 and count - 1.
+int clampedRow(int row, int step, int count);
+
+} // namespace ListRules
+} // namespace vt

@@ -1,0 +1,868 @@
+#include "list/ui/ListView.h"
+
+#include "app/CommandResponder.h"
+#include "app/ui/CommandRouter.h"
+#include "capture/UnitsPrefs.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
+#include "library/SortField.h"
+#include "list/ColumnMenuLayout.h"
+#include "list/ListRules.h"
+#include "list/MetaColumns.h"
+#include "list/ui/ColumnMenus.h"
+#include "list/ui/KeyTableView.h"
+#include "list/ui/ListCellDelegate.h"
+#include "list/ui/ListTableModel.h"
+#include "platform/NotificationCenter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vt {
+namespace {
+
+const QString reorderType = QStringLiteral("com.vantorelle.list-row-reorder");
+const QString tilesType = QStringLiteral("com.vantorelle.tiles");
+
+// The sort field a column's header sorts by; none for the columns that never sort.
+std::optional<SortField> headerSortField(const QString& columnID)
+{
+    const auto& defs = MetaColumns::byID();
+    const auto def = defs.constFind(columnID);
+    if (def == defs.constEnd() || def->neverSorts)
+        return std::nullopt;
+    return SortFields::fromRawValue(def->sortRouteID.value_or(columnID));
+}
+
+// A menu item that the window's command chain performs and validates.
+QAction* commandItem(QMenu& menu, const QString& title, const QString& action, const QKeySequence& keys = {})
+{
+    auto* item = menu.addAction(title);
+    item->setShortcut(keys);
+    MenuItemState state { action, title };
+    item->setEnabled(CommandRouter::shared().validate(state));
+    QObject::connect(item, &QAction::triggered, item, [action] { CommandRouter::shared().send(action); });
+    return item;
+}
+
+} // namespace
+
+ListView::ListView(ImageLibrary& library, QWidget* parent)
+    : QWidget(parent)
+    , m_library(library)
+{
+    m_table = new KeyTableView(*this, this);
+    m_model = new ListTableModel(library, this);
+    m_delegate = new ListCellDelegate(library, this);
+    m_table->setObjectName(QStringLiteral("ListTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(m_delegate);
+    m_table->setAlternatingRowColors(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setTabKeyNavigation(false);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setDragEnabled(true);
+    m_table->setAcceptDrops(true);
+    m_table->setDragDropMode(QAbstractItemView::DragDrop);
+    m_table->setDefaultDropAction(Qt::MoveAction);
+    m_table->setDropIndicatorShown(false);
+    m_table->setContextMenuPolicy(Qt::DefaultContextMenu);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+    setFocusProxy(m_table);
+
+    m_clickEdit = new QTimer(this);
+    m_clickEdit->setSingleShot(true);
+    connect(m_clickEdit, &QTimer::timeout, this, [this] {
+        if (const auto target = std::exchange(m_clickEditTarget, std::nullopt))
+            beginEdit(target->first, target->second);
+    });
+
+    buildColumnMenu();
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+        [this, header](const QPoint& at) { m_columnMenu->popup(header->mapToGlobal(at)); });
+    connect(header, &QHeaderView::sectionClicked, this, &ListView::headerClicked);
+    connect(header, &QHeaderView::sectionMoved, this, &ListView::sectionMoved);
+    connect(header, &QHeaderView::sectionResized, this, &ListView::sectionResized);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &ListView::tableSelectionChanged);
+
+    m_delegate->committed = [this](const QModelIndex& index, const QString& typed,
+                                ListCellDelegate::Movement how) { committed(index, typed, int(how)); };
+    m_delegate->filterTyping = [this](const QModelIndex&, const QString& typed) {
+        if (m_editingField == MetaField::isoCountryCode || m_editingField == MetaField::category)
+            return MetaFields::filteredEditInput(*m_editingField, typed);
+        return typed;
+    };
+    // Escape closes the editor without committing: the edit ends here.
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (m_editingID)
+            endEdit();
+        m_editor = nullptr;
+    });
+
+    // Values are told before they are stored: the table follows on the next turn.
+    m_subscriptions.push_back(library.objectWillChange.add([this] { scheduleUpdate(); }));
+    m_subscriptions.push_back(library.thumbnailsChanged.add([this] {
+        m_model->picturesChanged();
+        m_table->viewport()->update();
+    }));
+    // Time-zone data or GPS trust changed: the texts are worked out anew as drawn.
+    connect(&library, &ImageLibrary::outsideDataChanged, m_table->viewport(), qOverload<>(&QWidget::update));
+    // Cells shown in display units follow a change of the units settings.
+    NotificationCenter::shared().observe(
+        UnitsPrefs::kChanged, this, [this](const auto&) { m_table->viewport()->update(); });
+    update();
+}
+
+ListView::~ListView()
+{
+    // The table goes first, while this object's members still live: closing an
+    // open editor reports back here.
+    m_subscriptions.clear();
+    m_reconcilingColumns = true;
+    m_syncingSelection = true;
+    disconnect(m_table->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(m_table->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_delegate, nullptr, this, nullptr);
+    m_delegate->committed = nullptr;
+    m_delegate->filterTyping = nullptr;
+    delete m_table;
+    m_table = nullptr;
+}
+
+void ListView::scheduleUpdate()
+{
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_updateScheduled = false;
+        update();
+    });
+}
+
+std::optional<int> ListView::rowOf(const QUuid& id) const
+{
+    return m_model->rowOf(id);
+}
+
+std::optional<int> ListView::columnOf(const QString& columnID) const
+{
+    const qsizetype column = m_model->columns().indexOf(columnID);
+    return column < 0 ? std::nullopt : std::optional<int>(int(column));
+}
+
+QHash<QUuid, int> ListView::currentRanks() const
+{
+    return ImageLibrary::fileStatusRanks(
+        m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get());
+}
+
+bool ListView::editsSame() const
+{
+    return m_library.editedRatings.get() == m_lastEditedRatings
+        && m_library.editedCaptions.get() == m_lastEditedCaptions
+        && m_library.editedTextFields.get() == m_lastEditedTextFields
+        && m_library.editedListFields.get() == m_lastEditedListFields
+        && m_library.editedLocationShown.get() == m_lastEditedLocationShown
+        && m_library.editedOrientations.get() == m_lastEditedOrientations;
+}
+
+void ListView::recordEdits()
+{
+    m_lastEditedRatings = m_library.editedRatings.get();
+    m_lastEditedCaptions = m_library.editedCaptions.get();
+    m_lastEditedTextFields = m_library.editedTextFields.get();
+    m_lastEditedListFields = m_library.editedListFields.get();
+    m_lastEditedLocationShown = m_library.editedLocationShown.get();
+    if (m_library.editedOrientations.get() != m_lastEditedOrientations) {
+        m_lastEditedOrientations = m_library.editedOrientations.get();
+        m_model->forgetPictures();
+    }
+}
+
+void ListView::update()
+{
+    m_applyingUpdate = true;
+    const QList<ImageAsset>& shown = m_library.cachedDisplayedAssets();
+    applyListSize();
+    reconcileColumns();
+
+    const quint64 revision = m_library.assetsRevision();
+    const int filterRevision = m_library.filterRevision.get();
+    const quint64 fileState
+        = m_library.missingIDs.revision() + m_library.changedIDs.revision() + m_library.fileNotes.revision();
+    const bool revisionsDiffer = revision != m_lastRevision || filterRevision != m_lastFilterRevision;
+    if (revisionsDiffer && m_model->rowCount() == shown.size() && ListRules::sameRows(m_lastRows, shown)
+        && editsSame()) {
+        // The same rows: redraw only the items that changed.
+        m_lastRevision = revision;
+        m_lastFilterRevision = filterRevision;
+        QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown);
+        m_lastRows = shown;
+        m_model->takeRows(shown);
+        if (m_lastFileState != fileState) {
+            m_lastFileState = fileState;
+            const QHash<QUuid, int> ranks = currentRanks();
+            ids.unite(ListRules::changedRanks(m_lastRanks, ranks));
+            m_lastRanks = ranks;
+        }
+        m_model->reloadRows(ids);
+    } else if (revisionsDiffer) {
+        m_lastRevision = revision;
+        m_lastFilterRevision = filterRevision;
+        m_lastFileState = fileState;
+        m_lastRanks = currentRanks();
+        m_lastRows = shown;
+        recordEdits();
+        m_syncingSelection = true;
+        m_model->resetRows(shown);
+        m_syncingSelection = false;
+    } else if (m_lastFileState != fileState) {
+        m_lastFileState = fileState;
+        const QHash<QUuid, int> ranks = currentRanks();
+        const QSet<QUuid> ids = ListRules::changedRanks(m_lastRanks, ranks);
+        m_lastRanks = ranks;
+        m_model->reloadRows(ids);
+    } else if (!editsSame()) {
+        // An edit shows in many cells: every row is drawn again (the rows stay).
+        recordEdits();
+        if (m_model->rowCount() > 0) {
+            Q_EMIT m_model->dataChanged(
+                m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, m_model->columnCount() - 1));
+        }
+    }
+    m_table->viewport()->update();
+
+    syncSortIndicator();
+    syncSelection();
+    if (m_library.revealRequest.get() != m_lastRevealRequest) {
+        m_lastRevealRequest = m_library.revealRequest.get();
+        keepFirstSelectedRowVisible();
+    }
+    if (!m_didInitialSelectionScroll && m_model->rowCount() > 0) {
+        m_didInitialSelectionScroll = true;
+        keepFirstSelectedRowVisible();
+    }
+    takeFocusIfNeeded();
+    m_applyingUpdate = false;
+}
+
+void ListView::applyListSize()
+{
+    const ListSize size = m_library.listSize.get();
+    if (m_lastListSize == size)
+        return;
+    const bool changed = m_lastListSize.has_value();
+    m_lastListSize = size;
+    m_table->verticalHeader()->setDefaultSectionSize(int(ListRules::initialRowHeight(size)));
+    if (m_model->columnCount() > 0) {
+        m_reconcilingColumns = true;
+        m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+        m_table->setColumnWidth(0, int(ListRules::thumbColumnWidth(size)));
+        m_reconcilingColumns = false;
+    }
+    if (changed) {
+        m_model->forgetPictures();
+        m_table->viewport()->update();
+        keepFirstSelectedRowVisible();
+    }
+}
+
+void ListView::reconcileColumns()
+{
+    const QList<ListColumnSpec>& specs = m_library.listColumns.get();
+    if (m_columnsApplied && specs == m_lastAppliedColumns)
+        return;
+    m_reconcilingColumns = true;
+    QStringList ids;
+    QList<double> widths;
+    for (const ListColumnSpec& spec : specs) {
+        if (!MetaColumns::byID().contains(spec.id))
+            continue;
+        ids.append(spec.id);
+        widths.append(spec.width);
+    }
+    m_syncingSelection = true;
+    m_model->setColumns(ids);
+    m_syncingSelection = false;
+    QHeaderView* header = m_table->horizontalHeader();
+    // A rebuilt layout starts from its stored order.
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical != visual)
+            header->moveSection(header->visualIndex(visual), visual);
+    }
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_table->setColumnWidth(0, int(ListRules::thumbColumnWidth(m_library.listSize.get())));
+    for (int i = 0; i < ids.size(); ++i)
+        m_table->setColumnWidth(i + 1, std::max(40, int(widths[i])));
+    header->setMinimumSectionSize(0);
+    m_lastAppliedColumns = specs;
+    m_columnsApplied = true;
+    m_reconcilingColumns = false;
+    // The rows were reset with the columns.
+    m_lastRows = m_library.cachedDisplayedAssets();
+    m_model->resetRows(m_lastRows);
+    m_lastRevision = m_library.assetsRevision();
+    m_lastFilterRevision = m_library.filterRevision.get();
+    recordEdits();
+    syncSelection();
+}
+
+QStringList ListView::shownColumnsInOrder() const
+{
+    QStringList ids;
+    const QHeaderView* header = m_table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            ids.append(m_model->columns().value(logical));
+    }
+    return ids;
+}
+
+void ListView::captureColumnLayout()
+{
+    const QHeaderView* header = m_table->horizontalHeader();
+    QList<ListColumnSpec> specs;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const QString id = m_model->columns().value(logical);
+        if (id == ListTableModel::thumbID || id.isEmpty())
+            continue;
+        specs.append(ListColumnSpec { id, double(header->sectionSize(logical)) });
+    }
+    m_lastAppliedColumns = specs;
+    if (specs != m_library.listColumns.get())
+        m_library.listColumns.set(specs);
+}
+
+void ListView::sectionMoved(int, int oldVisual, int newVisual)
+{
+    if (m_reconcilingColumns)
+        return;
+    if (oldVisual == 0 || newVisual == 0) {
+        // The thumbnail column stays first.
+        m_reconcilingColumns = true;
+        m_table->horizontalHeader()->moveSection(newVisual, oldVisual);
+        m_reconcilingColumns = false;
+        return;
+    }
+    captureColumnLayout();
+}
+
+void ListView::sectionResized(int logical, int, int)
+{
+    if (m_reconcilingColumns || logical == 0)
+        return;
+    captureColumnLayout();
+}
+
+void ListView::buildColumnMenu()
+{
+    m_columnMenu = new QMenu(this);
+    auto tick = [this](QMenu& menu) {
+        QSet<QString> visible;
+        for (const ListColumnSpec& spec : m_library.listColumns.get())
+            visible.insert(spec.id);
+        for (QAction* action : menu.actions()) {
+            if (action->data().typeId() == QMetaType::QString)
+                action->setChecked(visible.contains(action->data().toString()));
+        }
+    };
+    ColumnMenus::populate(
+        *m_columnMenu, ColumnMenuLayout::Kind::columnMenu,
+        [this](const QString& title, const QString& id, QMenu& into) {
+            auto* action = new QAction(title, &into);
+            action->setCheckable(true);
+            action->setData(id);
+            connect(action, &QAction::triggered, this, [this, id] { m_library.toggleColumn(id); });
+            return action;
+        },
+        tick);
+    connect(m_columnMenu, &QMenu::aboutToShow, this, [this, tick] { tick(*m_columnMenu); });
+}
+
+void ListView::syncSortIndicator()
+{
+    m_syncingSortIndicator = true;
+    QHeaderView* header = m_table->horizontalHeader();
+    const auto field = m_library.sortField.get();
+    int shown = -1;
+    if (field) {
+        const QString raw = SortFields::rawValue(*field);
+        for (int logical = 0; logical < m_model->columns().size(); ++logical) {
+            if (headerSortField(m_model->columns()[logical]) == field) {
+                shown = logical;
+                break;
+            }
+        }
+        Q_UNUSED(raw);
+    }
+    const Qt::SortOrder order = m_library.sortAscending.get() ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (header->sortIndicatorSection() != shown || header->sortIndicatorOrder() != order)
+        header->setSortIndicator(shown, order);
+    m_syncingSortIndicator = false;
+}
+
+void ListView::headerClicked(int logical)
+{
+    if (m_syncingSortIndicator)
+        return;
+    const auto field = headerSortField(m_model->columns().value(logical));
+    if (!field || m_library.isScanning.get()) {
+        // A column that never sorts, or an add scanning: the header shows the sort as it is.
+        syncSortIndicator();
+        return;
+    }
+    const bool ascending = m_library.sortField.get() == field ? !m_library.sortAscending.get() : true;
+    m_library.setSort(*field, ascending);
+    syncSortIndicator();
+}
+
+void ListView::syncSelection()
+{
+    const ImageLibrary::IDSet& wanted = m_library.selectedIDs.get();
+    QList<int> rows;
+    if (!wanted.isEmpty()) {
+        const QList<ImageAsset>& shown = m_model->rows();
+        if (wanted.size() < 64) {
+            for (const QUuid& id : wanted) {
+                if (const auto row = m_model->rowOf(id))
+                    rows.append(*row);
+            }
+            std::sort(rows.begin(), rows.end());
+        } else {
+            for (int i = 0; i < shown.size(); ++i) {
+                if (wanted.contains(shown[i].id()))
+                    rows.append(i);
+            }
+        }
+    }
+    // Left alone when the table shows it already.
+    QItemSelectionModel* selection = m_table->selectionModel();
+    const QItemSelection current = selection->selection();
+    qsizetype currentCount = 0;
+    bool same = true;
+    for (const QItemSelectionRange& range : current) {
+        if (range.left() != 0 || range.right() != m_model->columnCount() - 1)
+            same = false;
+        currentCount += range.height();
+    }
+    if (same && currentCount == rows.size()) {
+        for (const int row : rows) {
+            if (!selection->isRowSelected(row, {})) {
+                same = false;
+                break;
+            }
+        }
+        if (same)
+            return;
+    }
+    QItemSelection ranges;
+    const int lastColumn = std::max(0, m_model->columnCount() - 1);
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        ranges.append(QItemSelectionRange(m_model->index(rows[i], 0), m_model->index(rows[j], lastColumn)));
+        i = j + 1;
+    }
+    m_syncingSelection = true;
+    selection->select(ranges, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+void ListView::tableSelectionChanged()
+{
+    if (m_syncingSelection || m_applyingUpdate)
+        return;
+    selectRowsInLibrary();
+}
+
+void ListView::selectRowsInLibrary()
+{
+    m_library.userInteractedSinceLoad.set(true);
+    ImageLibrary::IDSet ids;
+    int highest = -1;
+    const QList<ImageAsset>& shown = m_model->rows();
+    for (const QItemSelectionRange& range : m_table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom() && row < shown.size(); ++row) {
+            ids.insert(shown[row].id());
+            highest = std::max(highest, row);
+        }
+    }
+    if (ids != m_library.selectedIDs.get())
+        m_library.selectedIDs.set(std::move(ids));
+    if (highest >= 0 && highest < shown.size() && m_library.anchorID.get() != shown[highest].id())
+        m_library.anchorID.set(shown[highest].id());
+}
+
+void ListView::keepFirstSelectedRowVisible()
+{
+    const ImageLibrary::IDSet& selected = m_library.selectedIDs.get();
+    if (selected.isEmpty())
+        return;
+    std::optional<int> first;
+    for (const QUuid& id : selected) {
+        const auto row = m_model->rowOf(id);
+        if (row && (!first || *row < *first))
+            first = row;
+    }
+    if (!first)
+        return;
+    m_table->scrollTo(m_model->index(*first, 0), QAbstractItemView::EnsureVisible);
+}
+
+void ListView::takeFocusIfNeeded()
+{
+    QPointer<KeyTableView> table(m_table);
+    QTimer::singleShot(0, this, [table] {
+        if (!table || !table->window() || !table->isVisible())
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == table || table->isAncestorOf(focus)))
+            return;
+        // Someone typing elsewhere keeps the keyboard.
+        if (qobject_cast<QLineEdit*>(focus) || (focus && focus->inherits("QTextEdit"))
+            || (focus && focus->inherits("QPlainTextEdit")))
+            return;
+        if (focus && focus->window() != table->window())
+            return;
+        table->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// ---- In-place editing
+
+void ListView::scheduleClickEdit(const QUuid& id, const QString& columnID)
+{
+    m_clickEditTarget = qMakePair(id, columnID);
+    m_clickEdit->start(QApplication::doubleClickInterval());
+}
+
+void ListView::cancelClickEdit()
+{
+    m_clickEdit->stop();
+    m_clickEditTarget.reset();
+}
+
+void ListView::beginEdit(const QUuid& id, const QString& columnID)
+{
+    m_clickEditTarget.reset();
+    if (m_editingID)
+        return;
+    if (m_library.fileUnavailableReason(id))
+        return;
+    const auto& fields = ListRules::editableFieldByColumnID();
+    if (columnID != QLatin1String("name") && !fields.contains(columnID))
+        return;
+    const auto row = m_model->rowOf(id);
+    const auto column = columnOf(columnID);
+    if (!row || !column)
+        return;
+    const QModelIndex cell = m_model->index(*row, *column);
+    m_table->scrollTo(cell);
+    m_editingID = id;
+    m_editingField
+        = columnID == QLatin1String("name") ? std::nullopt : std::optional<MetaField>(fields.value(columnID));
+    m_editingColumnID = columnID;
+    m_editingOriginal = cell.data(Qt::EditRole).toString();
+    m_delegate->movement = ListCellDelegate::Movement::other;
+    m_table->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    m_editor = nullptr;
+    m_delegate->editorMade = [this](QLineEdit* editor) { m_editor = editor; };
+    m_table->edit(cell);
+    m_delegate->editorMade = nullptr;
+    QLineEdit* editor = m_editor;
+    if (!editor) {
+        endEdit();
+        return;
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+    if (columnID == QLatin1String("name")) {
+        // The name without its extension.
+        const QString name = editor->text();
+        const QString suffix = QFileInfo(name).suffix();
+        const bool hasExtension = !suffix.isEmpty() && name.size() > suffix.size() + 1;
+        editor->setSelection(0, hasExtension ? int(name.size() - suffix.size() - 1) : int(name.size()));
+    }
+}
+
+void ListView::endEdit()
+{
+    m_editingID.reset();
+    m_editingField.reset();
+    m_editingColumnID.clear();
+    m_editingOriginal.clear();
+}
+
+void ListView::committed(const QModelIndex&, const QString& typed, int movement)
+{
+    const auto id = m_editingID;
+    const auto field = m_editingField;
+    const QString columnID = m_editingColumnID;
+    const QString original = m_editingOriginal;
+    endEdit();
+    if (!id || !m_model->rowOf(*id) || movement == int(ListCellDelegate::Movement::cancel))
+        return;
+    bool moves = true;
+    if (!field) {
+        // The file name: the window asks its questions and renames on disk.
+        if (typed != original && hooks.rename)
+            hooks.rename(m_library, *id, typed);
+    } else if (const auto commit = ListRules::commitFor(*field, original, typed)) {
+        m_library.setText(*field, commit->value, { *id });
+    } else if (typed != original) {
+        // An ISO code that is not three letters: the cell shows the stored value again.
+        moves = false;
+        m_model->reloadRows({ *id });
+    }
+    // Tab and Shift-Tab open the next cell after this edit has closed.
+    const bool tab = movement == int(ListCellDelegate::Movement::tab);
+    const bool backtab = movement == int(ListCellDelegate::Movement::backtab);
+    if (!(tab || backtab) || !moves)
+        return;
+    QList<QUuid> rows;
+    rows.reserve(m_model->rows().size());
+    for (const ImageAsset& item : m_model->rows())
+        rows.append(item.id());
+    const auto next = ListRules::nextEditTarget(shownColumnsInOrder(), rows, *id, columnID, tab);
+    if (!next)
+        return;
+    QPointer<ListView> self(this);
+    const ListRules::CellTarget target = *next;
+    QTimer::singleShot(0, this, [self, target] {
+        if (self)
+            self->beginEdit(target.id, target.columnID);
+    });
+}
+
+void ListView::rowDoubleClicked(int row)
+{
+    cancelClickEdit();
+    const ImageAsset* item = m_model->itemAt(row);
+    if (!item)
+        return;
+    const QUuid id = item->id();
+    m_library.selectSingle(id);
+    if (m_library.missingIDs->contains(id)) {
+        if (hooks.missingFileAlert)
+            hooks.missingFileAlert(id);
+        return;
+    }
+    if (m_library.changedIDs->contains(id)) {
+        if (hooks.replacedFileAlert)
+            hooks.replacedFileAlert(id);
+        return;
+    }
+    if (m_library.explainUnusableQuietly(id))
+        return;
+    m_library.viewMode.set(ViewMode::media);
+}
+
+// ---- Menus
+
+void ListView::fillSortMenu(QMenu& menu)
+{
+    QMenu* sortBy = menu.addMenu(QStringLiteral("Sort by"));
+    ColumnMenus::populate(*sortBy, ColumnMenuLayout::Kind::sortMenu,
+        [this](const QString& title, const QString& id, QMenu& into) {
+            auto* action = new QAction(title, &into);
+            const auto field = SortFields::fromRawValue(id);
+            action->setCheckable(true);
+            action->setChecked(field && m_library.sortField.get() == field);
+            connect(action, &QAction::triggered, this, [this, field] {
+                if (field)
+                    m_library.setSort(
+                        *field, m_library.sortField.get() == field ? m_library.sortAscending.get() : true);
+            });
+            return action;
+        });
+    menu.addSeparator();
+    auto* invert = menu.addAction(QStringLiteral("Invert Sort Order"));
+    invert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Semicolon));
+    invert->setEnabled(m_library.sortField.get().has_value());
+    connect(invert, &QAction::triggered, this, [this] {
+        if (const auto field = m_library.sortField.get())
+            m_library.setSort(*field, !m_library.sortAscending.get());
+    });
+}
+
+void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
+{
+    const bool slideshow = slideshowRunning();
+    if (hooks.addOpenWith) {
+        hooks.addOpenWith(menu);
+        menu.addSeparator();
+    }
+    commandItem(menu, QStringLiteral("Move to Trash"), QStringLiteral("moveToTrash:"),
+        QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    menu.addSeparator();
+    auto* rename = menu.addAction(QStringLiteral("Rename…"));
+    rename->setShortcut(QKeySequence(Qt::Key_Return));
+    rename->setEnabled(!slideshow && m_library.selectedIDs->size() == 1);
+    connect(rename, &QAction::triggered, this, [this] {
+        if (m_library.selectedIDs->size() == 1)
+            beginEdit(*m_library.selectedIDs->cbegin(), QStringLiteral("name"));
+    });
+    commandItem(menu, QStringLiteral("Copy"), QStringLiteral("copySelectedFiles:"),
+        QKeySequence(Qt::CTRL | Qt::Key_C));
+    menu.addSeparator();
+    commandItem(menu, QStringLiteral("Show in File Manager"), QStringLiteral("revealSelectedInFinder:"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    commandItem(menu, QStringLiteral("Locate Missing…"), QStringLiteral("relocateSelected:"));
+    const ImageAsset* item = m_model->itemAt(row);
+    const auto& fields = ListRules::editableFieldByColumnID();
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (item && fields.contains(columnID) && selected.size() == 1 && selected.first().row() == row
+        && !slideshow) {
+        const auto def = MetaColumns::byID().constFind(columnID);
+        const QString title = def == MetaColumns::byID().constEnd() ? columnID : def->title;
+        auto* edit = menu.addAction(QStringLiteral("Edit ") + title + QStringLiteral("…"));
+        const QUuid id = item->id();
+        connect(edit, &QAction::triggered, this, [this, id, columnID] {
+            QPointer<ListView> self(this);
+            QTimer::singleShot(0, this, [self, id, columnID] {
+                if (self && self->m_library.selectedIDs->size() == 1)
+                    self->beginEdit(id, columnID);
+            });
+        });
+    }
+    if (hooks.addGPSData) {
+        menu.addSeparator();
+        hooks.addGPSData(menu);
+    }
+}
+
+// ---- Drags and drops
+
+QMimeData* ListView::beginRowDrag(const QList<int>& rows)
+{
+    QList<QUuid> ids;
+    QList<QPair<QUuid, QString>> items;
+    QList<QUrl> urls;
+    bool refused = false;
+    const auto& services = LibraryServices::shared();
+    for (const int row : rows) {
+        const ImageAsset* item = m_model->itemAt(row);
+        if (!item)
+            continue;
+        ids.append(item->id());
+        items.append(qMakePair(item->id(), item->path()));
+        urls.append(QUrl::fromLocalFile(item->path()));
+        // An unavailable file, or one on a drive known not to answer, cannot leave.
+        if (m_library.fileUnavailableReason(item->id())
+            || (services.driveKnownUnreachable && item->volumeRoot()
+                && services.driveKnownUnreachable(item->path())))
+            refused = true;
+    }
+    if (ids.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(reorderType, QByteArray::number(rows.first()));
+    if (!refused) {
+        data->setUrls(urls);
+        if (hooks.addTilesToDrag)
+            hooks.addTilesToDrag(*data, m_library.documentID, items);
+    }
+    m_draggedIDs = ids;
+    m_refusedDrag = refused;
+    return data;
+}
+
+void ListView::endRowDrag(Qt::DropAction done)
+{
+    const auto ids = std::exchange(m_draggedIDs, std::nullopt);
+    if (m_refusedDrag && done == Qt::IgnoreAction && ids && hooks.refusedDragAlert)
+        hooks.refusedDragAlert(*ids);
+    m_refusedDrag = false;
+}
+
+void ListView::startRowDrag(const QList<int>& rows)
+{
+    QMimeData* data = beginRowDrag(rows);
+    if (!data)
+        return;
+    QPointer<ListView> self(this);
+    auto* drag = new QDrag(m_table);
+    drag->setMimeData(data);
+    // A refused drag can still reorder rows inside the list.
+    const Qt::DropActions actions = m_refusedDrag ? Qt::MoveAction : (Qt::CopyAction | Qt::MoveAction);
+    const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
+    if (self)
+        endRowDrag(done);
+}
+
+bool ListView::canDrop(const QMimeData& data, QObject* source) const
+{
+    // Rows reorder only when they come from this very table: a reorder value
+    // from anywhere else is not trusted.
+    if (source == m_table && m_draggedIDs)
+        return true;
+    if (data.hasFormat(tilesType) && hooks.acceptTilesDrop)
+        return true;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile())
+            return true;
+    }
+    return false;
+}
+
+bool ListView::drop(const QMimeData& data, QObject* source, int row, bool copy)
+{
+    if (source == m_table && m_draggedIDs && !m_draggedIDs->isEmpty()) {
+        m_library.moveDisplayedRows(*m_draggedIDs, row);
+        return true;
+    }
+    if (data.hasFormat(tilesType) && hooks.acceptTilesDrop
+        && hooks.acceptTilesDrop(data, m_library, m_library.absoluteIndex(row), copy))
+        return true;
+    // Files: added where they were dropped.
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return false;
+    m_library.addDropped(paths, m_library.absoluteIndex(row));
+    if (QWidget* top = window())
+        top->activateWindow();
+    return true;
+}
+
+} // namespace vt

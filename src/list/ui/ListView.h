@@ -1,0 +1,191 @@
+#pragma once
+
+#include "library/ImageAsset.h"
+#include "library/ListColumnSpec.h"
+#include "library/MetaField.h"
+#include "library/ViewMode.h"
+#include "platform/Published.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QMimeData;
+class QMenu;
+class QTimer;
+
+namespace vt {
+
+class ImageLibrary;
+class KeyTableView;
+class ListCellDelegate;
+class ListTableModel;
+struct ShownPlace;
+
+// The list mode of a catalog window: the library's shown items as the rows of a
+// table with a thumbnail column and the catalog's chosen metadata columns.
+// Selection, sort, shown list and column layout live in the library: the list
+// follows them on the turn after they change and writes the user's changes back
+// there; edits go through the library's setters, so each is one undo step.
+class ListView : public QWidget {
+    Q_OBJECT
+public:
+    // What other parts of the window lend the list; each may be left empty.
+    struct Hooks {
+        // Adds the token-checked tiles payload of the dragged items (id and
+        // path, in the order shown) to a row drag leaving this catalog.
+        std::function<void(
+            QMimeData& data, const QUuid& sourceDocument, const QList<QPair<QUuid, QString>>& items)>
+            addTilesToDrag;
+        // Takes a drop of tiles from another catalog window at an index of the
+        // library's items, copying or moving; true when the drop carried such
+        // tiles and was taken. Tiles of this catalog are refused by it.
+        std::function<bool(const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy)>
+            acceptTilesDrop;
+        // Renames the item's file on disk after the window's questions; true
+        // when renamed. Without it the name cell cannot be committed.
+        std::function<bool(ImageLibrary& library, const QUuid& id, const QString& typedName)> rename;
+        // Ctrl+Backspace or Ctrl+Delete: the selected files to the Trash.
+        std::function<void(const QStringList& paths)> moveToTrash;
+        // Backspace or Delete: asks, then removes the selected items from the
+        // catalog (files stay).
+        std::function<void()> removeSelected;
+        // Double-click on an item whose file is missing, or was replaced.
+        std::function<void(const QUuid& id)> missingFileAlert;
+        std::function<void(const QUuid& id)> replacedFileAlert;
+        // A refused row drag ended nowhere: tells why the items cannot leave.
+        std::function<void(const QList<QUuid>& ids)> refusedDragAlert;
+        // The row menu's "Open With" items and "GPS Data" submenu.
+        std::function<void(QMenu& menu)> addOpenWith;
+        std::function<void(QMenu& menu)> addGPSData;
+        // True while the window's slideshow runs.
+        std::function<bool()> slideshowRunning;
+    };
+
+    explicit ListView(ImageLibrary& library, QWidget* parent = nullptr);
+    ~ListView() override;
+
+    Hooks hooks;
+
+    ImageLibrary& library() const { return m_library; }
+    KeyTableView* table() const { return m_table; }
+    ListTableModel* model() const { return m_model; }
+
+    // Brings the table up to date with the library now (it also happens on the
+    // turn after every change of the library).
+    void update();
+
+    // In-place editing. Opens the cell of an item in a column (nothing when an
+    // edit is open, the file is unavailable, the column is not editable or not
+    // shown); the window's rename command calls it with "name".
+    void beginEdit(const QUuid& id, const QString& columnID);
+    bool isEditing() const { return m_editingID.has_value(); }
+    // The open editor of an in-place edit; null when none is open.
+    QLineEdit* editor() const { return m_editor; }
+    void rowDoubleClicked(int row);
+    bool slideshowRunning() const { return hooks.slideshowRunning && hooks.slideshowRunning(); }
+
+    // The header's column menu and the sort menu of the space below the rows.
+    QMenu* columnMenu() const { return m_columnMenu; }
+    void fillSortMenu(QMenu& menu);
+    // The row menu for a click on a row in a column.
+    void fillRowMenu(QMenu& menu, int row, const QString& columnID);
+
+    // Dragging rows out and dropping onto the list; `row` is the gap above it.
+    void startRowDrag(const QList<int>& rows);
+    // The two halves of a row drag around the platform's drag loop: what the
+    // drag carries (owned by the caller), and its end with the action taken.
+    QMimeData* beginRowDrag(const QList<int>& rows);
+    void endRowDrag(Qt::DropAction done);
+    bool refusedDrag() const { return m_refusedDrag; }
+    bool canDrop(const QMimeData& data, QObject* source) const;
+    bool drop(const QMimeData& data, QObject* source, int row, bool copy);
+    std::optional<QList<QUuid>> draggedIDs() const { return m_draggedIDs; }
+
+    // A pending click-to-edit (a click on the only selected row).
+    void scheduleClickEdit(const QUuid& id, const QString& columnID);
+    void cancelClickEdit();
+
+    // The row that shows the item; none when it is not shown.
+    std::optional<int> rowOf(const QUuid& id) const;
+    // Column index of an identifier in the model; none when not shown.
+    std::optional<int> columnOf(const QString& columnID) const;
+
+    // The table's selected rows become the library's selection; the anchor
+    // becomes the item of the highest selected row.
+    void selectRowsInLibrary();
+
+private:
+    void scheduleUpdate();
+    void reconcileColumns();
+    void captureColumnLayout();
+    void syncSelection();
+    void syncSortIndicator();
+    void applyListSize();
+    void headerClicked(int logical);
+    void sectionMoved(int logical, int oldVisual, int newVisual);
+    void sectionResized(int logical, int oldSize, int newSize);
+    void tableSelectionChanged();
+    void keepFirstSelectedRowVisible();
+    void takeFocusIfNeeded();
+    void committed(const QModelIndex& index, const QString& typed, int movement);
+    void endEdit();
+    QHash<QUuid, int> currentRanks() const;
+    bool editsSame() const;
+    void recordEdits();
+    void buildColumnMenu();
+    QStringList shownColumnsInOrder() const;
+
+    ImageLibrary& m_library;
+    KeyTableView* m_table = nullptr;
+    ListTableModel* m_model = nullptr;
+    ListCellDelegate* m_delegate = nullptr;
+    QMenu* m_columnMenu = nullptr;
+    std::vector<Subscription> m_subscriptions;
+    bool m_updateScheduled = false;
+
+    bool m_syncingSelection = false;
+    bool m_applyingUpdate = false;
+    bool m_reconcilingColumns = false;
+    bool m_syncingSortIndicator = false;
+    quint64 m_lastRevision = ~0ull;
+    int m_lastFilterRevision = -1;
+    int m_lastRevealRequest = 0;
+    bool m_didInitialSelectionScroll = false;
+    std::optional<quint64> m_lastFileState;
+    QHash<QUuid, int> m_lastRanks;
+    QList<ImageAsset> m_lastRows;
+    QHash<QUuid, int> m_lastEditedRatings;
+    QHash<QUuid, QString> m_lastEditedCaptions;
+    QHash<MetaField, QHash<QUuid, QString>> m_lastEditedTextFields;
+    QHash<MetaField, QHash<QUuid, QStringList>> m_lastEditedListFields;
+    QHash<QUuid, QList<ShownPlace>> m_lastEditedLocationShown;
+    QHash<QUuid, int> m_lastEditedOrientations;
+    std::optional<ListSize> m_lastListSize;
+    QList<ListColumnSpec> m_lastAppliedColumns;
+    bool m_columnsApplied = false;
+
+    // Editing.
+    std::optional<QUuid> m_editingID;
+    std::optional<MetaField> m_editingField;
+    QString m_editingColumnID;
+    QString m_editingOriginal;
+    QLineEdit* m_editor = nullptr;
+    QTimer* m_clickEdit = nullptr;
+    std::optional<QPair<QUuid, QString>> m_clickEditTarget;
+
+    // Dragging.
+    std::optional<QList<QUuid>> m_draggedIDs;
+    bool m_refusedDrag = false;
+};
+
+} // namespace vt

@@ -1,0 +1,125 @@
+#include "list/ListRules.h"
+#include "library/LibraryFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using ListRules::CellTarget;
+
+TEST(ListRulesTest, SizesByListSize)
+{
+    EXPECT_EQ(ListRules::thumbColumnWidth(ListSize::small), 44);
+    EXPECT_EQ(ListRules::thumbColumnWidth(ListSize::large), 140);
+    EXPECT_EQ(ListRules::initialRowHeight(ListSize::medium), 68);
+    EXPECT_EQ(ListRules::thumbDisplaySize(ListSize::medium, 0.75), QSizeF(64, 48));
+    EXPECT_EQ(ListRules::thumbDisplaySize(ListSize::medium, 4.0 / 3.0), QSizeF(48, 64));
+    EXPECT_EQ(ListRules::thumbDisplaySize(ListSize::medium, std::nullopt), QSizeF(64, 64));
+}
+
+TEST(ListRulesTest, EditableColumns)
+{
+    EXPECT_EQ(ListRules::editableFieldByColumnID().size(), 28);
+    for (auto it = ListRules::editableFieldByColumnID().cbegin();
+         it != ListRules::editableFieldByColumnID().cend(); ++it)
+        EXPECT_EQ(MetaFields::rawValue(it.value()), it.key());
+    EXPECT_TRUE(ListRules::isEditable(QStringLiteral("name")));
+    for (const char* id : { "caption", "rating", "keywords", "people", "contact", "size" })
+        EXPECT_FALSE(ListRules::isEditable(QString::fromLatin1(id))) << id;
+}
+
+TEST(ListRulesTest, WhatAnEditCommits)
+{
+    // Nothing typed: nothing committed, also for an empty cell.
+    EXPECT_FALSE(ListRules::commitFor(MetaField::title, QString(), QString()));
+    EXPECT_FALSE(
+        ListRules::commitFor(MetaField::title, QStringLiteral("Harbour"), QStringLiteral("Harbour")));
+    // An emptied cell clears the field.
+    const auto cleared = ListRules::commitFor(MetaField::title, QStringLiteral("Harbour"), QString());
+    ASSERT_TRUE(cleared);
+    EXPECT_FALSE(cleared->value.has_value());
+    const auto typed = ListRules::commitFor(MetaField::title, QString(), QStringLiteral("Pier"));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->value, QStringLiteral("Pier"));
+    // An ISO code must have three letters after filtering.
+    EXPECT_FALSE(
+        ListRules::commitFor(MetaField::isoCountryCode, QStringLiteral("NOR"), QStringLiteral("US")));
+    const auto code = ListRules::commitFor(MetaField::isoCountryCode, QString(), QStringLiteral("us1a"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->value, QStringLiteral("USA"));
+    const auto emptied = ListRules::commitFor(MetaField::isoCountryCode, QStringLiteral("NOR"), QString());
+    ASSERT_TRUE(emptied);
+    EXPECT_FALSE(emptied->value.has_value());
+}
+
+TEST(ListRulesTest, TabChain)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QList<QUuid> rows { a, b };
+    const QStringList columns { "thumb", "name", "size", "title", "city" };
+    const struct {
+        QUuid from;
+        const char* column;
+        bool forward;
+        std::optional<CellTarget> next;
+    } cases[] = {
+        { a, "name", true, CellTarget { a, "title" } }, { a, "city", true, CellTarget { b, "name" } },
+        { b, "city", true, std::nullopt }, { b, "name", false, CellTarget { a, "city" } },
+        { a, "name", false, std::nullopt }, { a, "title", false, CellTarget { a, "name" } },
+        { a, "size", true, std::nullopt }, // not an editable column
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListRules::nextEditTarget(columns, rows, c.from, QString::fromLatin1(c.column), c.forward),
+            c.next)
+            << c.column << c.forward;
+    // Only the name column: row to row.
+    EXPECT_EQ(
+        ListRules::nextEditTarget({ "thumb", "name" }, rows, a, "name", true), (CellTarget { b, "name" }));
+}
+
+TEST(ListRulesTest, RowsRedrawnWhenTheirDetailsArriveLater)
+{
+    const ImageAsset first = test::picture("a.jpg");
+    const ImageAsset second = test::picture("b.jpg");
+    const QList<ImageAsset> before { first, second };
+    EXPECT_TRUE(ListRules::changedRows(before, before).isEmpty());
+
+    // Same url, label and content version: only the details changed.
+    ImageAsset detailed = second;
+    detailed.updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 10; });
+    EXPECT_EQ(ListRules::changedRows(before, { first, detailed }), QSet<QUuid> { second.id() });
+
+    ImageAsset labelled = first;
+    labelled.setLabel(LabelColor::red);
+    EXPECT_EQ(ListRules::changedRows(before, { labelled, second }), QSet<QUuid> { first.id() });
+
+    ImageAsset replaced = first;
+    replaced.raiseContentVersion();
+    EXPECT_EQ(ListRules::changedRows(before, { replaced, second }), QSet<QUuid> { first.id() });
+
+    EXPECT_TRUE(ListRules::sameRows(before, { labelled, detailed }));
+    EXPECT_FALSE(ListRules::sameRows(before, { second, first }));
+    EXPECT_FALSE(ListRules::sameRows(before, { first }));
+}
+
+TEST(ListRulesTest, ChangedRanks)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid c = QUuid::createUuid();
+    EXPECT_EQ(ListRules::changedRanks({ { a, 1 }, { b, 2 } }, { { a, 1 }, { b, 3 }, { c, 1 } }),
+        (QSet<QUuid> { b, c }));
+    EXPECT_EQ(ListRules::changedRanks({ { a, 1 } }, {}), QSet<QUuid> { a });
+}
+
+TEST(ListRulesTest, RowSteps)
+{
+    EXPECT_EQ(ListRules::clampedRow(0, -1, 5), 0);
+    EXPECT_EQ(ListRules::clampedRow(4, 1, 5), 4);
+    EXPECT_EQ(ListRules::closedRange(3, 1), (QList<int> { 1, 2, 3 }));
+}
+
+} // namespace
+} // namespace vt

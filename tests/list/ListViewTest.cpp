@@ -1,0 +1,899 @@
+#include "list/ui/ListView.h"
+#include "edits/UndoRunner.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryFixtures.h"
+#include "list/MetaColumns.h"
+#include "list/ui/ColumnMenus.h"
+#include "list/ui/KeyTableView.h"
+#include "list/ui/ListTableModel.h"
+#include "previews/ThumbnailService.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace vt {
+namespace {
+
+using test::picture;
+
+QList<ImageAsset> photos(int count)
+{
+    QList<ImageAsset> items;
+    for (int i = 0; i < count; ++i)
+        items << picture(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    return items;
+}
+
+// Picture work still running when the process ends would outlive the
+// application object it needs: every test lets it finish.
+void letPicturesFinish()
+{
+    ThumbnailService& service = ThumbnailService::shared();
+    test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; });
+}
+
+// A library of photos in a list shown in a plain window.
+struct Fixture {
+    explicit Fixture(int count = 10, QList<ListColumnSpec> columns = MetaColumns::defaultColumns())
+    {
+        library.listColumns.set(columns);
+        library.assets.set(photos(count));
+        view = std::make_unique<ListView>(library);
+        view->resize(900, 500);
+        view->show();
+        view->activateWindow();
+        settle();
+    }
+    ~Fixture()
+    {
+        view.reset();
+        letPicturesFinish();
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    KeyTableView& table() { return *view->table(); }
+    const QList<ImageAsset>& items() const { return library.cachedDisplayedAssets(); }
+    QUuid id(int row) const { return items()[row].id(); }
+    QList<int> selectedRows()
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : table().selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    ImageLibrary::IDSet ids(std::initializer_list<int> rows) const
+    {
+        ImageLibrary::IDSet set;
+        for (const int row : rows)
+            set.insert(id(row));
+        return set;
+    }
+    void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(&table(), Qt::Key(key), mods);
+        settle();
+    }
+
+    ImageLibrary library;
+    std::unique_ptr<ListView> view;
+};
+
+TEST(ListViewTest, ShowsTheShownItemsWithTheStoredColumns)
+{
+    Fixture f(5);
+    const ListTableModel& model = *f.view->model();
+    EXPECT_EQ(model.rowCount(), 5);
+    ASSERT_EQ(model.columnCount(), 1 + MetaColumns::defaultColumns().size());
+    EXPECT_EQ(model.columns().first(), "thumb");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "File Name");
+    EXPECT_EQ(f.table().columnWidth(0), 44);
+    EXPECT_EQ(f.table().columnWidth(1), 220);
+    EXPECT_EQ(model.index(2, 1).data().toString(), "IMG_0002.jpg");
+}
+
+TEST(ListViewTest, AnEmptyLayoutLeavesTheThumbnailColumnAndUnknownColumnsAreSkipped)
+{
+    Fixture empty(3, {});
+    EXPECT_EQ(empty.view->model()->columnCount(), 1);
+    Fixture unknown(3, { { "name", 200 }, { "nonsense", 90 } });
+    EXPECT_EQ(unknown.view->model()->columns(), (QStringList { "thumb", "name" }));
+    EXPECT_EQ(unknown.library.listColumns->size(), 2);
+}
+
+TEST(ListViewTest, SelectionFollowsTheLibraryWithoutResettingTheModel)
+{
+    Fixture f(20);
+    QSignalSpy resets(f.view->model(), &QAbstractItemModel::modelReset);
+    f.library.userInteractedSinceLoad.set(false);
+    f.library.selectedIDs.set(f.ids({ 3, 4, 9 }));
+    f.settle();
+    EXPECT_EQ(f.selectedRows(), (QList<int> { 3, 4, 9 }));
+    EXPECT_EQ(resets.count(), 0);
+    // The library's own change is no act of the user's and moves no anchor.
+    EXPECT_FALSE(f.library.userInteractedSinceLoad.get());
+    EXPECT_FALSE(f.library.anchorID->has_value());
+}
+
+TEST(ListViewTest, SelectingRowsSetsTheLibrarysSelectionAndAnchor)
+{
+    Fixture f(10);
+    f.table().selectionModel()->select(
+        QItemSelection(f.view->model()->index(2, 0), f.view->model()->index(5, 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4, 5 }));
+    EXPECT_EQ(f.library.anchorID.get(), f.id(5));
+    EXPECT_TRUE(f.library.userInteractedSinceLoad.get());
+}
+
+TEST(ListViewTest, OnlyTheChangedRowIsRedrawnWhenDetailsArriveLater)
+{
+    Fixture f(6);
+    QSignalSpy resets(f.view->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(f.view->model(), &QAbstractItemModel::dataChanged);
+    QList<ImageAsset> items = f.library.assets.get();
+    items[4].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 640; });
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_GE(changes.count(), 1);
+    bool row4 = false;
+    for (const auto& change : changes) {
+        const QModelIndex top = change[0].value<QModelIndex>();
+        EXPECT_EQ(top.row(), 4);
+        row4 = row4 || top.row() == 4;
+    }
+    EXPECT_TRUE(row4);
+    EXPECT_EQ(f.view->model()->index(4, 5).data().toString(), "640");
+}
+
+TEST(ListViewTest, AnotherOrderReloadsTheRows)
+{
+    Fixture f(4);
+    QList<ImageAsset> items = f.library.assets.get();
+    std::reverse(items.begin(), items.end());
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(f.view->model()->index(0, 1).data().toString(), "IMG_0003.jpg");
+}
+
+TEST(ListViewTest, ArrowKeysMoveAndExtendFromTheFixedRow)
+{
+    Fixture f(10);
+    // Nothing selected: Down selects the first row.
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 0 });
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 2 });
+    for (int i = 0; i < 3; ++i)
+        f.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRows(), (QList<int> { 2, 3, 4, 5 }));
+    f.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRows(), (QList<int> { 2, 3, 4 }));
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4 }));
+    // A plain arrow moves on from the moving end.
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 5 });
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 4 });
+}
+
+TEST(ListViewTest, ArrowsStopAtTheEnds)
+{
+    Fixture f(3);
+    f.library.selectedIDs.set(f.ids({ 2 }));
+    f.library.anchorID.set(f.id(2));
+    f.settle();
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 2 });
+    f.key(Qt::Key_Up);
+    f.key(Qt::Key_Up);
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 0 });
+}
+
+TEST(ListViewTest, ShiftDownWithNothingSelectedSelectsTheFirstRow)
+{
+    Fixture f(5);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 0 });
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRows(), (QList<int> { 0, 1 }));
+}
+
+TEST(ListViewTest, PageKeysScrollWithoutMovingTheSelection)
+{
+    Fixture f(300);
+    f.library.selectedIDs.set(f.ids({ 1 }));
+    f.library.anchorID.set(f.id(1));
+    f.settle();
+    const int before = f.table().verticalScrollBar()->value();
+    f.key(Qt::Key_PageDown);
+    EXPECT_EQ(f.table().verticalScrollBar()->value(), before + f.table().viewport()->height());
+    EXPECT_EQ(f.selectedRows(), QList<int> { 1 });
+    f.key(Qt::Key_End);
+    EXPECT_EQ(f.table().verticalScrollBar()->value(), f.table().verticalScrollBar()->maximum());
+    EXPECT_EQ(f.selectedRows(), QList<int> { 1 });
+    // The first arrow only brings the selection back into view.
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 1 });
+    EXPECT_LT(f.table().verticalScrollBar()->value(), 200);
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.selectedRows(), QList<int> { 2 });
+    f.key(Qt::Key_Home);
+    EXPECT_EQ(f.table().verticalScrollBar()->value(), 0);
+}
+
+TEST(ListViewTest, DigitKeysSetLabelsAndAltDigitsRatings)
+{
+    Fixture f(4);
+    f.library.selectedIDs.set(f.ids({ 1, 2 }));
+    f.settle();
+    f.key(Qt::Key_3);
+    EXPECT_EQ(test::itemOf(f.library, f.id(1)).label(), LabelColor::blue);
+    EXPECT_EQ(test::itemOf(f.library, f.id(2)).label(), LabelColor::blue);
+    f.key(Qt::Key_0);
+    EXPECT_FALSE(test::itemOf(f.library, f.id(1)).label().has_value());
+    f.key(Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(f.library.editedRatings->value(f.id(1)), 3);
+    EXPECT_EQ(f.library.editedRatings->value(f.id(2)), 3);
+    // Alt with 6 is no rating.
+    f.key(Qt::Key_6, Qt::AltModifier);
+    EXPECT_EQ(f.library.editedRatings->value(f.id(1)), 3);
+    // Shift with a keypad digit sets a label; Shift with a main-row key typing "#" does not.
+    f.key(Qt::Key_2, Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_EQ(test::itemOf(f.library, f.id(1)).label(), LabelColor::green);
+    QTest::keyClick(&f.table(), Qt::Key_NumberSign, Qt::ShiftModifier);
+    f.settle();
+    EXPECT_EQ(test::itemOf(f.library, f.id(1)).label(), LabelColor::green);
+}
+
+TEST(ListViewTest, SelectAllSelectsEveryShownItem)
+{
+    Fixture f(7);
+    f.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.library.selectedIDs->size(), 7);
+    EXPECT_EQ(f.selectedRows().size(), 7);
+}
+
+TEST(ListViewTest, ReturnRenamesInPlaceWithTheNameSelectedUpToItsExtension)
+{
+    Fixture f(3);
+    QString renamedTo;
+    f.view->hooks.rename = [&](ImageLibrary&, const QUuid&, const QString& name) {
+        renamedTo = name;
+        return true;
+    };
+    f.library.selectedIDs.set(f.ids({ 0, 1 }));
+    f.settle();
+    f.key(Qt::Key_Return);
+    EXPECT_FALSE(f.view->isEditing()); // two items: nothing
+    f.library.selectedIDs.set(f.ids({ 1 }));
+    f.settle();
+    f.key(Qt::Key_Return);
+    ASSERT_TRUE(f.view->isEditing());
+    auto* editor = f.view->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), "IMG_0001");
+    editor->setText(QStringLiteral("Harbour.jpg"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !renamedTo.isEmpty(); }));
+    EXPECT_EQ(renamedTo, "Harbour.jpg");
+}
+
+struct EditFixture : Fixture {
+    EditFixture()
+        : Fixture(3,
+            { { "name", 200 }, { "title", 120 }, { "size", 80 }, { "city", 120 }, { "isoCountryCode", 90 } })
+    {
+    }
+    QLineEdit* open(int row, const char* column)
+    {
+        view->beginEdit(id(row), QString::fromLatin1(column));
+        settle();
+        return view->editor();
+    }
+    std::optional<QString> edited(MetaField field, int row) const
+    {
+        const auto map = library.editedTextFields->value(field);
+        const auto found = map.constFind(id(row));
+        return found == map.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
+};
+
+TEST(ListViewTest, AnEditIsOneUndoStepAndAnUntouchedCellCommitsNothing)
+{
+    EditFixture f;
+    QLineEdit* editor = f.open(0, "title");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Pier"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return f.edited(MetaField::title, 0).has_value(); }));
+    EXPECT_EQ(f.edited(MetaField::title, 0), QStringLiteral("Pier"));
+    ASSERT_TRUE(f.library.undoAction->has_value());
+    EXPECT_FALSE(f.view->isEditing());
+    EXPECT_EQ(f.library.selectedIDs->size(), 0);
+    EXPECT_EQ(f.view->model()->index(0, 2).data().toString(), "Pier");
+    // One undo takes the whole edit back, and the cell follows.
+    UndoRunner::performUndo(f.library);
+    f.settle();
+    EXPECT_FALSE(f.edited(MetaField::title, 0).has_value());
+    EXPECT_EQ(f.view->model()->index(0, 2).data().toString(), "");
+    UndoRunner::performRedo(f.library);
+    f.settle();
+    EXPECT_EQ(f.view->model()->index(0, 2).data().toString(), "Pier");
+
+    // Opening an empty cell and pressing Return leaves everything as it was.
+    f.library.clearUndo();
+    editor = f.open(1, "title");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !f.view->isEditing(); }));
+    f.settle();
+    EXPECT_FALSE(f.edited(MetaField::title, 1).has_value());
+    EXPECT_FALSE(f.library.undoAction->has_value());
+}
+
+TEST(ListViewTest, EmptyingACellClearsTheField)
+{
+    EditFixture f;
+    f.library.setText(MetaField::city, QStringLiteral("Bergen"), { f.id(0) });
+    f.settle();
+    QLineEdit* editor = f.open(0, "city");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Bergen");
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return f.view->model()->index(0, 4).data().toString().isEmpty(); }));
+}
+
+TEST(ListViewTest, EscapeRestoresAndCommitsNothing)
+{
+    EditFixture f;
+    QLineEdit* editor = f.open(0, "title");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Typed"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    f.settle();
+    f.settle();
+    EXPECT_FALSE(f.view->isEditing());
+    EXPECT_FALSE(f.edited(MetaField::title, 0).has_value());
+    EXPECT_FALSE(f.library.undoAction->has_value());
+}
+
+TEST(ListViewTest, TabMovesAlongTheEditableColumnsAndRows)
+{
+    EditFixture f;
+    QLineEdit* editor = f.open(0, "city");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Oslo"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* next = f.view->editor();
+        return next && next->objectName() == "List:isoCountryCode";
+    }));
+    EXPECT_EQ(f.edited(MetaField::city, 0), QStringLiteral("Oslo"));
+    editor = f.view->editor();
+    // The ISO filter applies while typing: u, s, 1, a gives USA.
+    QTest::keyClicks(editor, QStringLiteral("us1a"));
+    EXPECT_EQ(editor->text(), "USA");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    // Past the last editable column: the next row's first one (the name).
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* next = f.view->editor();
+        return next && next->objectName() == "List:name" && next->text() == "IMG_0001.jpg";
+    }));
+    EXPECT_EQ(f.edited(MetaField::isoCountryCode, 0), QStringLiteral("USA"));
+    editor = f.view->editor();
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* next = f.view->editor();
+        return next && next->objectName() == "List:isoCountryCode" && next->text() == "USA";
+    }));
+}
+
+TEST(ListViewTest, ASecondEditWhileOneIsOpenDoesNothingAndUnavailableFilesAreNotEdited)
+{
+    EditFixture f;
+    ASSERT_NE(f.open(0, "title"), nullptr);
+    f.view->beginEdit(f.id(1), QStringLiteral("city"));
+    EXPECT_EQ(f.view->editor()->objectName(), "List:title");
+
+    EditFixture missing;
+    missing.library.missingIDs.set({ missing.id(2) });
+    missing.settle();
+    missing.view->beginEdit(missing.id(2), QStringLiteral("title"));
+    EXPECT_FALSE(missing.view->isEditing());
+    missing.view->beginEdit(missing.id(1), QStringLiteral("size"));
+    EXPECT_FALSE(missing.view->isEditing());
+}
+
+TEST(ListViewTest, DoubleClickOpensTheMediaViewOrTellsOfAMissingFile)
+{
+    Fixture f(4);
+    QUuid alerted;
+    f.view->hooks.missingFileAlert = [&](const QUuid& id) { alerted = id; };
+    f.library.missingIDs.set({ f.id(1) });
+    f.settle();
+    f.view->rowDoubleClicked(1);
+    EXPECT_EQ(alerted, f.id(1));
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 1 }));
+    EXPECT_EQ(f.library.viewMode.get(), ViewMode::thumbnails);
+    f.view->rowDoubleClicked(2);
+    EXPECT_EQ(f.library.viewMode.get(), ViewMode::media);
+    f.library.viewMode.set(ViewMode::list);
+    f.view->rowDoubleClicked(40);
+    EXPECT_EQ(f.library.viewMode.get(), ViewMode::list);
+}
+
+TEST(ListViewTest, HeaderClicksSortTheLibrary)
+{
+    Fixture f(5);
+    const int sizeColumn = *f.view->columnOf(QStringLiteral("size"));
+    f.table().horizontalHeader()->sectionClicked(sizeColumn);
+    f.settle();
+    EXPECT_EQ(f.library.sortField.get(), SortField::size);
+    EXPECT_TRUE(f.library.sortAscending.get());
+    EXPECT_EQ(f.table().horizontalHeader()->sortIndicatorSection(), sizeColumn);
+    f.table().horizontalHeader()->sectionClicked(sizeColumn);
+    f.settle();
+    EXPECT_FALSE(f.library.sortAscending.get());
+    EXPECT_EQ(f.table().horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // While scanning a click changes nothing.
+    f.library.isScanning.set(true);
+    f.table().horizontalHeader()->sectionClicked(*f.view->columnOf(QStringLiteral("name")));
+    f.settle();
+    EXPECT_EQ(f.library.sortField.get(), SortField::size);
+    EXPECT_EQ(f.table().horizontalHeader()->sortIndicatorSection(), sizeColumn);
+}
+
+TEST(ListViewTest, ColumnsThatNeverSortGetNoIndicator)
+{
+    Fixture f(3, { { "name", 200 }, { "pages", 60 } });
+    f.library.setSort(SortField::name, true);
+    f.settle();
+    f.table().horizontalHeader()->sectionClicked(2);
+    f.settle();
+    EXPECT_EQ(f.library.sortField.get(), SortField::name);
+    EXPECT_EQ(f.table().horizontalHeader()->sortIndicatorSection(), 1);
+}
+
+TEST(ListViewTest, MovingAndResizingColumnsWritesTheLayoutBack)
+{
+    Fixture f(3, { { "name", 200 }, { "size", 90 }, { "city", 120 } });
+    QSignalSpy resets(f.view->model(), &QAbstractItemModel::modelReset);
+    QHeaderView* header = f.table().horizontalHeader();
+    header->moveSection(3, 1);
+    f.settle();
+    EXPECT_EQ(f.library.listColumns.get(),
+        (QList<ListColumnSpec> { { "city", 120 }, { "name", 200 }, { "size", 90 } }));
+    header->resizeSection(*f.view->columnOf(QStringLiteral("size")), 150);
+    f.settle();
+    EXPECT_EQ(f.library.listColumns->at(2), (ListColumnSpec { "size", 150 }));
+    // Written back by the list itself: no rebuild follows.
+    EXPECT_EQ(resets.count(), 0);
+    // The thumbnail column stays first.
+    header->moveSection(0, 2);
+    f.settle();
+    EXPECT_EQ(header->logicalIndex(0), 0);
+    header->moveSection(2, 0);
+    f.settle();
+    EXPECT_EQ(header->logicalIndex(0), 0);
+}
+
+TEST(ListViewTest, TheColumnMenuTogglesColumns)
+{
+    Fixture f(3, { { "name", 200 } });
+    QMenu* menu = f.view->columnMenu();
+    QAction* city = nullptr;
+    QAction* name = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toString() == "city")
+            city = action;
+        if (action->data().toString() == "name")
+            name = action;
+    }
+    ASSERT_TRUE(city && name);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(name->isChecked());
+    EXPECT_FALSE(city->isChecked());
+    city->trigger();
+    f.settle();
+    EXPECT_EQ(f.library.listColumns.get(), (QList<ListColumnSpec> { { "name", 200 }, { "city", 120 } }));
+    EXPECT_EQ(f.view->model()->columns(), (QStringList { "thumb", "name", "city" }));
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(city->isChecked());
+    name->trigger();
+    f.settle();
+    EXPECT_EQ(f.view->model()->columns(), (QStringList { "thumb", "city" }));
+}
+
+TEST(ListViewTest, MenusHaveTheirSectionsAndSeparators)
+{
+    for (const auto kind : { ColumnMenuLayout::Kind::columnMenu, ColumnMenuLayout::Kind::sortMenu }) {
+        QMenu menu;
+        int made = 0;
+        ColumnMenus::populate(menu, kind, [&](const QString& title, const QString& id, QMenu& into) {
+            ++made;
+            auto* action = new QAction(title, &into);
+            action->setData(id);
+            return action;
+        });
+        const QList<QAction*> actions = menu.actions();
+        int separators = 0;
+        int top = 0;
+        int durations = 0;
+        for (QAction* action : actions) {
+            separators += action->isSeparator() ? 1 : 0;
+            top += !action->isSeparator() && !action->menu() ? 1 : 0;
+            durations += action->data() == QStringLiteral("duration") ? 1 : 0;
+            if (QMenu* sub = action->menu()) {
+                for (QAction* entry : sub->actions())
+                    durations += entry->data() == QStringLiteral("duration") ? 1 : 0;
+            }
+        }
+        EXPECT_FALSE(actions.first()->isSeparator());
+        EXPECT_FALSE(actions.last()->isSeparator());
+        EXPECT_EQ(separators, 4);
+        EXPECT_EQ(durations, 3);
+        if (kind == ColumnMenuLayout::Kind::columnMenu) {
+            EXPECT_EQ(top, 15);
+            EXPECT_EQ(made, 15 + 107);
+        } else {
+            EXPECT_EQ(top, 16); // Label follows Rating
+        }
+    }
+}
+
+TEST(ListViewTest, RowsDroppedFromThisTableReorderAndForeignReorderDataIsNotTrusted)
+{
+    Fixture f(5);
+    f.library.selectedIDs.set(f.ids({ 3 }));
+    f.settle();
+    // A reorder value from anywhere but this table (another process) is no reorder.
+    QMimeData foreign;
+    foreign.setData(QStringLiteral("com.vantorelle.list-row-reorder"), "3");
+    EXPECT_FALSE(f.view->canDrop(foreign, nullptr));
+    EXPECT_FALSE(f.view->drop(foreign, nullptr, 0, false));
+    EXPECT_EQ(f.items()[0].id(), f.id(0));
+}
+
+TEST(ListViewTest, TilesFromAnotherWindowGoToTheHook)
+{
+    Fixture f(5);
+    qsizetype at = -1;
+    bool copied = true;
+    f.view->hooks.acceptTilesDrop = [&](const QMimeData&, ImageLibrary&, qsizetype index, bool copy) {
+        at = index;
+        copied = copy;
+        return true;
+    };
+    QMimeData tiles;
+    tiles.setData(QStringLiteral("com.vantorelle.tiles"), "{}");
+    EXPECT_TRUE(f.view->canDrop(tiles, nullptr));
+    EXPECT_TRUE(f.view->drop(tiles, nullptr, 2, false));
+    EXPECT_EQ(at, f.library.absoluteIndex(2));
+    EXPECT_FALSE(copied);
+}
+
+TEST(ListViewTest, AMissingFileGetsItsBorderAndRowRedraw)
+{
+    Fixture f(4);
+    QSignalSpy changes(f.view->model(), &QAbstractItemModel::dataChanged);
+    f.library.missingIDs.set({ f.id(2) });
+    f.settle();
+    ASSERT_GE(changes.count(), 1);
+    EXPECT_EQ(changes.first()[0].value<QModelIndex>().row(), 2);
+}
+
+TEST(ListViewTest, RatingCellsTellTheirState)
+{
+    Fixture f(2, { { "rating", 110 }, { "latitude", 100 } });
+    f.library.setRating(-1, { f.id(0) });
+    f.settle();
+    const QModelIndex rating = f.view->model()->index(0, 1);
+    EXPECT_EQ(rating.data().toString(), QStringLiteral("☆☆☆☆☆ ☒"));
+    EXPECT_TRUE(rating.data(ListTableModel::RatingRole).toBool());
+    EXPECT_EQ(rating.data(Qt::ForegroundRole).value<QColor>(),
+        QApplication::palette().color(QPalette::PlaceholderText));
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClickInterval)
+{
+    EditFixture f;
+    f.library.selectedIDs.set(f.ids({ 1 }));
+    f.settle();
+    const QRect cell
+        = f.table().visualRect(f.view->model()->index(1, *f.view->columnOf(QStringLiteral("title"))));
+    QTest::mouseClick(f.table().viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(f.view->isEditing());
+    ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(f.view->editor()->objectName(), "List:title");
+
+    // A click on a row that was not the only selected one opens nothing.
+    EditFixture g;
+    g.library.selectedIDs.set(g.ids({ 0 }));
+    g.settle();
+    const QRect other
+        = g.table().visualRect(g.view->model()->index(1, *g.view->columnOf(QStringLiteral("title"))));
+    QTest::mouseClick(g.table().viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(g.library.selectedIDs.get(), g.ids({ 1 }));
+    EXPECT_EQ(g.library.anchorID.get(), g.id(1));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(g.view->isEditing());
+}
+
+TEST(ListViewMouseTest, ShiftClickSelectsFromTheAnchor)
+{
+    Fixture f(8);
+    f.library.selectedIDs.set(f.ids({ 2 }));
+    f.library.anchorID.set(f.id(2));
+    f.settle();
+    const QRect row5 = f.table().visualRect(f.view->model()->index(5, 1));
+    QTest::mouseClick(f.table().viewport(), Qt::LeftButton, Qt::ShiftModifier, row5.center());
+    f.settle();
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4, 5 }));
+    EXPECT_EQ(f.library.anchorID.get(), f.id(2));
+    // Shift-Up continues from the clicked end.
+    f.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2, 3, 4 }));
+}
+
+TEST(ListViewMouseTest, ARowMenuOffersToEditTheClickedTextColumn)
+{
+    EditFixture f;
+    f.library.selectedIDs.set(f.ids({ 1 }));
+    f.settle();
+    QStringList titles;
+    {
+        QMenu menu;
+        f.view->fillRowMenu(menu, 1, QStringLiteral("city"));
+        for (QAction* action : menu.actions())
+            titles << action->text();
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Edit City…")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Rename…")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Show in File Manager")));
+    // Not for the name column (it has Rename…), nor with two rows selected.
+    QMenu byName;
+    f.view->fillRowMenu(byName, 1, QStringLiteral("name"));
+    for (QAction* action : byName.actions())
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Edit ")));
+    f.library.selectedIDs.set(f.ids({ 0, 1 }));
+    f.settle();
+    QMenu two;
+    f.view->fillRowMenu(two, 1, QStringLiteral("city"));
+    for (QAction* action : two.actions())
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Edit ")));
+}
+
+TEST(ListViewMouseTest, TheSortMenuSortsTheLibrary)
+{
+    Fixture f(4);
+    QMenu menu;
+    f.view->fillSortMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[0]->text(), "Sort by");
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    EXPECT_EQ(menu.actions()[2]->text(), "Invert Sort Order");
+    QAction* bySize = nullptr;
+    for (QAction* action : menu.actions()[0]->menu()->actions()) {
+        if (action->text() == "File Size")
+            bySize = action;
+    }
+    ASSERT_NE(bySize, nullptr);
+    // Without a sort there is nothing to invert.
+    EXPECT_FALSE(menu.actions()[2]->isEnabled());
+    bySize->trigger();
+    EXPECT_EQ(f.library.sortField.get(), SortField::size);
+    QMenu again;
+    f.view->fillSortMenu(again);
+    again.actions()[2]->trigger();
+    EXPECT_FALSE(f.library.sortAscending.get());
+}
+
+TEST(ListViewMouseTest, AnIsoCodeOfTwoLettersCommitsNothingAndShowsTheStoredCode)
+{
+    EditFixture f;
+    f.library.setText(MetaField::isoCountryCode, QStringLiteral("NOR"), { f.id(0) });
+    f.settle();
+    QLineEdit* editor = f.open(0, "isoCountryCode");
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("US"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !f.view->isEditing(); }));
+    f.settle();
+    EXPECT_EQ(f.edited(MetaField::isoCountryCode, 0), QStringLiteral("NOR"));
+    EXPECT_EQ(
+        f.view->model()->index(0, *f.view->columnOf(QStringLiteral("isoCountryCode"))).data().toString(),
+        "NOR");
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewDragTest, OwnRowsDroppedOnTheListReorderAndNeverImport)
+{
+    Fixture f(5);
+    f.library.selectedIDs.set(f.ids({ 3, 4 }));
+    f.settle();
+    const QUuid third = f.id(3);
+    const QUuid fourth = f.id(4);
+    std::unique_ptr<QMimeData> data(f.view->beginRowDrag({ 3, 4 }));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls().size(), 2);
+    EXPECT_EQ(data->data(QStringLiteral("com.vantorelle.list-row-reorder")), "3");
+    EXPECT_TRUE(f.view->canDrop(*data, f.view->table()));
+    EXPECT_TRUE(f.view->drop(*data, f.view->table(), 1, false));
+    f.view->endRowDrag(Qt::MoveAction);
+    f.settle();
+    EXPECT_EQ(f.library.assets->size(), 5);
+    EXPECT_EQ(f.items()[1].id(), third);
+    EXPECT_EQ(f.items()[2].id(), fourth);
+    EXPECT_FALSE(f.view->draggedIDs().has_value());
+}
+
+TEST(ListViewDragTest, ARefusedDragOffersOnlyTheReorderAndExplainsWhenDroppedNowhere)
+{
+    Fixture f(4);
+    f.library.missingIDs.set({ f.id(1) });
+    f.settle();
+    QList<QUuid> explained;
+    f.view->hooks.refusedDragAlert = [&](const QList<QUuid>& ids) { explained = ids; };
+    bool tilesAdded = false;
+    f.view->hooks.addTilesToDrag
+        = [&](QMimeData&, const QUuid&, const QList<QPair<QUuid, QString>>&) { tilesAdded = true; };
+    std::unique_ptr<QMimeData> data(f.view->beginRowDrag({ 0, 1 }));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(f.view->refusedDrag());
+    EXPECT_FALSE(data->hasUrls());
+    EXPECT_FALSE(tilesAdded);
+    f.view->endRowDrag(Qt::IgnoreAction);
+    EXPECT_EQ(explained, (QList<QUuid> { f.id(0), f.id(1) }));
+
+    // A normal drag dropped nowhere explains nothing.
+    explained.clear();
+    std::unique_ptr<QMimeData> fine(f.view->beginRowDrag({ 2 }));
+    EXPECT_TRUE(fine->hasUrls());
+    EXPECT_TRUE(tilesAdded);
+    f.view->endRowDrag(Qt::IgnoreAction);
+    EXPECT_TRUE(explained.isEmpty());
+}
+
+QString jpeg(const test::TempFolder& folder, const QString& name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    const QString path = folder.file(name);
+    EXPECT_TRUE(image.save(path, "jpg"));
+    return path;
+}
+
+TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
+{
+    test::TempFolder folder;
+    const QString path = jpeg(folder, "wide.jpg", QSize(400, 200));
+    ImageLibrary library;
+    ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    AssetMetadata record;
+    record.pixelWidth = 400;
+    record.pixelHeight = 200;
+    record.extendedMetadata = ExtendedMetadata();
+    item.setMetadata(record);
+    library.listColumns.set({ { "name", 200 } });
+    library.assets.set({ item });
+    ImageLibrary::evictThumbnails(path, false);
+    ListView view(library);
+    view.show();
+    const QModelIndex thumb = view.model()->index(0, 0);
+    (void)thumb.data(Qt::DecorationRole); // asks
+    ASSERT_TRUE(test::waitUntil([&] { return !thumb.data(Qt::DecorationRole).value<QImage>().isNull(); }));
+    const QImage shown = thumb.data(Qt::DecorationRole).value<QImage>();
+    EXPECT_GT(shown.width(), shown.height());
+
+    library.editedOrientations.set({ { item.id(), 6 } });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    (void)thumb.data(Qt::DecorationRole);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QImage turned = thumb.data(Qt::DecorationRole).value<QImage>();
+        return !turned.isNull() && turned.height() > turned.width();
+    }));
+    letPicturesFinish();
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewSizeTest, TheListSizeSetsTheThumbnailColumnAndRowHeights)
+{
+    Fixture f(3);
+    EXPECT_EQ(f.table().columnWidth(0), 44);
+    EXPECT_EQ(f.table().rowHeight(1), 36);
+    f.library.setListSize(ListSize::large);
+    f.settle();
+    EXPECT_EQ(f.table().columnWidth(0), 140);
+    EXPECT_EQ(f.table().rowHeight(1), 132);
+    // The metadata columns keep their widths.
+    EXPECT_EQ(f.table().columnWidth(1), 220);
+}
+
+TEST(ListViewSizeTest, ARevealRequestScrollsTheFirstSelectedRowIntoView)
+{
+    Fixture f(400);
+    f.library.selectedIDs.set(f.ids({ 350, 360 }));
+    f.library.keepSelectionInView();
+    f.settle();
+    const QRect row = f.table().visualRect(f.view->model()->index(350, 1));
+    EXPECT_TRUE(f.table().viewport()->rect().contains(row));
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ListViewKeysTest, DeleteAsksToRemoveAndCtrlDeleteTrashesTheSelectedFiles)
+{
+    Fixture f(4);
+    int removals = 0;
+    QStringList trashed;
+    f.view->hooks.removeSelected = [&] { ++removals; };
+    f.view->hooks.moveToTrash = [&](const QStringList& paths) { trashed = paths; };
+    f.library.selectedIDs.set(f.ids({ 1, 2 }));
+    f.settle();
+    f.key(Qt::Key_Backspace);
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(trashed.isEmpty());
+    f.key(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(trashed, (QStringList { f.items()[1].path(), f.items()[2].path() }));
+    EXPECT_EQ(removals, 1);
+}
+
+TEST(ListViewMouseTest, AClickInsideAMultipleSelectionNarrowsItWhenTheMouseGoesUp)
+{
+    Fixture f(6);
+    f.library.selectedIDs.set(f.ids({ 1, 2, 3 }));
+    f.settle();
+    const QPoint row2 = f.table().visualRect(f.view->model()->index(2, 1)).center();
+    QTest::mousePress(f.table().viewport(), Qt::LeftButton, {}, row2);
+    f.settle();
+    EXPECT_EQ(f.library.selectedIDs->size(), 3);
+    QTest::mouseRelease(f.table().viewport(), Qt::LeftButton, {}, row2);
+    f.settle();
+    EXPECT_EQ(f.library.selectedIDs.get(), f.ids({ 2 }));
+    EXPECT_EQ(f.library.anchorID.get(), f.id(2));
+}
+
+} // namespace
+} // namespace vt
