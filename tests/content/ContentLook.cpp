@@ -46,6 +46,12 @@ int main(int argc, char** argv)
     library.individuallyHiddenIDs.set({ items[5].id() });
     library.selectedIDs.set({ items[10].id(), items[11].id() });
     library.thumbnailSize.set(160);
+    ImageLibrary::IDSet matches;
+    for (int i = 0; i < 100; ++i)
+        matches.insert(items[i].id());
+    library.findMatches = matches;
+    library.findText.set(QStringLiteral("  beach OR sunset\n"));
+    library.recomputeDisplayed();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("list"))
         library.viewMode.set(ViewMode::list);

@@ -33,6 +33,7 @@ struct ContentViewTest : ::testing::Test {
     ContentViewTest()
     {
         view = std::make_unique<ContentView>(library, router);
+        ImageLibrary::legacyScrollerWidth = 0; // scroll bars over the content
         view->activate = [] {};
         view->setGridView(grid);
         view->setListView(list);
@@ -89,6 +90,16 @@ TEST_F(ContentViewTest, ThePaneIsClampedAndTheWindowIsToldWhatItNeeds)
     view->refresh();
     EXPECT_FALSE(pane->isVisibleTo(view.get()));
     EXPECT_EQ(WindowFit::partsOf(library.documentID).rowNeeds, 214);
+}
+
+TEST_F(ContentViewTest, AlwaysShownScrollBarsOfTheStyleWidenTheLayout)
+{
+    library.viewMode.set(ViewMode::list);
+    ContentView::noteScrollerStyle();
+    const double legacy = ImageLibrary::legacyScrollerWidth;
+    view->refresh();
+    EXPECT_EQ(view->rowMinWidth(), 200 + 272 + legacy + 8);
+    ImageLibrary::legacyScrollerWidth = 0;
 }
 
 TEST_F(ContentViewTest, DroppingAFolderStartsAnAddTitledAfterIt)

@@ -52,6 +52,25 @@ void setSymbol(QToolButton* button, const QString& symbol, const QColor& colour)
     button->setProperty("vtSymbol", symbol);
 }
 
+// The find reminder: asks for the room of its whole text, may shrink to
+// nothing, and says when its width changes.
+class ReminderButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    int fullWidth = 0;
+    std::function<void()> resized;
+    QSize sizeHint() const override { return { fullWidth, QPushButton::sizeHint().height() }; }
+    QSize minimumSizeHint() const override { return { 0, QPushButton::minimumSizeHint().height() }; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        if (resized)
+            resized();
+    }
+};
+
 } // namespace
 
 ContentToolbar::ContentToolbar(ImageLibrary& library, CommandRouter& router, QWidget* parent)
@@ -105,21 +124,25 @@ ContentToolbar::ContentToolbar(ImageLibrary& library, CommandRouter& router, QWi
     };
     row->addWidget(m_swatches);
 
-    m_findReminder = new QPushButton(this);
+    auto* reminder = new ReminderButton(this);
+    reminder->resized = [this] { refreshFindReminder(); };
+    m_findReminder = reminder;
     m_findReminder->setObjectName(QStringLiteral("findReminder"));
     m_findReminder->setFlat(true);
     m_findReminder->setFocusPolicy(Qt::NoFocus);
     m_findReminder->setToolTip(ContentWords::findReminderHelp());
     m_findReminder->setMinimumWidth(0);
-    m_findReminder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // As wide as its text when there is room, down to nothing when there is not.
+    m_findReminder->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+
     m_findReminder->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; padding-left: 12px; border: none; }"));
     connect(m_findReminder, &QPushButton::clicked, this, [this] {
         if (m_library)
             m_library->openFind();
     });
-    row->addWidget(m_findReminder, 1);
-    row->addStretch(0);
+    row->addWidget(m_findReminder);
+    row->addStretch(1);
 
     m_slideshowGroup = new QWidget(this);
     auto* slideshowRow = new QHBoxLayout(m_slideshowGroup);
@@ -291,11 +314,17 @@ void ContentToolbar::refreshSizeMenu()
 void ContentToolbar::refreshFindReminder()
 {
     const int padding = 12;
-    const int full = m_findReminder->fontMetrics().horizontalAdvance(m_findReminderText) + padding + 8;
+    // The button's own frame takes room besides the 12-point padding.
+    const int slack = 24;
+    const int full = m_findReminder->fontMetrics().horizontalAdvance(m_findReminderText) + padding + slack;
+    if (auto* reminder = static_cast<ReminderButton*>(m_findReminder); reminder->fullWidth != full) {
+        reminder->fullWidth = full;
+        reminder->updateGeometry();
+    }
     const int room = m_findReminder->width();
     const bool fits = ToolbarModel::findReminderFits(room, full);
     const QString shown = m_findReminder->fontMetrics().elidedText(
-        m_findReminderText, Qt::ElideRight, std::max(0, room - padding - 8));
+        m_findReminderText, Qt::ElideRight, std::max(0, room - padding - slack));
     m_findReminder->setText(fits ? shown : QString());
     m_findReminder->setEnabled(fits);
     m_findReminder->setProperty("vtFits", fits);

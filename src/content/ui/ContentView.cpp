@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -231,6 +232,7 @@ ContentView::~ContentView() = default;
 void ContentView::build(CommandRouter& router)
 {
     setObjectName(QStringLiteral("contentView"));
+    noteScrollerStyle();
     setMinimumHeight(int(ContentLayout::kMinimumHeight));
     m_dragAnchors.documentID = m_library->documentID;
     auto* column = new QVBoxLayout(this);
@@ -506,6 +508,23 @@ void ContentView::refresh()
         WindowFit::noteRowNeeds(library.documentID, row);
     }
     m_work->place();
+}
+
+void ContentView::noteScrollerStyle()
+{
+    const QStyle* style = QApplication::style();
+    const bool overlay = style->styleHint(QStyle::SH_ScrollBar_Transient);
+    ImageLibrary::legacyScrollerWidth = overlay ? 0 : style->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void ContentView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) {
+        // The widths of the layout depend on the scroll bars' style.
+        noteScrollerStyle();
+        scheduleRefresh();
+    }
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)

@@ -94,8 +94,13 @@ public:
     // Applies the library's state now rather than on the next turn.
     void refresh();
 
+    // The width of an always-shown scroll bar of the application's style, 0
+    // when its scroll bars overlay the content; stored for every library.
+    static void noteScrollerStyle();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class WorkArea;
