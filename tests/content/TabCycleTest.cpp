@@ -137,5 +137,32 @@ TEST_F(TabWindowTest, SectionMovesAndHiddenStops)
     EXPECT_EQ(QApplication::focusWidget(), items);
 }
 
+TEST(ContentTabTest, TabInsideTheContentGoesThroughTheStops)
+{
+    ImageLibrary library;
+    test::fill(library, 2);
+    CommandRouter router;
+    QWidget window;
+    auto* content = new ContentView(library, router, &window);
+    auto* grid = new QListWidget;
+    content->setGridView(grid);
+    auto* plain = new QLineEdit(content->workArea()); // a field that is no stop
+    plain->setGeometry(0, 0, 50, 20);
+    auto* field = new NamedTextField(content->workArea());
+    field->setGeometry(0, 100, 50, 20);
+    content->resize(900, 600);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(grid->property("vtTabStop").toString(), "item");
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid); // from no stop: the first
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+}
+
 } // namespace
 } // namespace vt

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -291,6 +292,17 @@ void ContentView::build(CommandRouter& router)
         window()->raise();
     };
 
+    // Ctrl+Tab moves between the info pane's sections (Alt+Tab is the window manager's).
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab) }) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const bool backward = keys[0].keyboardModifiers().testFlag(Qt::ShiftModifier);
+        connect(shortcut, &QShortcut::activated, this,
+            [backward] { TabCycle::moveSection(QApplication::focusWidget(), backward); });
+    }
+
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(0);
@@ -314,18 +326,31 @@ void ContentView::adopt(QPointer<QWidget>& slot, QWidget* widget, QWidget* paren
     refresh();
 }
 
+void ContentView::markItemStop(QWidget* view)
+{
+    if (!view || view->property("vtTabStop").isValid())
+        return;
+    for (QWidget* inner : view->findChildren<QWidget*>())
+        if (inner->property("vtTabStop").toString() == QLatin1String("item"))
+            return;
+    view->setProperty("vtTabStop", QStringLiteral("item"));
+}
+
 void ContentView::setGridView(QWidget* view)
 {
+    markItemStop(view);
     adopt(m_grid, view, m_work);
 }
 
 void ContentView::setListView(QWidget* view)
 {
+    markItemStop(view);
     adopt(m_list, view, m_work);
 }
 
 void ContentView::setMediaView(QWidget* view)
 {
+    markItemStop(view);
     adopt(m_media, view, m_mediaHolder);
     if (view)
         m_mediaHolder->layout()->addWidget(view);
@@ -508,6 +533,12 @@ void ContentView::refresh()
         WindowFit::noteRowNeeds(library.documentID, row);
     }
     m_work->place();
+}
+
+bool ContentView::focusNextPrevChild(bool next)
+{
+    TabCycle::move(QApplication::focusWidget(), !next);
+    return true;
 }
 
 void ContentView::noteScrollerStyle()

@@ -101,6 +101,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab and Shift+Tab anywhere inside the content go through the window's tab stops.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class WorkArea;
@@ -108,6 +110,7 @@ private:
     void scheduleRefresh();
     void adopt(QPointer<QWidget>& slot, QWidget* widget, QWidget* parent);
     void restoreMediaFocus();
+    void markItemStop(QWidget* view);
 
     QPointer<ImageLibrary> m_library;
     DragAnchorStore m_dragAnchors;
