@@ -171,6 +171,15 @@ QByteArray tokenData(const QUuid& sourceDocID, const QList<CrossWindowItem>& ite
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
+void write(QMimeData* data, const DragAnchorStore& store)
+{
+    if (!data || !store.documentID)
+        return;
+    const QByteArray bytes = tokenData(*store.documentID, store.crossWindowItems);
+    if (!bytes.isEmpty())
+        data->setData(mimeType(), bytes);
+}
+
 std::optional<Token> read(const QByteArray& data)
 {
     if (data.isEmpty())

@@ -24,11 +24,9 @@ class ImageLibrary;
 // when it carries this run's secret, and the drop takes the items by id from the
 // open source catalog: never a path, an edit or an access root from the payload.
 //
-// Use by a drag source (the grid, the list):
-//   mime->setData(CrossWindowTiles::mimeType(),
-//                 CrossWindowTiles::tokenData(*store.documentID, store.crossWindowItems));
-// (nothing when the store has no documentID or no items), with store.isDraggingSelf
-// true for the length of the drag.
+// Use by a drag source (the grid, the list): fill store.crossWindowItems (empty
+// when an item may not be dragged out), then CrossWindowTiles::write(mime, store)
+// besides the file URLs, with store.isDraggingSelf true for the length of the drag.
 // Use by a drop target:
 //   if (!store.isDraggingSelf)
 //       if (auto token = CrossWindowTiles::read(event->mimeData()))
@@ -50,6 +48,9 @@ QString mimeType();
 // A random secret made once per run of the application.
 const QByteArray& runSecret();
 
+// Puts the payload of the store's drag on the drag data: nothing when the store
+// has no documentID or no items.
+void write(QMimeData* data, const DragAnchorStore& store);
 // The payload bytes; empty when there is nothing to carry.
 QByteArray tokenData(const QUuid& sourceDocID, const QList<CrossWindowItem>& items);
 // The token when the bytes are a payload of this run; item entries without a

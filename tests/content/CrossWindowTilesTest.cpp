@@ -34,6 +34,28 @@ TEST(CrossWindowPayloadTest, APayloadOfThisRunReadsBack)
     EXPECT_TRUE(CrossWindowTiles::tokenData(doc, {}).isEmpty());
 }
 
+TEST(CrossWindowPayloadTest, AStoreWritesItsDragOnlyWithACatalogAndItems)
+{
+    DragAnchorStore store;
+    EXPECT_FALSE(store.isDraggingSelf);
+    EXPECT_FALSE(store.insertIndex()); // no function: the end
+    store.crossWindowItems = { { QUuid::createUuid(), "/p/a.jpg" } };
+    QMimeData none;
+    CrossWindowTiles::write(&none, store);
+    EXPECT_FALSE(none.hasFormat(CrossWindowTiles::mimeType()));
+    store.documentID = QUuid::createUuid();
+    QMimeData some;
+    CrossWindowTiles::write(&some, store);
+    EXPECT_EQ(CrossWindowTiles::read(&some)->items, store.crossWindowItems);
+    // A drag the grid refuses to carry out empties the items: no payload.
+    store.crossWindowItems.clear();
+    QMimeData refused;
+    CrossWindowTiles::write(&refused, store);
+    EXPECT_FALSE(refused.hasFormat(CrossWindowTiles::mimeType()));
+    store.crossWindowInsertIndex = [] { return std::optional<int>(4); };
+    EXPECT_EQ(store.insertIndex(), 4);
+}
+
 QByteArray payload(const QJsonObject& root)
 {
     return QJsonDocument(root).toJson(QJsonDocument::Compact);

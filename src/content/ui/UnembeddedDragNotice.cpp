@@ -16,6 +16,12 @@ UserDefaults*& settings()
     return installed;
 }
 
+std::function<void(QMessageBox&)>& runAlert()
+{
+    static std::function<void(QMessageBox&)> installed = [](QMessageBox& alert) { alert.exec(); };
+    return installed;
+}
+
 QString message()
 {
     return QStringLiteral("Annotations not yet embedded");
@@ -57,7 +63,7 @@ void show(bool photos, bool videos)
         box->setParent(window, box->windowFlags());
         box->setWindowModality(Qt::WindowModal);
     }
-    box->exec();
+    runAlert()(*box);
     if (box->checkBox()->isChecked())
         settings()->set(QString::fromLatin1(suppressedKey), PlistValue(true));
 }

@@ -26,6 +26,8 @@ void show(bool photos, bool videos);
 std::unique_ptr<QMessageBox> makeAlert(bool photos, bool videos);
 // The settings read and written; the shared ones unless a test replaces them.
 UserDefaults*& settings();
+// Runs the alert until it closes; exec() unless a test replaces it.
+std::function<void(QMessageBox& alert)>& runAlert();
 
 } // namespace UnembeddedDragNotice
 
