@@ -247,6 +247,7 @@ Notice& notice()
 
 bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy)
 {
+    installUndo();
     ImageLibrary* source = lookup()(token.sourceDocID);
     if (!source || source == &target)
         return false;
@@ -349,12 +350,15 @@ void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invok
     clearSlots(*target);
 }
 
-void installUndo()
-{
-    UndoRunner::FileWork& work = UndoRunner::fileWork();
-    auto previous = work.undo;
-    work.undo = [previous](ImageLibrary& library, const UndoableAction& action,
-                    const std::optional<UndoableAction>& inverse) {
+namespace {
+
+// The undo of the two actions in front of whatever undo the file operations
+// installed before it.
+struct UndoInFront {
+    std::function<void(ImageLibrary&, const UndoableAction&, const std::optional<UndoableAction>&)> previous;
+    void operator()(ImageLibrary& library, const UndoableAction& action,
+        const std::optional<UndoableAction>& inverse) const
+    {
         if (const auto* move = action.as<UndoableAction::CrossWindowMove>())
             return undoMove(*move, library);
         if (const auto* copy = action.as<UndoableAction::CrossWindowCopy>())
@@ -363,7 +367,18 @@ void installUndo()
             previous(library, action, inverse);
         else if (ImageLibrary::hooks().beep)
             ImageLibrary::hooks().beep();
-    };
+    }
+};
+
+} // namespace
+
+void installUndo()
+{
+    UndoRunner::FileWork& work = UndoRunner::fileWork();
+    // Once in front is enough; an undo installed since is put behind it.
+    if (work.undo && work.undo.target_type() == typeid(UndoInFront))
+        return;
+    work.undo = UndoInFront { work.undo };
 }
 
 } // namespace vt::CrossWindowTiles

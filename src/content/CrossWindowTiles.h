@@ -79,8 +79,8 @@ bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at
 void undoCopy(const UndoableAction::CrossWindowCopy& action, ImageLibrary& invoking);
 void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invoking);
 // Routes the undo of the two actions here; other actions go on to the file
-// operations' undo installed before. Call once at start-up, after the file
-// operations have installed theirs.
+// operations' undo installed before. Every drop makes sure of it again, so an
+// undo the file operations install later is put behind this one.
 void installUndo();
 
 } // namespace CrossWindowTiles

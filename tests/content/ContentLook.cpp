@@ -58,6 +58,13 @@ int main(int argc, char** argv)
     else if (mode == QLatin1String("media"))
         library.viewMode.set(ViewMode::media);
 
+    if (mode == QLatin1String("busy")) {
+        library.selectedIDs.set({ items[12].id() });
+        library.isScanning.set(true);
+        library.addStage.set(AddStage::finding);
+        library.addFound.set(4321);
+    }
+
     QMainWindow window;
     auto* content = new ContentView(library);
     content->setGridView(standIn(QStringLiteral("Grid view"), QColor(220, 232, 245)));

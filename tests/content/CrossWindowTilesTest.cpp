@@ -289,6 +289,23 @@ TEST_F(TwoWindowsTest, UndoAfterTheOtherCatalogClosedOnlyClearsTheSlot)
     EXPECT_EQ(names(*b), QStringList { "one.jpg" });
 }
 
+TEST_F(TwoWindowsTest, TheFileOperationsUndoStaysBehindTheCrossWindowUndo)
+{
+    // The file operations install their undo after start-up.
+    QStringList fileUndos;
+    UndoRunner::fileWork().undo = [&](ImageLibrary&, const UndoableAction&,
+                                      const std::optional<UndoableAction>&) { fileUndos << "file"; };
+    addTo(*a, { photo("one.jpg") });
+    addTo(*b, {});
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true));
+    ASSERT_TRUE(undoRecorded(*b));
+    UndoRunner::performUndo(*b);
+    EXPECT_TRUE(b->assets->isEmpty());
+    b->setUndo(UndoableAction { UndoableAction::DragOutMove {} });
+    UndoRunner::performUndo(*b);
+    EXPECT_EQ(fileUndos, QStringList { "file" });
+}
+
 TEST_F(TwoWindowsTest, CarriedEditsTellTheNoticeWhatTravelled)
 {
     QList<QPair<bool, bool>> notices;

@@ -6,6 +6,7 @@
 #include "content/ui/MediaFilenameBar.h"
 #include "content/ui/StatusBarView.h"
 #include "content/ui/TabCycle.h"
+#include "content/ui/UnembeddedDragNotice.h"
 #include "library/ImageLibrary.h"
 
 #include <QApplication>
@@ -234,6 +235,8 @@ void ContentView::build(CommandRouter& router)
 {
     setObjectName(QStringLiteral("contentView"));
     noteScrollerStyle();
+    if (!CrossWindowTiles::notice())
+        installContentServices();
     setMinimumHeight(int(ContentLayout::kMinimumHeight));
     m_dragAnchors.documentID = m_library->documentID;
     auto* column = new QVBoxLayout(this);

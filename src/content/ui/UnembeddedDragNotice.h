@@ -32,8 +32,8 @@ std::function<void(QMessageBox& alert)>& runAlert();
 } // namespace UnembeddedDragNotice
 
 // Installs what the window content provides to the rest of the application:
-// the notice of cross-window drops and the undo of cross-window moves and copies.
-// Call once at start-up, after the file operations have installed their undo.
+// the notice of cross-window drops and the undo of cross-window moves and
+// copies. The first content view does it when nothing has.
 void installContentServices();
 
 } // namespace vt
