@@ -108,9 +108,12 @@ struct TwoWindowsTest : ::testing::Test {
     std::unique_ptr<ImageLibrary> b = std::make_unique<ImageLibrary>();
     CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
     UndoRunner::FileWork savedWork = UndoRunner::fileWork();
+    CrossWindowTiles::Notice savedNotice = CrossWindowTiles::notice();
+    int noticeCount = 0;
 
     TwoWindowsTest()
     {
+        CrossWindowTiles::notice() = [this](bool, bool) { ++noticeCount; };
         CrossWindowTiles::lookup() = [this](const QUuid& id) -> ImageLibrary* {
             if (a && a->documentID == id)
                 return a.get();
@@ -124,6 +127,7 @@ struct TwoWindowsTest : ::testing::Test {
     {
         CrossWindowTiles::lookup() = savedLookup;
         UndoRunner::fileWork() = savedWork;
+        CrossWindowTiles::notice() = savedNotice;
     }
     QString photo(const QString& name)
     {
@@ -317,7 +321,6 @@ TEST_F(TwoWindowsTest, CarriedEditsTellTheNoticeWhatTravelled)
     a->setRating(3, { idOf(*a, "two.jpg") });
     ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg" }), *b, std::nullopt, true));
     EXPECT_EQ(notices, (QList<QPair<bool, bool>> { { true, false } }));
-    CrossWindowTiles::notice() = {};
     ASSERT_TRUE(settled(*b));
 }
 

@@ -29,9 +29,11 @@ struct TwoWindowDropTest : ::testing::Test {
     ContentView viewB { b, router };
     CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
     UndoRunner::FileWork savedWork = UndoRunner::fileWork();
+    CrossWindowTiles::Notice savedNotice = CrossWindowTiles::notice();
 
     TwoWindowDropTest()
     {
+        CrossWindowTiles::notice() = [](bool, bool) {};
         CrossWindowTiles::lookup() = [this](const QUuid& id) -> ImageLibrary* {
             return id == a.documentID ? &a : id == b.documentID ? &b : nullptr;
         };
@@ -59,6 +61,7 @@ struct TwoWindowDropTest : ::testing::Test {
     {
         CrossWindowTiles::lookup() = savedLookup;
         UndoRunner::fileWork() = savedWork;
+        CrossWindowTiles::notice() = savedNotice;
     }
     // What a drag of A's first two tiles carries.
     std::unique_ptr<QMimeData> dragOfTwo()
