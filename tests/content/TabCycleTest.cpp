@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,17 @@ TEST(ContentTabTest, TabInsideTheContentGoesThroughTheStops)
     EXPECT_EQ(QApplication::focusWidget(), field);
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // A multi-line editor (the caption) is a field stop and takes no tab either.
+    auto* caption = new QPlainTextEdit(content->workArea());
+    caption->setProperty("vtTabStop", "field");
+    caption->setGeometry(0, 200, 50, 40);
+    caption->show();
+    caption->setFocus();
+    QTest::keyClick(caption->viewport(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(caption->toPlainText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 } // namespace

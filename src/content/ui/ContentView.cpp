@@ -4,6 +4,7 @@
 #include "content/CrossWindowTiles.h"
 #include "content/WindowFit.h"
 #include "content/ui/MediaFilenameBar.h"
+#include "content/ui/NamedTextField.h"
 #include "content/ui/StatusBarView.h"
 #include "content/ui/TabCycle.h"
 #include "content/ui/UnembeddedDragNotice.h"
@@ -12,13 +13,16 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -306,6 +310,8 @@ void ContentView::build(CommandRouter& router)
             [backward] { TabCycle::moveSection(QApplication::focusWidget(), backward); });
     }
 
+    qApp->installEventFilter(this);
+
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(0);
@@ -536,6 +542,35 @@ void ContentView::refresh()
         WindowFit::noteRowNeeds(library.documentID, row);
     }
     m_work->place();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* editor = nullptr;
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
+            editor = w;
+            break;
+        }
+    if (!editor || !isAncestorOf(editor))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const TabKey tab = TabKey::of(key->key(), key->modifiers());
+    if (!tab.isMove)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claims the key so that no shortcut takes it first.
+        event->accept();
+        return true;
+    }
+    if (tab.section)
+        TabCycle::moveSection(editor, tab.backward);
+    else
+        TabCycle::move(editor, tab.backward);
+    return true;
 }
 
 bool ContentView::focusNextPrevChild(bool next)

@@ -103,6 +103,8 @@ protected:
     void changeEvent(QEvent* event) override;
     // Tab and Shift+Tab anywhere inside the content go through the window's tab stops.
     bool focusNextPrevChild(bool next) override;
+    // Multi-line editors inside the content take no tab either.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class WorkArea;
