@@ -4,6 +4,7 @@
 
 #include "ContentFixtures.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -195,6 +196,34 @@ TEST_F(ToolbarTest, SlideshowButtonStartsPausesAndResumes)
     toolbar.slideshowButton()->click();
     EXPECT_TRUE(paused);
     EXPECT_EQ(toolbar.slideshowButton()->toolTip(), "Resume slideshow");
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(FindReminderTest, AReminderWithRoomShowsItsWholeText)
+{
+    ImageLibrary library;
+    test::fill(library, 3);
+    library.findMatches = ImageLibrary::IDSet {};
+    library.findText.set("  beach OR sunset\n");
+    CommandRouter router;
+    ContentToolbar toolbar(library, router);
+    toolbar.resize(1300, 50);
+    toolbar.show();
+    toolbar.refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(toolbar.findReminderShown());
+    EXPECT_EQ(toolbar.findReminder()->text(), "Find: beach OR sunset");
+    // Too narrow a row hides it while it keeps its place.
+    toolbar.resize(560, 50);
+    QApplication::processEvents();
+    EXPECT_FALSE(toolbar.findReminderShown());
+    toolbar.findReminder()->click();
+    EXPECT_FALSE(library.findOpen.get());
 }
 
 } // namespace

@@ -323,8 +323,9 @@ void ContentToolbar::refreshFindReminder()
     }
     const int room = m_findReminder->width();
     const bool fits = ToolbarModel::findReminderFits(room, full);
-    const QString shown = m_findReminder->fontMetrics().elidedText(
-        m_findReminderText, Qt::ElideRight, std::max(0, room - padding - slack));
+    const QString shown = room + 0.5 >= full ? m_findReminderText
+                                             : m_findReminder->fontMetrics().elidedText(m_findReminderText,
+                                                 Qt::ElideRight, std::max(0, room - padding - slack));
     m_findReminder->setText(fits ? shown : QString());
     m_findReminder->setEnabled(fits);
     m_findReminder->setProperty("vtFits", fits);
