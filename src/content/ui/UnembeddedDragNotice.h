@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+
+namespace vt {
+
+class UserDefaults;
+
+// The notice that annotations not yet written into the files travelled along
+// with tiles dragged to another catalog window; until the user ticks its
+// do-not-show-again box ("VT.suppressUnembeddedDragNotice").
+namespace UnembeddedDragNotice {
+
+inline constexpr const char* suppressedKey = "VT.suppressUnembeddedDragNotice";
+
+QString message();
+QString informative(bool photos, bool videos);
+// Waits while a modal window is up, then shows the alert (a sheet-like window
+// modal alert on the active window, else application modal).
+void show(bool photos, bool videos);
+std::unique_ptr<QMessageBox> makeAlert(bool photos, bool videos);
+// The settings read and written; the shared ones unless a test replaces them.
+UserDefaults*& settings();
+// Runs the alert until it closes; exec() unless a test replaces it.
+std::function<void(QMessageBox& alert)>& runAlert();
+
+} // namespace UnembeddedDragNotice
+
+// Installs what the window content provides to the rest of the application:
+// the notice of cross-window drops and the undo of cross-window moves and
+// copies. The first content view does it when nothing has.
+void installContentServices();
+
+} // namespace vt
