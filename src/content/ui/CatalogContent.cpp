@@ -1,0 +1,104 @@
+#include "content/ui/CatalogContent.h"
+
+#include "content/CrossWindowTiles.h"
+#include "content/ui/ContentView.h"
+#include "grid/ui/CollectionGridView.h"
+#include "infopane/ui/InfoPane.h"
+#include "infopane/ui/InfoPaneCollapsedStrip.h"
+#include "library/ImageLibrary.h"
+#include "list/ui/ListView.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QPointer>
+
+namespace vt {
+namespace {
+
+QList<CrossWindowItem> crossWindowItems(const QList<QPair<QUuid, QString>>& items)
+{
+    QList<CrossWindowItem> made;
+    made.reserve(items.size());
+    for (const auto& [id, path] : items)
+        made << CrossWindowItem { id, path };
+    return made;
+}
+
+// A payload of tiles of another open catalog; none for anything else.
+std::optional<CrossWindowTiles::Token> tilesOfAnotherCatalog(
+    const QMimeData& data, const ImageLibrary& target)
+{
+    std::optional<CrossWindowTiles::Token> token = CrossWindowTiles::read(&data);
+    if (!token || !CrossWindowTiles::isFromOtherCatalog(*token, target))
+        return std::nullopt;
+    return token;
+}
+
+} // namespace
+
+CatalogContent CatalogContent::make(ImageLibrary& library, QWidget* parent)
+{
+    CatalogContent made;
+    made.view = new ContentView(library, parent);
+    QPointer<ContentView> content(made.view);
+    QPointer<ImageLibrary> target(&library);
+
+    made.grid = new CollectionGridView(library);
+    made.grid->addTilePayload = [content](QMimeData& data, const QList<QPair<QUuid, QString>>& items) {
+        if (!content)
+            return;
+        DragAnchorStore& store = content->dragAnchors();
+        store.crossWindowItems = crossWindowItems(items);
+        CrossWindowTiles::write(&data, store);
+    };
+    // The whole window refuses its own drag, not only the grid.
+    made.grid->dragStarter = [content](QDrag& drag) {
+        if (content)
+            content->dragAnchors().isDraggingSelf = true;
+        const Qt::DropAction result = drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        if (content)
+            content->dragAnchors().isDraggingSelf = false;
+        return result;
+    };
+    made.grid->acceptTileDrop = [target](const QMimeData& data, std::optional<qsizetype> at, bool copy) {
+        if (!target)
+            return false;
+        const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, *target);
+        if (!token)
+            return false;
+        if (!at)
+            return true;
+        return CrossWindowTiles::performDrop(*token, *target, int(*at), copy);
+    };
+    made.grid->onDragActive = [content](bool active) {
+        if (content)
+            content->setGridDropHover(active);
+    };
+    made.grid->onInsertBar = [content](bool active) {
+        if (content)
+            content->setGridInsertBar(active);
+    };
+    made.view->setGridView(made.grid);
+
+    made.list = new ListView(library);
+    made.list->hooks.addTilesToDrag
+        = [](QMimeData& data, const QUuid& source, const QList<QPair<QUuid, QString>>& items) {
+              DragAnchorStore store;
+              store.documentID = source;
+              store.crossWindowItems = crossWindowItems(items);
+              CrossWindowTiles::write(&data, store);
+          };
+    made.list->hooks.acceptTilesDrop
+        = [](const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy) {
+              const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, into);
+              return token && CrossWindowTiles::performDrop(*token, into, int(at), copy);
+          };
+    made.view->setListView(made.list);
+
+    made.pane = new InfoPane(library);
+    made.view->setInfoPane(made.pane);
+    made.view->setCollapsedStrip(new InfoPaneCollapsedStrip(library));
+    return made;
+}
+
+} // namespace vt
