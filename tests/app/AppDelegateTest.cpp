@@ -1,6 +1,6 @@
 #include "app/ui/AppDelegate.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"

@@ -1,4 +1,4 @@
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"

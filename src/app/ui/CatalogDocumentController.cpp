@@ -3,7 +3,7 @@
 #include "app/FullDiskAccessGate.h"
 #include "app/RecentCatalogs.h"
 #include "app/ShellWords.h"
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogInUse.h"

@@ -1,28 +1,34 @@
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 
 #include "app/ShellWords.h"
 #include "app/ui/CatalogDocumentController.h"
 #include "catalog/Catalog.h"
+#include "embed/LabelColor.h"
 #include "library/ImageLibrary.h"
-#include "library/RebuildWords.h"
 #include "library/StarRating.h"
 #include "platform/WindowGeometry.h"
+#include "window/ui/CatalogWindowController.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QShortcut>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -117,6 +123,8 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     , m_catalog(&catalog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(1000, 700);
+    m_textUndo = new QUndoStack(this);
     m_list = new QTreeView(this);
     m_rows = new Rows(m_list);
     m_list->setModel(m_rows);
@@ -127,6 +135,9 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 360);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CatalogWindow::showListMenu);
     setCentralWidget(m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &CatalogWindow::noteListSelection);
@@ -140,8 +151,11 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     // Ctrl+. stops the long work of this catalog, an add among it.
     auto* stop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
     connect(stop, &QShortcut::activated, this, [this] {
-        if (m_catalog)
-            m_catalog->library().stopLongJob(QStringLiteral("Ctrl+. in “") + windowTitle() + QStringLiteral("”"));
+        if (!m_catalog)
+            return;
+        ImageLibrary& library = m_catalog->library();
+        if (library.longJobRunning() || library.addWorkRunning())
+            library.stopLongJob(QStringLiteral("Ctrl+. in “") + windowTitle() + QStringLiteral("”"));
     });
     setAcceptDrops(true);
 
@@ -149,6 +163,7 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     ImageLibrary& library = catalog.library();
     // Values are told before they are stored: read them on the next turn.
     m_subscriptions.push_back(library.objectWillChange.add([this] { scheduleRefresh(); }));
+    m_controller = new CatalogWindowController(catalog, *this);
     refreshTitle();
     refreshItems();
     refreshStatus();
@@ -184,10 +199,12 @@ void CatalogWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // A catalog without a title takes the name of a single dropped folder.
-    m_catalog->library().addDropped(paths, std::nullopt, [](const QStringList& folders, const QStringList& files) {
-        return folders.size() == 1 && files.isEmpty() ? std::optional<QString>(QFileInfo(folders.first()).fileName())
-                                                      : std::nullopt;
-    });
+    m_catalog->library().addDropped(
+        paths, std::nullopt, [](const QStringList& folders, const QStringList& files) {
+            return folders.size() == 1 && files.isEmpty()
+                ? std::optional<QString>(QFileInfo(folders.first()).fileName())
+                : std::nullopt;
+        });
 }
 
 Catalog* CatalogWindow::catalog() const
@@ -374,17 +391,7 @@ void CatalogWindow::noteListSelection()
         library.selectedIDs.set(std::move(ids));
 }
 
-bool CatalogWindow::canRateFromKeys() const
-{
-    return m_catalog && m_catalog->isReadyForEdits() && !m_catalog->library().selectedIDs->isEmpty();
-}
-
 namespace {
-
-const QString kRate = QStringLiteral("setRatingFromMenu:");
-const QString kRebuild = QStringLiteral("rebuildItem:");
-const QString kReadChanges = QStringLiteral("readChangesFromFiles:");
-const QString kChooseFolder = QStringLiteral("chooseFolder:");
 
 std::optional<QString> askForFolder(QWidget* parent)
 {
@@ -407,87 +414,128 @@ std::function<std::optional<QString>(QWidget* parent)>& CatalogWindow::folderPic
 
 void CatalogWindow::chooseFolder()
 {
-    if (!m_catalog)
-        return;
-    const std::optional<QString> folder = folderPicker()(this);
-    if (!folder)
-        return;
-    Catalog* target = m_catalog;
-    // Only a new, untouched catalog is filled in place.
-    if (!target->isUntouchedUntitled() || target->library().hasChosenFolder) {
-        CatalogDocumentController* controller = CatalogDocumentController::shared();
-        target = controller ? controller->openUntitledDocumentAndDisplay(true) : nullptr;
-        if (!target)
-            return;
-    }
-    const QString title = QFileInfo(*folder).fileName();
-    target->library().load({ *folder }, {}, title.isEmpty() ? *folder : title);
+    m_controller->chooseFolder();
 }
 
-bool CatalogWindow::Commands::answers(const QString& action) const
+CommandResponder* CatalogWindow::windowCommands()
 {
-    return action == kRate || action == kRebuild || action == kReadChanges || action == kChooseFolder;
+    return m_controller;
 }
 
-bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
+bool CatalogWindow::stepView(int by)
 {
-    if (item.action == kChooseFolder) {
-        item.checked = false;
-        return item.enabled = m_window.m_catalog != nullptr;
-    }
-    if (item.action == kRebuild) {
-        item.checked = false;
-        return item.enabled = m_window.m_catalog && !m_window.m_catalog->library().selectedIDs->isEmpty();
-    }
-    if (item.action == kReadChanges) {
-        item.checked = false;
-        return item.enabled
-            = m_window.m_catalog && !m_window.m_catalog->library().changedByAppSelection().isEmpty();
-    }
-    if (!m_window.canRateFromKeys()) {
-        item.checked = false;
-        return item.enabled = false;
-    }
-    // Ticked when every selected item has exactly this rating.
-    const ImageLibrary& library = m_window.m_catalog->library();
-    QSet<int> ratings;
-    for (const ImageAsset& asset : library.assets.get())
-        if (library.selectedIDs->contains(asset.id()))
-            ratings.insert(StarRating::stars(library.effectiveRating(asset)));
-    item.checked = ratings.size() == 1 && *ratings.cbegin() == item.tag;
-    return item.enabled = true;
+    return m_controller->stepView(by);
 }
 
-void CatalogWindow::Commands::perform(const MenuItemState& item)
+bool CatalogWindow::canMoveSelection(bool toTop) const
 {
-    MenuItemState state = item;
-    if (!validateMenuItem(state))
+    return m_controller->canMoveSelection(toTop);
+}
+
+bool CatalogWindow::canRateFromKeys() const
+{
+    return m_controller->canRateFromKeys();
+}
+
+void CatalogWindow::setContentView(QWidget* view)
+{
+    if (!view || view == m_content)
         return;
-    if (item.action == kChooseFolder) {
-        m_window.chooseFolder();
+    QWidget* old = takeCentralWidget();
+    if (old == m_list) {
+        old->hide();
+        old->setParent(this);
+    } else {
+        delete old;
+    }
+    m_content = view;
+    setCentralWidget(view);
+    // The content view has a status bar of its own.
+    statusBar()->hide();
+}
+
+QWidget* CatalogWindow::contentView() const
+{
+    return m_content;
+}
+
+void CatalogWindow::placeAt(const QRect& frame)
+{
+    QRect target = frame;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    // Never exactly on top of another catalog window: step down and right.
+    for (int step = 0; step < 40; ++step) {
+        bool taken = false;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != this && other->isVisible() && qobject_cast<CatalogWindow*>(other)
+                && other->frameGeometry().topLeft() == target.topLeft()) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            break;
+        target.translate(24, 24);
+        if (area.isValid() && (target.right() > area.right() || target.bottom() > area.bottom()))
+            target.moveTopLeft(area.topLeft() + QPoint(step % 8 * 8, step % 8 * 8 + 8));
+    }
+    if (area.isValid()) {
+        target.setWidth(std::min(target.width(), area.width()));
+        target.setHeight(std::min(target.height(), area.height()));
+        target.moveLeft(std::clamp(target.left(), area.left(), area.right() - target.width() + 1));
+        target.moveTop(std::clamp(target.top(), area.top(), area.bottom() - target.height() + 1));
+    }
+    // The frame's size is the outer size: the decoration (known once shown) comes off.
+    const QSize decoration = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    resize(target.size() - decoration);
+    move(target.topLeft());
+}
+
+bool CatalogWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        m_controller->windowDidBecomeKey();
+    else if (event->type() == QEvent::WindowDeactivate)
+        m_controller->windowDidResignKey();
+    return QMainWindow::event(event);
+}
+
+void CatalogWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape
+        && !(event->modifiers()
+            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && m_controller->closeFindOnEsc()) {
+        event->accept();
         return;
     }
-    ImageLibrary& library = m_window.m_catalog->library();
-    if (item.action == kReadChanges) {
-        library.readChanges(library.changedByAppSelection());
-        return;
+    QMainWindow::keyPressEvent(event);
+}
+
+bool CatalogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The stand-in list takes the label keys as the item views do.
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_catalog) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) {
+            ImageLibrary& library = m_catalog->library();
+            if (library.selectedIDs->isEmpty())
+                return false;
+            const int digit = key->key() - Qt::Key_0;
+            library.setLabel(
+                digit == 0 ? std::nullopt : LabelColors::fromRawValue(digit), library.selectedIDs.get());
+            return true;
+        }
     }
-    if (item.action == kRebuild) {
-        QList<QUuid> ids;
-        for (const ImageAsset& asset : library.assets.get())
-            if (library.selectedIDs->contains(asset.id()))
-                ids << asset.id();
-        // The done callback never runs once the library is gone.
-        library.rebuildItems(ids, [&library](ImageLibrary::RebuildResult result) {
-            QStringList messages;
-            for (const ImageLibrary::RebuildFailure& failure : result.failures)
-                messages << failure.message;
-            library.flashStatus(
-                RebuildWords::summary(result.rebuilt, library.lastRebuildLeftOver, messages), std::nullopt);
-        });
-        return;
-    }
-    library.setRating(item.tag, library.selectedIDs.get());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CatalogWindow::showListMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.addMenu(m_controller->makeGPSDataMenu(&menu));
+    menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 
 void CatalogWindow::refreshStatus()
