@@ -383,9 +383,9 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     document->makeWindowControllers();
     const QRectF frame = WindowGeometry::openingFrame(saved, uuid, savedDisplay);
     if (frame.isValid())
-        window->setGeometry(frame.toAlignedRect());
+        window->placeAt(frame.toAlignedRect());
     document->noteWindowPlace(
-        { QRectF(window->geometry()), WindowGeometry::display(window->screen()) }, false);
+        { QRectF(window->frameGeometry()), WindowGeometry::display(window->screen()) }, false);
     if (display) {
         window->show();
         window->raise();

@@ -295,7 +295,7 @@ void CatalogWindow::notePlace()
 {
     if (!m_catalog || !isVisible())
         return;
-    m_catalog->noteWindowPlace({ QRectF(geometry()), WindowGeometry::display(screen()) }, true);
+    m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, true);
 }
 
 void CatalogWindow::refreshTitle()
@@ -465,19 +465,16 @@ void CatalogWindow::placeAt(const QRect& frame)
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
     // Never exactly on top of another catalog window: step down and right.
     for (int step = 0; step < 40; ++step) {
-        bool taken = false;
-        for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other != this && other->isVisible() && qobject_cast<CatalogWindow*>(other)
-                && other->frameGeometry().topLeft() == target.topLeft()) {
-                taken = true;
-                break;
-            }
-        }
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        const bool taken = std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* other) {
+            return other != this && other->isVisible() && qobject_cast<CatalogWindow*>(other)
+                && other->frameGeometry().topLeft() == target.topLeft();
+        });
         if (!taken)
             break;
         target.translate(24, 24);
         if (area.isValid() && (target.right() > area.right() || target.bottom() > area.bottom()))
-            target.moveTopLeft(area.topLeft() + QPoint(step % 8 * 8, step % 8 * 8 + 8));
+            target.moveTopLeft(area.topLeft() + QPoint((step + 1) % 8 * 8, (step + 1) % 8 * 8));
     }
     if (area.isValid()) {
         target.setWidth(std::min(target.width(), area.width()));
@@ -485,14 +482,35 @@ void CatalogWindow::placeAt(const QRect& frame)
         target.moveLeft(std::clamp(target.left(), area.left(), area.right() - target.width() + 1));
         target.moveTop(std::clamp(target.top(), area.top(), area.bottom() - target.height() + 1));
     }
-    // The frame's size is the outer size: the decoration (known once shown) comes off.
-    const QSize decoration = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
-    resize(target.size() - decoration);
-    move(target.topLeft());
+    m_wantedFrame = target;
+    applyWantedFrame();
+}
+
+void CatalogWindow::applyWantedFrame()
+{
+    if (!m_wantedFrame)
+        return;
+    // The frame is the outer one: the title bar and borders (known once the
+    // window manager framed the window) come off the inside.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QPoint offset = isVisible() ? inner.topLeft() - outer.topLeft() : QPoint();
+    const QSize decoration = isVisible() ? outer.size() - inner.size() : QSize();
+    setGeometry(QRect(m_wantedFrame->topLeft() + offset, m_wantedFrame->size() - decoration));
 }
 
 bool CatalogWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show && m_wantedFrame) {
+        // Once framed, the title bar goes inside the wanted frame.
+        QPointer<CatalogWindow> self(this);
+        QTimer::singleShot(100, this, [self] {
+            if (self) {
+                self->applyWantedFrame();
+                self->m_wantedFrame.reset();
+            }
+        });
+    }
     if (event->type() == QEvent::WindowActivate)
         m_controller->windowDidBecomeKey();
     else if (event->type() == QEvent::WindowDeactivate)

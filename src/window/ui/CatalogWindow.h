@@ -106,11 +106,13 @@ private:
     void refreshStatus();
     void notePlace();
     void showListMenu(const QPoint& at);
+    void applyWantedFrame();
 
     QPointer<Catalog> m_catalog;
     QTreeView* m_list = nullptr;
     Rows* m_rows = nullptr;
     QPointer<QWidget> m_content;
+    std::optional<QRect> m_wantedFrame;
     QLabel* m_status = nullptr;
     QLabel* m_count = nullptr;
     QUndoStack* m_textUndo = nullptr;
