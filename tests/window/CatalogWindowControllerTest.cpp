@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "window/FileManagerReveal.h"
 #include "window/VolumeEvents.h"
+#include "window/WindowFit.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/FileListWindow.h"
 #include "window/ui/WindowAlerts.h"
@@ -441,6 +442,20 @@ TEST_F(CatalogWindowControllerTest, TheContentViewTakesTheCentralArea)
     // The commands still act on the library, whichever view shows it.
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(library().selectedIDs->size(), 3);
+}
+
+TEST_F(CatalogWindowControllerTest, TheWindowWidensWhenItsContentNeedsMore)
+{
+    controller().delays.fitCheck = 10;
+    window->resize(1000, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return window->width() == 1000; }));
+    // Another catalog's change is not this window's.
+    WindowFit::noteRowNeeds(QUuid::createUuid(), 1500);
+    WindowFit::noteRowNeeds(library().documentID, 1213.2);
+    WindowFit::noteRoot(library().documentID, 900);
+    EXPECT_TRUE(test::waitUntil([&] { return window->width() == 1214; }));
+    EXPECT_EQ(window->minimumWidth(), 1214);
+    WindowFit::parts().remove(library().documentID);
 }
 
 } // namespace

@@ -143,6 +143,8 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
         &CatalogWindow::noteListSelection);
 
     m_status = new QLabel(this);
+    // A passing message never holds the window wide.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_count = new QLabel(this);
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(m_count);
@@ -289,6 +291,8 @@ void CatalogWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     notePlace();
+    if (m_controller)
+        m_controller->windowResized();
 }
 
 void CatalogWindow::notePlace()

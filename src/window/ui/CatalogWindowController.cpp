@@ -27,6 +27,7 @@
 #include "window/FileManagerReveal.h"
 #include "window/VolumeEvents.h"
 #include "window/WindowCommandsFacts.h"
+#include "window/WindowFit.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/FileListWindow.h"
 #include "window/ui/WindowAlerts.h"
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QThreadPool>
 #include <QTreeView>
@@ -123,6 +125,20 @@ CatalogWindowController::CatalogWindowController(Catalog& catalog, CatalogWindow
     connect(&m_focusDebounce, &QTimer::timeout, this, [this] {
         if (auto work = std::exchange(m_focusWork, {}))
             work();
+    });
+    m_fitDebounce.setSingleShot(true);
+    connect(&m_fitDebounce, &QTimer::timeout, this, &CatalogWindowController::checkFit);
+    m_resizeSettle.setSingleShot(true);
+    connect(&m_resizeSettle, &QTimer::timeout, this, [this] {
+        if (ImageLibrary* lib = library())
+            lib->keepSelectionInView();
+    });
+    NotificationCenter::shared().observe(WindowFit::changed, this, [this](const Notification& n) {
+        const QVariant object = n.userInfo.value(QStringLiteral("object"));
+        // Another catalog's content is not this window's.
+        if (object.canConvert<QUuid>() && library() && object.value<QUuid>() != library()->documentID)
+            return;
+        fitMayHaveChanged();
     });
     checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only) {
         if (ImageLibrary::hooks().checkMissingFiles)
@@ -917,6 +933,42 @@ void CatalogWindowController::machineWoke()
         if (self && self->library() && self->checkFiles)
             self->checkFiles(*self->library(), std::nullopt);
     });
+}
+
+// --- Fit
+
+void CatalogWindowController::fitMayHaveChanged()
+{
+    m_fitDebounce.start(delays.fitCheck);
+}
+
+void CatalogWindowController::checkFit()
+{
+    ImageLibrary* lib = library();
+    if (!lib || !m_window)
+        return;
+    const WindowFit::Parts needs = WindowFit::parts().value(lib->documentID);
+    const QRect frame = m_window->frameGeometry();
+    const int chrome = frame.width() - m_window->width();
+    std::optional<std::pair<double, double>> visible;
+    if (QScreen* screen = m_window->screen()) {
+        const QRect area = screen->availableGeometry();
+        visible = std::make_pair(double(area.left()), double(area.left() + area.width()));
+    }
+    const WindowFit::Fit fit = WindowFit::check(needs, m_window->width(), m_window->minimumWidth(),
+        { double(frame.x()), double(frame.width()) }, visible);
+    m_window->setMinimumWidth(int(fit.minimumWidth));
+    if (!fit.frame)
+        return;
+    m_window->setGeometry(int(fit.frame->x) + (m_window->geometry().x() - frame.x()),
+        m_window->geometry().y(), int(fit.frame->width) - chrome, m_window->height());
+}
+
+void CatalogWindowController::windowResized()
+{
+    if (m_window && m_window->isVisible())
+        m_resizeSettle.start(delays.resizeSettle);
+    fitMayHaveChanged();
 }
 
 // --- Outside changes

@@ -118,6 +118,13 @@ public:
     // The one pending file-check timer of the window (tests read it).
     const QTimer& focusDebounce() const { return m_focusDebounce; }
 
+    // The window keeps fitting its content: a check 0.35 s after the last
+    // change of the widths the content needs or of the window's size.
+    void fitMayHaveChanged();
+    void checkFit();
+    // Keeps the selection in view 0.3 s after the last resize.
+    void windowResized();
+
     // Outside changes collected and not yet answered, and their alert.
     void outsideChangesArrived(const WindowWords::OutsideCounts& counts);
     const WindowWords::OutsideCounts& pendingOutside() const { return m_pendingOutside; }
@@ -127,6 +134,8 @@ public:
         int keyCheck = 300;
         int driveRecheck = 500;
         int wakeCheck = 2000;
+        int fitCheck = 350;
+        int resizeSettle = 300;
     };
     Delays delays;
 
@@ -161,6 +170,8 @@ private:
     QPointer<CatalogWindow> m_window;
     std::vector<Subscription> m_subscriptions;
     QTimer m_focusDebounce;
+    QTimer m_fitDebounce;
+    QTimer m_resizeSettle;
     std::function<void()> m_focusWork;
     QSet<QUuid> m_pendingVolumeIDs;
     WindowWords::OutsideCounts m_pendingOutside;
