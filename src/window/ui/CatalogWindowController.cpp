@@ -6,6 +6,7 @@
 #include "app/ui/CommandRouter.h"
 #include "catalog/Catalog.h"
 #include "edits/GPSTrustChoice.h"
+#include "edits/InputSafety.h"
 #include "edits/UndoRunner.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/DriveStatus.h"
@@ -277,7 +278,8 @@ bool CatalogWindowController::validateMenuItem(MenuItemState& item)
 {
     const bool decided = MenuValidation::decide(item, state(), UserDefaults::shared());
     if (notYetBuilt().contains(item.action)
-        || (item.action == u"embedLabelsToFiles:" && !hooks().embedPendingLabels))
+        || (item.action == u"embedLabelsToFiles:" && !hooks().embedPendingLabels)
+        || (item.action == u"renameSelected:" && (!hooks().renameFile || !hooks().beginRename)))
         item.enabled = false;
     return decided && item.enabled;
 }
@@ -472,6 +474,8 @@ void CatalogWindowController::perform(const MenuItemState& item)
         rebuildSelected();
     else if (a == u"readChangesFromFiles:")
         readChangesFromFiles();
+    else if (a == u"renameSelected:")
+        renameSelected();
 }
 
 QMenu* CatalogWindowController::makeGPSDataMenu(QWidget* parent)
@@ -501,6 +505,117 @@ QMenu* CatalogWindowController::makeGPSDataMenu(QWidget* parent)
     }
     menu->menuAction()->setEnabled(enabled);
     return menu;
+}
+
+// --- Rename
+
+void CatalogWindowController::renameSelected()
+{
+    ImageLibrary* lib = library();
+    if (!lib || lib->selectedIDs->size() != 1 || !hooks().beginRename || !m_window)
+        return;
+    const QUuid id = *lib->selectedIDs->cbegin();
+    QPointer<CatalogWindow> window(m_window);
+    QTimer::singleShot(0, this, [window, id] {
+        if (window && hooks().beginRename)
+            hooks().beginRename(*window, id);
+    });
+}
+
+bool CatalogWindowController::confirmAndPerformRename(const QUuid& id, const QString& typedName)
+{
+    ImageLibrary* lib = library();
+    if (!lib)
+        return false;
+    const auto& items = lib->assets.get();
+    const auto item = std::find_if(
+        items.cbegin(), items.cend(), [&](const ImageAsset& asset) { return asset.id() == id; });
+    if (item == items.cend())
+        return false;
+    const QString oldName = QFileInfo(item->path()).fileName();
+    const QString trimmed = typedName.trimmed();
+    if (trimmed.isEmpty() || trimmed == oldName)
+        return false;
+    // The file-name rules first: no "/", no name of a folder above, no hidden name.
+    const InputSafety::NameCheck check = InputSafety::checkName(trimmed);
+    if (!check.isValid()) {
+        WindowAlerts::Alert alert;
+        alert.message = WindowWords::couldNotRename(oldName);
+        alert.informative = check.text;
+        WindowAlerts::askModal(alert);
+        return false;
+    }
+    QString name = check.text;
+    if (name == oldName)
+        return false;
+    const QString warningKey = QStringLiteral("RenameFileWarningSuppressed");
+    if (!UserDefaults::shared().boolValue(warningKey)) {
+        WindowAlerts::Alert alert;
+        alert.message = QStringLiteral("Rename the file on disk?");
+        alert.informative = QStringLiteral("This renames the original file, not just the catalog entry.");
+        alert.buttons = { QStringLiteral("Rename"), QStringLiteral("Cancel") };
+        alert.escapeIndex = 1;
+        alert.suppression = RefusalNotice::boxTitle;
+        const WindowAlerts::Answer answer = WindowAlerts::askModal(alert);
+        if (answer.index != 0)
+            return false;
+        if (answer.suppress)
+            UserDefaults::shared().set(warningKey, PlistValue(true));
+    }
+    const QString oldExtension = QFileInfo(oldName).suffix();
+    const QString newExtension = QFileInfo(name).suffix();
+    if (oldExtension.toLower() != newExtension.toLower()) {
+        const WindowWords::ExtensionQuestion question
+            = WindowWords::extensionQuestion(oldExtension, newExtension);
+        WindowAlerts::Alert alert;
+        alert.message = question.message;
+        alert.informative = WindowWords::extensionInformative;
+        alert.buttons = { question.keepButton, question.changeButton };
+        alert.escapeIndex = 0;
+        if (WindowAlerts::askModal(alert).index != 1) {
+            // Keep the old extension.
+            const QString base
+                = newExtension.isEmpty() ? name : name.left(name.size() - newExtension.size() - 1);
+            name = oldExtension.isEmpty() ? base : base + u'.' + oldExtension;
+            if (name == oldName)
+                return false;
+        }
+    }
+    return performRename(id, name);
+}
+
+bool CatalogWindowController::performRename(const QUuid& id, const QString& newName)
+{
+    ImageLibrary* lib = library();
+    if (!lib || !hooks().renameFile)
+        return false;
+    QString oldName = newName;
+    for (const ImageAsset& asset : lib->assets.get())
+        if (asset.id() == id)
+            oldName = QFileInfo(asset.path()).fileName();
+    auto answered = std::make_shared<std::optional<bool>>();
+    QPointer<CatalogWindowController> self(this);
+    hooks().renameFile(*lib, id, newName, [self, answered, oldName](RenameOutcome outcome) {
+        if (self)
+            *answered = self->renameOutcome(outcome, oldName);
+    });
+    return answered->value_or(true);
+}
+
+bool CatalogWindowController::renameOutcome(const RenameOutcome& outcome, const QString& oldName)
+{
+    if (outcome.kind == RenameResult::renamed)
+        return true;
+    if (outcome.kind == RenameResult::unchanged)
+        return false;
+    WindowAlerts::Alert alert;
+    alert.message = WindowWords::couldNotRename(oldName);
+    alert.informative
+        = outcome.kind == RenameResult::collision ? WindowWords::nameTaken(outcome.text) : outcome.text;
+    alert.buttons
+        = { outcome.kind == RenameResult::failed ? QStringLiteral("Continue") : QStringLiteral("OK") };
+    WindowAlerts::askModal(alert);
+    return false;
 }
 
 // --- Rotation

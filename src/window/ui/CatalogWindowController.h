@@ -53,7 +53,20 @@ public:
         QList<EmbedFailure> failures;
         int leftOver = 0; // items a user's stop left unwritten
     };
+    enum class RenameResult { renamed, collision, permissionDenied, failed, unchanged };
+    struct RenameOutcome {
+        RenameResult kind = RenameResult::unchanged;
+        QString text; // the name taken for a collision, else the message
+    };
     struct Hooks {
+        // Renames the item's file on disk; `done` once on the main thread,
+        // possibly before the call returns.
+        std::function<void(ImageLibrary& library, const QUuid& id, const QString& newName,
+            std::function<void(RenameOutcome)> done)>
+            renameFile;
+        // Starts editing the name of the item in the window's item view; whether
+        // an editor started.
+        std::function<bool(CatalogWindow& window, const QUuid& id)> beginRename;
         // Writes the pending fields of these items into their files; `done`
         // once on the main thread.
         std::function<void(
@@ -95,6 +108,10 @@ public:
     void finishAdding();
     void showFilesNotYetAdded();
     void showFilesNotAdded();
+    // A name typed into an in-place name editor: checked, confirmed and
+    // renamed on disk; whether the rename was done or started.
+    bool confirmAndPerformRename(const QUuid& id, const QString& typedName);
+    void renameSelected();
     // Results.
     void revealSelected();
     void copySelectedFiles();
@@ -160,6 +177,8 @@ private:
     void presentAccessNotice();
     void showOutsideAlertIfPossible();
 
+    bool performRename(const QUuid& id, const QString& newName);
+    bool renameOutcome(const RenameOutcome& outcome, const QString& oldName);
     void noteCatalogOnlyRotation(const QSet<QUuid>& ids);
     void presentEmbedResult(const EmbedResult& result, int catalogOnlyCount);
     void presentResult(const QString& title, const QString& text, const QStringList& failedURLs,

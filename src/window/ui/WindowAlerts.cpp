@@ -74,16 +74,11 @@ RefusalNotice::Choice choiceOf(const QWidget* view)
     return choice;
 }
 
-void ask(const Alert& alert, Answered answered)
+namespace {
+
+QMessageBox* makeBox(const Alert& alert, bool sheet, QWidget** choice)
 {
-    if (asker()) {
-        asker()(alert, std::move(answered));
-        return;
-    }
-    const bool sheet
-        = alert.window && !alert.modalOnly && alert.window->isVisible() && !hasSheet(alert.window);
     auto* box = new QMessageBox(sheet ? alert.window.data() : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(alert.style == Style::warning ? QMessageBox::Warning : QMessageBox::Information);
     box->setText(alert.message);
     box->setInformativeText(alert.informative);
@@ -102,22 +97,58 @@ void ask(const Alert& alert, Answered answered)
     }
     if (!alert.suppression.isEmpty())
         box->setCheckBox(new QCheckBox(alert.suppression, box));
-    QWidget* choice = nullptr;
+    *choice = nullptr;
     if (alert.refusalChoice) {
-        choice = makeChoiceView(box);
+        *choice = makeChoiceView(box);
         if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-            grid->addWidget(choice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
+            grid->addWidget(*choice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
     }
     box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
+}
+
+Answer answerOf(const QMessageBox* box, const QWidget* choice, int closed)
+{
+    Answer answer;
+    const QAbstractButton* clicked = box->clickedButton();
+    answer.index
+        = clicked && clicked->property("vtIndex").isValid() ? clicked->property("vtIndex").toInt() : closed;
+    answer.suppress = box->checkBox() && box->checkBox()->isChecked();
+    answer.choice = choiceOf(choice);
+    return answer;
+}
+
+} // namespace
+
+Answer askModal(const Alert& alert)
+{
+    Alert modal = alert;
+    modal.modalOnly = true;
+    if (asker()) {
+        Answer answer;
+        asker()(modal, [&answer](const Answer& given) { answer = given; });
+        return answer;
+    }
+    QWidget* choice = nullptr;
+    std::unique_ptr<QMessageBox> box(makeBox(modal, false, &choice));
+    box->exec();
+    return answerOf(box.get(), choice, modal.escapeIndex);
+}
+
+void ask(const Alert& alert, Answered answered)
+{
+    if (asker()) {
+        asker()(alert, std::move(answered));
+        return;
+    }
+    const bool sheet
+        = alert.window && !alert.modalOnly && alert.window->isVisible() && !hasSheet(alert.window);
+    QWidget* choice = nullptr;
+    QMessageBox* box = makeBox(alert, sheet, &choice);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     const int closed = alert.escapeIndex;
     QObject::connect(box, &QMessageBox::finished, box, [box, choice, closed, answered = std::move(answered)] {
-        Answer answer;
-        const QAbstractButton* clicked = box->clickedButton();
-        answer.index = clicked && clicked->property("vtIndex").isValid()
-            ? clicked->property("vtIndex").toInt()
-            : closed;
-        answer.suppress = box->checkBox() && box->checkBox()->isChecked();
-        answer.choice = choiceOf(choice);
+        const Answer answer = answerOf(box, choice, closed);
         if (answered)
             answered(answer);
     });

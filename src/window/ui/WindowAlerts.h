@@ -47,6 +47,10 @@ Asker& asker();
 // Returns at once; the answer comes later on the main thread.
 void ask(const Alert& alert, Answered answered = {});
 
+// Asks application-modally and waits for the answer (questions whose caller
+// needs the answer at once).
+Answer askModal(const Alert& alert);
+
 // The sheet the window shows, if any.
 bool hasSheet(const QWidget* window);
 
