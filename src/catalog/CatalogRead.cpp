@@ -82,7 +82,8 @@ static void refuseNonCatalogFolder(const QString& url)
         return;
     throw DocumentError(QString::fromLatin1(Catalog::openDomain), Catalog::notACatalog,
         QString::fromUtf8("\u201C%1\u201D is not a Vantorelle catalog.").arg(info.fileName()),
-        QString::fromUtf8("To add the files in this folder to a catalog, choose File \u25B8 Choose Folder\u2026"));
+        QString::fromUtf8("To add the files in this folder to a catalog, choose File \u25B8 Choose "
+                          "Folder\u2026"));
 }
 
 void Catalog::readContents(const QString& url, const QString& type)

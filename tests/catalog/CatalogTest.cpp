@@ -526,7 +526,8 @@ TEST_F(CatalogTest, ADamagedCatalogOffersItsBackup)
 
 TEST_F(CatalogTest, AFolderThatIsNoCatalogIsNotCalledDamaged)
 {
-    const QString plain = QFileInfo(makePackage(QStringLiteral("Trips"), sample())).path() + QStringLiteral("/Holiday");
+    const QString plain
+        = QFileInfo(makePackage(QStringLiteral("Trips"), sample())).path() + QStringLiteral("/Holiday");
     ASSERT_TRUE(QDir().mkpath(plain));
     writeBytes(plain + QStringLiteral("/beach.jpg"), "not really a picture");
     Catalog catalog;
