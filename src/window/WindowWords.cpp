@@ -81,6 +81,27 @@ QString notAddedInformative(qint64 count)
                                           "\u25B8 Files That Cannot Be Added.");
 }
 
+Texts relocationPrompt(qint64 count)
+{
+    if (count == 1)
+        return { QStringLiteral("Found 1 moved file."),
+            QStringLiteral(
+                "A file in this catalog appears to have moved or been renamed. Update its location?") };
+    return { QStringLiteral("Found ") + plain(count) + QStringLiteral(" moved files."),
+        plain(count)
+            + QStringLiteral(
+                " files in this catalog appear to have moved or been renamed. Update their locations?") };
+}
+
+Texts readdNotice(qint64 count)
+{
+    if (count == 1)
+        return { QStringLiteral("This file is already in the catalog."),
+            QStringLiteral("Its location has been updated.") };
+    return { QStringLiteral("These ") + plain(count) + QStringLiteral(" files are already in the catalog."),
+        QStringLiteral("Their locations have been updated.") };
+}
+
 QString notLocatedMessage(qint64 selected, qint64 absent)
 {
     if (absent == selected)

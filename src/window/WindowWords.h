@@ -33,6 +33,10 @@ QString notYetAddedMessage(qint64 count);
 QString notAddedInformative(qint64 count);
 inline const QString notAddedSuppression = QStringLiteral("Do not show this message again for this catalog");
 
+// Moved files found; files added again.
+Texts relocationPrompt(qint64 count);
+Texts readdNotice(qint64 count);
+
 // Show in File Manager.
 QString notLocatedMessage(qint64 selected, qint64 absent);
 QString notLocatedInformative(qint64 absent);

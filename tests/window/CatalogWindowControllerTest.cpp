@@ -487,6 +487,54 @@ TEST_F(CatalogWindowControllerTest, TypedNamesPassTheFileNameRulesBeforeAnyRenam
     UserDefaults::shared().remove(QStringLiteral("RenameFileWarningSuppressed"));
 }
 
+TEST_F(CatalogWindowControllerTest, OneRelocationPromptAtATime)
+{
+    QList<WindowAlerts::Answered> waiting;
+    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        alerts << alert;
+        waiting << answered;
+    };
+    QHash<QUuid, QString> applied;
+    CatalogWindowController::hooks().applyRelocations
+        = [&](ImageLibrary&, const QHash<QUuid, QString>& moved) { applied = moved; };
+    QHash<QUuid, QString> moved;
+    for (int i = 0; i < 1500; ++i)
+        moved.insert(QUuid::createUuid(), QStringLiteral("/new/%1.jpg").arg(i));
+    controller().presentRelocationPrompt(moved);
+    controller().presentRelocationPrompt({ { a.id(), QStringLiteral("/new/a.jpg") } });
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, QStringLiteral("Found 1500 moved files."));
+    EXPECT_TRUE(alerts.first().informative.startsWith(QStringLiteral("1500 files in this catalog")));
+    EXPECT_TRUE(alerts.first().modalOnly);
+    WindowAlerts::Answer update;
+    update.index = 0;
+    waiting.first()(update);
+    EXPECT_EQ(applied.size(), 1500);
+    // A turn later the next prompt may come.
+    QCoreApplication::processEvents();
+    controller().presentRelocationPrompt({ { a.id(), QStringLiteral("/new/a.jpg") } });
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Found 1 moved file."));
+}
+
+TEST_F(CatalogWindowControllerTest, AMovedToDriveNoticeSilencedForTheRunStaysAway)
+{
+    RefusalNotice::thisSession().clear();
+    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        alerts << alert;
+        WindowAlerts::Answer answer;
+        answer.index = 0;
+        answer.choice = { true, false };
+        answered(answer);
+    };
+    controller().presentMovedToDriveNotice(QStringLiteral("3 files were copied to another drive."));
+    controller().presentMovedToDriveNotice(QStringLiteral("2 files were copied to another drive."));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().refusalChoice);
+    EXPECT_TRUE(RefusalNotice::isSuppressed(RefusalNotice::Kind::movedToDrive));
+    RefusalNotice::thisSession().clear();
+}
+
 TEST_F(CatalogWindowControllerTest, TheWindowWidensWhenItsContentNeedsMore)
 {
     controller().delays.fitCheck = 10;

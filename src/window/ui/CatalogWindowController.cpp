@@ -142,8 +142,15 @@ CatalogWindowController::CatalogWindowController(Catalog& catalog, CatalogWindow
         fitMayHaveChanged();
     });
     checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only) {
-        if (ImageLibrary::hooks().checkMissingFiles)
-            ImageLibrary::hooks().checkMissingFiles(library, only.value_or(QSet<QUuid>()));
+        if (!ImageLibrary::hooks().checkMissingFiles)
+            return;
+        QSet<QUuid> ids;
+        if (only)
+            ids = *only;
+        else
+            for (const ImageAsset& asset : library.assets.get())
+                ids.insert(asset.id());
+        ImageLibrary::hooks().checkMissingFiles(library, ids);
     };
     VolumeEvents& volumes = VolumeEvents::shared();
     connect(&volumes, &VolumeEvents::mounted, this,
@@ -937,6 +944,77 @@ void CatalogWindowController::presentFilesNotAddedAlert(const QList<QPair<QStrin
                 FileListWindow::showSkipped(lists.files, lists.leftOut, name, weak.data());
             });
     });
+}
+
+void CatalogWindowController::presentRelocationPrompt(const QHash<QUuid, QString>& moved)
+{
+    if (m_suppressMissingCheck || moved.isEmpty() || !library())
+        return;
+    m_suppressMissingCheck = true;
+    const WindowWords::Texts texts = WindowWords::relocationPrompt(moved.size());
+    WindowAlerts::Alert alert;
+    alert.modalOnly = true;
+    alert.message = texts.message;
+    alert.informative = texts.informative;
+    alert.buttons = { QStringLiteral("Update"), QStringLiteral("Keep as Missing") };
+    alert.escapeIndex = 1;
+    QPointer<CatalogWindowController> self(this);
+    WindowAlerts::ask(alert, [self, moved](const WindowAlerts::Answer& answer) {
+        if (!self)
+            return;
+        if (ImageLibrary* lib = self->library()) {
+            if (answer.index == 0 && hooks().applyRelocations)
+                hooks().applyRelocations(*lib, moved);
+            else if (answer.index != 0 && hooks().dismissRelocations)
+                hooks().dismissRelocations(*lib);
+        }
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->m_suppressMissingCheck = false;
+        });
+    });
+}
+
+void CatalogWindowController::presentReaddNotice(int count)
+{
+    if (count <= 0)
+        return;
+    const QString key = QStringLiteral("suppressReaddNotice");
+    if (!UserDefaults::shared().boolValue(key)) {
+        const WindowWords::Texts texts = WindowWords::readdNotice(count);
+        WindowAlerts::Alert alert;
+        alert.modalOnly = true;
+        alert.message = texts.message;
+        alert.informative = texts.informative;
+        alert.suppression = RefusalNotice::boxTitle;
+        WindowAlerts::ask(alert, [key](const WindowAlerts::Answer& answer) {
+            if (answer.suppress)
+                UserDefaults::shared().set(key, PlistValue(true));
+        });
+    }
+}
+
+void CatalogWindowController::presentMovedToDriveNotice(const QString& text)
+{
+    if (text.isEmpty() || RefusalNotice::isSuppressed(RefusalNotice::Kind::movedToDrive))
+        return;
+    WindowAlerts::Alert alert;
+    alert.window = sheetWindow();
+    alert.message = text;
+    alert.refusalChoice = true;
+    WindowAlerts::ask(alert, [](const WindowAlerts::Answer& answer) {
+        RefusalNotice::apply(answer.choice, RefusalNotice::Kind::movedToDrive);
+    });
+}
+
+void CatalogWindowController::presentCopyMoveStopNotice(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    WindowAlerts::Alert alert;
+    alert.window = sheetWindow();
+    alert.message = text;
+    WindowAlerts::ask(alert);
 }
 
 void CatalogWindowController::presentAccessNotice()

@@ -7,6 +7,7 @@
 #include "window/RefusalNotice.h"
 #include "window/WindowWords.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,9 @@ public:
         std::function<void(
             ImageLibrary& library, const QSet<QUuid>& ids, std::function<void(EmbedResult)> done)>
             embedPendingLabels;
+        // Adopts the new places of files found moved, or leaves them missing.
+        std::function<void(ImageLibrary& library, const QHash<QUuid, QString>& moved)> applyRelocations;
+        std::function<void(ImageLibrary& library)> dismissRelocations;
         // Ends typing in the info pane so that an edit in progress counts.
         std::function<void(CatalogWindow& window)> infoPaneCommitTyping;
     };
@@ -102,6 +106,12 @@ public:
 
     // The "GPS Data" submenu of the context menus of the item views.
     QMenu* makeGPSDataMenu(QWidget* parent);
+
+    // Notices the library raises; each is shown once per raise.
+    void presentRelocationPrompt(const QHash<QUuid, QString>& moved);
+    void presentReaddNotice(int count);
+    void presentMovedToDriveNotice(const QString& text);
+    void presentCopyMoveStopNotice(const QString& text);
 
     // Adding.
     void chooseFolder();
