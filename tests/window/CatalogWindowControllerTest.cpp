@@ -535,6 +535,21 @@ TEST_F(CatalogWindowControllerTest, AMovedToDriveNoticeSilencedForTheRunStaysAwa
     RefusalNotice::thisSession().clear();
 }
 
+TEST_F(CatalogWindowControllerTest, ASecondWindowNeverStandsExactlyOnTheFirst)
+{
+    const QRect area = window->screen()->availableGeometry();
+    window->placeAt(area);
+    ASSERT_TRUE(test::waitUntil([&] { return window->frameGeometry().topLeft() == area.topLeft(); }));
+    Catalog second;
+    CatalogWindow other(second);
+    other.placeAt(area);
+    other.show();
+    ASSERT_TRUE(test::waitUntil([&] { return other.isVisible(); }));
+    EXPECT_NE(other.frameGeometry().topLeft(), window->frameGeometry().topLeft());
+    // Once framed, the frame is made to fit inside the area.
+    EXPECT_TRUE(test::waitUntil([&] { return area.contains(other.frameGeometry()); }));
+}
+
 TEST_F(CatalogWindowControllerTest, TheWindowWidensWhenItsContentNeedsMore)
 {
     controller().delays.fitCheck = 10;

@@ -467,25 +467,36 @@ void CatalogWindow::placeAt(const QRect& frame)
 {
     QRect target = frame;
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
-    // Never exactly on top of another catalog window: step down and right.
-    for (int step = 0; step < 40; ++step) {
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        const bool taken = std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* other) {
-            return other != this && other->isVisible() && qobject_cast<CatalogWindow*>(other)
-                && other->frameGeometry().topLeft() == target.topLeft();
-        });
-        if (!taken)
-            break;
-        target.translate(24, 24);
-        if (area.isValid() && (target.right() > area.right() || target.bottom() > area.bottom()))
-            target.moveTopLeft(area.topLeft() + QPoint((step + 1) % 8 * 8, (step + 1) % 8 * 8));
-    }
     if (area.isValid()) {
         target.setWidth(std::min(target.width(), area.width()));
         target.setHeight(std::min(target.height(), area.height()));
         target.moveLeft(std::clamp(target.left(), area.left(), area.right() - target.width() + 1));
         target.moveTop(std::clamp(target.top(), area.top(), area.bottom() - target.height() + 1));
     }
+    // Never exactly on top of another catalog window: step down and right,
+    // narrowing the window where the screen ends.
+    const auto taken = [this](const QPoint& at) {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* widget) {
+            auto* other = qobject_cast<CatalogWindow*>(widget);
+            return other && other != this && other->isVisible()
+                && (other->frameGeometry().topLeft() == at || other->m_placedAt == at);
+        });
+    };
+    constexpr int step = 24;
+    for (int tries = 0; tries < 40 && taken(target.topLeft()); ++tries) {
+        target.translate(step, step);
+        if (!area.isValid())
+            continue;
+        if (target.right() > area.right())
+            target.setRight(area.right());
+        if (target.bottom() > area.bottom())
+            target.setBottom(area.bottom());
+        if (target.width() < 400 || target.height() < 300)
+            target = QRect(area.topLeft() + QPoint(tries % 5 * 8, tries % 5 * 8), frame.size())
+                         .intersected(area);
+    }
+    m_placedAt = target.topLeft();
     m_wantedFrame = target;
     applyWantedFrame();
 }

@@ -113,6 +113,7 @@ private:
     Rows* m_rows = nullptr;
     QPointer<QWidget> m_content;
     std::optional<QRect> m_wantedFrame;
+    std::optional<QPoint> m_placedAt;
     QLabel* m_status = nullptr;
     QLabel* m_count = nullptr;
     QUndoStack* m_textUndo = nullptr;

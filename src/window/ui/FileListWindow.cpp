@@ -61,7 +61,8 @@ FileListWindow::FileListWindow(
         table->setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Folder") });
         table->setColumnWidth(0, 200);
         table->setColumnWidth(1, 150);
-        table->setColumnWidth(2, 260);
+        table->setColumnWidth(2, 240);
+        table->header()->setStretchLastSection(true);
         table->header()->setMinimumSectionSize(60);
         table->setMinimumHeight(80);
         if (pane.heading)
