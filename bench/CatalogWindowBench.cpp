@@ -1,7 +1,7 @@
 // Selection changes in the catalog window's list of a large catalog: prints
 // milliseconds from the library's new selection until the list shows it.
 //   QT_QPA_PLATFORM=offscreen bench_catalog_window [items]     (default 200000)
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 

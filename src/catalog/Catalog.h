@@ -44,7 +44,7 @@ class Catalog : public Document {
 public:
     static constexpr const char* typeName = "com.vantorelle.catalog";
     static constexpr const char* openDomain = "Vantorelle.open";
-    enum OpenCode { damagedWithBackup = 1, readingRefused = 2 };
+    enum OpenCode { damagedWithBackup = 1, readingRefused = 2, notACatalog = 3 };
 
     // An in-place write prepared for a save: the record, the kept content of a
     // newer version, and the files beside it.

@@ -73,8 +73,22 @@ void Catalog::finishOpen(const QString& url, const QString& type)
     adoptOpened(url, type);
 }
 
+// A plain folder (no catalog name, nothing a catalog holds) is not a damaged catalog.
+static void refuseNonCatalogFolder(const QString& url)
+{
+    const QFileInfo info(url);
+    if (!info.isDir() || info.suffix() == QLatin1String("vantorelle")
+        || QFileInfo::exists(url + QStringLiteral("/catalog.plist")))
+        return;
+    throw DocumentError(QString::fromLatin1(Catalog::openDomain), Catalog::notACatalog,
+        QString::fromUtf8("\u201C%1\u201D is not a Vantorelle catalog.").arg(info.fileName()),
+        QString::fromUtf8("To add the files in this folder to a catalog, choose File \u25B8 Choose "
+                          "Folder\u2026"));
+}
+
 void Catalog::readContents(const QString& url, const QString& type)
 {
+    refuseNonCatalogFolder(url);
     m_diskStamp = CatalogStamp::of(url);
     if (readRefused(url + QStringLiteral("/catalog.plist"), R_OK) || readRefused(url, R_OK | X_OK))
         throw refusal(url);
@@ -106,6 +120,7 @@ std::unique_ptr<Catalog> Catalog::openPreread(const Preread& preread, const std:
     const QString typeName = type.value_or(QString::fromLatin1(Catalog::typeName));
     if (preread.refused)
         throw refusal(preread.url);
+    refuseNonCatalogFolder(preread.url);
     if (!preread.wrapper)
         throw CatalogError(CatalogError::damaged);
     auto catalog = std::make_unique<Catalog>();

@@ -2,7 +2,7 @@
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"

@@ -1,6 +1,6 @@
 #include "app/ui/CatalogDocumentController.h"
 #include "app/FullDiskAccessGate.h"
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"

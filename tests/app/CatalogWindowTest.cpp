@@ -1,4 +1,5 @@
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/WindowAlerts.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
@@ -138,13 +139,25 @@ TEST_F(CatalogWindowTest, ReadChangesAndRebuildReachTheLibrary)
     EXPECT_TRUE(library().writingIDs.contains(ids[0]));
     ASSERT_TRUE(test::waitUntil([&] { return library().writingIDs.isEmpty(); }));
 
-    // The files are not there: the rebuild says so in the status bar.
+    // The files are not there: the rebuild's result sheet says so.
+    QList<WindowAlerts::Alert> alerts;
+    const WindowAlerts::Asker saved = WindowAlerts::asker();
+    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        alerts << alert;
+        WindowAlerts::Answer first;
+        first.index = 0;
+        if (answered)
+            answered(first);
+    };
     library().fileNotes.set({});
     commands->perform(rebuild);
-    EXPECT_TRUE(test::waitUntil([&] {
-        return window->statusText()
-            == QStringLiteral("1 file could not be read; it shows as File not found.");
-    }));
+    const bool reported = test::waitUntil([&] {
+        return !alerts.isEmpty() && alerts.last().message == QStringLiteral("Rebuild Item");
+    });
+    WindowAlerts::asker() = saved;
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(alerts.first().message, QStringLiteral("Rebuild 1 item?"));
+    EXPECT_EQ(alerts.last().informative, QStringLiteral("1 file could not be read; it shows as File not found."));
 }
 
 } // namespace

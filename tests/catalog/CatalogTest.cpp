@@ -524,6 +524,22 @@ TEST_F(CatalogTest, ADamagedCatalogOffersItsBackup)
     EXPECT_TRUE(fromBackup.savesAsOnly());
 }
 
+TEST_F(CatalogTest, AFolderThatIsNoCatalogIsNotCalledDamaged)
+{
+    const QString plain
+        = QFileInfo(makePackage(QStringLiteral("Trips"), sample())).path() + QStringLiteral("/Holiday");
+    ASSERT_TRUE(QDir().mkpath(plain));
+    writeBytes(plain + QStringLiteral("/beach.jpg"), "not really a picture");
+    Catalog catalog;
+    try {
+        catalog.open(plain, QString::fromLatin1(Catalog::typeName));
+        FAIL() << "a plain folder opened as a catalog";
+    } catch (const DocumentError& error) {
+        EXPECT_EQ(error.code, Catalog::notACatalog);
+        EXPECT_EQ(error.description, QString::fromUtf8("\u201CHoliday\u201D is not a Vantorelle catalog."));
+    }
+}
+
 TEST_F(CatalogTest, APackageReadAheadOpensWithoutTheBackupOffer)
 {
     const QString package = makePackage(QStringLiteral("Trips"), sample());

@@ -4,7 +4,7 @@
 #include "app/ui/ApplicationCommands.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/CommandRouter.h"
 #include "app/FullDiskAccessGate.h"

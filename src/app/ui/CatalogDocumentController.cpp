@@ -3,7 +3,7 @@
 #include "app/FullDiskAccessGate.h"
 #include "app/RecentCatalogs.h"
 #include "app/ShellWords.h"
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogInUse.h"
@@ -383,9 +383,9 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     document->makeWindowControllers();
     const QRectF frame = WindowGeometry::openingFrame(saved, uuid, savedDisplay);
     if (frame.isValid())
-        window->setGeometry(frame.toAlignedRect());
+        window->placeAt(frame.toAlignedRect());
     document->noteWindowPlace(
-        { QRectF(window->geometry()), WindowGeometry::display(window->screen()) }, false);
+        { QRectF(window->frameGeometry()), WindowGeometry::display(window->screen()) }, false);
     if (display) {
         window->show();
         window->raise();

@@ -1,28 +1,34 @@
-#include "app/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindow.h"
 
 #include "app/ShellWords.h"
 #include "app/ui/CatalogDocumentController.h"
 #include "catalog/Catalog.h"
+#include "embed/LabelColor.h"
 #include "library/ImageLibrary.h"
-#include "library/RebuildWords.h"
 #include "library/StarRating.h"
 #include "platform/WindowGeometry.h"
+#include "window/ui/CatalogWindowController.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QShortcut>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -117,6 +123,8 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     , m_catalog(&catalog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(1000, 700);
+    m_textUndo = new QUndoStack(this);
     m_list = new QTreeView(this);
     m_rows = new Rows(m_list);
     m_list->setModel(m_rows);
@@ -127,11 +135,16 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 360);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CatalogWindow::showListMenu);
     setCentralWidget(m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &CatalogWindow::noteListSelection);
 
     m_status = new QLabel(this);
+    // A passing message never holds the window wide.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_count = new QLabel(this);
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(m_count);
@@ -140,8 +153,11 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     // Ctrl+. stops the long work of this catalog, an add among it.
     auto* stop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
     connect(stop, &QShortcut::activated, this, [this] {
-        if (m_catalog)
-            m_catalog->library().stopLongJob(QStringLiteral("Ctrl+. in “") + windowTitle() + QStringLiteral("”"));
+        if (!m_catalog)
+            return;
+        ImageLibrary& library = m_catalog->library();
+        if (library.longJobRunning() || library.addWorkRunning())
+            library.stopLongJob(QStringLiteral("Ctrl+. in “") + windowTitle() + QStringLiteral("”"));
     });
     setAcceptDrops(true);
 
@@ -149,6 +165,7 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     ImageLibrary& library = catalog.library();
     // Values are told before they are stored: read them on the next turn.
     m_subscriptions.push_back(library.objectWillChange.add([this] { scheduleRefresh(); }));
+    m_controller = new CatalogWindowController(catalog, *this);
     refreshTitle();
     refreshItems();
     refreshStatus();
@@ -184,10 +201,12 @@ void CatalogWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // A catalog without a title takes the name of a single dropped folder.
-    m_catalog->library().addDropped(paths, std::nullopt, [](const QStringList& folders, const QStringList& files) {
-        return folders.size() == 1 && files.isEmpty() ? std::optional<QString>(QFileInfo(folders.first()).fileName())
-                                                      : std::nullopt;
-    });
+    m_catalog->library().addDropped(
+        paths, std::nullopt, [](const QStringList& folders, const QStringList& files) {
+            return folders.size() == 1 && files.isEmpty()
+                ? std::optional<QString>(QFileInfo(folders.first()).fileName())
+                : std::nullopt;
+        });
 }
 
 Catalog* CatalogWindow::catalog() const
@@ -272,13 +291,15 @@ void CatalogWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     notePlace();
+    if (m_controller)
+        m_controller->windowResized();
 }
 
 void CatalogWindow::notePlace()
 {
     if (!m_catalog || !isVisible())
         return;
-    m_catalog->noteWindowPlace({ QRectF(geometry()), WindowGeometry::display(screen()) }, true);
+    m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, true);
 }
 
 void CatalogWindow::refreshTitle()
@@ -374,17 +395,7 @@ void CatalogWindow::noteListSelection()
         library.selectedIDs.set(std::move(ids));
 }
 
-bool CatalogWindow::canRateFromKeys() const
-{
-    return m_catalog && m_catalog->isReadyForEdits() && !m_catalog->library().selectedIDs->isEmpty();
-}
-
 namespace {
-
-const QString kRate = QStringLiteral("setRatingFromMenu:");
-const QString kRebuild = QStringLiteral("rebuildItem:");
-const QString kReadChanges = QStringLiteral("readChangesFromFiles:");
-const QString kChooseFolder = QStringLiteral("chooseFolder:");
 
 std::optional<QString> askForFolder(QWidget* parent)
 {
@@ -407,87 +418,157 @@ std::function<std::optional<QString>(QWidget* parent)>& CatalogWindow::folderPic
 
 void CatalogWindow::chooseFolder()
 {
-    if (!m_catalog)
-        return;
-    const std::optional<QString> folder = folderPicker()(this);
-    if (!folder)
-        return;
-    Catalog* target = m_catalog;
-    // Only a new, untouched catalog is filled in place.
-    if (!target->isUntouchedUntitled() || target->library().hasChosenFolder) {
-        CatalogDocumentController* controller = CatalogDocumentController::shared();
-        target = controller ? controller->openUntitledDocumentAndDisplay(true) : nullptr;
-        if (!target)
-            return;
-    }
-    const QString title = QFileInfo(*folder).fileName();
-    target->library().load({ *folder }, {}, title.isEmpty() ? *folder : title);
+    m_controller->chooseFolder();
 }
 
-bool CatalogWindow::Commands::answers(const QString& action) const
+CommandResponder* CatalogWindow::windowCommands()
 {
-    return action == kRate || action == kRebuild || action == kReadChanges || action == kChooseFolder;
+    return m_controller;
 }
 
-bool CatalogWindow::Commands::validateMenuItem(MenuItemState& item)
+bool CatalogWindow::stepView(int by)
 {
-    if (item.action == kChooseFolder) {
-        item.checked = false;
-        return item.enabled = m_window.m_catalog != nullptr;
-    }
-    if (item.action == kRebuild) {
-        item.checked = false;
-        return item.enabled = m_window.m_catalog && !m_window.m_catalog->library().selectedIDs->isEmpty();
-    }
-    if (item.action == kReadChanges) {
-        item.checked = false;
-        return item.enabled
-            = m_window.m_catalog && !m_window.m_catalog->library().changedByAppSelection().isEmpty();
-    }
-    if (!m_window.canRateFromKeys()) {
-        item.checked = false;
-        return item.enabled = false;
-    }
-    // Ticked when every selected item has exactly this rating.
-    const ImageLibrary& library = m_window.m_catalog->library();
-    QSet<int> ratings;
-    for (const ImageAsset& asset : library.assets.get())
-        if (library.selectedIDs->contains(asset.id()))
-            ratings.insert(StarRating::stars(library.effectiveRating(asset)));
-    item.checked = ratings.size() == 1 && *ratings.cbegin() == item.tag;
-    return item.enabled = true;
+    return m_controller->stepView(by);
 }
 
-void CatalogWindow::Commands::perform(const MenuItemState& item)
+bool CatalogWindow::canMoveSelection(bool toTop) const
 {
-    MenuItemState state = item;
-    if (!validateMenuItem(state))
+    return m_controller->canMoveSelection(toTop);
+}
+
+bool CatalogWindow::canRateFromKeys() const
+{
+    return m_controller->canRateFromKeys();
+}
+
+void CatalogWindow::setContentView(QWidget* view)
+{
+    if (!view || view == m_content)
         return;
-    if (item.action == kChooseFolder) {
-        m_window.chooseFolder();
-        return;
+    QWidget* old = takeCentralWidget();
+    if (old == m_list) {
+        old->hide();
+        old->setParent(this);
+    } else {
+        delete old;
     }
-    ImageLibrary& library = m_window.m_catalog->library();
-    if (item.action == kReadChanges) {
-        library.readChanges(library.changedByAppSelection());
-        return;
+    m_content = view;
+    setCentralWidget(view);
+    // The content view has a status bar of its own.
+    statusBar()->hide();
+}
+
+QWidget* CatalogWindow::contentView() const
+{
+    return m_content;
+}
+
+void CatalogWindow::placeAt(const QRect& frame)
+{
+    QRect target = frame;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    if (area.isValid()) {
+        target.setWidth(std::min(target.width(), area.width()));
+        target.setHeight(std::min(target.height(), area.height()));
+        target.moveLeft(std::clamp(target.left(), area.left(), area.right() - target.width() + 1));
+        target.moveTop(std::clamp(target.top(), area.top(), area.bottom() - target.height() + 1));
     }
-    if (item.action == kRebuild) {
-        QList<QUuid> ids;
-        for (const ImageAsset& asset : library.assets.get())
-            if (library.selectedIDs->contains(asset.id()))
-                ids << asset.id();
-        // The done callback never runs once the library is gone.
-        library.rebuildItems(ids, [&library](ImageLibrary::RebuildResult result) {
-            QStringList messages;
-            for (const ImageLibrary::RebuildFailure& failure : result.failures)
-                messages << failure.message;
-            library.flashStatus(
-                RebuildWords::summary(result.rebuilt, library.lastRebuildLeftOver, messages), std::nullopt);
+    // Never exactly on top of another catalog window: step down and right,
+    // narrowing the window where the screen ends.
+    const auto taken = [this](const QPoint& at) {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* widget) {
+            auto* other = qobject_cast<CatalogWindow*>(widget);
+            return other && other != this && other->isVisible()
+                && (other->frameGeometry().topLeft() == at || other->m_placedAt == at);
         });
+    };
+    constexpr int step = 24;
+    for (int tries = 0; tries < 40 && taken(target.topLeft()); ++tries) {
+        target.translate(step, step);
+        if (!area.isValid())
+            continue;
+        if (target.right() > area.right())
+            target.setRight(area.right());
+        if (target.bottom() > area.bottom())
+            target.setBottom(area.bottom());
+        if (target.width() < 400 || target.height() < 300)
+            target = QRect(area.topLeft() + QPoint(tries % 5 * 8, tries % 5 * 8), frame.size())
+                         .intersected(area);
+    }
+    m_placedAt = target.topLeft();
+    m_wantedFrame = target;
+    applyWantedFrame();
+}
+
+void CatalogWindow::applyWantedFrame()
+{
+    if (!m_wantedFrame)
+        return;
+    // The frame is the outer one: the title bar and borders (known once the
+    // window manager framed the window) come off the inside.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QPoint offset = isVisible() ? inner.topLeft() - outer.topLeft() : QPoint();
+    const QSize decoration = isVisible() ? outer.size() - inner.size() : QSize();
+    setGeometry(QRect(m_wantedFrame->topLeft() + offset, m_wantedFrame->size() - decoration));
+}
+
+bool CatalogWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show && m_wantedFrame) {
+        // Once framed, the title bar goes inside the wanted frame.
+        QPointer<CatalogWindow> self(this);
+        QTimer::singleShot(100, this, [self] {
+            if (self) {
+                self->applyWantedFrame();
+                self->m_wantedFrame.reset();
+            }
+        });
+    }
+    if (event->type() == QEvent::WindowActivate)
+        m_controller->windowDidBecomeKey();
+    else if (event->type() == QEvent::WindowDeactivate)
+        m_controller->windowDidResignKey();
+    return QMainWindow::event(event);
+}
+
+void CatalogWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape
+        && !(event->modifiers()
+            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && m_controller->closeFindOnEsc()) {
+        event->accept();
         return;
     }
-    library.setRating(item.tag, library.selectedIDs.get());
+    QMainWindow::keyPressEvent(event);
+}
+
+bool CatalogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The stand-in list takes the label keys as the item views do.
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_catalog) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) {
+            ImageLibrary& library = m_catalog->library();
+            if (library.selectedIDs->isEmpty())
+                return false;
+            const int digit = key->key() - Qt::Key_0;
+            library.setLabel(
+                digit == 0 ? std::nullopt : LabelColors::fromRawValue(digit), library.selectedIDs.get());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CatalogWindow::showListMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.addMenu(m_controller->makeGPSDataMenu(&menu));
+    menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 
 void CatalogWindow::refreshStatus()

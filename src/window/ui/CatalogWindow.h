@@ -10,18 +10,20 @@
 #include <functional>
 #include <optional>
 
-class QItemSelection;
 class QLabel;
 class QTreeView;
+class QUndoStack;
 
 namespace vt {
 
 class Catalog;
+class CatalogWindowController;
 
-// A catalog's window for now: the title follows the catalog's name and edited
-// mark, a read-only list shows the library's shown items (file name and type),
-// and the status bar shows the library's transient message. The window keeps
-// no library of its own; it reaches it through its catalog.
+// The window of one catalog. It carries the main menu, hosts the content view
+// in its central area (a plain list of the shown items until one is set), and
+// shows the library's transient message in its status bar. Its controller
+// carries out and validates the catalog commands; neither keeps a library of
+// its own, both reach it through the catalog.
 class CatalogWindow : public QMainWindow, public CatalogWindowRole {
     Q_OBJECT
 public:
@@ -29,6 +31,12 @@ public:
     ~CatalogWindow() override;
 
     Catalog* catalog() const;
+    CatalogWindowController& controller() const { return *m_controller; }
+
+    // Puts the content view (toolbar, views, info pane, status bar) in the
+    // central area in place of the stand-in list; the window owns it.
+    void setContentView(QWidget* view);
+    QWidget* contentView() const;
 
     // The title for a display name: " (Read-Only)" for a catalog opened
     // read-only, then " - Edited" while it has unsaved changes.
@@ -44,6 +52,11 @@ public:
     // else a new catalog's.
     void chooseFolder();
 
+    // Places the window at a frame (outer frame, title bar included) inside the
+    // screen's available area, moved down and right when another catalog
+    // window stands exactly there.
+    void placeAt(const QRect& frame);
+
     // What the close button asks: whether the window may close now. The
     // controller answers (running the close questions); without an answer the
     // window closes.
@@ -53,16 +66,19 @@ public:
     // Forgets the catalog before it goes; the window is then only torn down.
     void detach();
 
-    // The text of the status bar and the rows of the list (tests).
+    // The text of the status bar and the rows of the stand-in list (tests).
     QString statusText() const;
     int rowCount() const;
     QString rowText(int row, int column) const;
 
+    // The undo of typing in this window's text fields, apart from the catalog's.
+    QUndoStack* textUndoStack() const { return m_textUndo; }
+
     // CatalogWindowRole
-    CommandResponder* windowCommands() override { return &m_commands; }
+    CommandResponder* windowCommands() override;
     ImageLibrary* catalogLibrary() override;
-    bool stepView(int) override { return false; }
-    bool canMoveSelection(bool) const override { return false; }
+    bool stepView(int by) override;
+    bool canMoveSelection(bool toTop) const override;
     bool canRateFromKeys() const override;
 
     // Selects the rows of these items (tests, and the library's selection).
@@ -72,26 +88,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The commands this window answers: Choose Folder…, ratings, Rebuild Item
-    // and Read Changes from Files for the selected items.
-    class Commands : public CommandResponder {
-    public:
-        explicit Commands(CatalogWindow& window)
-            : m_window(window)
-        {
-        }
-        bool answers(const QString& action) const override;
-        bool validateMenuItem(MenuItemState& item) override;
-        void perform(const MenuItemState& item) override;
-
-    private:
-        CatalogWindow& m_window;
-    };
-
     class Rows;
 
     void noteListSelection();
@@ -102,16 +105,22 @@ private:
     QSet<QUuid> selectedInList() const;
     void refreshStatus();
     void notePlace();
+    void showListMenu(const QPoint& at);
+    void applyWantedFrame();
 
     QPointer<Catalog> m_catalog;
     QTreeView* m_list = nullptr;
     Rows* m_rows = nullptr;
+    QPointer<QWidget> m_content;
+    std::optional<QRect> m_wantedFrame;
+    std::optional<QPoint> m_placedAt;
     QLabel* m_status = nullptr;
     QLabel* m_count = nullptr;
+    QUndoStack* m_textUndo = nullptr;
+    CatalogWindowController* m_controller = nullptr;
     bool m_refreshScheduled = false;
     bool m_closeApproved = false;
     bool m_showingSelection = false;
-    Commands m_commands { *this };
     std::vector<Subscription> m_subscriptions;
 };
 

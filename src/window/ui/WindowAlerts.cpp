@@ -1,0 +1,158 @@
+#include "window/ui/WindowAlerts.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace vt::WindowAlerts {
+
+Asker& asker()
+{
+    static Asker installed;
+    return installed;
+}
+
+bool hasSheet(const QWidget* window)
+{
+    if (!window)
+        return false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != window && widget->isVisible() && widget->windowModality() == Qt::WindowModal
+            && widget->parentWidget() && widget->parentWidget()->window() == window)
+            return true;
+    }
+    return false;
+}
+
+QWidget* makeChoiceView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("refusalChoice"));
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(6);
+    auto* box = new QCheckBox(RefusalNotice::boxTitle, view);
+    box->setObjectName(QStringLiteral("box"));
+    auto* forNow = new QRadioButton(RefusalNotice::forNowTitle, view);
+    forNow->setObjectName(QStringLiteral("forNow"));
+    auto* always = new QRadioButton(RefusalNotice::alwaysTitle, view);
+    always->setObjectName(QStringLiteral("always"));
+    auto* inner = new QVBoxLayout;
+    inner->setSpacing(4);
+    inner->setContentsMargins(20, 0, 0, 0);
+    inner->addWidget(forNow);
+    inner->addWidget(always);
+    outer->addWidget(box);
+    outer->addLayout(inner);
+    auto* group = new QButtonGroup(view);
+    group->addButton(forNow);
+    group->addButton(always);
+    forNow->setChecked(true);
+    forNow->setEnabled(false);
+    always->setEnabled(false);
+    QObject::connect(box, &QCheckBox::toggled, view, [forNow, always](bool on) {
+        forNow->setEnabled(on);
+        always->setEnabled(on);
+    });
+    return view;
+}
+
+RefusalNotice::Choice choiceOf(const QWidget* view)
+{
+    RefusalNotice::Choice choice;
+    if (!view)
+        return choice;
+    if (auto* box = view->findChild<QCheckBox*>(QStringLiteral("box")))
+        choice.box = box->isChecked();
+    if (auto* always = view->findChild<QRadioButton*>(QStringLiteral("always")))
+        choice.always = always->isChecked();
+    return choice;
+}
+
+namespace {
+
+QMessageBox* makeBox(const Alert& alert, bool sheet, QWidget** choice)
+{
+    auto* box = new QMessageBox(sheet ? alert.window.data() : nullptr);
+    box->setIcon(alert.style == Style::warning ? QMessageBox::Warning : QMessageBox::Information);
+    box->setText(alert.message);
+    box->setInformativeText(alert.informative);
+    const QStringList buttons
+        = alert.buttons.isEmpty() ? QStringList { QStringLiteral("OK") } : alert.buttons;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box->addButton(
+            buttons[i], i == alert.escapeIndex ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+        button->setProperty("vtIndex", i);
+        if (i == alert.defaultIndex)
+            box->setDefaultButton(button);
+        else
+            button->setAutoDefault(false);
+        if (i == alert.escapeIndex)
+            box->setEscapeButton(button);
+    }
+    if (!alert.suppression.isEmpty())
+        box->setCheckBox(new QCheckBox(alert.suppression, box));
+    *choice = nullptr;
+    if (alert.refusalChoice) {
+        *choice = makeChoiceView(box);
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+            grid->addWidget(*choice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
+    }
+    box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
+}
+
+Answer answerOf(const QMessageBox* box, const QWidget* choice, int closed)
+{
+    Answer answer;
+    const QAbstractButton* clicked = box->clickedButton();
+    answer.index
+        = clicked && clicked->property("vtIndex").isValid() ? clicked->property("vtIndex").toInt() : closed;
+    answer.suppress = box->checkBox() && box->checkBox()->isChecked();
+    answer.choice = choiceOf(choice);
+    return answer;
+}
+
+} // namespace
+
+Answer askModal(const Alert& alert)
+{
+    Alert modal = alert;
+    modal.modalOnly = true;
+    if (asker()) {
+        Answer answer;
+        asker()(modal, [&answer](const Answer& given) { answer = given; });
+        return answer;
+    }
+    QWidget* choice = nullptr;
+    std::unique_ptr<QMessageBox> box(makeBox(modal, false, &choice));
+    box->exec();
+    return answerOf(box.get(), choice, modal.escapeIndex);
+}
+
+void ask(const Alert& alert, Answered answered)
+{
+    if (asker()) {
+        asker()(alert, std::move(answered));
+        return;
+    }
+    const bool sheet
+        = alert.window && !alert.modalOnly && alert.window->isVisible() && !hasSheet(alert.window);
+    QWidget* choice = nullptr;
+    QMessageBox* box = makeBox(alert, sheet, &choice);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const int closed = alert.escapeIndex;
+    QObject::connect(box, &QMessageBox::finished, box, [box, choice, closed, answered = std::move(answered)] {
+        const Answer answer = answerOf(box, choice, closed);
+        if (answered)
+            answered(answer);
+    });
+    box->open();
+}
+
+} // namespace vt::WindowAlerts

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "window/RefusalNotice.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace vt {
+
+// The catalog window's alerts: a sheet (window-modal) on the window when it has
+// no sheet attached, else an application-modal alert; one completion for both.
+// Tests install an asker that answers for the user.
+namespace WindowAlerts {
+
+enum class Style { informational, warning };
+
+struct Alert {
+    QPointer<QWidget> window; // none: application-modal
+    bool modalOnly = false; // application-modal even with a window
+    Style style = Style::informational;
+    QString message;
+    QString informative;
+    QStringList buttons; // in order; empty means one "OK"
+    int defaultIndex = 0; // the button Return presses; -1 for none
+    int escapeIndex = -1; // the button Escape presses; -1 for none
+    QString suppression; // title of a "do not show again" box; empty for none
+    bool refusalChoice = false; // carries the do-not-show-again choice with its two scopes
+};
+
+struct Answer {
+    int index = -1; // the button, in the order given; -1 when closed without one
+    bool suppress = false; // the suppression box was ticked
+    RefusalNotice::Choice choice;
+};
+
+using Answered = std::function<void(const Answer& answer)>;
+using Asker = std::function<void(const Alert& alert, Answered answered)>;
+
+Asker& asker();
+
+// Returns at once; the answer comes later on the main thread.
+void ask(const Alert& alert, Answered answered = {});
+
+// Asks application-modally and waits for the answer (questions whose caller
+// needs the answer at once).
+Answer askModal(const Alert& alert);
+
+// The sheet the window shows, if any.
+bool hasSheet(const QWidget* window);
+
+// The widget of the do-not-show-again choice: a box and, indented under it,
+// "Until Vantorelle quits" (on at first) and "Always", greyed while the box is off.
+QWidget* makeChoiceView(QWidget* parent = nullptr);
+RefusalNotice::Choice choiceOf(const QWidget* view);
+
+} // namespace WindowAlerts
+} // namespace vt

@@ -1,0 +1,94 @@
+#include "window/ui/FileListWindow.h"
+
+#include "library/ImageLibrary.h"
+#include "window/FileManagerReveal.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+class FileListWindowTest : public ::testing::Test {
+protected:
+    QList<QStringList> revealed;
+    int beeps = 0;
+    std::function<bool(const QStringList&)> savedRevealer;
+    std::function<void()> savedBeep;
+
+    void SetUp() override
+    {
+        savedRevealer = FileManagerReveal::revealer();
+        savedBeep = ImageLibrary::hooks().beep;
+        FileManagerReveal::revealer() = [this](const QStringList& paths) {
+            revealed << paths;
+            return true;
+        };
+        ImageLibrary::hooks().beep = [this] { ++beeps; };
+    }
+    void TearDown() override
+    {
+        for (FileListWindow* window : QList<FileListWindow*>(FileListWindow::open()))
+            delete window;
+        FileManagerReveal::revealer() = savedRevealer;
+        ImageLibrary::hooks().beep = savedBeep;
+    }
+};
+
+TEST_F(FileListWindowTest, NoRowsOpenNothing)
+{
+    EXPECT_EQ(FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), {}), nullptr);
+    EXPECT_TRUE(FileListWindow::open().isEmpty());
+}
+
+TEST_F(FileListWindowTest, OnePaneHoldsTheSelectionAndShowsItsRowsInOrder)
+{
+    const QList<FileListWindow::Row> rows { { QStringLiteral("/p/a.jpg"), QStringLiteral("A"),
+                                                QStringLiteral("One") },
+        { QStringLiteral("/p/b.jpg"), QStringLiteral("B"), QStringLiteral("One") },
+        { QStringLiteral("/p/c.jpg"), QStringLiteral("C"), QStringLiteral("Two") } };
+    FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->tables().size(), 2);
+    QTreeWidget* first = window->tables()[0];
+    QTreeWidget* second = window->tables()[1];
+    EXPECT_EQ(first->topLevelItem(1)->text(2), QStringLiteral("/p"));
+    EXPECT_FALSE(window->showButton()->isEnabled());
+    first->topLevelItem(1)->setSelected(true);
+    first->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(window->showButton()->isEnabled());
+    second->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(first->selectedItems().isEmpty());
+    EXPECT_TRUE(window->showButton()->isEnabled());
+    second->clearSelection();
+    EXPECT_FALSE(window->showButton()->isEnabled());
+
+    first->topLevelItem(1)->setSelected(true);
+    first->topLevelItem(0)->setSelected(true);
+    window->showSelected();
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(revealed.first(), (QStringList { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg") }));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(FileListWindowTest, TheToggleFollowsTheCatalogBothWays)
+{
+    ImageLibrary library;
+    const QList<MediaFormats::Skipped> files { { QStringLiteral("/p/a.xyz"), QStringLiteral("XYZ") } };
+    FileListWindow* one = FileListWindow::showSkipped(files, {}, QStringLiteral("Trip"), &library);
+    FileListWindow* two = FileListWindow::showSkipped(files, {}, QStringLiteral("Trip"), &library);
+    ASSERT_TRUE(one && two && one->toggleBox() && two->toggleBox());
+    EXPECT_TRUE(one->toggleBox()->isChecked());
+    one->toggleBox()->click();
+    EXPECT_TRUE(library.skippedAlertOff.get());
+    EXPECT_FALSE(two->toggleBox()->isChecked());
+    library.skippedAlertOff.set(false);
+    EXPECT_TRUE(one->toggleBox()->isChecked());
+    EXPECT_TRUE(two->toggleBox()->isChecked());
+}
+
+} // namespace
+} // namespace vt
