@@ -5,6 +5,8 @@
 #include "app/ShellWords.h"
 #include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
+#include "content/ui/CatalogContent.h"
+#include "content/ui/ContentView.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogInUse.h"
 #include "catalog/PackageWrites.h"
@@ -353,6 +355,7 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     entry->catalog = std::move(catalog);
     entry->window = std::make_unique<CatalogWindow>(*document);
     CatalogWindow* window = entry->window.get();
+    window->setContentView(CatalogContent::make(document->library()).view);
     if (windowMade)
         windowMade(*window);
     QPointer<CatalogDocumentController> self(this);
