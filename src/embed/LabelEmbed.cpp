@@ -24,6 +24,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -554,7 +555,7 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
     if (probes.orientation)
         replies.orientation = session.execute({ "-j", "-XMP-tiff:Orientation#", fileArgument }, {}, limit);
 
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = seams().now ? seams().now() : QDateTime::currentDateTimeUtc();
     const QDateTime metadataDate = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
     {
         // Whether anything is written is known before the IIM probe.
@@ -602,8 +603,15 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
     if (!reply.contains(QLatin1String("1 image files created")) || !QFileInfo::exists(copy))
         throw EmbedError(EmbedError::Kind::writeFailed, givenPath,
             session.drainErrorText().value_or(QStringLiteral("0 image files created")));
-    if (const std::optional<QString> warning = session.warningText())
-        throw EmbedError(EmbedError::Kind::writeFailed, givenPath, *warning);
+    // A minor warning is one ExifTool works around (such as text chunks after a
+    // PNG's image data, moved before it); the copy is read back and checked below.
+    if (const std::optional<QString> warning = session.warningText()) {
+        const QStringList lines = warning->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool minorOnly = std::all_of(lines.cbegin(), lines.cend(),
+            [](const QString& line) { return line.trimmed().startsWith(QLatin1String("Warning: [minor]")); });
+        if (!minorOnly)
+            throw EmbedError(EmbedError::Kind::writeFailed, givenPath, *warning);
+    }
 
     // The copy is read back before it may take the file's place.
     const QString readBack = session.execute(

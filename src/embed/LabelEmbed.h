@@ -93,6 +93,8 @@ struct Seams {
     std::function<void(const QString& copy, const QString& file)> beforeReplace;
     // Stall limit of each ExifTool command, seconds.
     double stallLimit = 60;
+    // The moment written as the metadata date; empty: now.
+    std::function<QDateTime()> now;
 };
 Seams& seams();
 
