@@ -197,7 +197,6 @@ private:
                 if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
                     if (const std::optional<QString> name = goneDrive(path))
                         return Refusal::driveNotConnected(*name);
-                    return std::nullopt;
                 }
                 return guardSeam ? guardSeam(path) : guard->refusal(path, kSpaceMargin);
             });
