@@ -23,7 +23,8 @@ bool run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 QStringList copies(const QString& original, const QString& folder, int count)
@@ -47,8 +48,8 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     QTemporaryDir folder;
     const QString original = folder.filePath(QStringLiteral("original.jpg"));
-    if (!run(QStringLiteral("convert"), { QStringLiteral("-size"), QStringLiteral("1200x800"),
-                                            QStringLiteral("plasma:"), original })) {
+    if (!run(QStringLiteral("convert"),
+            { QStringLiteral("-size"), QStringLiteral("1200x800"), QStringLiteral("plasma:"), original })) {
         std::fprintf(stderr, "ImageMagick could not make the picture\n");
         return 1;
     }
@@ -80,8 +81,9 @@ int main(int argc, char** argv)
     const QStringList plain = copies(original, folder.filePath(QStringLiteral("plain")), count);
     timer.restart();
     for (const QString& path : plain)
-        run(QStringLiteral("exiftool"), { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-xmp:Rating=4"),
-                                            QStringLiteral("-XMP-dc:Description-x-default=Harbour at night"), path });
+        run(QStringLiteral("exiftool"),
+            { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-xmp:Rating=4"),
+                QStringLiteral("-XMP-dc:Description-x-default=Harbour at night"), path });
     const double plainSeconds = timer.elapsed() / 1000.0;
 
     std::printf("embed lanes: %d files in %.2f s, %.1f files/s (%d failed)\n", count, lanesSeconds,

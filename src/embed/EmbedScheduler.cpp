@@ -21,8 +21,9 @@ EmbedScheduler::EmbedScheduler(int maxPerDrive, int maxTotal, double slowFile, d
 
 EmbedScheduler::~EmbedScheduler() = default;
 
-void EmbedScheduler::run(int count, const std::function<QString(int)>& drive, const std::function<bool()>& stop,
-    const std::function<bool()>& paused, const std::function<bool(int)>& work)
+void EmbedScheduler::run(int count, const std::function<QString(int)>& drive,
+    const std::function<bool()>& stop, const std::function<bool()>& paused,
+    const std::function<bool(int)>& work)
 {
     if (count <= 0)
         return;
@@ -105,7 +106,8 @@ int EmbedScheduler::peakTotal() const
 int SmoothCount::tick(int real, double at)
 {
     samples.push_back({ at, real });
-    samples.erase(std::remove_if(samples.begin(), samples.end(), [at](const Sample& s) { return at - s.time > 2; }),
+    samples.erase(
+        std::remove_if(samples.begin(), samples.end(), [at](const Sample& s) { return at - s.time > 2; }),
         samples.end());
     int candidate = shown;
     if (lastTick && at > *lastTick && !samples.empty() && at > samples.front().time) {

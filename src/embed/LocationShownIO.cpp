@@ -208,7 +208,8 @@ QString writeArgument(const QList<ShownPlace>& edited, const QList<QJsonObject>&
     }
     if (structures.isEmpty())
         return QStringLiteral("-XMP-iptcExt:LocationShown=");
-    return QStringLiteral("-XMP-iptcExt:LocationShown=[") + structures.join(QLatin1Char(',')) + QLatin1Char(']');
+    return QStringLiteral("-XMP-iptcExt:LocationShown=[") + structures.join(QLatin1Char(','))
+        + QLatin1Char(']');
 }
 
 QString serialize(const QJsonValue& value)
@@ -250,7 +251,8 @@ QString escape(const QString& text)
             out += QLatin1Char('|');
         out += c;
     }
-    if (!out.isEmpty() && (out.at(0).isSpace() || out.at(0) == QLatin1Char('[') || out.at(0) == QLatin1Char('{')))
+    if (!out.isEmpty()
+        && (out.at(0).isSpace() || out.at(0) == QLatin1Char('[') || out.at(0) == QLatin1Char('{')))
         out.prepend(QLatin1Char('|'));
     return out;
 }

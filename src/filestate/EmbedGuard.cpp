@@ -46,7 +46,8 @@ EmbedGuard::EmbedGuard(Seams seams)
     : m_seams(std::move(seams))
 {
     if (!m_seams.lstat)
-        m_seams.lstat = [](const QString& path, struct stat* info) { return ::lstat(encoded(path).constData(), info); };
+        m_seams.lstat
+            = [](const QString& path, struct stat* info) { return ::lstat(encoded(path).constData(), info); };
     if (!m_seams.writable)
         m_seams.writable = [](const QString& path) { return ::access(encoded(path).constData(), W_OK); };
     if (!m_seams.readOnlyVolume)

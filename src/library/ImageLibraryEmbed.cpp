@@ -25,8 +25,8 @@ namespace {
 
 constexpr qint64 kSpaceMargin = 50'000'000;
 constexpr double kStallLimit = 60;
-const QString kNotWritableYet
-    = QStringLiteral("this change cannot be written to the file yet. It stays saved in the catalog and remains pending");
+const QString kNotWritableYet = QStringLiteral(
+    "this change cannot be written to the file yet. It stays saved in the catalog and remains pending");
 const QString kStoppedCode = QLatin1String(EmbedStall::code);
 
 QString driveRefusal(const QString& name)
@@ -70,8 +70,8 @@ struct Work {
 
 class Worker {
 public:
-    Worker(std::shared_ptr<Work> work, std::shared_ptr<EmbedRun> run, QList<ImageLibrary::EmbedTarget> targets,
-        ImageLibrary::EmbedSeams seams)
+    Worker(std::shared_ptr<Work> work, std::shared_ptr<EmbedRun> run,
+        QList<ImageLibrary::EmbedTarget> targets, ImageLibrary::EmbedSeams seams)
         : m_work(std::move(work))
         , m_run(std::move(run))
         , m_targets(std::move(targets))
@@ -91,7 +91,9 @@ public:
         EmbedScheduler scheduler(6, 8, 30, 10);
         scheduler.run(
             int(m_targets.size()),
-            [this](int i) { return FileStateCheck::volumesRoot(m_targets[i].url).value_or(QStringLiteral("/")); },
+            [this](int i) {
+                return FileStateCheck::volumesRoot(m_targets[i].url).value_or(QStringLiteral("/"));
+            },
             [this] {
                 std::lock_guard guard(m_run->lock);
                 return m_run->stop;
@@ -192,14 +194,15 @@ private:
         try {
             auto guardSeam = m_seams.guard;
             auto* guard = &m_guard;
-            refusal = StallWatch::run(kStallLimit, [path, guardSeam, guard](StallWatch::Token&) -> std::optional<Refusal> {
-                struct stat info { };
-                if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-                    if (const std::optional<QString> name = goneDrive(path))
-                        return Refusal::driveNotConnected(*name);
-                }
-                return guardSeam ? guardSeam(path) : guard->refusal(path, kSpaceMargin);
-            });
+            refusal = StallWatch::run(
+                kStallLimit, [path, guardSeam, guard](StallWatch::Token&) -> std::optional<Refusal> {
+                    struct stat info { };
+                    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+                        if (const std::optional<QString> name = goneDrive(path))
+                            return Refusal::driveNotConnected(*name);
+                    }
+                    return guardSeam ? guardSeam(path) : guard->refusal(path, kSpaceMargin);
+                });
         } catch (const StallWatch::Stalled&) {
             noteStopped(path);
             return false;
@@ -221,14 +224,16 @@ private:
             }
             const WrittenFacts::Facts facts = WrittenFacts::read(path);
             std::lock_guard guard(m_work->lock);
-            m_work->ok << ImageLibrary::EmbedWritten { target, std::nullopt, std::nullopt, facts.stamp, std::nullopt };
+            m_work->ok << ImageLibrary::EmbedWritten { target, std::nullopt, std::nullopt, facts.stamp,
+                std::nullopt };
             ++m_work->allOK;
             return true;
         }
 
         std::optional<LabelEmbed::EmbedResult> result;
         try {
-            result = m_seams.write ? m_seams.write(target.edits, path) : LabelEmbed::embed(target.edits, path);
+            result
+                = m_seams.write ? m_seams.write(target.edits, path) : LabelEmbed::embed(target.edits, path);
         } catch (const LabelEmbed::EmbedError& error) {
             if (error.kind() == LabelEmbed::EmbedError::Kind::driveStopped) {
                 noteStopped(path);
@@ -309,7 +314,8 @@ std::optional<ImageLibrary::EmbedTarget> ImageLibrary::embedTarget(const ImageAs
             target.orientationWritten = int(value.number.value_or(1));
         if (field == MetaField::caption && value.kind == Kind::langAlt)
             target.captionWritten = value.text;
-        if (MetaFields::textKeyPath(field) && (value.kind == Kind::string || value.kind == Kind::langAlt) && value.text)
+        if (MetaFields::textKeyPath(field) && (value.kind == Kind::string || value.kind == Kind::langAlt)
+            && value.text)
             target.textWritten.insert(field, *value.text);
         if (MetaFields::listKeyPath(field) && value.kind == Kind::list)
             target.listWritten.insert(field, value.items);

@@ -177,7 +177,8 @@ ImageLibrary::EmbedApplied ImageLibrary::applyEmbedBatch(const QList<EmbedWritte
                     place.origin = kept.size();
                     kept << place;
                 }
-                extended().setLocationShown(kept.isEmpty() ? std::nullopt : std::optional<QList<ShownPlace>>(kept));
+                extended().setLocationShown(
+                    kept.isEmpty() ? std::nullopt : std::optional<QList<ShownPlace>>(kept));
                 if (!stale.contains(MetaField::locationShown))
                     places.remove(id);
             }

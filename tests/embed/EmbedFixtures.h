@@ -38,8 +38,8 @@ inline QJsonObject readTags(const QString& path)
 {
     const QString config = QStringLiteral(VT_SOURCE_DIR "/resources/ExifTool/Vantorelle.config");
     const QByteArray out = runTool(QStringLiteral("exiftool"),
-        { QStringLiteral("-config"), config, QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("-n"),
-            QStringLiteral("-struct"), path });
+        { QStringLiteral("-config"), config, QStringLiteral("-j"), QStringLiteral("-G1"),
+            QStringLiteral("-n"), QStringLiteral("-struct"), path });
     const QJsonDocument document = QJsonDocument::fromJson(out);
     if (!document.isArray() || document.array().isEmpty())
         return {};

@@ -17,7 +17,8 @@ namespace {
 // written, byte for byte, and the next run leaves no scratch of the killed ones.
 TEST(EmbedKilledTest, EveryFileIsTheOldOrTheNewVersionAfterKills)
 {
-    if (test::findTool(QStringLiteral("exiftool")).isEmpty() || test::findTool(QStringLiteral("convert")).isEmpty())
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("convert")).isEmpty())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
     test::TempFolder folder;
     const QString scratch = folder.file(QStringLiteral("tmp"));

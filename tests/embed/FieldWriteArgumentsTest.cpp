@@ -27,7 +27,8 @@ TEST(FieldWriteArgumentsTest, EveryFieldWritesItsTagTwinsAndIIM)
         { MetaField::label, Value::string(std::nullopt), u, { "-XMP-xmp:Label^=" } },
         { MetaField::rating, Value::numeric(3), u, { "-XMP-xmp:Rating=3" } },
         { MetaField::caption, Value::langAlt(t), u,
-            { "-XMP-dc:Description-x-default=Txt", "-IFD0:ImageDescription=Txt", "-IPTC:Caption-Abstract=Txt" } },
+            { "-XMP-dc:Description-x-default=Txt", "-IFD0:ImageDescription=Txt",
+                "-IPTC:Caption-Abstract=Txt" } },
         { MetaField::orientation, Value::orientation(6), u, { "-IFD0:Orientation#=6" } },
         { MetaField::title, Value::langAlt(t), u, { "-XMP-dc:Title-x-default=Txt", "-IPTC:ObjectName=Txt" } },
         { MetaField::headline, Value::string(t), u, { "-XMP-photoshop:Headline=Txt", "-IPTC:Headline=Txt" } },
@@ -35,7 +36,8 @@ TEST(FieldWriteArgumentsTest, EveryFieldWritesItsTagTwinsAndIIM)
             { "-XMP-photoshop:AuthorsPosition=Txt", "-IPTC:By-lineTitle=Txt" } },
         { MetaField::credit, Value::string(t), u, { "-XMP-photoshop:Credit=Txt", "-IPTC:Credit=Txt" } },
         { MetaField::source, Value::string(t), u, { "-XMP-photoshop:Source=Txt", "-IPTC:Source=Txt" } },
-        { MetaField::subLocation, Value::string(t), u, { "-XMP-iptcCore:Location=Txt", "-IPTC:Sub-location=Txt" } },
+        { MetaField::subLocation, Value::string(t), u,
+            { "-XMP-iptcCore:Location=Txt", "-IPTC:Sub-location=Txt" } },
         { MetaField::isoCountryCode, Value::string(QStringLiteral("FRA")), u,
             { "-XMP-iptcCore:CountryCode=FRA", "-IPTC:Country-PrimaryLocationCode=FRA" } },
         { MetaField::isoCountryCode, Value::string(QStringLiteral("FR")), u,
@@ -52,12 +54,14 @@ TEST(FieldWriteArgumentsTest, EveryFieldWritesItsTagTwinsAndIIM)
             { "-XMP-dc:Rights-x-default=Txt", "-IFD0:Copyright=Txt", "-IPTC:CopyrightNotice=Txt" } },
         { MetaField::rightsUsageTerms, Value::langAlt(t), u, { "-XMP-xmpRights:UsageTerms-x-default=Txt" } },
         { MetaField::city, Value::string(t), u, { "-XMP-photoshop:City=Txt", "-IPTC:City=Txt" } },
-        { MetaField::stateProvince, Value::string(t), u, { "-XMP-photoshop:State=Txt", "-IPTC:Province-State=Txt" } },
+        { MetaField::stateProvince, Value::string(t), u,
+            { "-XMP-photoshop:State=Txt", "-IPTC:Province-State=Txt" } },
         { MetaField::country, Value::string(t), u,
             { "-XMP-photoshop:Country=Txt", "-IPTC:Country-PrimaryLocationName=Txt" } },
         { MetaField::category, Value::string(QStringLiteral("ABCD")), u,
             { "-IPTC:Category=ABC", "-XMP-photoshop:Category=ABCD" } },
-        { MetaField::category, Value::string(QStringLiteral("ABCD")), std::nullopt, { "-XMP-photoshop:Category=ABCD" } },
+        { MetaField::category, Value::string(QStringLiteral("ABCD")), std::nullopt,
+            { "-XMP-photoshop:Category=ABCD" } },
         { MetaField::status, Value::string(t), u, { "-XMP-mediapro:Status=Txt" } },
         { MetaField::event, Value::langAlt(t), u, { "-XMP-iptcExt:Event-x-default=Txt" } },
         { MetaField::address, Value::string(t), u, { "-XMP-iptcCore:CreatorAddress=Txt" } },
@@ -91,7 +95,8 @@ TEST(FieldWriteArgumentsTest, EveryFieldWritesItsTagTwinsAndIIM)
     };
     for (const Row& row : rows) {
         const QString tag = MetaFieldWriter::tagOf(row.field);
-        EXPECT_EQ(MetaFieldWriter::arguments(tag, row.value, row.iim), row.expected) << MetaFields::rawValue(row.field).toStdString();
+        EXPECT_EQ(MetaFieldWriter::arguments(tag, row.value, row.iim), row.expected)
+            << MetaFields::rawValue(row.field).toStdString();
     }
 }
 
@@ -100,7 +105,8 @@ TEST(FieldWriteArgumentsTest, TextWritersCoverExactlyTheTextFields)
     int langAlt = 0;
     for (MetaField field : MetaFields::allCases()) {
         const auto writer = MetaFieldWriter::textWriter(field);
-        EXPECT_EQ(writer.has_value(), MetaFields::textKeyPath(field) != nullptr) << MetaFields::rawValue(field).toStdString();
+        EXPECT_EQ(writer.has_value(), MetaFields::textKeyPath(field) != nullptr)
+            << MetaFields::rawValue(field).toStdString();
         langAlt += writer && writer->isLangAlt;
     }
     EXPECT_EQ(langAlt, 4);
@@ -113,7 +119,8 @@ TEST(FieldWriteArgumentsTest, LongDescriptionLeavesTheEXIFTwinEmpty)
     const QString over(10001, QLatin1Char('a'));
     EXPECT_EQ(MetaFieldWriter::primaryArguments(tag, Value::langAlt(exact)).at(1),
         QStringLiteral("-IFD0:ImageDescription=") + exact);
-    EXPECT_EQ(MetaFieldWriter::primaryArguments(tag, Value::langAlt(over)).at(1), QStringLiteral("-IFD0:ImageDescription="));
+    EXPECT_EQ(MetaFieldWriter::primaryArguments(tag, Value::langAlt(over)).at(1),
+        QStringLiteral("-IFD0:ImageDescription="));
     EXPECT_EQ(MetaFieldWriter::primaryArguments(tag, Value::langAlt(over)).at(0),
         QStringLiteral("-XMP-dc:Description-x-default=") + over);
 }
@@ -133,8 +140,10 @@ TEST(IIMTwinTest, EncodingFromTheProbe)
     EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"PNG","IPTC:Keywords":"a"}])"), std::nullopt);
     EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"HEIC"}])"), std::nullopt);
     EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"JPEG"}])"), Encoding::unset);
-    EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"JPEG","IPTC:CodedCharacterSet":"UTF8"}])"), Encoding::utf8);
-    EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"TIFF","IPTC:CodedCharacterSet":"utf-8"}])"), Encoding::utf8);
+    EXPECT_EQ(
+        IIMTwin::encoding(R"([{"File:FileType":"JPEG","IPTC:CodedCharacterSet":"UTF8"}])"), Encoding::utf8);
+    EXPECT_EQ(
+        IIMTwin::encoding(R"([{"File:FileType":"TIFF","IPTC:CodedCharacterSet":"utf-8"}])"), Encoding::utf8);
     EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"JPEG","IPTC:Keywords":"a"}])"), Encoding::latin);
     EXPECT_EQ(IIMTwin::encoding("Warning: odd\n[{\"File:FileType\":\"DNG\"}]\n"), Encoding::unset);
     EXPECT_EQ(IIMTwin::encoding(R"([{"File:FileType":"JPEG"})"), std::nullopt);
@@ -163,7 +172,9 @@ TEST(IIMTwinTest, LatinSafeKeepsWindows1252)
 
 TEST(IIMTwinTest, NeverWriteAndDigest)
 {
-    EXPECT_TRUE(IIMTwin::arguments(QStringLiteral("IPTC:Urgency"), 1, false, QStringList { "1" }, Encoding::utf8).isEmpty());
+    EXPECT_TRUE(
+        IIMTwin::arguments(QStringLiteral("IPTC:Urgency"), 1, false, QStringList { "1" }, Encoding::utf8)
+            .isEmpty());
     EXPECT_FALSE(IIMTwin::needsIIMState({ "XMP-xmp:Rating", "XMP-xmp:Label" }));
     EXPECT_TRUE(IIMTwin::needsIIMState({ "XMP-xmp:Rating", "IPTC:Category" }));
     const QString same = R"([{"Photoshop:IPTCDigest":"ABC","File:CurrentIPTCDigest":"abc"}])";
@@ -177,7 +188,8 @@ TEST(IIMTwinTest, NeverWriteAndDigest)
 TEST(IIMTwinTest, ExactLengthRemovesTheDatasetOtherwise)
 {
     const QString tag = QStringLiteral("IPTC:Country-PrimaryLocationCode");
-    EXPECT_EQ(IIMTwin::arguments(tag, 3, true, QStringList { "ABCD" }, Encoding::utf8), QStringList { "-" + tag + "=" });
+    EXPECT_EQ(IIMTwin::arguments(tag, 3, true, QStringList { "ABCD" }, Encoding::utf8),
+        QStringList { "-" + tag + "=" });
     EXPECT_EQ(IIMTwin::arguments(tag, 3, true, QStringList { "ÄBC" }, Encoding::latin),
         QStringList { "-" + tag + "=ÄBC" });
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -31,8 +33,8 @@ QList<FieldEdit> everyKind()
     oslo.countryName = QStringLiteral("Norway");
     return { edit(MetaField::caption, Value::langAlt(QStringLiteral("Café at night\nsecond line"))),
         edit(MetaField::keywords, Value::list({ QStringLiteral("harbour"), QStringLiteral("night") })),
-        edit(MetaField::label, Value::string(QStringLiteral("Red"))), edit(MetaField::locationShown,
-            Value::places({ oslo }, {})),
+        edit(MetaField::label, Value::string(QStringLiteral("Red"))),
+        edit(MetaField::locationShown, Value::places({ oslo }, {})),
         edit(MetaField::orientation, Value::orientation(6)), edit(MetaField::rating, Value::numeric(4)),
         edit(MetaField::gpsTrust, Value::string(QStringLiteral("Trust"))) };
 }
@@ -41,21 +43,30 @@ class LabelEmbedFilesTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (test::findTool(QStringLiteral("exiftool")).isEmpty() || test::findTool(QStringLiteral("convert")).isEmpty())
+        if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+            || test::findTool(QStringLiteral("convert")).isEmpty())
             GTEST_SKIP() << "exiftool or ImageMagick missing";
         ASSERT_FALSE(ExifToolSession::installedConfig().isEmpty());
     }
     void TearDown() override { LabelEmbed::seams() = {}; }
 
-    // Scratch folders left in the folder or the temporary folder.
+    // Scratch folders left in the folder or the temporary folder; those of writes
+    // still under way elsewhere (other test processes) hold their lock and do not count.
     static int scratchLeft(const QString& folder)
     {
         int count = 0;
         for (const QString& root : { folder, QDir::tempPath() }) {
             QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
             while (it.hasNext()) {
-                it.next();
-                count += it.fileName().contains(QLatin1String(LabelEmbed::scratchPrefix));
+                const QString entry = it.next();
+                if (!it.fileName().contains(QLatin1String(LabelEmbed::scratchPrefix)))
+                    continue;
+                const int fd
+                    = ::open(QFile::encodeName(entry + QStringLiteral("/owner.lock")).constData(), O_RDWR);
+                const bool inUse = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                if (fd >= 0)
+                    ::close(fd);
+                count += !inUse;
             }
         }
         return count;
@@ -93,7 +104,8 @@ TEST_P(LabelEmbedFilesTest, EveryAnnotationReadsBackAndTheFileKeepsModeOwnerAndA
     EXPECT_EQ(place.value("CountryName").toString(), QStringLiteral("Norway"));
     EXPECT_TRUE(tags.contains("XMP-xmp:MetadataDate"));
     if (QLatin1String(GetParam()) == QLatin1String("jpg"))
-        EXPECT_EQ(tags.value("IPTC:Caption-Abstract").toString(), QStringLiteral("Café at night\nsecond line"));
+        EXPECT_EQ(
+            tags.value("IPTC:Caption-Abstract").toString(), QStringLiteral("Café at night\nsecond line"));
 
     struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
@@ -119,7 +131,8 @@ TEST_F(LabelEmbedSafetyTest, AFailureJustBeforeTheRenameLeavesTheFileByteIdentic
     const QString path = folder.file(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(test::makePicture(path));
     const QByteArray before = test::bytesOf(path);
-    LabelEmbed::seams().beforeReplace = [](const QString&, const QString&) { throw std::runtime_error("cut off"); };
+    LabelEmbed::seams().beforeReplace
+        = [](const QString&, const QString&) { throw std::runtime_error("cut off"); };
     try {
         LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path);
         ADD_FAILURE() << "the write went on";
@@ -143,14 +156,16 @@ TEST_F(LabelEmbedSafetyTest, AFileChangedDuringTheWriteIsNotReplaced)
         QByteArray bytes = test::bytesOf(path);
         return bytes + "changed by another application";
     }();
-    EXPECT_THROW(LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path), LabelEmbed::EmbedError);
+    EXPECT_THROW(
+        LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path), LabelEmbed::EmbedError);
     EXPECT_EQ(test::bytesOf(path), expected);
 }
 
 TEST_F(LabelEmbedSafetyTest, AFileExifToolCannotWriteStaysAsItWas)
 {
     const QString path = folder.file(QStringLiteral("broken.jpg"));
-    ASSERT_TRUE(folder.write(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF not really a picture", 24)));
+    ASSERT_TRUE(
+        folder.write(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF not really a picture", 24)));
     const QByteArray before = test::bytesOf(path);
     EXPECT_THROW(LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path), std::exception);
     EXPECT_EQ(test::bytesOf(path), before);

@@ -29,8 +29,8 @@ TEST(LabelEmbedPlanTest, JPEGWithoutIIMGetsTheCharacterSetAndDateLast)
     const LabelEmbed::Plan plan = LabelEmbed::plan(edits, replies, kDate);
     const QString date = QStringLiteral("-XMP-xmp:MetadataDate=") + MetaFieldWriter::exifToolDate(kDate);
     EXPECT_EQ(plan.arguments,
-        QStringList({ "-XMP-dc:Description-x-default=Hi", "-IFD0:ImageDescription=Hi", "-IPTC:Caption-Abstract=Hi",
-            "-XMP-xmp:Rating=4", "-IPTC:CodedCharacterSet=UTF8", date }));
+        QStringList({ "-XMP-dc:Description-x-default=Hi", "-IFD0:ImageDescription=Hi",
+            "-IPTC:Caption-Abstract=Hi", "-XMP-xmp:Rating=4", "-IPTC:CodedCharacterSet=UTF8", date }));
 }
 
 TEST(LabelEmbedPlanTest, ClearingIIMSetsNoCharacterSet)
@@ -47,10 +47,12 @@ TEST(LabelEmbedPlanTest, LocationCreatedOnlyForAtMostOneStructure)
     EXPECT_TRUE(LabelEmbed::neededProbes(edits).locationCreated);
     LabelEmbed::Replies one;
     one.locationCreated = QStringLiteral(R"([{"LocationCreated":{"City":"Bergen"}}])");
-    EXPECT_TRUE(LabelEmbed::plan(edits, one, kDate).arguments.contains("-XMP-iptcExt:LocationCreatedCity=Oslo"));
+    EXPECT_TRUE(
+        LabelEmbed::plan(edits, one, kDate).arguments.contains("-XMP-iptcExt:LocationCreatedCity=Oslo"));
     LabelEmbed::Replies two;
     two.locationCreated = QStringLiteral(R"([{"LocationCreated":[{"City":"A"},{"City":"B"}]}])");
-    EXPECT_FALSE(LabelEmbed::plan(edits, two, kDate).arguments.contains("-XMP-iptcExt:LocationCreatedCity=Oslo"));
+    EXPECT_FALSE(
+        LabelEmbed::plan(edits, two, kDate).arguments.contains("-XMP-iptcExt:LocationCreatedCity=Oslo"));
     EXPECT_EQ(LabelEmbed::locationCreatedCount(R"([{"SourceFile":"x"}])"), 0);
     EXPECT_EQ(LabelEmbed::locationCreatedCount(R"([{"LocationCreated":"x"}])"), std::nullopt);
 }
@@ -90,13 +92,15 @@ TEST(LabelEmbedPlanTest, XMPOrientationOnlyWhenTheFileHasOne)
 TEST(LabelEmbedPlanTest, ReadBackChecksEveryWrittenTag)
 {
     const QList<FieldEdit> edits { edit(MetaField::rating, Value::numeric(4)),
-        edit(MetaField::keywords, Value::list({ "a", "12" })), edit(MetaField::title, Value::langAlt(QString())) };
+        edit(MetaField::keywords, Value::list({ "a", "12" })),
+        edit(MetaField::title, Value::langAlt(QString())) };
     const QString good = R"([{"File:FileType":"JPEG","XMP-xmp:Rating":4,"XMP-dc:Subject":["a",12]}])";
     EXPECT_EQ(LabelEmbed::mismatch(edits, good, QStringLiteral("JPEG")), std::nullopt);
     EXPECT_TRUE(LabelEmbed::mismatch(edits, good, QStringLiteral("PNG")).has_value());
     const QString lost = R"([{"File:FileType":"JPEG","XMP-xmp:Rating":4,"XMP-dc:Subject":"a"}])";
     EXPECT_TRUE(LabelEmbed::mismatch(edits, lost, QStringLiteral("JPEG")).has_value());
-    const QString kept = R"([{"File:FileType":"JPEG","XMP-xmp:Rating":4,"XMP-dc:Subject":["a",12],"XMP-dc:Title":"Old"}])";
+    const QString kept
+        = R"([{"File:FileType":"JPEG","XMP-xmp:Rating":4,"XMP-dc:Subject":["a",12],"XMP-dc:Title":"Old"}])";
     EXPECT_TRUE(LabelEmbed::mismatch(edits, kept, QStringLiteral("JPEG")).has_value());
 }
 

@@ -12,7 +12,8 @@ QList<QJsonObject> entries(const char* json)
     return LocationShownIO::fileEntries(QString::fromUtf8(json)).value();
 }
 
-ShownPlace place(std::optional<QString> city, std::optional<QString> country = {}, std::optional<qint64> origin = {})
+ShownPlace place(
+    std::optional<QString> city, std::optional<QString> country = {}, std::optional<qint64> origin = {})
 {
     ShownPlace p;
     p.city = std::move(city);
@@ -66,15 +67,18 @@ TEST(LocationShownWriteTest, CraftedMemberNamesAreRefused)
 
 TEST(LocationShownWriteTest, WriteKeepsMembersTheCatalogDoesNotEdit)
 {
-    const auto file = entries(R"([{"LocationShown":[{"City":"Oslo","LocationId":"L1","GPSLatitude":59.9}]}])");
+    const auto file
+        = entries(R"([{"LocationShown":[{"City":"Oslo","LocationId":"L1","GPSLatitude":59.9}]}])");
     ShownPlace edited = place("Bergen", "Norway", 0);
     EXPECT_EQ(LocationShownIO::writeArgument({ edited }, file),
-        QStringLiteral("-XMP-iptcExt:LocationShown=[{City=Bergen,CountryName=Norway,GPSLatitude=59.9,LocationId=L1}]"));
+        QStringLiteral(
+            "-XMP-iptcExt:LocationShown=[{City=Bergen,CountryName=Norway,GPSLatitude=59.9,LocationId=L1}]"));
     // New places carry only their texts; deleted ones disappear.
     EXPECT_EQ(LocationShownIO::writeArgument({ place("A, B") }, file),
         QStringLiteral("-XMP-iptcExt:LocationShown=[{City=A|, B}]"));
     EXPECT_EQ(LocationShownIO::writeArgument({}, file), QStringLiteral("-XMP-iptcExt:LocationShown="));
-    EXPECT_EQ(LocationShownIO::writeArgument({ ShownPlace() }, file), QStringLiteral("-XMP-iptcExt:LocationShown="));
+    EXPECT_EQ(LocationShownIO::writeArgument({ ShownPlace() }, file),
+        QStringLiteral("-XMP-iptcExt:LocationShown="));
 }
 
 TEST(LocationShownWriteTest, EscapeOfStructureSyntax)

@@ -40,7 +40,8 @@ struct FakeDisk {
             ++folderQuestions;
             return readOnly;
         };
-        seams.freeBytes = [this](const QString& path) { return path == QLatin1String("/tmp/") ? tempFree : folderFree; };
+        seams.freeBytes
+            = [this](const QString& path) { return path == QLatin1String("/tmp/") ? tempFree : folderFree; };
         seams.immutable = [this](const QString&) { return std::optional<bool>(immutable); };
         seams.temporaryFolder = [] { return QStringLiteral("/tmp/"); };
         return EmbedGuard(seams);
@@ -75,9 +76,9 @@ TEST(EmbedGuardTest, AFileTheUserMayNotWriteIsRefused)
 
 TEST(EmbedGuardTest, SpaceNeededIsTheFileAndTheMarginOnBothVolumes)
 {
-    for (const auto& [folder, temp, refused] : std::vector<std::tuple<qint64, qint64, bool>> {
-             { 60'000'000, 60'000'000, false }, { 59'999'999, 60'000'000, true },
-             { 60'000'000, 59'999'999, true } }) {
+    for (const auto& [folder, temp, refused] :
+        std::vector<std::tuple<qint64, qint64, bool>> { { 60'000'000, 60'000'000, false },
+            { 59'999'999, 60'000'000, true }, { 60'000'000, 59'999'999, true } }) {
         FakeDisk disk;
         disk.folderFree = folder;
         disk.tempFree = temp;
@@ -150,13 +151,15 @@ TEST(EmbedGuardAsUserTest, FilesAnOrdinaryUserMayNotWriteAreRefused)
     child.start(setpriv,
         { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
             QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=EmbedGuardTest.RealFileOfAnotherUser:EmbedGuardTest.RealReadOnlyFileOfTheUser") });
+            QStringLiteral("--gtest_filter=EmbedGuardTest.RealFileOfAnotherUser:EmbedGuardTest."
+                           "RealReadOnlyFileOfTheUser") });
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
     if (output.contains(QStringLiteral("Permission denied")) && child.exitCode() != 0)
         GTEST_SKIP() << "an ordinary user cannot run the tests here";
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealFileOfAnotherUser"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealFileOfAnotherUser")))
+        << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealReadOnlyFileOfTheUser")))
         << output.toStdString();
 }
@@ -170,19 +173,21 @@ TEST(EmbedGuardTest, WrittenFactsOfAMissingFileAreEmpty)
 
 TEST(RefusalTest, CodesRoundTrip)
 {
-    for (const Refusal& refusal : { Refusal { Refusal::Kind::readOnlyDrive, {} }, Refusal { Refusal::Kind::locked, {} },
-             Refusal { Refusal::Kind::diskFull, {} }, Refusal::driveNotConnected(QStringLiteral("A|B")),
-             Refusal::driveNotConnected(QString()) })
+    for (const Refusal& refusal : { Refusal { Refusal::Kind::readOnlyDrive, {} },
+             Refusal { Refusal::Kind::locked, {} }, Refusal { Refusal::Kind::diskFull, {} },
+             Refusal::driveNotConnected(QStringLiteral("A|B")), Refusal::driveNotConnected(QString()) })
         EXPECT_EQ(Refusal::fromCode(refusal.code()), refusal);
     EXPECT_EQ(Refusal::fromCode(QStringLiteral("refused:locked")), std::nullopt);
     EXPECT_EQ(Refusal::fromCode(QChar(0x1F) + QStringLiteral("refused:Locked")), std::nullopt);
     EXPECT_EQ(Refusal::fromCode(QChar(0x1F) + QStringLiteral("refused:")), std::nullopt);
-    EXPECT_EQ(Refusal::driveNotConnected(QStringLiteral("Disk")).code(), QChar(0x1F) + QStringLiteral("refused:drive|Disk"));
+    EXPECT_EQ(Refusal::driveNotConnected(QStringLiteral("Disk")).code(),
+        QChar(0x1F) + QStringLiteral("refused:drive|Disk"));
 }
 
 TEST(RefusalTest, CountedLines)
 {
-    EXPECT_EQ((Refusal { Refusal::Kind::replaced, {} }).line(1), QStringLiteral("1 file has a different file at its location"));
+    EXPECT_EQ((Refusal { Refusal::Kind::replaced, {} }).line(1),
+        QStringLiteral("1 file has a different file at its location"));
     EXPECT_EQ((Refusal { Refusal::Kind::notFound, {} }).line(2), QStringLiteral("2 files cannot be found"));
     EXPECT_EQ(Refusal::driveNotConnected(QStringLiteral("D")).line(1),
         QStringLiteral("1 file is on a drive that is not connected (D)"));
@@ -195,16 +200,20 @@ TEST(RefusalTextTest, EmbedResults)
     EXPECT_EQ(RefusalText::result(Action::embed, 0, {}).text, QStringLiteral("0 files embedded."));
     EXPECT_FALSE(RefusalText::result(Action::embed, 0, {}).onlyRefusals);
     const RefusalText::Result one = RefusalText::result(Action::embed, 0, { locked });
-    EXPECT_EQ(one.text, QStringLiteral("Could not embed 1 file: it is locked in the file manager. Its changes are kept in the catalog."));
+    EXPECT_EQ(one.text,
+        QStringLiteral("Could not embed 1 file: it is locked in the file manager. Its changes are kept in "
+                       "the catalog."));
     EXPECT_TRUE(one.onlyRefusals);
-    const RefusalText::Result mixed = RefusalText::result(Action::embed, 3,
-        { locked, locked, Refusal::driveNotConnected(QStringLiteral("N")).code() });
+    const RefusalText::Result mixed = RefusalText::result(
+        Action::embed, 3, { locked, locked, Refusal::driveNotConnected(QStringLiteral("N")).code() });
     EXPECT_EQ(mixed.text,
-        QStringLiteral("3 files embedded.\n\nCould not embed 2 files: they are locked in the file manager. Their changes "
+        QStringLiteral("3 files embedded.\n\nCould not embed 2 files: they are locked in the file manager. "
+                       "Their changes "
                        "are kept in the catalog.\n\n1 change is waiting until “N” is reconnected."));
     EXPECT_TRUE(mixed.onlyRefusals);
     EXPECT_FALSE(RefusalText::result(Action::embed, 0, { locked, QStringLiteral("boom") }).onlyRefusals);
-    EXPECT_EQ(RefusalText::result(Action::embed, 0, { QStringLiteral("drive-stopped-responding:D") }).text, QString());
+    EXPECT_EQ(RefusalText::result(Action::embed, 0, { QStringLiteral("drive-stopped-responding:D") }).text,
+        QString());
     EXPECT_EQ(RefusalText::stopped(Action::embed, 2, 3, 0, {}),
         QStringLiteral("2 files embedded. The other 3 will be written the next time you embed."));
 }

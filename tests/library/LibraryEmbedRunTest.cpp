@@ -85,8 +85,9 @@ TEST(LibraryEmbedRunTest, ARunOfRefusalsOnlyKeepsUndoAndPending)
     const std::optional<UndoableAction> undo = f.library.undoAction.get();
     ASSERT_TRUE(undo.has_value());
     f.library.embedSeams.guard = [](const QString& path) {
-        return std::optional<Refusal>(path.endsWith(QLatin1String("a.jpg")) ? Refusal { Refusal::Kind::readOnlyFile, {} }
-                                                                            : Refusal { Refusal::Kind::locked, {} });
+        return std::optional<Refusal>(path.endsWith(QLatin1String("a.jpg"))
+                ? Refusal { Refusal::Kind::readOnlyFile, {} }
+                : Refusal { Refusal::Kind::locked, {} });
     };
     f.embedAll();
     EXPECT_EQ(f.outcome->embedded, 0);
@@ -151,8 +152,8 @@ TEST(LibraryEmbedRunTest, FieldsOfAFileComeInRawValueOrder)
     Fixture f({ test::picture(QStringLiteral("a.jpg")) });
     const ImageAsset asset = f.library.assets->first();
     f.library.setText(MetaField::subLocation, QStringLiteral("Quay"), { asset.id() });
-    f.library.applyListItem(MetaField::subjectCodes, ImageLibrary::ListItemChange::add(QStringLiteral("04000000")),
-        { asset.id() });
+    f.library.applyListItem(MetaField::subjectCodes,
+        ImageLibrary::ListItemChange::add(QStringLiteral("04000000")), { asset.id() });
     f.library.setRating(1, { asset.id() });
     const auto target = f.library.embedTarget(test::itemOf(f.library, asset.id()));
     ASSERT_TRUE(target.has_value());
@@ -170,8 +171,9 @@ TEST(LibraryEmbedRunTest, AValueChangedWhileTheFileWasWrittenStaysPending)
     const auto target = f.library.embedTarget(test::itemOf(f.library, id));
     ASSERT_TRUE(target.has_value());
     f.library.setRating(4, { id });
-    const ImageLibrary::EmbedApplied applied = f.library.applyEmbedBatch({ ImageLibrary::EmbedWritten {
-        *target, std::nullopt, LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, false, true }, {}, {} } });
+    const ImageLibrary::EmbedApplied applied
+        = f.library.applyEmbedBatch({ ImageLibrary::EmbedWritten { *target, std::nullopt,
+            LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, false, true }, {}, {} } });
     EXPECT_EQ(applied.embedded, 1);
     EXPECT_FALSE(applied.wrote);
     EXPECT_TRUE(f.library.pendingEmbedFields->value(id).contains(MetaField::rating));
@@ -189,8 +191,8 @@ TEST(LibraryEmbedRunTest, ARefusedLocationShownStaysPendingAndIsMarked)
     f.library.setRating(2, { id });
     const auto target = f.library.embedTarget(test::itemOf(f.library, id));
     ASSERT_TRUE(target.has_value());
-    f.library.applyEmbedBatch({ ImageLibrary::EmbedWritten {
-        *target, std::nullopt, LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, true, true }, {}, {} } });
+    f.library.applyEmbedBatch({ ImageLibrary::EmbedWritten { *target, std::nullopt,
+        LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, true, true }, {}, {} } });
     EXPECT_EQ(f.library.pendingEmbedFields->value(id), QSet<MetaField> { MetaField::locationShown });
     EXPECT_TRUE(f.library.locationShownRefusedIDs->contains(id));
     EXPECT_TRUE(f.library.editedLocationShown->contains(id));
@@ -201,9 +203,11 @@ TEST(LibraryEmbedRunTest, GPSTrustChoiceIsReadWhateverItsLetterCase)
     Fixture f({ test::picture(QStringLiteral("a.jpg"),
         [](ExtendedMetadata& m) { m.setGpsTrustChoice(QStringLiteral("Trust")); }) });
     const ImageAsset asset = f.library.assets->first();
-    const MetaFieldWriter::Contribution answer = MetaFieldWriter::contribution(MetaField::gpsTrust, asset, f.library);
-    EXPECT_EQ(answer, MetaFieldWriter::Contribution::write(QStringLiteral("XMP-vantorelle:GPSTrust"),
-                          Value::string(QStringLiteral("Trust"))));
+    const MetaFieldWriter::Contribution answer
+        = MetaFieldWriter::contribution(MetaField::gpsTrust, asset, f.library);
+    EXPECT_EQ(answer,
+        MetaFieldWriter::Contribution::write(
+            QStringLiteral("XMP-vantorelle:GPSTrust"), Value::string(QStringLiteral("Trust"))));
     Fixture none({ test::picture(QStringLiteral("b.jpg")) });
     EXPECT_EQ(MetaFieldWriter::contribution(MetaField::gpsTrust, none.library.assets->first(), none.library),
         MetaFieldWriter::Contribution::nothing());
