@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,7 +42,6 @@ namespace vt::LabelEmbed {
 namespace {
 
 constexpr double kStaleScratchSeconds = 600;
-const QString kLockName = QStringLiteral("owner.lock");
 
 QByteArray encoded(const QString& path)
 {
@@ -69,7 +69,15 @@ bool sameDevice(const QString& a, const QString& b)
         && x.st_dev == y.st_dev;
 }
 
-// The scratch folder of one write, holding the lock that tells the sweep it is in use.
+// Making a scratch folder and sweeping old ones never overlap within the process.
+std::mutex& scratchLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The scratch folder of one write. The folder itself stays locked while the
+// write goes on, so a sweep tells it from one whose process has ended.
 class Scratch {
 public:
     explicit Scratch(const QString& root, bool hidden)
@@ -77,10 +85,10 @@ public:
         const QString name = (hidden ? QStringLiteral(".") : QString()) + QLatin1String(scratchPrefix)
             + QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_path = root + QLatin1Char('/') + name;
+        std::lock_guard guard(scratchLock());
         if (::mkdir(encoded(m_path).constData(), 0700) != 0)
             throw std::system_error(errno, std::generic_category());
-        m_lock = ::open(
-            encoded(m_path + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_lock = ::open(encoded(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX | LOCK_NB);
     }
@@ -294,24 +302,26 @@ void removeStaleScratch(const QString& root)
 {
     const QString prefix = QLatin1String(scratchPrefix);
     const QDateTime cutOff = QDateTime::currentDateTimeUtc().addSecs(-qint64(kStaleScratchSeconds));
+    std::lock_guard guard(scratchLock());
     QDirIterator entries(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     while (entries.hasNext()) {
         const QString entry = entries.next();
         const QString name = entries.fileName();
         if (!name.startsWith(prefix) && !name.startsWith(QLatin1Char('.') + prefix))
             continue;
-        const int fd = ::open(encoded(entry + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
+        const int fd = ::open(encoded(entry).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         bool stale;
         if (fd >= 0) {
             // A lock that can be taken belongs to a write that has ended.
             stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            ::close(fd);
         } else {
             const QDateTime modified = QFileInfo(entry).lastModified();
             stale = !modified.isValid() || modified < cutOff;
         }
         if (stale)
             QDir(entry).removeRecursively();
+        if (fd >= 0)
+            ::close(fd);
     }
 }
 

@@ -74,8 +74,8 @@ void checkIn(std::shared_ptr<ExifToolSession> session);
 void endSession();
 
 // Removes scratch folders in `root` whose write has ended: their owner no longer
-// holds their lock (it ended or was killed), or they are older than 600 s
-// without a lock. Folders of writes under way are kept.
+// holds their lock (it ended or was killed), or, when they cannot be opened,
+// they are older than 600 s. Folders of writes under way are kept.
 void removeStaleScratch(const QString& root);
 // The folders the writes of these files would use, swept as above: the
 // temporary folder, and the files' own folders on other drives.

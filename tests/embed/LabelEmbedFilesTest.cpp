@@ -61,8 +61,7 @@ protected:
                 const QString entry = it.next();
                 if (!it.fileName().contains(QLatin1String(LabelEmbed::scratchPrefix)))
                     continue;
-                const int fd
-                    = ::open(QFile::encodeName(entry + QStringLiteral("/owner.lock")).constData(), O_RDWR);
+                const int fd = ::open(QFile::encodeName(entry).constData(), O_RDONLY | O_DIRECTORY);
                 const bool inUse = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
                 if (fd >= 0)
                     ::close(fd);
@@ -186,14 +185,21 @@ TEST_F(LabelEmbedSafetyTest, SessionsAreReusedAndEnded)
 TEST_F(LabelEmbedSafetyTest, StaleScratchOfEndedWritesIsSwept)
 {
     const QString ended = folder.file(QStringLiteral("LabelEmbed-ended"));
+    const QString live = folder.file(QStringLiteral(".LabelEmbed-live"));
     ASSERT_TRUE(QDir().mkpath(ended));
-    ASSERT_TRUE(folder.write(QStringLiteral("LabelEmbed-ended/owner.lock"), {}));
-    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("LabelEmbed-fresh-without-lock"))));
+    ASSERT_TRUE(QDir().mkpath(live));
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Other"))));
+    // A write under way holds its folder's lock (here from another descriptor, as another process would).
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     LabelEmbed::removeStaleScratch(folder.path());
     EXPECT_FALSE(QFileInfo::exists(ended));
-    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("LabelEmbed-fresh-without-lock"))));
+    EXPECT_TRUE(QFileInfo::exists(live));
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Other"))));
+    ::close(held);
+    LabelEmbed::removeStaleScratch(folder.path());
+    EXPECT_FALSE(QFileInfo::exists(live));
 }
 
 } // namespace
