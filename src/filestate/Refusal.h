@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vt {
 
 // Why a file cannot be written now.
@@ -24,8 +26,18 @@ struct Refusal {
 
     // The case name, "driveNotConnected" …
     QString caseName() const;
-    // The stable text code: U+001F, "refused:" and the case name.
+    // The stable text code: U+001F, "refused:" and the case name; for a drive
+    // not connected U+001F, "refused:drive|" and the drive's name.
     QString code() const;
+    // The refusal of a code; none for any other text.
+    static std::optional<Refusal> fromCode(const QString& code);
+    static bool isCode(const QString& text);
+
+    // Clauses without a final stop, about one file and about several.
+    QString oneFile() const;
+    QString allFiles() const;
+    // One line of a bulleted list: the count and what stops its files.
+    QString line(qint64 count) const;
 
     bool operator==(const Refusal&) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vt {
 
@@ -13,6 +14,24 @@ enum class CatalogOnlyNoun { video, audio, document, model3D, image, mixed };
 
 // The noun for a count: singular for 1, plural for every other count.
 QString word(CatalogOnlyNoun noun, qint64 count);
+
+// Which action a message reports.
+enum class Action { embed, rebuild };
+
+struct Result {
+    QString text;
+    // Nothing failed outright: every file left out was refused or waits for its drive.
+    bool onlyRefusals = false;
+};
+
+// The words of a finished embed or rebuild from its count and the messages of
+// its failed files (refusal codes, "changed-during-rebuild", drives that
+// stopped answering, which are left to their own summary, and plain failures).
+Result result(Action action, qint64 done, const QStringList& failures);
+// The words of an action stopped before its end.
+QString stopped(Action action, qint64 done, qint64 leftOver, qint64 catalogOnly, const QStringList& failures);
+QString changedDuringRebuildWords(qint64 count);
+QString waitingWords(const QString& drive, qint64 changes);
 
 } // namespace RefusalText
 } // namespace vt

@@ -4,6 +4,7 @@
 #include "metadata/BundledPerl.h"
 #include "metadata/ExifToolArguments.h"
 #include "metadata/ExifToolWords.h"
+#include "platform/AppResources.h"
 #include "platform/ChildProcess.h"
 
 #include <QDir>
@@ -51,7 +52,13 @@ ExifToolSession::~ExifToolSession()
     m_process.reset();
 }
 
-QStringList ExifToolSession::processArguments(const QString& script, const std::optional<QString>& lib)
+QString ExifToolSession::installedConfig()
+{
+    return AppResources::path(QStringLiteral("ExifTool/Vantorelle.config"));
+}
+
+QStringList ExifToolSession::processArguments(
+    const QString& script, const std::optional<QString>& lib, const QString& fallbackConfig)
 {
     QStringList arguments;
     if (lib)
@@ -60,6 +67,8 @@ QStringList ExifToolSession::processArguments(const QString& script, const std::
     const QString config = QFileInfo(script).dir().filePath(QStringLiteral("Vantorelle.config"));
     if (QFileInfo(config).isFile())
         arguments << QStringLiteral("-config") << config;
+    else if (!fallbackConfig.isEmpty() && QFileInfo(fallbackConfig).isFile())
+        arguments << QStringLiteral("-config") << fallbackConfig;
     arguments << QStringLiteral("-stay_open") << QStringLiteral("True") << QStringLiteral("-@")
               << QStringLiteral("-");
     return arguments;
@@ -79,7 +88,7 @@ std::shared_ptr<ExifToolSession> ExifToolSession::start(
     session->m_process->setHandlers([self](const QByteArray& chunk) { self->onOutput(chunk); },
         [self](const QByteArray& chunk) { self->onError(chunk); });
     QString error;
-    if (!session->m_process->start(*perl, processArguments(script, lib), &error)) {
+    if (!session->m_process->start(*perl, processArguments(script, lib, installedConfig()), &error)) {
         session->m_shutDown = true;
         throw ExifToolSessionError::sessionFailed(error);
     }

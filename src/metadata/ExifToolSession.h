@@ -34,8 +34,12 @@ public:
 
     // The process arguments after the interpreter: "-I lib" when given, the
     // script, "-config" and the configuration file when "Vantorelle.config" lies
-    // beside the script, then "-stay_open True -@ -".
-    static QStringList processArguments(const QString& script, const std::optional<QString>& lib);
+    // beside the script (else `fallbackConfig` when it is a file), then
+    // "-stay_open True -@ -".
+    static QStringList processArguments(
+        const QString& script, const std::optional<QString>& lib, const QString& fallbackConfig = {});
+    // The configuration installed with the application's resources.
+    static QString installedConfig();
 
     // Shuts a live session down.
     ~ExifToolSession();

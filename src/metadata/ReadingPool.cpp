@@ -270,3 +270,57 @@ int ReadingPool::waitingCount()
 }
 
 } // namespace vt
+
+namespace vt {
+
+std::shared_ptr<ExifToolSession> ReadingPool::lendWriter()
+{
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_idleWriters.empty()) {
+            Session session = std::move(m_idleWriters.back());
+            m_idleWriters.pop_back();
+            if (session->isAlive())
+                return session;
+            session->shutdown();
+        }
+    }
+    const auto tool = MakerNoteZone::toolLocation();
+    if (!tool)
+        throw ExifToolSessionError::sessionFailed(QStringLiteral("ExifTool was not found"));
+    return ExifToolSession::start(tool->script, tool->lib);
+}
+
+void ReadingPool::giveBackWriter(std::shared_ptr<ExifToolSession> session)
+{
+    if (!session)
+        return;
+    if (session->isAlive()) {
+        std::lock_guard lock(m_lock);
+        m_idleWriters.push_back(std::move(session));
+        return;
+    }
+    session->shutdown();
+}
+
+void ReadingPool::endWriters()
+{
+    std::vector<Session> taken;
+    {
+        std::lock_guard lock(m_lock);
+        taken.swap(m_idleWriters);
+    }
+    std::vector<std::thread> stoppers;
+    for (Session& session : taken)
+        stoppers.emplace_back([session] { session->shutdown(); });
+    for (std::thread& stopper : stoppers)
+        stopper.join();
+}
+
+int ReadingPool::idleWriterCount()
+{
+    std::lock_guard lock(m_lock);
+    return int(m_idleWriters.size());
+}
+
+} // namespace vt

@@ -61,6 +61,17 @@ public:
     // Reads waiting for one of the four sessions to come free.
     int waitingCount();
 
+    // Writing sessions: kept apart from the reading ones and without their limit
+    // (the embed scheduler bounds how many files are written at once); the most
+    // recently given back is lent first. Throws ExifToolSessionError when no
+    // session can be started (no ExifTool, no Perl, a failed launch).
+    std::shared_ptr<ExifToolSession> lendWriter();
+    // A dead or abandoned session is shut down and dropped.
+    void giveBackWriter(std::shared_ptr<ExifToolSession> session);
+    // Ends every idle writing session; lent ones come back and stay until the next end.
+    void endWriters();
+    int idleWriterCount();
+
 private:
     using Session = std::shared_ptr<ExifToolSession>;
     using Clock = std::chrono::steady_clock;
@@ -81,6 +92,7 @@ private:
     bool m_closing = false;
     bool m_ended = false;
     std::set<QString> m_liveCopies;
+    std::vector<Session> m_idleWriters;
 
     // Idle stops due: when, and the use count at the give-back that asked for it.
     struct IdleCheck {

@@ -70,7 +70,7 @@ TEST(LibraryRebuildTest, RefusedAndBusyItemsAreLeftOut)
             [](ImageLibrary& l, const QUuid& id) {
                 l.fileNotes.set({ { id, FileNote::offline("Travel") } });
             },
-            refused("driveNotConnected") },
+            refused("drive|Travel") },
         { "being written", [](ImageLibrary& l, const QUuid& id) { l.writingIDs.insert(id); },
             RebuildWords::beingWritten() },
         { "in the Trash while written",

@@ -6,6 +6,7 @@
 #include "app/ui/CatalogDocumentController.h"
 #include "window/ui/CatalogWindow.h"
 #include "app/ui/ClickToFocus.h"
+#include "app/ui/ClosePrompts.h"
 #include "app/ui/CommandRouter.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/ui/InUseKeeper.h"
@@ -21,11 +22,13 @@
 #include "app/ui/TimeZoneAlerts.h"
 #include "app/ui/WindowOrder.h"
 #include "app/ui/ZoomKeyMainMenu.h"
+#include "adding/AddWords.h"
 #include "catalog/Catalog.h"
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/PackageWrites.h"
 #include "library/GridAudioPrefs.h"
+#include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MakerNoteZone.h"
 #include "platform/DocumentError.h"
@@ -302,6 +305,27 @@ void AppDelegate::installCatalogPresenters()
     closing.showWindows = [weakController](Catalog& catalog) {
         if (weakController)
             weakController->bringToFront(catalog);
+    };
+    // "Embed and Save" writes every pending annotation into the files before the save.
+    closing.embedPending = [](ImageLibrary& library, std::function<void(QList<ClosePrompts::EmbedFailure>)> reply) {
+        library.embedAllPending([reply = std::move(reply)](ImageLibrary::EmbedOutcome outcome) {
+            QList<ClosePrompts::EmbedFailure> failures;
+            for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
+                failures.append({ failure.url, failure.message });
+            reply(failures);
+        });
+    };
+    ClosePrompts::embedFailureText() = [](const QList<ClosePrompts::EmbedFailure>& failures) {
+        QStringList messages;
+        for (const ClosePrompts::EmbedFailure& failure : failures)
+            messages << failure.second;
+        QStringList paragraphs;
+        if (const std::optional<EmbedStall::Summary> stalled = EmbedStall::summary(failures))
+            paragraphs << stalled->message;
+        const QString rest = RefusalText::result(RefusalText::Action::embed, 0, messages).text;
+        if (!rest.isEmpty())
+            paragraphs << rest;
+        return paragraphs.join(QStringLiteral("\n\n"));
     };
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));

@@ -1,0 +1,126 @@
+#include "embed/EmbedScheduler.h"
+
+#include "metadata/DetailsReader.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace vt {
+
+EmbedScheduler::EmbedScheduler(int maxPerDrive, int maxTotal, double slowFile, double slowFloor)
+    : clock([] { return DetailsReaderParts::uptime(); })
+    , m_maxPerDrive(maxPerDrive)
+    , m_maxTotal(maxTotal)
+    , m_slowFile(slowFile)
+    , m_slowFloor(slowFloor)
+{
+}
+
+EmbedScheduler::~EmbedScheduler() = default;
+
+void EmbedScheduler::run(int count, const std::function<QString(int)>& drive,
+    const std::function<bool()>& stop, const std::function<bool()>& paused,
+    const std::function<bool(int)>& work)
+{
+    if (count <= 0)
+        return;
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, m_maxTotal));
+    pool.setObjectName(QStringLiteral("Vantorelle.embed.workers"));
+
+    std::unique_lock lock(m_lock);
+    QStringList order;
+    for (int i = 0; i < count; ++i) {
+        const QString key = drive(i);
+        auto found = m_lanes.find(key);
+        if (found == m_lanes.end()) {
+            Lane lane;
+            lane.tuner = DriveTuner::fresh(m_maxPerDrive, m_slowFile, m_slowFloor);
+            found = m_lanes.emplace(key, std::move(lane)).first;
+            order << key;
+        }
+        found->second.pending.push_back(i);
+    }
+    m_running = 0;
+
+    for (;;) {
+        bool waiting = false;
+        if (!stop()) {
+            if (!paused()) {
+                for (const QString& key : std::as_const(order)) {
+                    Lane& lane = m_lanes[key];
+                    while (lane.next < lane.pending.size() && lane.inFlight < lane.tuner.limit
+                        && m_running < m_maxTotal) {
+                        const int item = lane.pending[lane.next];
+                        ++lane.next;
+                        ++lane.inFlight;
+                        ++m_running;
+                        lane.peak = std::max(lane.peak, lane.inFlight);
+                        m_peakTotal = std::max(m_peakTotal, m_running);
+                        const double started = clock();
+                        if (!lane.tuner.windowStart)
+                            lane.tuner.windowStart = started;
+                        const int runningAtStart = lane.inFlight;
+                        pool.start([this, &work, item, started, key, runningAtStart] {
+                            const bool ok = work(item);
+                            const double ended = clock();
+                            std::lock_guard guard(m_lock);
+                            Lane& own = m_lanes[key];
+                            --own.inFlight;
+                            --m_running;
+                            const qsizetype lines = own.tuner.decisions.size();
+                            own.tuner.finished(ok, ended - started, ended, runningAtStart);
+                            if (own.tuner.decisions.size() > lines && onDecision)
+                                onDecision(key, own.tuner.decisions.last());
+                            m_cond.notify_all();
+                        });
+                    }
+                }
+            }
+            for (const auto& [key, lane] : m_lanes)
+                waiting = waiting || lane.next < lane.pending.size();
+        }
+        if (!waiting && m_running == 0)
+            break;
+        m_cond.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    lock.unlock();
+    pool.waitForDone();
+}
+
+std::map<QString, EmbedScheduler::Lane> EmbedScheduler::lanes() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lanes;
+}
+
+int EmbedScheduler::peakTotal() const
+{
+    std::lock_guard guard(m_lock);
+    return m_peakTotal;
+}
+
+int SmoothCount::tick(int real, double at)
+{
+    samples.push_back({ at, real });
+    samples.erase(
+        std::remove_if(samples.begin(), samples.end(), [at](const Sample& s) { return at - s.time > 2; }),
+        samples.end());
+    int candidate = shown;
+    if (lastTick && at > *lastTick && !samples.empty() && at > samples.front().time) {
+        const Sample& oldest = samples.front();
+        const double rate = double(real - oldest.real) / (at - oldest.time);
+        int step = std::max(1, int(std::ceil(rate * (at - *lastTick))));
+        if (4 * step < real - shown)
+            step += 1;
+        candidate = shown + step;
+    }
+    shown = std::min(candidate, real);
+    lastTick = at;
+    return shown;
+}
+
+} // namespace vt

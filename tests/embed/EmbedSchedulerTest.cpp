@@ -1,0 +1,141 @@
+#include "embed/EmbedScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace vt {
+namespace {
+
+TEST(EmbedSchedulerTest, NoFilesReturnsAtOnce)
+{
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    bool worked = false;
+    scheduler.run(
+        0, [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
+        [&](int) { return worked = true; });
+    EXPECT_FALSE(worked);
+}
+
+// Files on one drive start one at a time; the tuner, fed by a fake clock in
+// which each file takes one second, tries one more after three good files.
+TEST(EmbedSchedulerTest, OneDriveStartsAtOneFileAndTriesOneMore)
+{
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    std::atomic<double> now = 0;
+    scheduler.clock = [&] { return now.load(); };
+    std::mutex order;
+    QList<int> started;
+    QStringList decisions;
+    scheduler.onDecision = [&](const QString&, const QString& line) { decisions << line; };
+    scheduler.run(
+        4, [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
+        [&](int i) {
+            {
+                std::lock_guard guard(order);
+                started << i;
+            }
+            now = now + 1.0;
+            return true;
+        });
+    EXPECT_EQ(started, QList<int>({ 0, 1, 2, 3 }));
+    const auto lanes = scheduler.lanes();
+    ASSERT_EQ(lanes.size(), 1u);
+    EXPECT_EQ(lanes.at(QStringLiteral("/")).tuner.limit, 2);
+    ASSERT_EQ(decisions.size(), 1);
+    EXPECT_TRUE(decisions.first().endsWith(QStringLiteral("— try one more")));
+}
+
+TEST(EmbedSchedulerTest, TwoDrivesShareTheTotalAndDoNotWaitForEachOther)
+{
+    EmbedScheduler scheduler(6, 3, 30, 10);
+    std::atomic<bool> release = false;
+    std::atomic<int> running = 0;
+    std::atomic<int> peak = 0;
+    std::atomic<bool> secondStartedWhileFirstRan = false;
+    std::atomic<int> firstRunning = 0;
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release = true;
+    });
+    scheduler.run(
+        20, [](int i) { return i < 10 ? QStringLiteral("/media/a") : QStringLiteral("/media/b"); },
+        [] { return false; }, [] { return false; },
+        [&](int i) {
+            const int now = ++running;
+            for (int seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) { }
+            if (i < 10)
+                ++firstRunning;
+            else if (firstRunning > 0)
+                secondStartedWhileFirstRan = true;
+            while (!release && i < 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (i < 10)
+                --firstRunning;
+            --running;
+            return true;
+        });
+    opener.join();
+    EXPECT_LE(peak.load(), 3);
+    EXPECT_LE(scheduler.peakTotal(), 3);
+    EXPECT_TRUE(secondStartedWhileFirstRan.load());
+}
+
+TEST(EmbedSchedulerTest, StopLetsFilesUnderWayFinishAndStartsNoMore)
+{
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    std::atomic<int> done = 0;
+    std::atomic<bool> stop = false;
+    scheduler.run(
+        10, [](int) { return QStringLiteral("/"); }, [&] { return stop.load(); }, [] { return false; },
+        [&](int) {
+            if (++done == 3)
+                stop = true;
+            return true;
+        });
+    EXPECT_EQ(done.load(), 3);
+}
+
+TEST(EmbedSchedulerTest, PausedHoldsNewFilesBack)
+{
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    std::atomic<int> done = 0;
+    std::atomic<bool> paused = true;
+    std::thread unpause([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(done.load(), 0);
+        paused = false;
+    });
+    scheduler.run(
+        3, [](int) { return QStringLiteral("/"); }, [] { return false; }, [&] { return paused.load(); },
+        [&](int) {
+            ++done;
+            return true;
+        });
+    unpause.join();
+    EXPECT_EQ(done.load(), 3);
+}
+
+TEST(SmoothCountTest, ClimbsAtThePaceOfTheRealCountNeverAboveIt)
+{
+    SmoothCount count;
+    EXPECT_EQ(count.tick(10, 0.0), 0);
+    EXPECT_EQ(count.tick(20, 0.25), 10);
+    // 10 more over the last 0.5 s: 5 a quarter second, then 4.
+    EXPECT_EQ(count.tick(20, 0.5), 15);
+    EXPECT_EQ(count.tick(20, 0.75), 19);
+    EXPECT_EQ(count.tick(20, 1.0), 20);
+    EXPECT_EQ(count.tick(20, 1.25), 20);
+    SmoothCount lagging;
+    lagging.tick(0, 0);
+    EXPECT_EQ(lagging.tick(0, 1), 0);
+    // A jump after a quiet spell: the first tick stands, then at least one a
+    // tick, and one more while it lags by more than four steps.
+    EXPECT_EQ(lagging.tick(100, 5), 0);
+    EXPECT_EQ(lagging.tick(100, 5.25), 2);
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,206 @@
+#include "EmbedFixtures.h"
+
+#include "embed/LabelEmbed.h"
+#include "metadata/ExifToolSession.h"
+#include "metadata/ReadingPool.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+using Value = MetaFieldWriter::Value;
+using LabelEmbed::FieldEdit;
+
+FieldEdit edit(MetaField field, Value value)
+{
+    return FieldEdit { field, MetaFieldWriter::tagOf(field), std::move(value) };
+}
+
+QList<FieldEdit> everyKind()
+{
+    ShownPlace oslo;
+    oslo.city = QStringLiteral("Oslo, sentrum");
+    oslo.countryName = QStringLiteral("Norway");
+    return { edit(MetaField::caption, Value::langAlt(QStringLiteral("Café at night\nsecond line"))),
+        edit(MetaField::keywords, Value::list({ QStringLiteral("harbour"), QStringLiteral("night") })),
+        edit(MetaField::label, Value::string(QStringLiteral("Red"))),
+        edit(MetaField::locationShown, Value::places({ oslo }, {})),
+        edit(MetaField::orientation, Value::orientation(6)), edit(MetaField::rating, Value::numeric(4)),
+        edit(MetaField::gpsTrust, Value::string(QStringLiteral("Trust"))) };
+}
+
+class LabelEmbedFilesTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+            || test::findTool(QStringLiteral("convert")).isEmpty())
+            GTEST_SKIP() << "exiftool or ImageMagick missing";
+        ASSERT_FALSE(ExifToolSession::installedConfig().isEmpty());
+    }
+    void TearDown() override { LabelEmbed::seams() = {}; }
+
+    // Scratch folders left in the folder or the temporary folder; those of writes
+    // still under way elsewhere (other test processes) hold their lock and do not count.
+    static int scratchLeft(const QString& folder)
+    {
+        int count = 0;
+        for (const QString& root : { folder, QDir::tempPath() }) {
+            QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            while (it.hasNext()) {
+                const QString entry = it.next();
+                if (!it.fileName().contains(QLatin1String(LabelEmbed::scratchPrefix)))
+                    continue;
+                const int fd = ::open(QFile::encodeName(entry).constData(), O_RDONLY | O_DIRECTORY);
+                const bool inUse = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                if (fd >= 0)
+                    ::close(fd);
+                count += !inUse;
+            }
+        }
+        return count;
+    }
+
+    test::TempFolder folder;
+};
+
+TEST_P(LabelEmbedFilesTest, EveryAnnotationReadsBackAndTheFileKeepsModeOwnerAndAttributes)
+{
+    const QString path = folder.file(QStringLiteral("photo.") + QLatin1String(GetParam()));
+    ASSERT_TRUE(test::makePicture(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+    const bool attributes
+        = ::setxattr(QFile::encodeName(path).constData(), "user.vt-test", "kept", 4, 0) == 0;
+
+    const std::optional<LabelEmbed::EmbedResult> result = LabelEmbed::embed(everyKind(), path);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->wroteFile);
+    EXPECT_FALSE(result->locationShownRefused);
+
+    const QJsonObject tags = test::readTags(path);
+    EXPECT_EQ(tags.value("XMP-dc:Description").toString(), QStringLiteral("Café at night\nsecond line"));
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toArray(), QJsonArray({ "harbour", "night" }));
+    EXPECT_EQ(tags.value("XMP-xmp:Label").toString(), QStringLiteral("Red"));
+    EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 4);
+    EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), 6);
+    EXPECT_EQ(tags.value("XMP-vantorelle:GPSTrust").toString(), QStringLiteral("Trust"));
+    const QJsonValue shown = tags.value("XMP-iptcExt:LocationShown");
+    const QJsonObject place = shown.isArray() ? shown.toArray().first().toObject() : shown.toObject();
+    EXPECT_EQ(place.value("City").toString(), QStringLiteral("Oslo, sentrum"));
+    EXPECT_EQ(place.value("CountryName").toString(), QStringLiteral("Norway"));
+    EXPECT_TRUE(tags.contains("XMP-xmp:MetadataDate"));
+    if (QLatin1String(GetParam()) == QLatin1String("jpg"))
+        EXPECT_EQ(
+            tags.value("IPTC:Caption-Abstract").toString(), QStringLiteral("Café at night\nsecond line"));
+
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(QFile::encodeName(path).constData(), "user.vt-test", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+    EXPECT_EQ(scratchLeft(folder.path()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LabelEmbedFilesTest, ::testing::Values("jpg", "png", "tif", "heic"));
+
+class LabelEmbedSafetyTest : public LabelEmbedFilesTest { };
+
+TEST_F(LabelEmbedSafetyTest, AFailureJustBeforeTheRenameLeavesTheFileByteIdentical)
+{
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(test::makePicture(path));
+    const QByteArray before = test::bytesOf(path);
+    LabelEmbed::seams().beforeReplace
+        = [](const QString&, const QString&) { throw std::runtime_error("cut off"); };
+    try {
+        LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path);
+        ADD_FAILURE() << "the write went on";
+    } catch (const LabelEmbed::EmbedError& error) {
+        EXPECT_EQ(error.kind(), LabelEmbed::EmbedError::Kind::replaceFailed);
+    }
+    EXPECT_EQ(test::bytesOf(path), before);
+    EXPECT_EQ(scratchLeft(folder.path()), 0);
+}
+
+TEST_F(LabelEmbedSafetyTest, AFileChangedDuringTheWriteIsNotReplaced)
+{
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(test::makePicture(path));
+    LabelEmbed::seams().beforeReplace = [](const QString&, const QString& file) {
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("changed by another application");
+    };
+    const QByteArray expected = [&] {
+        QByteArray bytes = test::bytesOf(path);
+        return bytes + "changed by another application";
+    }();
+    EXPECT_THROW(
+        LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path), LabelEmbed::EmbedError);
+    EXPECT_EQ(test::bytesOf(path), expected);
+}
+
+TEST_F(LabelEmbedSafetyTest, AFileExifToolCannotWriteStaysAsItWas)
+{
+    const QString path = folder.file(QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(
+        folder.write(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF not really a picture", 24)));
+    const QByteArray before = test::bytesOf(path);
+    EXPECT_THROW(LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path), std::exception);
+    EXPECT_EQ(test::bytesOf(path), before);
+    EXPECT_EQ(scratchLeft(folder.path()), 0);
+}
+
+TEST_F(LabelEmbedSafetyTest, SessionsAreReusedAndEnded)
+{
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(test::makePicture(path));
+    LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(1)) }, path);
+    LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(5)) }, path);
+    EXPECT_EQ(test::readTags(path).value("XMP-xmp:Rating").toInt(), 5);
+    LabelEmbed::endSession();
+    EXPECT_EQ(ReadingPool::shared().idleWriterCount(), 0);
+}
+
+TEST_F(LabelEmbedSafetyTest, StaleScratchOfEndedWritesIsSwept)
+{
+    const QString ended = folder.file(QStringLiteral("LabelEmbed-ended"));
+    const QString live = folder.file(QStringLiteral(".LabelEmbed-live"));
+    ASSERT_TRUE(QDir().mkpath(ended));
+    ASSERT_TRUE(QDir().mkpath(live));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Other"))));
+    // A write under way holds its folder's lock (here from another descriptor, as another process would).
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    LabelEmbed::removeStaleScratch(folder.path());
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Other"))));
+    ::close(held);
+    LabelEmbed::removeStaleScratch(folder.path());
+    EXPECT_FALSE(QFileInfo::exists(live));
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,74 @@
+#include "library/ImageLibrary.h"
+
+#include "library/LibraryFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+QJsonObject tagsOf(const QString& path)
+{
+    QProcess exiftool;
+    exiftool.start(QStringLiteral("exiftool"),
+        { QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("-n"), path });
+    if (!exiftool.waitForFinished(60000))
+        return {};
+    return QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array().first().toObject();
+}
+
+// The whole road with the real writer: an edit in the catalog, the run, the file
+// read back by an independent ExifTool, and the catalog up to date.
+TEST(LibraryEmbedFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
+{
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("convert")).isEmpty())
+        GTEST_SKIP() << "exiftool or ImageMagick missing";
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    QProcess convert;
+    convert.start(QStringLiteral("convert"),
+        { QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), path });
+    ASSERT_TRUE(convert.waitForFinished(60000) && QFile::exists(path));
+
+    ImageLibrary library;
+    library.embedSeams.batchMilliseconds = 20;
+    library.assets.set({ test::readItem(path, MediaKind::image) });
+    const QUuid id = library.assets->first().id();
+    library.setRating(4, { id });
+    library.setLabel(LabelColor::grey, { id });
+    ASSERT_EQ(
+        library.pendingEmbedFields->value(id), (QSet<MetaField> { MetaField::rating, MetaField::label }));
+
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+    // Nothing is selected: the selection's embed answers at once with nothing done.
+    bool answered = false;
+    library.embedSelected([&](ImageLibrary::EmbedOutcome result) {
+        answered = true;
+        EXPECT_EQ(result.embedded, 0);
+        EXPECT_TRUE(result.failures.isEmpty());
+    });
+    EXPECT_TRUE(answered);
+    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(outcome->embedded, 1);
+    EXPECT_TRUE(outcome->failures.isEmpty());
+
+    const QJsonObject tags = tagsOf(path);
+    EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 4);
+    EXPECT_EQ(tags.value("XMP-xmp:Label").toString(), QStringLiteral("Grey"));
+    EXPECT_FALSE(library.pendingEmbedFields->contains(id));
+    const ImageAsset& item = test::itemOf(library, id);
+    EXPECT_EQ(item.extendedMetadata()->rating(), 4);
+    EXPECT_EQ(item.fileStamp(), FileStamp::of(path));
+}
+
+} // namespace
+} // namespace vt
