@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vt::test {
+
+// Tests over the picture fixtures, which the project's script makes once for
+// all tests of a suite.
+class PreviewFixtureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QProcess make;
+        make.setProcessChannelMode(QProcess::ForwardedChannels);
+        make.start(QStringLiteral("bash"),
+            { QStringLiteral(VT_SOURCE_DIR "/scripts/make-preview-fixtures.sh"), folder->path() });
+        ASSERT_TRUE(make.waitForFinished(10 * 60 * 1000));
+        ASSERT_EQ(make.exitCode(), 0) << "the fixture script failed";
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+    static QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
+    static inline std::unique_ptr<QTemporaryDir> folder;
+};
+
+} // namespace vt::test
