@@ -342,16 +342,14 @@ void parseXMP(const QByteArray& packet, PhotoTags& into)
         into.xmpEditHistory = true;
     static const QRegularExpression attribute(QStringLiteral("xmp:CreatorTool=\"([^\"]*)\""));
     static const QRegularExpression element(QStringLiteral("<xmp:CreatorTool>([^<]*)</xmp:CreatorTool>"));
-    static const QRegularExpression before(QStringLiteral("^.*CreatorTool(=\"|>)"));
-    static const QRegularExpression after(QStringLiteral("(\"|</xmp:CreatorTool>)$"));
     QRegularExpressionMatch match = attribute.match(text);
     if (!match.hasMatch())
         match = element.match(text);
     if (!match.hasMatch())
         return;
-    QString value = match.captured(0);
-    value.remove(before);
-    value.remove(after);
+    // The captured value itself: cutting the whole match with a greedy
+    // "^.*CreatorTool" would also swallow the value of the element form.
+    QString value = match.captured(1);
     qsizetype a = 0, b = value.size();
     while (a < b && (value[a] == u' ' || value[a] == u'\t'))
         ++a;

@@ -11,11 +11,13 @@
 namespace vt::test {
 
 // Tests over the picture fixtures, which the project's script makes once for
-// all tests of a suite.
+// all suites of the test program.
 class PreviewFixtureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        if (folder)
+            return;
         folder = std::make_unique<QTemporaryDir>();
         QProcess make;
         make.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -24,7 +26,6 @@ protected:
         ASSERT_TRUE(make.waitForFinished(10 * 60 * 1000));
         ASSERT_EQ(make.exitCode(), 0) << "the fixture script failed";
     }
-    static void TearDownTestSuite() { folder.reset(); }
     static QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
     static inline std::unique_ptr<QTemporaryDir> folder;
 };
