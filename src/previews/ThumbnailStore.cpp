@@ -148,8 +148,10 @@ void ThumbnailStore::removeStale(const QString& folder, const QDateTime& now)
         if (!name.startsWith(QLatin1String("VT-Thumbnails-"))
             && !name.startsWith(QLatin1String("VT-Previews-")))
             continue;
-        const QDateTime modified = entry.lastModified().toUTC();
-        if (modified.isValid() && !(modified < cutOff))
+        // The entry's own date: a link is judged by itself, not by what it names.
+        struct stat info { };
+        if (::lstat(QFile::encodeName(entry.absoluteFilePath()).constData(), &info) == 0
+            && !(QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC) < cutOff))
             continue;
         removeTree(entry.absoluteFilePath());
     }
