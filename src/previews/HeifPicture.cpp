@@ -198,6 +198,10 @@ std::optional<QByteArray> encode(const QImage& image, int quality)
     heif_encoder_set_lossy_quality(rawEncoder, quality);
     // Small pictures: speed matters more than the last bytes.
     heif_encoder_set_parameter(rawEncoder, "preset", "ultrafast");
+    heif_encoder_set_parameter(rawEncoder, "tu-intra-depth", "1");
+    // Pictures are encoded several at once: one thread each, no pools of threads per encoder.
+    heif_encoder_set_parameter(rawEncoder, "x265:pools", "none");
+    heif_encoder_set_parameter(rawEncoder, "x265:frame-threads", "1");
     // HEVC works on even sizes; an odd edge is padded by the encoder.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     heif_image* raw = nullptr;

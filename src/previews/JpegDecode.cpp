@@ -47,10 +47,11 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orien
         return std::nullopt;
     if (width <= 0 || height <= 0 || qint64(width) * height > kLargestPixels)
         return std::nullopt;
-    // The smallest scaling that keeps the longer side at least twice the wanted
-    // one (or the whole picture when it is not that large).
+    // The smallest scaling that keeps the longer side about twice the wanted
+    // one (or the whole picture when it is not that large): 4000 pixels halved
+    // serve a side of 1024.
     const int longSide = std::max(width, height);
-    const double wanted = maxPixel > 0 ? std::min<double>(2 * maxPixel, longSide) : longSide;
+    const double wanted = maxPixel > 0 ? std::min<double>(1.9 * maxPixel, longSide) : longSide;
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     tjscalingfactor chosen { 1, 1 };
