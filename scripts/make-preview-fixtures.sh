@@ -201,6 +201,9 @@ out += b'trailer\n<</Size %d /Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n' % (len(obj
 open('page.pdf', 'wb').write(out)
 PY
 ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 4 -c:v mpeg4 -pix_fmt yuv420p clip.mp4
+ffmpeg -v error -y -i clip.mp4 -c copy -metadata:s:v:0 rotate=90 turned.mp4
+ffmpeg -v error -y -ss 0.4 -i turned.mp4 -frames:v 1 turned-poster.png
+ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 60 -c:v mpeg4 long.mp4
 convert -size 64x64 xc:red cover.jpg
 ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100 -i cover.jpg -t 1 -map 0:a -map 1 \
   -c:a libmp3lame -c:v copy -id3v2_version 3 -disposition:v attached_pic song.mp3

@@ -6,6 +6,7 @@
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 #include "metadata/PictureSources.h"
+#include "platform/MovieFrames.h"
 #include "previews/DocumentPicture.h"
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
@@ -116,6 +117,17 @@ Found imagePicture(const ThumbnailService::Request& request, int job)
 
 } // namespace
 
+std::optional<QImage> ThumbnailService::videoPoster(const QString& path, double maxPixel)
+{
+    if (refused(path))
+        return std::nullopt;
+    const MovieAsset asset = MediaFormats::avAsset(path);
+    std::optional<QImage> frame = MovieFrames::posterFrame(asset.path, asset.typeCode);
+    if (frame)
+        return PictureShrink::downscaled(*frame, maxPixel);
+    return MediaFormats::firstVideoFrame(asset, maxPixel);
+}
+
 std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, double maxPixel)
 {
     QFile file(path);
@@ -187,8 +199,7 @@ std::optional<ThumbnailService::Result> ThumbnailService::make(const Request& re
     Found found;
     switch (kind.value) {
     case MediaKind::video:
-        found.picture = refused(path) ? std::nullopt
-                                      : MediaFormats::firstVideoFrame(MediaFormats::avAsset(path), maxPixel);
+        found.picture = videoPoster(path, maxPixel);
         if (!found.picture && !isCancelled(request.cancelled))
             found.picture = Thumbnailers::make(path, maxPixel, request.cancelled);
         break;

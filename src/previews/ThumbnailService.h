@@ -72,6 +72,10 @@ public:
     // Decoding a picture file with the program's own decoders (JPEG scaled in
     // the decoder, HEIC, then the image plugins), upright. Any thread.
     static std::optional<QImage> decodeImageFile(const QString& path, double maxPixel);
+    // A video's poster frame (a tenth in, at most 1 s), turned as the movie is
+    // shown, at most `maxPixel` on its longer side; the first frame when no
+    // poster decodes. Any thread.
+    static std::optional<QImage> videoPoster(const QString& path, double maxPixel);
 
 private:
     struct Waiter {

@@ -1,3 +1,4 @@
+#include "platform/MovieFrames.h"
 #include "previews/DocumentPicture.h"
 #include "previews/HeifPicture.h"
 #include "previews/Model3DPicture.h"
@@ -221,6 +222,36 @@ TEST(DocumentPictureTest, TurnedPagesAndModelsWithoutAPicture)
     // A type that is neither embedded nor for a thumbnailer gives nothing.
     ASSERT_TRUE(folder.write(QStringLiteral("part.step"), QByteArray("ISO-10303-21;")));
     EXPECT_FALSE(DocumentPicture::modelImage(folder.file(QStringLiteral("part.step")), 256, 0));
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+class VideoPosterTest : public test::PreviewFixtureTest { };
+
+TEST_F(VideoPosterTest, ATenthInAtMostASecondTurnedAsShown)
+{
+    double at = -1;
+    ASSERT_TRUE(MovieFrames::posterFrame(path("clip.mp4"), {}, &at));
+    EXPECT_DOUBLE_EQ(at, 0.4);
+    ASSERT_TRUE(MovieFrames::posterFrame(path("long.mp4"), {}, &at));
+    EXPECT_DOUBLE_EQ(at, 1.0);
+
+    const auto turned = ThumbnailService::videoPoster(path("turned.mp4"), 1024);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->size(), QSize(240, 320));
+    // The same way up as the movie player shows it.
+    const QImage reference(path("turned-poster.png"));
+    ASSERT_EQ(reference.size(), QSize(240, 320));
+    for (const QPoint& p : { QPoint(10, 10), QPoint(230, 10), QPoint(10, 310), QPoint(120, 160) }) {
+        const QColor a = turned->pixelColor(p), b = reference.pixelColor(p);
+        EXPECT_NEAR(a.red(), b.red(), 40) << p.x() << "," << p.y();
+        EXPECT_NEAR(a.green(), b.green(), 40) << p.x() << "," << p.y();
+        EXPECT_NEAR(a.blue(), b.blue(), 40) << p.x() << "," << p.y();
+    }
 }
 
 } // namespace
