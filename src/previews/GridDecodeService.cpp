@@ -63,10 +63,10 @@ void DecodeGate::removeWaiter(const QUuid& id)
 }
 
 GridDecodeService::GridDecodeService()
-    : m_gate(std::max(4, QThread::idealThreadCount()))
-    , decode([](ImageLibrary& library, const ImageAsset& asset, double displayPixel, PictureDone done) {
+    : decode([](ImageLibrary& library, const ImageAsset& asset, double displayPixel, PictureDone done) {
         library.thumbnail(asset, displayPixel, std::move(done));
     })
+    , m_gate(std::max(4, QThread::idealThreadCount()))
 {
 }
 

@@ -30,7 +30,10 @@
 #include "metadata/MakerNoteZone.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "previews/GridDecodeService.h"
+#include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
+#include "previews/ThumbnailStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,6 +172,7 @@ AppDelegate::Environment AppDelegate::Environment::system()
         catalog.library().addSorted(items, request);
     };
     environment.setPictureLimit = [](int limit) { ThumbnailService::shared().setMaxConcurrent(limit); };
+    environment.setDecodeCeiling = [](int ceiling) { GridDecodeService::shared().setDecodeCeiling(ceiling); };
     environment.processorCount = [] { return QThread::idealThreadCount(); };
     // exit(), not quit(): quit() first asks every window to close, and the start
     // window answers that by asking to quit, which would cancel it.
@@ -386,6 +390,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     ClickToFocus::install();
     StatusMessageClearing::install();
+    ThumbnailStore::refreshFlattenBackground();
     TimeZoneAlerts::start();
 
     QPointer<AppDelegate> self(this);
@@ -722,6 +727,7 @@ void AppDelegate::applicationWillTerminate()
     // after the limit.
     PackageWrites::waitBeforeQuitting(std::chrono::seconds(3));
     MakerNoteZone::endOfRun();
+    PreviewCopy::shared().endOfRun();
 }
 
 void AppDelegate::commitData(QSessionManager& manager)
