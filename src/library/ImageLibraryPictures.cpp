@@ -608,6 +608,9 @@ void ImageLibrary::warmStep(const std::shared_ptr<WarmPass>& pass)
         return;
     const qsizetype count = pass->items.size();
     while (pass->cursor < count && pass->underWay < passWidth()) {
+        // A closed catalog ends its passes.
+        if (isClosed)
+            pass->cancelled = true;
         if (pass->cancelled || (!pass->wholeCatalog && pass->epoch != m_addWarmEpoch)) {
             warmEnd(pass);
             return;

@@ -10,10 +10,11 @@
 
 namespace vt {
 
+// Never destroyed: picture jobs may still run while the process exits.
 DocumentGate& DocumentGate::shared()
 {
-    static DocumentGate gate;
-    return gate;
+    static DocumentGate* gate = new DocumentGate;
+    return *gate;
 }
 
 void DocumentGate::acquire()

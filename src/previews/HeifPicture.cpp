@@ -7,9 +7,13 @@
 #include <libheif/heif.h>
 
 #include <cstring>
+#include <mutex>
 #include <memory>
 
 namespace vt::HeifPicture {
+
+std::optional<QByteArray> encodeNow(const QImage& image, int quality);
+std::optional<QImage> decodeNow(const QByteArray& bytes, double maxPixel);
 
 namespace {
 
@@ -28,6 +32,21 @@ struct EncoderFree {
 using Context = std::unique_ptr<heif_context, ContextFree>;
 using Handle = std::unique_ptr<heif_image_handle, HandleFree>;
 using Image = std::unique_ptr<heif_image, ImageFree>;
+
+// The library's plugins and the codecs' tables are set up on first use, which
+// is not safe from several threads at once: one small encode and decode first,
+// on one thread.
+void ready()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        heif_init(nullptr);
+        QImage tiny(16, 16, QImage::Format_RGB888);
+        tiny.fill(Qt::gray);
+        if (const std::optional<QByteArray> bytes = encodeNow(tiny, 50))
+            (void)decodeNow(*bytes, 16);
+    });
+}
 
 Context newContext()
 {
@@ -107,6 +126,7 @@ bool looksLikeHeif(const QByteArray& head)
 
 std::optional<Facts> facts(const QString& filePath)
 {
+    ready();
     Context context = openFile(filePath);
     if (!context)
         return std::nullopt;
@@ -134,6 +154,7 @@ std::optional<Facts> facts(const QString& filePath)
 
 std::optional<QImage> decode(const QString& filePath, double maxPixel)
 {
+    ready();
     Context context = openFile(filePath);
     if (!context)
         return std::nullopt;
@@ -141,7 +162,7 @@ std::optional<QImage> decode(const QString& filePath, double maxPixel)
     return handle ? decoded(handle.get(), maxPixel) : std::nullopt;
 }
 
-std::optional<QImage> decode(const QByteArray& bytes, double maxPixel)
+std::optional<QImage> decodeNow(const QByteArray& bytes, double maxPixel)
 {
     Context context = newContext();
     if (!context
@@ -156,6 +177,7 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel)
 
 std::optional<QImage> thumbnail(const QString& filePath, int maxLongSide)
 {
+    ready();
     Context context = openFile(filePath);
     if (!context)
         return std::nullopt;
@@ -183,7 +205,7 @@ std::optional<QImage> thumbnail(const QString& filePath, int maxLongSide)
     return best ? decoded(best.get(), maxLongSide) : std::nullopt;
 }
 
-std::optional<QByteArray> encode(const QImage& image, int quality)
+std::optional<QByteArray> encodeNow(const QImage& image, int quality)
 {
     if (image.isNull())
         return std::nullopt;
@@ -231,6 +253,18 @@ std::optional<QByteArray> encode(const QImage& image, int quality)
     if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok || bytes.isEmpty())
         return std::nullopt;
     return bytes;
+}
+
+std::optional<QImage> decode(const QByteArray& bytes, double maxPixel)
+{
+    ready();
+    return decodeNow(bytes, maxPixel);
+}
+
+std::optional<QByteArray> encode(const QImage& image, int quality)
+{
+    ready();
+    return encodeNow(image, quality);
 }
 
 } // namespace vt::HeifPicture

@@ -36,10 +36,11 @@ const QSet<QString>& PreviewCopy::kinds()
     return set;
 }
 
+// Never destroyed: picture jobs may still run while the process exits.
 PreviewCopy& PreviewCopy::shared()
 {
-    static PreviewCopy copier;
-    return copier;
+    static PreviewCopy* copier = new PreviewCopy;
+    return *copier;
 }
 
 QString PreviewCopy::runFolder()

@@ -41,10 +41,11 @@ PreviewWork::PreviewWork(Clock clock)
 {
 }
 
+// Never destroyed: picture jobs may still run while the process exits.
 PreviewWork& PreviewWork::shared()
 {
-    static PreviewWork work;
-    return work;
+    static PreviewWork* work = new PreviewWork;
+    return *work;
 }
 
 double PreviewWork::now() const

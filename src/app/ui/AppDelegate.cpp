@@ -391,6 +391,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ClickToFocus::install();
     StatusMessageClearing::install();
     ThumbnailStore::refreshFlattenBackground();
+    ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary& library) { library.warmAllThumbnails(); };
     TimeZoneAlerts::start();
 
     QPointer<AppDelegate> self(this);
