@@ -7,8 +7,8 @@
 #include <libheif/heif.h>
 
 #include <cstring>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 namespace vt::HeifPicture {
 
