@@ -15,7 +15,8 @@ namespace vt {
 namespace HeifPicture {
 
 // Decoding refuses pictures larger than this many pixels, whatever the file claims.
-inline constexpr qint64 kLargestPixels = 250'000'000;
+// HEVC pictures decode whole, so the ceiling is lower than for JPEG.
+inline constexpr qint64 kLargestPixels = 120'000'000;
 
 struct Facts {
     QSize size; // as shown: the container's turns and mirrors applied

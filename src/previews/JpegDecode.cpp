@@ -47,6 +47,10 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orien
         return std::nullopt;
     if (width <= 0 || height <= 0 || qint64(width) * height > kLargestPixels)
         return std::nullopt;
+    // A whole decode (no side asked) is for previews, which are small: a header
+    // claiming more is not believed.
+    if (!(maxPixel > 0) && qint64(width) * height > kLargestWholePixels)
+        return std::nullopt;
     // The smallest scaling that keeps the longer side about twice the wanted
     // one (or the whole picture when it is not that large): 4000 pixels halved
     // serve a side of 1024.

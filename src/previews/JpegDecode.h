@@ -14,6 +14,8 @@ namespace JpegDecode {
 
 // Pictures claiming more pixels than this are refused before any decoding.
 inline constexpr qint64 kLargestPixels = 250'000'000;
+// ... and pictures decoded whole (no wanted side) above this many.
+inline constexpr qint64 kLargestWholePixels = 40'000'000;
 // Files larger than this are not read whole.
 inline constexpr qint64 kLargestFile = 512LL * 1024 * 1024;
 

@@ -1,5 +1,9 @@
 #include "previews/StoredPreview.h"
 
+#include "previews/JpegDecode.h"
+
+#include <QBuffer>
+
 #include "PreviewFixtures.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +188,40 @@ TEST(StoredPreviewRulesTest, GainMapIdentifiersAnywhereInAnAppSegment)
     comment[3] = char(0xFE);
     EXPECT_FALSE(StoredPreview::isGainMap(comment));
     EXPECT_FALSE(StoredPreview::isGainMap(QByteArray("\xFF\xD8", 2)));
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(JpegDecodeTest, HeadersClaimingHugePicturesAreNotBelieved)
+{
+    // A real small JPEG whose frame header is rewritten to claim 60000 × 60000.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "jpg"));
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    QByteArray huge = bytes;
+    for (int at : { 5, 7 }) {
+        huge[sof + at] = char(0xEA);
+        huge[sof + at + 1] = char(0x60);
+    }
+    EXPECT_FALSE(JpegDecode::decode(huge, 0, 1));
+    EXPECT_FALSE(JpegDecode::decode(huge, 256, 1));
+    // 8000 × 8000 may be decoded small, but not whole.
+    QByteArray large = bytes;
+    for (int at : { 5, 7 }) {
+        large[sof + at] = char(0x1F);
+        large[sof + at + 1] = char(0x40);
+    }
+    EXPECT_FALSE(JpegDecode::decode(large, 0, 1));
+    EXPECT_TRUE(JpegDecode::decode(bytes, 0, 1));
 }
 
 } // namespace
