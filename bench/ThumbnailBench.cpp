@@ -124,13 +124,22 @@ int main(int argc, char** argv)
     timer.restart();
     qsizetype next = 0;
     int running = 0, converted = 0;
+    long convertPeakKiB = 0;
     QList<QProcess*> processes;
+    // Each process's own peak comes from time(1): the children's figure of
+    // getrusage would count our own memory, copied at the fork.
+    const QString timeTool = QStringLiteral("/usr/bin/time");
+    const bool measured = QFileInfo::exists(timeTool);
     auto startNext = [&] {
         QProcess* process = new QProcess;
         const QString path = files.at(next++);
-        process->start(convert,
-            { path, QStringLiteral("-thumbnail"), QStringLiteral("%1x%1").arg(side),
-                out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".jpg") });
+        const QStringList arguments { path, QStringLiteral("-thumbnail"), QStringLiteral("%1x%1").arg(side),
+            out + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".jpg") };
+        if (measured)
+            process->start(
+                timeTool, QStringList { QStringLiteral("-f"), QStringLiteral("%M"), convert } + arguments);
+        else
+            process->start(convert, arguments);
         processes << process;
         ++running;
     };
@@ -142,14 +151,20 @@ int main(int argc, char** argv)
             if (!process->waitForFinished(5))
                 continue;
             converted += process->exitCode() == 0;
+            if (measured) {
+                const QList<QByteArray> lines = process->readAllStandardError().trimmed().split('\n');
+                convertPeakKiB
+                    = std::max(convertPeakKiB, lines.isEmpty() ? 0L : lines.last().trimmed().toLong());
+            }
             --running;
             processes.removeAt(i--);
             delete process;
         }
     }
     const double theirs = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("convert -thumbnail: %7.1f pictures/s (%d made in %.2f s), peak memory %ld MiB per process\n",
-        converted / theirs, converted, theirs, peakKiB(RUSAGE_CHILDREN) / 1024);
+    std::printf("convert -thumbnail: %7.1f pictures/s (%d made in %.2f s), peak memory %s per process\n",
+        converted / theirs, converted, theirs,
+        measured ? qPrintable(QStringLiteral("%1 MiB").arg(convertPeakKiB / 1024)) : "not measured");
     std::printf("speed-up: %.1f x\n", (made / ours) / (converted / theirs));
     return 0;
 }

@@ -353,6 +353,9 @@ public:
     void warmNewlyAdded(const IDSet& ids);
     void warmAllThumbnails();
     void stopAddWarm();
+    // A user's Stop, a close or a new load: every pass ends, the progress finishes
+    // at what was done.
+    void stopPicturePasses();
     // Whole-catalog passes now running.
     int sweepRunning = 0;
     // Whether a path lies on a network drive; tests put their own in.

@@ -580,6 +580,16 @@ void ImageLibrary::stopAddWarm()
     }
 }
 
+void ImageLibrary::stopPicturePasses()
+{
+    stopAddWarm();
+    if (const std::shared_ptr<WarmPass> pass = m_warmPass) {
+        pass->cancelled = true;
+        warmEnd(pass);
+        thumbnailProgress->finish(pass->done);
+    }
+}
+
 void ImageLibrary::warmAllThumbnails()
 {
     if (isClosed || isScanning.get())
@@ -641,8 +651,8 @@ void ImageLibrary::warmStep(const std::shared_ptr<WarmPass>& pass)
         QPointer<ImageLibrary> self(this);
         const QUuid id = item.id();
         const QString path = item.path();
-        pass->tickets.push_back(ThumbnailService::shared().generate(
-            path, kPassSide, pass->wholeCatalog, [self, pass, id, path](std::optional<ThumbnailService::Result> r) {
+        pass->tickets.push_back(ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
+            [self, pass, id, path](std::optional<ThumbnailService::Result> r) {
                 const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
                 MainDelivery::post([self, pass, id, path, r = std::move(r), failed]() mutable {
                     if (self)
@@ -676,8 +686,8 @@ void ImageLibrary::warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid
                 }
     } else {
         // Only the whole-catalog pass keeps a provisional mark.
-        storeMadePicture(id, path, result->source, pass->wholeCatalog && result->provisional, result->data,
-            result->ext);
+        storeMadePicture(
+            id, path, result->source, pass->wholeCatalog && result->provisional, result->data, result->ext);
     }
     if (pass->wholeCatalog)
         ++pass->done;

@@ -4,7 +4,10 @@
 #include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,39 @@ TEST(LibraryPicturePassesTest, StopEndsTheBatchPasses)
     // Nothing of the stopped passes was pictured.
     for (int i = 0; i < 7; ++i)
         EXPECT_FALSE(library.thumbnailStore.hasCached(items[i].id())) << i;
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(LibraryPicturePassesTest, AStopEndsTheWholePassAndFinishesItsProgressAtWhatWasDone)
+{
+    test::TempFolder folder;
+    ImageLibrary library;
+    QList<ImageAsset> items;
+    for (int i = 0; i < 20; ++i)
+        items << itemAt(photo(folder, QStringLiteral("w%1.jpg").arg(i)));
+    library.assets.set(items);
+    library.warmAllThumbnails();
+    ASSERT_EQ(library.sweepRunning, 1);
+    library.stopPicturePasses();
+    EXPECT_EQ(library.sweepRunning, 0);
+    EXPECT_FALSE(library.thumbnailsLoading);
+    EXPECT_FALSE(library.thumbnailProgress->loading.get());
+    EXPECT_EQ(library.thumbnailProgress->total.get(), 20);
+    EXPECT_LT(library.thumbnailProgress->done.get(), 20);
+    // Results still under way are not stored.
+    const int storedAtStop = int(std::count_if(items.cbegin(), items.cend(),
+        [&](const ImageAsset& item) { return library.thumbnailStore.hasCached(item.id()); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([] { return ThumbnailService::shared().active() == 0; }));
+    QCoreApplication::processEvents();
+    const int storedLater = int(std::count_if(items.cbegin(), items.cend(),
+        [&](const ImageAsset& item) { return library.thumbnailStore.hasCached(item.id()); }));
+    EXPECT_EQ(storedLater, storedAtStop);
 }
 
 } // namespace
