@@ -40,6 +40,7 @@
 #include "previews/PreviewSource.h"
 #include "previews/ThumbnailFailure.h"
 #include "previews/ThumbnailProgress.h"
+#include "previews/ThumbnailService.h"
 #include "previews/ThumbnailStore.h"
 
 #include <QDateTime>
@@ -347,6 +348,20 @@ public:
     // stored. `done` runs on the main thread, at once for a cached picture; it
     // is not called when the library is gone first.
     void thumbnail(const ImageAsset& asset, double displayPixel, PictureDone done);
+    // The picture passes: the items of one appended batch on local drives, at
+    // once (one batch after another), and every item still without a stored
+    // picture, with progress; at most 4 pictures under way (1 when the machine
+    // runs hot). stopAddWarm() ends the batch passes.
+    void warmNewlyAdded(const IDSet& ids);
+    void warmAllThumbnails();
+    void stopAddWarm();
+    // A user's Stop, a close or a new load: every pass ends, the progress finishes
+    // at what was done.
+    void stopPicturePasses();
+    // Whole-catalog passes now running.
+    int sweepRunning = 0;
+    // Whether a path lies on a network drive; tests put their own in.
+    std::function<bool(const QString& path)> onNetworkDrive;
     // Whether a tile should ask again for a picture that failed before.
     ThumbnailTryState thumbnailTryState(const ImageAsset& asset);
     // Whether making the item's picture may be tried now.
@@ -1175,6 +1190,17 @@ private:
     bool storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source, bool provisional,
         const QByteArray& data, const QString& ext);
     void remakePicture(const QUuid& id, const QString& path);
+    // The picture passes; ImageLibraryPictures.cpp.
+    struct WarmPass;
+    void warmStep(const std::shared_ptr<WarmPass>& pass);
+    void warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid& id, const QString& path,
+        std::optional<ThumbnailService::Result> result, bool decodeFailed);
+    void warmEnd(const std::shared_ptr<WarmPass>& pass);
+    void runNextAddWarm();
+    std::shared_ptr<WarmPass> m_warmPass;
+    QList<std::shared_ptr<WarmPass>> m_addWarmQueue;
+    std::shared_ptr<WarmPass> m_addWarmRunning;
+    std::uint64_t m_addWarmEpoch = 0;
     struct RebuildRun;
     // The reading of an item's file that a rebuild and reading changes use.
     static Reread readFromFile(

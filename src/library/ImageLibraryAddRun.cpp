@@ -315,6 +315,12 @@ void ImageLibrary::runHandOver(const std::shared_ptr<AddRun>& run, std::function
             run->totals.relocated += counts.relocated;
         }
         run->lastAppend = self->clock.uptime();
+        // The batch's pictures are made at once (local drives only).
+        IDSet appended;
+        for (const ImageAsset& item : pending)
+            if (self->findItem(item.id()))
+                appended.insert(item.id());
+        self->warmNewlyAdded(appended);
         then();
     });
 }

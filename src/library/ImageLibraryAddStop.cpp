@@ -81,6 +81,7 @@ void ImageLibrary::stopAddingByUser(const QString& from)
     const std::shared_ptr<DetailsReader<DetailsRead>> reader = detailsReader;
     if (detailsPassActive() || detailsProgress.get() || detailsReader)
         stopDetails();
+    stopPicturePasses();
     emitPhases(true);
     setAddStage(AddStage::none);
 

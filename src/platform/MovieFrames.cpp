@@ -2,13 +2,16 @@
 
 #include <QFile>
 #include <QHash>
+#include <QTransform>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libswscale/swscale.h>
 }
 
+#include <cmath>
 #include <memory>
 
 namespace vt::MovieFrames {
@@ -99,6 +102,78 @@ std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCod
     if (received())
         return toImage(frame.get());
     return std::nullopt;
+}
+
+std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCode, double* atSeconds)
+{
+    AVFormatContext* opened = nullptr;
+    const QByteArray name = QFile::encodeName(filePath);
+    if (avformat_open_input(&opened, name.constData(), demuxerFor(typeCode), nullptr) < 0)
+        return std::nullopt;
+    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return std::nullopt;
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec)
+        return std::nullopt;
+    AVStream* track = input->streams[stream];
+    // A tenth of the movie, at most a second in; the start when the length is unknown.
+    const double duration = input->duration > 0 ? double(input->duration) / AV_TIME_BASE : 0;
+    const double wanted = std::isfinite(duration) && duration > 0 ? std::min(duration / 10, 1.0) : 0;
+    if (atSeconds)
+        *atSeconds = wanted;
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), track->codecpar) < 0
+        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return std::nullopt;
+    const double base = av_q2d(track->time_base);
+    if (wanted > 0 && base > 0)
+        av_seek_frame(input.get(), stream, int64_t(wanted / base), AVSEEK_FLAG_BACKWARD);
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return std::nullopt;
+    std::optional<QImage> picture;
+    // Frames half a second before the wanted time or later will do.
+    auto take = [&]() -> bool {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            const int64_t pts = frame->best_effort_timestamp;
+            const double t = pts == AV_NOPTS_VALUE || base <= 0 ? wanted : pts * base;
+            if (t + 0.5 >= wanted || !picture) {
+                picture = toImage(frame.get());
+                if (t + 0.5 >= wanted)
+                    return true;
+            }
+        }
+        return false;
+    };
+    bool done = false;
+    while (!done && av_read_frame(input.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == stream;
+        const int sent = ours ? avcodec_send_packet(decoder.get(), packet.get()) : 0;
+        av_packet_unref(packet.get());
+        if (ours && sent < 0 && sent != AVERROR(EAGAIN))
+            break;
+        if (ours)
+            done = take();
+    }
+    if (!done) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        take();
+    }
+    if (!picture)
+        return std::nullopt;
+    // The track's display matrix turns the stored frame the way the movie is shown.
+    if (const uint8_t* matrix = av_stream_get_side_data(track, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+        const double degrees = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (std::isfinite(degrees)) {
+            const int quarter = int(std::lround(-degrees / 90.0)) & 3;
+            if (quarter != 0)
+                picture = picture->transformed(QTransform().rotate(90.0 * quarter));
+        }
+    }
+    return picture;
 }
 
 } // namespace vt::MovieFrames

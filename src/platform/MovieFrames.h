@@ -16,5 +16,10 @@ namespace MovieFrames {
 // let the content decide. None when there is no video track or nothing decodes.
 std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCode = {});
 
+// The poster frame: the frame at a tenth of the movie's length but at most
+// 1 s in (0 when the length is unknown), within half a second, turned by the
+// track's display matrix. `atSeconds` receives the time asked for.
+std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCode = {}, double* atSeconds = nullptr);
+
 } // namespace MovieFrames
 } // namespace vt

@@ -13,7 +13,14 @@ int normalised(int value)
 
 constexpr Parts kParts[9] = {
     { 0, false }, // unused
-    { 0, false }, { 0, true }, { 2, false }, { 2, true }, { 3, true }, { 1, false }, { 1, true }, { 3, false },
+    { 0, false },
+    { 0, true },
+    { 2, false },
+    { 2, true },
+    { 3, true },
+    { 1, false },
+    { 1, true },
+    { 3, false },
 };
 
 } // namespace

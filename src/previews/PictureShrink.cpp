@@ -1,7 +1,12 @@
 #include "previews/PictureShrink.h"
 
+#include "previews/HeifPicture.h"
+#include "previews/JpegDecode.h"
+#include "previews/ThumbnailStore.h"
+
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +17,29 @@ namespace vt::PictureShrink {
 QImage downscaled(const QImage& image, double maxPixel)
 {
     const int longSide = std::max(image.width(), image.height());
-    if (image.isNull() || !(maxPixel < longSide))
+    if (image.isNull() || !(maxPixel > 0) || !(longSide > maxPixel + 0.5))
         return image;
-    return image.scaled(QSize(int(maxPixel), int(maxPixel)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const double scale = maxPixel / longSide;
+    auto side = [&](int n) {
+        const double v = std::round(n * scale);
+        return v < 2 ? 1 : int(std::min(v, double(std::numeric_limits<int>::max())));
+    };
+    const QSize size(side(image.width()), side(image.height()));
+    QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!scaled.hasAlphaChannel())
+        return scaled;
+    // Shrunken pictures come out opaque, on the store's flatten colour.
+    QImage opaque(size, QImage::Format_RGB32);
+    opaque.fill(ThumbnailStore::flattenBackground());
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, scaled);
+    painter.end();
+    return opaque;
+}
+
+double pixelSize(const QImage& image)
+{
+    return image.isNull() ? 0 : std::max(image.width(), image.height());
 }
 
 int cap(double wanted, int width, int height)
@@ -30,6 +55,10 @@ int cap(double wanted, int width, int height)
 
 std::optional<QImage> decode(const QByteArray& data, double maxPixel)
 {
+    if (data.startsWith("\xFF\xD8"))
+        return JpegDecode::decode(data, maxPixel, JpegDecode::orientationOf(data));
+    if (HeifPicture::looksLikeHeif(data.left(16)))
+        return HeifPicture::decode(data, maxPixel);
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

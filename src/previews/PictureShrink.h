@@ -10,8 +10,12 @@ namespace vt {
 // Making pictures smaller for tiles. Any thread.
 namespace PictureShrink {
 
-// The picture scaled down so its longer side is at most `maxPixel`; never enlarged.
+// The picture scaled down so its longer side is at most `maxPixel` (sides
+// rounded, at least 1), flattened when it has transparency; the same picture
+// when it is no larger or `maxPixel` is not above 0. Never enlarged.
 QImage downscaled(const QImage& image, double maxPixel);
+// The longer pixel side; 0 for a null picture.
+double pixelSize(const QImage& image);
 
 // Encoded picture data decoded with its longer side at most `maxPixel`, the
 // file's orientation applied; none when the data cannot be decoded.

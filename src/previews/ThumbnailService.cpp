@@ -1,12 +1,23 @@
 #include "previews/ThumbnailService.h"
 
+#include "details/AudioInfo.h"
+#include "filestate/FileStateCheck.h"
 #include "library/LibraryServices.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 #include "metadata/PictureSources.h"
+#include "platform/MovieFrames.h"
+#include "previews/DocumentPicture.h"
+#include "previews/HeifPicture.h"
+#include "previews/JpegDecode.h"
+#include "previews/Model3DPicture.h"
 #include "previews/PictureShrink.h"
+#include "previews/PreviewCopy.h"
+#include "previews/StoredPreview.h"
 #include "previews/ThumbnailStore.h"
+#include "previews/Thumbnailers.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace vt {
@@ -15,13 +26,128 @@ namespace {
 
 // Enough threads for the highest ceiling; the slots do the bounding.
 constexpr int kPoolThreads = 8;
+constexpr qint64 kLargestPixels = 250'000'000;
 
-std::optional<QImage> decodedFile(const QString& path, double maxPixel)
+bool isCancelled(const std::atomic_bool* flag)
 {
-    QImageReader reader(path);
+    return flag && flag->load();
+}
+
+bool refused(const QString& path)
+{
+    return FileStateCheck::refusesOpen(path).has_value();
+}
+
+bool onNetworkDrive(const QString& path)
+{
+    const auto& hook = PreviewCopy::shared().onNetworkDrive;
+    return hook ? hook(path) : isOnNetworkDrive(path);
+}
+
+// A thumbnailer run holding a slot of the document gate.
+std::optional<QImage> gatedThumbnailer(
+    const QString& path, double maxPixel, const std::atomic_bool* cancelled)
+{
+    DocumentGate::shared().acquire();
+    std::optional<QImage> picture = Thumbnailers::make(path, maxPixel, cancelled);
+    DocumentGate::shared().release();
+    return picture;
+}
+
+struct Found {
+    std::optional<QImage> picture;
+    PreviewSource source;
+    bool provisional = false;
+};
+
+Found imagePicture(const ThumbnailService::Request& request, int job)
+{
+    const QString& path = request.path;
+    const QString type = StoredPreview::typeName(path);
+    Found found;
+    if (MediaFormats::rawExtensions().contains(type) && !refused(path)) {
+        if (auto preview = MediaFormats::rawPreview(path, int(request.maxPixel), 1)) {
+            PreviewWork::shared().kind(job, PreviewKind::loading);
+            found.picture = preview;
+            found.source = { PreviewKind::loading, PreviewSource::Outcome::notTried, {}, {} };
+            return found;
+        }
+    }
+    if (request.firstPass
+        && (StoredPreview::jpegKinds().contains(type) || StoredPreview::heicKinds().contains(type))
+        && onNetworkDrive(path)) {
+        StoredPreview::Examined examined;
+        if (refused(path))
+            examined = { std::nullopt, PreviewRefusal::other, QStringLiteral("not read") };
+        else
+            examined = StoredPreview::examine(path);
+        if (examined.found) {
+            const auto& preview = *examined.found;
+            const bool final
+                = preview.longSide >= std::min(preview.photoLongSide, StoredPreview::largestTile.load());
+            const PreviewKind kind = final ? PreviewKind::loading : PreviewKind::enlarging;
+            PreviewWork::shared().kind(job, kind);
+            found.picture = preview.image;
+            found.provisional = !final;
+            found.source = { kind, final ? PreviewSource::Outcome::used : PreviewSource::Outcome::enlarged,
+                {}, examined.detail };
+            return found;
+        }
+        found.source.kind = PreviewKind::creating;
+        if (examined.refusal) {
+            found.source.outcome = PreviewSource::Outcome::refused;
+            found.source.refusal = *examined.refusal;
+        } else {
+            found.source.outcome = PreviewSource::Outcome::noneStored;
+        }
+        found.source.detail = examined.detail;
+    }
+    PreviewWork::shared().kind(job, PreviewKind::creating);
+    const std::optional<QString> copy = PreviewCopy::shared().local(path, request.cancelled);
+    const QString& read = copy ? *copy : path;
+    // Our own decoders first: a thumbnailer is a process per picture, kept for
+    // the types they cannot read.
+    found.picture = refused(read) ? std::nullopt : ThumbnailService::decodeImageFile(read, request.maxPixel);
+    if (!found.picture && !isCancelled(request.cancelled))
+        found.picture = Thumbnailers::make(read, request.maxPixel, request.cancelled);
+    if (copy)
+        PreviewCopy::remove(*copy);
+    return found;
+}
+
+} // namespace
+
+std::optional<QImage> ThumbnailService::videoPoster(const QString& path, double maxPixel)
+{
+    if (refused(path))
+        return std::nullopt;
+    const MovieAsset asset = MediaFormats::avAsset(path);
+    std::optional<QImage> frame = MovieFrames::posterFrame(asset.path, asset.typeCode);
+    if (frame)
+        return PictureShrink::downscaled(*frame, maxPixel);
+    return MediaFormats::firstVideoFrame(asset, maxPixel);
+}
+
+std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, double maxPixel)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.peek(16);
+    if (head.startsWith("\xFF\xD8")) {
+        file.close();
+        return JpegDecode::decodeFile(path, maxPixel);
+    }
+    if (HeifPicture::looksLikeHeif(head)) {
+        file.close();
+        return HeifPicture::decode(path, maxPixel);
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) {
+        if (qint64(size.width()) * size.height() > kLargestPixels)
+            return std::nullopt;
         const int side = PictureShrink::cap(maxPixel, size.width(), size.height());
         if (side > 0 && side < std::max(size.width(), size.height()))
             reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
@@ -31,33 +157,6 @@ std::optional<QImage> decodedFile(const QString& path, double maxPixel)
         return std::nullopt;
     return image;
 }
-
-std::optional<QImage> picture(const QString& path, double maxPixel, PreviewSource& source)
-{
-    const QString type = MediaFormats::pathExtension(path);
-    switch (MediaKind::of(path).value) {
-    case MediaKind::video:
-        return MediaFormats::firstVideoFrame(MediaFormats::avAsset(path), maxPixel);
-    case MediaKind::document:
-        if (type == QLatin1String("pdf") || type == QLatin1String("ai"))
-            return MediaFormats::pdfFirstPage(path, maxPixel);
-        return std::nullopt;
-    case MediaKind::audio:
-    case MediaKind::model3D:
-        return std::nullopt;
-    case MediaKind::image:
-        break;
-    }
-    if (MediaFormats::rawExtensions().contains(type)) {
-        if (auto preview = MediaFormats::rawPreview(path, int(maxPixel), 1)) {
-            source.kind = PreviewKind::loading;
-            return preview;
-        }
-    }
-    return decodedFile(path, maxPixel);
-}
-
-} // namespace
 
 ThumbnailService::ThumbnailService()
 {
@@ -79,34 +178,76 @@ ThumbnailService& ThumbnailService::shared()
     return service;
 }
 
-std::optional<ThumbnailService::Result> ThumbnailService::make(
-    const QString& path, double maxPixel, bool* decodeFailed)
+std::optional<ThumbnailService::Result> ThumbnailService::make(const Request& request, bool* decodeFailed)
 {
     *decodeFailed = false;
+    const QString& path = request.path;
     const auto& unreachable = LibraryServices::shared().driveKnownUnreachable;
     if (unreachable && unreachable(path))
         return std::nullopt;
-    PreviewSource source;
-    const std::optional<QImage> found = picture(path, maxPixel, source);
-    if (!found || found->isNull()) {
-        *decodeFailed = true;
+    const int job = PreviewWork::shared().begin();
+    struct End {
+        int job;
+        ~End() { PreviewWork::shared().end(job); }
+    } end { job };
+
+    const MediaKind kind = MediaKind::of(path);
+    if (kind != MediaKind::image)
+        PreviewWork::shared().kind(job, PreviewKind::creating);
+    const QString type = StoredPreview::typeName(path);
+    const double maxPixel = request.maxPixel;
+    Found found;
+    switch (kind.value) {
+    case MediaKind::video:
+        found.picture = videoPoster(path, maxPixel);
+        if (!found.picture && !isCancelled(request.cancelled))
+            found.picture = Thumbnailers::make(path, maxPixel, request.cancelled);
+        break;
+    case MediaKind::audio:
+        if (!refused(path))
+            if (const std::optional<QByteArray> art = AudioInfo::coverArtData(path))
+                found.picture = AudioInfo::picture(*art, maxPixel);
+        break;
+    case MediaKind::model3D:
+        if (Model3DPicture::quickLookExtensions().contains(type)) {
+            DocumentGate::shared().acquire();
+            found.picture = DocumentPicture::modelImage(path, maxPixel, 0, request.cancelled);
+            DocumentGate::shared().release();
+        } else {
+            found.picture = DocumentPicture::modelImage(path, maxPixel, 0, request.cancelled);
+        }
+        break;
+    case MediaKind::document:
+        if ((type == QLatin1String("pdf") || type == QLatin1String("ai")) && !refused(path))
+            found.picture = MediaFormats::pdfFirstPage(path, maxPixel);
+        if (!found.picture && !isCancelled(request.cancelled))
+            found.picture = gatedThumbnailer(path, maxPixel, request.cancelled);
+        break;
+    case MediaKind::image:
+        found = imagePicture(request, job);
+        break;
+    }
+    if (!found.picture || found.picture->isNull()) {
+        *decodeFailed = !isCancelled(request.cancelled);
         return std::nullopt;
     }
-    const QImage image = PictureShrink::downscaled(*found, maxPixel);
+    const QImage image = PictureShrink::downscaled(*found.picture, maxPixel);
     const auto encoded = ThumbnailStore::encode(image);
     if (!encoded)
         return std::nullopt;
-    return Result { image, encoded->data, encoded->ext, false, source };
+    return Result { image, encoded->data, encoded->ext, found.provisional, found.source };
 }
 
-void ThumbnailService::generate(const QString& path, double maxPixel, bool /*firstPass*/, Done done)
+ThumbnailService::Ticket ThumbnailService::generate(
+    const QString& path, double maxPixel, bool firstPass, Done done)
 {
-    // A first pass would try a preview stored in the file before a full read;
-    // that is worth it only on network drives, which are read whole here.
-    auto job = [this, path, maxPixel, done = std::move(done)] {
+    auto ticket = std::make_shared<std::atomic_bool>(false);
+    auto job = [this, path, maxPixel, firstPass, ticket, done] {
+        std::optional<Result> result;
         bool failed = false;
-        std::optional<Result> result = maker(path, maxPixel, &failed);
-        if (failed) {
+        if (!ticket->load())
+            result = maker(Request { path, maxPixel, firstPass, ticket.get() }, &failed);
+        if (failed && !ticket->load()) {
             std::lock_guard guard(m_lock);
             m_decodeFailures.insert(path);
         }
@@ -118,8 +259,28 @@ void ThumbnailService::generate(const QString& path, double maxPixel, bool /*fir
         ++m_active;
         launch(std::move(job));
     } else {
-        m_waiters.push_back(std::move(job));
+        m_waiters.push_back(Waiter { ticket, std::move(job), std::move(done) });
     }
+    return ticket;
+}
+
+void ThumbnailService::cancel(const Ticket& ticket)
+{
+    if (!ticket)
+        return;
+    ticket->store(true);
+    Done done;
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it)
+            if (it->ticket == ticket) {
+                done = std::move(it->done);
+                m_waiters.erase(it);
+                break;
+            }
+    }
+    if (done)
+        done(std::nullopt);
 }
 
 void ThumbnailService::setMaxConcurrent(int ceiling)
@@ -133,7 +294,7 @@ void ThumbnailService::setMaxConcurrent(int ceiling)
     if (!raised)
         return;
     while (!m_waiters.empty() && m_active < m_maxConcurrent) {
-        auto job = std::move(m_waiters.back());
+        auto job = std::move(m_waiters.back().job);
         m_waiters.pop_back();
         ++m_active;
         launch(std::move(job));
@@ -177,7 +338,7 @@ void ThumbnailService::release()
         --m_active;
         return;
     }
-    auto job = std::move(m_waiters.back());
+    auto job = std::move(m_waiters.back().job);
     m_waiters.pop_back();
     launch(std::move(job));
 }

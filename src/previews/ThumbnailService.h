@@ -8,7 +8,9 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -23,12 +25,21 @@ public:
     struct Result {
         QImage image;
         QByteArray data;
-        QString ext; // "jpg" here
+        QString ext; // "heic", or "jpg" when no HEIC encoder is at hand
         bool provisional = false; // from a small preview stored in the file
         PreviewSource source;
     };
-    // Called on a worker thread.
+    // Called on a worker thread, or on the cancelling thread for a waiter.
     using Done = std::function<void(std::optional<Result>)>;
+    struct Request {
+        QString path;
+        double maxPixel = 0;
+        bool firstPass = false;
+        const std::atomic_bool* cancelled = nullptr;
+    };
+    using Maker = std::function<std::optional<Result>(const Request& request, bool* decodeFailed)>;
+    // Set by cancel(); the generation it belongs to gives nothing and notes no failure.
+    using Ticket = std::shared_ptr<std::atomic_bool>;
 
     ThumbnailService();
     ~ThumbnailService();
@@ -37,8 +48,12 @@ public:
     static ThumbnailService& shared();
 
     // Makes the picture of a file, at most `maxPixel` on its longer side, once a
-    // slot is free.
-    void generate(const QString& path, double maxPixel, bool firstPass, Done done);
+    // slot is free. `firstPass` lets a photo on a network drive give its stored
+    // preview before it is read whole.
+    Ticket generate(const QString& path, double maxPixel, bool firstPass, Done done);
+    // A waiting generation leaves the queue and gives nothing at once; a running
+    // one stops its copy and thumbnailer runs and notes no failure.
+    void cancel(const Ticket& ticket);
     // Values below 1 become 1. A higher ceiling hands free slots to waiters at
     // once; a lower one takes effect as slots are released.
     void setMaxConcurrent(int ceiling);
@@ -50,19 +65,31 @@ public:
 
     // The picture itself, without a slot; `decodeFailed` tells a file that no
     // source could decode from one that was skipped. Any thread.
-    static std::optional<Result> make(const QString& path, double maxPixel, bool* decodeFailed);
+    static std::optional<Result> make(const Request& request, bool* decodeFailed);
     // What a slot runs; `make` unless a test puts its own in before the first generation.
-    std::function<std::optional<Result>(const QString& path, double maxPixel, bool* decodeFailed)> maker
-        = &make;
+    Maker maker = &make;
+
+    // Decoding a picture file with the program's own decoders (JPEG scaled in
+    // the decoder, HEIC, then the image plugins), upright. Any thread.
+    static std::optional<QImage> decodeImageFile(const QString& path, double maxPixel);
+    // A video's poster frame (a tenth in, at most 1 s), turned as the movie is
+    // shown, at most `maxPixel` on its longer side; the first frame when no
+    // poster decodes. Any thread.
+    static std::optional<QImage> videoPoster(const QString& path, double maxPixel);
 
 private:
+    struct Waiter {
+        Ticket ticket;
+        std::function<void()> job;
+        Done done;
+    };
     void launch(std::function<void()> job);
     void release();
 
     mutable std::mutex m_lock;
     int m_maxConcurrent = 6;
     int m_active = 0;
-    std::vector<std::function<void()>> m_waiters;
+    std::vector<Waiter> m_waiters;
     QSet<QString> m_decodeFailures;
     QThreadPool m_pool;
 };

@@ -1,13 +1,84 @@
 #include "previews/ThumbnailStore.h"
 
+#include "adding/AppTemp.h"
+#include "previews/HeifPicture.h"
+
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPalette>
+#include <QThreadPool>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace vt {
 
 namespace {
+
+std::mutex& flattenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<QColor>& flattenColour()
+{
+    static std::optional<QColor> colour;
+    return colour;
+}
+
+// Removes a file or a folder with everything in it; a link is removed itself,
+// never followed.
+void removeTree(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info { };
+    if (::lstat(native.constData(), &info) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(native.constData());
+        return;
+    }
+    const QDir dir(path);
+    for (const QString& name :
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        removeTree(path + QLatin1Char('/') + name);
+    ::rmdir(native.constData());
+}
+
+// The whole file mapped into memory, handed out as bytes that keep the mapping
+// alive; none when the file is not exactly `size` bytes or cannot be mapped.
+std::optional<QByteArray> mappedBytes(const QString& path, qsizetype size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || info.st_size != size || size == 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED)
+        return std::nullopt;
+    // The bytes must stay valid after the store ends, and QByteArray cannot own
+    // a mapping: it is kept for the process. It is backed by the file, not by
+    // memory, and the file's name is gone once the folder is removed.
+    return QByteArray::fromRawData(static_cast<const char*>(at), size);
+}
 
 const QString& heic()
 {
@@ -28,19 +99,85 @@ QString ThumbnailStore::fileName(const QUuid& id, const QString& ext)
     return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + ext;
 }
 
+QColor ThumbnailStore::flattenBackground()
+{
+    std::lock_guard guard(flattenLock());
+    return flattenColour().value_or(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
+}
+
+void ThumbnailStore::setFlattenBackground(const QColor& colour)
+{
+    std::lock_guard guard(flattenLock());
+    flattenColour() = colour;
+}
+
+void ThumbnailStore::refreshFlattenBackground()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    setFlattenBackground(QGuiApplication::palette().color(QPalette::Window));
+}
+
+QString ThumbnailStore::temporaryFolder()
+{
+    if (const std::optional<QString>& test = AppTemp::testFolder())
+        return *test;
+    return QDir::tempPath();
+}
+
+void ThumbnailStore::removeStaleSpillFolders()
+{
+    static std::atomic_bool swept { false };
+    if (swept.exchange(true))
+        return;
+    const QString folder = temporaryFolder();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QThreadPool::globalInstance()->start([folder, now] { removeStale(folder, now); });
+}
+
+void ThumbnailStore::removeStale(const QString& folder, const QDateTime& now)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QDateTime cutOff = now.addSecs(-86400);
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(QLatin1String("VT-Thumbnails-"))
+            && !name.startsWith(QLatin1String("VT-Previews-")))
+            continue;
+        // The entry's own date: a link is judged by itself, not by what it names.
+        struct stat info { };
+        if (::lstat(QFile::encodeName(entry.absoluteFilePath()).constData(), &info) == 0
+            && !(QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC) < cutOff))
+            continue;
+        removeTree(entry.absoluteFilePath());
+    }
+}
+
+ThumbnailStore::~ThumbnailStore()
+{
+    if (!spillFolder)
+        return;
+    QThreadPool::globalInstance()->start([folder = *spillFolder] { removeTree(folder); });
+}
+
 std::optional<ThumbnailStore::Encoded> ThumbnailStore::encode(const QImage& image)
 {
     if (image.isNull())
         return std::nullopt;
     QImage opaque = image;
     if (image.hasAlphaChannel()) {
-        // Transparent parts show on the dark grey of a window background.
         opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
+        opaque.fill(flattenBackground());
         QPainter painter(&opaque);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(0, 0, image);
     }
+    if (std::optional<QByteArray> heif = HeifPicture::encode(opaque, 80))
+        return Encoded { *heif, heic() };
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -94,9 +231,45 @@ bool ThumbnailStore::hasCached(const QUuid& id) const
 QByteArray ThumbnailStore::keep(const QByteArray& data, const QString& name)
 {
     forget(name);
+    if (bytesInMemory + data.size() > kMemoryCeiling)
+        if (std::optional<QByteArray> mapped = spill(data, name))
+            return *mapped;
     m_memoryBacked.insert(name, data.size());
     bytesInMemory += data.size();
     return data;
+}
+
+// The bytes written to a new file of the spill folder and read back mapped;
+// none when any step fails, and the picture then stays in memory.
+std::optional<QByteArray> ThumbnailStore::spill(const QByteArray& data, const QString& name)
+{
+    if (!spillFolder) {
+        removeStaleSpillFolders();
+        const QString folder = temporaryFolder() + QLatin1String("/VT-Thumbnails-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        if (!QDir().mkpath(folder))
+            return std::nullopt;
+        // Private to the user: the pictures show what the catalog holds.
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        spillFolder = folder;
+    }
+    // A new file each time: bytes handed out earlier stay mapped to the old one.
+    const QString path = *spillFolder + QLatin1Char('/') + name;
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size())
+        return std::nullopt;
+    file.close();
+    return mappedBytes(path, data.size());
+}
+
+void ThumbnailStore::put(const QByteArray& data, const QString& ext, const QUuid& id, bool provisional)
+{
+    removeCached(id);
+    if (provisional)
+        provisionalIDs.insert(id);
+    store(fileName(id, ext), data);
 }
 
 void ThumbnailStore::forget(const QString& name)

@@ -3,6 +3,8 @@
 #include "previews/PictureNames.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -39,9 +41,32 @@ public:
         QByteArray data;
         QString ext;
     };
-    // The picture as an opaque JPEG at quality 0.8; none when it cannot be
-    // encoded. Any thread.
+    // The picture made opaque and encoded at quality 0.8, as HEIC when an
+    // encoder is at hand, else as JPEG; none when it cannot be encoded. Any thread.
     static std::optional<Encoded> encode(const QImage& image);
+    // The colour transparent pictures are flattened onto: the window background
+    // once refreshFlattenBackground() ran, else a dark grey. Any thread.
+    static QColor flattenBackground();
+    static void setFlattenBackground(const QColor& colour);
+    // Reads the application's window background colour (once at launch).
+    static void refreshFlattenBackground();
+    // Starts, once per process, the removal of picture temporary folders
+    // ("VT-Thumbnails-", "VT-Previews-") older than a day. Any thread.
+    static void removeStaleSpillFolders();
+    // The removal itself over one folder, at `now`; links are removed, never followed.
+    static void removeStale(const QString& folder, const QDateTime& now);
+    // The folder temporary picture folders go in.
+    static QString temporaryFolder();
+    // Memory held for stored pictures before they go to the spill folder.
+    static constexpr qint64 kMemoryCeiling = 64LL * 1024 * 1024;
+
+    ThumbnailStore() = default;
+    ~ThumbnailStore();
+    ThumbnailStore(const ThumbnailStore&) = delete;
+    ThumbnailStore& operator=(const ThumbnailStore&) = delete;
+
+    // Stores an item's encoded picture (removing both its names first).
+    void put(const QByteArray& data, const QString& ext, const QUuid& id, bool provisional);
     // The memory a decoded picture takes in the tile cache, at least 1. Any thread.
     static qint64 cacheCost(const QImage& image);
 
@@ -51,7 +76,8 @@ public:
     std::optional<QByteArray> cachedData(const QUuid& id) const;
     bool hasCached(const QUuid& id) const;
 
-    // The data to hold under a name, counted in bytesInMemory.
+    // The data to hold under a name: in memory and counted in bytesInMemory while
+    // that stays within the ceiling, else written to the spill folder and mapped.
     QByteArray keep(const QByteArray& data, const QString& name);
     // Drops the memory accounting of a name.
     void forget(const QString& name);
@@ -77,7 +103,12 @@ public:
     std::uint64_t generation = 0;
     qint64 bytesInMemory = 0;
 
+    // Set at the first spill; removed with everything in it when the store ends.
+    std::optional<QString> spillFolder;
+
 private:
+    std::optional<QByteArray> spill(const QByteArray& data, const QString& name);
+
     QHash<QString, qint64> m_memoryBacked;
 };
 

@@ -26,7 +26,8 @@ struct HeldMaker {
 
     void install(ThumbnailService& service)
     {
-        service.maker = [this](const QString& path, double, bool* failed) {
+        service.maker = [this](const ThumbnailService::Request& request, bool* failed) {
+            const QString& path = request.path;
             std::unique_lock guard(lock);
             started << path;
             changed.notify_all();
@@ -159,7 +160,8 @@ TEST(ThumbnailServiceTest, PictureOfAGeneratedJPEG)
     ASSERT_TRUE(test::waitUntil([&] { return finished.load(); }));
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->image.size(), QSize(1024, 768));
-    EXPECT_EQ(got->ext, QStringLiteral("jpg"));
+    // Stored as HEIC, the format the catalog's pictures take when an encoder is at hand.
+    EXPECT_EQ(got->ext, QStringLiteral("heic"));
     EXPECT_FALSE(got->provisional);
     const auto decoded = PictureShrink::decode(got->data, 1024);
     ASSERT_TRUE(decoded.has_value());

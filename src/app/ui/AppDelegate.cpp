@@ -33,7 +33,10 @@
 #include "metadata/MakerNoteZone.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "previews/GridDecodeService.h"
+#include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
+#include "previews/ThumbnailStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,6 +175,7 @@ AppDelegate::Environment AppDelegate::Environment::system()
         catalog.library().addSorted(items, request);
     };
     environment.setPictureLimit = [](int limit) { ThumbnailService::shared().setMaxConcurrent(limit); };
+    environment.setDecodeCeiling = [](int ceiling) { GridDecodeService::shared().setDecodeCeiling(ceiling); };
     environment.processorCount = [] { return QThread::idealThreadCount(); };
     // exit(), not quit(): quit() first asks every window to close, and the start
     // window answers that by asking to quit, which would cancel it.
@@ -411,6 +415,8 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     ClickToFocus::install();
     StatusMessageClearing::install();
+    ThumbnailStore::refreshFlattenBackground();
+    ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary& library) { library.warmAllThumbnails(); };
     if (m_hooks.startTimeZoneChecks)
         m_hooks.startTimeZoneChecks();
 
@@ -748,6 +754,7 @@ void AppDelegate::applicationWillTerminate()
     // after the limit.
     PackageWrites::waitBeforeQuitting(std::chrono::seconds(3));
     MakerNoteZone::endOfRun();
+    PreviewCopy::shared().endOfRun();
 }
 
 void AppDelegate::commitData(QSessionManager& manager)

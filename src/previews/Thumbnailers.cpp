@@ -1,0 +1,198 @@
+#include "previews/Thumbnailers.h"
+
+#include "filestate/FileStateCheck.h"
+#include "previews/PictureShrink.h"
+#include "previews/PreviewCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+#include <cmath>
+
+namespace vt::Thumbnailers {
+
+QStringList splitExec(const QString& exec)
+{
+    QStringList parts;
+    QString current;
+    bool quoted = false, have = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == u'\\' && i + 1 < exec.size()) {
+                current += exec[++i];
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+            have = true;
+        } else if (c == u' ' || c == u'\t') {
+            if (have || !current.isEmpty())
+                parts << current;
+            current.clear();
+            have = false;
+        } else {
+            current += c;
+        }
+    }
+    if (have || !current.isEmpty())
+        parts << current;
+    return parts;
+}
+
+std::optional<Thumbnailer> parse(const QString& text)
+{
+    Thumbnailer result;
+    bool inGroup = false;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line == QLatin1String("[Thumbnailer Entry]");
+            continue;
+        }
+        if (!inGroup || line.startsWith(u'#'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Exec"))
+            result.exec = splitExec(value);
+        else if (key == QLatin1String("TryExec"))
+            result.tryExec = value;
+        else if (key == QLatin1String("MimeType"))
+            result.mimeTypes = value.split(u';', Qt::SkipEmptyParts);
+    }
+    if (result.exec.isEmpty() || result.exec.first().isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+QStringList arguments(const QStringList& exec, const QString& input, const QString& output, int size)
+{
+    QStringList result;
+    for (const QString& part : exec) {
+        QString filled;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            if (part[i] != u'%' || i + 1 >= part.size()) {
+                filled += part[i];
+                continue;
+            }
+            const QChar field = part[++i];
+            if (field == u'i')
+                filled += input;
+            else if (field == u'u')
+                filled += QString::fromUtf8(QUrl::fromLocalFile(input).toEncoded());
+            else if (field == u'o')
+                filled += output;
+            else if (field == u's')
+                filled += QString::number(size);
+            else if (field == u'%')
+                filled += u'%';
+        }
+        result << filled;
+    }
+    return result;
+}
+
+QStringList folders()
+{
+    QStringList result;
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        result << data + QLatin1String("/thumbnailers");
+    if (!result.contains(QLatin1String("/usr/share/thumbnailers")))
+        result << QStringLiteral("/usr/share/thumbnailers");
+    return result;
+}
+
+std::optional<Thumbnailer> forMimeType(const QString& mimeType)
+{
+    for (const QString& folder : folders()) {
+        const QDir dir(folder);
+        for (const QString& name :
+            dir.entryList({ QStringLiteral("*.thumbnailer") }, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const std::optional<Thumbnailer> found = parse(QString::fromUtf8(file.readAll()));
+            if (found && found->mimeTypes.contains(mimeType))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> run(const Thumbnailer& thumbnailer, const QString& filePath, double maxPixel,
+    const std::atomic_bool* cancelled, int timeLimitMs)
+{
+    const QString program = QStandardPaths::findExecutable(thumbnailer.exec.first());
+    if (program.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> folder = PreviewCopy::privateFolder();
+    if (!folder)
+        return std::nullopt;
+    const QString output = *folder + QLatin1String("/picture.png");
+    const int size = std::max(1, int(std::ceil(maxPixel)));
+    QStringList args = arguments(thumbnailer.exec, filePath, output, size);
+    args.removeFirst();
+
+    QProcess process;
+    // Only what a thumbnailer needs: no tokens, sessions or other secrets of ours.
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    environment.insert(QStringLiteral("HOME"), *folder);
+    environment.insert(QStringLiteral("TMPDIR"), *folder);
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(*folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, args);
+    std::optional<QImage> picture;
+    if (process.waitForStarted(timeLimitMs)) {
+        bool finished = false;
+        for (int waited = 0; waited < timeLimitMs && !finished; waited += 100) {
+            if (cancelled && cancelled->load())
+                break;
+            finished = process.waitForFinished(std::min(100, timeLimitMs - waited));
+        }
+        if (!finished) {
+            process.kill();
+            process.waitForFinished(2000);
+        } else if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+            QImageReader reader(output);
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                picture = PictureShrink::downscaled(image, maxPixel);
+        }
+    }
+    PreviewCopy::removeFolder(*folder);
+    return picture;
+}
+
+std::optional<QImage> make(
+    const QString& filePath, double maxPixel, const std::atomic_bool* cancelled, int timeLimitMs)
+{
+    if (FileStateCheck::refusesOpen(filePath))
+        return std::nullopt;
+    const QMimeDatabase mimeTypes;
+    const QString type = mimeTypes.mimeTypeForFile(filePath).name();
+    const std::optional<Thumbnailer> thumbnailer = forMimeType(type);
+    if (!thumbnailer)
+        return std::nullopt;
+    return run(*thumbnailer, filePath, maxPixel, cancelled, timeLimitMs);
+}
+
+} // namespace vt::Thumbnailers

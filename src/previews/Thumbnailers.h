@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <optional>
+
+namespace vt {
+
+// Pictures of files our own decoders cannot read, made by the desktop's
+// thumbnailers (the ".thumbnailer" files of the data folders). Each runs as a
+// child process with an argument list (no shell), a stripped environment and
+// a private output folder, and is stopped after 20 s. Any thread; blocks.
+namespace Thumbnailers {
+
+inline constexpr int kTimeLimitMs = 20000;
+
+struct Thumbnailer {
+    QString tryExec;
+    QStringList exec; // split, with the %i %u %o %s fields unreplaced
+    QStringList mimeTypes;
+};
+
+// One ".thumbnailer" file's text; none when it has no usable Exec line.
+std::optional<Thumbnailer> parse(const QString& text);
+// The command line split the way desktop entries quote it.
+QStringList splitExec(const QString& exec);
+// The arguments with the fields filled in.
+QStringList arguments(const QStringList& exec, const QString& input, const QString& output, int size);
+
+// The folders searched, most important first.
+QStringList folders();
+// The thumbnailer for a MIME type, from the folders; none when there is none.
+std::optional<Thumbnailer> forMimeType(const QString& mimeType);
+
+// A picture of the file at most `maxPixel` on its longer side; none when no
+// thumbnailer serves its type, the file is refused, the run fails, takes
+// longer than the limit, or `cancelled` is set meanwhile.
+std::optional<QImage> make(const QString& filePath, double maxPixel,
+    const std::atomic_bool* cancelled = nullptr, int timeLimitMs = kTimeLimitMs);
+// The same with a given thumbnailer.
+std::optional<QImage> run(const Thumbnailer& thumbnailer, const QString& filePath, double maxPixel,
+    const std::atomic_bool* cancelled, int timeLimitMs);
+
+} // namespace Thumbnailers
+} // namespace vt

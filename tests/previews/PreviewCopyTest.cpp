@@ -1,0 +1,227 @@
+#include "previews/PreviewCopy.h"
+
+#include "library/LibraryServices.h"
+#include "previews/ThumbnailService.h"
+#include "previews/Thumbnailers.h"
+
+#include "support/TestSupport.h"
+#include <QElapsedTimer>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+// A copier that takes every path for one on a network drive.
+struct NetworkCopier {
+    PreviewCopy copier;
+    NetworkCopier()
+    {
+        copier.onNetworkDrive = [](const QString&) { return true; };
+    }
+};
+
+TEST(PreviewCopyTest, OnlyNetworkFilesOfTheCopiedKinds)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("IMG_1.JPG", QByteArray(3000, 'j')));
+    ASSERT_TRUE(folder.write("scan.tif", QByteArray(10, 't')));
+    PreviewCopy local;
+    local.onNetworkDrive = [](const QString&) { return false; };
+    EXPECT_FALSE(local.local(folder.file("IMG_1.JPG")));
+
+    NetworkCopier network;
+    EXPECT_FALSE(network.copier.local(folder.file("scan.tif")));
+    const auto copy = network.copier.local(folder.file("IMG_1.JPG"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(QFileInfo(*copy).fileName(), QStringLiteral("IMG_1.JPG"));
+    const QString own = QFileInfo(*copy).absolutePath();
+    EXPECT_EQ(QFileInfo(own).absolutePath(), PreviewCopy::shared().runFolder());
+    EXPECT_TRUE(QFileInfo(PreviewCopy::shared().runFolder()).fileName().startsWith("VT-Previews-"));
+    QFile file(*copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(3000, 'j'));
+    PreviewCopy::remove(*copy);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_EQ(network.copier.readingNow(driveRoot(folder.file("IMG_1.JPG"))), 0);
+}
+
+// A copy of a named pipe holds its turn until the test writes to the pipe.
+struct HeldCopy {
+    QString pipe;
+    std::optional<QString> copy;
+    std::atomic_bool done = false;
+    std::thread thread;
+
+    void start(PreviewCopy& copier, const QString& path)
+    {
+        thread = std::thread([this, &copier, path] {
+            copy = copier.copy(path, nullptr);
+            done = true;
+        });
+    }
+    void finish()
+    {
+        if (!pipe.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        thread.join();
+        if (copy)
+            PreviewCopy::remove(*copy);
+    }
+};
+
+TEST(PreviewCopyTest, TwoReadersPerDriveAndOneWhileListing)
+{
+    NetworkCopier network;
+    PreviewCopy& copier = network.copier;
+    test::TempFolder folder;
+    const QString key = driveRoot(folder.path());
+    ASSERT_TRUE(folder.write("plain.jpg", QByteArray(10, 'a')));
+    HeldCopy one, two, three;
+    for (HeldCopy* held : { &one, &two }) {
+        held->pipe = folder.file(QUuid::createUuid().toString(QUuid::Id128) + ".jpg");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(held->pipe).constData(), 0600), 0);
+    }
+    one.start(copier, one.pipe);
+    two.start(copier, two.pipe);
+    ASSERT_TRUE(test::waitUntil([&] { return copier.readingNow(key) == 2; }));
+    three.start(copier, folder.file("plain.jpg"));
+    EXPECT_FALSE(test::waitUntil([&] { return three.done.load(); }, std::chrono::milliseconds(400)));
+    one.finish();
+    ASSERT_TRUE(test::waitUntil([&] { return three.done.load(); }));
+    EXPECT_TRUE(three.copy);
+    three.finish();
+
+    // While a folder on the drive is listed, one copy at a time; the end of the
+    // listing lets the next one go at once.
+    copier.listingStarted(key);
+    HeldCopy four;
+    four.start(copier, folder.file("plain.jpg"));
+    EXPECT_FALSE(test::waitUntil([&] { return four.done.load(); }, std::chrono::milliseconds(400)));
+    copier.listingEnded(key);
+    ASSERT_TRUE(test::waitUntil([&] { return four.done.load(); }));
+    four.finish();
+    two.finish();
+    EXPECT_EQ(copier.readingNow(key), 0);
+    copier.listingEnded(QStringLiteral("/never-started"));
+}
+
+TEST(PreviewCopyTest, AStoppedCopyLeavesNothingAndFreesItsTurn)
+{
+    NetworkCopier network;
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("big.jpg", QByteArray(4 * PreviewCopy::kChunk, 'b')));
+    std::atomic_bool stop = true;
+    EXPECT_FALSE(network.copier.copy(folder.file("big.jpg"), &stop));
+    EXPECT_EQ(network.copier.readingNow(driveRoot(folder.file("big.jpg"))), 0);
+    const QDir run(PreviewCopy::shared().runFolder());
+    EXPECT_TRUE(run.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // After the end of the run nothing is copied.
+    network.copier.endOfRun();
+    stop = false;
+    EXPECT_FALSE(network.copier.copy(folder.file("big.jpg"), &stop));
+}
+
+TEST(ThumbnailersTest, EntriesAndArguments)
+{
+    const auto entry = Thumbnailers::parse(
+        "[Thumbnailer Entry]\nTryExec=gdk-pixbuf-thumbnailer\nExec=gdk-pixbuf-thumbnailer -s %s \"%u\" %o\n"
+        "MimeType=image/png;image/jpeg;\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->mimeTypes, (QStringList { "image/png", "image/jpeg" }));
+    // One argument per field, whatever the file name holds: no shell sees it.
+    const QStringList args = Thumbnailers::arguments(entry->exec, "/p/a b;rm -rf x.png", "/t/out.png", 256);
+    EXPECT_EQ(args,
+        (QStringList {
+            "gdk-pixbuf-thumbnailer", "-s", "256", "file:///p/a%20b;rm%20-rf%20x.png", "/t/out.png" }));
+    EXPECT_FALSE(Thumbnailers::parse("[Other]\nExec=x\n"));
+}
+
+TEST(ThumbnailersTest, ASlowThumbnailerIsStoppedAndGivesNothing)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("doc.xyz", "x"));
+    Thumbnailers::Thumbnailer slow { {}, { "sleep", "30" }, { "application/x-test" } };
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, nullptr, 300));
+    EXPECT_LT(timer.elapsed(), 5000);
+    // A cancelled run stops too.
+    std::atomic_bool cancelled = true;
+    timer.restart();
+    EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, &cancelled, 20000));
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(ThumbnailersTest, AThumbnailerPictureIsReadFromItsPrivateFolder)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("doc.xyz", "x"));
+    // A thumbnailer that writes a picture where it is told, with no environment of ours.
+    Thumbnailers::Thumbnailer drawing { {},
+        { "sh", "-c", "test -z \"$VT_SECRET\" && convert -size 40x20 xc:red \"$0\"", "%o" }, {} };
+    test::ScopedEnv secret("VT_SECRET", "token");
+    const auto picture = Thumbnailers::run(drawing, folder.file("doc.xyz"), 128, nullptr, 20000);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(40, 20));
+    EXPECT_GT(picture->pixelColor(20, 10).red(), 200);
+}
+
+TEST(ThumbnailServiceCancelTest, ACancelledWaiterGivesNothingAndNotesNoFailure)
+{
+    ThumbnailService service;
+    std::atomic_bool release = false;
+    service.maker = [&](const ThumbnailService::Request&, bool* failed) {
+        while (!release)
+            std::this_thread::yield();
+        *failed = true;
+        return std::optional<ThumbnailService::Result>();
+    };
+    service.setMaxConcurrent(1);
+    service.generate("busy", 64, false, [](std::optional<ThumbnailService::Result>) {});
+    std::atomic_bool answered = false;
+    const auto ticket
+        = service.generate("waiting", 64, false, [&](std::optional<ThumbnailService::Result> result) {
+              EXPECT_FALSE(result);
+              answered = true;
+          });
+    ASSERT_TRUE(test::waitUntil([&] { return service.waiting() == 1; }));
+    service.cancel(ticket);
+    EXPECT_TRUE(answered.load());
+    EXPECT_EQ(service.waiting(), 0);
+    EXPECT_EQ(service.active(), 1);
+    release = true;
+    ASSERT_TRUE(test::waitUntil([&] { return service.active() == 0; }));
+    EXPECT_TRUE(service.takeDecodeFailure("busy"));
+    EXPECT_FALSE(service.takeDecodeFailure("waiting"));
+}
+
+TEST(ThumbnailServiceCancelTest, AFileOnAnUnansweringDriveIsNoFailure)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("lost.jpg", "not read"));
+    bool failed = true;
+    auto& unreachable = LibraryServices::shared().driveKnownUnreachable;
+    const auto saved = unreachable;
+    unreachable = [](const QString&) { return true; };
+    EXPECT_FALSE(ThumbnailService::make({ folder.file("lost.jpg"), 64, true, nullptr }, &failed));
+    EXPECT_FALSE(failed);
+    unreachable = saved;
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,127 @@
+#include "previews/ThumbnailStore.h"
+
+#include "previews/HeifPicture.h"
+#include "previews/PictureShrink.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace vt {
+namespace {
+
+TEST(ThumbnailStoreTest, SpillsPastTheCeilingAndKeepsEveryPictureReadable)
+{
+    auto store = std::make_unique<ThumbnailStore>();
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
+    const qint64 n = 1000;
+    store->bytesInMemory = ThumbnailStore::kMemoryCeiling - 2 * n;
+    store->put(QByteArray(n, 'a'), "jpg", a, false);
+    EXPECT_EQ(store->bytesInMemory, ThumbnailStore::kMemoryCeiling - n);
+    EXPECT_FALSE(store->spillFolder);
+    // Exactly at the ceiling still stays in memory; one byte more spills.
+    store->put(QByteArray(n, 'b'), "jpg", b, false);
+    EXPECT_EQ(store->bytesInMemory, ThumbnailStore::kMemoryCeiling);
+    store->put(QByteArray(1, 'c'), "jpg", c, false);
+    EXPECT_EQ(store->bytesInMemory, ThumbnailStore::kMemoryCeiling);
+    ASSERT_TRUE(store->spillFolder);
+    const QString spill = *store->spillFolder;
+    EXPECT_TRUE(QFileInfo(spill).fileName().startsWith("VT-Thumbnails-"));
+    // Private to the user.
+    EXPECT_EQ(QFileInfo(spill).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    const QByteArray handedOut = *store->cachedData(c);
+    EXPECT_EQ(handedOut, QByteArray(1, 'c'));
+    EXPECT_EQ(store->unsaved.value(ThumbnailStore::fileName(c, "jpg")).data, QByteArray(1, 'c'));
+    // The folder goes with the store; bytes handed out stay valid.
+    store.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(spill); }));
+    EXPECT_EQ(handedOut, QByteArray(1, 'c'));
+}
+
+TEST(ThumbnailStoreTest, StoringAnotherFormatReplacesBothNames)
+{
+    ThumbnailStore store;
+    const QUuid id = QUuid::createUuid();
+    const QString heicName = ThumbnailStore::fileName(id, "heic");
+    const QString jpgName = ThumbnailStore::fileName(id, "jpg");
+    store.children.insert(heicName, "saved heic");
+    store.put("new jpeg", "jpg", id, true);
+    EXPECT_FALSE(store.children.contains(heicName));
+    EXPECT_TRUE(store.children.contains(jpgName));
+    EXPECT_TRUE(store.unsaved.contains(jpgName));
+    EXPECT_TRUE(store.unsavedDeletes.contains(heicName));
+    EXPECT_TRUE(store.provisionalIDs.contains(id));
+    EXPECT_EQ(store.entry(id)->ext, QStringLiteral("jpg"));
+    EXPECT_TRUE(store.entry(id)->provisional);
+
+    // Both present: the HEIC is taken first, and both go.
+    store.children.insert(heicName, "heic again");
+    EXPECT_EQ(store.entry(id)->ext, QStringLiteral("heic"));
+    store.removeCached(id);
+    EXPECT_FALSE(store.hasCached(id));
+    EXPECT_FALSE(store.provisionalIDs.contains(id));
+
+    // Stored and removed before any save: only a deletion is left.
+    const QUuid other = QUuid::createUuid();
+    store.put("x", "heic", other, false);
+    store.removeCached(other);
+    const QString otherName = ThumbnailStore::fileName(other, "heic");
+    EXPECT_TRUE(store.unsavedDeletes.contains(otherName));
+    EXPECT_FALSE(store.unsaved.contains(otherName));
+    EXPECT_FALSE(store.children.contains(otherName));
+}
+
+TEST(ThumbnailStoreTest, EncodesOpaqueHEICOnTheFlattenColour)
+{
+    QImage clear(64, 32, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    ThumbnailStore::setFlattenBackground(QColor(0, 0, 200));
+    const auto encoded = ThumbnailStore::encode(clear);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->ext, QStringLiteral("heic"));
+    EXPECT_TRUE(HeifPicture::looksLikeHeif(encoded->data.left(16)));
+    const auto back = PictureShrink::decode(encoded->data, 64);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), QSize(64, 32));
+    EXPECT_FALSE(back->hasAlphaChannel());
+    const QColor middle = back->pixelColor(32, 16);
+    EXPECT_GT(middle.blue(), 170);
+    EXPECT_LT(middle.red(), 30);
+    ThumbnailStore::setFlattenBackground(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
+}
+
+void age(const QString& path, qint64 secondsAgo)
+{
+    const time_t when = time(nullptr) - secondsAgo;
+    struct timeval times[2] = { { when, 0 }, { when, 0 } };
+    ::lutimes(QFile::encodeName(path).constData(), times);
+}
+
+TEST(ThumbnailStoreTest, StaleSweepRemovesOldPictureFoldersWithoutFollowingLinks)
+{
+    test::TempFolder temp;
+    test::TempFolder outside;
+    ASSERT_TRUE(outside.write("keep.txt", "precious"));
+    QDir dir(temp.path());
+    for (const char* name : { "VT-Thumbnails-OLD", "VT-Previews-OLD", "VT-Previews-NEW", "Other-OLD" })
+        ASSERT_TRUE(dir.mkdir(name));
+    ASSERT_TRUE(QFile::link(outside.path(), temp.path() + "/VT-Thumbnails-OLD/link"));
+    ASSERT_TRUE(QFile::link(outside.path(), temp.path() + "/VT-Previews-LINK"));
+    for (const char* name : { "VT-Thumbnails-OLD", "VT-Previews-OLD", "Other-OLD", "VT-Previews-LINK" })
+        age(temp.path() + "/" + name, 2 * 86400);
+    ThumbnailStore::removeStale(temp.path(), QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(dir.exists("VT-Thumbnails-OLD"));
+    EXPECT_FALSE(dir.exists("VT-Previews-OLD"));
+    EXPECT_FALSE(QFileInfo(temp.path() + "/VT-Previews-LINK").isSymLink());
+    EXPECT_TRUE(dir.exists("VT-Previews-NEW"));
+    EXPECT_TRUE(dir.exists("Other-OLD"));
+    EXPECT_TRUE(QFile::exists(outside.file("keep.txt")));
+}
+
+} // namespace
+} // namespace vt
