@@ -64,9 +64,10 @@ int main(int argc, char** argv)
     const int step = argc > 3 ? std::atoi(argv[3]) : 60;
     // Pictures are made at once (a plain picture of the size asked for): what
     // is measured is the grid, not the decoding.
-    ThumbnailService::shared().maker = [](const QString& path, double maxPixel, bool*) {
+    ThumbnailService::shared().maker = [](const ThumbnailService::Request& request, bool*) {
+        const QString& path = request.path;
         ThumbnailService::Result result;
-        const int side = int(std::min(maxPixel, 384.0));
+        const int side = int(std::min(request.maxPixel, 384.0));
         result.image = QImage(side, side * 3 / 4, QImage::Format_RGB32);
         result.image.fill(QColor::fromHsv(int(qHash(path) % 360), 150, 210));
         result.ext = QStringLiteral("jpg");

@@ -34,7 +34,8 @@ void drawPictures()
     static const bool installed = [] {
         // The image plugins are loaded here, once, before workers use them.
         QImageReader::supportedImageFormats();
-        ThumbnailService::shared().maker = [](const QString& path, double, bool*) {
+        ThumbnailService::shared().maker = [](const ThumbnailService::Request& request, bool*) {
+            const QString& path = request.path;
             ThumbnailService::Result result;
             result.image = QImage(64, 48, QImage::Format_RGB32);
             result.image.fill(QColor::fromHsv(int(qHash(path) % 360), 160, 220));
