@@ -25,6 +25,7 @@
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/PackageWrites.h"
+#include "infopane/Vocabulary.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MakerNoteZone.h"
@@ -344,6 +345,9 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     installCatalogPresenters();
+
+    // Typed list values enter the vocabulary of their field.
+    Vocabulary::installLibraryHook();
 
     // 3. The quit hooks.
     if (m_hooks.installQuitHooks)
@@ -724,6 +728,7 @@ void AppDelegate::applicationWillTerminate()
     // after the limit.
     PackageWrites::waitBeforeQuitting(std::chrono::seconds(3));
     MakerNoteZone::endOfRun();
+    Vocabulary::shared().saveAtQuit();
 }
 
 void AppDelegate::commitData(QSessionManager& manager)
