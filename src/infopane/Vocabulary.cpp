@@ -23,7 +23,8 @@ constexpr int kDebounceMs = 1000;
 // Spaces and tabs only: a prefix keeps its line breaks.
 QString trimSpaces(const QString& text)
 {
-    const auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    const auto blank
+        = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && blank(text[start]))

@@ -173,10 +173,11 @@ void CaptionKeyTextView::focusOutEvent(QFocusEvent* event)
 void CaptionKeyTextView::showFocusRing(bool on)
 {
     m_ring = on;
-    setStyleSheet(on ? QStringLiteral("QPlainTextEdit { border: 3px solid palette(highlight); border-radius: 3px; "
-                                      "background: palette(base); }")
-                     : QStringLiteral("QPlainTextEdit { border: 1px solid rgba(255,255,255,51); "
-                                      "border-radius: 3px; background: palette(base); }"));
+    setStyleSheet(on
+            ? QStringLiteral("QPlainTextEdit { border: 3px solid palette(highlight); border-radius: 3px; "
+                             "background: palette(base); }")
+            : QStringLiteral("QPlainTextEdit { border: 1px solid rgba(255,255,255,51); "
+                             "border-radius: 3px; background: palette(base); }"));
 }
 
 } // namespace vt

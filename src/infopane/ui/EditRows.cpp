@@ -17,7 +17,8 @@ namespace vt {
 namespace {
 
 const QString kMixedHelp = QStringLiteral("Mixed values: text you enter applies to all selected items");
-const QString kRatingHelp = QStringLiteral("Set a rating: click a star or press Alt+1\u2013Alt+5 \u00B7 Clear: Alt+0");
+const QString kRatingHelp
+    = QStringLiteral("Set a rating: click a star or press Alt+1\u2013Alt+5 \u00B7 Clear: Alt+0");
 
 QColor primary()
 {
@@ -104,7 +105,8 @@ void RejectedBox::paintEvent(QPaintEvent*)
     QPen pen(m_active ? QColor(Qt::red) : m_colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
-    const QRectF square((width() - m_size) / 2.0 + 0.5, (height() - m_size) / 2.0 + 0.5, m_size - 1, m_size - 1);
+    const QRectF square(
+        (width() - m_size) / 2.0 + 0.5, (height() - m_size) / 2.0 + 0.5, m_size - 1, m_size - 1);
     painter.drawRoundedRect(square, 2, 2);
     painter.drawLine(square.topLeft(), square.bottomRight());
     painter.drawLine(square.topRight(), square.bottomLeft());
@@ -172,8 +174,9 @@ void RatingEditRow::refresh(const EditorRequest& request)
         m_shown.reset();
     m_none->setVisible(selected.isEmpty());
     m_controls->setVisible(!selected.isEmpty());
-    const QString help = m_mixed ? QStringLiteral("Mixed ratings: clicking applies to all selected. ") + kRatingHelp
-                                 : kRatingHelp;
+    const QString help = m_mixed
+        ? QStringLiteral("Mixed ratings: clicking applies to all selected. ") + kRatingHelp
+        : kRatingHelp;
     for (int n = 1; n <= 5; ++n) {
         QToolButton* star = m_stars[n - 1];
         const bool full = m_shown && *m_shown >= n;
@@ -318,7 +321,8 @@ TextFieldEditRow::TextFieldEditRow(const EditorRequest& request, QWidget* parent
     const bool narrow = m_metaField == MetaField::isoCountryCode || m_metaField == MetaField::category;
     if (narrow) {
         const MetaField field = m_metaField;
-        options.inputFilter = [field](const QString& text) { return MetaFields::filteredEditInput(field, text); };
+        options.inputFilter
+            = [field](const QString& text) { return MetaFields::filteredEditInput(field, text); };
     }
     options.arrowsNavigate = true;
     options.releaseFocusOnReturn = true;

@@ -109,6 +109,8 @@ InfoPane::InfoPane(ImageLibrary& library, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A click in the pane leaves the keyboard focus where it is.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll, 1);
 
     connect(m_collapse, &QToolButton::clicked, this, &InfoPane::collapse);

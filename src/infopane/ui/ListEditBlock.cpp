@@ -120,7 +120,9 @@ bool ListNavProxy::event(QEvent* event)
         const bool value = highlightedValue && highlightedValue();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape
             || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down
-            || (value && (deletionKey(key) || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)))) {
+            || (value
+                && (deletionKey(key) || key->matches(QKeySequence::Copy)
+                    || key->matches(QKeySequence::Cut)))) {
             event->accept();
             return true;
         }
@@ -172,7 +174,7 @@ void ListNavProxy::keyPressEvent(QKeyEvent* event)
 void ListNavProxy::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    if (!PaneFocus::rebuilding() && onLostFocus)
+    if (PaneFocus::endsEntry(event) && onLostFocus)
         onLostFocus();
 }
 
@@ -285,7 +287,8 @@ InfoPaneTextField* ListEditBlock::makeEditorField(const std::optional<QString>& 
 {
     InfoPaneTextField::Options options;
     const MetaField field = m_metaField;
-    options.completions = [field](const QString& typed) { return Vocabulary::shared().suggestions(field, typed); };
+    options.completions
+        = [field](const QString& typed) { return Vocabulary::shared().suggestions(field, typed); };
     options.arrowsNavigate = false;
     options.releaseFocusOnReturn = false;
     options.takesFocusOnMount = true;
@@ -371,12 +374,14 @@ void ListEditBlock::relayout()
             auto* line = new QWidget(m_column);
             line->setObjectName(QStringLiteral("listRow"));
             line->setAttribute(Qt::WA_StyledBackground);
-            line->setStyleSheet(QStringLiteral("QWidget#listRow { %1 }").arg(highlightStyle(m_selectedRowID == row.id)));
+            line->setStyleSheet(
+                QStringLiteral("QWidget#listRow { %1 }").arg(highlightStyle(m_selectedRowID == row.id)));
             auto* lineLayout = new QHBoxLayout(line);
             lineLayout->setContentsMargins(2, 0, 2, 0);
             lineLayout->setSpacing(4);
             const QUuid id = row.id;
-            auto* text = new ClickLabel(row.value, [this, id] { clickRow(id); }, line);
+            auto* text = new ClickLabel(
+                row.value, [this, id] { clickRow(id); }, line);
             QFont font = text->font();
             font.setPointSizeF(font.pointSizeF() * 0.9);
             text->setFont(font);
@@ -385,9 +390,8 @@ void ListEditBlock::relayout()
             lineLayout->addWidget(text, 1);
             auto* remove = new RemoveItemButton(13, QStringLiteral("Remove"), line);
             const QString value = row.value;
-            connect(remove, &QToolButton::clicked, this, [this, value] {
-                QTimer::singleShot(0, this, [this, value] { removeItem(value); });
-            });
+            connect(remove, &QToolButton::clicked, this,
+                [this, value] { QTimer::singleShot(0, this, [this, value] { removeItem(value); }); });
             lineLayout->addWidget(remove);
             column->addWidget(line);
             m_rowWidgets.insert(row.value, line);
@@ -400,7 +404,8 @@ void ListEditBlock::relayout()
     if (m_addEditing) {
         column->addWidget(editorBox(std::nullopt));
     } else {
-        auto* prompt = new ClickLabel(m_prompt, [this] { beginAdding(); }, m_column);
+        auto* prompt = new ClickLabel(
+            m_prompt, [this] { beginAdding(); }, m_column);
         prompt->setObjectName(QStringLiteral("listPrompt"));
         QFont font = prompt->font();
         font.setItalic(true);
@@ -534,8 +539,8 @@ void ListEditBlock::deleteHighlighted(bool copyFirst)
     const QString value = m_rows[at].value;
     if (copyFirst)
         QApplication::clipboard()->setText(value);
-    const std::optional<QString> next = at + 1 < m_rows.size() ? std::optional<QString>(m_rows[at + 1].value)
-                                                                : std::nullopt;
+    const std::optional<QString> next
+        = at + 1 < m_rows.size() ? std::optional<QString>(m_rows[at + 1].value) : std::nullopt;
     commitActive(QStringLiteral("teardown"));
     if (m_addEditing && !m_session->isDirty) {
         m_addEditing = false;
@@ -595,7 +600,8 @@ void ListEditBlock::commitRowEdit(const ListRow& row, const QString& trigger)
             }
             m_pendingHighlight = onReturn ? Highlight { Highlight::value, shown } : Highlight {};
             if (m_library)
-                m_library->applyListItem(m_metaField, ImageLibrary::ListItemChange::replace(row.value, typed), m_ids);
+                m_library->applyListItem(
+                    m_metaField, ImageLibrary::ListItemChange::replace(row.value, typed), m_ids);
         }
     } else {
         m_pendingHighlight = onReturn ? Highlight { Highlight::addRow, {} } : Highlight {};
@@ -631,8 +637,8 @@ void ListEditBlock::commitAdd(const QString& trigger)
     m_draft.clear();
     m_pendingHighlight
         = trigger == QLatin1String("return") ? Highlight { Highlight::addRow, {} } : Highlight {};
-    const bool changed = m_library
-        && m_library->applyListItem(m_metaField, ImageLibrary::ListItemChange::add(typed), m_ids);
+    const bool changed
+        = m_library && m_library->applyListItem(m_metaField, ImageLibrary::ListItemChange::add(typed), m_ids);
     if (!changed && !m_tearingDown) {
         // Nothing new: the add row opens again, empty.
         m_addEditing = true;

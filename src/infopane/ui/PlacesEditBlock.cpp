@@ -30,8 +30,8 @@ QString identity(int card, int part)
 
 // --- One part
 
-PlacePartField::PlacePartField(
-    const QString& label, const QString& seedSource, std::function<void(const QString&)> onCommit, QWidget* parent)
+PlacePartField::PlacePartField(const QString& label, const QString& seedSource,
+    std::function<void(const QString&)> onCommit, QWidget* parent)
     : QWidget(parent)
     , m_onCommit(std::move(onCommit))
     , m_seedValue(seedSource)
@@ -160,7 +160,8 @@ void PlacesEditBlock::rebuild()
     }
     m_add = nullptr;
     if (!m_seed) {
-        QLabel* mixed = PaneText::caption(QStringLiteral("Mixed: select one photo to edit its places"), m_body);
+        QLabel* mixed
+            = PaneText::caption(QStringLiteral("Mixed: select one photo to edit its places"), m_body);
         mixed->setObjectName(QStringLiteral("placesMixed"));
         body->addWidget(mixed);
     } else if (!m_ids.isEmpty()) {
@@ -193,7 +194,8 @@ void PlacesEditBlock::rebuild()
                     field->setSeedSource(seed);
                 } else {
                     auto key = part.key;
-                    field = new PlacePartField(QString::fromLatin1(part.label), seed,
+                    field = new PlacePartField(
+                        QString::fromLatin1(part.label), seed,
                         [this, i, key](const QString& text) { applyPart(i, key, text); }, card);
                 }
                 cardLayout->addWidget(field);
@@ -217,9 +219,10 @@ void PlacesEditBlock::rebuild()
         m_add = add;
     }
     if (m_refusalNote) {
-        body->addWidget(PaneText::caption(QStringLiteral("Location Shown cannot be written safely to this file. "
-                                                         "Your edit is saved in the catalog only."),
-            m_body));
+        body->addWidget(
+            PaneText::caption(QStringLiteral("Location Shown cannot be written safely to this file. "
+                                             "Your edit is saved in the catalog only."),
+                m_body));
     }
     // Fields whose card went: what was typed is stored before they go.
     for (PlacePartField* part : std::as_const(old)) {
@@ -268,7 +271,7 @@ void PlacesEditBlock::removePlace(int index)
     rebuild();
 }
 
-void PlacesEditBlock::applyPart(int index, std::optional<QString> ShownPlace::* part, const QString& text)
+void PlacesEditBlock::applyPart(int index, std::optional<QString> ShownPlace::*part, const QString& text)
 {
     const QString trimmed = text.trimmed();
     QList<ShownPlace> places = currentPlaces();

@@ -37,7 +37,7 @@ public:
 
     void addPlace();
     void removePlace(int index);
-    void applyPart(int index, std::optional<QString> ShownPlace::* part, const QString& text);
+    void applyPart(int index, std::optional<QString> ShownPlace::*part, const QString& text);
     QList<ShownPlace> currentPlaces() const;
     int blankCards() const { return m_blankCards; }
     // The part field of a card (0-based) and part position (0 to 4).

@@ -154,10 +154,10 @@ void SuggestionPanel::installObservers(QWidget* field)
     m_watched.append(window);
     for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
-            m_connections.append(connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this](int) { hide(); }));
-            m_connections.append(connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                [this](int) { hide(); }));
+            m_connections.append(
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { hide(); }));
+            m_connections.append(connect(
+                area->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { hide(); }));
             break;
         }
     }
