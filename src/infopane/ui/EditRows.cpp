@@ -58,8 +58,10 @@ QWidget* outlined(QWidget* field, int horizontal, int vertical, QWidget* parent)
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("fieldBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QWidget#fieldBox { background: palette(base); border: 1px solid "
-                                      "rgba(255,255,255,51); border-radius: 3px; }"));
+    box->setStyleSheet(
+        QStringLiteral("QWidget#fieldBox { background: palette(base); border: 1px solid "
+                       "rgba(255,255,255,51); border-radius: 3px; } "
+                       "QWidget#fieldBox[focused=\"true\"] { border: 2px solid palette(highlight); }"));
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
     field->setParent(box);
@@ -332,7 +334,7 @@ TextFieldEditRow::TextFieldEditRow(const EditorRequest& request, QWidget* parent
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft = text; });
     QWidget* box = EditRowParts::outlined(m_field, 2, 3, this);
     if (narrow) {
-        box->setMaximumWidth(64);
+        box->setFixedWidth(64);
         layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignVCenter);
     } else {
         layout->addWidget(box, 1);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 
 namespace vt {
@@ -302,9 +303,27 @@ void InfoPaneTextField::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
+void InfoPaneTextField::showFocus(bool on)
+{
+    QWidget* box = parentWidget();
+    if (!box || box->objectName() != QLatin1String("fieldBox") || box->property("focused").toBool() == on)
+        return;
+    box->setProperty("focused", on);
+    box->style()->unpolish(box);
+    box->style()->polish(box);
+}
+
+void InfoPaneTextField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    showFocus(true);
+}
+
 void InfoPaneTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    if (!PaneFocus::rebuilding())
+        showFocus(false);
     if (!PaneFocus::endsEntry(event))
         return;
     m_deletedThisEntry = false;

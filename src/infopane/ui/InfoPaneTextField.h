@@ -69,6 +69,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -77,6 +78,8 @@ private:
     void paste();
     bool tabKey(QKeyEvent* event);
     void commit(const QString& reason);
+    // The box the field sits in shows the focus.
+    void showFocus(bool on);
 
     std::shared_ptr<TextEditSession> m_session;
     Options m_options;

@@ -35,10 +35,22 @@ bool isPaneField(const QWidget* widget)
     return widget && widget->property("vtPaneField").toBool();
 }
 
+bool insidePane(const QWidget* widget)
+{
+    for (const QWidget* up = widget; up; up = up->parentWidget()) {
+        if (up->objectName() == QLatin1String("infoPane"))
+            return true;
+    }
+    return false;
+}
+
+// Within the pane only its editable fields are stops; elsewhere any widget that takes Tab.
 bool isStop(QWidget* widget, QWidget* window)
 {
-    return widget && widget->window() == window && widget->isEnabled() && widget->isVisibleTo(window)
-        && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+    if (!widget || widget->window() != window || !widget->isEnabled() || !widget->isVisibleTo(window)
+        || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+        return false;
+    return isPaneField(widget) || !insidePane(widget);
 }
 
 // The section of a stop: a pane field's label names it; any other stop counts

@@ -370,6 +370,32 @@ TEST_F(EditorsTest, TextRowArrowsGoToTheItemViewWithTheSameKey)
     EXPECT_EQ(library.editedTextFields->value(MetaField::headline).value(a.id()), QStringLiteral("Up"));
 }
 
+TEST_F(EditorsTest, TabGoesFromFieldToFieldAndCtrlTabToTheNextSection)
+{
+    const ImageAsset a = item("a.jpg");
+    show({ a }, { a.id() });
+    InfoPaneTextField* title = editor<TextFieldEditRow>(QStringLiteral("textEditor:title"))->field();
+    InfoPaneTextField* headline = editor<TextFieldEditRow>(QStringLiteral("textEditor:headline"))->field();
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Tab);
+    EXPECT_TRUE(headline->hasFocus());
+    QTest::keyClick(headline, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(title->hasFocus());
+    // The focus frame follows the field.
+    EXPECT_TRUE(title->parentWidget()->property("focused").toBool());
+    EXPECT_FALSE(headline->parentWidget()->property("focused").toBool());
+    const auto sectionOf = [](QWidget* w) {
+        const QString label = w->property("fieldName").toString().section(QLatin1Char(':'), 0, 0);
+        return InfoPaneModel::groupOfField().value(label).section(QStringLiteral(" #"), 0, 0);
+    };
+    QTest::keyClick(title, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->property("vtPaneField").toBool());
+    EXPECT_NE(sectionOf(next), sectionOf(title));
+    EXPECT_FALSE(sectionOf(next).isEmpty());
+}
+
 TEST_F(EditorsTest, FocusRules)
 {
     const ImageAsset a = item("a.jpg");
