@@ -233,8 +233,9 @@ void PlacesEditBlock::rebuild()
 
 void PlacesEditBlock::endTyping()
 {
+    // A field being typed in commits as it loses the focus.
     QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused))
+    if (focused && focused->property("vtPaneField").toBool())
         focused->clearFocus();
 }
 

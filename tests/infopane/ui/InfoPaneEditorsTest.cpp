@@ -585,13 +585,22 @@ TEST_F(EditorsTest, LocationShownCards)
     auto* places = editor<PlacesEditBlock>(QStringLiteral("placesEditor"));
     ASSERT_NE(places, nullptr);
     EXPECT_EQ(places->partField(0, 0), nullptr);
+    // Adding a place ends the typing in progress elsewhere in the pane first.
+    InfoPaneTextField* title = editor<TextFieldEditRow>(QStringLiteral("textEditor:title"))->field();
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("Quay"));
     QTest::mouseClick(places->addButton(), Qt::LeftButton);
+    EXPECT_EQ(library.editedTextFields->value(MetaField::title).value(a.id()), QStringLiteral("Quay"));
+    settle();
+    places = editor<PlacesEditBlock>(QStringLiteral("placesEditor"));
     QTest::mouseClick(places->addButton(), Qt::LeftButton);
     EXPECT_EQ(places->blankCards(), 2);
     // Removing a blank card stores nothing.
+    const auto undoBefore = library.undoAction.get();
     places->removePlace(1);
     EXPECT_EQ(places->blankCards(), 1);
-    EXPECT_FALSE(library.undoAction.get().has_value());
+    EXPECT_EQ(library.undoAction.get().has_value(), undoBefore.has_value());
+    EXPECT_EQ(library.editedLocationShown->value(a.id()).size(), 0);
     InfoPaneTextField* city = places->partField(0, 0)->field();
     city->setFocus();
     typeReturn(city, QStringLiteral("  Paris "));
