@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -51,8 +52,11 @@ void SuggestionPanel::ensurePanel()
     font.setPointSizeF(font.pointSizeF() * 0.9);
     m_table->setFont(font);
     layout->addWidget(m_table);
-    connect(m_table, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem* item) { pick(m_table->row(item)); });
+    // Picked once the click is over: the pick empties the list.
+    connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = m_table->row(item);
+        QTimer::singleShot(0, this, [this, row] { pick(row); });
+    });
 }
 
 void SuggestionPanel::show(

@@ -665,7 +665,11 @@ TEST(SuggestionPanelTest, SizeHighlightAndHiding)
     EXPECT_EQ(panel.highlighted(), QStringLiteral("word 11"));
     panel.moveHighlight(1);
     EXPECT_EQ(panel.highlighted(), QStringLiteral("word 11"));
-    panel.pick(2);
+    // A click on a row picks it.
+    auto* rows = panel.panel()->findChild<QListWidget*>();
+    ASSERT_NE(rows, nullptr);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(2)).center());
+    ASSERT_TRUE(waitUntil([&picked] { return !picked.isEmpty(); }));
     EXPECT_EQ(picked, QStringLiteral("word 2"));
     field->setGeometry(10, 10, 300, 20);
     panel.show({ "a" }, field, [](const QString&) {});
