@@ -17,9 +17,11 @@ int& rebuildDepth()
     return depth;
 }
 
+// A view hidden behind another (the grid while the list shows) cannot take the
+// focus, so only shown views count.
 QWidget* findItemView(QWidget* root, int rank)
 {
-    if (PaneFocus::itemViewRank(root) == rank)
+    if (PaneFocus::itemViewRank(root) == rank && root->isVisibleTo(root->window()))
         return root;
     for (QObject* child : root->children()) {
         if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {

@@ -10,7 +10,7 @@ namespace vt {
 // such a field was being typed in. Called before a catalog saves or closes,
 // before labels are embedded, and by the pane before it collapses or toggles.
 bool infoPaneCommitTyping(QWidget* window);
-// Gives the keyboard focus to the window's item view: the first grid found,
+// Gives the keyboard focus to the window's item view: the first shown grid,
 // else the list table, else the media picture; returns it. With none, the
 // window's focus is cleared and null returned; without a window nothing changes.
 QWidget* infoPaneReturnFocusToGrid(QWidget* from);

@@ -424,6 +424,11 @@ TEST_F(EditorsTest, FocusRules)
     layout->addWidget(list);
     layout->addWidget(plain);
     EXPECT_EQ(infoPaneReturnFocusToGrid(plain), list);
+    // A grid kept hidden while the list shows is passed over.
+    auto* hiddenGrid = new QWidget(&other);
+    hiddenGrid->setProperty("vtItemView", QStringLiteral("grid"));
+    hiddenGrid->hide();
+    EXPECT_EQ(infoPaneReturnFocusToGrid(plain), list);
     delete list;
     EXPECT_EQ(infoPaneReturnFocusToGrid(plain), media);
     delete media;
