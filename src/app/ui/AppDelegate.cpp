@@ -26,6 +26,7 @@
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/PackageWrites.h"
 #include "infopane/Vocabulary.h"
+#include "infopane/ui/PaneFocus.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MakerNoteZone.h"
@@ -304,6 +305,8 @@ void AppDelegate::installCatalogPresenters()
         if (weakController)
             weakController->bringToFront(catalog);
     };
+    // Text being typed in the info pane is stored before the close questions.
+    closing.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };
