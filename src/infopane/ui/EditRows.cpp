@@ -156,8 +156,10 @@ RatingEditRow::RatingEditRow(const EditorRequest& request, QWidget* parent)
     m_box->setGeometry(0, 0, 22, 22);
     connect(m_reject, &QToolButton::clicked, this, [this] { clickReject(); });
     buttons->addWidget(m_reject);
-    layout->addWidget(m_controls);
-    layout->addStretch(1);
+    buttons->addStretch(1);
+    // A narrow pane cuts the row instead of widening the pane.
+    m_controls->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(m_controls, 1);
     refresh(request);
 }
 

@@ -407,6 +407,7 @@ void ListEditBlock::relayout()
         auto* prompt = new ClickLabel(
             m_prompt, [this] { beginAdding(); }, m_column);
         prompt->setObjectName(QStringLiteral("listPrompt"));
+        prompt->setWordWrap(true);
         QFont font = prompt->font();
         font.setItalic(true);
         font.setPointSizeF(font.pointSizeF() * 0.9);
