@@ -10,10 +10,12 @@
 #include "details/KeywordRules.h"
 #include "details/PresentedCaption.h"
 #include "embed/LocationShownIO.h"
+#include "infopane/Vocabulary.h"
 #include "metadata/GIFInfo.h"
 #include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormats.h"
 #include "platform/GifContainer.h"
+#include "platform/MainDelivery.h"
 
 #include <QSet>
 
@@ -89,6 +91,26 @@ void readIIM(const Dictionary& iptc, const Dictionary& tiff, ExtendedMetadata& r
     r.setJobIdentifier(str(iptc, S("OriginalTransmissionReference")));
     r.setInstructions(str(iptc, S("SpecialInstructions")));
     r.setDescriptionWriter(firstString(iptc, S("Writer/Editor")));
+}
+
+// The list values read enter the shared vocabulary on the main thread; the
+// first spelling of a value stays.
+void offerToVocabulary(const ExtendedMetadata& r)
+{
+    const QList<QPair<MetaField, QStringList>> lists { { MetaField::keywords, r.keywords() },
+        { MetaField::people, r.people() }, { MetaField::creator, r.creator() }, { MetaField::scenes, r.scenes() },
+        { MetaField::supplementalCategories, r.supplementalCategories() },
+        { MetaField::subjectCodes, r.subjectCodes() } };
+    const bool any = std::any_of(lists.begin(), lists.end(), [](const auto& pair) { return !pair.second.isEmpty(); });
+    if (!any)
+        return;
+    MainDelivery::post([lists] {
+        Vocabulary& vocabulary = Vocabulary::shared();
+        for (const auto& [field, values] : lists) {
+            for (const QString& value : values)
+                vocabulary.add(field, value);
+        }
+    });
 }
 
 } // namespace
@@ -306,6 +328,7 @@ ExtendedMetadata readExtended(
             r.setKeywords(*replaced);
     }
     r.setCaption(presentedCaption(r.caption(), r.make()));
+    offerToVocabulary(r);
     return r;
 }
 

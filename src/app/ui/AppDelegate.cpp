@@ -27,6 +27,8 @@
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/PackageWrites.h"
+#include "infopane/Vocabulary.h"
+#include "infopane/ui/PaneFocus.h"
 #include "library/GridAudioPrefs.h"
 #include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
@@ -331,6 +333,8 @@ void AppDelegate::installCatalogPresenters()
             paragraphs << rest;
         return paragraphs.join(QStringLiteral("\n\n"));
     };
+    // Text being typed in the info pane is stored before the close questions.
+    closing.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };
@@ -372,6 +376,9 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     installCatalogPresenters();
+
+    // Typed list values enter the vocabulary of their field.
+    Vocabulary::installLibraryHook();
 
     // 3. The quit hooks.
     if (m_hooks.installQuitHooks)
@@ -755,6 +762,7 @@ void AppDelegate::applicationWillTerminate()
     PackageWrites::waitBeforeQuitting(std::chrono::seconds(3));
     MakerNoteZone::endOfRun();
     PreviewCopy::shared().endOfRun();
+    Vocabulary::shared().saveAtQuit();
 }
 
 void AppDelegate::commitData(QSessionManager& manager)

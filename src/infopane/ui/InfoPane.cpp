@@ -3,7 +3,9 @@
 #include "capture/UnitsPrefs.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPaneNotes.h"
+#include "infopane/ui/InfoPaneEditors.h"
 #include "infopane/ui/OpenInRow.h"
+#include "infopane/ui/PaneFocus.h"
 #include "infopane/ui/PaneText.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
@@ -64,6 +66,8 @@ InfoPane::InfoPane(ImageLibrary& library, QWidget* parent)
     , m_library(library)
 {
     setObjectName(QStringLiteral("infoPane"));
+    editors = InfoPaneEditors::factory();
+    commitTyping = [this] { infoPaneCommitTyping(window()); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -105,6 +109,8 @@ InfoPane::InfoPane(ImageLibrary& library, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A click in the pane leaves the keyboard focus where it is.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll, 1);
 
     connect(m_collapse, &QToolButton::clicked, this, &InfoPane::collapse);
@@ -425,6 +431,8 @@ QWidget* InfoPane::noteLine(const QString& text, int sectionIndex, bool archive,
 void InfoPane::rebuildSections(const QList<ImageAsset>& items)
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // Editors moved out and back in end no entry.
+    const PaneFocus::RebuildScope rebuilding;
     // Editors of the last draw are kept out of the old content, so that one whose
     // identity stays is reused with its typing and focus.
     QPointer<QWidget> focused = QApplication::focusWidget();

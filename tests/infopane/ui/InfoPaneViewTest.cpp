@@ -147,6 +147,8 @@ TEST_F(InfoPaneViewTest, MixedSelectionShowsHyphensAndMultipleValues)
         e.setTitle(QStringLiteral("Harbour"));
         e.setKeywords({ "sea", "boat" });
     });
+    // The rows as they read without the editors.
+    pane.editors = nullptr;
     show({ a, b }, { a.id(), b.id() });
     EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Maker" }));
     EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Model"))), QStringList({ "Model", "-" }));
@@ -470,7 +472,8 @@ TEST(InfoPaneScreenshotTest, FullMetadataAndMissingFile)
     EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Exposure Program"))),
         QStringList({ "Exposure Program", "Aperture priority" }));
     EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Flash"))), QStringList({ "Flash", "Fired (auto)" }));
-    EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Title"))), QStringList({ "Title", "Gate at dawn" }));
+    ASSERT_NE(pane->rowFor(QStringLiteral("Title"))->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(pane->rowFor(QStringLiteral("Title"))->findChild<QLineEdit*>()->text(), QStringLiteral("Gate at dawn"));
     EXPECT_TRUE(
         texts(pane->rowFor(QStringLiteral("Capture Date"))).contains(QStringLiteral("2024-05-01 10:15:30")));
     QWidget* content = pane->scrollArea()->widget();
