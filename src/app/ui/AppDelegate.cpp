@@ -29,6 +29,7 @@
 #include "catalog/PackageWrites.h"
 #include "infopane/Vocabulary.h"
 #include "infopane/ui/PaneFocus.h"
+#include "window/ui/CatalogWindowController.h"
 #include "library/GridAudioPrefs.h"
 #include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
@@ -215,6 +216,23 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     };
     m_hooks.quit = [] { QuitGate::quit(); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
+
+    // The catalog window's embed commands write through the library's embed
+    // run; typing in the info pane is stored before they act.
+    CatalogWindowController::Hooks& window = CatalogWindowController::hooks();
+    window.embedPendingLabels = [](ImageLibrary& library, const QSet<QUuid>& ids,
+                                    std::function<void(CatalogWindowController::EmbedResult)> done) {
+        QPointer<ImageLibrary> source(&library);
+        library.embedPendingLabels(ids, [source, done = std::move(done)](ImageLibrary::EmbedOutcome outcome) {
+            CatalogWindowController::EmbedResult result;
+            result.embedded = outcome.embedded;
+            for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
+                result.failures.append({ failure.url, failure.message });
+            result.leftOver = source ? source->lastEmbedLeftOver : 0;
+            done(result);
+        });
+    };
+    window.infoPaneCommitTyping = [](CatalogWindow& catalogWindow) { infoPaneCommitTyping(&catalogWindow); };
 }
 
 void AppDelegate::installReopenList()
