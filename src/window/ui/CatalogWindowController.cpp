@@ -1,5 +1,6 @@
 #include "window/ui/CatalogWindowController.h"
 
+#include "adding/AddWords.h"
 #include "adding/UnfinishedAdd.h"
 #include "app/BusyWords.h"
 #include "app/ui/CatalogDocumentController.h"
@@ -1290,20 +1291,19 @@ void CatalogWindowController::presentEmbedResult(const EmbedResult& result, int 
         if (!failure.message.startsWith(QStringLiteral("\u001Frefused:drive|")))
             failedURLs << failure.url;
     }
+    // Drives that stopped answering get their own paragraph; the rest are
+    // counted by kind of refusal.
+    QList<std::pair<QString, QString>> pairs;
+    for (const EmbedFailure& failure : result.failures)
+        pairs.append({ failure.url, failure.message });
     QStringList paragraphs;
-    if (result.embedded >= 1 || result.failures.isEmpty())
-        paragraphs << (result.embedded == 1
-                ? QStringLiteral("1 file embedded.")
-                : QString::number(result.embedded) + QStringLiteral(" files embedded."));
-    if (result.leftOver > 0)
-        paragraphs << (result.leftOver == 1
-                ? QStringLiteral("1 file will be written the next time you embed.")
-                : QString::number(result.leftOver)
-                    + QStringLiteral(" files will be written the next time you embed."));
-    if (!result.failures.isEmpty())
-        paragraphs << (result.failures.size() == 1
-                ? QStringLiteral("1 file could not be written.")
-                : QString::number(result.failures.size()) + QStringLiteral(" files could not be written."));
+    if (const std::optional<EmbedStall::Summary> stalled = EmbedStall::summary(pairs))
+        paragraphs << stalled->message;
+    const QString words = result.leftOver > 0
+        ? RefusalText::stopped(RefusalText::Action::embed, result.embedded, result.leftOver, 0, messages)
+        : RefusalText::result(RefusalText::Action::embed, result.embedded, messages).text;
+    if (!words.isEmpty())
+        paragraphs << words;
     if (catalogOnlyCount >= 1)
         paragraphs << WindowWords::catalogOnlySentence(catalogOnlyCount);
     const bool allRefused = !messages.isEmpty() && std::all_of(messages.cbegin(), messages.cend(), isRefusal);
