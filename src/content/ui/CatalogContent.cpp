@@ -3,6 +3,7 @@
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "grid/ui/CollectionGridView.h"
+#include "infopane/InfoPaneColumns.h"
 #include "infopane/ui/InfoPane.h"
 #include "infopane/ui/InfoPaneCollapsedStrip.h"
 #include "library/ImageLibrary.h"
@@ -38,6 +39,7 @@ std::optional<CrossWindowTiles::Token> tilesOfAnotherCatalog(
 
 CatalogContent CatalogContent::make(ImageLibrary& library, QWidget* parent)
 {
+    InfoPaneColumns::installListTexts();
     CatalogContent made;
     made.view = new ContentView(library, parent);
     QPointer<ContentView> content(made.view);

@@ -1,0 +1,35 @@
+#include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneModel.h"
+#include "list/MetaColumns.h"
+
+namespace vt::InfoPaneColumns {
+
+void installListTexts()
+{
+    Source& columns = source();
+    columns.text = [](const QString& columnKey, const ImageAsset& item, const ImageLibrary& library) {
+        const std::optional<MetaColumns::ColumnKey> key = MetaColumns::columnKey(columnKey);
+        return key ? MetaColumns::displayString(*key, item, &library)
+                   : fallbackText(columnKey, item, library);
+    };
+    columns.rawKey = [](const QString& columnKey) -> std::optional<std::function<RawKey(const ImageAsset&)>> {
+        const std::optional<MetaColumns::RawKeyOf> listKey = MetaColumns::rawKey(columnKey);
+        if (!listKey)
+            return std::nullopt;
+        return [keyOf = *listKey](const ImageAsset& item) -> RawKey {
+            const MetaColumns::RawKey key = keyOf(item);
+            if (const qint64* number = std::get_if<qint64>(&key.value))
+                return *number;
+            if (const QString* text = std::get_if<QString>(&key.value))
+                return *text;
+            return std::monostate {};
+        };
+    };
+    // The list's columns of the facts only the pane works out.
+    MetaColumns::TextServices& services = MetaColumns::TextServices::shared();
+    services.pages = &InfoPaneModel::pages;
+    services.thumbnailSize = &InfoPaneModel::thumbnailSize;
+    services.metadataSize = &InfoPaneModel::metadataSize;
+}
+
+} // namespace vt::InfoPaneColumns

@@ -1,0 +1,48 @@
+#include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneModel.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryFixtures.h"
+#include "list/MetaColumns.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// The pane and the list show one text per column: the list's texts serve the
+// pane, and the facts only the pane works out fill the list's columns.
+TEST(InfoPaneListTextsTest, ThePaneAndTheListShareTheirColumnTexts)
+{
+    ImageLibrary library;
+    ImageAsset item
+        = test::readItem(QStringLiteral("/photos/a.jpg"), MediaKind::image, [](ExtendedMetadata& e) {
+              e.setMake(QStringLiteral("Northwind"));
+              e.setTitle(QStringLiteral("Harbour at dawn"));
+          });
+    library.assets.set({ item });
+    const ImageAsset& held = library.assets->first();
+
+    // Before: the list has no text of its own for the metadata size.
+    MetaColumns::TextServices::shared() = {};
+    InfoPaneColumns::source() = {};
+    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::metadataSize, held, &library), QString());
+
+    InfoPaneColumns::installListTexts();
+    const std::optional<QString> size = InfoPaneModel::metadataSize(held, library);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::metadataSize, held, &library), *size);
+
+    // The pane reads the list's text of a column, and its raw key.
+    for (const MetaColumns::ColumnKey key : { MetaColumns::ColumnKey::size, MetaColumns::ColumnKey::name }) {
+        const QString column = MetaColumns::rawValue(key);
+        EXPECT_EQ(InfoPaneColumns::source().text(column, held, library),
+            MetaColumns::displayString(key, held, &library))
+            << column.toStdString();
+    }
+    const auto sizeKey = InfoPaneColumns::rawKey(QStringLiteral("size"));
+    ASSERT_TRUE(sizeKey);
+    EXPECT_EQ((*sizeKey)(held), InfoPaneColumns::RawKey(qint64(10)));
+}
+
+} // namespace
+} // namespace vt
