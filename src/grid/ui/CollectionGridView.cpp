@@ -8,6 +8,7 @@
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridAlerts.h"
 #include "grid/ui/GridVideoController.h"
+#include "previews/GridDecodeService.h"
 #include "library/ImageLibrary.h"
 #include "list/ColumnMenuLayout.h"
 #include "metadata/MediaFormats.h"
@@ -582,8 +583,9 @@ void CollectionGridView::requestPictures()
         QPointer<CollectionGridView> self(this);
         const QUuid wantedID = id;
         const QString wantedKey = key;
-        m_library.thumbnail(
-            m_shown.at(*index), displayPixel, [self, wantedID, wantedKey](std::optional<QImage> image) {
+        // Through the decode gate: one decode per key, the tiles asked for last first.
+        GridDecodeService::shared().image(key, m_shown.at(*index), displayPixel, m_library,
+            [self, wantedID, wantedKey](std::optional<QImage> image) {
                 if (self)
                     self->pictureArrived(wantedID, wantedKey, image);
             });
