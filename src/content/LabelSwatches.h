@@ -19,7 +19,8 @@ using State = ImageLibrary::SwatchState;
 // Swatch order, left to right: the nine labels, then no label (0).
 const QList<int>& swatchClasses();
 
-// The display colour of a label (also the media file name's colour).
+// The display colour of a label: swatches, tiles, list rows, the pane and the
+// media file name all use it.
 QColor displayColor(LabelColor label);
 // None for the no-label swatch.
 std::optional<QColor> classColor(int labelClass);

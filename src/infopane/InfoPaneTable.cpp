@@ -1,6 +1,7 @@
 #include "capture/DateText.h"
 #include "capture/GPSTrustField.h"
 #include "capture/GPSUnits.h"
+#include "content/LabelSwatches.h"
 #include "embed/LabelColor.h"
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneColumns.h"
@@ -569,27 +570,8 @@ bool isAnimated(const ImageAsset& item)
 
 QColor labelColour(int label)
 {
-    switch (LabelColor(label)) {
-    case LabelColor::red:
-        return QColor(255, 66, 66);
-    case LabelColor::green:
-        return QColor(48, 209, 48);
-    case LabelColor::blue:
-        return QColor(0, 145, 255);
-    case LabelColor::brown:
-        return QColor(171, 127, 82);
-    case LabelColor::pink:
-        return QColor(240, 0, 240);
-    case LabelColor::orange:
-        return QColor(240, 128, 32);
-    case LabelColor::yellow:
-        return QColor(240, 240, 0);
-    case LabelColor::cyan:
-        return QColor(60, 254, 254);
-    case LabelColor::grey:
-        return QColor(155, 155, 155);
-    }
-    return {};
+    const std::optional<LabelColor> known = LabelColors::fromRawValue(label);
+    return known ? LabelSwatches::displayColor(*known) : QColor();
 }
 
 std::optional<InfoSwatch> labelSwatch(const ImageAsset& item)

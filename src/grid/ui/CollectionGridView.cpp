@@ -1,4 +1,5 @@
 #include "grid/ui/CollectionGridView.h"
+#include "content/LabelSwatches.h"
 
 #include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
@@ -8,11 +9,11 @@
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridAlerts.h"
 #include "grid/ui/GridVideoController.h"
-#include "previews/GridDecodeService.h"
 #include "library/ImageLibrary.h"
 #include "list/ColumnMenuLayout.h"
 #include "metadata/MediaFormats.h"
 #include "platform/UserDefaults.h"
+#include "previews/GridDecodeService.h"
 #include "previews/Orientation.h"
 #include "previews/ThumbnailCache.h"
 
@@ -53,29 +54,7 @@ const QString kPlayOnSelectKey = QStringLiteral("VT.grid.playVideoOnSelect");
 
 QColor labelColour(std::optional<LabelColor> label, const QPalette& palette)
 {
-    if (!label)
-        return palette.color(QPalette::WindowText);
-    switch (*label) {
-    case LabelColor::red:
-        return QColor(255, 66, 66);
-    case LabelColor::green:
-        return QColor(48, 209, 48);
-    case LabelColor::blue:
-        return QColor(0, 145, 255);
-    case LabelColor::brown:
-        return QColor(171, 127, 82);
-    case LabelColor::pink:
-        return QColor(240, 0, 240);
-    case LabelColor::orange:
-        return QColor(240, 128, 32);
-    case LabelColor::yellow:
-        return QColor(240, 240, 0);
-    case LabelColor::cyan:
-        return QColor(60, 254, 254);
-    case LabelColor::grey:
-        return QColor(155, 155, 155);
-    }
-    return palette.color(QPalette::WindowText);
+    return label ? LabelSwatches::displayColor(*label) : palette.color(QPalette::WindowText);
 }
 
 bool isDark(const QPalette& palette)

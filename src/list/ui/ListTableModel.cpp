@@ -1,4 +1,5 @@
 #include "list/ui/ListTableModel.h"
+#include "content/LabelSwatches.h"
 
 #include "capture/GPSFacts.h"
 #include "capture/GPSTrust.h"
@@ -89,29 +90,7 @@ const ImageAsset* ListTableModel::itemAt(int row) const
 QColor ListTableModel::labelColor(const ImageAsset& item)
 {
     const auto label = item.label();
-    if (!label)
-        return QApplication::palette().color(QPalette::Text);
-    switch (*label) {
-    case LabelColor::red:
-        return QColor(255, 66, 66);
-    case LabelColor::green:
-        return QColor(48, 209, 48);
-    case LabelColor::blue:
-        return QColor(0, 145, 255);
-    case LabelColor::brown:
-        return QColor(171, 127, 82);
-    case LabelColor::pink:
-        return QColor(240, 0, 240);
-    case LabelColor::orange:
-        return QColor(240, 128, 32);
-    case LabelColor::yellow:
-        return QColor(240, 240, 0);
-    case LabelColor::cyan:
-        return QColor(60, 254, 254);
-    case LabelColor::grey:
-        return QColor(155, 155, 155);
-    }
-    return QApplication::palette().color(QPalette::Text);
+    return label ? LabelSwatches::displayColor(*label) : QApplication::palette().color(QPalette::Text);
 }
 
 QString ListTableModel::cellText(const QString& columnID, const ImageAsset& item) const
