@@ -144,6 +144,9 @@ TEST(ListViewTest, SelectingRowsSetsTheLibrarysSelectionAndAnchor)
 TEST(ListViewTest, OnlyTheChangedRowIsRedrawnWhenDetailsArriveLater)
 {
     Fixture f(6);
+    // The first pictures' answers redraw their own cells; they are not what is looked at.
+    letPicturesFinish();
+    f.settle();
     QSignalSpy resets(f.view->model(), &QAbstractItemModel::modelReset);
     QSignalSpy changes(f.view->model(), &QAbstractItemModel::dataChanged);
     QList<ImageAsset> items = f.library.assets.get();
@@ -155,6 +158,10 @@ TEST(ListViewTest, OnlyTheChangedRowIsRedrawnWhenDetailsArriveLater)
     bool row4 = false;
     for (const auto& change : changes) {
         const QModelIndex top = change[0].value<QModelIndex>();
+        const QModelIndex bottom = change[1].value<QModelIndex>();
+        // A late picture of another row redraws only its thumbnail cell.
+        if (top.column() == 0 && bottom.column() == 0)
+            continue;
         EXPECT_EQ(top.row(), 4);
         row4 = row4 || top.row() == 4;
     }
