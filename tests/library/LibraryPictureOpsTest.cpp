@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,8 @@ TEST(LibraryPictureOpsTest, ATurnBackSwapsTheSizeAndKeepsTheProvisionalMark)
     QImage cached = halves(QSize(256, 192));
     cached.setDevicePixelRatio(2);
     putCached(item.path(), 256, cached);
+    int sharpenAsks = 0;
+    ImageLibrary::hooks().sharpenPreviews = [&sharpenAsks](ImageLibrary&) { ++sharpenAsks; };
 
     library.rotateCachedThumbnails(item.id(), item.path(), -1);
 
@@ -183,7 +186,11 @@ TEST(LibraryPictureOpsTest, ATurnBackSwapsTheSizeAndKeepsTheProvisionalMark)
     EXPECT_GT(picture->pixelColor(150, 390).red(), 200);
     EXPECT_GT(picture->pixelColor(150, 10).blue(), 200);
     EXPECT_TRUE(library.thumbnailStore.provisionalIDs.contains(item.id()));
+    // Still provisional: sharpening is asked for.
+    EXPECT_EQ(sharpenAsks, 1);
+    ImageLibrary::hooks().sharpenPreviews = nullptr;
     ImageLibrary::evictThumbnails(item.path(), false);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(LibraryPictureOpsTest, APictureStoredMeanwhileWinsOverTheTurnedOne)
@@ -199,8 +206,10 @@ TEST(LibraryPictureOpsTest, APictureStoredMeanwhileWinsOverTheTurnedOne)
 
     library.rotateCachedThumbnails(item.id(), item.path(), 1);
     library.thumbnailStore.put(QByteArray("newer"), QStringLiteral("jpg"), item.id(), false);
-    // The other item's turn goes through and shows the first one's was handled.
     library.rotateCachedThumbnails(other.id(), other.path(), 1);
+    // Both workers have posted their results; the other item's arriving shows
+    // the first one's was handled too.
+    QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(other.id()); }));
     EXPECT_EQ(library.thumbnailStore.cachedData(item.id()), QByteArray("newer"));
 }
