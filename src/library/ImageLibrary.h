@@ -370,9 +370,22 @@ public:
     void noteThumbnailFailure(const ImageAsset& asset);
     // A picture was stored for the item: its failures are forgotten.
     void noteThumbnailMade(const QUuid& id);
-    // Drops the cached pictures of a file; with `keepStandIn` each stays as a
-    // stand-in until its new picture arrives.
-    static void evictThumbnails(const QString& path, bool keepStandIn);
+    // Drops the cached pictures of a file at every side and abandons their
+    // decodes in flight; with `keepStandIn` each stays as a stand-in until its
+    // new picture arrives, for at most kStandInMilliseconds. Gives the number of
+    // stand-ins kept. Main thread.
+    static int evictThumbnails(const QString& path, bool keepStandIn);
+    static constexpr int kStandInMilliseconds = 30000;
+    // Runs the removal of an old stand-in later; tests put their own in.
+    static std::function<void(int milliseconds, std::function<void()> removal)>& scheduleStandInRemoval();
+    // An already decoded picture of the file for a size in points: under the
+    // side the size maps to, else under the largest side. Never decodes; any thread.
+    static std::optional<QImage> warmThumbnail(const QString& path, double points, double backingScale);
+    // After an orientation write: turns the file's cached pictures and its
+    // stored picture by the quarter turns (clockwise positive) between the old
+    // orientation and the new; the stored one is turned in the background and
+    // put back later unless a picture was stored meanwhile. Main thread.
+    void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW);
 
     // Rebuilding items from their files.
     struct RebuildTarget {
@@ -1115,6 +1128,54 @@ public:
     RootAdoption adoptAuthorizedRoot(const QString& filePath, const ImageLibrary& other);
     // ==== end of authorised roots ====
 
+    // ==== Sharpening previews ====
+    // ImageLibrarySharpen.cpp. Pictures made from a small preview stored in the
+    // file are made again from the whole photo in the background.
+    // Starts a run, or asks for one more after the current one. Main thread.
+    void sharpenPreviews();
+    // Ends the run, cancelling its pictures under way, and clears what it shows;
+    // `why` goes into the diagnostic line.
+    void stopSharpening(const QString& why);
+    // A run is scheduled or running (and not stopped).
+    bool sharpenScheduled() const { return bool(m_sharpenRun); }
+    // A start was asked for while a run was on: one more run follows it.
+    bool sharpenAgain = false;
+    // A run's body is under way, also while a stopped run winds down.
+    bool sharpenRunning = false;
+    std::uint64_t sharpenStatusGeneration = 0;
+    // Items of finished adds whose ready alert has not been decided yet.
+    IDSet addedAwaitingSharpenAlert;
+    // Each rise asks the window to show the ready alert.
+    Published<int> sharpenAlertDue { &objectWillChange, 0 };
+    // Items whose picture was replaced, in batches at most every half second.
+    CallbackList<IDSet> previewsSharpened;
+    // Pictures replaced since the library was made.
+    int sharpenedCount = 0;
+    // What a run touches outside the library; tests put their own in.
+    struct SharpenSeams {
+        // Makes a picture from the whole photo; empty: the shared thumbnail service.
+        std::function<ThumbnailService::Ticket(const QString& path, ThumbnailService::Done done)> generate;
+        // Whether a path's drive is known not to answer; empty: DriveStatus.
+        std::function<bool(const QString& path)> driveKnownUnreachable;
+        int embedPollMilliseconds = 500;
+        int announceMilliseconds = 500;
+    };
+    SharpenSeams sharpenSeams;
+
+private:
+    struct SharpenRun;
+    std::shared_ptr<SharpenRun> m_sharpenRun;
+    void sharpenStep(const std::shared_ptr<SharpenRun>& run);
+    void sharpenResult(const std::shared_ptr<SharpenRun>& run, const QUuid& id, const QString& path,
+        std::optional<ThumbnailService::Result> result);
+    void sharpenFinish(const std::shared_ptr<SharpenRun>& run);
+    void sharpenAnnounce(SharpenRun& run);
+    // sharpenPreviews(), or the hook put in its place.
+    void askSharpen();
+
+public:
+    // ==== end of sharpening previews ====
+
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;
     // A tile picture was made: one refresh per main-thread turn, and at most one
@@ -1138,6 +1199,7 @@ public:
         std::function<void()> beep;
         // A missing-file check of these items (network roots not forced).
         std::function<void(ImageLibrary&, const IDSet& only)> checkMissingFiles;
+        // Takes the place of the library's own sharpening when set.
         std::function<void(ImageLibrary&)> sharpenPreviews;
         // Offers a typed list entry to the shared vocabulary.
         std::function<void(MetaField field, const QString& value)> addToVocabulary;

@@ -133,6 +133,7 @@ void ImageLibrary::load(const QStringList& folders, const QStringList& looseFile
     if (m_scanTask)
         m_scanTask->stop.request_stop();
     stopDetails();
+    stopSharpening(QStringLiteral("closing — goes on when the catalog next opens"));
     stoppedIDs.clear();
     transientStatus.set(std::nullopt);
     undoAction.set(std::nullopt);
@@ -414,6 +415,9 @@ void ImageLibrary::runReport(const std::shared_ptr<AddRun>& run, int sidecarsNow
                 }
             }
             self->addRunFinished(run->record);
+            // The ready alert is decided when these items are first sharpened.
+            for (const QUuid& id : std::as_const(added))
+                self->addedAwaitingSharpenAlert.insert(id);
             if (hooks().warmAllThumbnails)
                 hooks().warmAllThumbnails(*self);
             self->readPendingDetails();

@@ -82,6 +82,8 @@ void ImageLibrary::stopAddingByUser(const QString& from)
     if (detailsPassActive() || detailsProgress.get() || detailsReader)
         stopDetails();
     stopPicturePasses();
+    stopSharpening(QStringLiteral("Stop / Ctrl+.: not sharpened until Rebuild"));
+    addedAwaitingSharpenAlert.clear();
     emitPhases(true);
     setAddStage(AddStage::none);
 

@@ -280,8 +280,7 @@ void ImageLibrary::detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass)
             + detailsIOWords(pass->io));
     }
     detailsEnded(pass->read);
-    if (hooks().sharpenPreviews)
-        hooks().sharpenPreviews(*this);
+    askSharpen();
     if (!sharpenProgress.get())
         emitPhases(false);
     pass->reader->stop();

@@ -54,7 +54,12 @@ ImageLibrary::EmbedApplied ImageLibrary::applyEmbedBatch(const QList<EmbedWritte
     IDSet refused = locationShownRefusedIDs.get();
     IDSet changed = changedIDs.get();
     IDSet embedded = embeddedSinceSave;
-    QList<QPair<QUuid, QString>> remake;
+    struct Turn {
+        QUuid id;
+        QString path;
+        int turns = 0;
+    };
+    QList<Turn> turnPictures;
 
     for (const EmbedWritten& entry : batch) {
         const EmbedTarget& target = entry.target;
@@ -127,8 +132,9 @@ ImageLibrary::EmbedApplied ImageLibrary::applyEmbedBatch(const QList<EmbedWritte
                 const int before = hasExtended && record->extendedMetadata->orientation()
                     ? int(*record->extendedMetadata->orientation())
                     : 1;
-                if (Orientation::extraTurns(before, *target.orientationWritten) % 4 != 0)
-                    remake << qMakePair(id, asset.path());
+                const int turns = Orientation::extraTurns(before, *target.orientationWritten);
+                if (turns % 4 != 0)
+                    turnPictures.append({ id, asset.path(), turns });
                 extended().setOrientation(*target.orientationWritten);
                 if (!stale.contains(MetaField::orientation))
                     orientations.remove(id);
@@ -219,9 +225,9 @@ ImageLibrary::EmbedApplied ImageLibrary::applyEmbedBatch(const QList<EmbedWritte
     if (changed != changedIDs.get())
         changedIDs.set(std::move(changed));
     embeddedSinceSave = std::move(embedded);
-    // A picture made with the file's old orientation is made again from the file.
-    for (const auto& [id, path] : std::as_const(remake))
-        remakePicture(id, path);
+    // Pictures made with the file's old orientation are turned to the new one.
+    for (const Turn& turn : std::as_const(turnPictures))
+        rotateCachedThumbnails(turn.id, turn.path, turn.turns);
     return applied;
 }
 

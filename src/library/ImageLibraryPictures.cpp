@@ -2,15 +2,19 @@
 
 #include "app/ThermalThrottle.h"
 #include "platform/MainDelivery.h"
+#include "previews/GridDecodeService.h"
+#include "previews/Orientation.h"
 #include "previews/PictureShrink.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailCache.h"
 #include "previews/ThumbnailService.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -97,14 +101,105 @@ QString ImageLibrary::thumbnailCacheKey(const QString& path, int bucket)
     return fileURLText(path) + QLatin1Char('#') + QString::number(bucket);
 }
 
-void ImageLibrary::evictThumbnails(const QString& path, bool keepStandIn)
+std::function<void(int, std::function<void()>)>& ImageLibrary::scheduleStandInRemoval()
+{
+    static std::function<void(int, std::function<void()>)> schedule
+        = [](int ms, std::function<void()> removal) {
+              QTimer::singleShot(ms, QCoreApplication::instance(), std::move(removal));
+          };
+    return schedule;
+}
+
+int ImageLibrary::evictThumbnails(const QString& path, bool keepStandIn)
 {
     auto& cache = ThumbnailCache::shared();
-    const QHash<QString, QImage> taken = cache.take(fileURLText(path));
-    if (!keepStandIn)
+    int kept = 0;
+    for (int side = kBucketStep; side <= kLargestBucket; side += kBucketStep) {
+        const QString key = thumbnailCacheKey(path, side);
+        if (keepStandIn) {
+            if (const std::optional<QImage> cached = cache.object(key)) {
+                cache.setStandIn(key, *cached);
+                ++kept;
+                // A later eviction's stand-in under the key is left alone.
+                const qint64 picture = cached->cacheKey();
+                scheduleStandInRemoval()(kStandInMilliseconds, [key, picture] {
+                    auto& shared = ThumbnailCache::shared();
+                    const std::optional<QImage> standIn = shared.standIn(key);
+                    if (standIn && standIn->cacheKey() == picture)
+                        shared.removeStandIn(key);
+                });
+            }
+        }
+        cache.remove(key);
+        GridDecodeService::shared().cancel(key);
+    }
+    return kept;
+}
+
+std::optional<QImage> ImageLibrary::warmThumbnail(const QString& path, double points, double backingScale)
+{
+    const double pixels = points * backingScale;
+    int side = kBucketStep;
+    if (pixels >= 1)
+        side = std::min(kLargestBucket, int(std::ceil(pixels / kBucketStep)) * kBucketStep);
+    auto& cache = ThumbnailCache::shared();
+    if (std::optional<QImage> cached = cache.object(thumbnailCacheKey(path, side)))
+        return cached;
+    if (side != kLargestBucket)
+        return cache.object(thumbnailCacheKey(path, kLargestBucket));
+    return std::nullopt;
+}
+
+void ImageLibrary::rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW)
+{
+    const int turns = quarterTurnsCW % 4; // keeps the sign: -1 stays -1
+    if (turns == 0)
         return;
-    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
-        cache.setStandIn(it.key(), it.value());
+    auto& cache = ThumbnailCache::shared();
+    for (int side = kBucketStep; side <= kLargestBucket; side += kBucketStep) {
+        const QString key = thumbnailCacheKey(path, side);
+        GridDecodeService::shared().cancel(key);
+        const std::optional<QImage> cached = cache.object(key);
+        if (!cached)
+            continue;
+        QImage picture = Orientation::rotate(*cached, turns);
+        if (picture.isNull())
+            picture = *cached;
+        else
+            picture.setDevicePixelRatio(cached->devicePixelRatio());
+        cache.insert(key, picture, ThumbnailStore::cacheCost(picture));
+    }
+
+    const std::optional<QByteArray> stored = thumbnailStore.cachedData(id);
+    if (!stored)
+        return;
+    const bool provisional = thumbnailStore.provisionalIDs.contains(id);
+    thumbnailStore.removeCached(id);
+    QPointer<ImageLibrary> self(this);
+    QThreadPool::globalInstance()->start([self, id, data = *stored, quarterTurnsCW, provisional] {
+        const std::optional<QImage> image = PictureShrink::decode(data, 65536); // whole size
+        if (!image || image->isNull())
+            return;
+        const QImage turned = Orientation::rotate(*image, quarterTurnsCW);
+        if (turned.isNull())
+            return;
+        std::optional<ThumbnailStore::Encoded> encoded = ThumbnailStore::encode(turned);
+        if (!encoded)
+            return;
+        MainDelivery::post([self, id, provisional, encoded = std::move(*encoded)] {
+            if (!self)
+                return;
+            ImageLibrary& library = *self;
+            // A picture made meanwhile wins; a removed item keeps no picture.
+            if (library.thumbnailStore.hasCached(id) || !library.findItem(id))
+                return;
+            library.thumbnailStore.put(encoded.data, encoded.ext, id, provisional);
+            if (provisional && !library.isScanning.get() && !library.detailsRunning
+                && !library.thumbnailsLoading)
+                library.askSharpen();
+            ++library.cacheRevision;
+        });
+    });
 }
 
 const ImageAsset* ImageLibrary::findItem(const QUuid& id) const
@@ -249,8 +344,8 @@ bool ImageLibrary::storeMadePicture(const QUuid& id, const QString& path, const 
     thumbnailStore.store(ThumbnailStore::fileName(id, ext), data);
     if (addStage.get() != AddStage::none && hooks().firstPassTally)
         hooks().firstPassTally(*this, path.section(QLatin1Char('/'), -1), source);
-    if (provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading && hooks().sharpenPreviews)
-        hooks().sharpenPreviews(*this);
+    if (provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading)
+        askSharpen();
     notePictureMade();
     return true;
 }

@@ -265,8 +265,8 @@ void ImageLibrary::sharpenWhenPicturesMade()
             sharpenWhenPicturesMade();
             return;
         }
-        if (!isScanning.get() && !detailsRunning && hooks().sharpenPreviews)
-            hooks().sharpenPreviews(*this);
+        if (!isScanning.get() && !detailsRunning)
+            askSharpen();
     });
 }
 

@@ -59,9 +59,8 @@ void ImageLibrary::putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry
     if (entry.provisional)
         thumbnailStore.provisionalIDs.insert(id);
     thumbnailStore.store(ThumbnailStore::fileName(id, entry.ext), entry.data);
-    if (entry.provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading
-        && hooks().sharpenPreviews)
-        hooks().sharpenPreviews(*this);
+    if (entry.provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading)
+        askSharpen();
 }
 
 void ImageLibrary::restore(

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "library/LibraryFixtures.h"
+#include "previews/ThumbnailCache.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,25 @@ TEST(LibraryEmbedRunTest, AValueChangedWhileTheFileWasWrittenStaysPending)
     EXPECT_TRUE(f.library.pendingEmbedFields->value(id).contains(MetaField::rating));
     EXPECT_EQ(f.library.editedRatings->value(id), 4);
     EXPECT_EQ(f.item(id).extendedMetadata()->rating(), 3);
+}
+
+TEST(LibraryEmbedRunTest, AWrittenOrientationTurnsTheCachedPicture)
+{
+    Fixture f({ test::picture(QStringLiteral("turned.jpg"), [](ExtendedMetadata& m) { m.setOrientation(1); }) });
+    const ImageAsset asset = f.library.assets->first();
+    const QString key = ImageLibrary::thumbnailCacheKey(asset.path(), 256);
+    ThumbnailCache::shared().insert(key, QImage(256, 192, QImage::Format_RGB32), 1);
+    ImageLibrary::EmbedTarget target;
+    target.id = asset.id();
+    target.url = asset.path();
+    target.orientationWritten = 6; // a quarter turn clockwise
+    f.library.applyEmbedBatch({ ImageLibrary::EmbedWritten { target, std::nullopt,
+        LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, false, true }, {}, {} } });
+    EXPECT_EQ(f.item(asset.id()).extendedMetadata()->orientation(), 6);
+    const auto cached = ThumbnailCache::shared().object(key);
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->size(), QSize(192, 256));
+    ImageLibrary::evictThumbnails(asset.path(), false);
 }
 
 TEST(LibraryEmbedRunTest, ARefusedLocationShownStaysPendingAndIsMarked)

@@ -363,6 +363,7 @@ void CatalogClosing::closeWork()
     if (m_catalog->fileURL())
         m_catalog->removeMarkerInBackground(*m_catalog->fileURL());
     invalidateCrossWindowUndo();
+    lib.stopSharpening(QStringLiteral("closing — goes on when the catalog next opens"));
     if (hooks().stopLibraryWork)
         hooks().stopLibraryWork(lib);
     OpenCatalogsList::closed(*m_catalog);

@@ -492,6 +492,7 @@ void CatalogDocumentController::closeWithoutQuestions(Catalog& catalog)
     Q_EMIT closingWithoutQuestions(&catalog);
     catalog.stopInUseRefresh();
     catalog.library().isClosed = true;
+    catalog.library().stopSharpening(QStringLiteral("closing — goes on when the catalog next opens"));
     catalog.writeQuietlyIfNeeded();
     if (catalog.fileURL() && !catalog.openReadOnly()) {
         const QString package = *catalog.fileURL();

@@ -5,6 +5,7 @@
 #include "app/BusyWords.h"
 #include "app/ui/CatalogDocumentController.h"
 #include "app/ui/CommandRouter.h"
+#include "app/ui/SharpenWords.h"
 #include "catalog/Catalog.h"
 #include "edits/GPSTrustChoice.h"
 #include "edits/InputSafety.h"
@@ -243,6 +244,16 @@ void CatalogWindowController::subscribe(ImageLibrary& library)
             MainDelivery::post([self, rows] {
                 if (self)
                     self->presentFilesNotAddedAlert(rows);
+            });
+        }));
+    // Each new count of the sharpening pass asks for the ready alert once.
+    m_subscriptions.push_back(
+        library.sharpenAlertDue.subscribeWillSet([self](const int& now, const int& before) {
+            if (now == before)
+                return;
+            MainDelivery::post([self] {
+                if (self)
+                    SharpenWords::present();
             });
         }));
     m_subscriptions.push_back(library.accessAlert.subscribe([self](const auto& alert) {
