@@ -123,8 +123,15 @@ void GridDecodeService::finish(
 void GridDecodeService::cancel(const QString& key)
 {
     const std::shared_ptr<Entry> entry = m_inFlight.take(key);
-    if (entry && !entry->holdsSlot && !entry->waiter.isNull())
+    if (!entry || entry->holdsSlot)
+        return;
+    if (!entry->waiter.isNull())
         m_gate.removeWaiter(entry->waiter);
+    // Its requesters hear that nothing comes, so that they may ask again.
+    const std::vector<PictureDone> requesters = std::move(entry->requesters);
+    for (const PictureDone& done : requesters)
+        if (done)
+            done(std::nullopt);
 }
 
 void GridDecodeService::setDecodeCeiling(int ceiling)
