@@ -190,7 +190,7 @@ bool decideWithLibrary(MenuItemState& item, const WindowState& state, const User
         return WindowCommandsFacts::singleSelectedVideoID(*library).has_value();
     if (a == u"relocateSelected:")
         return !library->locateTargets().isEmpty();
-    if (a == u"revealSelectedInFinder:") {
+    if (a == u"revealSelectedInFileManager:") {
         const auto usable = library->usableCheck();
         const ImageLibrary::IDSet& selected = library->selectedIDs.get();
         return std::any_of(selected.cbegin(), selected.cend(), [&](const QUuid& id) { return usable(id); });
@@ -266,7 +266,7 @@ const QSet<QString>& windowActions()
             "readChangesFromFiles:", "deselectAllItems:", "copy:", "copySelectedFiles:", "setRatingFromMenu:",
             "moveSelectionToTop:", "moveSelectionToBottom:", "sortAgain:", "showGridView:", "showListView:",
             "showMediaView:", "rotateClockwise:", "rotateCounterClockwise:", "togglePlaySelectedVideo:",
-            "togglePlayVideoOnSelect:", "relocateSelected:", "revealSelectedInFinder:", "renameSelected:",
+            "togglePlayVideoOnSelect:", "relocateSelected:", "revealSelectedInFileManager:", "renameSelected:",
             "showAllItems:", "showHiddenItems:", "showFind:", "hideFind:", "undoLastAction:",
             "redoLastAction:", "selectAll:", "sortByField:", "invertSortOrder:", "finishAdding:",
             "showFilesNotYetAdded:", "showFilesNotAdded:", "toggleCatalogOnlyIcon:", "toggleClockBadge:",
@@ -282,7 +282,7 @@ const QSet<QString>& disabledDuringSlideshow()
         "relocateSelected:", "renameSelected:", "togglePlaySelectedVideo:", "togglePlayVideoOnSelect:",
         "undoLastAction:", "redoLastAction:", "showFind:", "showSelectedItems:", "hideSelectedItems:",
         "moveSelectionToTop:", "setRatingFromMenu:", "moveSelectionToBottom:", "copy:", "copySelectedFiles:",
-        "revealSelectedInFinder:", "deselectAllItems:" });
+        "revealSelectedInFileManager:", "deselectAllItems:" });
     return actions;
 }
 

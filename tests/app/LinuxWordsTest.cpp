@@ -185,7 +185,7 @@ TEST(LinuxWordsTest, MacOnlyWordsAreFoundAsWords)
         { "Open System Settings\u2026", "System Settings" },
         { "Option-click a label square", "Option" },
         { "Embed Annotations (\u2303\u2318B)", "\u2303" },
-        { "revealSelectedInFinder:", "" },
+        { "revealSelectedInFileManager:", "" },
         { "captureThisMac", "" },
         { "Show in File Manager", "" },
         { "Options for this computer (Ctrl+Z)", "" },

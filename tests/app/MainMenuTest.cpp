@@ -64,7 +64,7 @@ TEST(MainMenuTest, MenusItemsKeysAndTitles)
             "Save As…|saveDocumentAs:|Ctrl+Shift+S", "Show Catalog Backups|showCatalogBackups:", "-",
             "Choose Folder…|chooseFolder:|Ctrl+Shift+O",
             "Finish Adding…|finishAdding:", "Files Not Yet Added…|showFilesNotYetAdded:", "-",
-            "Show in File Manager|revealSelectedInFinder:|Ctrl+Shift+R" },
+            "Show in File Manager|revealSelectedInFileManager:|Ctrl+Shift+R" },
         { "Undo|undoLastAction:|Ctrl+Z", "Redo|redoLastAction:|Ctrl+Shift+Z", "-", "Cut|cut:|Ctrl+X",
             "Copy|copy:|Ctrl+C", "Paste|paste:|Ctrl+V", "Select All|selectAll:|Ctrl+A",
             "Deselect All|deselectAllItems:|Ctrl+Alt+A", "-",

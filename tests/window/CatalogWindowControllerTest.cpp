@@ -410,7 +410,7 @@ TEST_F(CatalogWindowControllerTest, ShowInFileManagerRevealsWhatIsThereAndReport
         return false;
     };
     answers = { 1 };
-    router.send(QStringLiteral("revealSelectedInFinder:"));
+    router.send(QStringLiteral("revealSelectedInFileManager:"));
     const bool done = test::waitUntil([&] { return !alerts.isEmpty(); });
     FileManagerReveal::revealer() = saved;
     ASSERT_TRUE(done);

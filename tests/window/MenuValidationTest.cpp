@@ -160,8 +160,8 @@ TEST_F(MenuValidationTest, EveryCommandFollowsItsRule)
                 f.library.missingIDs.set({ f.a.id() });
             },
             true },
-        { "reveal a usable item", s("revealSelectedInFinder:"), selectA, true },
-        { "reveal an item in the Trash", s("revealSelectedInFinder:"),
+        { "reveal a usable item", s("revealSelectedInFileManager:"), selectA, true },
+        { "reveal an item in the Trash", s("revealSelectedInFileManager:"),
             [](Fixture& f) {
                 f.select({ f.a.id() });
                 f.library.fileNotes.set({ { f.a.id(), FileNote::inTrash() } });
@@ -319,7 +319,7 @@ TEST_F(MenuValidationTest, ASlideshowDisablesItsCommandsAndKeepsTheirTitles)
     MenuItemState undo { QStringLiteral("undoLastAction:"), QStringLiteral("Undo Something") };
     EXPECT_FALSE(MenuValidation::decide(undo, f.state, defaults));
     EXPECT_EQ(undo.title, QStringLiteral("Undo Something"));
-    for (const char* action : { "showFind:", "copy:", "setRatingFromMenu:", "revealSelectedInFinder:" }) {
+    for (const char* action : { "showFind:", "copy:", "setRatingFromMenu:", "revealSelectedInFileManager:" }) {
         MenuItemState item { QString::fromLatin1(action) };
         EXPECT_FALSE(MenuValidation::decide(item, f.state, defaults)) << action;
     }

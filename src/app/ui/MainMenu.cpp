@@ -56,7 +56,7 @@ void buildFileMenu(ZoomKeyMainMenu& bar)
     bar.addItem(m, s("Finish Adding…"), s("finishAdding:"));
     bar.addItem(m, s("Files Not Yet Added…"), s("showFilesNotYetAdded:"));
     m->addSeparator();
-    bar.addItem(m, s("Show in File Manager"), s("revealSelectedInFinder:"), Shift | Cmd | Qt::Key_R);
+    bar.addItem(m, s("Show in File Manager"), s("revealSelectedInFileManager:"), Shift | Cmd | Qt::Key_R);
 }
 
 void buildEditMenu(ZoomKeyMainMenu& bar)

@@ -1782,7 +1782,7 @@ QMenu* CollectionGridView::tileContextMenu(int index)
     }
     reveal->setEnabled(revealable);
     connect(
-        reveal, &QAction::triggered, this, [this] { runCommand(QStringLiteral("revealSelectedInFinder:")); });
+        reveal, &QAction::triggered, this, [this] { runCommand(QStringLiteral("revealSelectedInFileManager:")); });
     QAction* locate = menu->addAction(QStringLiteral("Locate Missing\u2026"));
     locate->setEnabled(canLocate);
     connect(locate, &QAction::triggered, this, [this] { runCommand(QStringLiteral("relocateSelected:")); });

@@ -51,7 +51,7 @@ public:
     // the file. Gets the typed text exactly as typed.
     std::function<void(const QUuid& id, const QString& typedName)> renameRequested;
     // Sends a window command ("moveToTrash:", "copySelectedFiles:",
-    // "revealSelectedInFinder:", "relocateSelected:"); false when nothing
+    // "revealSelectedInFileManager:", "relocateSelected:"); false when nothing
     // answers. Unset: the catalog window found through CatalogWindowRole.
     std::function<bool(const QString& action)> sendCommand;
     // Delete: removes the selected items from the catalog (the files stay),

@@ -742,7 +742,7 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
     commandItem(menu, QStringLiteral("Copy"), QStringLiteral("copySelectedFiles:"),
         QKeySequence(Qt::CTRL | Qt::Key_C));
     menu.addSeparator();
-    commandItem(menu, QStringLiteral("Show in File Manager"), QStringLiteral("revealSelectedInFinder:"),
+    commandItem(menu, QStringLiteral("Show in File Manager"), QStringLiteral("revealSelectedInFileManager:"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     commandItem(menu, QStringLiteral("Locate Missing…"), QStringLiteral("relocateSelected:"));
     const ImageAsset* item = m_model->itemAt(row);

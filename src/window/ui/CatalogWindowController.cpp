@@ -396,7 +396,7 @@ void CatalogWindowController::perform(const MenuItemState& item)
         lib->removeSelected();
     else if (a == u"copy:" || a == u"copySelectedFiles:")
         copySelectedFiles();
-    else if (a == u"revealSelectedInFinder:")
+    else if (a == u"revealSelectedInFileManager:")
         revealSelected();
     else if (a == u"showGridView:")
         show(ViewMode::thumbnails);
