@@ -158,11 +158,10 @@ void InfoPane::scheduleRefresh()
     });
 }
 
-QList<quint64> InfoPane::valuesKey(const QList<ImageAsset>& items) const
+QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
 {
     const ImageLibrary& l = m_library;
-    const SelectedItems selected(items);
-    return { quint64(selected.stamp), quint64(items.size()), l.assetsRevision(), l.metadataRevision(),
+    return { quint64(selected.stamp), quint64(selected.size()), l.assetsRevision(), l.metadataRevision(),
         l.tileTextRevision, l.orientationRevision, l.cacheRevision, l.missingIDs.revision(),
         l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
         quint64(l.stoppedIDs.size()), l.pendingEmbedFields.revision(), l.editedRatings.revision(),
@@ -175,8 +174,9 @@ QList<quint64> InfoPane::valuesKey(const QList<ImageAsset>& items) const
 void InfoPane::refreshNow(bool always)
 {
     m_refreshQueued = false;
-    const QList<ImageAsset> items = InfoPaneShown::items(m_library, m_slideshowCurrentID);
-    QList<quint64> key = valuesKey(items);
+    SelectedItems selected(InfoPaneShown::items(m_library, m_slideshowCurrentID));
+    const QList<ImageAsset>& items = selected.items;
+    QList<quint64> key = valuesKey(selected);
     if (key == m_valuesKey) {
         // The rows' values stand (or are on their way): only the open sections may have changed.
         if (m_inputs.values && (always || m_library.infoPaneExpandedSections.revision() != m_sectionsDrawn))
@@ -193,7 +193,7 @@ void InfoPane::refreshNow(bool always)
     m_valuesKey = std::move(key);
     m_walkAgain = false;
     auto walk = std::make_shared<SelectionValues>(
-        SelectionValues::paneFields(), SelectedItems(items), m_library.editMaps(), m_library);
+        SelectionValues::paneFields(), selected, m_library.editMaps(), m_library);
     if (items.size() <= kWorkedOutAtOnce) {
         ++m_walkGeneration;
         m_walk.reset();

@@ -78,7 +78,7 @@ private:
     void removeReplaced(const QList<QUuid>& ids, const std::optional<QString>& name);
 
     // What the rows' values are worked out from: a change of any part works them out again.
-    QList<quint64> valuesKey(const QList<ImageAsset>& items) const;
+    QList<quint64> valuesKey(const SelectedItems& selected) const;
     void startWalk(std::shared_ptr<SelectionValues> walk);
     void continueWalk(quint64 generation);
     void draw(std::shared_ptr<const SelectionValues> values);
