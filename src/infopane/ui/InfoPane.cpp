@@ -179,8 +179,8 @@ void InfoPane::refreshNow(bool always)
     QList<quint64> key = valuesKey(selected);
     if (key == m_valuesKey) {
         // The rows' values stand (or are on their way): only the open sections may have changed.
-        if (m_inputs.values && (always || m_library.infoPaneExpandedSections.revision() != m_sectionsDrawn))
-            draw(m_inputs.values);
+        if (always || m_library.infoPaneExpandedSections.revision() != m_sectionsDrawn)
+            draw(m_inputs.selected, m_inputs.values);
         return;
     }
     const QString selectionKey = InfoPaneShown::selectionKey(items);
@@ -200,18 +200,14 @@ void InfoPane::refreshNow(bool always)
         walk->finish();
         m_inputs.selectionKey = selectionKey;
         m_inputs.ids = InfoPaneShown::ids(m_library, items);
-        draw(std::move(walk));
+        draw(selected, std::move(walk));
         return;
     }
     if (!sameItems) {
         // No row of other items stays while this selection's values are worked out.
-        m_inputs.selected = walk->selected();
         m_inputs.selectionKey = selectionKey;
         m_inputs.ids = InfoPaneShown::ids(m_library, items);
-        m_inputs.values.reset();
-        rebuildHeader(items);
-        rebuildBanner(items);
-        rebuildSections(items);
+        draw(selected, nullptr);
     }
     startWalk(std::move(walk));
 }
@@ -232,14 +228,15 @@ void InfoPane::continueWalk(quint64 generation)
         MainDelivery::post(this, [this, generation] { continueWalk(generation); });
         return;
     }
-    draw(std::exchange(m_walk, nullptr));
+    const std::shared_ptr<SelectionValues> done = std::exchange(m_walk, nullptr);
+    draw(done->selected(), done);
     if (std::exchange(m_walkAgain, false))
         refreshNow(false);
 }
 
-void InfoPane::draw(std::shared_ptr<const SelectionValues> values)
+void InfoPane::draw(const SelectedItems& selected, std::shared_ptr<const SelectionValues> values)
 {
-    m_inputs.selected = values->selected();
+    m_inputs.selected = selected;
     m_inputs.values = std::move(values);
     m_sectionsDrawn = m_library.infoPaneExpandedSections.revision();
     const QList<ImageAsset>& items = m_inputs.selected.items;

@@ -81,7 +81,8 @@ private:
     QList<quint64> valuesKey(const SelectedItems& selected) const;
     void startWalk(std::shared_ptr<SelectionValues> walk);
     void continueWalk(quint64 generation);
-    void draw(std::shared_ptr<const SelectionValues> values);
+    // Draws the items with their rows' values; without values, all but the rows.
+    void draw(const SelectedItems& selected, std::shared_ptr<const SelectionValues> values);
 
     ImageLibrary& m_library;
     std::optional<QUuid> m_slideshowCurrentID;
