@@ -4,6 +4,7 @@
 #include "infopane/InfoPaneColumns.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,8 @@ using Row = SelectionValues::Row;
 ImageAsset item(const QString& name, const Fill& fill = {}, MediaKind kind = MediaKind::image,
     qint64 size = 1200000, std::optional<LabelColor> label = std::nullopt)
 {
-    ImageAsset asset(QUuid::createUuid(), QStringLiteral("/photos/") + name, ImageAsset::extensionOf(name),
-        std::nullopt, std::nullopt, kind);
-    AssetMetadata record;
-    record.sizeBytes = size;
-    record.pixelWidth = 4000;
-    record.pixelHeight = 3000;
-    ExtendedMetadata ext;
-    if (fill)
-        fill(ext);
-    record.extendedMetadata = ext;
-    asset.setMetadata(record);
-    asset.setLabel(label);
+    ImageAsset asset = test::picture(name, fill, label, kind);
+    asset.updateMetadata([size](std::optional<AssetMetadata>& m) { m->sizeBytes = size; });
     return asset;
 }
 
