@@ -1,7 +1,9 @@
 // The info pane over a large selection: Select All, a rating on every selected
 // item, and Deselect All, each beside the same on a small catalog in the same run.
 // Each figure is the time until the pane shows the new values, and the longest
-// turn of the event loop meanwhile (what the window's user waits for a key).
+// turn of the event loop meanwhile (what the window's user waits for a key). The
+// pane alone, with the list's column texts as the window installs them; the grid
+// and the list themselves are left out.
 //   QT_QPA_PLATFORM=offscreen bench_info_pane [items ...]     (default 1000 100000)
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/ui/EditRows.h"
@@ -152,10 +154,10 @@ Figures run(int count)
 
     figures.rateAll = measure(
         [&] {
-            QElapsedTimer library_;
-            library_.start();
+            QElapsedTimer timer;
+            timer.start();
             library.setRating(4, all);
-            figures.rateLibrary = double(library_.nsecsElapsed()) / 1e6;
+            figures.rateLibrary = double(timer.nsecsElapsed()) / 1e6;
         },
         [&] { return shownRating(pane) == 4; });
 

@@ -93,7 +93,8 @@ private:
     // older walk finds the generation moved on and is dropped.
     std::shared_ptr<SelectionValues> m_walk;
     quint64 m_walkGeneration = 0;
-    // The items changed while their walk was under way: walk again once it ends.
+    // What the rows read changed while the walk of the same items was under way:
+    // walk again once it ends.
     bool m_walkAgain = false;
     quint64 m_outsideData = 0;
     EditorCache m_keptEditors;
