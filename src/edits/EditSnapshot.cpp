@@ -2,6 +2,7 @@
 
 #include "details/PresentedCaption.h"
 #include "library/ImageAsset.h"
+#include "library/StarRating.h"
 
 namespace vt {
 
@@ -55,6 +56,17 @@ QList<ShownPlace> EditSnapshot::shown(const ImageAsset& asset) const
     if (!ext || !ext->locationShown())
         return {};
     return *ext->locationShown();
+}
+
+std::optional<qint64> EditSnapshot::rating(const ImageAsset& asset) const
+{
+    const auto it = ratings.constFind(asset.id());
+    if (it != ratings.constEnd())
+        return StarRating::legal(*it);
+    const ExtendedMetadata* ext = asset.extendedMetadata();
+    if (!ext || !ext->rating())
+        return std::nullopt;
+    return StarRating::legal(*ext->rating());
 }
 
 std::pair<qint64, qint64> EditSnapshot::displayedSize(const ImageAsset& asset) const

@@ -32,6 +32,8 @@ struct EditSnapshot {
     std::optional<QString> text(MetaField field, const ImageAsset& asset) const;
     QStringList list(MetaField field, const ImageAsset& asset) const;
     QList<ShownPlace> shown(const ImageAsset& asset) const;
+    // The rating as shown: any stored number made a legal rating.
+    std::optional<qint64> rating(const ImageAsset& asset) const;
     // The picture's size as shown: width and height swapped for quarter turns.
     std::pair<qint64, qint64> displayedSize(const ImageAsset& asset) const;
 

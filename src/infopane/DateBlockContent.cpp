@@ -1,10 +1,8 @@
 #include "infopane/DateBlockContent.h"
 
-#include "capture/CaptureMoments.h"
 #include "capture/CaptureWords.h"
-#include "filestate/FileFacts.h"
+#include "infopane/DateBlockMerge.h"
 #include "library/ImageAsset.h"
-#include "timezones/TimeZoneData.h"
 
 namespace vt {
 namespace {
@@ -102,115 +100,16 @@ QString DateBlockContent::offsetSourceText(CaptureMoment::OffsetSource source)
 }
 
 namespace InfoPaneModel {
-namespace {
-
-std::optional<QDateTime> fileDateOf(const ImageAsset& item, DateBlockKind kind)
-{
-    const bool created = kind == DateBlockKind::fileCreated;
-    if (const auto& metadata = item.metadata()) {
-        const auto& date = created ? metadata->created : metadata->modified;
-        if (date)
-            return date->toDateTime();
-    }
-    const FileFacts::Facts facts = FileFacts::shared().facts(item.path());
-    const auto& date = created ? facts.created : facts.modified;
-    if (date)
-        return date->toDateTime();
-    return std::nullopt;
-}
-
-bool isConverted(const ExtendedMetadata* ext)
-{
-    return ext && !ext->captureClock() && ext->captureSource() == CaptureMoments::kConvertedFileSource;
-}
-
-// The cheap input of one item that decides whether two items can differ.
-struct Raw {
-    enum class Kind { moment, file, none, converted };
-    Kind kind = Kind::none;
-    std::optional<CaptureMoment> moment;
-
-    bool same(const Raw& other) const
-    {
-        if (kind != other.kind)
-            return false;
-        if (kind == Kind::moment)
-            return *moment == *other.moment;
-        if (kind == Kind::file) {
-            // Same second and zone, and also the same reason for having no zone:
-            // an invalid position shows other words than no position at all.
-            return moment->utc == other.moment->utc && moment->zone == other.moment->zone
-                && moment->offsetSource == other.moment->offsetSource;
-        }
-        return true;
-    }
-};
-
-Raw rawOf(DateBlockKind kind, const ImageAsset& item)
-{
-    const ExtendedMetadata* ext = item.extendedMetadata();
-    if (kind != DateBlockKind::capture) {
-        const auto moment = CaptureMoments::fileDate(fileDateOf(item, kind), ext);
-        if (!moment)
-            return {};
-        return { Raw::Kind::file, moment };
-    }
-    if (ext && (ext->captureClock() || ext->gpsTimestamp())) {
-        const auto moment = CaptureMoments::of(ext);
-        if (!moment)
-            return {};
-        return { Raw::Kind::moment, moment };
-    }
-    if (isConverted(ext))
-        return { Raw::Kind::converted, std::nullopt };
-    return {};
-}
-
-DateBlockContent contentOf(DateBlockKind kind, const ImageAsset& item, bool stale,
-    const DateBlockContent& fallback, const QTimeZone& thisComputer)
-{
-    const ExtendedMetadata* ext = item.extendedMetadata();
-    TimeZoneData& data = TimeZoneData::shared();
-    if (kind == DateBlockKind::capture) {
-        const auto moment = CaptureMoments::of(ext);
-        if (!moment)
-            return isConverted(ext) ? DateBlockContent::convertedNoDate() : DateBlockContent::noDate();
-        data.loadIfNeeded();
-        const bool gps = moment->offsetSource == CaptureMoment::OffsetSource::gps;
-        return DateBlockContent(*moment, data.rules(), true, gps && stale, thisComputer);
-    }
-    const auto moment = CaptureMoments::fileDate(fileDateOf(item, kind), ext);
-    if (!moment)
-        return fallback;
-    data.loadIfNeeded();
-    return DateBlockContent(*moment, data.rules(), false, false, thisComputer);
-}
-
-} // namespace
-
-DateBlockContent dateBlock(DateBlockKind kind, const SelectedItems& selected)
-{
-    return dateBlock(kind, selected, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
-}
 
 DateBlockContent dateBlock(
     DateBlockKind kind, const SelectedItems& selected, const QDateTime& now, const QTimeZone& thisComputer)
 {
-    const DateBlockContent placeholder = DateBlockContent::mixed(kind == DateBlockKind::capture);
-    if (selected.isEmpty())
-        return placeholder;
-    TimeZoneData& data = TimeZoneData::shared();
-    const bool stale = data.expired(QStringLiteral("VT.tz.rulesCheckOK"), now)
-        || data.expired(QStringLiteral("VT.tz.mapCheckOK"), now);
-    const Raw raw0 = rawOf(kind, selected[0]);
-    const DateBlockContent content0 = contentOf(kind, selected[0], stale, placeholder, thisComputer);
-    for (qsizetype i = 1; i < selected.size(); ++i) {
-        if (rawOf(kind, selected[i]).same(raw0))
-            continue;
-        if (contentOf(kind, selected[i], stale, placeholder, thisComputer) != content0)
-            return placeholder;
+    DateBlockMerge merge(kind, now, thisComputer);
+    for (const ImageAsset& item : selected.items) {
+        if (!merge.add(item))
+            break;
     }
-    return content0;
+    return merge.result();
 }
 
 } // namespace InfoPaneModel

@@ -51,9 +51,8 @@ struct DateBlockContent {
 
 namespace InfoPaneModel {
 
-// The content the selection shares for a date kind, else the placeholder. Main thread.
-DateBlockContent dateBlock(DateBlockKind kind, const SelectedItems& selected);
-// The same with the clock and zone given (tests).
+// The content the selection shares for a date kind, else the placeholder, at
+// the given time and zone. Main thread.
 DateBlockContent dateBlock(
     DateBlockKind kind, const SelectedItems& selected, const QDateTime& now, const QTimeZone& thisComputer);
 

@@ -120,8 +120,6 @@ namespace InfoPaneModel {
 const QList<InfoSection>& sections();
 // Row label to its band's name: the section title, " #" and the band's place from 0.
 const QHash<QString, QString>& groupOfField();
-// Whether a row shows for the selected items.
-bool shows(const InfoField& field, const QList<ImageAsset>& items);
 
 // Values of one item that the table names.
 QString mediaTypeText(MediaKind kind);
@@ -135,35 +133,17 @@ bool isAnimated(const ImageAsset& item);
 QColor labelColour(int label);
 std::optional<InfoSwatch> labelSwatch(const ImageAsset& item);
 
-// The merged value of a row over the selection: the text every item agrees
-// on, else "-"; a row without a value function gives ten hyphens.
-QString resolve(const InfoField& field, const SelectedItems& selected, const ImageLibrary& library);
-// The same, remembered per row while the catalog, selection key, units,
-// metadata, orientations and drive names stay the same.
-QString resolve(const InfoField& field, const SelectedItems& selected, const ImageLibrary& library,
-    const std::optional<QString>& selectionKey, qint64 units);
-QStringList resolveMulti(const InfoField& field, const SelectedItems& selected, const ImageLibrary& library);
-std::optional<InfoSwatch> resolveSwatch(
-    const InfoField& field, const SelectedItems& selected, const ImageLibrary& library);
-// No selected item has trusted GPS; false for an empty selection.
-bool allGPSUntrusted(const SelectedItems& selected);
-// The value every selected item shares for an editor row (caption, text,
-// list or Location Shown), unsaved edits first; mixed when any differs.
+// The value every selected item shares for an editor row (caption, text, list,
+// Location Shown or rating), unsaved edits first; mixed when any differs.
 struct CommonValue {
     QString text;
     QStringList list;
     QList<ShownPlace> places;
+    std::optional<qint64> rating;
     bool mixed = false;
 };
-CommonValue commonValue(const InfoField& field, const SelectedItems& selected, const EditSnapshot& edits);
-// The rating every selected item shows (unsaved first, else the file's); none
-// when they differ or no item is selected.
-std::optional<qint64> commonRating(const SelectedItems& selected, const ImageLibrary& library);
 // One selected item whose Location Shown is pending and cannot be written safely.
 bool showRefusalNote(const SelectedItems& selected, const ImageLibrary& library);
-
-// Counted up whenever a drive's name becomes known; part of the remembered key.
-qint64& volumeNameGeneration();
 
 } // namespace InfoPaneModel
 

@@ -28,6 +28,17 @@ std::optional<QString> codeText(
     return text(*code);
 }
 
+// The type database's answer, kept per thread: the rows of a selection ask for
+// every item, and the database serves every thread under one lock.
+std::optional<QString> preferredExtension(const QString& contentTypeID)
+{
+    thread_local QHash<QString, std::optional<QString>> known;
+    const auto found = known.constFind(contentTypeID);
+    if (found != known.constEnd())
+        return *found;
+    return *known.insert(contentTypeID, UniformType::preferredExtension(contentTypeID));
+}
+
 } // namespace
 
 const QStringList& sectionTitles()
@@ -49,7 +60,7 @@ std::optional<QString> formatName(const std::optional<QString>& contentTypeID, c
 {
     std::optional<QString> name;
     if (contentTypeID)
-        name = UniformType::preferredExtension(*contentTypeID);
+        name = preferredExtension(*contentTypeID);
     const QString upper = name.value_or(fileExtension).toUpper();
     if (upper.isEmpty())
         return std::nullopt;

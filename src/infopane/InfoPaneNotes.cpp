@@ -12,13 +12,13 @@
 
 namespace vt {
 
-std::optional<QString> InfoPaneTitle::text(const QStringList& names)
+std::optional<QString> InfoPaneTitle::text(const QList<ImageAsset>& items)
 {
-    if (names.isEmpty())
+    if (items.isEmpty())
         return std::nullopt;
-    if (names.size() == 1)
-        return names.first();
-    return QLocale().toString(names.size()) + QStringLiteral(" items");
+    if (items.size() == 1)
+        return QFileInfo(items.first().path()).fileName();
+    return QLocale().toString(items.size()) + QStringLiteral(" items");
 }
 
 namespace InfoPaneShown {
@@ -75,11 +75,24 @@ QList<ImageAsset> items(const ImageLibrary& library, const std::optional<QUuid>&
 
 QString selectionKey(const QList<ImageAsset>& items)
 {
+    // Summed, so that the order of the items does not count.
+    size_t hash = 0;
+    for (const ImageAsset& item : items)
+        hash += qHash(item.id());
+    return QString::number(items.size()) + QLatin1Char('-') + QString::number(qint64(hash));
+}
+
+QSet<QUuid> ids(const ImageLibrary& library, const QList<ImageAsset>& items)
+{
+    // Every shown item is a selected one: as many means the same set.
+    const QSet<QUuid>& selected = library.selectedIDs.get();
+    if (items.size() == selected.size() && (items.size() != 1 || selected.contains(items.first().id())))
+        return selected;
     QSet<QUuid> ids;
     ids.reserve(items.size());
     for (const ImageAsset& item : items)
         ids.insert(item.id());
-    return QString::number(items.size()) + QLatin1Char('-') + QString::number(qint64(qHash(ids)));
+    return ids;
 }
 
 std::optional<LabelColor> sharedLabel(const QList<ImageAsset>& items)

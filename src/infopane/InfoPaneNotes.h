@@ -4,6 +4,7 @@
 #include "infopane/InfoField.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -16,8 +17,8 @@ class ImageAsset;
 class ImageLibrary;
 
 namespace InfoPaneTitle {
-// None for no name, the name for one, else "1,234 items".
-std::optional<QString> text(const QStringList& names);
+// None for no item, the file name of one, else "1,234 items".
+std::optional<QString> text(const QList<ImageAsset>& items);
 } // namespace InfoPaneTitle
 
 // What the pane shows besides its rows: which items, their title, the banners
@@ -28,6 +29,9 @@ namespace InfoPaneShown {
 QList<ImageAsset> items(const ImageLibrary& library, const std::optional<QUuid>& slideshowCurrentID);
 // The count, "-" and the hash of the set of the items' ids.
 QString selectionKey(const QList<ImageAsset>& items);
+// The items' ids: the library's selection itself (shared, not copied) when the
+// items are all of it.
+QSet<QUuid> ids(const ImageLibrary& library, const QList<ImageAsset>& items);
 // The label every item shares; none when they differ, have none, or there is no item.
 std::optional<LabelColor> sharedLabel(const QList<ImageAsset>& items);
 // The files that can be opened in another application, in the items' order.

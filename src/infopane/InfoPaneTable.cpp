@@ -469,44 +469,6 @@ const QHash<QString, QString>& groupOfField()
     return groups;
 }
 
-bool shows(const InfoField& field, const QList<ImageAsset>& items)
-{
-    if (field.hideIf && !items.isEmpty()) {
-        bool all = true;
-        for (const ImageAsset& item : items) {
-            if (!field.hideIf(item)) {
-                all = false;
-                break;
-            }
-        }
-        if (all)
-            return false;
-    }
-    if (!field.onlyKinds && !field.onlyIf)
-        return true;
-    if (items.isEmpty())
-        return false;
-    if (field.onlyKinds) {
-        bool all = true;
-        for (const ImageAsset& item : items) {
-            if (!field.onlyKinds->contains(item.mediaKind())) {
-                all = false;
-                break;
-            }
-        }
-        if (all)
-            return true;
-    }
-    if (!field.onlyIf)
-        return false;
-    for (const ImageAsset& item : items) {
-        const bool kindOK = field.onlyKinds && field.onlyKinds->contains(item.mediaKind());
-        if (!kindOK && !field.onlyIf(item))
-            return false;
-    }
-    return true;
-}
-
 QString mediaTypeText(MediaKind kind)
 {
     return kind.displayName();

@@ -24,6 +24,9 @@ struct Cache {
     std::mutex lock;
     QHash<QString, OpenInApps> apps;
     QHash<QString, QString> names;
+    // The types of the last list: the pane asks for the same files at every draw.
+    QStringList lastPaths;
+    QStringList lastTypes;
 };
 Cache& cache()
 {
@@ -68,6 +71,11 @@ QHash<QString, QString> entryPaths()
 
 QStringList mimeTypesOf(const QStringList& paths)
 {
+    {
+        std::lock_guard guard(cache().lock);
+        if (paths == cache().lastPaths)
+            return cache().lastTypes;
+    }
     QMimeDatabase db;
     QStringList types;
     for (const QString& path : paths) {
@@ -77,6 +85,9 @@ QStringList mimeTypesOf(const QStringList& paths)
             types.append(type);
     }
     types.sort();
+    std::lock_guard guard(cache().lock);
+    cache().lastPaths = paths;
+    cache().lastTypes = types;
     return types;
 }
 
@@ -201,6 +212,8 @@ void forgetCache()
     std::lock_guard guard(cache().lock);
     cache().apps.clear();
     cache().names.clear();
+    cache().lastPaths.clear();
+    cache().lastTypes.clear();
 }
 
 std::optional<QString> key(const QStringList& paths)
@@ -219,14 +232,25 @@ std::optional<OpenInApps> cached(const QString& k)
     return *found;
 }
 
+std::optional<OpenInApps> cachedForLast(const QStringList& paths)
+{
+    std::lock_guard guard(cache().lock);
+    if (paths.isEmpty() || paths != cache().lastPaths)
+        return std::nullopt;
+    const auto found = cache().apps.constFind(cache().lastTypes.join(QLatin1Char('|')));
+    if (found == cache().apps.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 OpenInApps apps(const QStringList& paths)
 {
-    const std::optional<QString> k = key(paths);
-    if (!k)
+    if (paths.isEmpty())
         return {};
-    if (auto known = cached(*k))
-        return *known;
     const QStringList types = mimeTypesOf(paths);
+    const QString k = types.join(QLatin1Char('|'));
+    if (auto known = cached(k))
+        return *known;
     const QHash<QString, QString> entries = entryPaths();
     QStringList ids = entries.keys();
     ids.sort();
@@ -265,7 +289,7 @@ OpenInApps apps(const QStringList& paths)
         [](const QString& a, const QString& b) { return QString::localeAwareCompare(name(a), name(b)) < 0; });
     result.others = able;
     std::lock_guard guard(cache().lock);
-    cache().apps.insert(*k, result);
+    cache().apps.insert(k, result);
     return result;
 }
 

@@ -36,6 +36,9 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes);
 std::optional<QString> key(const QStringList& paths);
 // The cached answer for a key, if any. Any thread.
 std::optional<OpenInApps> cached(const QString& key);
+// The cached answer for the last list whose types were worked out, when these
+// are its files; never works types out. Any thread.
+std::optional<OpenInApps> cachedForLast(const QStringList& paths);
 // Works the applications out (reads desktop entries; blocks) and caches them. Any thread.
 OpenInApps apps(const QStringList& paths);
 // The application's display name from its desktop entry, cached. Any thread.

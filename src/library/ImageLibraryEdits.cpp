@@ -58,10 +58,7 @@ std::optional<qint64> ImageLibrary::effectiveRating(const ImageAsset& asset) con
     const auto it = editedRatings->constFind(asset.id());
     if (it != editedRatings->constEnd())
         return StarRating::legal(*it);
-    const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext || !ext->rating())
-        return std::nullopt;
-    return StarRating::legal(*ext->rating());
+    return EditSnapshot::noEdits().rating(asset);
 }
 
 std::optional<QString> ImageLibrary::effectiveCaption(const ImageAsset& asset) const

@@ -1,5 +1,6 @@
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneModel.h"
+#include "infopane/SelectionValues.h"
 
 #include "capture/GPSTrust.h"
 #include "edits/EditSnapshot.h"
@@ -49,11 +50,21 @@ const InfoField& field(const QString& label)
     return none;
 }
 
+SelectionValues::Row rowOf(const InfoField& f, const QList<ImageAsset>& items, const ImageLibrary& library)
+{
+    return SelectionValues::merged(f, SelectedItems(items), EditSnapshot(), library);
+}
+
+QString textOf(const InfoField& f, const QList<ImageAsset>& items, const ImageLibrary& library)
+{
+    return rowOf(f, items, library).text;
+}
+
 QStringList shownOf(const QStringList& labels, const QList<ImageAsset>& items)
 {
     QStringList shown;
     for (const QString& label : labels)
-        if (InfoPaneModel::shows(field(label), items))
+        if (SelectionValues::shows(field(label), items))
             shown.append(label);
     return shown;
 }
@@ -131,8 +142,8 @@ TEST(InfoFieldsTest, GPSDataShowsOnceOneItemHasATrustNote)
         e.setLongitude(2);
         e.setGpsManual(true);
     });
-    EXPECT_FALSE(InfoPaneModel::shows(field("GPS Data"), { plain, item("c.jpg") }));
-    EXPECT_TRUE(InfoPaneModel::shows(field("GPS Data"), { plain, byHand }));
+    EXPECT_FALSE(SelectionValues::shows(field("GPS Data"), { plain, item("c.jpg") }));
+    EXPECT_TRUE(SelectionValues::shows(field("GPS Data"), { plain, byHand }));
 }
 
 TEST(InfoFieldsTest, ValueTextsOfOneItem)
@@ -230,11 +241,9 @@ TEST(InfoFieldsTest, ValuesOverASelection)
         { { withMake(nullptr), withMake(nullptr) }, "-" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(
-            InfoPaneModel::resolve(make, SelectedItems(c.items), library), QString::fromUtf8(c.expected));
+        EXPECT_EQ(textOf(make, c.items, library), QString::fromUtf8(c.expected));
     InfoField noValue;
-    EXPECT_EQ(InfoPaneModel::resolve(noValue, SelectedItems({ withMake("A") }), library),
-        QStringLiteral("----------"));
+    EXPECT_EQ(textOf(noValue, { withMake("A") }, library), QStringLiteral("----------"));
 }
 
 TEST(InfoFieldsTest, SizesOverASelectionCompareTheSmallestAndLargest)
@@ -243,55 +252,10 @@ TEST(InfoFieldsTest, SizesOverASelectionCompareTheSmallestAndLargest)
     const InfoField& size = field("File Size");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto sized = [](qint64 bytes) { return item("a.jpg", MediaKind::image, {}, bytes); };
-    const SelectedItems close({ sized(1200000), sized(1210000), sized(1190000) });
     EXPECT_EQ(
-        InfoPaneModel::resolve(size, close, library, QStringLiteral("k1"), 0), QStringLiteral("1.2 MB"));
-    const SelectedItems oneZero({ sized(1200000), sized(0) });
-    EXPECT_EQ(InfoPaneModel::resolve(size, oneZero, library, QStringLiteral("k2"), 0), QStringLiteral("-"));
-    const SelectedItems far({ sized(1200000), sized(5000000) });
-    EXPECT_EQ(InfoPaneModel::resolve(size, far, library, QStringLiteral("k3"), 0), QStringLiteral("-"));
-}
-
-TEST(InfoFieldsTest, RememberedValuesFollowReReadsAndEdits)
-{
-    ImageLibrary library;
-    const InfoField& contact = field("Contact");
-    ImageAsset asset
-        = item("a.jpg", MediaKind::image, [](ExtendedMetadata& e) { e.setContact(QStringLiteral("Old")); });
-    library.assets.set({ asset });
-    const QString key = QStringLiteral("1-1");
-    EXPECT_EQ(
-        InfoPaneModel::resolve(contact, SelectedItems({ asset }), library, key, 0), QStringLiteral("Old"));
-    // The same key serves the remembered text without asking the row.
-    InfoField counted = contact;
-    int asked = 0;
-    counted.value = [&asked](const ImageAsset&, const ImageLibrary&) -> std::optional<QString> {
-        ++asked;
-        return QStringLiteral("Asked");
-    };
-    EXPECT_EQ(
-        InfoPaneModel::resolve(counted, SelectedItems({ asset }), library, key, 0), QStringLiteral("Old"));
-    EXPECT_EQ(asked, 0);
-    // A re-read of the item refreshes the row.
-    asset.updateMetadata([](std::optional<AssetMetadata>& m) {
-        ExtendedMetadata e = *m->extendedMetadata;
-        e.setContact(QStringLiteral("New"));
-        m->extendedMetadata = e;
-    });
-    library.assets.set({ asset });
-    EXPECT_EQ(
-        InfoPaneModel::resolve(contact, SelectedItems({ asset }), library, key, 0), QStringLiteral("New"));
-    // So does an item change that leaves the metadata revision alone, and new units.
-    library.labelOnlyWrite = true;
-    library.assets.set({ asset });
-    library.labelOnlyWrite = false;
-    EXPECT_EQ(
-        InfoPaneModel::resolve(counted, SelectedItems({ asset }), library, key, 0), QStringLiteral("Asked"));
-    EXPECT_EQ(
-        InfoPaneModel::resolve(counted, SelectedItems({ asset }), library, key, 1), QStringLiteral("Asked"));
-    EXPECT_EQ(asked, 2);
-    // Without a key nothing is remembered.
-    EXPECT_EQ(InfoPaneModel::resolve(contact, SelectedItems({ asset }), library), QStringLiteral("New"));
+        textOf(size, { sized(1200000), sized(1210000), sized(1190000) }, library), QStringLiteral("1.2 MB"));
+    EXPECT_EQ(textOf(size, { sized(1200000), sized(0) }, library), QStringLiteral("-"));
+    EXPECT_EQ(textOf(size, { sized(1200000), sized(5000000) }, library), QStringLiteral("-"));
 }
 
 TEST(InfoFieldsTest, ListsAndSwatchesOverASelection)
@@ -305,12 +269,10 @@ TEST(InfoFieldsTest, ListsAndSwatchesOverASelection)
     auto withKeywords = [](QStringList words) {
         return item("a.jpg", MediaKind::image, [words](ExtendedMetadata& e) { e.setKeywords(words); });
     };
-    EXPECT_EQ(InfoPaneModel::resolveMulti(
-                  list, SelectedItems({ withKeywords({ "a", "b" }), withKeywords({ "a", "b" }) }), library),
+    EXPECT_EQ(rowOf(list, { withKeywords({ "a", "b" }), withKeywords({ "a", "b" }) }, library).list,
         QStringList({ "a", "b" }));
-    EXPECT_EQ(InfoPaneModel::resolveMulti(
-                  list, SelectedItems({ withKeywords({ "a", "b" }), withKeywords({ "b", "a" }) }), library),
-        QStringList());
+    EXPECT_EQ(
+        rowOf(list, { withKeywords({ "a", "b" }), withKeywords({ "b", "a" }) }, library).list, QStringList());
 
     const InfoField& label = field("Label");
     auto labelled = [](std::optional<LabelColor> colour) {
@@ -318,14 +280,13 @@ TEST(InfoFieldsTest, ListsAndSwatchesOverASelection)
         a.setLabel(colour);
         return a;
     };
-    const auto red = InfoPaneModel::resolveSwatch(label,
-        SelectedItems({ labelled(LabelColor::red), labelled(LabelColor::red), labelled(LabelColor::red) }),
-        library);
+    const auto red = rowOf(
+        label, { labelled(LabelColor::red), labelled(LabelColor::red), labelled(LabelColor::red) }, library)
+                         .swatch;
     ASSERT_TRUE(red);
     EXPECT_EQ(red->colour, QColor(255, 66, 66));
     EXPECT_EQ(red->text, QStringLiteral("Red"));
-    EXPECT_FALSE(InfoPaneModel::resolveSwatch(
-        label, SelectedItems({ labelled(LabelColor::red), labelled(std::nullopt) }), library));
+    EXPECT_FALSE(rowOf(label, { labelled(LabelColor::red), labelled(std::nullopt) }, library).swatch);
 }
 
 TEST(InfoFieldsTest, UntrustedGPSOfTheWholeSelection)
@@ -334,21 +295,29 @@ TEST(InfoFieldsTest, UntrustedGPSOfTheWholeSelection)
         return item("a.jpg", MediaKind::image,
             [choice](ExtendedMetadata& e) { e.setGpsTrustChoice(QString::fromUtf8(choice)); });
     };
-    EXPECT_FALSE(InfoPaneModel::allGPSUntrusted(SelectedItems()));
-    EXPECT_TRUE(
-        InfoPaneModel::allGPSUntrusted(SelectedItems({ choosing("dontTrust"), choosing("dontTrust") })));
+    ImageLibrary library;
+    auto allUntrusted = [&library](const QList<ImageAsset>& items) {
+        SelectionValues values({ &field("Latitude") }, SelectedItems(items), EditSnapshot(), library);
+        values.finish();
+        return values.allGPSUntrusted();
+    };
+    EXPECT_FALSE(allUntrusted({}));
+    EXPECT_TRUE(allUntrusted({ choosing("dontTrust"), choosing("dontTrust") }));
     ImageAsset bare(QUuid::createUuid(), QStringLiteral("/b.jpg"), QStringLiteral("jpg"));
-    EXPECT_FALSE(InfoPaneModel::allGPSUntrusted(
-        SelectedItems({ choosing("dontTrust"), choosing("dontTrust"), bare })));
-    EXPECT_FALSE(InfoPaneModel::allGPSUntrusted(SelectedItems({ choosing("dontTrust"), choosing("trust") })));
+    EXPECT_FALSE(allUntrusted({ choosing("dontTrust"), choosing("dontTrust"), bare }));
+    EXPECT_FALSE(allUntrusted({ choosing("dontTrust"), choosing("trust") }));
     const ImageAsset inFile = item("c.jpg", MediaKind::image,
         [](ExtendedMetadata& e) { e.setGpsTrustInFile(QStringLiteral("DontTrust")); });
-    EXPECT_TRUE(InfoPaneModel::allGPSUntrusted(SelectedItems({ inFile })));
+    EXPECT_TRUE(allUntrusted({ inFile }));
 }
 
 TEST(InfoFieldsTest, CommonValuesOfTheEditorRows)
 {
+    ImageLibrary library;
     EditSnapshot edits;
+    auto commonValue = [&library](const InfoField& f, const QList<ImageAsset>& items, const EditSnapshot& e) {
+        return SelectionValues::merged(f, SelectedItems(items), e, library).common;
+    };
     const InfoField& title = field("Title");
     auto titled = [](const char* text) {
         return item(
@@ -356,9 +325,9 @@ TEST(InfoFieldsTest, CommonValuesOfTheEditorRows)
     };
     const ImageAsset a = titled("Sea");
     const ImageAsset b = titled("Sea ");
-    EXPECT_TRUE(InfoPaneModel::commonValue(title, SelectedItems({ a, b }), edits).mixed);
+    EXPECT_TRUE(commonValue(title, { a, b }, edits).mixed);
     edits.texts[MetaField::title][b.id()] = QStringLiteral("Sea");
-    const auto common = InfoPaneModel::commonValue(title, SelectedItems({ a, b }), edits);
+    const auto common = commonValue(title, { a, b }, edits);
     EXPECT_FALSE(common.mixed);
     EXPECT_EQ(common.text, QStringLiteral("Sea"));
 
@@ -367,7 +336,7 @@ TEST(InfoFieldsTest, CommonValuesOfTheEditorRows)
         e.setMake(QStringLiteral("dji"));
         e.setCaption(QStringLiteral("default"));
     });
-    EXPECT_FALSE(InfoPaneModel::commonValue(caption, SelectedItems({ drone, item("e.jpg") }), edits).mixed);
+    EXPECT_FALSE(commonValue(caption, { drone, item("e.jpg") }, edits).mixed);
 
     const InfoField& keywords = field("Keywords");
     const ImageAsset k1 = item("k.jpg", MediaKind::image, [](ExtendedMetadata& e) {
@@ -376,7 +345,7 @@ TEST(InfoFieldsTest, CommonValuesOfTheEditorRows)
     const ImageAsset k2 = item("l.jpg", MediaKind::image, [](ExtendedMetadata& e) {
         e.setKeywords({ "b", "a" });
     });
-    EXPECT_TRUE(InfoPaneModel::commonValue(keywords, SelectedItems({ k1, k2 }), edits).mixed);
+    EXPECT_TRUE(commonValue(keywords, { k1, k2 }, edits).mixed);
 }
 
 TEST(InfoFieldsTest, SnapshotsCompareByStampAndCount)

@@ -47,10 +47,10 @@ protected:
 TEST_F(InfoPaneNotesTest, Titles)
 {
     EXPECT_EQ(InfoPaneTitle::text({}), std::nullopt);
-    EXPECT_EQ(InfoPaneTitle::text({ "IMG_0001.JPG" }), QStringLiteral("IMG_0001.JPG"));
-    QStringList many;
+    EXPECT_EQ(InfoPaneTitle::text({ item("IMG_0001.JPG") }), QStringLiteral("IMG_0001.JPG"));
+    QList<ImageAsset> many;
     for (int i = 0; i < 1234; ++i)
-        many.append(QStringLiteral("x"));
+        many.append(item(QStringLiteral("x%1.jpg").arg(i)));
     EXPECT_EQ(InfoPaneTitle::text(many), QStringLiteral("1,234 items"));
 }
 

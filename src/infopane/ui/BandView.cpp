@@ -72,9 +72,10 @@ BandView::BandView(const InfoBand& band, const QColor& colour, const BandInputs&
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
     for (const InfoField& field : band.fields) {
-        if (!InfoPaneModel::shows(field, m_inputs.selected.items))
+        const SelectionValues::Row* values = m_inputs.values->row(field);
+        if (!values || !values->shown)
             continue;
-        if (QWidget* shown = row(field)) {
+        if (QWidget* shown = row(field, *values)) {
             layout->addWidget(shown);
             m_rows.insert(field.label, shown);
         }
@@ -98,26 +99,23 @@ QWidget* BandView::labelled(const QString& label, QWidget* value)
     return line;
 }
 
-QWidget* BandView::row(const InfoField& field)
+QWidget* BandView::row(const InfoField& field, const SelectionValues::Row& values)
 {
     const SelectedItems& selected = m_inputs.selected;
     switch (field.style) {
     case FieldStyle::scalar:
-        return scalarRow(field);
+        return scalarRow(field, values);
     case FieldStyle::multi: {
         auto* list = new QWidget;
         auto* layout = new QVBoxLayout(list);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(2);
-        QStringList values = InfoPaneModel::resolveMulti(field, selected, m_library);
-        if (values.isEmpty())
-            values = { QStringLiteral("-") };
-        for (const QString& value : values)
+        for (const QString& value : values.list.isEmpty() ? QStringList { QStringLiteral("-") } : values.list)
             layout->addWidget(PaneText::value(value));
         return labelled(field.label, list);
     }
     case FieldStyle::swatch: {
-        const std::optional<InfoSwatch> swatch = InfoPaneModel::resolveSwatch(field, selected, m_library);
+        const std::optional<InfoSwatch>& swatch = values.swatch;
         if (!swatch)
             return labelled(field.label, PaneText::value(QStringLiteral("-")));
         auto* value = new QWidget;
@@ -142,8 +140,7 @@ QWidget* BandView::row(const InfoField& field)
         auto* scroll = new QScrollArea(block);
         scroll->setMaximumHeight(150);
         scroll->setWidgetResizable(true);
-        scroll->setWidget(PaneText::value(InfoPaneModel::resolve(
-            field, selected, m_library, m_inputs.selectionKey, m_inputs.unitsGeneration)));
+        scroll->setWidget(PaneText::value(values.text));
         layout->addWidget(scroll);
         return block;
     }
@@ -156,35 +153,25 @@ QWidget* BandView::row(const InfoField& field)
         return PaneText::caption(*text, this);
     }
     case FieldStyle::dateBlock:
-        return new DateBlockView(field.label, InfoPaneModel::dateBlock(field.dateKind, selected), this);
+        return new DateBlockView(field.label, values.date, this);
     case FieldStyle::ratingEdit:
     case FieldStyle::captionEdit:
     case FieldStyle::textEdit:
     case FieldStyle::listEdit:
     case FieldStyle::placesEdit:
-        return editorRow(field);
+        return editorRow(field, values);
     }
     return nullptr;
 }
 
-QWidget* BandView::scalarRow(const InfoField& field)
+QWidget* BandView::scalarRow(const InfoField& field, const SelectionValues::Row& values)
 {
     const SelectedItems& selected = m_inputs.selected;
-    QString text
-        = InfoPaneModel::resolve(field, selected, m_library, m_inputs.selectionKey, m_inputs.unitsGeneration);
+    QString text = values.text;
     const bool none = text == QLatin1String("-");
-    if (field.gpsRow && !none && InfoPaneModel::allGPSUntrusted(selected))
+    if (field.gpsRow && !none && m_inputs.values->allGPSUntrusted())
         text += QStringLiteral(" (not trusted)");
-    bool flagged = false;
-    if (field.flagsOnInvalidFix && !none && !selected.isEmpty()) {
-        flagged = true;
-        for (const ImageAsset& item : selected.items) {
-            if (!m_library.gpsFixFlagged(item)) {
-                flagged = false;
-                break;
-            }
-        }
-    }
+    const bool flagged = field.flagsOnInvalidFix && !none && m_inputs.values->allGPSFixFlagged();
     QLabel* value = PaneText::value(text, flagged);
     if (flagged) {
         const ExtendedMetadata* ext = selected[0].extendedMetadata();
@@ -193,12 +180,12 @@ QWidget* BandView::scalarRow(const InfoField& field)
     return labelled(field.label, value);
 }
 
-QWidget* BandView::editorRow(const InfoField& field)
+QWidget* BandView::editorRow(const InfoField& field, const SelectionValues::Row& values)
 {
     const SelectedItems& selected = m_inputs.selected;
     if ((field.style == FieldStyle::textEdit || field.style == FieldStyle::listEdit) && !field.editField)
         return nullptr;
-    const InfoPaneModel::CommonValue common = InfoPaneModel::commonValue(field, selected, m_inputs.edits);
+    const InfoPaneModel::CommonValue& common = values.common;
     const bool refusal
         = field.style == FieldStyle::placesEdit && InfoPaneModel::showRefusalNote(selected, m_library);
     if (m_editors) {
@@ -219,17 +206,12 @@ QWidget* BandView::editorRow(const InfoField& field)
     // Read-only until the editors are installed: the value the selection shares.
     QWidget* value = nullptr;
     switch (field.style) {
-    case FieldStyle::ratingEdit: {
-        bool mixed = false;
-        for (qsizetype i = 1; i < selected.size() && !mixed; ++i)
-            mixed = m_library.effectiveRating(selected[i]) != m_library.effectiveRating(selected[0]);
-        if (mixed)
+    case FieldStyle::ratingEdit:
+        if (common.mixed)
             value = mixedLabel(nullptr);
         else
-            value = PaneText::value(
-                selected.isEmpty() ? QStringLiteral("-") : starsText(m_library.effectiveRating(selected[0])));
+            value = PaneText::value(selected.isEmpty() ? QStringLiteral("-") : starsText(common.rating));
         break;
-    }
     case FieldStyle::listEdit:
         if (common.mixed)
             value = mixedLabel(nullptr);

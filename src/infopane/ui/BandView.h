@@ -1,7 +1,7 @@
 #pragma once
 
-#include "edits/EditSnapshot.h"
 #include "infopane/InfoField.h"
+#include "infopane/SelectionValues.h"
 
 #include <QColor>
 #include <QHash>
@@ -9,18 +9,21 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace vt {
 
 class ImageLibrary;
 
-// What one band is drawn from; worked out by the pane at every draw.
+// What one band is drawn from: the shown items and what their rows share,
+// worked out once for each change of the items or of what their rows read.
 struct BandInputs {
     SelectedItems selected;
     QString selectionKey;
-    qint64 unitsGeneration = 0;
-    // The library's unsaved edits as the pane drew (captions, texts, lists, places, orientations).
-    EditSnapshot edits;
+    // The ids of the selected items, one set shared by every editor.
+    QSet<QUuid> ids;
+    // The rows' values over the selected items; every band needs them.
+    std::shared_ptr<const SelectionValues> values;
 };
 
 // Where the annotation editors go: given an editor row, its common value and
@@ -53,9 +56,9 @@ public:
     QWidget* rowFor(const QString& label) const;
 
 private:
-    QWidget* row(const InfoField& field);
-    QWidget* scalarRow(const InfoField& field);
-    QWidget* editorRow(const InfoField& field);
+    QWidget* row(const InfoField& field, const SelectionValues::Row& values);
+    QWidget* scalarRow(const InfoField& field, const SelectionValues::Row& values);
+    QWidget* editorRow(const InfoField& field, const SelectionValues::Row& values);
     QWidget* labelled(const QString& label, QWidget* value);
 
     const BandInputs& m_inputs;

@@ -69,14 +69,6 @@ QWidget* outlined(QWidget* field, int horizontal, int vertical, QWidget* parent)
     return box;
 }
 
-QSet<QUuid> idsOf(const SelectedItems& selected)
-{
-    QSet<QUuid> ids;
-    for (const ImageAsset& item : selected.items)
-        ids.insert(item.id());
-    return ids;
-}
-
 } // namespace EditRowParts
 
 // --- The rejected mark
@@ -166,16 +158,9 @@ RatingEditRow::RatingEditRow(const EditorRequest& request, QWidget* parent)
 void RatingEditRow::refresh(const EditorRequest& request)
 {
     const SelectedItems& selected = request.inputs.selected;
-    m_ids = EditRowParts::idsOf(selected);
-    m_mixed = false;
-    m_shown.reset();
-    if (!selected.isEmpty()) {
-        m_shown = request.library.effectiveRating(selected[0]);
-        for (qsizetype i = 1; i < selected.size() && !m_mixed; ++i)
-            m_mixed = request.library.effectiveRating(selected[i]) != m_shown;
-    }
-    if (m_mixed)
-        m_shown.reset();
+    m_ids = request.inputs.ids;
+    m_mixed = request.common.mixed;
+    m_shown = request.common.rating;
     m_none->setVisible(selected.isEmpty());
     m_controls->setVisible(!selected.isEmpty());
     const QString help = m_mixed
@@ -212,7 +197,7 @@ void RatingEditRow::clickReject()
 CaptionEditRow::CaptionEditRow(const EditorRequest& request, QWidget* parent)
     : PaneEditor(parent)
     , m_library(&request.library)
-    , m_ids(EditRowParts::idsOf(request.inputs.selected))
+    , m_ids(request.inputs.ids)
 {
     setObjectName(QStringLiteral("captionEditor"));
     auto* layout = new QVBoxLayout(this);
@@ -303,7 +288,7 @@ TextFieldEditRow::TextFieldEditRow(const EditorRequest& request, QWidget* parent
     : PaneEditor(parent)
     , m_library(&request.library)
     , m_metaField(request.field.editField.value_or(MetaField::title))
-    , m_ids(EditRowParts::idsOf(request.inputs.selected))
+    , m_ids(request.inputs.ids)
 {
     setObjectName(QStringLiteral("textEditor:") + MetaFields::rawValue(m_metaField));
     auto* layout = new QHBoxLayout(this);

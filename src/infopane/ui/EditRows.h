@@ -125,7 +125,6 @@ namespace EditRowParts {
 QLabel* mixedMark(QWidget* parent);
 // The outlined box a text field sits in.
 QWidget* outlined(QWidget* field, int horizontal, int vertical, QWidget* parent);
-QSet<QUuid> idsOf(const SelectedItems& selected);
 } // namespace EditRowParts
 
 } // namespace vt

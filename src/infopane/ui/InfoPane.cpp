@@ -9,6 +9,7 @@
 #include "infopane/ui/PaneText.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
@@ -50,6 +51,11 @@ void fill(QWidget* widget, const QColor& colour)
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
 }
+
+// A selection up to this size is worked out while drawing; a larger one in
+// slices of at most kSlice between the window's events.
+constexpr qsizetype kWorkedOutAtOnce = 1000;
+constexpr std::chrono::milliseconds kSlice(8);
 
 // A long name keeps its first 19 and last 20 characters.
 QString shortName(const QString& name)
@@ -152,32 +158,88 @@ void InfoPane::scheduleRefresh()
     });
 }
 
-QList<quint64> InfoPane::drawKey(const QList<ImageAsset>& items) const
+QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
 {
     const ImageLibrary& l = m_library;
-    const SelectedItems selected(items);
-    return { quint64(selected.stamp), quint64(items.size()), l.assetsRevision(), l.metadataRevision(),
+    return { quint64(selected.stamp), quint64(selected.size()), l.assetsRevision(), l.metadataRevision(),
         l.tileTextRevision, l.orientationRevision, l.cacheRevision, l.missingIDs.revision(),
         l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
         quint64(l.stoppedIDs.size()), l.pendingEmbedFields.revision(), l.editedRatings.revision(),
         l.editedCaptions.revision(), l.editedTextFields.revision(), l.editedListFields.revision(),
         l.editedLocationShown.revision(), l.locationShownRefusedIDs.revision(),
-        l.editedOrientations.revision(), l.infoPaneExpandedSections.revision(), quint64(m_unitsGeneration),
-        m_outsideData, InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
+        l.editedOrientations.revision(), quint64(m_unitsGeneration), m_outsideData,
+        InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
 }
 
 void InfoPane::refreshNow(bool always)
 {
     m_refreshQueued = false;
-    const QList<ImageAsset> items = InfoPaneShown::items(m_library, m_slideshowCurrentID);
-    QList<quint64> key = drawKey(items);
-    if (!always && key == m_drawn)
+    SelectedItems selected(InfoPaneShown::items(m_library, m_slideshowCurrentID));
+    const QList<ImageAsset>& items = selected.items;
+    QList<quint64> key = valuesKey(selected);
+    if (key == m_valuesKey) {
+        // The rows' values stand (or are on their way): only the open sections may have changed.
+        if (always || m_library.infoPaneExpandedSections.revision() != m_sectionsDrawn)
+            draw(m_inputs.selected, m_inputs.values);
         return;
-    m_drawn = std::move(key);
-    m_inputs.selected = SelectedItems(items);
-    m_inputs.selectionKey = InfoPaneShown::selectionKey(items);
-    m_inputs.unitsGeneration = m_unitsGeneration;
-    m_inputs.edits = m_library.editMaps();
+    }
+    const QString selectionKey = InfoPaneShown::selectionKey(items);
+    const bool sameItems = !m_valuesKey.isEmpty() && selectionKey == m_inputs.selectionKey;
+    if (m_walk && sameItems) {
+        // Finished first, so that changes coming faster than a walk still show.
+        m_walkAgain = true;
+        return;
+    }
+    m_valuesKey = std::move(key);
+    m_walkAgain = false;
+    auto walk = std::make_shared<SelectionValues>(
+        SelectionValues::paneFields(), selected, m_library.editMaps(), m_library);
+    if (items.size() <= kWorkedOutAtOnce) {
+        ++m_walkGeneration;
+        m_walk.reset();
+        walk->finish();
+        m_inputs.selectionKey = selectionKey;
+        m_inputs.ids = InfoPaneShown::ids(m_library, items);
+        draw(selected, std::move(walk));
+        return;
+    }
+    if (!sameItems) {
+        // No row of other items stays while this selection's values are worked out.
+        m_inputs.selectionKey = selectionKey;
+        m_inputs.ids = InfoPaneShown::ids(m_library, items);
+        draw(selected, nullptr);
+    }
+    startWalk(std::move(walk));
+}
+
+void InfoPane::startWalk(std::shared_ptr<SelectionValues> walk)
+{
+    m_walk = std::move(walk);
+    const quint64 generation = ++m_walkGeneration;
+    MainDelivery::post(this, [this, generation] { continueWalk(generation); });
+}
+
+void InfoPane::continueWalk(quint64 generation)
+{
+    if (generation != m_walkGeneration || !m_walk)
+        return;
+    const auto end = std::chrono::steady_clock::now() + kSlice;
+    if (!m_walk->advance([end] { return std::chrono::steady_clock::now() < end; })) {
+        MainDelivery::post(this, [this, generation] { continueWalk(generation); });
+        return;
+    }
+    const std::shared_ptr<SelectionValues> done = std::exchange(m_walk, nullptr);
+    draw(done->selected(), done);
+    if (std::exchange(m_walkAgain, false))
+        refreshNow(false);
+}
+
+void InfoPane::draw(const SelectedItems& selected, std::shared_ptr<const SelectionValues> values)
+{
+    m_inputs.selected = selected;
+    m_inputs.values = std::move(values);
+    m_sectionsDrawn = m_library.infoPaneExpandedSections.revision();
+    const QList<ImageAsset>& items = m_inputs.selected.items;
     rebuildHeader(items);
     rebuildBanner(items);
     rebuildSections(items);
@@ -185,11 +247,7 @@ void InfoPane::refreshNow(bool always)
 
 void InfoPane::rebuildHeader(const QList<ImageAsset>& items)
 {
-    QStringList names;
-    names.reserve(items.size());
-    for (const ImageAsset& item : items)
-        names.append(QFileInfo(item.path()).fileName());
-    const std::optional<QString> title = InfoPaneTitle::text(names);
+    const std::optional<QString> title = InfoPaneTitle::text(items);
     m_fullTitle = title.value_or(QString());
     m_title->setToolTip(m_fullTitle);
     elideTitle();
@@ -473,6 +531,8 @@ void InfoPane::rebuildSections(const QList<ImageAsset>& items)
         connect(header, &QPushButton::clicked, this, [this, title] { toggleSection(title); });
         layout->addWidget(header);
         if (!open)
+            continue;
+        if (!m_inputs.values)
             continue;
         const bool annotations = section.title == QLatin1String("Annotations");
         if (annotations) {

@@ -44,10 +44,14 @@ public:
     EditorFactory editors;
 
     // Draws again at once instead of at the next turn of the event loop; with
-    // `always` also when nothing it draws from has changed.
+    // `always` also when nothing it draws from has changed. The rows of a large
+    // selection follow once their values are worked out, a slice at a time
+    // between the window's events; until then the rows of other items are gone.
     void refreshNow(bool always = true);
     qint64 unitsGeneration() const { return m_unitsGeneration; }
     const SelectedItems& selected() const { return m_inputs.selected; }
+    // The rows' values are being worked out.
+    bool workingOut() const { return bool(m_walk); }
     // The row of a label in the expanded sections; null when not shown.
     QWidget* rowFor(const QString& label) const;
     QLabel* titleLabel() const { return m_title; }
@@ -73,12 +77,25 @@ private:
     void updateToNewFile(const QUuid& id, const QString& name);
     void removeReplaced(const QList<QUuid>& ids, const std::optional<QString>& name);
 
-    // Whether anything the pane draws from changed since the last draw.
-    QList<quint64> drawKey(const QList<ImageAsset>& items) const;
+    // What the rows' values are worked out from: a change of any part works them out again.
+    QList<quint64> valuesKey(const SelectedItems& selected) const;
+    void startWalk(std::shared_ptr<SelectionValues> walk);
+    void continueWalk(quint64 generation);
+    // Draws the items with their rows' values; without values, all but the rows.
+    void draw(const SelectedItems& selected, std::shared_ptr<const SelectionValues> values);
 
     ImageLibrary& m_library;
     std::optional<QUuid> m_slideshowCurrentID;
-    QList<quint64> m_drawn;
+    // The values key of the rows drawn or being worked out, and the sections drawn.
+    QList<quint64> m_valuesKey;
+    quint64 m_sectionsDrawn = 0;
+    // The walk of a large selection under way, and its generation: a slice of an
+    // older walk finds the generation moved on and is dropped.
+    std::shared_ptr<SelectionValues> m_walk;
+    quint64 m_walkGeneration = 0;
+    // What the rows read changed while the walk of the same items was under way:
+    // walk again once it ends.
+    bool m_walkAgain = false;
     quint64 m_outsideData = 0;
     EditorCache m_keptEditors;
     qint64 m_unitsGeneration = 0;

@@ -186,7 +186,7 @@ ListEditBlock::ListEditBlock(const EditorRequest& request, QWidget* parent)
     , m_metaField(request.field.editField.value_or(MetaField::keywords))
     , m_label(request.field.label)
     , m_prompt(request.field.prompt.value_or(QStringLiteral("Click to add\u2026")))
-    , m_ids(EditRowParts::idsOf(request.inputs.selected))
+    , m_ids(request.inputs.ids)
     , m_empty(request.inputs.selected.isEmpty())
 {
     setObjectName(QStringLiteral("listEditor:") + MetaFields::rawValue(m_metaField));

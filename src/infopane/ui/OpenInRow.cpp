@@ -11,6 +11,11 @@
 #include <QtConcurrent>
 
 namespace vt {
+namespace {
+
+constexpr qsizetype kTypesAtOnce = 100;
+
+} // namespace
 
 OpenInRow::OpenInRow(QWidget* parent)
     : QWidget(parent)
@@ -37,8 +42,15 @@ void OpenInRow::setPaths(const QStringList& paths)
 {
     m_paths = paths;
     const quint64 generation = ++m_generation;
-    const std::optional<QString> key = OpenIn::key(paths);
-    std::optional<OpenInApps> known = key ? OpenIn::cached(*key) : std::optional<OpenInApps>(OpenInApps {});
+    // The types of many files take long to work out: unless they are known,
+    // they are found in the background together with the applications.
+    std::optional<OpenInApps> known;
+    if (paths.size() <= kTypesAtOnce) {
+        const std::optional<QString> key = OpenIn::key(paths);
+        known = key ? OpenIn::cached(*key) : std::optional<OpenInApps>(OpenInApps {});
+    } else {
+        known = OpenIn::cachedForLast(paths);
+    }
     show(known);
     if (known)
         return;

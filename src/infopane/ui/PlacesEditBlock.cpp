@@ -100,7 +100,7 @@ PlacesEditBlock::PlacesEditBlock(const EditorRequest& request, QWidget* parent)
     : PaneEditor(parent)
     , m_library(&request.library)
     , m_label(request.field.label)
-    , m_ids(EditRowParts::idsOf(request.inputs.selected))
+    , m_ids(request.inputs.ids)
 {
     setObjectName(QStringLiteral("placesEditor"));
     auto* layout = new QVBoxLayout(this);

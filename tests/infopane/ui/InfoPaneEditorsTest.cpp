@@ -315,6 +315,58 @@ TEST_F(EditorsTest, RatingRow)
     EXPECT_TRUE(editor<RatingEditRow>(QStringLiteral("ratingEditor"))->isMixed());
 }
 
+TEST_F(EditorsTest, EditsOfManyItemsReachExactlyThoseItems)
+{
+    QList<ImageAsset> items;
+    ImageLibrary::IDSet chosen;
+    for (int i = 0; i < 2000; ++i) {
+        items.append(item(QStringLiteral("%1.jpg").arg(i)));
+        if (i % 4 != 0)
+            chosen.insert(items.last().id());
+    }
+    const ImageAsset a = item("a.jpg");
+    const ImageAsset b = item("b.jpg");
+    items << a << b;
+    auto ratedWith = [this](int stars) {
+        ImageLibrary::IDSet ids;
+        for (auto it = library.editedRatings->cbegin(); it != library.editedRatings->cend(); ++it)
+            if (*it == stars)
+                ids.insert(it.key());
+        return ids;
+    };
+
+    // Typing for two items, then many are chosen: the caption goes to the two alone.
+    show(items, { a.id(), b.id() });
+    auto* view = editor<CaptionKeyTextView>(QStringLiteral("captionText"));
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("Two"));
+    library.selectedIDs.set(chosen);
+    settle();
+    EXPECT_EQ(caption(a), QStringLiteral("Two"));
+    EXPECT_EQ(caption(b), QStringLiteral("Two"));
+    EXPECT_EQ(library.editedCaptions->size(), 2);
+
+    // Once the many items' rows show, a star rates them and no other.
+    ASSERT_TRUE(waitUntil([&] { return !pane->workingOut(); }));
+    auto* row = editor<RatingEditRow>(QStringLiteral("ratingEditor"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->star(3), Qt::LeftButton);
+    EXPECT_EQ(ratedWith(3), chosen);
+    EXPECT_EQ(library.editedRatings->size(), chosen.size());
+    // While their values are worked out again, the row still rates them alone.
+    pane->refreshNow(false);
+    ASSERT_TRUE(pane->workingOut());
+    QTest::mouseClick(editor<RatingEditRow>(QStringLiteral("ratingEditor"))->star(5), Qt::LeftButton);
+    EXPECT_EQ(ratedWith(5), chosen);
+    EXPECT_EQ(library.editedRatings->size(), chosen.size());
+    ASSERT_TRUE(waitUntil([&] {
+        return !pane->workingOut()
+            && editor<RatingEditRow>(QStringLiteral("ratingEditor"))->shownRating() == 5;
+    }));
+    EXPECT_FALSE(editor<RatingEditRow>(QStringLiteral("ratingEditor"))->isMixed());
+}
+
 TEST_F(EditorsTest, TextRowsStoreCleanTextAndRefuseBadCountryCodes)
 {
     const ImageAsset a

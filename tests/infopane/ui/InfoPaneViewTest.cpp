@@ -1,6 +1,9 @@
 #include "infopane/ui/InfoPane.h"
 
 #include "app/ui/Appearance.h"
+#include "capture/UnitsPrefs.h"
+#include "infopane/InfoPaneColumns.h"
+#include "platform/NotificationCenter.h"
 
 #include "infopane/ui/DateBlockView.h"
 #include "infopane/ui/InfoPaneCollapsedStrip.h"
@@ -279,6 +282,122 @@ TEST_F(InfoPaneViewTest, EditorsAreKeptWhileTheirIdentityStays)
     EXPECT_NE(identities.last(), identities.first());
 }
 
+// Items with a make, many enough to be worked out between the window's events.
+QList<ImageAsset> many(int count, const QString& make)
+{
+    QList<ImageAsset> items;
+    for (int i = 0; i < count; ++i)
+        items.append(item(make + QString::number(i) + QStringLiteral(".jpg"), [make, i](ExtendedMetadata& e) {
+            e.setMake(make);
+            e.setModel(QString::number(i % 2));
+        }));
+    return items;
+}
+
+ImageLibrary::IDSet idsOf(const QList<ImageAsset>& items)
+{
+    ImageLibrary::IDSet ids;
+    for (const ImageAsset& item : items)
+        ids.insert(item.id());
+    return ids;
+}
+
+TEST_F(InfoPaneViewTest, ALargeSelectionShowsItsRowsOnceWorkedOut)
+{
+    const QList<ImageAsset> northwind = many(3000, QStringLiteral("Northwind"));
+    const ImageAsset other
+        = item("other.jpg", [](ExtendedMetadata& e) { e.setMake(QStringLiteral("Eastwind")); });
+    show(QList<ImageAsset>(northwind) << other, { other.id() });
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Eastwind" }));
+
+    library.selectedIDs.set(idsOf(northwind));
+    pane.refreshNow();
+    // At once: the new title, and no row of the item shown before.
+    EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("3,000 items"));
+    EXPECT_EQ(pane.rowFor(QStringLiteral("Make")), nullptr);
+    // The rows follow from the window's event loop.
+    ASSERT_TRUE(test::waitUntil([&] { return pane.rowFor(QStringLiteral("Make")) != nullptr; }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Northwind" }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Model"))), QStringList({ "Model", "-" }));
+}
+
+TEST_F(InfoPaneViewTest, TheValuesOfItemsNoLongerShownAreDropped)
+{
+    const QList<ImageAsset> north = many(2000, QStringLiteral("Northwind"));
+    const QList<ImageAsset> east = many(2500, QStringLiteral("Eastwind"));
+    const ImageAsset one
+        = item("one.jpg", [](ExtendedMetadata& e) { e.setMake(QStringLiteral("Southwind")); });
+    // Every draw of a row asks for its editor with the items drawn.
+    QList<qsizetype> drawnFor;
+    pane.editors = [&drawnFor](const EditorRequest& request, QWidget*, QWidget*) -> QWidget* {
+        if (request.field.label == QLatin1String("Title"))
+            drawnFor.append(request.inputs.selected.size());
+        return nullptr;
+    };
+    show(QList<ImageAsset>(north) << east << one, idsOf(north));
+    library.selectedIDs.set(idsOf(east));
+    pane.refreshNow();
+    ASSERT_TRUE(test::waitUntil([&] { return !pane.workingOut(); }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Eastwind" }));
+    EXPECT_EQ(drawnFor, QList<qsizetype>({ 2500 }));
+
+    // One item chosen while many are worked out shows at once, and stays.
+    library.selectedIDs.set(idsOf(north));
+    pane.refreshNow();
+    EXPECT_TRUE(pane.workingOut());
+    library.selectedIDs.set({ one.id() });
+    pane.refreshNow();
+    EXPECT_FALSE(pane.workingOut());
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Southwind" }));
+    EXPECT_EQ(drawnFor, QList<qsizetype>({ 2500, 1 }));
+}
+
+TEST_F(InfoPaneViewTest, ValuesAreWorkedOutAgainWhenWhatTheyReadChanges)
+{
+    // Counts the asks for the contact column's text.
+    int asked = 0;
+    const InfoPaneColumns::Source saved = InfoPaneColumns::source();
+    InfoPaneColumns::source().text
+        = [&asked](const QString& key, const ImageAsset& item, const ImageLibrary& library) {
+              asked += key == QLatin1String("contact");
+              return InfoPaneColumns::fallbackText(key, item, library);
+          };
+    auto contact = [](const char* text) {
+        return [text](std::optional<AssetMetadata>& m) {
+            ExtendedMetadata e = *m->extendedMetadata;
+            e.setContact(QString::fromUtf8(text));
+            m->extendedMetadata = e;
+        };
+    };
+    ImageAsset asset = item("a.jpg");
+    asset.updateMetadata(contact("Old"));
+    show({ asset }, { asset.id() });
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Contact"))), QStringList({ "Contact", "Old" }));
+    EXPECT_EQ(asked, 1);
+    // Drawing again, or opening and closing sections, asks no row again.
+    pane.refreshNow();
+    library.toggleInfoPaneSection(QStringLiteral("Media Info"));
+    pane.refreshNow(false);
+    EXPECT_EQ(asked, 1);
+    // A re-read of the item does.
+    asset.updateMetadata(contact("New"));
+    library.assets.set({ asset });
+    pane.refreshNow(false);
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Contact"))), QStringList({ "Contact", "New" }));
+    EXPECT_EQ(asked, 2);
+    // So do an item change that leaves the metadata revision alone, and new units.
+    library.labelOnlyWrite = true;
+    library.assets.set({ asset });
+    library.labelOnlyWrite = false;
+    pane.refreshNow(false);
+    EXPECT_EQ(asked, 3);
+    NotificationCenter::shared().post(UnitsPrefs::kChanged);
+    EXPECT_TRUE(test::waitUntil([&] { return asked == 4; }));
+    InfoPaneColumns::source() = saved;
+}
+
 TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
 {
     QTemporaryDir dir;
@@ -473,7 +592,8 @@ TEST(InfoPaneScreenshotTest, FullMetadataAndMissingFile)
         QStringList({ "Exposure Program", "Aperture priority" }));
     EXPECT_EQ(texts(pane->rowFor(QStringLiteral("Flash"))), QStringList({ "Flash", "Fired (auto)" }));
     ASSERT_NE(pane->rowFor(QStringLiteral("Title"))->findChild<QLineEdit*>(), nullptr);
-    EXPECT_EQ(pane->rowFor(QStringLiteral("Title"))->findChild<QLineEdit*>()->text(), QStringLiteral("Gate at dawn"));
+    EXPECT_EQ(pane->rowFor(QStringLiteral("Title"))->findChild<QLineEdit*>()->text(),
+        QStringLiteral("Gate at dawn"));
     EXPECT_TRUE(
         texts(pane->rowFor(QStringLiteral("Capture Date"))).contains(QStringLiteral("2024-05-01 10:15:30")));
     QWidget* content = pane->scrollArea()->widget();

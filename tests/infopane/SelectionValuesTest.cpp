@@ -1,0 +1,350 @@
+#include "infopane/SelectionValues.h"
+
+#include "capture/GPSTrust.h"
+#include "infopane/InfoPaneColumns.h"
+#include "library/ImageAsset.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+namespace vt {
+namespace {
+
+using Fill = std::function<void(ExtendedMetadata&)>;
+using Row = SelectionValues::Row;
+
+ImageAsset item(const QString& name, const Fill& fill = {}, MediaKind kind = MediaKind::image,
+    qint64 size = 1200000, std::optional<LabelColor> label = std::nullopt)
+{
+    ImageAsset asset = test::picture(name, fill, label, kind);
+    asset.updateMetadata([size](std::optional<AssetMetadata>& m) { m->sizeBytes = size; });
+    return asset;
+}
+
+// Each row's own walk over the items, as the pane worked every row out before
+// one walk served them all.
+namespace perRow {
+
+std::optional<QString> valueOf(const InfoField& field, const ImageAsset& item, const ImageLibrary& library)
+{
+    std::optional<QString> v = field.value(item, library);
+    return v && v->isEmpty() ? std::nullopt : v;
+}
+
+bool shows(const InfoField& field, const QList<ImageAsset>& items)
+{
+    if (field.hideIf && !items.isEmpty()
+        && std::all_of(items.begin(), items.end(), [&](const ImageAsset& i) { return field.hideIf(i); }))
+        return false;
+    if (!field.onlyKinds && !field.onlyIf)
+        return true;
+    if (items.isEmpty())
+        return false;
+    auto kindOK
+        = [&](const ImageAsset& i) { return field.onlyKinds && field.onlyKinds->contains(i.mediaKind()); };
+    if (field.onlyKinds && std::all_of(items.begin(), items.end(), kindOK))
+        return true;
+    return field.onlyIf && std::all_of(items.begin(), items.end(), [&](const ImageAsset& i) {
+        return kindOK(i) || field.onlyIf(i);
+    });
+}
+
+QString text(const InfoField& field, const QList<ImageAsset>& items, const ImageLibrary& library)
+{
+    if (!field.value)
+        return QStringLiteral("----------");
+    if (items.isEmpty())
+        return QStringLiteral("-");
+    if (field.columnID == QLatin1String("size")) {
+        std::optional<qsizetype> smallest, largest;
+        bool missing = false;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const qint64 size = items[i].metadata() ? items[i].metadata()->sizeBytes : 0;
+            if (size <= 0) {
+                missing = true;
+                continue;
+            }
+            if (!smallest || size < items[*smallest].metadata()->sizeBytes)
+                smallest = i;
+            if (!largest || size > items[*largest].metadata()->sizeBytes)
+                largest = i;
+        }
+        if (!smallest)
+            return valueOf(field, items[0], library).value_or(QStringLiteral("-"));
+        const std::optional<QString> a = valueOf(field, items[*smallest], library);
+        if (missing || !a || a != valueOf(field, items[*largest], library))
+            return QStringLiteral("-");
+        return *a;
+    }
+    const std::optional<QString> first = valueOf(field, items[0], library);
+    for (const ImageAsset& item : items) {
+        if (valueOf(field, item, library) != first)
+            return QStringLiteral("-");
+    }
+    return first.value_or(QStringLiteral("-"));
+}
+
+template <class Read> bool allSame(const QList<ImageAsset>& items, Read read)
+{
+    return std::all_of(
+        items.begin(), items.end(), [&](const ImageAsset& i) { return read(i) == read(items[0]); });
+}
+
+Row row(const InfoField& field, const QList<ImageAsset>& items, const EditSnapshot& edits,
+    const ImageLibrary& library)
+{
+    Row row;
+    row.shown = shows(field, items);
+    if (field.style == FieldStyle::scalar || field.style == FieldStyle::paragraph)
+        row.text = text(field, items, library);
+    if (!row.shown || items.isEmpty())
+        return row;
+    InfoPaneModel::CommonValue& common = row.common;
+    switch (field.style) {
+    case FieldStyle::swatch:
+        if (allSame(items, [&](const ImageAsset& i) {
+                const auto swatch = field.swatch(i, library);
+                return swatch ? swatch->text : QStringLiteral("<none>");
+            }))
+            row.swatch = field.swatch(items[0], library);
+        break;
+    case FieldStyle::captionEdit:
+        common.mixed
+            = !allSame(items, [&](const ImageAsset& i) { return edits.caption(i).value_or(QString()); });
+        common.text = common.mixed ? QString() : edits.caption(items[0]).value_or(QString());
+        break;
+    case FieldStyle::textEdit: {
+        auto read = [&](const ImageAsset& i) { return edits.text(*field.editField, i).value_or(QString()); };
+        common.mixed = !allSame(items, read);
+        common.text = common.mixed ? QString() : read(items[0]);
+        break;
+    }
+    case FieldStyle::listEdit: {
+        auto read = [&](const ImageAsset& i) { return edits.list(*field.editField, i); };
+        common.mixed = !allSame(items, read);
+        common.list = common.mixed ? QStringList() : read(items[0]);
+        break;
+    }
+    case FieldStyle::placesEdit: {
+        auto read = [&](const ImageAsset& i) { return edits.shown(i); };
+        common.mixed = !allSame(items, read);
+        common.places = common.mixed ? QList<ShownPlace>() : read(items[0]);
+        break;
+    }
+    case FieldStyle::ratingEdit: {
+        auto read = [&](const ImageAsset& i) { return library.effectiveRating(i); };
+        common.mixed = !allSame(items, read);
+        common.rating = common.mixed ? std::nullopt : read(items[0]);
+        break;
+    }
+    default:
+        break;
+    }
+    return row;
+}
+
+} // namespace perRow
+
+class SelectionValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    ImageLibrary library;
+};
+
+// For every row of the pane and a table of selections: what the one walk gives
+// is what each row's own walk gave.
+TEST_F(SelectionValuesTest, OneWalkGivesWhatEachRowsOwnWalkGave)
+{
+    const Fill full = [](ExtendedMetadata& e) {
+        e.setMake(QStringLiteral("Northwind"));
+        e.setModel(QStringLiteral("NW-7"));
+        e.setIso(200);
+        e.setAperture(2.8);
+        e.setTitle(QStringLiteral("Harbour"));
+        e.setCaption(QStringLiteral("Boats at dawn"));
+        e.setKeywords({ "sea", "boat" });
+        e.setPeople({ "Sam" });
+        e.setRating(3);
+        e.setLatitude(52.5);
+        e.setLongitude(13.4);
+        e.setGpsTrustChoice(QStringLiteral("dontTrust"));
+        ShownPlace place;
+        place.city = QStringLiteral("Berlin");
+        e.setLocationShown(QList<ShownPlace> { place });
+    };
+    auto with = [&full](const Fill& more) {
+        return [full, more](ExtendedMetadata& e) {
+            full(e);
+            more(e);
+        };
+    };
+    const ImageAsset a = item("a.jpg", full, MediaKind::image, 1200000, LabelColor::red);
+    const ImageAsset b = item("b.jpg", full, MediaKind::image, 1210000, LabelColor::red);
+    const ImageAsset c = item("c.jpg", full, MediaKind::image, 1190000, LabelColor::red);
+    const ImageAsset otherMake
+        = item("d.jpg", with([](ExtendedMetadata& e) { e.setMake(QStringLiteral("Eastwind")); }));
+    const ImageAsset reordered = item("e.jpg", with([](ExtendedMetadata& e) {
+        e.setKeywords({ "boat", "sea" });
+    }));
+    const ImageAsset unrated = item("f.jpg", with([](ExtendedMetadata& e) { e.setRating(std::nullopt); }));
+    const ImageAsset moved = item("g.jpg", with([](ExtendedMetadata& e) {
+        ShownPlace place;
+        place.city = QStringLiteral("Potsdam");
+        e.setLocationShown(QList<ShownPlace> { place });
+    }));
+    const ImageAsset large = item("h.jpg", full, MediaKind::image, 5000000);
+    const ImageAsset emptyA = item("i.jpg");
+    const ImageAsset emptyB = item("j.png");
+    ImageAsset noRecord(QUuid::createUuid(), QStringLiteral("/photos/k.jpg"), QStringLiteral("jpg"));
+    const ImageAsset movie = item("l.mov", {}, MediaKind::video);
+    const ImageAsset song = item("m.mp3", {}, MediaKind::audio);
+    const ImageAsset gif = item("n.gif", [](ExtendedMetadata& e) { e.setAnimationFrames(12); });
+
+    // Unsaved edits that make b and c agree with a, or differ from it.
+    EditSnapshot edits;
+    edits.captions[otherMake.id()] = QStringLiteral("Boats at dawn");
+    edits.texts[MetaField::title][reordered.id()] = QStringLiteral("Harbour ");
+    edits.lists[MetaField::keywords][reordered.id()] = QStringList { "sea", "boat" };
+    edits.ratings[unrated.id()] = 3;
+    edits.captions[unrated.id()] = QStringLiteral("Boats at dawn ");
+    edits.places[moved.id()] = {};
+
+    struct Case {
+        const char* name;
+        QList<ImageAsset> items;
+        bool untrustedGPS;
+    };
+    const Case cases[] = {
+        { "nothing selected", {}, false },
+        { "one item", { a }, true },
+        { "all the same", { a, b, c }, true },
+        { "one differs in every way", { a, b, otherMake, reordered, unrated, moved }, true },
+        { "far apart in size", { a, large }, true },
+        { "empty fields", { emptyA, emptyB }, false },
+        { "without a record", { noRecord, emptyA }, false },
+        { "kinds", { movie, song, gif }, false },
+        { "animated", { gif, gif }, false },
+        { "videos", { movie, movie }, false },
+        { "some untrusted", { a, emptyA }, false },
+    };
+    library.editedRatings.set(edits.ratings);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QTimeZone zone = QTimeZone::utc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionValues values(
+            SelectionValues::paneFields(), SelectedItems(c.items), edits, library, now, zone);
+        values.finish();
+        for (const InfoField* field : SelectionValues::paneFields()) {
+            SCOPED_TRACE(field->label.toStdString());
+            const Row* got = values.row(*field);
+            ASSERT_NE(got, nullptr);
+            const Row want = perRow::row(*field, c.items, edits, library);
+            EXPECT_EQ(got->shown, want.shown);
+            if (!want.shown)
+                continue;
+            if (field->style == FieldStyle::scalar || field->style == FieldStyle::paragraph)
+                EXPECT_EQ(got->text, want.text);
+            EXPECT_EQ(got->swatch.has_value(), want.swatch.has_value());
+            if (got->swatch && want.swatch)
+                EXPECT_EQ(got->swatch->text, want.swatch->text);
+            EXPECT_EQ(got->common.mixed, want.common.mixed);
+            EXPECT_EQ(got->common.text, want.common.text);
+            EXPECT_EQ(got->common.list, want.common.list);
+            EXPECT_EQ(got->common.places, want.common.places);
+            EXPECT_EQ(got->common.rating, want.common.rating);
+            if (field->style == FieldStyle::dateBlock)
+                EXPECT_EQ(
+                    got->date, InfoPaneModel::dateBlock(field->dateKind, SelectedItems(c.items), now, zone));
+        }
+        EXPECT_EQ(values.allGPSUntrusted(), c.untrustedGPS);
+    }
+
+    // What a few rows read, written out.
+    auto shown = [&](const QList<ImageAsset>& items, const char* label) {
+        SelectionValues values(
+            SelectionValues::paneFields(), SelectedItems(items), edits, library, now, zone);
+        values.finish();
+        for (const InfoField* field : SelectionValues::paneFields())
+            if (field->label == QLatin1String(label))
+                return *values.row(*field);
+        return Row();
+    };
+    EXPECT_EQ(shown({ a, b, c }, "Make").text, QStringLiteral("Northwind"));
+    EXPECT_EQ(shown({ a, b, c }, "File Size").text, QStringLiteral("1.2 MB"));
+    EXPECT_EQ(shown({ a, large }, "File Size").text, QStringLiteral("-"));
+    EXPECT_EQ(shown({ a, otherMake }, "Make").text, QStringLiteral("-"));
+    EXPECT_EQ(shown({ a, reordered }, "Keywords").common.list, QStringList({ "sea", "boat" }));
+    EXPECT_TRUE(shown({ a, reordered }, "Title").common.mixed);
+    EXPECT_EQ(shown({ a, unrated }, "Rating").common.rating, 3);
+    EXPECT_TRUE(shown({ a, moved }, "Location Shown").common.mixed);
+    EXPECT_EQ(shown({ a, otherMake }, "Description").common.text, QStringLiteral("Boats at dawn"));
+    EXPECT_TRUE(shown({ a, unrated }, "Description").common.mixed);
+    EXPECT_FALSE(shown({ emptyA, emptyB }, "Title").common.mixed);
+    EXPECT_TRUE(shown({ movie, movie }, "Video Codec").shown);
+    EXPECT_FALSE(shown({ a, b }, "Video Codec").shown);
+}
+
+// A walk cut into slices, however small, gives what one walk at once gives.
+TEST_F(SelectionValuesTest, AWalkInSlicesGivesTheSameValues)
+{
+    QList<ImageAsset> items;
+    for (int i = 0; i < 200; ++i)
+        items.append(item(QStringLiteral("%1.jpg").arg(i), [i](ExtendedMetadata& e) {
+            e.setMake(QStringLiteral("Northwind"));
+            e.setModel(i < 150 ? QStringLiteral("NW-7") : QStringLiteral("NW-8"));
+            e.setKeywords({ "sea" });
+        }));
+    SelectionValues whole(SelectionValues::paneFields(), SelectedItems(items), EditSnapshot(), library);
+    whole.finish();
+
+    SelectionValues sliced(SelectionValues::paneFields(), SelectedItems(items), EditSnapshot(), library);
+    int slices = 1;
+    while (!sliced.advance([] { return false; })) {
+        // Every slice takes items in, and ends before the last one.
+        EXPECT_EQ(sliced.itemsWalked(), 32 * slices);
+        EXPECT_EQ(sliced.row(*SelectionValues::paneFields().first()), nullptr);
+        ++slices;
+    }
+    EXPECT_EQ(slices, 7);
+    for (const InfoField* field : SelectionValues::paneFields()) {
+        SCOPED_TRACE(field->label.toStdString());
+        EXPECT_EQ(sliced.row(*field)->shown, whole.row(*field)->shown);
+        EXPECT_EQ(sliced.row(*field)->text, whole.row(*field)->text);
+        EXPECT_EQ(sliced.row(*field)->common.list, whole.row(*field)->common.list);
+        EXPECT_EQ(sliced.row(*field)->common.mixed, whole.row(*field)->common.mixed);
+    }
+}
+
+// Rows leave the walk once their items differ: a walk of rows that all differ
+// early ends early.
+TEST_F(SelectionValuesTest, TheWalkEndsOnceEveryRowIsSettled)
+{
+    const InfoField* make = nullptr;
+    const InfoField* title = nullptr;
+    for (const InfoField* field : SelectionValues::paneFields()) {
+        if (field->label == QLatin1String("Make"))
+            make = field;
+        if (field->label == QLatin1String("Title"))
+            title = field;
+    }
+    ASSERT_TRUE(make && title);
+    QList<ImageAsset> items;
+    for (int i = 0; i < 1000; ++i)
+        items.append(item(QStringLiteral("%1.jpg").arg(i), [i](ExtendedMetadata& e) {
+            e.setMake(QString::number(i));
+            e.setTitle(QString::number(i % 3));
+        }));
+    SelectionValues values({ make, title }, SelectedItems(items), EditSnapshot(), library);
+    values.finish();
+    EXPECT_EQ(values.itemsWalked(), 2);
+    EXPECT_EQ(values.row(*make)->text, QStringLiteral("-"));
+    EXPECT_TRUE(values.row(*title)->common.mixed);
+}
+
+} // namespace
+} // namespace vt
