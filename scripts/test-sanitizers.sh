@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
-# (or $VT_ASAN_BUILD_DIR) and runs every test there; the first fault stops the test.
+# Builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
+# (or $VT_ASAN_BUILD_DIR) and runs every test there, each fuzz target among them
+# for VT_FUZZ_SECONDS (5) over its seeds; the first fault stops the test.
 # Extra arguments go to ctest, e.g. -L app.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VT_ASAN_BUILD_DIR:-$root/build-asan}
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-fi
+bash "$root/scripts/sanitizer-build.sh"
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -331,7 +331,8 @@ private:
 
     quint64* slots() const
     {
-        return reinterpret_cast<quint64*>(m_block + 1);
+        // An empty record has no block, and no pointer may be made from null.
+        return m_block ? reinterpret_cast<quint64*>(m_block + 1) : nullptr;
     }
     // Makes the block this record's own (copying it when shared).
     void detach();

@@ -121,13 +121,26 @@ struct ZoneJob {
 
 using ZoneResult = QPair<QUuid, QString>;
 
-QHash<QUuid, qsizetype> indexOf(const ImageLibrary::Items& items)
+// Hands each result's value to its item's extended metadata, for the items
+// still there with metadata; says whether any was.
+template <typename Value, typename Apply>
+bool applyResults(ImageLibrary::Items& items, const QList<QPair<QUuid, Value>>& results, Apply apply)
 {
     QHash<QUuid, qsizetype> index;
     index.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         index.insert(items[i].id(), i);
-    return index;
+    bool changed = false;
+    for (const QPair<QUuid, Value>& result : results) {
+        const auto at = index.constFind(result.first);
+        if (at == index.constEnd() || !items[*at].extendedMetadata())
+            continue;
+        items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+            apply(result.second, metadata->extendedMetadata.edit());
+        });
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace
@@ -159,15 +172,7 @@ void ImageLibrary::upgradeCaptureDates()
             if (!self)
                 return;
             Items items = self->assets.get();
-            const QHash<QUuid, qsizetype> index = indexOf(items);
-            for (const auto& [id, dates] : results) {
-                const auto at = index.constFind(id);
-                if (at == index.constEnd() || !items[*at].extendedMetadata())
-                    continue;
-                items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-                    ItemFields::applyCaptureDates(dates, metadata->extendedMetadata.edit());
-                });
-            }
+            applyResults(items, results, ItemFields::applyCaptureDates);
             self->assets.set(std::move(items));
         });
     });
@@ -251,18 +256,12 @@ void ImageLibrary::rereadOldDJIGPSStatus()
             if (!self)
                 return;
             Items items = self->assets.get();
-            const QHash<QUuid, qsizetype> index = indexOf(items);
-            for (const auto& [id, verdict] : results) {
-                const auto at = index.constFind(id);
-                if (at == index.constEnd() || !items[*at].extendedMetadata())
-                    continue;
-                items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-                    ExtendedMetadata& e = metadata->extendedMetadata.edit();
+            applyResults(
+                items, results, [](const std::optional<GPSValidity::Verdict>& verdict, ExtendedMetadata& e) {
                     e.setGpsFixInvalid(verdict ? std::optional<bool>(verdict->invalid) : std::nullopt);
                     e.setGpsFixFlagSource(verdict ? verdict->source : std::nullopt);
                     e.setGpsVerdictRule(2);
                 });
-            }
             self->assets.set(std::move(items));
         });
     });
@@ -302,19 +301,11 @@ void ImageLibrary::fillLocationZones()
             if (!now || now->version != version)
                 return;
             Items items = self->assets.get();
-            const QHash<QUuid, qsizetype> index = indexOf(items);
-            bool changed = false;
-            for (const auto& [id, zone] : results) {
-                const auto at = index.constFind(id);
-                if (at == index.constEnd() || !items[*at].extendedMetadata())
-                    continue;
-                items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-                    ExtendedMetadata& e = metadata->extendedMetadata.edit();
-                    e.setLocationZone(zone);
-                    e.setLocationZoneMap(version);
-                });
-                changed = true;
-            }
+            const bool changed
+                = applyResults(items, results, [&version](const QString& zone, ExtendedMetadata& e) {
+                      e.setLocationZone(zone);
+                      e.setLocationZoneMap(version);
+                  });
             if (changed)
                 self->assets.set(std::move(items));
         });

@@ -7,6 +7,7 @@
 
 #include <libheif/heif.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,21 +19,32 @@ std::optional<QImage> decodeNow(const QByteArray& bytes, double maxPixel);
 
 namespace {
 
+// Every context, handle, image and encoder made here, counted until released.
+std::atomic<int> liveCount { 0 };
+
 struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+    void operator()(heif_context* c) const { heif_context_free(c), --liveCount; }
 };
 struct HandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h), --liveCount; }
 };
 struct ImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
+    void operator()(heif_image* i) const { heif_image_release(i), --liveCount; }
 };
 struct EncoderFree {
-    void operator()(heif_encoder* e) const { heif_encoder_release(e); }
+    void operator()(heif_encoder* e) const { heif_encoder_release(e), --liveCount; }
 };
 using Context = std::unique_ptr<heif_context, ContextFree>;
 using Handle = std::unique_ptr<heif_image_handle, HandleFree>;
 using Image = std::unique_ptr<heif_image, ImageFree>;
+using Encoder = std::unique_ptr<heif_encoder, EncoderFree>;
+
+template <typename Owner> Owner adopt(typename Owner::pointer raw)
+{
+    if (raw)
+        ++liveCount;
+    return Owner(raw);
+}
 
 // The library's plugins and the codecs' tables are set up on first use, which
 // is not safe from several threads at once: one small encode and decode first,
@@ -51,7 +63,7 @@ void ready()
 
 Context newContext()
 {
-    Context context(heif_context_alloc());
+    Context context = adopt<Context>(heif_context_alloc());
     if (context)
         heif_context_set_maximum_image_size_limit(context.get(), 32768);
     return context;
@@ -75,7 +87,7 @@ Handle primary(heif_context* context)
     heif_image_handle* handle = nullptr;
     if (heif_context_get_primary_image_handle(context, &handle).code != heif_error_Ok)
         return {};
-    return Handle(handle);
+    return adopt<Handle>(handle);
 }
 
 bool tooLarge(const heif_image_handle* handle)
@@ -96,7 +108,7 @@ std::optional<QImage> decoded(const heif_image_handle* handle, double maxPixel)
             .code
         != heif_error_Ok)
         return std::nullopt;
-    Image image(raw);
+    const Image image = adopt<Image>(raw);
     const int w = heif_image_get_width(raw, heif_channel_interleaved);
     const int h = heif_image_get_height(raw, heif_channel_interleaved);
     int stride = 0;
@@ -147,7 +159,7 @@ std::optional<Facts> facts(const QString& filePath)
             heif_image_handle* thumb = nullptr;
             if (heif_image_handle_get_thumbnail(handle.get(), ids[i], &thumb).code != heif_error_Ok)
                 continue;
-            Handle held(thumb);
+            const Handle held = adopt<Handle>(thumb);
             result.thumbnails.append(
                 QSize(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb)));
         }
@@ -198,7 +210,7 @@ std::optional<QImage> thumbnail(const QString& filePath, int maxLongSide)
         heif_image_handle* thumb = nullptr;
         if (heif_image_handle_get_thumbnail(handle.get(), ids[i], &thumb).code != heif_error_Ok)
             continue;
-        Handle held(thumb);
+        Handle held = adopt<Handle>(thumb);
         const int side = std::max(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb));
         if (side <= maxLongSide && side > bestSide) {
             bestSide = side;
@@ -219,7 +231,7 @@ std::optional<QByteArray> encodeNow(const QImage& image, int quality)
     if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code
         != heif_error_Ok)
         return std::nullopt;
-    std::unique_ptr<heif_encoder, EncoderFree> encoder(rawEncoder);
+    const Encoder encoder = adopt<Encoder>(rawEncoder);
     heif_encoder_set_lossy_quality(rawEncoder, quality);
     // Small pictures: speed matters more than the last bytes.
     heif_encoder_set_parameter(rawEncoder, "preset", "ultrafast");
@@ -234,7 +246,7 @@ std::optional<QByteArray> encodeNow(const QImage& image, int quality)
             .code
         != heif_error_Ok)
         return std::nullopt;
-    Image picture(raw);
+    const Image picture = adopt<Image>(raw);
     if (heif_image_add_plane(raw, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code
         != heif_error_Ok)
         return std::nullopt;
@@ -256,6 +268,11 @@ std::optional<QByteArray> encodeNow(const QImage& image, int quality)
     if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok || bytes.isEmpty())
         return std::nullopt;
     return bytes;
+}
+
+int liveObjects()
+{
+    return liveCount;
 }
 
 std::optional<QImage> decode(const QByteArray& bytes, double maxPixel)

@@ -40,5 +40,8 @@ bool looksLikeHeif(const QByteArray& head);
 // is at hand or encoding fails.
 std::optional<QByteArray> encode(const QImage& image, int quality);
 
+// The libheif objects made here and not yet released: none once every call has returned.
+int liveObjects();
+
 } // namespace HeifPicture
 } // namespace vt

@@ -96,5 +96,16 @@ TEST_F(MediaFilenameBarTest, EscapeCancelsAndMissingFilesCannotBeRenamed)
     EXPECT_FALSE(bar->renaming());
 }
 
+TEST_F(MediaFilenameBarTest, ClosingWhileRenamingCommitsNothing)
+{
+    bar->beginRename();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->editor()->hasFocus(); }));
+    bar->editor()->setText("half typed.jpg");
+    // The editor loses its focus as it is deleted, after the bar's own members.
+    bar.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(renames.isEmpty());
+}
+
 } // namespace
 } // namespace vt

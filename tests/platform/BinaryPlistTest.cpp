@@ -767,7 +767,8 @@ sys.stdout.buffer.write(plistlib.dumps(v, fmt=plistlib.FMT_BINARY))
             PlistUID { std::numeric_limits<std::uint64_t>::max() } });
     expected.insert("nested",
         Dictionary { { "empty array", Array {} }, { "empty dict", Dictionary {} },
-            { "deep", Array { Array { Array { Dictionary { { "k", "v" } } } } } } });
+            // Each level named as a value: some compilers read Array { Array {…} } as a copy.
+            { "deep", Array { PlistValue(Array { PlistValue(Array { Dictionary { { "k", "v" } } }) }) } } });
     Array many;
     for (int i = 0; i < 300; ++i)
         many.append(i);

@@ -50,6 +50,15 @@ MediaFilenameBar::MediaFilenameBar(ImageLibrary& library, QWidget* parent)
     refresh();
 }
 
+// The children go after this object's members: a focused editor losing its
+// focus as it is deleted must not call back into a half-destroyed bar.
+MediaFilenameBar::~MediaFilenameBar()
+{
+    m_editor->disconnect(this);
+    m_editor->removeEventFilter(this);
+    m_name->removeEventFilter(this);
+}
+
 void MediaFilenameBar::refresh()
 {
     if (!m_library)

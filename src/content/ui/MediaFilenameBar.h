@@ -23,6 +23,7 @@ class MediaFilenameBar : public QWidget {
     Q_OBJECT
 public:
     explicit MediaFilenameBar(ImageLibrary& library, QWidget* parent = nullptr);
+    ~MediaFilenameBar() override;
 
     // Renames the item's file from typed text (the window's rename command,
     // which trims, asks and keeps undo); installed by the window.
