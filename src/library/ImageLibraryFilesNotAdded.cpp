@@ -41,7 +41,7 @@ bool exists(const QString& path)
 
 QString skippedReason(const QString& path)
 {
-    // Alias files have no Linux meaning; a link stands in for them.
+    // Links (aliases have no Linux meaning), pipes, sockets, devices and names that are not text.
     if (std::optional<QString> other = MediaFormats::notPlainFileReason(path))
         return *other;
     QString kind = MediaFormats::pathExtension(path).toLower();
