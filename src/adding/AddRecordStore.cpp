@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/BinaryPlist.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,9 @@ QString filePath(const QString& catalogID)
 
 std::optional<Entry> read(const QString& catalogID)
 {
-    QFile file(filePath(catalogID));
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(filePath(catalogID));
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (!BinaryPlist::looksBinary(bytes))

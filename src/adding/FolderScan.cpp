@@ -6,6 +6,7 @@
 #include "filestate/FileStateCheck.h"
 #include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
+#include "platform/FileNameText.h"
 #include "platform/FilePackage.h"
 #include "platform/VolumeID.h"
 
@@ -32,19 +33,25 @@ PlistDate dateOf(const statx_timestamp& stamp)
     return PlistDate { double(stamp.tv_sec - kEpoch2001) + double(stamp.tv_nsec) / 1e9 };
 }
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+
 // The names in one folder, in the order the file system lists them; hidden
 // names are never taken. None with the errno when the folder cannot be read.
 struct Listing {
-    std::vector<QString> names;
+    std::vector<QByteArray> names;
     int error = 0;
 };
 
-Listing list(const QString& folder)
+// Lists the folder open as `folder`; the descriptor stays the caller's.
+Listing list(int folder)
 {
     Listing listing;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    const int own = ::openat(folder, ".", kFolderFlags);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
     if (!dir) {
         listing.error = errno ? errno : EIO;
+        if (own >= 0)
+            ::close(own);
         return listing;
     }
     for (;;) {
@@ -57,7 +64,7 @@ Listing list(const QString& folder)
         }
         if (entry->d_name[0] == '.')
             continue;
-        listing.names.push_back(QFile::decodeName(entry->d_name));
+        listing.names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
     return listing;
@@ -83,10 +90,12 @@ private:
     QHash<dev_t, QString> m_texts;
 };
 
-std::optional<EntryValues> valuesOf(const QString& path, VolumeTexts& volumes)
+// The values of `name` in the folder open as `folder`, reached relative to it
+// so that a path longer than PATH_MAX is read as any other.
+std::optional<EntryValues> valuesAt(int folder, const QByteArray& name, VolumeTexts& volumes)
 {
     struct statx info { };
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+    if (::statx(folder, name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
             STATX_BASIC_STATS | STATX_BTIME, &info)
         != 0)
         return std::nullopt;
@@ -117,18 +126,63 @@ QString keyOf(const QString& path)
     return ContentType::known(path).value_or(QString());
 }
 
+// A folder being walked. Only the innermost one holds its descriptor, so that
+// deep nesting never runs out of descriptors; the others are opened again
+// when the walk comes back to them.
 struct Frame {
     QString folder;
-    std::vector<QString> names;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<QByteArray> names;
     size_t next = 0;
 };
+
+Frame frameOf(const QString& folder, int fd, std::vector<QByteArray> names)
+{
+    Frame frame { folder, fd, 0, 0, std::move(names), 0 };
+    struct stat info { };
+    if (::fstat(fd, &info) == 0) {
+        frame.device = info.st_dev;
+        frame.inode = info.st_ino;
+    }
+    return frame;
+}
+
+// The frame's folder opened again: from inside the child just left when given,
+// else by its path; -1 unless it is still the same folder.
+int reopened(const Frame& frame, int child)
+{
+    const auto same = [&frame](int fd) {
+        struct stat info { };
+        return fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == frame.device
+            && info.st_ino == frame.inode;
+    };
+    int fd = child >= 0 ? ::openat(child, "..", kFolderFlags) : -1;
+    if (!same(fd)) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = ::open(QFile::encodeName(frame.folder).constData(), kFolderFlags);
+    }
+    if (same(fd))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Whether anything can open the path by its text: a longer one is passed over.
+bool fits(const QString& path)
+{
+    return QFile::encodeName(path).size() < PATH_MAX;
+}
 
 } // namespace
 
 std::optional<EntryValues> valuesOf(const QString& path)
 {
     VolumeTexts volumes;
-    return valuesOf(path, volumes);
+    return valuesAt(AT_FDCWD, QFile::encodeName(path), volumes);
 }
 
 void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipCollector* skips,
@@ -149,8 +203,11 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
 
     if (SystemFiles::isSystem(MediaFormats::lastPathComponent(root)))
         return;
-    Listing first = list(root);
+    const int rootFd = ::open(QFile::encodeName(root).constData(), kFolderFlags);
+    Listing first = rootFd < 0 ? Listing { {}, errno } : list(rootFd);
     if (first.names.empty() && first.error != 0) {
+        if (rootFd >= 0)
+            ::close(rootFd);
         if (skips)
             skips->noteScanError(root, first.error);
         return;
@@ -160,7 +217,16 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
 
     VolumeTexts volumes;
     std::vector<Frame> stack;
-    stack.push_back({ root, std::move(first.names), 0 });
+    stack.push_back(frameOf(root, rootFd, std::move(first.names)));
+    struct Closer {
+        std::vector<Frame>& stack;
+        ~Closer()
+        {
+            for (const Frame& frame : stack)
+                if (frame.fd >= 0)
+                    ::close(frame.fd);
+        }
+    } closer { stack };
     Batch batch;
     Clock::time_point batchStart = control.now();
     bool cancelled = false;
@@ -183,35 +249,73 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next >= frame.names.size()) {
+            const int done = std::exchange(frame.fd, -1);
             stack.pop_back();
+            Frame* parent = stack.empty() ? nullptr : &stack.back();
+            if (parent && parent->next < parent->names.size())
+                parent->fd = reopened(*parent, done);
+            if (done >= 0)
+                ::close(done);
             continue;
         }
         if (control.cancelled()) {
             cancelled = true;
             break;
         }
-        const QString name = frame.names[frame.next++];
+        if (frame.fd < 0) {
+            // Moved or gone while the walk was inside it.
+            frame.fd = reopened(frame, -1);
+            if (frame.fd < 0) {
+                if (skips)
+                    skips->noteScanError(frame.folder, ENOENT);
+                frame.next = frame.names.size();
+                continue;
+            }
+        }
+        const QByteArray raw = frame.names[frame.next++];
+        const QString name = QFile::decodeName(raw);
         const QString path = childPath(frame.folder, name);
-        const std::optional<EntryValues> values = valuesOf(path, volumes);
+        const std::optional<EntryValues> values = valuesAt(frame.fd, raw, volumes);
         const bool system = SystemFiles::isSystem(name);
+        // The text of a name that is not UTF-8 names another file or none.
+        const bool text = FileNameText::isText(raw);
 
         if (values && values->directory) {
             // Packages count as one file and are never looked into.
             if (system || FilePackage::isPackageName(name))
                 continue;
-            Listing inside = list(path);
+            if (!text) {
+                if (skips)
+                    skips->note(path, MediaFormats::Decision::cannotBeAdded, false);
+                continue;
+            }
+            // Nothing inside could be opened by its path.
+            if (!fits(path))
+                continue;
+            const int inner = ::openat(frame.fd, raw.constData(), kFolderFlags | O_NOFOLLOW);
+            Listing inside = inner < 0 ? Listing { {}, errno } : list(inner);
             if (inside.error != 0 && skips)
                 skips->noteScanError(path, inside.error);
-            if (!inside.names.empty())
-                stack.push_back({ path, std::move(inside.names), 0 });
+            if (inside.names.empty()) {
+                if (inner >= 0)
+                    ::close(inner);
+                continue;
+            }
+            ::close(std::exchange(frame.fd, -1));
+            stack.push_back(frameOf(path, inner, std::move(inside.names)));
             continue;
         }
         // Links, and anything that is neither a file nor a folder (pipes,
         // devices: opening them could wait for ever), are passed over.
         if (values && !values->regular)
             continue;
-        if (system)
+        if (system || !fits(path))
             continue;
+        if (!text) {
+            if (skips && values)
+                skips->note(path, MediaFormats::Decision::cannotBeAdded, false);
+            continue;
+        }
 
         if (allowed.contains(keyOf(path))) {
             if (found)
@@ -235,7 +339,7 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
         control.deliver(std::exchange(batch, {}));
     if (!cancelled && skips) {
         // The drive went away during the walk when its root no longer opens.
-        const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(root).constData(), kFolderFlags);
         if (fd < 0)
             skips->noteScanError(root, ENXIO);
         else

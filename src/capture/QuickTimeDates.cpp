@@ -2,6 +2,7 @@
 
 #include "capture/DJIProtobuf.h"
 #include "capture/GPMF.h"
+#include "platform/RegularFile.h"
 #include "platform/TextTrim.h"
 
 #include <QFile>
@@ -366,18 +367,11 @@ std::optional<Found> read(ReadAhead& reader, std::uint64_t size)
 
 std::optional<Found> read(const QString& filePath)
 {
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer { fd };
-    const off_t end = ::lseek(fd, 0, SEEK_END);
-    if (end < 0)
-        return std::nullopt;
-    ReadAhead reader(fd);
-    return read(reader, std::uint64_t(end));
+    ReadAhead reader(file.descriptor());
+    return read(reader, std::uint64_t(file.status().st_size));
 }
 
 } // namespace vt::QuickTimeDates

@@ -1,5 +1,6 @@
 #include "capture/RawExifOffsets.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextTrim.h"
 
 #include <QFile>
@@ -158,13 +159,11 @@ std::optional<std::uint16_t> Bytes::u16(std::uint64_t offset, bool big)
 
 Offsets read(const QString& filePath)
 {
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return {};
-    Bytes bytes(fd);
-    Offsets result = read(bytes);
-    ::close(fd);
-    return result;
+    Bytes bytes(file.descriptor());
+    return read(bytes);
 }
 
 Offsets read(Bytes& bytes)

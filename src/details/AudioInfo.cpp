@@ -3,6 +3,7 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MovieInfo.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -206,8 +207,9 @@ std::optional<QByteArray> pictureBlockImage(const QByteArray& block)
 
 std::optional<QByteArray> flacPicture(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.read(4) != "fLaC")
+    const RegularFile regular = RegularFile::open(filePath);
+    QFile file;
+    if (!regular.attach(file) || file.read(4) != "fLaC")
         return std::nullopt;
     std::optional<QByteArray> fallback;
     for (int blocks = 0; blocks < 128; ++blocks) {

@@ -3,6 +3,7 @@
 #include "details/KeywordRules.h"
 #include "details/XMPPacket.h"
 #include "metadata/ReadAhead.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -344,13 +345,11 @@ std::optional<IIMBlock> IIMBlock::readJPEGHead(const QByteArray& jpegHead)
 
 std::optional<IIMBlock> IIMBlock::read(const QString& filePath)
 {
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return std::nullopt;
-    ReadAhead reader(fd);
-    std::optional<IIMBlock> block = read(reader);
-    ::close(fd);
-    return block;
+    ReadAhead reader(file.descriptor());
+    return read(reader);
 }
 
 } // namespace vt

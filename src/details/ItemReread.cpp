@@ -1,8 +1,10 @@
 #include "details/ItemReread.h"
 
 #include "details/ItemReader.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageReader>
 
@@ -15,7 +17,11 @@ namespace vt::ItemReread {
 
 std::optional<int> orientation(const QString& path)
 {
-    QImageReader reader(path);
+    const RegularFile regular = RegularFile::open(path);
+    QFile file;
+    if (!regular.attach(file))
+        return std::nullopt;
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     if (!reader.canRead())
         return std::nullopt;
     switch (int(reader.transformation())) {

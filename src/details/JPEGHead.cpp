@@ -2,6 +2,7 @@
 
 #include "metadata/DetailsIO.h"
 #include "metadata/ReadAhead.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -109,12 +110,10 @@ std::optional<QByteArray> read(int fileDescriptor)
 
 std::optional<QByteArray> read(const QString& filePath)
 {
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return std::nullopt;
-    std::optional<QByteArray> head = read(fd);
-    ::close(fd);
-    return head;
+    return read(file.descriptor());
 }
 
 } // namespace vt::JPEGHead

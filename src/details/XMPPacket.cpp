@@ -2,6 +2,7 @@
 
 #include "filestate/FileStateCheck.h"
 #include "metadata/ReadAhead.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -157,13 +158,11 @@ std::optional<qint64> byteCount(const QString& filePath)
 {
     if (FileStateCheck::refusesOpen(filePath))
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return std::nullopt;
-    ReadAhead reader(fd);
-    const std::optional<qint64> count = byteCount(reader);
-    ::close(fd);
-    return count;
+    ReadAhead reader(file.descriptor());
+    return byteCount(reader);
 }
 
 } // namespace vt::XMPPacket

@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "platform/PathText.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,6 +44,8 @@ std::optional<QString> refusesOpen(const QString& path)
     struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return QStringLiteral("not found");
+    if (RegularFile::isSpecial(path))
+        return QStringLiteral("not a regular file");
     return std::nullopt;
 }
 
@@ -65,8 +68,8 @@ std::optional<QString> mountTableFSType(const QString& mountPoint)
 const QSet<QString>& stableFileSystems()
 {
     // FAT and exFAT number files by their place in a folder, so a move renumbers them.
-    static const QSet<QString> names { "apfs", "hfs", "hfsplus", "ext2", "ext3", "ext4", "btrfs", "xfs", "f2fs",
-        "zfs", "ntfs", "ntfs3", "bcachefs" };
+    static const QSet<QString> names { "apfs", "hfs", "hfsplus", "ext2", "ext3", "ext4", "btrfs", "xfs",
+        "f2fs", "zfs", "ntfs", "ntfs3", "bcachefs" };
     return names;
 }
 

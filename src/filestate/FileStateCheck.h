@@ -19,7 +19,8 @@ namespace FileStateCheck {
 std::optional<QString> volumesRoot(const QString& path);
 
 // Why the file must not be opened now: its drive was last found not to answer,
-// or, off the main thread, the path cannot be examined. None when it may be opened.
+// or, off the main thread, the path cannot be examined or names a pipe, socket
+// or device (reading it could wait for ever). None when it may be opened.
 std::optional<QString> refusesOpen(const QString& path);
 
 // The file-system type of the mount at exactly this mount point, none when

@@ -1,7 +1,9 @@
 #include "library/ImageLibrary.h"
 
+#include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormatsWords.h"
+#include "platform/FileNameText.h"
 #include "platform/MainDelivery.h"
 
 #include <QFile>
@@ -29,23 +31,19 @@ bool appendUnseen(QStringList& list, const QStringList& paths)
     return grew;
 }
 
-// Alias files have no Linux meaning; a link stands in for them.
-bool isLink(const QString& path)
-{
-    struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
+// A file whose name is not text is still there when its real name is.
 bool exists(const QString& path)
 {
     struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        || FileNameText::standsForUndecodable(path);
 }
 
 QString skippedReason(const QString& path)
 {
-    if (isLink(path))
-        return QString::fromUtf8(MediaFormats::aliasReason);
+    // Links (aliases have no Linux meaning), pipes, sockets, devices and names that are not text.
+    if (std::optional<QString> other = MediaFormats::notPlainFileReason(path))
+        return *other;
     QString kind = MediaFormats::pathExtension(path).toLower();
     if (kind.isEmpty())
         kind = ContentType::known(path).value_or(QString());

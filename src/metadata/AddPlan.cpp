@@ -3,6 +3,7 @@
 #include "adding/SystemFiles.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormatsWords.h"
+#include "platform/FileNameText.h"
 #include "platform/FilePackage.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ struct Facts {
     bool directory = false;
     bool package = false;
     bool link = false; // a symbolic link (Linux has no other kind of alias)
+    bool special = false; // a pipe, socket or device: reading it could wait for ever
 };
 
 Facts factsOf(const QString& path)
@@ -32,6 +34,7 @@ Facts factsOf(const QString& path)
     facts.link = S_ISLNK(info.st_mode);
     facts.directory = S_ISDIR(info.st_mode);
     facts.package = facts.directory && FilePackage::isPackageName(lastPathComponent(path));
+    facts.special = !facts.link && !facts.directory && !S_ISREG(info.st_mode);
     return facts;
 }
 
@@ -61,7 +64,7 @@ LoosePlan planLooseFiles(const QStringList& paths, const Extensions& allowed)
     LoosePlan plan;
     for (const QString& path : paths) {
         const Facts facts = factsOf(path);
-        if (facts.link) {
+        if (facts.link || facts.special || FileNameText::standsForUndecodable(path)) {
             plan.cannotBeAdded.append(path);
             continue;
         }
@@ -106,8 +109,8 @@ QList<Skipped> skipped(const QStringList& paths, const QSet<QString>& added)
         if (sidecar && rawNames.contains(withoutExtension(path).toLower()))
             continue;
         QString reason;
-        if (factsOf(path).link)
-            reason = QString::fromUtf8(aliasReason);
+        if (std::optional<QString> other = notPlainFileReason(path))
+            reason = *other;
         else if (sidecar)
             reason = QString::fromUtf8(sidecarReason);
         else
@@ -115,6 +118,18 @@ QList<Skipped> skipped(const QStringList& paths, const QSet<QString>& added)
         result.append({ path, reason });
     }
     return result;
+}
+
+std::optional<QString> notPlainFileReason(const QString& path)
+{
+    if (FileNameText::standsForUndecodable(path))
+        return QString::fromUtf8(nameNotTextReason);
+    const Facts facts = factsOf(path);
+    if (facts.link)
+        return QString::fromUtf8(aliasReason);
+    if (facts.special)
+        return QString::fromUtf8(specialFileReason);
+    return std::nullopt;
 }
 
 QString typeName(const QString& filePath)

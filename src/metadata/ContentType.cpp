@@ -1,6 +1,7 @@
 #include "metadata/ContentType.h"
 
 #include "metadata/MediaFormats.h"
+#include "platform/RegularFile.h"
 
 #include <QHash>
 
@@ -185,30 +186,10 @@ std::optional<QString> identify(const QByteArray& head)
 
 std::optional<QString> identify(const QString& filePath)
 {
-    const QByteArray name = filePath.toLocal8Bit();
-    int fd;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return std::nullopt;
-    QByteArray head(headSize, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < headSize) {
-        const ssize_t r = ::read(fd, head.data() + got, size_t(headSize - got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            got = 0; // a failed read counts as no bytes
-            break;
-        }
-        if (r == 0)
-            break;
-        got += r;
-    }
-    ::close(fd);
-    head.truncate(got);
-    return identify(head);
+    return identify(file.readUpTo(headSize));
 }
 
 std::optional<QString> known(const QString& filePath)

@@ -1,6 +1,7 @@
 #include "metadata/DocumentInfo.h"
 
 #include "details/KeywordRules.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -36,10 +37,10 @@ QStringList split(const std::optional<QString>& text)
 
 // Whether the trailer names an information dictionary. The trailer (or the
 // cross-reference stream that holds it) ends the file or starts at "startxref".
-bool namesInfo(const QString& filePath)
+bool namesInfo(const RegularFile& regular)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!regular.attach(file))
         return false;
     static const QRegularExpression info(QStringLiteral("/Info\\s*\\d+\\s+\\d+\\s+R"));
     static const QRegularExpression startxref(QStringLiteral("startxref\\s+(\\d+)"));
@@ -81,10 +82,11 @@ std::optional<QString> dateText(const QVariant& value)
 
 std::optional<Found> read(const QString& filePath)
 {
+    const RegularFile regular = RegularFile::open(filePath);
     QPdfDocument document;
-    if (document.load(filePath) != QPdfDocument::Error::None)
+    if (!regular || document.load(regular.handOver()) != QPdfDocument::Error::None)
         return std::nullopt;
-    if (!namesInfo(filePath))
+    if (!namesInfo(regular))
         return std::nullopt;
     auto text = [&](QPdfDocument::MetaDataField field) -> std::optional<QString> {
         return tidy(document.metaData(field).toString());

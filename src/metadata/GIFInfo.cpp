@@ -2,6 +2,7 @@
 
 #include "platform/GifContainer.h"
 #include "platform/ImageProperties.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -69,10 +70,8 @@ std::optional<Found> from(const std::optional<QVariantMap>& container, int frame
 
 bool hasOwnProfile(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(1024 * 1024);
+    RegularFile file = RegularFile::open(filePath);
+    const QByteArray head = file.readUpTo(1024 * 1024);
     return head.contains("ICCRGBG1");
 }
 

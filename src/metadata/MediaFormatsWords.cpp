@@ -53,13 +53,21 @@ QString leftOutWords(const QStringList& leftOutPaths)
     return countText(leftOutPaths.size()) + QLatin1Char(' ') + noun + tail;
 }
 
+bool isFormatReason(const QString& reason)
+{
+    for (const char* other : { aliasReason, specialFileReason, nameNotTextReason })
+        if (reason == QString::fromUtf8(other))
+            return false;
+    return !reason.startsWith(QLatin1String("XMP sidecar"));
+}
+
 QString notAddedAlertText(const QList<Skipped>& skipped, const QString& catalog)
 {
     QString text = skipped.size() == 1 ? QStringLiteral("1 file cannot be added")
                                        : countText(skipped.size()) + QStringLiteral(" files cannot be added");
     text += QStringLiteral(" to \u201C") + catalog + QStringLiteral("\u201D");
     for (const Skipped& entry : skipped)
-        if (entry.type == QLatin1String(aliasReason) || entry.type.startsWith(QLatin1String("XMP sidecar")))
+        if (!isFormatReason(entry.type))
             return text + QLatin1Char('.');
     return text
         + (skipped.size() == 1 ? QStringLiteral(": its format is not supported.")

@@ -15,6 +15,12 @@ struct Skipped;
 inline constexpr char aliasReason[] = "Alias: drag the original file instead";
 inline constexpr char sidecarReason[] = "XMP sidecar (no matching photo)";
 inline constexpr char noFileType[] = "No file type";
+inline constexpr char specialFileReason[] = "Not a regular file: a pipe, socket or device";
+inline constexpr char nameNotTextReason[] = "Its name is not valid UTF-8 text: rename the file to add it";
+
+// Whether a reason says the file's format is not supported, rather than what
+// else keeps it out.
+bool isFormatReason(const QString& reason);
 
 // A count with the user's digit grouping (U.S. English where the locale has none).
 QString countText(qint64 count);

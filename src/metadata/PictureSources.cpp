@@ -4,7 +4,10 @@
 #include "metadata/MediaFormats.h"
 #include "platform/EmbeddedPreview.h"
 #include "platform/MovieFrames.h"
+#include "platform/RegularFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
@@ -50,8 +53,10 @@ std::optional<QImage> firstVideoFrame(const MovieAsset& asset, double maxPixel)
 
 std::optional<QImage> pdfFirstPage(const QString& filePath, double maxPixel)
 {
+    const RegularFile regular = RegularFile::open(filePath);
     QPdfDocument document;
-    if (document.load(filePath) != QPdfDocument::Error::None || document.pageCount() < 1)
+    if (!regular || document.load(regular.handOver()) != QPdfDocument::Error::None
+        || document.pageCount() < 1)
         return std::nullopt;
     // The page's own rotation is already in its size.
     const QSizeF page = document.pagePointSize(0);
@@ -75,7 +80,11 @@ std::optional<QImage> rawPreview(const QString& filePath, int maxPixel, int minL
 {
     std::optional<QImage> picture = EmbeddedPreview::largest(filePath);
     if (!picture) {
-        QImageReader reader(filePath);
+        const RegularFile regular = RegularFile::open(filePath);
+        QFile file;
+        if (!regular.attach(file))
+            return std::nullopt;
+        QImageReader reader(&file, QFileInfo(filePath).suffix().toLower().toLatin1());
         reader.setAutoTransform(true);
         QImage whole = reader.read();
         if (whole.isNull())

@@ -2,6 +2,7 @@
 
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
+#include "platform/RegularFile.h"
 #include "platform/XmpTree.h"
 
 #include <QFileInfo>
@@ -28,46 +29,20 @@ struct FileRead {
 FileRead readWhole(const QString& path)
 {
     FileRead result;
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.outcome
-            = (errno == ENOENT || errno == ENOTDIR) ? FileRead::Outcome::missing : FileRead::Outcome::failed;
+    RegularFile file = RegularFile::open(path);
+    if (!file) {
+        if (file.error() == ENOENT || file.error() == ENOTDIR)
+            result.outcome = FileRead::Outcome::missing;
         return result;
     }
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return result;
-    }
-    result.modified = info.st_mtim;
-    if (info.st_size > sidecarSizeLimit) {
-        ::close(fd);
+    result.modified = file.status().st_mtim;
+    int error = 0;
+    if (std::optional<QByteArray> bytes = file.readAll(sidecarSizeLimit, &error)) {
+        result.bytes = std::move(*bytes);
+        result.outcome = FileRead::Outcome::read;
+    } else if (error == EFBIG) {
         result.outcome = FileRead::Outcome::tooLarge;
-        return result;
     }
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    bool failed = false;
-    while (got < bytes.size()) {
-        const ssize_t r = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            failed = r < 0;
-            break;
-        }
-        got += r;
-    }
-    ::close(fd);
-    if (failed)
-        return result;
-    bytes.truncate(got); // the file shrank while it was read
-    result.bytes = std::move(bytes);
-    result.outcome = FileRead::Outcome::read;
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "metadata/ExifToolArguments.h"
 #include "metadata/ExifToolSession.h"
 #include "metadata/MakerNoteZone.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -168,6 +169,10 @@ void ReadingPool::timerLoop()
 std::optional<QString> ReadingPool::ask(
     const QString& filePath, const QStringList& tags, const QStringList& options)
 {
+    // ExifTool is handed the path: a pipe or device under it would hold the
+    // session until its stall limit.
+    if (RegularFile::isSpecial(filePath))
+        return std::nullopt;
     const auto started = Clock::now();
     std::optional<QString> answer;
     if (Session session = lend()) {

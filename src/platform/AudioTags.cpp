@@ -1,5 +1,7 @@
 #include "platform/AudioTags.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 #include <taglib/attachedpictureframe.h>
@@ -117,8 +119,10 @@ void readXiph(TagLib::Ogg::XiphComment* comment, QList<Item>& items)
 
 std::optional<File> read(const QString& filePath)
 {
-    const QByteArray name = QFile::encodeName(filePath);
-    TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Fast);
+    const RegularFile regular = RegularFile::open(filePath);
+    if (!regular)
+        return std::nullopt;
+    TagLib::FileRef ref(regular.handOver().toLatin1().constData(), true, TagLib::AudioProperties::Fast);
     if (ref.isNull())
         return std::nullopt;
     File out;

@@ -1,6 +1,7 @@
 #include "platform/EmbeddedPreview.h"
 
 #include "platform/Exiv2Library.h"
+#include "platform/RegularFile.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -11,9 +12,12 @@ namespace vt::EmbeddedPreview {
 
 std::optional<QImage> largest(const QString& filePath)
 {
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
+        return std::nullopt;
     prepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(filePath).toStdString());
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.handOver().toStdString());
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

@@ -1,5 +1,7 @@
 #include "platform/FilePackage.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -31,58 +33,15 @@ bool isPackage(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-namespace {
-
-std::optional<QByteArray> failed(int code, int* error)
-{
-    if (error)
-        *error = code;
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<QByteArray> readFileAt(int folder, const QString& name, qint64 limit, int* error)
 {
-    const int fd = ::openat(folder, QFile::encodeName(name).constData(),
-        O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(errno, error);
-    struct stat info { };
-    int refused = 0;
-    if (::fstat(fd, &info) != 0)
-        refused = errno;
-    else if (!S_ISREG(info.st_mode))
-        refused = EINVAL;
-    else if (info.st_size > limit)
-        refused = EFBIG;
-    if (refused != 0) {
-        ::close(fd);
-        return failed(refused, error);
+    RegularFile file = RegularFile::openAt(folder, QFile::encodeName(name), RegularFile::Links::refuse);
+    if (!file) {
+        if (error)
+            *error = file.error();
+        return std::nullopt;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int code = errno;
-            ::close(fd);
-            return failed(code, error);
-        }
-        if (got == 0)
-            break;
-        // The file may have grown since fstat.
-        if (bytes.size() + got > limit) {
-            ::close(fd);
-            return failed(EFBIG, error);
-        }
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return bytes;
+    return file.readAll(limit, error);
 }
 
 std::optional<QByteArray> readFile(const QString& path, qint64 limit, int* error)

@@ -1,5 +1,7 @@
 #include "platform/GifContainer.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QVariantList>
 
@@ -141,8 +143,9 @@ std::optional<Properties> read(QIODevice& device)
 
 std::optional<Properties> read(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(filePath);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     return read(file);
 }

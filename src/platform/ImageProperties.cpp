@@ -1,6 +1,7 @@
 #include "platform/ImageProperties.h"
 
 #include "platform/Exiv2Library.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -31,9 +32,12 @@ QString text(const Exiv2::Value& value)
 
 std::optional<QVariantMap> read(const QString& filePath)
 {
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
+        return std::nullopt;
     prepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(filePath).toStdString());
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.handOver().toStdString());
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

@@ -1,6 +1,7 @@
 #include "platform/ImageSource.h"
 
 #include "platform/Exiv2Library.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -348,13 +349,16 @@ std::optional<QString> iccProfileName(const QByteArray& profile)
 
 std::optional<ImageSource> ImageSource::open(const QString& filePath)
 {
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
+        return std::nullopt;
     prepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(filePath).toStdString());
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.handOver().toStdString());
         if (!image.get())
             return std::nullopt;
-        QFile pixels(filePath);
-        const bool opened = pixels.open(QIODevice::ReadOnly);
+        QFile pixels;
+        const bool opened = file.attach(pixels);
         return fromImage(*image, opened ? &pixels : nullptr);
     } catch (...) {
         return std::nullopt;

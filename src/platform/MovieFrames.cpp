@@ -1,5 +1,7 @@
 #include "platform/MovieFrames.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QHash>
 #include <QTransform>
@@ -67,9 +69,11 @@ std::optional<QImage> toImage(const AVFrame* frame)
 
 std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCode)
 {
+    const RegularFile file = RegularFile::open(filePath);
     AVFormatContext* opened = nullptr;
-    const QByteArray name = QFile::encodeName(filePath);
-    if (avformat_open_input(&opened, name.constData(), demuxerFor(typeCode), nullptr) < 0)
+    if (!file
+        || avformat_open_input(&opened, file.handOver().toLatin1().constData(), demuxerFor(typeCode), nullptr)
+            < 0)
         return std::nullopt;
     std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
@@ -106,9 +110,11 @@ std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCod
 
 std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCode, double* atSeconds)
 {
+    const RegularFile file = RegularFile::open(filePath);
     AVFormatContext* opened = nullptr;
-    const QByteArray name = QFile::encodeName(filePath);
-    if (avformat_open_input(&opened, name.constData(), demuxerFor(typeCode), nullptr) < 0)
+    if (!file
+        || avformat_open_input(&opened, file.handOver().toLatin1().constData(), demuxerFor(typeCode), nullptr)
+            < 0)
         return std::nullopt;
     std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)

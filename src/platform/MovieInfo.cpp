@@ -1,5 +1,7 @@
 #include "platform/MovieInfo.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -100,9 +102,12 @@ const AVInputFormat* demuxerFor(const QString& typeCode)
 std::optional<MovieInfo> MovieInfo::read(const QString& filePath, const QString& typeCode)
 {
     quietLogs();
+    const RegularFile file = RegularFile::open(filePath);
     AVFormatContext* context = nullptr;
-    const QByteArray name = QFile::encodeName(filePath);
-    if (avformat_open_input(&context, name.constData(), demuxerFor(typeCode), nullptr) != 0)
+    if (!file
+        || avformat_open_input(
+               &context, file.handOver().toLatin1().constData(), demuxerFor(typeCode), nullptr)
+            != 0)
         return std::nullopt;
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owned(
         context, [](AVFormatContext* c) { avformat_close_input(&c); });
@@ -151,9 +156,9 @@ std::optional<MovieInfo> MovieInfo::read(const QString& filePath, const QString&
 bool MovieInfo::firstAudioDecodes(const QString& filePath)
 {
     quietLogs();
+    const RegularFile file = RegularFile::open(filePath);
     AVFormatContext* context = nullptr;
-    const QByteArray name = QFile::encodeName(filePath);
-    if (avformat_open_input(&context, name.constData(), nullptr, nullptr) != 0)
+    if (!file || avformat_open_input(&context, file.handOver().toLatin1().constData(), nullptr, nullptr) != 0)
         return false;
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owned(
         context, [](AVFormatContext* c) { avformat_close_input(&c); });

@@ -4,6 +4,7 @@
 #include "platform/DurableWrite.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vt {
@@ -557,8 +559,9 @@ void UserDefaults::load()
 
     QString problem;
     QJsonObject root;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
+    const RegularFile regular = RegularFile::open(m_filePath);
+    if (!regular.attach(file)) {
+        problem = regular ? file.errorString() : QString::fromLocal8Bit(std::strerror(regular.error()));
     } else {
         const QByteArray bytes = file.readAll();
         QJsonParseError error;
@@ -579,7 +582,8 @@ void UserDefaults::load()
         // the original.
         const QString copy = damagedCopyPath(m_filePath);
         QFile::remove(copy);
-        const bool copied = QFile::copy(m_filePath, copy);
+        // A pipe or device in its place is never read.
+        const bool copied = regular && QFile::copy(m_filePath, copy);
         Log::line(kErrorTag,
             QStringLiteral("The settings file %1 is damaged (%2); %3, starting with no settings")
                 .arg(m_filePath, problem,

@@ -1,5 +1,6 @@
 #include "previews/HeifPicture.h"
 
+#include "platform/RegularFile.h"
 #include "previews/PictureShrink.h"
 
 #include <QFile>
@@ -70,10 +71,12 @@ Context newContext()
 
 Context openFile(const QString& filePath)
 {
+    const RegularFile file = RegularFile::open(filePath);
     Context context = newContext();
-    if (!context)
+    if (!file || !context)
         return {};
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(filePath).constData(), nullptr).code
+    // The library opens the name once, here, and keeps its own stream.
+    if (heif_context_read_from_file(context.get(), file.handOver().toLatin1().constData(), nullptr).code
         != heif_error_Ok)
         return {};
     return context;

@@ -2,6 +2,7 @@
 
 #include "details/JPEGHead.h"
 #include "metadata/ReadAhead.h"
+#include "platform/RegularFile.h"
 #include "previews/Orientation.h"
 #include "previews/PictureShrink.h"
 
@@ -90,11 +91,10 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orien
 
 std::optional<QImage> decodeFile(const QString& filePath, double maxPixel)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFile)
+    const std::optional<QByteArray> bytes = RegularFile::read(filePath, kLargestFile);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return decode(bytes, maxPixel, orientationOf(bytes));
+    return decode(*bytes, maxPixel, orientationOf(*bytes));
 }
 
 } // namespace vt::JpegDecode

@@ -1,5 +1,6 @@
 #include "previews/Model3DPicture.h"
 
+#include "platform/RegularFile.h"
 #include "previews/PictureShrink.h"
 #include "previews/StoredPreview.h"
 
@@ -66,8 +67,9 @@ std::optional<QByteArray> inflateRaw(const QByteArray& data, qint64 size)
 
 std::optional<ZipReader> ZipReader::open(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(filePath);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     const qint64 size = file.size();
     if (size < 22)
@@ -134,8 +136,9 @@ std::optional<QByteArray> ZipReader::read(const QString& name, qint64 limit) con
     const Entry& entry = *it;
     if (limit < entry.size || limit < entry.compressed || (entry.method != 0 && entry.method != 8))
         return std::nullopt;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(m_path);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     const std::optional<QByteArray> local = readAt(file, qint64(entry.localOffset), 30);
     if (!local || !local->startsWith(QByteArray("PK\x03\x04", 4)))
@@ -291,16 +294,18 @@ std::optional<QByteArray> gcodeThumbnailOf(const QByteArray& head)
 
 std::optional<QByteArray> gcodeThumbnail(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(filePath);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     return gcodeThumbnailOf(file.read(kGcodeHead));
 }
 
 std::optional<QByteArray> binaryGcodeThumbnail(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(filePath);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     const std::optional<QByteArray> header = readAt(file, 0, 10);
     if (!header || !header->startsWith("GCDE"))

@@ -2,6 +2,7 @@
 
 #include "filestate/FileStateCheck.h"
 #include "library/LibraryServices.h"
+#include "platform/RegularFile.h"
 #include "previews/StoredPreview.h"
 #include "previews/ThumbnailStore.h"
 
@@ -143,16 +144,15 @@ std::optional<QString> PreviewCopy::copy(const QString& filePath, const std::ato
             self->m_changed.notify_all();
         }
     } turn { this, key };
+    if (turnTaken)
+        turnTaken(filePath);
 
     if (FileStateCheck::refusesOpen(filePath))
         return std::nullopt;
-    const int in = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const RegularFile source = RegularFile::open(filePath);
+    if (!source)
         return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closeIn { in };
+    const int in = source.descriptor();
     {
         std::lock_guard guard(m_lock);
         if (m_ended)

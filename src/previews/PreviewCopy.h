@@ -43,6 +43,9 @@ public:
 
     // Whether a path lies on a network drive; tests put their own in.
     std::function<bool(const QString& path)> onNetworkDrive;
+    // Called with the path once a copy holds its turn on the drive; tests hold
+    // copies here.
+    std::function<void(const QString& path)> turnTaken;
     int readingNow(const QString& driveKey) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/ReadAhead.h"
+#include "platform/RegularFile.h"
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
 #include "previews/Orientation.h"
@@ -256,14 +257,10 @@ std::optional<QImage> oriented(const QImage& picture, int orientation)
 
 Examined examineJPEG(const QString& filePath)
 {
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(filePath);
+    if (!file)
         return { std::nullopt, PreviewRefusal::unreadable, QStringLiteral("the file could not be opened") };
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer { fd };
-    ReadAhead in(fd);
+    ReadAhead in(file.descriptor());
     const std::optional<JPEGHead::Layout> layout = JPEGHead::layout(in);
     if (!layout)
         return { std::nullopt, PreviewRefusal::unreadable, QStringLiteral("not a JPEG inside") };

@@ -7,6 +7,7 @@
 #include "metadata/MediaKind.h"
 #include "metadata/PictureSources.h"
 #include "platform/MovieFrames.h"
+#include "platform/RegularFile.h"
 #include "previews/DocumentPicture.h"
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
@@ -18,6 +19,7 @@
 #include "previews/Thumbnailers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace vt {
@@ -130,8 +132,9 @@ std::optional<QImage> ThumbnailService::videoPoster(const QString& path, double 
 
 std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, double maxPixel)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(path);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     const QByteArray head = file.peek(16);
     if (head.startsWith("\xFF\xD8")) {
@@ -142,7 +145,7 @@ std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, dou
         file.close();
         return HeifPicture::decode(path, maxPixel);
     }
-    QImageReader reader(&file);
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) {

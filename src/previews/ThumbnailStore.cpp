@@ -1,6 +1,7 @@
 #include "previews/ThumbnailStore.h"
 
 #include "adding/AppTemp.h"
+#include "platform/RegularFile.h"
 #include "previews/HeifPicture.h"
 
 #include <QBuffer>
@@ -62,16 +63,10 @@ void removeTree(const QString& path)
 // alive; none when the file is not exactly `size` bytes or cannot be mapped.
 std::optional<QByteArray> mappedBytes(const QString& path, qsizetype size)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const RegularFile file = RegularFile::open(path);
+    if (!file || file.status().st_size != size || size == 0)
         return std::nullopt;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || info.st_size != size || size == 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
+    void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
     if (at == MAP_FAILED)
         return std::nullopt;
     // The bytes must stay valid after the store ends, and QByteArray cannot own

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/DurableWrite.h"
+#include "platform/RegularFile.h"
 #include "timezones/RulesFolder.h"
 #include "timezones/TimeZoneMap.h"
 
@@ -24,17 +25,6 @@ namespace {
 constexpr qint64 kHashChunk = 4194304;
 constexpr qint64 kMaxInfoSize = 1024 * 1024;
 constexpr int kLandLimit = 5;
-
-std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
-}
 
 std::optional<QStringList> stringList(const QJsonValue& value)
 {
@@ -65,8 +55,8 @@ bool sameZoneFile(RulesFolder& rules, const QString& a, const QString& b)
 {
     if (!RulesFolder::isSafeName(a) || !RulesFolder::isSafeName(b))
         return false;
-    const auto first = readSmallFile(rules.zoneinfo() + u'/' + a, RulesFolder::kMaxZoneFileSize);
-    const auto second = readSmallFile(rules.zoneinfo() + u'/' + b, RulesFolder::kMaxZoneFileSize);
+    const auto first = RegularFile::read(rules.zoneinfo() + u'/' + a, RulesFolder::kMaxZoneFileSize);
+    const auto second = RegularFile::read(rules.zoneinfo() + u'/' + b, RulesFolder::kMaxZoneFileSize);
     return first && second && *first == *second;
 }
 
@@ -188,8 +178,9 @@ QString mapsFolder(const std::optional<QString>& root)
 
 std::optional<QString> sha256(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(path);
+    QFile file;
+    if (!regular.attach(file))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk(kHashChunk, Qt::Uninitialized);
@@ -327,14 +318,14 @@ std::optional<InstalledMap> newestInstalled(const std::optional<QString>& root)
     const QString folder = mapsFolder(root);
     for (const QString& name : versionFoldersNewestFirst(folder)) {
         const QString versionFolder = folder + u'/' + name;
-        const auto infoBytes = readSmallFile(versionFolder + QStringLiteral("/info.json"), kMaxInfoSize);
+        const auto infoBytes = RegularFile::read(versionFolder + QStringLiteral("/info.json"), kMaxInfoSize);
         if (!infoBytes)
             continue;
         const auto info = Installed::decoded(*infoBytes);
         if (!info || info->mapVersion != name)
             continue;
         const QString mapPath = versionFolder + QStringLiteral("/timezone-map.bin");
-        const auto mapBytes = readSmallFile(mapPath, TimeZoneMap::maxFileSize);
+        const auto mapBytes = RegularFile::read(mapPath, TimeZoneMap::maxFileSize);
         if (!mapBytes || sha256(*mapBytes) != info->sha256)
             continue;
         const auto map = TimeZoneMap::fromData(*mapBytes);

@@ -1,5 +1,7 @@
 #include "timezones/RulesFolder.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -23,43 +25,25 @@ struct FileBytes {
     QDateTime modified;
 };
 
-// Reads a regular file whole, or its first `prefixLimit` bytes when given. Opened
-// non-blocking so that a FIFO or device under a zone name cannot stall the
-// caller; nothing when the file is not regular or larger than `maxSize`.
+// Reads a regular file whole, or its first `prefixLimit` bytes when given;
+// nothing when the file is not regular or larger than `maxSize`.
 std::optional<FileBytes> readRegularFile(const QString& path, qint64 maxSize, qint64 prefixLimit = -1)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    RegularFile file = RegularFile::open(path);
+    if (!file)
         return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer { fd };
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    if (prefixLimit < 0 && st.st_size > maxSize)
-        return std::nullopt;
-    const qint64 wanted = prefixLimit >= 0 ? std::min<qint64>(prefixLimit, st.st_size) : st.st_size;
+    const struct stat& st = file.status();
     FileBytes result;
     result.modified = QDateTime::fromMSecsSinceEpoch(
         qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
-    // One byte more than expected tells a file that grew since fstat.
-    result.bytes.resize(wanted + 1);
-    qint64 got = 0;
-    while (got < result.bytes.size()) {
-        const ssize_t n = ::read(fd, result.bytes.data() + got, size_t(result.bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        got += n;
+    if (prefixLimit >= 0) {
+        result.bytes = file.readUpTo(prefixLimit);
+        return result;
     }
-    if (prefixLimit < 0 && got > maxSize)
+    std::optional<QByteArray> bytes = file.readAll(maxSize);
+    if (!bytes)
         return std::nullopt;
-    result.bytes.truncate(std::min(got, wanted));
+    result.bytes = std::move(*bytes);
     return result;
 }
 

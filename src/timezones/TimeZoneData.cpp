@@ -4,6 +4,7 @@
 #include "platform/DurableWrite.h"
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkGroup.h"
 #include "timezones/RulesFolder.h"
@@ -41,13 +42,7 @@ const QString kLastFailure = QStringLiteral("VT.tz.lastFailure");
 
 std::optional<QByteArray> readSmallFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSmallFile)
-        return std::nullopt;
-    QByteArray bytes = file.read(kMaxSmallFile + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxSmallFile)
-        return std::nullopt;
-    return bytes;
+    return RegularFile::read(path, kMaxSmallFile);
 }
 
 PlistValue dateValue(const QDateTime& instant)
@@ -232,11 +227,13 @@ void TimeZoneData::setSavedCopyMovedHook(std::function<void(const QString&)> hoo
 
 void TimeZoneData::loadIfNeeded()
 {
+    // One load at a time: whoever comes meanwhile waits for it, then finds
+    // the data read.
+    std::lock_guard loading(m_loading);
     {
         std::lock_guard guard(m_lock);
         if (m_loaded)
             return;
-        m_loaded = true;
     }
 
     std::optional<BuiltInTimeZoneData> builtIn;
@@ -282,6 +279,8 @@ void TimeZoneData::loadIfNeeded()
         m_savedRules = saved;
     }
     readMacOSRules(QDateTime::currentDateTimeUtc(), true);
+    std::lock_guard guard(m_lock);
+    m_loaded = true;
 }
 
 std::optional<QString> TimeZoneData::zone(double latitude, double longitude)

@@ -168,6 +168,7 @@ private:
     std::int64_t m_osMajorVersion = 0;
     std::function<void(const QString&)> m_savedCopyMovedHook;
 
+    std::mutex m_loading; // held for the whole of the first load
     std::mutex m_lock; // guards every m_ field below and the zone cache
     std::optional<BuiltInTimeZoneData> m_builtIn;
     std::shared_ptr<RulesFolder> m_builtInRules;

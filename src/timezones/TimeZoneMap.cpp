@@ -1,5 +1,6 @@
 #include "timezones/TimeZoneMap.h"
 
+#include "platform/RegularFile.h"
 #include "timezones/ZoneDetectCoding.h"
 
 #include <QFile>
@@ -398,17 +399,10 @@ std::shared_ptr<const TimeZoneMap> TimeZoneMap::fromData(const QByteArray& data)
 
 std::shared_ptr<const TimeZoneMap> TimeZoneMap::fromFile(const QString& path)
 {
-    QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || info.size() > maxFileSize)
+    const std::optional<QByteArray> bytes = RegularFile::read(path, maxFileSize);
+    if (!bytes)
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    // One read of at most the limit plus a byte: a file that grew meanwhile is refused.
-    QByteArray bytes = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return nullptr;
-    return fromData(bytes);
+    return fromData(*bytes);
 }
 
 std::optional<QString> TimeZoneMap::readString(std::int64_t& pos, bool allowReference) const

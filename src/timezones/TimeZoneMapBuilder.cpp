@@ -1,5 +1,6 @@
 #include "timezones/TimeZoneMapBuilder.h"
 
+#include "platform/RegularFile.h"
 #include "timezones/ShapefileRecords.h"
 #include "timezones/ZipArchive.h"
 #include "timezones/ZoneDetectBuilder.h"
@@ -19,8 +20,9 @@ QString notice()
 
 QByteArray convertZip(const QString& zipPath)
 {
-    QFile file(zipPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile regular = RegularFile::open(zipPath);
+    QFile file;
+    if (!regular.attach(file))
         throw ConvertError::zip(QStringLiteral("cannot be read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

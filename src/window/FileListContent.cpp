@@ -55,10 +55,8 @@ Listing skippedContent(const QList<MediaFormats::Skipped>& files, const QList<Me
     };
     const QString to = catalog ? QStringLiteral(" to ") + quote(*catalog) : QString();
     const QString of = catalog ? QStringLiteral(" of ") + quote(*catalog) : QString();
-    const bool formatOnly = std::none_of(files.cbegin(), files.cend(), [](const MediaFormats::Skipped& s) {
-        return s.type == QString::fromUtf8(MediaFormats::aliasReason)
-            || s.type.startsWith(QStringLiteral("XMP sidecar"));
-    });
+    const bool formatOnly = std::all_of(files.cbegin(), files.cend(),
+        [](const MediaFormats::Skipped& s) { return MediaFormats::isFormatReason(s.type); });
     Listing listing;
     if (!files.isEmpty() && !leftOut.isEmpty()) {
         listing.title = MediaFormats::countText(files.size() + leftOut.size())

@@ -1,5 +1,7 @@
 #include "adding/AddPrep.h"
 #include "library/ImageLibrary.h"
+#include "metadata/AddPlan.h"
+#include "metadata/MediaFormatsWords.h"
 #include "platform/Bookmark.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vt {
@@ -70,6 +73,52 @@ TEST_F(AddPrepTest, SortsTheLooseFilesReadsThoseToAddAndMarksEverything)
     const auto resolved = Bookmark::resolve(prep.marks.value(PathText::canonical(trip)));
     ASSERT_TRUE(resolved);
     EXPECT_EQ(PathText::canonical(resolved->path), PathText::canonical(trip));
+}
+
+TEST_F(AddPrepTest, PipesSocketsAndDevicesAreNeverOpenedAndCannotBeAdded)
+{
+    const QString good = photo(QStringLiteral("good.jpg"));
+    QStringList pipes;
+    for (const char* name : { "pipe.jpg", "pipe.heic", "pipe.mp4", "pipe.png" }) {
+        pipes << folder.file(QString::fromLatin1(name));
+        ASSERT_TRUE(test::makeFifo(pipes.last()));
+    }
+    QStringList special = pipes;
+    special << folder.file(QStringLiteral("socket.jpg"));
+    ASSERT_TRUE(test::makeSocket(special.last()));
+    if (test::makeNullDevice(folder.file(QStringLiteral("null.jpg"))))
+        special << folder.file(QStringLiteral("null.jpg"));
+
+    const test::FifoWatchdog watchdog(pipes);
+    const AddPrep prep = ImageLibrary::prepareAdd({}, special + QStringList { good },
+        MediaFormats::extensions(AddGroup::photos) + MediaFormats::extensions(AddGroup::videos));
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(prep.add, QStringList { good });
+    EXPECT_EQ(prep.cannotBeAdded, special);
+    ASSERT_EQ(prep.looseAssets.size(), 1);
+    EXPECT_EQ(prep.looseAssets[0].metadata()->pixelWidth, 8);
+    for (const MediaFormats::Skipped& skipped : MediaFormats::skipped(special, {}))
+        EXPECT_EQ(skipped.type, MediaFormats::specialFileReason) << skipped.url.toStdString();
+}
+
+TEST_F(AddPrepTest, NamesThatAreNotTextCannotBeAdded)
+{
+    const QString good = photo(QStringLiteral("good.jpg"));
+    QStringList shown;
+    for (const QByteArray& name : { QByteArray("bad\xff\xfe.jpg"), QByteArray("caf\xe9.jpg") }) {
+        const QByteArray path = QFile::encodeName(folder.path()) + '/' + name;
+        ASSERT_EQ(::close(::creat(path.constData(), 0600)), 0);
+        // The text a file manager or the command line hands over.
+        shown << QFile::decodeName(path);
+    }
+    const AddPrep prep = ImageLibrary::prepareAdd(
+        {}, shown + QStringList { good }, MediaFormats::extensions(AddGroup::photos));
+    EXPECT_EQ(prep.add, QStringList { good });
+    EXPECT_EQ(prep.cannotBeAdded, shown);
+    ASSERT_EQ(prep.looseAssets.size(), 1);
+    EXPECT_FALSE(prep.marks.contains(PathText::canonical(shown.first())));
+    for (const MediaFormats::Skipped& skipped : MediaFormats::skipped(shown, {}))
+        EXPECT_EQ(skipped.type, MediaFormats::nameNotTextReason) << skipped.url.toStdString();
 }
 
 TEST_F(AddPrepTest, NoLooseFilesMarksTheFoldersOnly)

@@ -16,6 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,12 +139,16 @@ TEST_F(FolderScanTest, TakesMediaFilesAndSortsOutTheRest)
     link(at(QStringLiteral("a.jpg")), QStringLiteral("alias.jpg"));
     link(at(QStringLiteral("sub")), QStringLiteral("sublink"));
     link(root, QStringLiteral("sub/loop"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(at(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(at(QStringLiteral("pipe.jpg"))));
+    ASSERT_TRUE(test::makeSocket(at(QStringLiteral("socket.jpg"))));
+    test::makeNullDevice(at(QStringLiteral("null.jpg"))); // where the test may make one
 
     SkipCollector skips;
     FoundCounter found;
     Walk walk;
+    const test::FifoWatchdog watchdog({ at(QStringLiteral("pipe.jpg")) });
     walk.run(root, photosOnly(), &skips, &found);
+    EXPECT_FALSE(watchdog.fired());
 
     EXPECT_EQ(walk.paths(),
         sorted({ at(QStringLiteral("a.jpg")), at(QStringLiteral("b.JPG")), at(QStringLiteral("Icon.jpg")),
@@ -161,6 +169,144 @@ TEST_F(FolderScanTest, TakesMediaFilesAndSortsOutTheRest)
             EXPECT_TRUE(item.identity());
         }
     }
+}
+
+TEST_F(FolderScanTest, NamesThatAreNotTextAreListedAndNeverAdded)
+{
+    file(QStringLiteral("good.jpg"));
+    const QByteArray native = QFile::encodeName(root);
+    for (const QByteArray& name : { QByteArray("bad\xff\xfe.jpg"), QByteArray("caf\xe9.jpg"),
+             QByteArray("twin\xef\xbf\xbd.jpg") }) // the last is valid UTF-8 for U+FFFD
+        ASSERT_EQ(::close(::creat((native + '/' + name).constData(), 0600)), 0);
+    ASSERT_EQ(::mkdir((native + "/odd\xff").constData(), 0700), 0);
+    ASSERT_EQ(::close(::creat((native + "/odd\xff/inside.jpg").constData(), 0600)), 0);
+    const auto shown = [&](const QByteArray& name) { return QFile::decodeName(native + '/' + name); };
+
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, nullptr);
+
+    EXPECT_EQ(walk.paths(), sorted({ at(QStringLiteral("good.jpg")), shown("twin\xef\xbf\xbd.jpg") }));
+    EXPECT_EQ(
+        sorted(skips.urls()), sorted({ shown("bad\xff\xfe.jpg"), shown("caf\xe9.jpg"), shown("odd\xff") }));
+    EXPECT_TRUE(skips.cutOff().isEmpty());
+    EXPECT_TRUE(skips.refusedFolders().isEmpty());
+}
+
+// Makes the folders named, each inside the one before, inside the folder open
+// as `fd`; the innermost is returned open.
+int nest(int fd, const QList<QByteArray>& names)
+{
+    int current = ::dup(fd);
+    for (const QByteArray& name : names) {
+        if (current < 0)
+            break;
+        const int next = ::mkdirat(current, name.constData(), 0700) == 0
+            ? ::openat(current, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+            : -1;
+        ::close(current);
+        current = next;
+    }
+    return current;
+}
+
+bool touchAt(int fd, const QByteArray& name)
+{
+    const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return file >= 0 && ::write(file, "x", 1) == 1 && ::close(file) == 0;
+}
+
+// Removes what `name` holds, however deep, relative to its folder.
+void removeAt(int fd, const QByteArray& name)
+{
+    const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner >= 0) {
+        std::vector<QByteArray> names;
+        if (DIR* dir = ::fdopendir(::dup(inner))) {
+            while (const dirent* entry = ::readdir(dir))
+                if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            ::closedir(dir);
+        }
+        for (const QByteArray& child : names)
+            removeAt(inner, child);
+        ::close(inner);
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
+    } else {
+        ::unlinkat(fd, name.constData(), 0);
+    }
+}
+
+TEST_F(FolderScanTest, PathsLongerThanTheSystemAllowsArePassedOverWithoutAWord)
+{
+    file(QStringLiteral("shallow.jpg"));
+    const int top = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    struct Cleanup {
+        int top;
+        ~Cleanup()
+        {
+            removeAt(top, QByteArray(200, 'f'));
+            ::close(top);
+        }
+    } cleanup { top };
+    // Folders down to 100 bytes short of the limit: a photo's path there still
+    // fits, one with a long name beside it does not, nor the folder below.
+    QList<QByteArray> levels;
+    qsizetype length = QFile::encodeName(root).size();
+    while (length + 201 + 2 < PATH_MAX - 100) {
+        levels.append(QByteArray(200, 'f'));
+        length += 201;
+    }
+    levels.append(QByteArray(PATH_MAX - 100 - length - 1, 'f'));
+    const int deepest = nest(top, levels);
+    ASSERT_GE(deepest, 0);
+    QString near = root;
+    for (const QByteArray& level : levels)
+        near += QLatin1Char('/') + QString::fromLatin1(level);
+    ASSERT_EQ(QFile::encodeName(near).size(), PATH_MAX - 100);
+    near += QStringLiteral("/near.jpg");
+    EXPECT_TRUE(touchAt(deepest, "near.jpg"));
+    EXPECT_TRUE(touchAt(deepest, QByteArray(120, 'x') + ".jpg"));
+    const int below = nest(deepest, { QByteArray(120, 'g') });
+    EXPECT_TRUE(below >= 0 && touchAt(below, "below.jpg"));
+    ::close(below);
+    ::close(deepest);
+
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, nullptr);
+
+    EXPECT_EQ(walk.paths(), sorted({ at(QStringLiteral("shallow.jpg")), near }));
+    EXPECT_TRUE(skips.urls().isEmpty());
+    EXPECT_TRUE(skips.cutOff().isEmpty());
+    EXPECT_TRUE(skips.refusedFolders().isEmpty());
+}
+
+TEST_F(FolderScanTest, DeepNestingHoldsFewDescriptors)
+{
+    QString deep = QStringLiteral("d");
+    for (int i = 1; i < 300; ++i)
+        deep += QStringLiteral("/d");
+    file(deep + QStringLiteral("/bottom.jpg"));
+    file(QStringLiteral("d/d/side.jpg"));
+    // Room for a few more descriptors than are open now, far fewer than the levels.
+    const int open = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(open + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, nullptr);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(walk.paths(),
+        sorted({ at(deep + QStringLiteral("/bottom.jpg")), at(QStringLiteral("d/d/side.jpg")) }));
+    EXPECT_TRUE(skips.cutOff().isEmpty());
+    EXPECT_TRUE(skips.refusedFolders().isEmpty());
 }
 
 TEST_F(FolderScanTest, RootsThatAreSystemNamesOrEmptyGiveNothing)

@@ -1,4 +1,5 @@
 #include "library/ImageLibrary.h"
+#include "metadata/MediaFormatsWords.h"
 #include "platform/Log.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,10 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -93,6 +98,89 @@ TEST_F(LibraryAddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
     // The add's phases were summed up once.
     ASSERT_TRUE(test::waitUntil([&] { return !lines.filter("VT-PHASES").isEmpty(); }));
     EXPECT_TRUE(lines.filter("VT-PHASES").first().contains("(4 found)"));
+}
+
+// Beside one good photo, files no add can take: pipes named like media, a
+// socket, the null device where the test may make one, and two names that are
+// not UTF-8; each with the reason it is listed under when added loose.
+struct Hostile {
+    QString good;
+    QStringList pipes;
+    QList<MediaFormats::Skipped> special;
+    QList<MediaFormats::Skipped> notText;
+};
+
+Hostile hostileFolder(const QString& folder)
+{
+    Hostile made;
+    EXPECT_TRUE(QDir().mkpath(folder));
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    made.good = folder + QStringLiteral("/good.jpg");
+    EXPECT_TRUE(picture.save(made.good, "JPEG"));
+    const QString special = QString::fromUtf8(MediaFormats::specialFileReason);
+    for (const char* name : { "pipe.jpg", "pipe.heic", "pipe.mp4", "pipe.png" }) {
+        made.pipes << folder + QLatin1Char('/') + QString::fromLatin1(name);
+        EXPECT_TRUE(test::makeFifo(made.pipes.last()));
+        made.special.append({ made.pipes.last(), special });
+    }
+    made.special.append({ folder + QStringLiteral("/socket.jpg"), special });
+    EXPECT_TRUE(test::makeSocket(made.special.last().url));
+    if (test::makeNullDevice(folder + QStringLiteral("/null.jpg")))
+        made.special.append({ folder + QStringLiteral("/null.jpg"), special });
+    for (const QByteArray& name : { QByteArray("bad\xff\xfe.jpg"), QByteArray("caf\xe9.jpg") }) {
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
+        EXPECT_EQ(::close(::creat(path.constData(), 0600)), 0);
+        made.notText.append({ QFile::decodeName(path), QString::fromUtf8(MediaFormats::nameNotTextReason) });
+    }
+    return made;
+}
+
+QList<MediaFormats::Skipped> sortedRows(QList<MediaFormats::Skipped> rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.url < b.url; });
+    return rows;
+}
+
+TEST_F(LibraryAddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirReasons)
+{
+    const Hostile made = hostileFolder(temp.file("Loose"));
+    QStringList loose;
+    for (const auto& rows : { made.special, made.notText })
+        for (const MediaFormats::Skipped& row : rows)
+            loose << row.url;
+    loose << made.good;
+
+    const test::FifoWatchdog watchdog(made.pipes);
+    library.add(ImageLibrary::AddRequest { {}, loose, {}, {}, false, true, false });
+    ASSERT_TRUE(runsOver());
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(names(), QStringList { "Loose/good.jpg" });
+
+    std::optional<ImageLibrary::FilesNotAdded> rows;
+    library.listFilesNotAdded([&](ImageLibrary::FilesNotAdded found) { rows = found; });
+    ASSERT_TRUE(test::waitUntil([&] { return rows.has_value(); }));
+    EXPECT_EQ(sortedRows(rows->files), sortedRows(made.special + made.notText));
+    EXPECT_EQ(MediaFormats::notAddedAlertText(library.skippedAlert.get(), "Trip"),
+        QStringLiteral("%1 files cannot be added to “Trip”.").arg(loose.size() - 1));
+}
+
+TEST_F(LibraryAddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
+{
+    const Hostile made = hostileFolder(temp.file("Trip"));
+    const test::FifoWatchdog watchdog(made.pipes);
+    library.load({ temp.file("Trip") }, {}, QStringLiteral("Trip"));
+    ASSERT_TRUE(runsOver());
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(names(), QStringList { "Trip/good.jpg" });
+    // Details of the photo are read by its real path.
+    ASSERT_TRUE(test::waitUntil([&] { return !library.assets->first().metadata()->detailsPending; }));
+    EXPECT_EQ(library.assets->first().metadata()->pixelWidth, 16);
+
+    std::optional<ImageLibrary::FilesNotAdded> rows;
+    library.listFilesNotAdded([&](ImageLibrary::FilesNotAdded found) { rows = found; });
+    ASSERT_TRUE(test::waitUntil([&] { return rows.has_value(); }));
+    EXPECT_EQ(sortedRows(rows->files), sortedRows(made.notText));
 }
 
 TEST_F(LibraryAddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
@@ -192,8 +280,10 @@ TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
     for (int i = 0; i < 160; ++i)
         ASSERT_TRUE(picture.save(temp.file(QStringLiteral("Mixed/p%1.%2").arg(i).arg(formats[i % 4]))));
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(QFile::copy(temp.file("tone.mp3"), temp.file(QStringLiteral("Mixed/sound/t%1.mp3").arg(i))));
-        ASSERT_TRUE(QFile::copy(temp.file("clip.mp4"), temp.file(QStringLiteral("Mixed/film/c%1.mp4").arg(i))));
+        ASSERT_TRUE(
+            QFile::copy(temp.file("tone.mp3"), temp.file(QStringLiteral("Mixed/sound/t%1.mp3").arg(i))));
+        ASSERT_TRUE(
+            QFile::copy(temp.file("clip.mp4"), temp.file(QStringLiteral("Mixed/film/c%1.mp4").arg(i))));
     }
 
     library.load({ temp.file("Mixed") }, {}, QStringLiteral("Mixed"));
@@ -261,7 +351,8 @@ TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
     ImageLibrary fresh;
     fresh.clock.now = [] { return QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC); };
     fresh.finishAdding({ b }, {});
-    EXPECT_EQ(fresh.unfinishedAdd.get()->started, PlistDate::fromDateTime(QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC)));
+    EXPECT_EQ(fresh.unfinishedAdd.get()->started,
+        PlistDate::fromDateTime(QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC)));
     fresh.stopAdding();
 }
 
@@ -281,7 +372,8 @@ TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
     library.stopAddingByUser(QStringLiteral("test"));
     // Three unread, two without a picture (the missing one is not counted).
     EXPECT_EQ(library.transientStatus.get(),
-        "Adding stopped: 2 previews not made and details of 3 items not read. Select them and choose Rebuild to "
+        "Adding stopped: 2 previews not made and details of 3 items not read. Select them and choose Rebuild "
+        "to "
         "finish them.");
     EXPECT_EQ(library.stoppedIDs.size(), 3);
     EXPECT_EQ(library.unreadStoppedIDs().size(), 3);

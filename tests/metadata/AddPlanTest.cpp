@@ -170,8 +170,12 @@ TEST_F(AddPlanTest, NotAddedAlertTexts)
             { { "/p/a.xyz", "XYZ file" }, { "/p/l", MediaFormats::aliasReason }, { "/p/b.xyz", "XYZ file" } },
             "Trip"),
         "3 files cannot be added to “Trip”.");
-    EXPECT_EQ(MediaFormats::notAddedAlertText({ { "/p/s.xmp", MediaFormats::sidecarReason } }, "Trip"),
-        "1 file cannot be added to “Trip”.");
+    // Whatever keeps a file out other than its format ends the sentence.
+    for (const char* reason :
+        { MediaFormats::sidecarReason, MediaFormats::specialFileReason, MediaFormats::nameNotTextReason })
+        EXPECT_EQ(MediaFormats::notAddedAlertText({ { "/p/s.jpg", reason } }, "Trip"),
+            "1 file cannot be added to “Trip”.")
+            << reason;
     EXPECT_EQ(MediaFormats::notAddedAlertText({}, "Trip"),
         "0 files cannot be added to “Trip”: their format is not supported.");
 }

@@ -70,6 +70,40 @@ TEST_F(PictureSourcesTest, EveryKindGivesARealPicture)
     }
 }
 
+// A catalog item whose file has become a pipe: every kind's picture maker
+// passes it over at once, as it runs on a worker.
+TEST_F(PictureSourcesTest, APipeUnderAnyKindsNameGivesNothingAtOnce)
+{
+    using namespace std::chrono_literals;
+    test::TempFolder pipes;
+    const QStringList names { "plain.jpg", "plain.png", "photo.heic", "scan.tif", "spin.gif", "web.webp",
+        "page.pdf", "clip.mp4", "song.mp3", "model.3mf", "print.gcode", "raw.cr2" };
+    struct Row {
+        QString pipe;
+        std::unique_ptr<test::FifoWatchdog> watchdog;
+        bool made = false;
+    };
+    std::vector<Row> rows;
+    for (const QString& name : names) {
+        rows.push_back({ pipes.file(name), nullptr, false });
+        ASSERT_TRUE(test::makeFifo(rows.back().pipe));
+        rows.back().watchdog = std::make_unique<test::FifoWatchdog>(QStringList { rows.back().pipe }, 5s);
+    }
+    // Side by side, so that a maker that waits costs the time of one.
+    std::vector<std::thread> workers;
+    for (Row& row : rows)
+        workers.emplace_back([&row] {
+            bool failed = false;
+            row.made = ThumbnailService::make({ row.pipe, 256, false, nullptr }, &failed).has_value();
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const Row& row : rows) {
+        EXPECT_FALSE(row.made) << row.pipe.toStdString();
+        EXPECT_FALSE(row.watchdog->fired()) << row.pipe.toStdString();
+    }
+}
+
 TEST_F(PictureSourcesTest, PicturesKeepTheirColours)
 {
     const auto pdf = made("page.pdf", 200, false);

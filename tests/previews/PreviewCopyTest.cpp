@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -56,27 +59,44 @@ TEST(PreviewCopyTest, OnlyNetworkFilesOfTheCopiedKinds)
     EXPECT_EQ(network.copier.readingNow(driveRoot(folder.file("IMG_1.JPG"))), 0);
 }
 
-// A copy of a named pipe holds its turn until the test writes to the pipe.
+// Copies of the held files keep their turn until the test lets them go.
+struct Holds {
+    std::mutex lock;
+    std::condition_variable changed;
+    QSet<QString> held;
+
+    void hold(PreviewCopy& copier)
+    {
+        copier.turnTaken = [this](const QString& path) {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return !held.contains(path); });
+        };
+    }
+    void release(const QString& path)
+    {
+        std::lock_guard guard(lock);
+        held.remove(path);
+        changed.notify_all();
+    }
+};
+
 struct HeldCopy {
-    QString pipe;
+    QString path;
     std::optional<QString> copy;
     std::atomic_bool done = false;
     std::thread thread;
 
-    void start(PreviewCopy& copier, const QString& path)
+    void start(PreviewCopy& copier, const QString& file)
     {
-        thread = std::thread([this, &copier, path] {
-            copy = copier.copy(path, nullptr);
+        path = file;
+        thread = std::thread([this, &copier, file] {
+            copy = copier.copy(file, nullptr);
             done = true;
         });
     }
-    void finish()
+    void finish(Holds& holds)
     {
-        if (!pipe.isEmpty()) {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
-            if (fd >= 0)
-                ::close(fd);
-        }
+        holds.release(path);
         thread.join();
         if (copy)
             PreviewCopy::remove(*copy);
@@ -87,23 +107,25 @@ TEST(PreviewCopyTest, TwoReadersPerDriveAndOneWhileListing)
 {
     NetworkCopier network;
     PreviewCopy& copier = network.copier;
+    Holds holds;
+    holds.hold(copier);
     test::TempFolder folder;
     const QString key = driveRoot(folder.path());
     ASSERT_TRUE(folder.write("plain.jpg", QByteArray(10, 'a')));
     HeldCopy one, two, three;
-    for (HeldCopy* held : { &one, &two }) {
-        held->pipe = folder.file(QUuid::createUuid().toString(QUuid::Id128) + ".jpg");
-        ASSERT_EQ(::mkfifo(QFile::encodeName(held->pipe).constData(), 0600), 0);
+    for (const char* name : { "one.jpg", "two.jpg" }) {
+        ASSERT_TRUE(folder.write(QString::fromLatin1(name), QByteArray(10, 'h')));
+        holds.held.insert(folder.file(QString::fromLatin1(name)));
     }
-    one.start(copier, one.pipe);
-    two.start(copier, two.pipe);
+    one.start(copier, folder.file("one.jpg"));
+    two.start(copier, folder.file("two.jpg"));
     ASSERT_TRUE(test::waitUntil([&] { return copier.readingNow(key) == 2; }));
     three.start(copier, folder.file("plain.jpg"));
     EXPECT_FALSE(test::waitUntil([&] { return three.done.load(); }, std::chrono::milliseconds(400)));
-    one.finish();
+    one.finish(holds);
     ASSERT_TRUE(test::waitUntil([&] { return three.done.load(); }));
     EXPECT_TRUE(three.copy);
-    three.finish();
+    three.finish(holds);
 
     // While a folder on the drive is listed, one copy at a time; the end of the
     // listing lets the next one go at once.
@@ -113,8 +135,9 @@ TEST(PreviewCopyTest, TwoReadersPerDriveAndOneWhileListing)
     EXPECT_FALSE(test::waitUntil([&] { return four.done.load(); }, std::chrono::milliseconds(400)));
     copier.listingEnded(key);
     ASSERT_TRUE(test::waitUntil([&] { return four.done.load(); }));
-    four.finish();
-    two.finish();
+    four.finish(holds);
+    two.finish(holds);
+    EXPECT_TRUE(one.copy && two.copy);
     EXPECT_EQ(copier.readingNow(key), 0);
     copier.listingEnded(QStringLiteral("/never-started"));
 }

@@ -186,6 +186,25 @@ TEST(MapStoreTest, NewestInstalledPassesOverUnsoundFolders)
     EXPECT_FALSE(newestInstalled(root.file("nothing")));
 }
 
+TEST(MapStoreTest, NewestInstalledPassesOverPipesAtOnce)
+{
+    test::TempFolder root;
+    const QString maps = mapsFolder(root.path());
+    const QByteArray bytes = test::mapBytes(test::fixedZones());
+    ASSERT_TRUE(install(maps, "2026a", bytes, recordFor("2026a", bytes)));
+    // Newer folders whose record or map is a pipe.
+    ASSERT_TRUE(QDir().mkpath(maps + "/2026b") && QDir().mkpath(maps + "/2026c"));
+    ASSERT_TRUE(test::makeFifo(maps + "/2026b/info.json"));
+    ASSERT_TRUE(test::writeBytes(maps + "/2026c/info.json", recordFor("2026c", bytes).encoded()));
+    ASSERT_TRUE(test::makeFifo(maps + "/2026c/timezone-map.bin"));
+    const test::FifoWatchdog watchdog({ maps + "/2026b/info.json", maps + "/2026c/timezone-map.bin" });
+    const auto newest = newestInstalled(root.path());
+    EXPECT_FALSE(watchdog.fired());
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->info.mapVersion, "2026a");
+    EXPECT_FALSE(sha256(maps + "/2026c/timezone-map.bin"));
+}
+
 TEST(MapStoreTest, FileDigest)
 {
     test::TempFolder folder;

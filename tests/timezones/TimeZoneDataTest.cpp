@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 namespace vt {
 namespace {
 
@@ -94,6 +97,40 @@ TEST_F(TimeZoneDataTest, LoadsTheBuiltInData)
     EXPECT_EQ(data->rules()->date(), QDate(2024, 2, 1).startOfDay(Qt::LocalTime));
     EXPECT_EQ(data->samples().size(), 1);
     EXPECT_EQ(data->builtIn()->mapSHA256, "00");
+}
+
+TEST_F(TimeZoneDataTest, APipeInTheMapStoreDoesNotHoldTheLoad)
+{
+    Layout setup;
+    ASSERT_TRUE(test::makeBuiltIn(setup.builtIn(), "2024a", "2024b", test::fixedZones()));
+    const QString pipe = setup.root() + "/TimeZoneMap/2099a/info.json";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pipe).path()));
+    ASSERT_TRUE(test::makeFifo(pipe));
+    const test::FifoWatchdog watchdog({ pipe });
+    auto data = setup.make();
+    EXPECT_EQ(data->zone(51.5007, -0.1246), "Europe/London");
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(data->mapInfo()->source, Source::builtIn);
+}
+
+TEST_F(TimeZoneDataTest, QuestionsAskedWhileTheDataLoadsWaitForIt)
+{
+    Layout setup;
+    ASSERT_TRUE(test::makeBuiltIn(setup.builtIn(), "2024a", "2024b", test::fixedZones()));
+    auto data = setup.make();
+    constexpr int kAskers = 8;
+    std::latch start(kAskers);
+    std::vector<std::optional<QString>> answers(kAskers);
+    std::vector<std::thread> askers;
+    for (int i = 0; i < kAskers; ++i)
+        askers.emplace_back([&, i] {
+            start.arrive_and_wait();
+            answers[size_t(i)] = data->zone(51.5007, -0.1246);
+        });
+    for (std::thread& asker : askers)
+        asker.join();
+    for (const std::optional<QString>& answer : answers)
+        EXPECT_EQ(answer, "Europe/London");
 }
 
 TEST_F(TimeZoneDataTest, ADescriptionMissingAKeyLeavesAllBuiltInDataOut)
