@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/SpawnThread.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -8,7 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +27,75 @@ void closeFd(int& fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// What the child does between fork and exec, prepared beforehand.
+struct ChildPlan {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* folder = nullptr;
+    rlim_t memoryLimit = 0;
+    int ends[3] = { -1, -1, -1 }; // become standard input, output and error
+    int report = -1;
+    pid_t parent = -1;
+};
+
+[[noreturn]] void childFailed(int report, int error)
+{
+    [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Runs in the child after fork: async-signal-safe calls only.
+[[noreturn]] void runChild(const ChildPlan& plan)
+{
+    // Killed when the application ends, even by SIGKILL: ExifTool in stay-open
+    // mode would otherwise read on for ever under PID 1. The tie follows the
+    // forking thread, which is the spawn thread that lives as long as the process.
+    // The application may have ended before the tie was made: then it never fires.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != plan.parent)
+        ::_exit(127);
+
+    // Our handlers must not run in the child, and the application's ignored
+    // SIGPIPE must not reach the program; other ignored signals stay ignored, as
+    // exec would keep them.
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction current { };
+        if (::sigaction(number, nullptr, &current) != 0)
+            continue;
+        const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+        if (ignored && number != SIGPIPE)
+            continue;
+        struct sigaction standard { };
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(number, &standard, nullptr);
+    }
+
+    // Above the standard three first, so that no dup2 overwrites an end still to be moved.
+    int ends[3];
+    for (int i = 0; i < 3; ++i) {
+        ends[i] = ::fcntl(plan.ends[i], F_DUPFD_CLOEXEC, 3);
+        if (ends[i] < 0)
+            childFailed(plan.report, errno);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (::dup2(ends[i], i) < 0)
+            childFailed(plan.report, errno);
+
+    if (plan.memoryLimit > 0) {
+        const rlimit limit { plan.memoryLimit, plan.memoryLimit };
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            childFailed(plan.report, errno);
+    }
+    if (plan.folder && ::chdir(plan.folder) != 0)
+        childFailed(plan.report, errno);
+
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan.path, plan.argv, plan.envp);
+    childFailed(plan.report, errno);
 }
 
 } // namespace
@@ -67,6 +139,12 @@ void ChildProcess::removeHandlers()
 
 bool ChildProcess::start(const QString& program, const QStringList& arguments, QString* error)
 {
+    return start(program, arguments, Launch(), error);
+}
+
+bool ChildProcess::start(
+    const QString& program, const QStringList& arguments, const Launch& launch, QString* error)
+{
     auto fail = [error](const QString& message) {
         if (error)
             *error = message;
@@ -77,66 +155,72 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments, Q
 
     // Close-on-exec everywhere: a child started at the same time on another thread
     // must not inherit these ends, or our closing them would never reach this child.
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        const int saved = errno;
-        ::close(in[0]);
-        ::close(in[1]);
-        return fail(QString::fromLocal8Bit(std::strerror(saved)));
-    }
-    if (::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
-        const int saved = errno;
-        for (int fd : { in[0], in[1], out[0], out[1], err[0], err[1] })
-            ::close(fd);
-        closeFd(m_wake[0]);
-        closeFd(m_wake[1]);
-        return fail(QString::fromLocal8Bit(std::strerror(saved)));
+    // The last pipe carries the errno of a child that could not execute the program.
+    int in[2] = { -1, -1 }, out[2] = { -1, -1 }, err[2] = { -1, -1 }, report[2] = { -1, -1 };
+    auto closeAll = [&] {
+        for (int* pair : { in, out, err, report, m_wake })
+            for (int i : { 0, 1 })
+                closeFd(pair[i]);
+    };
+    for (int* pair : { in, out, err, report, m_wake }) {
+        if (::pipe2(pair, O_CLOEXEC) != 0) {
+            const int saved = errno;
+            closeAll();
+            return fail(QString::fromLocal8Bit(std::strerror(saved)));
+        }
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-
-    // The application ignores SIGPIPE; the child should not inherit that.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> storage;
-    storage.push_back(path);
+    // Everything the child needs is made here: after fork it may not allocate.
+    std::vector<QByteArray> storage { QFile::encodeName(program) };
     for (const QString& argument : arguments)
         storage.push_back(argument.toUtf8());
     std::vector<char*> argv;
     for (QByteArray& item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> environmentStorage;
+    std::vector<char*> environment;
+    if (launch.environment) {
+        for (const QString& entry : *launch.environment)
+            environmentStorage.push_back(entry.toUtf8());
+        for (QByteArray& entry : environmentStorage)
+            environment.push_back(entry.data());
+        environment.push_back(nullptr);
+    }
+    const QByteArray folder = QFile::encodeName(launch.workingDirectory);
 
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned != 0) {
-        ::close(in[1]);
-        ::close(out[0]);
-        ::close(err[0]);
-        closeFd(m_wake[0]);
-        closeFd(m_wake[1]);
-        return fail(QString::fromLocal8Bit(std::strerror(spawned)));
+    ChildPlan plan;
+    plan.path = argv.front();
+    plan.argv = argv.data();
+    plan.envp = launch.environment ? environment.data() : environ;
+    plan.folder = folder.isEmpty() ? nullptr : folder.constData();
+    plan.memoryLimit = rlim_t(launch.memoryLimit);
+    plan.ends[0] = in[0];
+    plan.ends[1] = out[1];
+    plan.ends[2] = err[1];
+    plan.report = report[1];
+    plan.parent = ::getpid();
+    const std::function<void()> inChild = [&plan] { runChild(plan); };
+    const pid_t pid = SpawnThread::fork(inChild);
+    const int forkError = errno;
+    for (int* end : { &in[0], &out[1], &err[1], &report[1] })
+        closeFd(*end);
+    if (pid < 0) {
+        closeAll();
+        return fail(QString::fromLocal8Bit(std::strerror(forkError)));
+    }
+
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    closeFd(report[0]);
+    if (got == ssize_t(sizeof childError)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        closeAll();
+        return fail(QString::fromLocal8Bit(std::strerror(childError)));
     }
 
     // Writes wait with poll, so a child that stops reading cannot hold a writer forever.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/types.h>
 #include <thread>
 
@@ -14,11 +15,22 @@ namespace vt {
 
 // A child process with pipes on its standard input, output and error. Output is
 // read on a thread of the object's own and handed to the handlers chunk by chunk,
-// so callers may block on their own threads without any event loop.
+// so callers may block on their own threads without any event loop. The child
+// ends with the application, however the application ends.
 class ChildProcess {
 public:
     // Called on the reader thread. An empty chunk on standard output means its end.
     using Handler = std::function<void(const QByteArray& chunk)>;
+
+    // How the child starts, besides its program and arguments.
+    struct Launch {
+        // Its whole environment ("NAME=value" each); the application's own when absent.
+        std::optional<QStringList> environment;
+        // Its working folder; the application's own when empty.
+        QString workingDirectory;
+        // The most address space it may map, in bytes (RLIMIT_AS); 0 for no limit.
+        quint64 memoryLimit = 0;
+    };
 
     ChildProcess() = default;
     // Kills a child that still runs, reaps it and ends the reader thread.
@@ -31,9 +43,13 @@ public:
     // Drops both handlers; once it returns no handler runs any more.
     void removeHandlers();
 
-    // Starts the program with the arguments and the inherited environment. The
-    // child gets the default SIGPIPE disposition. False with a message on failure.
+    // Starts the program (a path; no search) with the arguments and the inherited
+    // environment. The child gets the default disposition of every signal that is
+    // not ignored, and of SIGPIPE. False with a message on failure, also when the
+    // program cannot be executed.
     bool start(const QString& program, const QStringList& arguments, QString* error = nullptr);
+    bool start(
+        const QString& program, const QStringList& arguments, const Launch& launch, QString* error = nullptr);
 
     // Writes all bytes to the child's standard input. Returns 0 or the errno of the
     // failure (EPIPE once the child closed its input or died; ETIMEDOUT when the

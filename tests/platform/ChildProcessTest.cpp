@@ -2,11 +2,18 @@
 
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <mutex>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace vt;
 
@@ -37,6 +44,11 @@ struct Collected {
     {
         std::lock_guard lock(mutex);
         return ended;
+    }
+    QByteArray outputNow()
+    {
+        std::lock_guard lock(mutex);
+        return output;
     }
 };
 
@@ -112,6 +124,96 @@ TEST(ChildProcessTest, SignalEndsTheChild)
     process.signal(SIGTERM);
     EXPECT_TRUE(process.waitForExit(2000));
     EXPECT_FALSE(process.isRunning());
+}
+
+TEST(ChildProcessTest, LaunchSetsEnvironmentFolderAndMemoryLimit)
+{
+    test::TempFolder folder;
+    ChildProcess::Launch launch;
+    launch.environment = QStringList { QStringLiteral("VT_ONLY=this") };
+    launch.workingDirectory = folder.path();
+    launch.memoryLimit = quint64(1) << 30;
+    ChildProcess process;
+    Collected collected;
+    collected.attach(process);
+    ASSERT_TRUE(process.start(shell,
+        { QStringLiteral("-c"), QStringLiteral("echo \"$VT_ONLY $HOME $(pwd) $(ulimit -v)\"") }, launch));
+    ASSERT_TRUE(test::waitUntil([&] { return collected.hasEnded(); }));
+    EXPECT_EQ(collected.outputNow(), QStringLiteral("this  %1 1048576\n").arg(folder.path()).toUtf8());
+}
+
+TEST(ChildProcessTest, ChildCannotMapBeyondItsMemoryLimit)
+{
+    const QString python = test::findTool(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "needs python3";
+    // Address space only: nothing of the 3 GiB is touched when the mapping is allowed.
+    const QString script = QStringLiteral("import mmap\n"
+                                          "try:\n"
+                                          "    mmap.mmap(-1, 3 << 30)\n"
+                                          "    print('mapped')\n"
+                                          "except (MemoryError, OSError):\n"
+                                          "    print('refused')\n");
+    const struct {
+        quint64 limit;
+        QByteArray expected;
+    } cases[] = { { 0, "mapped\n" }, { quint64(1) << 30, "refused\n" } };
+    for (const auto& c : cases) {
+        ChildProcess::Launch launch;
+        launch.memoryLimit = c.limit;
+        ChildProcess process;
+        Collected collected;
+        collected.attach(process);
+        ASSERT_TRUE(process.start(python, { QStringLiteral("-c"), script }, launch));
+        ASSERT_TRUE(test::waitUntil([&] { return collected.hasEnded(); }));
+        EXPECT_EQ(collected.outputNow(), c.expected) << c.limit;
+    }
+}
+
+TEST(ChildProcessTest, ChildOutlivesTheThreadThatStartedIt)
+{
+    auto process = std::make_unique<ChildProcess>();
+    Collected collected;
+    collected.attach(*process);
+    pid_t starter = 0;
+    bool started = false;
+    std::thread([&] {
+        starter = ::gettid();
+        started = process->start(QStringLiteral("/bin/cat"), {});
+    }).join();
+    ASSERT_TRUE(started);
+    // Gone from the process: past the point where a tie to that thread would end the child.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(starter)); }));
+    ASSERT_EQ(process->write("ping\n", 1000), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return collected.outputNow() == "ping\n"; }));
+    EXPECT_TRUE(process->isRunning());
+}
+
+// ExifTool in stay-open mode reads on after its input closes; it must still end
+// when the application ends, however it ends.
+TEST(ChildProcessTest, ChildEndsWhenTheApplicationIsKilled)
+{
+    const QString perl = test::findTool(QStringLiteral("perl"));
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    if (perl.isEmpty() || exiftool.isEmpty())
+        GTEST_SKIP() << "needs perl and exiftool";
+    for (const int signalNumber : { SIGKILL, SIGTERM }) {
+        QProcess parent;
+        parent.start(QStringLiteral(VT_CHILD_PARENT),
+            { perl, exiftool, QStringLiteral("-stay_open"), QStringLiteral("True"), QStringLiteral("-@"),
+                QStringLiteral("-") });
+        ASSERT_TRUE(parent.waitForReadyRead(10000)) << signalNumber;
+        const qint64 child = parent.readLine().trimmed().toLongLong();
+        ASSERT_GT(child, 0) << signalNumber;
+        ASSERT_FALSE(test::processGone(child));
+
+        ::kill(pid_t(parent.processId()), signalNumber);
+        ASSERT_TRUE(parent.waitForFinished(10000)) << signalNumber;
+        EXPECT_TRUE(test::waitUntil([&] { return test::processGone(child); }, std::chrono::seconds(1)))
+            << signalNumber;
+        ::kill(pid_t(child), SIGKILL);
+    }
 }
 
 } // namespace
