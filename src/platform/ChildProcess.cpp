@@ -331,8 +331,13 @@ bool ChildProcess::reapLocked(bool block)
     do {
         result = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
     } while (result < 0 && errno == EINTR);
-    if (result == m_pid || (result < 0 && errno == ECHILD))
+    if (result == m_pid) {
         m_reaped = true;
+        m_waitStatus = status;
+    } else if (result < 0 && errno == ECHILD) {
+        m_reaped = true;
+        m_waitStatus = -1;
+    }
     return m_reaped;
 }
 
@@ -349,6 +354,14 @@ void ChildProcess::signal(int signalNumber)
     std::lock_guard lock(m_stateMutex);
     if (m_pid > 0 && !m_reaped)
         ::kill(m_pid, signalNumber);
+}
+
+std::optional<int> ChildProcess::exitCode()
+{
+    std::lock_guard lock(m_stateMutex);
+    if (m_pid <= 0 || !reapLocked(false) || m_waitStatus < 0 || !WIFEXITED(m_waitStatus))
+        return std::nullopt;
+    return WEXITSTATUS(m_waitStatus);
 }
 
 bool ChildProcess::waitForExit(int timeoutMs)

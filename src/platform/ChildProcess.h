@@ -64,6 +64,9 @@ public:
     void signal(int signalNumber);
     // Waits up to timeoutMs for the child to end; true when it has.
     bool waitForExit(int timeoutMs);
+    // The status the child exited with once reaped; none while it runs or when a
+    // signal ended it.
+    std::optional<int> exitCode();
 
 private:
     void readLoop();
@@ -77,6 +80,7 @@ private:
     std::mutex m_stateMutex;
     pid_t m_pid = -1;
     bool m_reaped = false;
+    int m_waitStatus = 0;
     int m_stdin = -1;
     int m_stdout = -1;
     int m_stderr = -1;

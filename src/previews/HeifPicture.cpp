@@ -90,17 +90,17 @@ Handle primary(heif_context* context)
     return adopt<Handle>(handle);
 }
 
-bool tooLarge(const heif_image_handle* handle)
+std::optional<QImage> decoded(const heif_image_handle* handle, double maxPixel, bool* tooLarge = nullptr)
 {
-    const qint64 w = heif_image_handle_get_width(handle);
-    const qint64 h = heif_image_handle_get_height(handle);
-    return w <= 0 || h <= 0 || w * h > kLargestPixels;
-}
-
-std::optional<QImage> decoded(const heif_image_handle* handle, double maxPixel)
-{
-    if (tooLarge(handle))
+    const qint64 width = heif_image_handle_get_width(handle);
+    const qint64 height = heif_image_handle_get_height(handle);
+    if (width <= 0 || height <= 0)
         return std::nullopt;
+    if (width * height > kLargestPixels) {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    }
     heif_image* raw = nullptr;
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     if (heif_decode_image(handle, &raw, heif_colorspace_RGB,
@@ -167,14 +167,14 @@ std::optional<Facts> facts(const QString& filePath)
     return result;
 }
 
-std::optional<QImage> decode(const QString& filePath, double maxPixel)
+std::optional<QImage> decode(const QString& filePath, double maxPixel, bool* tooLarge)
 {
     ready();
     Context context = openFile(filePath);
     if (!context)
         return std::nullopt;
     Handle handle = primary(context.get());
-    return handle ? decoded(handle.get(), maxPixel) : std::nullopt;
+    return handle ? decoded(handle.get(), maxPixel, tooLarge) : std::nullopt;
 }
 
 std::optional<QImage> decodeNow(const QByteArray& bytes, double maxPixel)

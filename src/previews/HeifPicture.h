@@ -27,7 +27,8 @@ struct Facts {
 std::optional<Facts> facts(const QString& filePath);
 
 // The primary picture, upright, at most `maxPixel` on its longer side.
-std::optional<QImage> decode(const QString& filePath, double maxPixel);
+// `tooLarge` tells when it was refused for the pixels it claims.
+std::optional<QImage> decode(const QString& filePath, double maxPixel, bool* tooLarge = nullptr);
 std::optional<QImage> decode(const QByteArray& bytes, double maxPixel);
 
 // The largest listed thumbnail whose longer side is at most `maxLongSide`, upright.

@@ -34,7 +34,7 @@ int orientationOf(const QByteArray& bytes)
     return head ? head->orientation : 1;
 }
 
-std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orientation)
+std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orientation, bool* tooLarge)
 {
     if (bytes.size() < 4)
         return std::nullopt;
@@ -46,12 +46,15 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orien
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(d.handle, data, size, &width, &height, &subsampling, &colorspace) != 0)
         return std::nullopt;
-    if (width <= 0 || height <= 0 || qint64(width) * height > kLargestPixels)
+    if (width <= 0 || height <= 0)
         return std::nullopt;
     // A whole decode (no side asked) is for previews, which are small: a header
     // claiming more is not believed.
-    if (!(maxPixel > 0) && qint64(width) * height > kLargestWholePixels)
+    if (qint64(width) * height > (maxPixel > 0 ? kLargestPixels : kLargestWholePixels)) {
+        if (tooLarge)
+            *tooLarge = true;
         return std::nullopt;
+    }
     // The smallest scaling that keeps the longer side about twice the wanted
     // one (or the whole picture when it is not that large): 4000 pixels halved
     // serve a side of 1024.
@@ -89,12 +92,12 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orien
     return small;
 }
 
-std::optional<QImage> decodeFile(const QString& filePath, double maxPixel)
+std::optional<QImage> decodeFile(const QString& filePath, double maxPixel, bool* tooLarge)
 {
     const std::optional<QByteArray> bytes = RegularFile::read(filePath, kLargestFile);
     if (!bytes)
         return std::nullopt;
-    return decode(*bytes, maxPixel, orientationOf(*bytes));
+    return decode(*bytes, maxPixel, orientationOf(*bytes), tooLarge);
 }
 
 } // namespace vt::JpegDecode

@@ -20,10 +20,12 @@ inline constexpr qint64 kLargestWholePixels = 40'000'000;
 inline constexpr qint64 kLargestFile = 512LL * 1024 * 1024;
 
 // The picture at most `maxPixel` on its longer side, turned upright by
-// `orientation` (1 to 8); none when the bytes do not decode.
-std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orientation);
+// `orientation` (1 to 8); none when the bytes do not decode. `tooLarge` tells
+// when the picture was refused for the pixels it claims.
+std::optional<QImage> decode(
+    const QByteArray& bytes, double maxPixel, int orientation, bool* tooLarge = nullptr);
 // The same for a file; the orientation is read from the file's head.
-std::optional<QImage> decodeFile(const QString& filePath, double maxPixel);
+std::optional<QImage> decodeFile(const QString& filePath, double maxPixel, bool* tooLarge = nullptr);
 
 // The orientation recorded in a JPEG's head, 1 when none.
 int orientationOf(const QByteArray& bytes);

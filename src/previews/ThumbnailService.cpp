@@ -108,9 +108,12 @@ Found imagePicture(const ThumbnailService::Request& request, int job)
     const std::optional<QString> copy = PreviewCopy::shared().local(path, request.cancelled);
     const QString& read = copy ? *copy : path;
     // Our own decoders first: a thumbnailer is a process per picture, kept for
-    // the types they cannot read.
-    found.picture = refused(read) ? std::nullopt : ThumbnailService::decodeImageFile(read, request.maxPixel);
-    if (!found.picture && !isCancelled(request.cancelled))
+    // the types they cannot read. A picture they refuse as too large is not
+    // handed on: a thumbnailer would try it whole.
+    bool tooLarge = false;
+    found.picture
+        = refused(read) ? std::nullopt : ThumbnailService::decodeImageFile(read, request.maxPixel, &tooLarge);
+    if (!found.picture && !tooLarge && !isCancelled(request.cancelled))
         found.picture = Thumbnailers::make(read, request.maxPixel, request.cancelled);
     if (copy)
         PreviewCopy::remove(*copy);
@@ -130,7 +133,7 @@ std::optional<QImage> ThumbnailService::videoPoster(const QString& path, double 
     return MediaFormats::firstVideoFrame(asset, maxPixel);
 }
 
-std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, double maxPixel)
+std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, double maxPixel, bool* tooLarge)
 {
     const RegularFile regular = RegularFile::open(path);
     QFile file;
@@ -139,18 +142,21 @@ std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, dou
     const QByteArray head = file.peek(16);
     if (head.startsWith("\xFF\xD8")) {
         file.close();
-        return JpegDecode::decodeFile(path, maxPixel);
+        return JpegDecode::decodeFile(path, maxPixel, tooLarge);
     }
     if (HeifPicture::looksLikeHeif(head)) {
         file.close();
-        return HeifPicture::decode(path, maxPixel);
+        return HeifPicture::decode(path, maxPixel, tooLarge);
     }
     QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) {
-        if (qint64(size.width()) * size.height() > kLargestPixels)
+        if (qint64(size.width()) * size.height() > kLargestPixels) {
+            if (tooLarge)
+                *tooLarge = true;
             return std::nullopt;
+        }
         const int side = PictureShrink::cap(maxPixel, size.width(), size.height());
         if (side > 0 && side < std::max(size.width(), size.height()))
             reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));

@@ -70,8 +70,10 @@ public:
     Maker maker = &make;
 
     // Decoding a picture file with the program's own decoders (JPEG scaled in
-    // the decoder, HEIC, then the image plugins), upright. Any thread.
-    static std::optional<QImage> decodeImageFile(const QString& path, double maxPixel);
+    // the decoder, HEIC, then the image plugins), upright. `tooLarge` tells when
+    // the picture was refused for the pixels it claims. Any thread.
+    static std::optional<QImage> decodeImageFile(
+        const QString& path, double maxPixel, bool* tooLarge = nullptr);
     // A video's poster frame (a tenth in, at most 1 s), turned as the movie is
     // shown, at most `maxPixel` on its longer side; the first frame when no
     // poster decodes. Any thread.

@@ -1,6 +1,7 @@
 #include "previews/Thumbnailers.h"
 
 #include "filestate/FileStateCheck.h"
+#include "platform/ChildProcess.h"
 #include "previews/PictureShrink.h"
 #include "previews/PreviewCopy.h"
 
@@ -8,12 +9,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
 #include <cmath>
+#include <csignal>
 
 namespace vt::Thumbnailers {
 
@@ -146,31 +147,27 @@ std::optional<QImage> run(const Thumbnailer& thumbnailer, const QString& filePat
     QStringList args = arguments(thumbnailer.exec, filePath, output, size);
     args.removeFirst();
 
-    QProcess process;
+    ChildProcess process;
+    ChildProcess::Launch launch;
     // Only what a thumbnailer needs: no tokens, sessions or other secrets of ours.
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-    environment.insert(QStringLiteral("HOME"), *folder);
-    environment.insert(QStringLiteral("TMPDIR"), *folder);
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(*folder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, args);
+    launch.environment = QStringList { QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"),
+        QStringLiteral("HOME=") + *folder, QStringLiteral("TMPDIR=") + *folder,
+        QStringLiteral("LANG=C.UTF-8") };
+    launch.workingDirectory = *folder;
+    launch.memoryLimit = kMemoryLimitBytes;
     std::optional<QImage> picture;
-    if (process.waitForStarted(timeLimitMs)) {
+    if (process.start(program, args, launch)) {
+        process.closeInput();
         bool finished = false;
         for (int waited = 0; waited < timeLimitMs && !finished; waited += 100) {
             if (cancelled && cancelled->load())
                 break;
-            finished = process.waitForFinished(std::min(100, timeLimitMs - waited));
+            finished = process.waitForExit(std::min(100, timeLimitMs - waited));
         }
         if (!finished) {
-            process.kill();
-            process.waitForFinished(2000);
-        } else if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+            process.signal(SIGKILL);
+            process.waitForExit(2000);
+        } else if (process.exitCode() == 0) {
             QImageReader reader(output);
             reader.setAutoTransform(true);
             const QImage image = reader.read();

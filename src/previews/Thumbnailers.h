@@ -11,11 +11,15 @@ namespace vt {
 
 // Pictures of files our own decoders cannot read, made by the desktop's
 // thumbnailers (the ".thumbnailer" files of the data folders). Each runs as a
-// child process with an argument list (no shell), a stripped environment and
-// a private output folder, and is stopped after 20 s. Any thread; blocks.
+// child process with an argument list (no shell), a stripped environment, a
+// private output folder and a memory limit, and is stopped after 20 s. Any
+// thread; blocks.
 namespace Thumbnailers {
 
 inline constexpr int kTimeLimitMs = 20000;
+// The address space a thumbnailer may map: a file claiming a huge picture must
+// not take the computer's memory with it.
+inline constexpr quint64 kMemoryLimitBytes = quint64(2) << 30;
 
 struct Thumbnailer {
     QString tryExec;

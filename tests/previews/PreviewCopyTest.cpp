@@ -204,6 +204,18 @@ TEST(ThumbnailersTest, AThumbnailerPictureIsReadFromItsPrivateFolder)
     EXPECT_GT(picture->pixelColor(20, 10).red(), 200);
 }
 
+TEST(ThumbnailersTest, AThumbnailerRunsUnderTheMemoryLimit)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write("doc.xyz", "x"));
+    // The picture is as many pixels wide as the thumbnailer may map mebibytes.
+    Thumbnailers::Thumbnailer measuring { {},
+        { "sh", "-c", "convert -size \"$(( $(ulimit -v) / 1024 ))x1\" xc:red \"$0\"", "%o" }, {} };
+    const auto picture = Thumbnailers::run(measuring, folder.file("doc.xyz"), 4096, nullptr, 20000);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), int(Thumbnailers::kMemoryLimitBytes >> 20));
+}
+
 TEST(ThumbnailServiceCancelTest, ACancelledWaiterGivesNothingAndNotesNoFailure)
 {
     ThumbnailService service;

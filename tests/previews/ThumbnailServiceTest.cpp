@@ -3,8 +3,10 @@
 #include "previews/PictureShrink.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <zlib.h>
 
 namespace vt {
 namespace {
@@ -188,6 +192,105 @@ TEST(ThumbnailServiceTest, UndecodableFileIsNotedOnce)
     EXPECT_FALSE(gotPicture);
     EXPECT_TRUE(service.takeDecodeFailure(path));
     EXPECT_FALSE(service.takeDecodeFailure(path));
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + body + crc;
+}
+
+// A black one-bit PNG of side × side pixels: a few hundred KB that claim
+// gigabytes once decoded.
+QByteArray blankPng(int side)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(side), header.data());
+    qToBigEndian<quint32>(quint32(side), header.data() + 4);
+    header[8] = 1; // bit depth
+    header[9] = 0; // grey
+    z_stream stream {};
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    QByteArray rows(64 * (1 + (side + 7) / 8), '\0');
+    QByteArray compressed;
+    char buffer[65536];
+    for (int done = 0; done < side; done += 64) {
+        const int count = std::min(64, side - done);
+        stream.next_in = reinterpret_cast<Bytef*>(rows.data());
+        stream.avail_in = uInt(count * (1 + (side + 7) / 8));
+        const int flush = done + count >= side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            compressed.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+        + pngChunk("IEND", {});
+}
+
+// A picture our decoders refuse as too large never reaches a thumbnailer, which
+// would try to decode it whole; one they merely cannot read still does.
+TEST(ThumbnailServiceTest, PictureRefusedAsTooLargeIsNotHandedToAThumbnailer)
+{
+    test::TempFolder folder;
+    test::TempFolder data;
+    // Searched before the system's folders, which still give the MIME types.
+    test::ScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
+    // A thumbnailer for PNG that notes each file it is given.
+    const QString runs = folder.file(QStringLiteral("runs.txt"));
+    const QString script = data.file(QStringLiteral("note-thumbnailer"));
+    ASSERT_TRUE(data.write(QStringLiteral("note-thumbnailer"),
+        QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nconvert -size 8x8 xc:blue \"$2\"\n")
+            .arg(runs)
+            .toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("thumbnailers")));
+    ASSERT_TRUE(data.write(QStringLiteral("thumbnailers/note.thumbnailer"),
+        QStringLiteral("[Thumbnailer Entry]\nExec=%1 %i %o\nMimeType=image/png;image/jpeg;\n")
+            .arg(script)
+            .toUtf8()));
+
+    const QByteArray bomb = blankPng(50000);
+    ASSERT_LT(bomb.size(), 4 * 1024 * 1024);
+    ASSERT_TRUE(folder.write(QStringLiteral("bomb.png"), bomb));
+    // A PNG whose picture data is cut off: not too large, only unreadable to us.
+    const QByteArray small = blankPng(16);
+    ASSERT_TRUE(folder.write(QStringLiteral("cut.png"), small.left(small.size() - 20)));
+    // A small JPEG whose frame header claims 60000 × 60000.
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.file(QStringLiteral("huge.jpg")), "jpg"));
+    QByteArray jpeg = folder.read(QStringLiteral("huge.jpg"));
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (int at : { 5, 7 }) {
+        jpeg[frame + at] = char(0xEA);
+        jpeg[frame + at + 1] = char(0x60);
+    }
+    ASSERT_TRUE(folder.write(QStringLiteral("huge.jpg"), jpeg));
+
+    const struct {
+        const char* name;
+        bool handedOn;
+    } cases[] = { { "bomb.png", false }, { "huge.jpg", false }, { "cut.png", true } };
+    for (const auto& c : cases) {
+        const QString path = folder.file(QString::fromLatin1(c.name));
+        QFile::remove(runs);
+        bool decodeFailed = false;
+        const std::optional<ThumbnailService::Result> result
+            = ThumbnailService::make({ path, 256, false, nullptr }, &decodeFailed);
+        EXPECT_EQ(result.has_value(), c.handedOn) << c.name;
+        EXPECT_EQ(decodeFailed, !c.handedOn) << c.name;
+        EXPECT_EQ(QFile::exists(runs), c.handedOn) << c.name;
+    }
 }
 
 TEST(ThumbnailServiceTest, DecoderSideNeverAboveThePicture)
