@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +33,12 @@ namespace vt {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
+// Connections the system holds for us until we accept them.
+constexpr int kBacklog = 50;
+// Accepted in one turn of the event loop at most, so a flood cannot hold the window.
+constexpr int kAcceptsPerTurn = 64;
+// How long accepting rests when no descriptor can be freed for it.
+constexpr int kAcceptPauseMs = 100;
 // A copy that does not greet within this is busy: start() says it waits.
 constexpr qint64 kQuickAnswerMs = 200;
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
@@ -68,14 +76,26 @@ bool ensurePrivateFolder(const QString& path, QString* problem)
     return true;
 }
 
-bool peerIsSameUser(QLocalSocket* socket)
+bool peerIsSameUser(int fd)
 {
     struct ucred credentials { };
     socklen_t length = sizeof(credentials);
-    const int fd = int(socket->socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
     return credentials.uid == ::getuid();
+}
+
+bool socketAddress(const QString& path, sockaddr_un* address, QString* failure)
+{
+    const QByteArray native = QFile::encodeName(path);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(address->sun_path)) {
+        *failure = QStringLiteral("the path %1 is too long for a socket").arg(path);
+        return false;
+    }
+    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
+    return true;
 }
 
 // What one try at handing a request over found.
@@ -147,14 +167,9 @@ bool writeAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
 Reach handOver(
     const QString& path, const QByteArray& request, const QDeadlineTimer& deadline, QString* failure)
 {
-    const QByteArray native = QFile::encodeName(path);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (size_t(native.size()) >= sizeof(address.sun_path)) {
-        *failure = QStringLiteral("the path %1 is too long for a socket").arg(path);
+    sockaddr_un address;
+    if (!socketAddress(path, &address, failure))
         return Reach::failed;
-    }
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
     Descriptor socket { ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) };
     if (socket.fd < 0) {
         *failure = systemError(errno);
@@ -234,14 +249,23 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    stopListening();
     releaseElectionLock();
 }
 
 bool SingleInstance::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener >= 0;
+}
+
+void SingleInstance::stopListening()
+{
+    if (m_listener < 0)
+        return;
+    m_acceptNotifier.reset();
+    ::close(m_listener);
+    m_listener = -1;
+    ::unlink(QFile::encodeName(m_socketPath).constData());
 }
 
 QByteArray SingleInstance::encodeRequest(const QStringList& items)
@@ -365,41 +389,109 @@ bool SingleInstance::listen(QString* error)
     };
     if (m_electionLock < 0)
         return fail(QStringLiteral("another copy is running"));
+    if (m_listener >= 0)
+        return true;
+    const QByteArray native = QFile::encodeName(m_socketPath);
     // The socket left by a copy that ended: it refused us while we held the lock.
     if (m_mayReplaceSocket)
-        QLocalServer::removeServer(m_socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        const QString why = m_server->errorString();
-        m_server.reset();
+        ::unlink(native.constData());
+    sockaddr_un address;
+    QString why;
+    if (!socketAddress(m_socketPath, &address, &why))
         return fail(why);
+    // Our own accepting: QLocalServer stops listening and removes its socket at
+    // the first failed accept, as when the descriptors run out.
+    Descriptor listener { ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) };
+    if (listener.fd < 0)
+        return fail(systemError(errno));
+    if (::bind(listener.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return fail(QStringLiteral("%1: %2").arg(m_socketPath, systemError(errno)));
+    if (::chmod(native.constData(), 0600) != 0 || ::listen(listener.fd, kBacklog) != 0) {
+        const int saved = errno;
+        ::unlink(native.constData());
+        return fail(QStringLiteral("%1: %2").arg(m_socketPath, systemError(saved)));
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    m_listener = std::exchange(listener.fd, -1);
+    m_acceptNotifier = std::make_unique<QSocketNotifier>(m_listener, QSocketNotifier::Read);
+    connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
     // The lock stays held until this copy ends.
     return true;
 }
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (int accepted = 0; accepted < kAcceptsPerTurn && m_listener >= 0; ++accepted) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            serve(fd);
             continue;
         }
-        socket->write(kReady);
-        QPointer<QLocalSocket> guarded(socket);
-        // A peer that never finishes its request is dropped.
-        QTimer::singleShot(kAnswerTimeoutMs, socket, [guarded] {
-            if (guarded)
-                guarded->abort();
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors: the oldest waiting connection makes room. With none
+        // to drop, accepting rests a moment rather than spin on a queue it cannot take.
+        if ((errno == EMFILE || errno == ENFILE) && dropOldestWaiting())
+            continue;
+        m_acceptNotifier->setEnabled(false);
+        QTimer::singleShot(kAcceptPauseMs, this, [this] {
+            if (m_acceptNotifier)
+                m_acceptNotifier->setEnabled(true);
         });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        if (socket->bytesAvailable() > 0)
-            readRequest(socket);
+        return;
     }
+}
+
+void SingleInstance::serve(int fd)
+{
+    if (!peerIsSameUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    while (int(m_waiting.size()) >= kMaxWaitingConnections)
+        dropOldestWaiting();
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    m_waiting.emplace_back(socket);
+    socket->write(kReady);
+    QPointer<QLocalSocket> guarded(socket);
+    // A peer that never finishes its request is dropped.
+    QTimer::singleShot(kAnswerTimeoutMs, socket, [guarded] {
+        if (guarded)
+            guarded->abort();
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, socket] { forgetWaiting(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    if (socket->bytesAvailable() > 0)
+        readRequest(socket);
+}
+
+bool SingleInstance::dropOldestWaiting()
+{
+    while (!m_waiting.empty()) {
+        const QPointer<QLocalSocket> oldest = m_waiting.front();
+        m_waiting.pop_front();
+        if (oldest) {
+            oldest->abort();
+            oldest->deleteLater();
+            return true;
+        }
+    }
+    return false;
+}
+
+void SingleInstance::forgetWaiting(QLocalSocket* socket)
+{
+    // A socket being destroyed has already left its guard empty.
+    std::erase_if(m_waiting, [socket](const QPointer<QLocalSocket>& waiting) {
+        return waiting.isNull() || waiting.data() == socket;
+    });
 }
 
 void SingleInstance::readRequest(QLocalSocket* socket)
@@ -424,6 +516,7 @@ void SingleInstance::readRequest(QLocalSocket* socket)
                 socket->abort();
                 return;
             }
+            forgetWaiting(socket);
             socket->write(kAccepted);
             socket->flush();
             socket->disconnectFromServer();

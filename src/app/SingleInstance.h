@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace vt {
 
@@ -50,7 +52,8 @@ public:
     QString problem() const { return m_problem; }
 
     // Starts serving requests on this thread's event loop and lets later copies
-    // in. False, with the reason, when the socket cannot be made.
+    // in. False, with the reason, when the socket cannot be made. A failure to
+    // accept a connection (no descriptors left) never ends the serving.
     bool listen(QString* error = nullptr);
 
     QString socketPath() const { return m_socketPath; }
@@ -63,6 +66,9 @@ public:
     static QByteArray encodeRequest(const QStringList& items);
     static bool decodeRequest(const QByteArray& message, QStringList* items);
     static constexpr int kMaxMessageBytes = 4 * 1024 * 1024;
+    // Connections whose request has not arrived yet, at most: a newer one
+    // drops the oldest, so a client holding many open cannot crowd others out.
+    static constexpr int kMaxWaitingConnections = 64;
 
 Q_SIGNALS:
     // Another launch asked this copy to open these (checked) items, in order.
@@ -73,13 +79,20 @@ Q_SIGNALS:
 private:
     bool takeElectionLock();
     void releaseElectionLock();
+    void stopListening();
     void acceptConnections();
+    void serve(int fd);
+    bool dropOldestWaiting();
+    void forgetWaiting(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
 
     QString m_socketPath;
     QString m_problem;
     std::chrono::milliseconds m_patience { 10000 };
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
+    // Oldest first.
+    std::deque<QPointer<QLocalSocket>> m_waiting;
     int m_electionLock = -1;
     // Whether listen() may remove what is at the socket's path: only a socket
     // that refused us, or no socket, while we held the lock.

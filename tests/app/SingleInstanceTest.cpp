@@ -13,9 +13,12 @@
 #include <future>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vt {
@@ -199,6 +202,137 @@ TEST_F(SingleInstanceTest, BusyCopyIsWaitedForThenReportedNeverReplaced)
     ASSERT_TRUE(test::waitUntil([&] { return openedItems(opened).contains(QStringLiteral("/good")); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(openedItems(opened), QStringList { QStringLiteral("/good") });
+}
+
+// A process forked from this one that may only make system calls: made for
+// clients that must not share this process's descriptors.
+struct ForkedClient {
+    pid_t pid = -1;
+
+    explicit ForkedClient(const std::function<int()>& body)
+    {
+        pid = ::fork();
+        if (pid == 0)
+            ::_exit(body());
+    }
+    ~ForkedClient()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // Serves this thread's events until the client ends; its exit status, or -1.
+    int exitStatus()
+    {
+        int status = 0;
+        if (!test::waitUntil(
+                [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+            return -1;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+int connectTo(const sockaddr_un& address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+bool readExactly(int fd, const char* expected)
+{
+    char got[16] {};
+    const size_t length = std::strlen(expected);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, got + done, length - done);
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return std::memcmp(got, expected, length) == 0;
+}
+
+int openDescriptors()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// A local client of the same user holds far more connections open than the
+// running copy has descriptors for: the copy keeps listening at its socket, holds
+// few of them, and a later launch still gets through.
+TEST_F(SingleInstanceTest, AFloodOfSilentConnectionsNeverEndsTheServer)
+{
+    constexpr int kFlood = 1500;
+    for (const bool fewDescriptors : { false, true }) {
+        SingleInstance running;
+        ASSERT_EQ(running.start({}), SingleInstance::Outcome::becameRunningCopy);
+        ASSERT_TRUE(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::openRequested);
+        const ino_t socket = inodeOf(running.socketPath());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(running.socketPath());
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        const QByteArray request = SingleInstance::encodeRequest({ QStringLiteral("/good") });
+
+        int ready[2], hold[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC | O_NONBLOCK), 0);
+        ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+        const int before = openDescriptors();
+        rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit saved = limit;
+        // With few descriptors, accepting fails long before the flood ends.
+        if (fewDescriptors) {
+            limit.rlim_cur = rlim_t(before + 16);
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        }
+
+        // Connects kFlood times, says how many it holds, and holds them until told.
+        ForkedClient flood([&] {
+            // Only the test's end of the hold pipe may keep it open.
+            ::close(hold[1]);
+            rlimit all { saved.rlim_max, saved.rlim_max };
+            ::setrlimit(RLIMIT_NOFILE, &all);
+            int held = 0;
+            while (held < kFlood && connectTo(address) >= 0)
+                ++held;
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &held, sizeof held);
+            char byte;
+            n = ::read(hold[0], &byte, 1);
+            return 0;
+        });
+        int held = 0;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return ::read(ready[0], &held, sizeof held) == sizeof held; }, std::chrono::seconds(30)))
+            << fewDescriptors;
+        EXPECT_EQ(held, kFlood) << fewDescriptors;
+
+        ForkedClient good([&] {
+            const int fd = connectTo(address);
+            if (fd < 0 || !readExactly(fd, "ready\n")
+                || ::write(fd, request.constData(), size_t(request.size())) != request.size())
+                return 1;
+            return readExactly(fd, "accepted\n") ? 0 : 2;
+        });
+        EXPECT_EQ(good.exitStatus(), 0) << fewDescriptors;
+        EXPECT_LE(openDescriptors(), before + SingleInstance::kMaxWaitingConnections + 4) << fewDescriptors;
+        EXPECT_TRUE(running.isListening()) << fewDescriptors;
+        EXPECT_EQ(inodeOf(running.socketPath()), socket) << fewDescriptors;
+        ASSERT_TRUE(test::waitUntil([&] { return openedItems(opened).contains(QStringLiteral("/good")); }));
+
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        for (int fd : { ready[0], ready[1], hold[0], hold[1] })
+            ::close(fd);
+        EXPECT_EQ(flood.exitStatus(), 0);
+    }
 }
 
 TEST_F(SingleInstanceTest, RunningCopyKeepsTheElectionForItsWholeRun)
