@@ -5,15 +5,24 @@
 #include "app/ui/AppDelegate.h"
 #include "capture/CaptureMoments.h"
 #include "library/ImageLibrary.h"
+#include "metadata/MakerNoteZone.h"
+#include "platform/ExitDeadline.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
 namespace {
+
+// How long the process may take to end once the application has quit; work
+// still running then is abandoned.
+constexpr auto kEndLimit = std::chrono::seconds(5);
 
 QStringList launchArguments(int argc, char** argv)
 {
@@ -21,6 +30,15 @@ QStringList launchArguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// Tests leave one worker in an ExifTool read that never ends (VT_EXIFTOOL names
+// a tool that never answers) to show that quitting does not wait for it.
+void startStuckReadForTests()
+{
+    const QString file = qEnvironmentVariable("VT_TEST_STUCK_READ");
+    if (!file.isEmpty())
+        QThreadPool::globalInstance()->start([file] { vt::MakerNoteZone::read(file); });
 }
 
 } // namespace
@@ -78,6 +96,9 @@ int main(int argc, char** argv)
             qPrintable(socketError));
 
     vt::AppDelegate delegate;
+    // The end of the session, Ctrl+C and a closed terminal quit as the Quit command does.
+    vt::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &vt::QuitSignals::received, &delegate, &vt::AppDelegate::requestQuit);
     QObject::connect(
         &instance, &vt::SingleInstance::activationRequested, &delegate, &vt::AppDelegate::activate);
     QObject::connect(
@@ -86,5 +107,8 @@ int main(int argc, char** argv)
             delegate.activate();
         });
     delegate.launch(items);
-    return app.exec();
+    startStuckReadForTests();
+    const int status = app.exec();
+    vt::ExitDeadline::start(kEndLimit, status);
+    return status;
 }
