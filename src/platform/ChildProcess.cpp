@@ -155,7 +155,7 @@ bool ChildProcess::start(
 
     // Close-on-exec everywhere: a child started at the same time on another thread
     // must not inherit these ends, or our closing them would never reach this child.
-    // The last pipe carries the errno of a child that could not execute the program.
+    // `report` carries the errno of a child that could not execute the program.
     int in[2] = { -1, -1 }, out[2] = { -1, -1 }, err[2] = { -1, -1 }, report[2] = { -1, -1 };
     auto closeAll = [&] {
         for (int* pair : { in, out, err, report, m_wake })

@@ -1,7 +1,10 @@
 #include "app/SingleInstance.h"
+#include "platform/UserDefaults.h"
 
 #include "support/TestSupport.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -21,6 +24,14 @@ struct RunningCopy {
 
     explicit RunningCopy(const QMap<QString, QString>& extra = {})
     {
+        // Its daily time-zone check stays off the network: the map server asked it to wait.
+        {
+            QDir().mkpath(home.file(QStringLiteral("config/Vantorelle")));
+            UserDefaults settings(home.file(QStringLiteral("config/Vantorelle/Defaults.json")));
+            settings.set(QStringLiteral("VT.tz.mapRetryAfter"),
+                PlistValue(PlistDate::fromDateTime(QDateTime::currentDateTimeUtc().addDays(30))));
+            settings.sync();
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
