@@ -6,6 +6,7 @@
 #include "capture/GPSDevices.h"
 #include "capture/GPSTrust.h"
 #include "library/ExtendedMetadata.h"
+#include "library/ImageAsset.h"
 
 namespace vt::GPSFacts {
 
@@ -96,6 +97,19 @@ bool gpsAddedLater(const ExtendedMetadata& m)
     if (!m.gpsVerdictRule() && m.make() && m.make()->contains(QLatin1String("DJI"), Qt::CaseInsensitive))
         return false;
     return true;
+}
+
+bool fixFlagged(const ImageAsset& asset, const QSet<QString>& ignoredModels)
+{
+    const ExtendedMetadata* ext = asset.extendedMetadata();
+    if (!ext || !ext->gpsFixInvalid().value_or(false))
+        return false;
+    const QString key = GPSDevices::key(ext->make(), ext->model());
+    if (GPSDevices::voidMeansNothing().contains(key))
+        return false;
+    if (GPSTrust::shared().isQuirky(key))
+        return false;
+    return !ignoredModels.contains(key);
 }
 
 } // namespace vt::GPSFacts

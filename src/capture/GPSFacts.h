@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -7,6 +8,7 @@
 namespace vt {
 
 class GPSTrust;
+class ImageAsset;
 struct ExtendedMetadata;
 
 // Facts derived from an item's GPS fields and the trust store. The forms
@@ -43,6 +45,11 @@ bool gpsAddedLater(const ExtendedMetadata& metadata);
 
 // The device key an item's GPS trust is decided by.
 QString trustKey(const ExtendedMetadata& metadata);
+
+// The item's no-fix flag is shown as doubtful: it is set, and its device is
+// not one whose flags mean nothing (built in, quirky in the trust store, or
+// among `ignoredModels`, the catalog's census of devices that flag everything).
+bool fixFlagged(const ImageAsset& asset, const QSet<QString>& ignoredModels);
 
 } // namespace GPSFacts
 } // namespace vt

@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 
+#include "catalog/CatalogWork.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
@@ -23,6 +24,7 @@ QList<Catalog*>& registry()
 
 Catalog::Catalog()
     : m_library(std::make_unique<ImageLibrary>())
+    , m_work(std::make_unique<CatalogWork>(*m_library))
     , m_inUseSession(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_packageQueue(std::make_unique<SerialQueue>(QString::fromLatin1(PackageWrites::queueLabel)))
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "adding/UnfinishedAdd.h"
+#include "catalog/CatalogChangeTracker.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogInUse.h"
 #include "catalog/CatalogRecord.h"
-#include "catalog/CatalogChangeTracker.h"
 #include "catalog/CatalogSaveModel.h"
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogThumbnails.h"
@@ -29,6 +29,7 @@ class QTimer;
 
 namespace vt {
 
+class CatalogWork;
 class ImageLibrary;
 class SerialQueue;
 
@@ -70,6 +71,8 @@ public:
 
     ImageLibrary& library() { return *m_library; }
     const ImageLibrary& library() const { return *m_library; }
+    // The background work that drives the library.
+    CatalogWork& work() { return *m_work; }
 
     // The library of the open catalog whose library has this id.
     static ImageLibrary* liveLibrary(const QUuid& documentID);
@@ -219,6 +222,8 @@ private:
     void writeMarkerInBackground(const QString& package);
 
     std::unique_ptr<ImageLibrary> m_library;
+    // After the library: its work ends first.
+    std::unique_ptr<CatalogWork> m_work;
     std::optional<PendingOpen> m_pendingOpen;
     QList<AccessRoot> m_pendingLaterRoots;
     std::optional<QHash<QString, QByteArray>> m_pendingThumbnails;

@@ -444,7 +444,7 @@ void SelectionValues::take(const ImageAsset& item)
     });
     if (m_untrusted.open && trusted(item, m_untrustedModels))
         m_untrusted.all = m_untrusted.open = false;
-    if (m_flagged.open && !m_library.gpsFixFlagged(item))
+    if (m_flagged.open && !GPSFacts::fixFlagged(item, m_library.gpsFlagIgnoredModels()))
         m_flagged.all = m_flagged.open = false;
 }
 

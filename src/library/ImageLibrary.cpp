@@ -169,7 +169,6 @@ void ImageLibrary::runItemsPipeline()
     if (!labelOnlyWrite)
         ++m_metadataRevision;
     recomputeDisplayed();
-    recomputeGPSFlagIgnoredModels();
     sortOrderMayHaveChanged();
     if (findMatches && !findText->isEmpty() && hooks().runFind)
         hooks().runFind(*this, true, 0.05);

@@ -10,8 +10,8 @@
 #include "edits/EditSnapshot.h"
 #include "edits/GPSTrustChoice.h"
 #include "edits/UndoableAction.h"
-#include "embed/LabelColor.h"
 #include "embed/EmbedScheduler.h"
+#include "embed/LabelColor.h"
 #include "embed/LabelEmbed.h"
 #include "embed/ShownPlace.h"
 #include "fileops/DropJob.h"
@@ -168,18 +168,10 @@ public:
     bool isFilterActive() const;
     void pruneSelectionToVisible();
 
-    // --- GPS-flag census
-    struct GPSCensus {
-        QSet<QString> seen;
-        QSet<QString> allVoid;
-        QSet<QString> notAllVoid;
-    };
-    static GPSCensus gpsCensus(const Items& items, bool full, int minPhotos);
-    static QString deviceKey(const ImageAsset& asset);
-    void recomputeGPSFlagIgnoredModels();
-    bool gpsFixFlagged(const ImageAsset& asset) const;
+    // --- GPS-flag census (counted by GPSCensus)
+    // Devices whose every recorded position is flagged as no fix.
     const QSet<QString>& gpsFlagIgnoredModels() const { return m_gpsFlagIgnoredModels; }
-    std::uint64_t gpsCensusRun() const { return m_gpsCensusRun; }
+    void setGPSFlagIgnoredModels(QSet<QString> models) { m_gpsFlagIgnoredModels = std::move(models); }
 
     // --- Selection, manual order and grid playback
     Published<IDSet> selectedIDs { &objectWillChange };
@@ -658,8 +650,8 @@ public:
     AppendCounts appendNew(const Items& batch, AddRunState& run);
     // The items with the new ones merged in by the sort; stable, new items after
     // equal ones, the current order untouched.
-    static Items inserting(const Items& added, const Items& current, SortField field, bool ascending,
-        const EditSnapshot& edits);
+    static Items inserting(
+        const Items& added, const Items& current, SortField field, bool ascending, const EditSnapshot& edits);
     // Unhides the label classes of new items, keeping the items of those classes
     // that were there before hidden one by one.
     void revealNewlyAddedUnderFilter(const IDSet& ids);
@@ -954,7 +946,8 @@ public:
     // folder by folder, appended without duplicates in gathered batches, then
     // reported, undoable and read for details. Runs one after the other.
     void add(const AddRequest& request);
-    using DropTitle = std::function<std::optional<QString>(const QStringList& folders, const QStringList& files)>;
+    using DropTitle
+        = std::function<std::optional<QString>(const QStringList& folders, const QStringList& files)>;
     // Paths handed over as one list: sorted into folders and files off the main
     // thread, then added with the rest of `request`: its lists are replaced, and
     // its title by `title`'s answer when given; nothing when both lists are empty.
@@ -1058,7 +1051,8 @@ public:
     // What an embed run touches outside the library; tests install their own.
     struct EmbedSeams {
         // Writes one file; empty: LabelEmbed::embed.
-        std::function<std::optional<LabelEmbed::EmbedResult>(const QList<LabelEmbed::FieldEdit>&, const QString&)>
+        std::function<std::optional<LabelEmbed::EmbedResult>(
+            const QList<LabelEmbed::FieldEdit>&, const QString&)>
             write;
         // The refusal of the disk before a write; empty: an EmbedGuard of the run.
         std::function<std::optional<Refusal>(const QString& path)> guard;
@@ -1304,7 +1298,6 @@ private:
     QSet<int> m_cachedMixedClasses;
 
     QSet<QString> m_gpsFlagIgnoredModels;
-    std::uint64_t m_gpsCensusRun = 0;
 
     QTimer m_keepInViewSettle;
 

@@ -1,6 +1,5 @@
 #include "library/ImageLibrary.h"
 
-#include "capture/GPSDevices.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
@@ -110,55 +109,6 @@ TEST(LibraryEditsTest, EditMapsAskForASortCheckAndRaiseRevisions)
     const auto generation = library.sortCheckGeneration();
     library.pendingEmbedFields.set({ { item.id(), { MetaField::rating } } });
     EXPECT_EQ(library.sortCheckGeneration(), generation + 1);
-}
-
-TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
-{
-    auto positioned = [](const QString& model, std::optional<bool> flagged) {
-        return picture(model, [model, flagged](ExtendedMetadata& m) {
-            m.setMake(QStringLiteral(" Acme\n"));
-            m.setModel(model);
-            m.setLatitude(48.1);
-            m.setLongitude(11.5);
-            m.setGpsFixInvalid(flagged);
-        });
-    };
-    ImageLibrary::Items items;
-    for (int i = 0; i < 10; ++i)
-        items << positioned(QStringLiteral("Ten"), true);
-    for (int i = 0; i < 9; ++i)
-        items << positioned(QStringLiteral("Nine"), true);
-    for (int i = 0; i < 9; ++i)
-        items << positioned(QStringLiteral("Mixed"), true);
-    items << positioned(QStringLiteral("Mixed"), false);
-    items << positioned(QStringLiteral("Unmarked"), std::nullopt);
-    items << picture(
-        QStringLiteral("NoPosition"), [](ExtendedMetadata& m) { m.setModel(QStringLiteral("Cam")); });
-    items << unread(QStringLiteral("unread.jpg"));
-
-    const auto key = [](const char* model) { return GPSDevices::key(QStringLiteral("Acme"), QString::fromLatin1(model)); };
-    const ImageLibrary::GPSCensus census = ImageLibrary::gpsCensus(items, true, 10);
-    EXPECT_EQ(census.allVoid, (QSet<QString> { key("Ten") }));
-    EXPECT_EQ(census.notAllVoid, (QSet<QString> { key("Mixed"), key("Unmarked") }));
-    EXPECT_TRUE(census.seen.contains(key("Nine")));
-    EXPECT_TRUE(census.seen.contains(GPSDevices::key(std::nullopt, QStringLiteral("Cam"))));
-    EXPECT_TRUE(census.seen.contains(GPSDevices::kUnknownKey));
-    // Positions without GPS time or status look added later by another app.
-    EXPECT_TRUE(census.seen.contains(GPSDevices::kAddedLaterKey));
-
-    const ImageLibrary::GPSCensus labelOnly = ImageLibrary::gpsCensus(items, false, 10);
-    EXPECT_TRUE(labelOnly.seen.isEmpty());
-    EXPECT_EQ(labelOnly.allVoid, census.allVoid);
-
-    ImageLibrary library;
-    EXPECT_TRUE(library.gpsFixFlagged(items[0])); // before the first census comes back
-    EXPECT_FALSE(library.gpsFixFlagged(items.last()));
-    const ImageAsset drone = picture(QStringLiteral("dji.jpg"), [](ExtendedMetadata& m) {
-        m.setMake(QStringLiteral("DJI"));
-        m.setModel(QStringLiteral("FC3582"));
-        m.setGpsFixInvalid(true);
-    });
-    EXPECT_FALSE(library.gpsFixFlagged(drone));
 }
 
 } // namespace

@@ -103,7 +103,8 @@ QString ListTableModel::cellText(const QString& columnID, const ImageAsset& item
     if (gpsTrustColumns().contains(columnID) && !text.isEmpty() && ext
         && !GPSFacts::gpsTrusted(*ext, GPSTrust::shared()))
         text += QStringLiteral(" (not trusted)");
-    if (gpsFixColumns().contains(columnID) && !text.isEmpty() && m_library.gpsFixFlagged(item))
+    if (gpsFixColumns().contains(columnID) && !text.isEmpty()
+        && GPSFacts::fixFlagged(item, m_library.gpsFlagIgnoredModels()))
         text += QStringLiteral(" \u26A0");
     return text;
 }
@@ -135,7 +136,8 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const
             return MediaFormats::kindSymbol(item->path()) ? QStringLiteral("No picture of this file")
                                                           : QStringLiteral("Cannot show this file");
         }
-        if (gpsFixColumns().contains(columnID) && m_library.gpsFixFlagged(*item)
+        if (gpsFixColumns().contains(columnID)
+            && GPSFacts::fixFlagged(*item, m_library.gpsFlagIgnoredModels())
             && !cellText(columnID, *item).isEmpty()) {
             const ExtendedMetadata* ext = item->extendedMetadata();
             return GPSValidity::tooltip(ext ? ext->gpsFixFlagSource() : std::nullopt);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "library/ImageLibrary.h"
+#include "platform/Published.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+
+namespace vt {
+
+// Which devices mark every position they record as no fix: their marks tell
+// nothing, so the catalog does not show them as doubtful. Counts the catalog's
+// items in the background after every change of the items, and hands the
+// devices found to the library and their evidence to the shared GPS trust.
+// Made and used on the main thread; one per catalog.
+class GPSCensus : public QObject {
+    Q_OBJECT
+public:
+    // A device needs this many positioned photos before all-flagged counts.
+    static constexpr int kMinPhotos = 10;
+
+    struct Counts {
+        // Every device seen, and the added-later pseudo device (full counts only).
+        QSet<QString> seen;
+        // Devices whose every position, of at least the minimum, is flagged.
+        QSet<QString> allVoid;
+        // Devices with at least one position not flagged.
+        QSet<QString> notAllVoid;
+    };
+    // Counts the items' devices; `full` also notes every device seen. Any thread.
+    static Counts count(const ImageLibrary::Items& items, bool full, int minPhotos);
+
+    explicit GPSCensus(ImageLibrary& library);
+
+    // Counts the library's items now, in the background; a newer count wins.
+    void recount();
+    // Counts started so far.
+    std::uint64_t runs() const { return m_run; }
+
+private:
+    void recount(const ImageLibrary::Items& items, bool full);
+
+    ImageLibrary& m_library;
+    std::uint64_t m_run = 0;
+    Subscription m_items;
+};
+
+} // namespace vt

@@ -1,0 +1,77 @@
+#include "capture/GPSCensus.h"
+
+#include "capture/GPSDevices.h"
+#include "capture/GPSFacts.h"
+#include "library/LibraryFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using test::picture;
+using test::unread;
+
+TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
+{
+    auto positioned = [](const QString& model, std::optional<bool> flagged) {
+        return picture(model, [model, flagged](ExtendedMetadata& m) {
+            m.setMake(QStringLiteral(" Acme\n"));
+            m.setModel(model);
+            m.setLatitude(48.1);
+            m.setLongitude(11.5);
+            m.setGpsFixInvalid(flagged);
+        });
+    };
+    ImageLibrary::Items items;
+    for (int i = 0; i < 10; ++i)
+        items << positioned(QStringLiteral("Ten"), true);
+    for (int i = 0; i < 9; ++i)
+        items << positioned(QStringLiteral("Nine"), true);
+    for (int i = 0; i < 9; ++i)
+        items << positioned(QStringLiteral("Mixed"), true);
+    items << positioned(QStringLiteral("Mixed"), false);
+    items << positioned(QStringLiteral("Unmarked"), std::nullopt);
+    items << picture(
+        QStringLiteral("NoPosition"), [](ExtendedMetadata& m) { m.setModel(QStringLiteral("Cam")); });
+    items << unread(QStringLiteral("unread.jpg"));
+
+    const auto key = [](const char* model) {
+        return GPSDevices::key(QStringLiteral("Acme"), QString::fromLatin1(model));
+    };
+    const GPSCensus::Counts census = GPSCensus::count(items, true, 10);
+    EXPECT_EQ(census.allVoid, (QSet<QString> { key("Ten") }));
+    EXPECT_EQ(census.notAllVoid, (QSet<QString> { key("Mixed"), key("Unmarked") }));
+    EXPECT_TRUE(census.seen.contains(key("Nine")));
+    EXPECT_TRUE(census.seen.contains(GPSDevices::key(std::nullopt, QStringLiteral("Cam"))));
+    EXPECT_TRUE(census.seen.contains(GPSDevices::kUnknownKey));
+    // Positions without GPS time or status look added later by another app.
+    EXPECT_TRUE(census.seen.contains(GPSDevices::kAddedLaterKey));
+
+    const GPSCensus::Counts labelOnly = GPSCensus::count(items, false, 10);
+    EXPECT_TRUE(labelOnly.seen.isEmpty());
+    EXPECT_EQ(labelOnly.allVoid, census.allVoid);
+
+    ImageLibrary library;
+    const auto flagged
+        = [&](const ImageAsset& item) { return GPSFacts::fixFlagged(item, library.gpsFlagIgnoredModels()); };
+    EXPECT_TRUE(flagged(items[0])); // before the first census comes back
+    EXPECT_FALSE(flagged(items.last()));
+    const ImageAsset drone = picture(QStringLiteral("dji.jpg"), [](ExtendedMetadata& m) {
+        m.setMake(QStringLiteral("DJI"));
+        m.setModel(QStringLiteral("FC3582"));
+        m.setGpsFixInvalid(true);
+    });
+    EXPECT_FALSE(flagged(drone));
+
+    // The catalog's census counts the items whenever they change.
+    GPSCensus running(library);
+    library.assets.set(items);
+    ASSERT_TRUE(test::waitUntil([&] { return !flagged(items[0]); }));
+    EXPECT_EQ(library.gpsFlagIgnoredModels(), census.allVoid);
+    EXPECT_TRUE(flagged(items[10])); // a Nine: too few to tell
+}
+
+} // namespace
+} // namespace vt
