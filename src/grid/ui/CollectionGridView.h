@@ -5,39 +5,46 @@
 #include "grid/GridSync.h"
 #include "grid/TileDetails.h"
 #include "grid/TileTextSize.h"
+#include "grid/ui/GridContextMenu.h"
+#include "grid/ui/GridDragDrop.h"
+#include "grid/ui/GridSelection.h"
+#include "grid/ui/TilePictures.h"
+#include "grid/ui/TileRenameEditor.h"
 #include "library/ImageAsset.h"
 #include "platform/Published.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
-#include <QFont>
 #include <QHash>
-#include <QImage>
 #include <QList>
-#include <QPixmap>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDrag;
+class QHelpEvent;
 class QLineEdit;
 class QMenu;
 class QMimeData;
 
 namespace vt {
 
+class GridKeyboard;
+class GridPointer;
 class GridVideoController;
 class ImageLibrary;
+class TilePainter;
 
 // The thumbnail grid: the library's shown items as tiles in rows. Only the
 // tiles in view are drawn, and only their pictures are asked for, at the
 // tile's size in device pixels. The library is the single source of truth:
 // the grid follows its shown list, selection, tile look and file states, and
-// hands every selection, rating, label, reorder and drop back to it.
+// hands every selection, rating, label, reorder and drop back to it. The view
+// lays out and scrolls and hands its events to the objects beside it: the
+// tile painter and pictures, the selection, presses, drags and drops, the
+// context menus and the rename editor. Main thread.
 class CollectionGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -87,6 +94,10 @@ public:
     // The ids whose tiles the last narrow reload redrew.
     const QSet<QUuid>& lastReloaded() const { return m_lastReloaded; }
 
+    // ---- What the tiles show
+    const QList<ImageAsset>& shownItems() const { return m_shown; }
+    std::optional<int> indexOf(const QUuid& id) const;
+
     // ---- Geometry
     QSizeF itemSize() const { return m_layout.item; }
     int columnCount() const { return m_layout.columns(); }
@@ -97,34 +108,42 @@ public:
     std::optional<int> indexAt(QPoint viewportPoint) const;
     int scrollOffset() const;
     static double captionLineHeight(TileTextSize size);
-    bool selectionScrolledAway() const { return m_scrolledAway; }
+    bool selectionScrolledAway() const { return m_selection->scrolledAway(); }
     void scrollItemIntoView(int index);
-    // The pixel side pictures are asked for now.
+    // The thumbnail size in device pixels, and the pixel side pictures are
+    // asked for at now.
+    double displayPixel() const;
     int pictureSide() const;
+    QString pictureKey(const ImageAsset& asset) const;
     // Picture requests made since the grid was built (tests and the bench).
-    int pictureRequests() const { return m_pictureRequests; }
+    int pictureRequests() const { return m_pictures->requests(); }
     // Picture requests not answered yet.
-    int picturesInFlight() const { return int(m_inFlight.size()); }
+    int picturesInFlight() const { return m_pictures->inFlight(); }
 
     // What a screen reader says for a tile: its details, label, badges and
     // file state. The grid's accessible description speaks the current item.
     QString spokenLabel(int index) const;
 
+    // ---- Commands
+    // Sends a window command (see sendCommand); false when nothing answers.
+    bool sendWindowCommand(const QString& action);
+    bool slideshowOn() const;
+
     // ---- Rename in place
-    void beginRename(const QUuid& id);
-    bool isRenaming() const { return m_editingID.has_value(); }
-    QLineEdit* renameEditor() const;
-    bool renamePending() const { return m_renameTimer.isActive(); }
+    void beginRename(const QUuid& id) { m_rename->begin(id); }
+    bool isRenaming() const { return m_rename->isEditing(); }
+    QLineEdit* renameEditor() const { return m_rename->editor(); }
+    bool renamePending() const { return m_rename->pending(); }
 
     // ---- Menus
-    QMenu* tileContextMenu(int index);
-    QMenu* backgroundContextMenu();
+    QMenu* tileContextMenu(int index) { return m_menus->forTile(index); }
+    QMenu* backgroundContextMenu() { return m_menus->forBackground(); }
 
     // ---- Reordering and drags
-    bool insertionBarVisible() const { return m_barVisible; }
-    QRectF insertionBarRect() const { return m_barRect; }
-    QList<QUuid> draggedIDs(const QUuid& grabbed) const;
-    bool dragHasRedItem(const QUuid& grabbed) const;
+    bool insertionBarVisible() const { return m_dragDrop->barVisible(); }
+    QRectF insertionBarRect() const { return m_dragDrop->barRect(); }
+    QList<QUuid> draggedIDs(const QUuid& grabbed) const { return m_dragDrop->draggedIDs(grabbed); }
+    bool dragHasRedItem(const QUuid& grabbed) const { return m_dragDrop->dragHasRedItem(grabbed); }
 
     GridVideoController& videoController() const { return *m_video; }
 
@@ -145,83 +164,30 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Tile;
-    struct Press {
-        std::optional<int> index;
-        QPoint windowPos;
-        QPoint viewportPos;
-        bool wasDrag = false;
-    };
-    enum class Tracking { none, waiting, reordering, rubberBand };
-
     void queueUpdate();
     void applySnapshot();
     void showAssets(const QList<ImageAsset>& items);
     void invalidateItemSize();
     void updateScrollRange();
+    std::optional<int> firstSelectedIndex() const;
     std::optional<int> zoomAnchor() const;
     QRectF visibleContentRect() const;
-
-    // Selection
-    std::optional<int> indexOf(const QUuid& id) const;
-    std::optional<QUuid> keyboardCurrentID() const;
-    void syncSelection(const QSet<QUuid>& ids, std::optional<QUuid> lastClicked);
-    void selectOnly(int index);
-    bool shiftClick(int index);
-    void extendRange(int anchorIndex, int clicked, const QUuid& anchor);
-    void moveSelection(GridGeometry::ArrowDir dir);
-    void extendSelection(GridGeometry::ArrowDir dir);
-    void scrollPage(GridGeometry::PageDir dir);
-    bool handleKey(QKeyEvent* event);
-    void openInMedia(int index);
-    void reconcilePlayOnSelectSoon();
-    void handleVideoSingleClick(int index);
-    bool runCommand(const QString& action);
-    bool slideshowOn() const;
-
-    // Pressing and dragging
-    void finishClick(const QMouseEvent* release);
-    void placeBar(QPoint viewportPos);
-    void showBar(const QRectF& rect);
-    void hideBar();
-    void startDragOut(int grabbed);
-    bool outsideWindow(QPoint globalPos) const;
-    QList<ImageAsset> draggedAssets(const QUuid& grabbed) const;
-    bool isRed(const QUuid& id) const;
-
-    // Tiles
+    bool showToolTip(QHelpEvent* help);
     void paintTile(QPainter& painter, int index, const QRect& rect);
-    QImage pictureFor(const ImageAsset& asset, Tile& tile);
-    void requestPictures();
-    void pictureArrived(const QUuid& id, const QString& key, const std::optional<QImage>& image);
     int turnsFor(const ImageAsset& asset) const;
-    QString pictureKey(const ImageAsset& asset) const;
-    void endRename(bool commit);
-    void placeEditor();
-    bool captionHit(int index, QPoint viewportPos) const;
-
-    struct Caption {
-        QFont font;
-        double lineHeight = 0;
-        int size = -1;
-    };
-    const Caption& caption() const;
 
     ImageLibrary& m_library;
-    mutable Caption m_caption;
     Subscription m_willChange;
     Subscription m_playing;
-    Subscription m_pictures;
+    Subscription m_thumbnailsChanged;
     bool m_updateQueued = false;
 
     // What the tiles show now.
     QList<ImageAsset> m_shown;
     QHash<QUuid, int> m_indexByID;
     QList<QUuid> m_shownIDs;
-    QSet<QUuid> m_highlight;
     QSet<QUuid> m_missing;
     QSet<QUuid> m_changed;
     QHash<QUuid, FileNote> m_notes;
@@ -238,52 +204,18 @@ private:
     QSet<QUuid> m_lastReloaded;
     GridGeometry::Layout m_layout;
     bool m_initialScrollDone = false;
-
-    // Per-tile drawing state, kept for the tiles in view only.
-    QHash<QUuid, Tile*> m_tiles;
-    QSet<QUuid> m_failed;
-    QHash<QString, QUuid> m_inFlight;
-    QList<QPair<QUuid, QString>> m_wanted;
-    int m_pictureRequests = 0;
-
-    // Selection state.
-    bool m_scrolledAway = false;
-    std::optional<QUuid> m_extendFixed;
-    std::optional<QUuid> m_extendCursor;
-    QSet<QUuid> m_extendSelected;
-
-    // Rename in place.
-    QPointer<QLineEdit> m_editor;
-    std::optional<QUuid> m_editingID;
-    QString m_editingOriginal;
-    bool m_editCancelled = false;
-    QTimer m_renameTimer;
-    QUuid m_renameID;
-
-    // Presses.
-    std::optional<Press> m_lastPress;
-    Tracking m_tracking = Tracking::none;
-    QPoint m_pressWindowPos;
-    QPoint m_pressViewportPos;
-    int m_grabbed = -1;
-    bool m_pressOnName = false;
-    bool m_pressWasSole = false;
-    bool m_pressInMulti = false;
-    Qt::KeyboardModifiers m_pressModifiers;
-    QTimer m_playClickTimer;
-    int m_playClickIndex = -1;
-    QRectF m_rubberBand;
     std::optional<double> m_pinchBase;
     double m_pinchCumulative = 0;
-    QSet<QUuid> m_rubberBase;
-
-    // Insertion bar and drops.
-    bool m_barVisible = false;
-    QRectF m_barRect;
-    Qt::DropAction m_dropOp = Qt::IgnoreAction;
-    bool m_draggingSelf = false;
 
     GridVideoController* m_video = nullptr;
+    std::unique_ptr<TilePainter> m_painter;
+    std::unique_ptr<TilePictures> m_pictures;
+    std::unique_ptr<GridSelection> m_selection;
+    std::unique_ptr<TileRenameEditor> m_rename;
+    std::unique_ptr<GridDragDrop> m_dragDrop;
+    std::unique_ptr<GridPointer> m_pointer;
+    std::unique_ptr<GridContextMenu> m_menus;
+    std::unique_ptr<GridKeyboard> m_keyboard;
 };
 
 } // namespace vt

@@ -1,0 +1,313 @@
+#include "grid/ui/TilePainter.h"
+
+#include "content/LabelSwatches.h"
+#include "grid/TileDetailText.h"
+#include "grid/ui/GridVideoController.h"
+#include "library/ImageLibrary.h"
+#include "previews/Orientation.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <cmath>
+
+namespace vt {
+
+namespace {
+
+QColor labelColour(std::optional<LabelColor> label, const QPalette& palette)
+{
+    return label ? LabelSwatches::displayColor(*label) : palette.color(QPalette::WindowText);
+}
+
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QColor fileStatusRed(const QPalette& p)
+{
+    return isDark(p) ? QColor::fromRgbF(0.88f, 0.28f, 0.30f) : QColor::fromRgbF(0.66f, 0.18f, 0.20f);
+}
+
+QColor fileStatusOrange(const QPalette& p)
+{
+    return isDark(p) ? QColor::fromRgbF(0.86f, 0.52f, 0.16f) : QColor::fromRgbF(0.72f, 0.40f, 0.10f);
+}
+
+QColor pinGreen(const QPalette& p)
+{
+    return isDark(p) ? QColor(125, 181, 72) : QColor(76, 138, 42);
+}
+
+QColor tintColour(TileFileMarks::Tint tint, const QPalette& p)
+{
+    switch (tint) {
+    case TileFileMarks::Tint::red:
+        return fileStatusRed(p);
+    case TileFileMarks::Tint::orange:
+        return fileStatusOrange(p);
+    case TileFileMarks::Tint::blue:
+        return QColor(0, 122, 255);
+    case TileFileMarks::Tint::grey:
+        return QColor(142, 142, 147);
+    case TileFileMarks::Tint::placeholder:
+        break;
+    }
+    return p.color(QPalette::PlaceholderText);
+}
+
+} // namespace
+
+TilePainter::TilePainter(const QWidget& widget, const ImageLibrary& library, const GridVideoController& video)
+    : m_widget(widget)
+    , m_library(library)
+    , m_video(video)
+{
+}
+
+QFont TilePainter::captionFont(TileTextSize size)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(size.captionPointSize());
+    return font;
+}
+
+double TilePainter::captionLineHeight(TileTextSize size)
+{
+    const QFontMetricsF metrics(captionFont(size));
+    return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+}
+
+// Fonts are never kept beyond the grid's life.
+const TilePainter::Caption& TilePainter::caption(TileTextSize size) const
+{
+    if (m_captionSize != int(size.value)) {
+        m_caption.font = captionFont(size);
+        m_caption.lineHeight = captionLineHeight(size);
+        m_captionSize = int(size.value);
+    }
+    return m_caption;
+}
+
+void TilePainter::invalidateText()
+{
+    for (Tile& tile : m_tiles)
+        tile.textRevision = -1;
+}
+
+void TilePainter::invalidateText(const QUuid& id)
+{
+    if (const auto it = m_tiles.find(id); it != m_tiles.end())
+        it->textRevision = -1;
+}
+
+void TilePainter::retain(const std::function<bool(const QUuid&)>& keep)
+{
+    m_tiles.removeIf([&](const QHash<QUuid, Tile>::iterator& it) { return !keep(it.key()); });
+}
+
+void TilePainter::paint(
+    QPainter& painter, const ImageAsset& asset, const QRect& rect, const QImage& picture, const Marks& marks)
+{
+    Tile& tile = m_tiles[asset.id()];
+    const QPalette& pal = m_widget.palette();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (marks.selected) {
+        QColor back = pal.color(QPalette::Highlight);
+        back.setAlphaF(0.18f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect), 8, 8);
+        painter.fillPath(path, back);
+    }
+
+    // The picture, fitted into its square; its rounded corners are baked in.
+    const QRectF square(rect.x() + 6, rect.y() + 6, rect.width() - 12, rect.width() - 12);
+    if (!picture.isNull())
+        paintPicture(painter, tile, square, picture, marks);
+    else
+        paintPlaceholder(painter, asset, square, marks);
+    // A video playing in this tile draws over the picture.
+    if (m_video.hostID() == asset.id())
+        paintVideo(painter, square);
+
+    paintCaption(painter, tile, asset, rect, square, marks);
+    paintBadges(painter, asset, square, marks);
+    paintFrames(painter, rect, marks);
+}
+
+void TilePainter::paintPicture(
+    QPainter& painter, Tile& tile, const QRectF& square, const QImage& picture, const Marks& marks)
+{
+    const int turns = marks.turns;
+    QSizeF shown = (turns % 2 ? picture.size().transposed() : picture.size()).toSizeF();
+    shown.scale(square.size(), Qt::KeepAspectRatio);
+    const double dpr = m_widget.devicePixelRatioF();
+    const QSize pixels = (shown * dpr).toSize();
+    if (tile.sourceKey != picture.cacheKey() || tile.turns != turns || tile.size != pixels) {
+        const QImage turned = Orientation::rotate(picture, turns);
+        const QImage scaled = turned.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
+        rounded.fill(Qt::transparent);
+        {
+            QPainter p(&rounded);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            QPainterPath corners;
+            const double r = 6 * dpr;
+            corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), r, r);
+            p.setClipPath(corners);
+            p.drawImage(0, 0, scaled);
+        }
+        tile.scaled = QPixmap::fromImage(std::move(rounded));
+        tile.scaled.setDevicePixelRatio(dpr);
+        tile.sourceKey = picture.cacheKey();
+        tile.turns = turns;
+        tile.size = pixels;
+    }
+    const QRectF target(square.center().x() - shown.width() / 2, square.center().y() - shown.height() / 2,
+        shown.width(), shown.height());
+    if (TileFileMarks::isDimmed(marks.file))
+        painter.setOpacity(0.45);
+    painter.drawPixmap(target.topLeft(), tile.scaled);
+    painter.setOpacity(1);
+}
+
+void TilePainter::paintPlaceholder(
+    QPainter& painter, const ImageAsset& asset, const QRectF& square, const Marks& marks)
+{
+    const QPalette& pal = m_widget.palette();
+    QPainterPath clip;
+    clip.addRoundedRect(square, 6, 6);
+    painter.fillPath(clip, pal.color(QPalette::Base));
+    if (!marks.failed || m_library.fileUnavailableReason(asset.id()))
+        return;
+    painter.save();
+    painter.setPen(pal.color(QPalette::PlaceholderText));
+    QFont small = m_widget.font();
+    small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
+    painter.setFont(small);
+    const QRectF box = square.adjusted(8, 0, -8, 0);
+    const bool video = asset.mediaKind() == MediaKind::video;
+    painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
+        video ? asset.effectiveType() : QStringLiteral("Cannot show this file"));
+    painter.restore();
+}
+
+void TilePainter::paintVideo(QPainter& painter, const QRectF& square)
+{
+    const QImage& frame = m_video.frame();
+    if (!frame.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(square, 6, 6);
+        const int q = ((m_video.quarterTurns() % 4) + 4) % 4;
+        QSizeF shown = (q % 2 ? frame.size().transposed() : frame.size()).toSizeF();
+        shown.scale(square.size(), Qt::KeepAspectRatio);
+        painter.save();
+        painter.setClipPath(clip);
+        painter.fillPath(clip, Qt::black);
+        painter.translate(square.center());
+        painter.rotate(90.0 * q);
+        const QSizeF drawn = q % 2 ? shown.transposed() : shown;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(
+            QRectF(-drawn.width() / 2, -drawn.height() / 2, drawn.width(), drawn.height()), frame);
+        painter.restore();
+    } else if (m_video.showsSpinner()) {
+        painter.save();
+        painter.setPen(QPen(m_widget.palette().color(QPalette::PlaceholderText), 3));
+        const QRectF ring(square.center().x() - 12, square.center().y() - 12, 24, 24);
+        painter.drawArc(ring, 90 * 16, -270 * 16);
+        painter.restore();
+    }
+}
+
+void TilePainter::paintCaption(QPainter& painter, Tile& tile, const ImageAsset& asset, const QRect& rect,
+    const QRectF& square, const Marks& marks)
+{
+    const Caption& text = caption(m_library.tileTextSize.get());
+    if (tile.textRevision != marks.textRevision) {
+        const TileDetailValues values = m_library.tileDetailValues(asset);
+        const QStringList lines = TileDetailText::lines(values, m_library.tileDetails.get());
+        const QFontMetricsF metrics(text.font);
+        tile.lines.clear();
+        for (qsizetype i = 0; i < lines.size() && i < 4; ++i)
+            tile.lines << metrics.elidedText(lines.at(i), Qt::ElideMiddle, rect.width() - 12);
+        tile.textRevision = marks.textRevision;
+    }
+    if (tile.lines.isEmpty())
+        return;
+    painter.setFont(text.font);
+    painter.setPen(labelColour(asset.label(), m_widget.palette()));
+    double y = square.bottom() + 2;
+    for (qsizetype i = 0; i < tile.lines.size(); ++i) {
+        if (!(i == 0 && marks.editingName))
+            painter.drawText(QRectF(rect.x() + 6, y, rect.width() - 12, text.lineHeight), Qt::AlignCenter,
+                tile.lines.at(i));
+        y += text.lineHeight;
+    }
+}
+
+void TilePainter::paintBadges(
+    QPainter& painter, const ImageAsset& asset, const QRectF& square, const Marks& marks)
+{
+    const QPalette& pal = m_widget.palette();
+    auto badge = [&](const QRectF& where, const QString& glyph, const QColor& tint) {
+        QPainterPath path;
+        path.addRoundedRect(where, 5, 5);
+        QColor back = pal.color(QPalette::Window);
+        back.setAlphaF(0.85f);
+        painter.fillPath(path, back);
+        painter.setPen(tint);
+        QFont f = m_widget.font();
+        f.setPixelSize(13);
+        f.setBold(true);
+        painter.setFont(f);
+        painter.drawText(where, Qt::AlignCenter, glyph);
+    };
+    const TileDetails details = m_library.tileDetails.get();
+    if (details.contains(TileDetails::locationBadge) || details.contains(TileDetails::clockBadge)) {
+        const TileDetailValues values = m_library.tileDetailValues(asset);
+        if (details.contains(TileDetails::locationBadge) && values.hasLocation)
+            badge(
+                QRectF(square.left() + 4, square.top() + 4, 20, 20), QStringLiteral("\u2316"), pinGreen(pal));
+        if (details.contains(TileDetails::clockBadge) && values.timeUncertain)
+            badge(QRectF(square.left() + 4, square.bottom() - 24, 20, 20), QStringLiteral("?"),
+                QColor(255, 149, 0));
+    }
+    if (const std::optional<TileFileMarks::Badge> file = TileFileMarks::badge(marks.file))
+        badge(
+            QRectF(square.right() - 24, square.top() + 4, 20, 20), file->glyph, tintColour(file->tint, pal));
+    if (TileFileMarks::savesInCatalogOnly(
+            asset.fileExtension(), m_library.cantShowIDs.get().contains(asset.id()))
+        && !details.contains(TileDetails::hideCatalogOnlyBadge)) {
+        painter.setPen(labelColour(asset.label(), pal));
+        QFont f = m_widget.font();
+        f.setPixelSize(12);
+        painter.setFont(f);
+        painter.drawText(QRectF(square.center().x() - 10, square.top() + 4, 20, 20), Qt::AlignCenter,
+            QStringLiteral("\u25A3"));
+    }
+}
+
+// The red frame, then the ring inside it.
+void TilePainter::paintFrames(QPainter& painter, const QRect& rect, const Marks& marks)
+{
+    const bool framed = TileFileMarks::isRed(marks.file);
+    if (framed) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
+        painter.strokePath(path, QPen(fileStatusRed(m_widget.palette()), 3));
+    }
+    if (marks.selected) {
+        const double inset = framed ? 3 : 0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect).adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1),
+            framed ? 6 : 8, framed ? 6 : 8);
+        painter.strokePath(path, QPen(m_widget.palette().color(QPalette::Highlight), 2));
+    }
+}
+
+} // namespace vt
