@@ -408,14 +408,8 @@ void CollectionGridView::scrollContentsBy(int, int)
 
 void CollectionGridView::wheelEvent(QWheelEvent* event)
 {
-    if (event->modifiers().testFlag(Qt::ControlModifier)) {
-        // Pinch-like zoom with Ctrl and the wheel.
-        const double factor = std::pow(1.0015, event->angleDelta().y());
-        m_library.setThumbnailSize(m_library.thumbnailSize.get() * factor);
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
+    if (!m_pointer->zoom(event))
+        QAbstractScrollArea::wheelEvent(event);
 }
 
 // ---------------------------------------------------------------- painting
@@ -487,25 +481,8 @@ void CollectionGridView::paintTile(QPainter& painter, int index, const QRect& re
 
 bool CollectionGridView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            m_pinchBase = m_library.thumbnailSize.get();
-            m_pinchCumulative = 0;
-            return true;
-        case Qt::ZoomNativeGesture:
-            m_pinchCumulative += gesture->value();
-            m_library.setThumbnailSize(
-                (m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
-            return true;
-        case Qt::EndNativeGesture:
-            m_pinchBase.reset();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (event->type() == QEvent::NativeGesture && m_pointer->pinch(static_cast<QNativeGestureEvent*>(event)))
+        return true;
     if (event->type() == QEvent::ToolTip) {
         if (!showToolTip(static_cast<QHelpEvent*>(event))) {
             QToolTip::hideText();

@@ -204,8 +204,6 @@ private:
     QSet<QUuid> m_lastReloaded;
     GridGeometry::Layout m_layout;
     bool m_initialScrollDone = false;
-    std::optional<double> m_pinchBase;
-    double m_pinchCumulative = 0;
 
     GridVideoController* m_video = nullptr;
     std::unique_ptr<TilePainter> m_painter;

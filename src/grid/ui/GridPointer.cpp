@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QScreen>
+
+#include <cmath>
 
 namespace vt {
 
@@ -224,6 +227,37 @@ void GridPointer::doubleClick(QMouseEvent* event)
     if (old && old->index == hit && !old->wasDrag && GridDrag::withinClick(moved)) {
         m_playClickTimer.stop();
         openInMedia(*hit);
+    }
+}
+
+bool GridPointer::zoom(QWheelEvent* event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    // Pinch-like zoom with Ctrl and the wheel.
+    const double factor = std::pow(1.0015, event->angleDelta().y());
+    m_library.setThumbnailSize(m_library.thumbnailSize.get() * factor);
+    event->accept();
+    return true;
+}
+
+bool GridPointer::pinch(QNativeGestureEvent* gesture)
+{
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture:
+        m_pinchBase = m_library.thumbnailSize.get();
+        m_pinchCumulative = 0;
+        return true;
+    case Qt::ZoomNativeGesture:
+        m_pinchCumulative += gesture->value();
+        m_library.setThumbnailSize(
+            (m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
+        return true;
+    case Qt::EndNativeGesture:
+        m_pinchBase.reset();
+        return true;
+    default:
+        return false;
     }
 }
 

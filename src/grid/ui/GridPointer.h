@@ -10,6 +10,8 @@
 #include <optional>
 
 class QMouseEvent;
+class QNativeGestureEvent;
+class QWheelEvent;
 
 namespace vt {
 
@@ -26,7 +28,8 @@ class TileRenameEditor;
 // drags the files out. Shift and Ctrl clicks change the selection at once. A
 // press on the background clears the selection and a drag there draws a band
 // that selects what it meets. A double click on a tile opens it in the media
-// view, or explains why its file cannot be used. Main thread.
+// view, or explains why its file cannot be used. Ctrl with the wheel and a
+// pinch zoom the tiles. Main thread.
 class GridPointer : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +41,8 @@ public:
     void move(QMouseEvent* event);
     bool release(QMouseEvent* event);
     void doubleClick(QMouseEvent* event);
+    bool zoom(QWheelEvent* event);
+    bool pinch(QNativeGestureEvent* event);
 
     // The band being drawn, in content coordinates; none when there is none.
     std::optional<QRectF> band() const;
@@ -76,6 +81,8 @@ private:
     int m_playClickIndex = -1;
     QRectF m_rubberBand;
     QSet<QUuid> m_rubberBase;
+    std::optional<double> m_pinchBase;
+    double m_pinchCumulative = 0;
 };
 
 } // namespace vt
