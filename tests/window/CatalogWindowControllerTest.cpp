@@ -4,6 +4,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
+#include "content/WindowFit.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "library/SortField.h"
@@ -12,10 +13,13 @@
 #include "support/TestSupport.h"
 #include "window/FileManagerReveal.h"
 #include "window/VolumeEvents.h"
-#include "content/WindowFit.h"
+#include "window/ui/AddFlow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/FileListWindow.h"
+#include "window/ui/FileRechecks.h"
+#include "window/ui/RenameFlow.h"
 #include "window/ui/WindowAlerts.h"
+#include "window/ui/WindowNotices.h"
 
 #include <QApplication>
 #include <QImage>
@@ -198,7 +202,7 @@ TEST_F(CatalogWindowControllerTest, FinishAddingAsksAboutEachMissingSource)
 {
     // Nothing unfinished: the menu item is disabled, and the command itself beeps.
     EXPECT_FALSE(validated(QStringLiteral("finishAdding:")).enabled);
-    controller().finishAdding();
+    controller().addFlow().finishAdding();
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(alerts.isEmpty());
 
@@ -251,11 +255,12 @@ TEST_F(CatalogWindowControllerTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
     const ImageAsset onOther = test::readItem(QStringLiteral("/media/me/Cardboard/2.jpg"), MediaKind::image);
     library().assets.set({ a, onCard, onOther });
     QList<std::optional<QSet<QUuid>>> checks;
-    controller().checkFiles = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
-    controller().delays = { 30, 50, 200 };
+    controller().rechecks().checkFiles
+        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().delays = { 30, 50, 200 };
 
-    controller().machineWoke();
-    controller().volumeChanged(QStringLiteral("/media/me/Card"), QStringLiteral("Card"), true);
+    controller().rechecks().machineWoke();
+    controller().rechecks().volumeChanged(QStringLiteral("/media/me/Card"), QStringLiteral("Card"), true);
     ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
     QTest::qWait(300);
     ASSERT_EQ(checks.size(), 1);
@@ -263,14 +268,15 @@ TEST_F(CatalogWindowControllerTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
 
     // Events within the delay make one check of the union of their items.
     checks.clear();
-    controller().driveAnswerChanged(QStringLiteral("/media/me/Card"), false);
-    controller().volumeChanged(QStringLiteral("/media/me/Cardboard"), QStringLiteral("Cardboard"), false);
+    controller().rechecks().driveAnswerChanged(QStringLiteral("/media/me/Card"), false);
+    controller().rechecks().volumeChanged(
+        QStringLiteral("/media/me/Cardboard"), QStringLiteral("Cardboard"), false);
     ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
     EXPECT_EQ(checks.first(), (QSet<QUuid> { onCard.id(), onOther.id() }));
 
     // System volumes are left alone.
     checks.clear();
-    controller().volumeChanged(
+    controller().rechecks().volumeChanged(
         QStringLiteral("/media/me/Card"), QStringLiteral("com.apple.TimeMachine"), true);
     QTest::qWait(120);
     EXPECT_TRUE(checks.isEmpty());
@@ -283,7 +289,8 @@ TEST_F(CatalogWindowControllerTest, MountingAVolumeRechecksOnlyItsItems)
     const ImageAsset onCard = test::readItem(point + QStringLiteral("/1.jpg"), MediaKind::image);
     library().assets.set({ a, onCard });
     QList<std::optional<QSet<QUuid>>> checks;
-    controller().checkFiles = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().checkFiles
+        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
     VolumeEvents::shared();
     if (::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
@@ -312,7 +319,7 @@ TEST_F(CatalogWindowControllerTest, OutsideChangesMakeOneAlertThatCanSelectTheCh
     NotificationCenter::shared().post(
         QStringLiteral("VT.outsideChanges"), { { QStringLiteral("renamed"), 2 } }, &other);
     EXPECT_EQ(alerts.size(), 1);
-    EXPECT_EQ(controller().pendingOutside().putBack, 2);
+    EXPECT_EQ(controller().notices().pendingOutside().putBack, 2);
 }
 
 TEST_F(CatalogWindowControllerTest, RebuildAsksOnceAfterDoNotShowAgain)
@@ -479,7 +486,8 @@ TEST_F(CatalogWindowControllerTest, TypedNamesPassTheFileNameRulesBeforeAnyRenam
         renamedTo.clear();
         alerts.clear();
         answers = c.answers;
-        EXPECT_EQ(controller().confirmAndPerformRename(a.id(), QString::fromUtf8(c.typed)), c.result)
+        EXPECT_EQ(
+            controller().renameFlow().confirmAndPerformRename(a.id(), QString::fromUtf8(c.typed)), c.result)
             << c.typed;
         EXPECT_EQ(renamedTo, c.renamed.isEmpty() ? QStringList() : QStringList { c.renamed }) << c.typed;
         EXPECT_EQ(alerts.size(), c.alerts) << c.typed;
@@ -500,8 +508,8 @@ TEST_F(CatalogWindowControllerTest, OneRelocationPromptAtATime)
     QHash<QUuid, QString> moved;
     for (int i = 0; i < 1500; ++i)
         moved.insert(QUuid::createUuid(), QStringLiteral("/new/%1.jpg").arg(i));
-    controller().presentRelocationPrompt(moved);
-    controller().presentRelocationPrompt({ { a.id(), QStringLiteral("/new/a.jpg") } });
+    controller().notices().presentRelocationPrompt(moved);
+    controller().notices().presentRelocationPrompt({ { a.id(), QStringLiteral("/new/a.jpg") } });
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().message, QStringLiteral("Found 1500 moved files."));
     EXPECT_TRUE(alerts.first().informative.startsWith(QStringLiteral("1500 files in this catalog")));
@@ -512,7 +520,7 @@ TEST_F(CatalogWindowControllerTest, OneRelocationPromptAtATime)
     EXPECT_EQ(applied.size(), 1500);
     // A turn later the next prompt may come.
     QCoreApplication::processEvents();
-    controller().presentRelocationPrompt({ { a.id(), QStringLiteral("/new/a.jpg") } });
+    controller().notices().presentRelocationPrompt({ { a.id(), QStringLiteral("/new/a.jpg") } });
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts.last().message, QStringLiteral("Found 1 moved file."));
 }
@@ -527,8 +535,8 @@ TEST_F(CatalogWindowControllerTest, AMovedToDriveNoticeSilencedForTheRunStaysAwa
         answer.choice = { true, false };
         answered(answer);
     };
-    controller().presentMovedToDriveNotice(QStringLiteral("3 files were copied to another drive."));
-    controller().presentMovedToDriveNotice(QStringLiteral("2 files were copied to another drive."));
+    controller().notices().presentMovedToDriveNotice(QStringLiteral("3 files were copied to another drive."));
+    controller().notices().presentMovedToDriveNotice(QStringLiteral("2 files were copied to another drive."));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().refusalChoice);
     EXPECT_TRUE(RefusalNotice::isSuppressed(RefusalNotice::Kind::movedToDrive));

@@ -7,7 +7,9 @@
 #include "library/ImageLibrary.h"
 #include "library/StarRating.h"
 #include "platform/WindowGeometry.h"
+#include "window/ui/AddFlow.h"
 #include "window/ui/CatalogWindowController.h"
+#include "window/ui/FileRechecks.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -418,7 +420,7 @@ std::function<std::optional<QString>(QWidget* parent)>& CatalogWindow::folderPic
 
 void CatalogWindow::chooseFolder()
 {
-    m_controller->chooseFolder();
+    m_controller->addFlow().chooseFolder();
 }
 
 CommandResponder* CatalogWindow::windowCommands()
@@ -527,9 +529,9 @@ bool CatalogWindow::event(QEvent* event)
         });
     }
     if (event->type() == QEvent::WindowActivate)
-        m_controller->windowDidBecomeKey();
+        m_controller->rechecks().windowDidBecomeKey();
     else if (event->type() == QEvent::WindowDeactivate)
-        m_controller->windowDidResignKey();
+        m_controller->rechecks().windowDidResignKey();
     return QMainWindow::event(event);
 }
 

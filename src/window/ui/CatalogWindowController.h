@@ -2,15 +2,12 @@
 
 #include "app/CommandResponder.h"
 #include "library/ViewMode.h"
-#include "platform/Published.h"
 #include "window/MenuValidation.h"
-#include "window/RefusalNotice.h"
-#include "window/WindowWords.h"
+#include "window/ui/CatalogTarget.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
@@ -22,17 +19,24 @@ class QMenu;
 
 namespace vt {
 
+class AddFlow;
 class Catalog;
 class CatalogWindow;
+class EmbedFlow;
+class FileRechecks;
+class FilesFlow;
 class ImageLibrary;
-struct UnfinishedAdd;
+class RebuildFlow;
+class RenameFlow;
+class WindowNotices;
 
-// The controller of one catalog window: carries out and validates the catalog
-// commands of the main menu, shows their questions and result sheets, shows
-// the notices the library raises, and re-checks files when the window comes to
-// the front, when drives come and go and when the machine wakes. It keeps no
-// library: every action reaches the catalog's library anew and does nothing
-// once the catalog is gone.
+// The controller of one catalog window: validates the catalog commands of
+// the main menu and carries them out, handing each command family to its flow
+// beside it (adding, renaming, copying and showing files, embedding,
+// rebuilding); the window's notices and its file re-checks live beside it too.
+// It keeps the window fitting its content. It keeps no library: every action
+// reaches the catalog's library anew and does nothing once the catalog is
+// gone. Main thread.
 class CatalogWindowController : public QObject, public CommandResponder {
     Q_OBJECT
 public:
@@ -107,43 +111,14 @@ public:
     // The "GPS Data" submenu of the context menus of the item views.
     QMenu* makeGPSDataMenu(QWidget* parent);
 
-    // Notices the library raises; each is shown once per raise.
-    void presentRelocationPrompt(const QHash<QUuid, QString>& moved);
-    void presentReaddNotice(int count);
-    void presentMovedToDriveNotice(const QString& text);
-    void presentCopyMoveStopNotice(const QString& text);
-
-    // Adding.
-    void chooseFolder();
-    void finishAdding();
-    void showFilesNotYetAdded();
-    void showFilesNotAdded();
-    // A name typed into an in-place name editor: checked, confirmed and
-    // renamed on disk; whether the rename was done or started.
-    bool confirmAndPerformRename(const QUuid& id, const QString& typedName);
-    void renameSelected();
-    // Results.
-    void revealSelected();
-    void copySelectedFiles();
-    void embedSelected();
-    void rebuildSelected();
-    void readChangesFromFiles();
-
-    // The window came to the front or went behind.
-    void windowDidBecomeKey();
-    void windowDidResignKey();
-
-    // Drives and waking.
-    void driveAnswerChanged(const QString& root, std::optional<bool> answers);
-    void volumeChanged(const QString& mountPoint, const QString& name, bool mounted);
-    void machineWoke();
-    // Items whose files wait for the drive re-check.
-    const QSet<QUuid>& pendingVolumeIDs() const { return m_pendingVolumeIDs; }
-    // The item check the re-checks run: the library's missing-file check of
-    // these items (all items for none). Tests put their own here.
-    std::function<void(ImageLibrary&, const std::optional<QSet<QUuid>>& only)> checkFiles;
-    // The one pending file-check timer of the window (tests read it).
-    const QTimer& focusDebounce() const { return m_focusDebounce; }
+    // The command families, the notices and the file re-checks.
+    AddFlow& addFlow() const { return *m_add; }
+    RenameFlow& renameFlow() const { return *m_rename; }
+    FilesFlow& filesFlow() const { return *m_files; }
+    EmbedFlow& embedFlow() const { return *m_embed; }
+    RebuildFlow& rebuildFlow() const { return *m_rebuild; }
+    WindowNotices& notices() const { return *m_notices; }
+    FileRechecks& rechecks() const { return *m_rechecks; }
 
     // The window keeps fitting its content: a check 0.35 s after the last
     // change of the widths the content needs or of the window's size.
@@ -152,61 +127,26 @@ public:
     // Keeps the selection in view 0.3 s after the last resize.
     void windowResized();
 
-    // Outside changes collected and not yet answered, and their alert.
-    void outsideChangesArrived(const WindowWords::OutsideCounts& counts);
-    const WindowWords::OutsideCounts& pendingOutside() const { return m_pendingOutside; }
-
     // How long the timers wait (tests shorten them).
     struct Delays {
-        int keyCheck = 300;
-        int driveRecheck = 500;
-        int wakeCheck = 2000;
         int fitCheck = 350;
         int resizeSettle = 300;
     };
     Delays delays;
 
 private:
-    void beep() const;
-    void flash(const QString& text) const;
-    QString catalogName() const;
-    QWidget* sheetWindow() const;
-    void subscribe(ImageLibrary& library);
-    void scheduleCheck(int milliseconds, std::function<void()> work);
-    void recheckSoon(const QSet<QUuid>& ids);
-    QSet<QUuid> itemIDsOnVolume(const QString& root) const;
-
-    void resumeAdding();
-    struct Resolved {
-        QString path;
-        bool isFolder = false;
-        std::optional<QString> found;
-    };
-    void resumeAdding(const QList<Resolved>& pairs);
-    void presentFilesNotAddedAlert(const QList<QPair<QString, QString>>& skipped);
-    void presentAccessNotice();
-    void showOutsideAlertIfPossible();
-
-    bool performRename(const QUuid& id, const QString& newName);
-    bool renameOutcome(const RenameOutcome& outcome, const QString& oldName);
-    void noteCatalogOnlyRotation(const QSet<QUuid>& ids);
-    void presentEmbedResult(const EmbedResult& result, int catalogOnlyCount);
-    void presentResult(const QString& title, const QString& text, const QStringList& failedURLs,
-        std::optional<RefusalNotice::Kind> notice);
-    void performRebuild(const QList<QUuid>& ids, std::optional<QSet<QUuid>> embedded);
-
-    QPointer<Catalog> m_catalog;
-    QPointer<CatalogWindow> m_window;
-    std::vector<Subscription> m_subscriptions;
-    QTimer m_focusDebounce;
+    CatalogTarget m_target;
     QTimer m_fitDebounce;
     QTimer m_resizeSettle;
-    std::function<void()> m_focusWork;
-    QSet<QUuid> m_pendingVolumeIDs;
-    WindowWords::OutsideCounts m_pendingOutside;
-    bool m_outsideAlertUp = false;
-    bool m_suppressMissingCheck = false;
-    std::optional<int> m_activationsWhenLeft;
+    // Children of the controller. The re-checks wait while the notices'
+    // relocation prompt is up.
+    FileRechecks* m_rechecks = nullptr;
+    WindowNotices* m_notices = nullptr;
+    AddFlow* m_add = nullptr;
+    RenameFlow* m_rename = nullptr;
+    FilesFlow* m_files = nullptr;
+    EmbedFlow* m_embed = nullptr;
+    RebuildFlow* m_rebuild = nullptr;
 };
 
 } // namespace vt

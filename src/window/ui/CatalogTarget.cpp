@@ -1,0 +1,52 @@
+#include "window/ui/CatalogTarget.h"
+
+#include "catalog/Catalog.h"
+#include "library/ImageLibrary.h"
+#include "window/WindowWords.h"
+#include "window/ui/CatalogWindow.h"
+
+#include <QApplication>
+
+namespace vt {
+
+CatalogTarget::CatalogTarget(Catalog& catalog, CatalogWindow& window)
+    : m_catalog(&catalog)
+    , m_window(&window)
+{
+}
+
+Catalog* CatalogTarget::catalog() const
+{
+    return m_catalog.data();
+}
+
+CatalogWindow* CatalogTarget::window() const
+{
+    return m_window.data();
+}
+
+ImageLibrary* CatalogTarget::library() const
+{
+    return m_catalog ? &m_catalog->library() : nullptr;
+}
+
+QString CatalogTarget::catalogName() const
+{
+    return WindowWords::catalogName(m_catalog ? m_catalog->displayName() : QString());
+}
+
+void CatalogTarget::beep() const
+{
+    if (ImageLibrary::hooks().beep)
+        ImageLibrary::hooks().beep();
+    else
+        QApplication::beep();
+}
+
+void CatalogTarget::flash(const QString& text) const
+{
+    if (ImageLibrary* lib = library())
+        lib->flashStatus(text, std::nullopt);
+}
+
+} // namespace vt

@@ -1,0 +1,189 @@
+#include "window/ui/FileRechecks.h"
+
+#include "filestate/DriveStatus.h"
+#include "filestate/FileStateCheck.h"
+#include "library/ImageLibrary.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PathText.h"
+#include "window/VolumeEvents.h"
+#include "window/ui/CatalogWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWindow>
+
+namespace vt {
+
+namespace {
+
+// How often the application became active, and whether the window that last
+// gave up the keyboard was a catalog window.
+struct FocusTrail {
+    int activations = 0;
+    std::optional<bool> lastResignedWasCatalog;
+
+    static FocusTrail& shared()
+    {
+        static FocusTrail* trail = [] {
+            auto* made = new FocusTrail;
+            QObject::connect(
+                qApp, &QGuiApplication::applicationStateChanged, qApp, [made](Qt::ApplicationState s) {
+                    if (s == Qt::ApplicationActive)
+                        ++made->activations;
+                });
+            auto previous = std::make_shared<QPointer<QWindow>>();
+            QObject::connect(
+                qApp, &QGuiApplication::focusWindowChanged, qApp, [made, previous](QWindow* now) {
+                    if (*previous && *previous != now) {
+                        QWidget* widget = nullptr;
+                        for (QWidget* top : QApplication::topLevelWidgets())
+                            if (top->windowHandle() == *previous)
+                                widget = top;
+                        made->lastResignedWasCatalog = qobject_cast<CatalogWindow*>(widget) != nullptr;
+                    }
+                    *previous = now;
+                });
+            return made;
+        }();
+        return *trail;
+    }
+};
+
+} // namespace
+
+FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, QObject* parent)
+    : QObject(parent)
+    , m_target(std::move(target))
+    , m_paused(std::move(paused))
+{
+    FocusTrail::shared();
+    m_focusDebounce.setSingleShot(true);
+    connect(&m_focusDebounce, &QTimer::timeout, this, [this] {
+        if (auto work = std::exchange(m_focusWork, {}))
+            work();
+    });
+    checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only) {
+        if (!ImageLibrary::hooks().checkMissingFiles)
+            return;
+        QSet<QUuid> ids;
+        if (only)
+            ids = *only;
+        else
+            for (const ImageAsset& asset : library.assets.get())
+                ids.insert(asset.id());
+        ImageLibrary::hooks().checkMissingFiles(library, ids);
+    };
+    VolumeEvents& volumes = VolumeEvents::shared();
+    connect(&volumes, &VolumeEvents::mounted, this,
+        [this](const QString& point, const QString& name) { volumeChanged(point, name, true); });
+    connect(&volumes, &VolumeEvents::unmounted, this,
+        [this](const QString& point, const QString& name) { volumeChanged(point, name, false); });
+    connect(&volumes, &VolumeEvents::wokeUp, this, &FileRechecks::machineWoke);
+    NotificationCenter::shared().observe(
+        QStringLiteral("VTDriveAnswerChanged"), this, [this](const Notification& n) {
+            const QVariant ok
+                = n.userInfo.value(QStringLiteral("answers"), n.userInfo.value(QStringLiteral("ok")));
+            driveAnswerChanged(n.userInfo.value(QStringLiteral("root")).toString(),
+                ok.isValid() ? std::optional<bool>(ok.toBool()) : std::nullopt);
+        });
+}
+
+void FileRechecks::scheduleCheck(int milliseconds, std::function<void()> work)
+{
+    // One timer for the key-window, drive and wake checks: the latest wins.
+    m_focusWork = std::move(work);
+    m_focusDebounce.start(milliseconds);
+}
+
+void FileRechecks::checkAllSoon(int milliseconds)
+{
+    QPointer<FileRechecks> self(this);
+    scheduleCheck(milliseconds, [self] {
+        if (self && self->m_target.library() && self->checkFiles)
+            self->checkFiles(*self->m_target.library(), std::nullopt);
+    });
+}
+
+void FileRechecks::windowDidResignKey()
+{
+    m_activationsWhenLeft = FocusTrail::shared().activations;
+}
+
+void FileRechecks::windowDidBecomeKey()
+{
+    if (m_paused && m_paused())
+        return;
+    const FocusTrail& trail = FocusTrail::shared();
+    if (trail.lastResignedWasCatalog && m_activationsWhenLeft && *m_activationsWhenLeft == trail.activations
+        && !*trail.lastResignedWasCatalog)
+        return;
+    checkAllSoon(delays.keyCheck);
+}
+
+QSet<QUuid> FileRechecks::itemIDsOnVolume(const QString& root) const
+{
+    QSet<QUuid> ids;
+    ImageLibrary* lib = m_target.library();
+    if (!lib || root.isEmpty())
+        return ids;
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    for (const ImageAsset& asset : lib->assets.get()) {
+        const QString path = PathText::canonical(asset.path());
+        if (path == root || path.startsWith(prefix))
+            ids.insert(asset.id());
+    }
+    return ids;
+}
+
+void FileRechecks::recheckSoon(const QSet<QUuid>& ids)
+{
+    m_pendingVolumeIDs.unite(ids);
+    QPointer<FileRechecks> self(this);
+    scheduleCheck(delays.driveRecheck, [self] {
+        if (!self || !self->m_target.library())
+            return;
+        const QSet<QUuid> ids = std::exchange(self->m_pendingVolumeIDs, {});
+        if (self->checkFiles)
+            self->checkFiles(*self->m_target.library(), ids);
+        if (ImageLibrary::hooks().restartWatcherIfNeeded)
+            ImageLibrary::hooks().restartWatcherIfNeeded(*self->m_target.library());
+    });
+}
+
+void FileRechecks::driveAnswerChanged(const QString& root, std::optional<bool> answers)
+{
+    if (!m_target.library() || root.isEmpty())
+        return;
+    Q_UNUSED(answers);
+    const QSet<QUuid> ids = itemIDsOnVolume(PathText::canonical(root));
+    if (!ids.isEmpty())
+        recheckSoon(ids);
+}
+
+void FileRechecks::volumeChanged(const QString& mountPoint, const QString& name, bool mounted)
+{
+    if (!m_target.library())
+        return;
+    const QString path = PathText::canonical(mountPoint);
+    // System mounts are not drives of the user's.
+    if (name.startsWith(QStringLiteral("com.apple.")) || path.contains(QStringLiteral("/com.apple."))
+        || path.contains(QStringLiteral(".timemachine")))
+        return;
+    const std::optional<QString> root = FileStateCheck::volumesRoot(path + QStringLiteral("/x"));
+    if (root && *root == path && !mounted)
+        QThreadPool::globalInstance()->start([path] { DriveStatus::shared().answerNow(path, true); });
+    const QSet<QUuid> ids = itemIDsOnVolume(path);
+    if (!ids.isEmpty())
+        recheckSoon(ids);
+}
+
+void FileRechecks::machineWoke()
+{
+    if (!m_target.library())
+        return;
+    checkAllSoon(delays.wakeCheck);
+}
+
+} // namespace vt

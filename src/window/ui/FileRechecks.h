@@ -1,0 +1,65 @@
+#pragma once
+
+#include "window/ui/CatalogTarget.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace vt {
+
+// Checks a catalog window's files again when the window comes to the front
+// (unless the focus only came back from another application's window), when a
+// drive comes, goes or stops answering (its items only) and when the machine
+// wakes. One timer serves all three: the latest wins, and drive events within
+// its delay make one check of the union of their items. Checks wait while
+// `paused` answers true. Main thread.
+class FileRechecks : public QObject {
+    Q_OBJECT
+public:
+    FileRechecks(CatalogTarget target, std::function<bool()> paused, QObject* parent);
+
+    // The window came to the front or went behind.
+    void windowDidBecomeKey();
+    void windowDidResignKey();
+
+    void driveAnswerChanged(const QString& root, std::optional<bool> answers);
+    void volumeChanged(const QString& mountPoint, const QString& name, bool mounted);
+    void machineWoke();
+
+    // Items whose files wait for the drive re-check.
+    const QSet<QUuid>& pendingVolumeIDs() const { return m_pendingVolumeIDs; }
+    // The item check the re-checks run: the library's missing-file check of
+    // these items (all items for none). Tests put their own here.
+    std::function<void(ImageLibrary&, const std::optional<QSet<QUuid>>& only)> checkFiles;
+    // The one pending file-check timer of the window (tests read it).
+    const QTimer& focusDebounce() const { return m_focusDebounce; }
+
+    // How long the checks wait (tests shorten them).
+    struct Delays {
+        int keyCheck = 300;
+        int driveRecheck = 500;
+        int wakeCheck = 2000;
+    };
+    Delays delays;
+
+private:
+    void scheduleCheck(int milliseconds, std::function<void()> work);
+    void checkAllSoon(int milliseconds);
+    void recheckSoon(const QSet<QUuid>& ids);
+    QSet<QUuid> itemIDsOnVolume(const QString& root) const;
+
+    CatalogTarget m_target;
+    std::function<bool()> m_paused;
+    QTimer m_focusDebounce;
+    std::function<void()> m_focusWork;
+    QSet<QUuid> m_pendingVolumeIDs;
+    std::optional<int> m_activationsWhenLeft;
+};
+
+} // namespace vt

@@ -1,0 +1,219 @@
+#include "window/ui/RebuildFlow.h"
+
+#include "filestate/Refusal.h"
+#include "filestate/RefusalText.h"
+#include "library/ImageLibrary.h"
+#include "library/RebuildWords.h"
+#include "platform/UserDefaults.h"
+#include "window/WindowCommandsFacts.h"
+#include "window/WindowWords.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/EmbedFlow.h"
+#include "window/ui/WindowNotices.h"
+
+#include <QPointer>
+
+namespace vt {
+
+using EmbedResult = CatalogWindowController::EmbedResult;
+using EmbedFailure = CatalogWindowController::EmbedFailure;
+
+namespace {
+
+bool stillPending(const ImageLibrary& library, const QUuid& id)
+{
+    return library.pendingEmbedFields->contains(id) && !library.pendingEmbedFields->value(id).isEmpty();
+}
+
+} // namespace
+
+RebuildFlow::RebuildFlow(CatalogTarget target, const CatalogWindowController::Hooks& hooks, EmbedFlow& embed,
+    WindowNotices& notices, QObject* parent)
+    : QObject(parent)
+    , m_target(std::move(target))
+    , m_hooks(hooks)
+    , m_embed(embed)
+    , m_notices(notices)
+{
+}
+
+void RebuildFlow::rebuildSelected()
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib || lib->selectedIDs->isEmpty())
+        return;
+    const QList<QUuid> selection = WindowCommandsFacts::selectedInOrder(*lib);
+    const ImageLibrary::IDSet selected = lib->selectedIDs.get();
+    ImageLibrary::IDSet pending;
+    for (const QUuid& id : selected)
+        if (stillPending(*lib, id))
+            pending.insert(id);
+    const ImageLibrary::IDSet catalogOnly = lib->catalogOnlyChangeIDs(selected);
+    QPointer<RebuildFlow> self(this);
+    const auto rebuild = [self, selection] {
+        if (self)
+            self->performRebuild(selection, std::nullopt);
+    };
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = WindowWords::rebuildTitle(selected.size());
+    if (!pending.isEmpty()) {
+        askAboutPending(alert, selection, pending, catalogOnly);
+        return;
+    }
+    if (!catalogOnly.isEmpty()) {
+        const QString noun = RefusalText::word(lib->catalogOnlyNoun(catalogOnly), catalogOnly.size());
+        alert.informative = WindowWords::rebuildKeptText(catalogOnly.size(), noun);
+        alert.buttons = { QStringLiteral("Rebuild"), QStringLiteral("Cancel") };
+        alert.escapeIndex = 1;
+        WindowAlerts::ask(alert, [rebuild](const WindowAlerts::Answer& answer) {
+            if (answer.index == 0)
+                rebuild();
+        });
+        return;
+    }
+    const QString key = QStringLiteral("VT.rebuild.suppressCaseAConfirm");
+    if (UserDefaults::shared().boolValue(key)) {
+        rebuild();
+        return;
+    }
+    alert.informative = WindowWords::rebuildCaseAText(selected.size());
+    alert.buttons = { QStringLiteral("Rebuild"), QStringLiteral("Cancel") };
+    alert.escapeIndex = 1;
+    alert.suppression = RefusalNotice::boxTitle;
+    WindowAlerts::ask(alert, [rebuild, key](const WindowAlerts::Answer& answer) {
+        if (answer.suppress)
+            UserDefaults::shared().set(key, PlistValue(true));
+        if (answer.index == 0)
+            rebuild();
+    });
+}
+
+// Changes not yet embedded would be lost: embed them first, rebuild anyway, or cancel.
+void RebuildFlow::askAboutPending(WindowAlerts::Alert alert, const QList<QUuid>& selection,
+    const QSet<QUuid>& pending, const QSet<QUuid>& catalogOnly)
+{
+    ImageLibrary& lib = *m_target.library();
+    alert.style = WindowAlerts::Style::warning;
+    const QString noun = RefusalText::word(lib.catalogOnlyNoun(catalogOnly), catalogOnly.size());
+    alert.informative
+        = (pending.size() == 1 ? QStringLiteral(
+               "1 photo has changes that are not yet embedded; rebuilding now would lose them.")
+                               : QString::number(pending.size())
+                      + QStringLiteral(
+                          " photos have changes that are not yet embedded; rebuilding now would lose them."))
+        + (catalogOnly.isEmpty() ? QString() : u' ' + WindowWords::rebuildKeptText(catalogOnly.size(), noun));
+    alert.buttons = { QStringLiteral("Cancel"), QStringLiteral("Embed Then Rebuild"),
+        QStringLiteral("Rebuild Anyway") };
+    alert.escapeIndex = 0;
+    alert.defaultIndex = 0;
+    const bool canEmbed = bool(m_hooks.embedPendingLabels);
+    if (!canEmbed)
+        alert.buttons = { QStringLiteral("Cancel"), QStringLiteral("Rebuild Anyway") };
+    QPointer<RebuildFlow> self(this);
+    WindowAlerts::ask(alert, [self, selection, pending, canEmbed](const WindowAlerts::Answer& answer) {
+        if (!self || !self->m_target.library())
+            return;
+        const int rebuildIndex = canEmbed ? 2 : 1;
+        if (answer.index == rebuildIndex)
+            self->performRebuild(selection, std::nullopt);
+        else if (canEmbed && answer.index == 1)
+            self->embedThenRebuild(selection, pending);
+    });
+}
+
+// The items the user confirmed are the ones rebuilt, whatever the selection
+// is when the embedding ends.
+void RebuildFlow::embedThenRebuild(const QList<QUuid>& selection, const QSet<QUuid>& pending)
+{
+    QPointer<RebuildFlow> self(this);
+    m_hooks.embedPendingLabels(*m_target.library(), pending, [self, selection, pending](EmbedResult result) {
+        if (!self || !self->m_target.library())
+            return;
+        if (result.leftOver >= 1) {
+            self->m_embed.presentEmbedResult(result, 0);
+            return;
+        }
+        const ImageLibrary& library = *self->m_target.library();
+        QList<QUuid> toRebuild;
+        QSet<QUuid> embeddedFirst;
+        for (const QUuid& id : selection) {
+            const bool waiting = stillPending(library, id);
+            if (!waiting)
+                toRebuild << id;
+            if (pending.contains(id) && !waiting)
+                embeddedFirst.insert(id);
+        }
+        if (result.failures.isEmpty()) {
+            self->performRebuild(toRebuild, embeddedFirst);
+            return;
+        }
+        WindowAlerts::Alert warning;
+        warning.window = self->m_target.window();
+        warning.style = WindowAlerts::Style::warning;
+        warning.message = WindowWords::embedFailuresTitle;
+        warning.informative = (result.failures.size() == 1 ? QStringLiteral("1 file could not be written.")
+                                                           : QString::number(result.failures.size())
+                                          + QStringLiteral(" files could not be written."))
+            + WindowWords::embedFailuresTail;
+        warning.buttons = { QStringLiteral("Continue") };
+        WindowAlerts::ask(warning, [self, toRebuild, embeddedFirst](const WindowAlerts::Answer&) {
+            if (self)
+                self->performRebuild(toRebuild, embeddedFirst);
+        });
+    });
+}
+
+void RebuildFlow::performRebuild(const QList<QUuid>& ids, std::optional<QSet<QUuid>> embedded)
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib)
+        return;
+    if (ids.isEmpty()) {
+        if (embedded)
+            m_embed.presentEmbedResult(EmbedResult { int(embedded->size()), {}, 0 }, 0);
+        return;
+    }
+    QPointer<RebuildFlow> self(this);
+    lib->rebuildItems(ids, [self, embedded](ImageLibrary::RebuildResult result) {
+        if (!self || !self->m_target.library())
+            return;
+        ImageLibrary& library = *self->m_target.library();
+        const int leftOver = library.lastRebuildLeftOver;
+        if (!embedded && result.failures.isEmpty() && leftOver <= 0)
+            return;
+        QStringList messages;
+        QStringList urls;
+        for (const ImageLibrary::RebuildFailure& failure : result.failures) {
+            messages << failure.message;
+            urls << failure.url;
+        }
+        QString text = RebuildWords::summary(result.rebuilt, std::max(leftOver, 0), messages);
+        if (embedded && !embedded->isEmpty()) {
+            const qsizetype first = (QSet<QUuid>(library.lastRebuiltIDs) & *embedded).size();
+            text += QStringLiteral("\n\n")
+                + (first == 1 ? QStringLiteral("1 of them had its changes embedded first.")
+                              : QString::number(first)
+                            + QStringLiteral(" of them had their changes embedded first."));
+        }
+        const bool allRefused
+            = !messages.isEmpty() && std::all_of(messages.cbegin(), messages.cend(), &Refusal::isCode);
+        self->m_notices.presentResult(QStringLiteral("Rebuild Item"), text, urls,
+            !embedded && leftOver < 1 && allRefused
+                ? std::optional<RefusalNotice::Kind>(RefusalNotice::Kind::rebuild)
+                : std::nullopt);
+    });
+}
+
+void RebuildFlow::readChangesFromFiles()
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib)
+        return;
+    QList<QUuid> ids = lib->changedByAppSelection();
+    if (ids.isEmpty())
+        ids = WindowCommandsFacts::changedByAppIDs(*lib);
+    lib->readChanges(ids);
+}
+
+} // namespace vt

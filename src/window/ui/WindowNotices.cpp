@@ -1,0 +1,311 @@
+#include "window/ui/WindowNotices.h"
+
+#include "app/ui/SharpenWords.h"
+#include "filestate/AccessRefusal.h"
+#include "library/ImageLibrary.h"
+#include "metadata/MediaFormats.h"
+#include "metadata/MediaFormatsWords.h"
+#include "platform/MainDelivery.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "window/WindowCommandsFacts.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/FileListWindow.h"
+#include "window/ui/WindowAlerts.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace vt {
+
+WindowNotices::WindowNotices(
+    CatalogTarget target, const CatalogWindowController::Hooks& hooks, QObject* parent)
+    : QObject(parent)
+    , m_target(std::move(target))
+    , m_hooks(hooks)
+{
+    NotificationCenter::shared().observe(
+        QStringLiteral("VT.outsideChanges"), this, [this](const Notification& n) {
+            if (!m_target.library() || n.sender != m_target.library())
+                return;
+            const QVariantMap& u = n.userInfo;
+            WindowWords::OutsideCounts counts;
+            counts.renamed = u.value(QStringLiteral("renamed")).toInt();
+            counts.moved = u.value(QStringLiteral("moved")).toInt();
+            counts.trashed = u.value(QStringLiteral("trashed")).toInt();
+            counts.replaced = u.value(QStringLiteral("replaced")).toInt();
+            counts.deleted = u.value(QStringLiteral("deleted")).toInt();
+            counts.putBack = u.value(QStringLiteral("putBack")).toInt();
+            counts.changedByApp = u.value(QStringLiteral("changedByApp")).toInt();
+            outsideChangesArrived(counts);
+        });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            showOutsideAlertIfPossible();
+    });
+    if (ImageLibrary* library = m_target.library())
+        subscribe(*library);
+}
+
+void WindowNotices::subscribe(ImageLibrary& library)
+{
+    QPointer<WindowNotices> self(this);
+    // Values are told before they are stored: each notice runs a turn later.
+    m_subscriptions.push_back(
+        library.skippedAlert.subscribe([self](const QList<MediaFormats::Skipped>& skipped) {
+            if (skipped.isEmpty())
+                return;
+            QList<QPair<QString, QString>> rows;
+            for (const MediaFormats::Skipped& s : skipped)
+                rows << qMakePair(s.url, s.type);
+            MainDelivery::post([self, rows] {
+                if (self)
+                    self->presentFilesNotAddedAlert(rows);
+            });
+        }));
+    // Each new count of the sharpening pass asks for the ready alert once.
+    m_subscriptions.push_back(
+        library.sharpenAlertDue.subscribeWillSet([self](const int& now, const int& before) {
+            if (now == before)
+                return;
+            MainDelivery::post([self] {
+                if (self)
+                    SharpenWords::present();
+            });
+        }));
+    m_subscriptions.push_back(library.accessAlert.subscribe([self](const auto& alert) {
+        if (!alert)
+            return;
+        MainDelivery::post([self] {
+            if (self)
+                self->presentAccessNotice();
+        });
+    }));
+}
+
+void WindowNotices::presentFilesNotAddedAlert(const QList<QPair<QString, QString>>& rows)
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib || lib->skippedAlert->isEmpty())
+        return;
+    lib->clearSkippedAlert();
+    QList<MediaFormats::Skipped> skipped;
+    for (const auto& [url, type] : rows)
+        skipped << MediaFormats::Skipped { url, type };
+    const QString name = m_target.catalogName();
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = MediaFormats::notAddedAlertText(skipped, name);
+    alert.informative = WindowWords::notAddedInformative(skipped.size());
+    alert.buttons = { QStringLiteral("OK"), QStringLiteral("Show List") };
+    alert.suppression = WindowWords::notAddedSuppression;
+    QPointer<ImageLibrary> weak(lib);
+    WindowAlerts::ask(alert, [weak, name](const WindowAlerts::Answer& answer) {
+        if (!weak)
+            return;
+        if (answer.suppress)
+            weak->skippedAlertOff.set(true);
+        if (answer.index == 1)
+            weak->listFilesNotAdded([weak, name](ImageLibrary::FilesNotAdded lists) {
+                FileListWindow::showSkipped(lists.files, lists.leftOut, name, weak.data());
+            });
+    });
+}
+
+void WindowNotices::presentAccessNotice()
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib || !lib->accessAlert.get())
+        return;
+    const AccessRefusal::Alert notice = *lib->accessAlert.get();
+    lib->accessAlert.set(std::nullopt);
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = notice.title;
+    alert.informative = notice.text;
+    WindowAlerts::ask(alert);
+}
+
+void WindowNotices::presentRelocationPrompt(const QHash<QUuid, QString>& moved)
+{
+    if (m_relocationPromptUp || moved.isEmpty() || !m_target.library())
+        return;
+    m_relocationPromptUp = true;
+    const WindowWords::Texts texts = WindowWords::relocationPrompt(moved.size());
+    WindowAlerts::Alert alert;
+    alert.modalOnly = true;
+    alert.message = texts.message;
+    alert.informative = texts.informative;
+    alert.buttons = { QStringLiteral("Update"), QStringLiteral("Keep as Missing") };
+    alert.escapeIndex = 1;
+    QPointer<WindowNotices> self(this);
+    WindowAlerts::ask(alert, [self, moved](const WindowAlerts::Answer& answer) {
+        if (!self)
+            return;
+        if (ImageLibrary* lib = self->m_target.library()) {
+            if (answer.index == 0 && self->m_hooks.applyRelocations)
+                self->m_hooks.applyRelocations(*lib, moved);
+            else if (answer.index != 0 && self->m_hooks.dismissRelocations)
+                self->m_hooks.dismissRelocations(*lib);
+        }
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->m_relocationPromptUp = false;
+        });
+    });
+}
+
+void WindowNotices::presentReaddNotice(int count)
+{
+    if (count <= 0)
+        return;
+    const QString key = QStringLiteral("suppressReaddNotice");
+    if (!UserDefaults::shared().boolValue(key)) {
+        const WindowWords::Texts texts = WindowWords::readdNotice(count);
+        WindowAlerts::Alert alert;
+        alert.modalOnly = true;
+        alert.message = texts.message;
+        alert.informative = texts.informative;
+        alert.suppression = RefusalNotice::boxTitle;
+        WindowAlerts::ask(alert, [key](const WindowAlerts::Answer& answer) {
+            if (answer.suppress)
+                UserDefaults::shared().set(key, PlistValue(true));
+        });
+    }
+}
+
+void WindowNotices::presentMovedToDriveNotice(const QString& text)
+{
+    if (text.isEmpty() || RefusalNotice::isSuppressed(RefusalNotice::Kind::movedToDrive))
+        return;
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = text;
+    alert.refusalChoice = true;
+    WindowAlerts::ask(alert, [](const WindowAlerts::Answer& answer) {
+        RefusalNotice::apply(answer.choice, RefusalNotice::Kind::movedToDrive);
+    });
+}
+
+void WindowNotices::presentCopyMoveStopNotice(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = text;
+    WindowAlerts::ask(alert);
+}
+
+void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib)
+        return;
+    static bool shownThisSession = false;
+    int count = 0;
+    for (const ImageAsset& asset : lib->assets.get()) {
+        if (!ids.contains(asset.id()))
+            continue;
+        const QString ext = asset.fileExtension().toLower();
+        if (!MediaFormats::embeddableExtensions().contains(ext)
+            || !ImageLibrary::orientationWritableExtensions().contains(ext))
+            ++count;
+    }
+    const QString key = QStringLiteral("VT.suppressRotationCatalogOnlyNotice");
+    if (count == 0 || shownThisSession || UserDefaults::shared().boolValue(key))
+        return;
+    shownThisSession = true;
+    const WindowWords::Texts texts = WindowWords::catalogOnlyRotation(count);
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = texts.message;
+    alert.informative = texts.informative;
+    alert.suppression = RefusalNotice::boxTitle;
+    WindowAlerts::ask(alert, [key](const WindowAlerts::Answer& answer) {
+        if (answer.suppress)
+            UserDefaults::shared().set(key, PlistValue(true));
+    });
+}
+
+void WindowNotices::outsideChangesArrived(const WindowWords::OutsideCounts& counts)
+{
+    if (RefusalNotice::isSuppressed(RefusalNotice::Kind::outside))
+        return;
+    m_pendingOutside.renamed += counts.renamed;
+    m_pendingOutside.moved += counts.moved;
+    m_pendingOutside.trashed += counts.trashed;
+    m_pendingOutside.replaced += counts.replaced;
+    m_pendingOutside.deleted += counts.deleted;
+    m_pendingOutside.putBack += counts.putBack;
+    m_pendingOutside.changedByApp += counts.changedByApp;
+    showOutsideAlertIfPossible();
+}
+
+void WindowNotices::showOutsideAlertIfPossible()
+{
+    const WindowWords::OutsideCounts& c = m_pendingOutside;
+    const int total = c.renamed + c.moved + c.trashed + c.replaced + c.deleted + c.changedByApp;
+    CatalogWindow* window = m_target.window();
+    if (total <= 0 || !window || m_outsideAlertUp)
+        return;
+    // Waits for the application, the window and any sheet.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || WindowAlerts::hasSheet(window)
+        || !window->isVisible() || QApplication::activeModalWidget())
+        return;
+    WindowAlerts::Alert alert;
+    alert.window = window;
+    alert.message = total == 1
+        ? QStringLiteral("Outside Vantorelle: 1 file changed.")
+        : QStringLiteral("Outside Vantorelle: ") + QString::number(total) + QStringLiteral(" files changed.");
+    alert.informative = WindowWords::outsideSentences(c);
+    alert.buttons = { QStringLiteral("OK") };
+    if (c.changedByApp > 0)
+        alert.buttons << QStringLiteral("Select These Files");
+    alert.refusalChoice = true;
+    m_outsideAlertUp = true;
+    QPointer<WindowNotices> self(this);
+    WindowAlerts::ask(alert, [self](const WindowAlerts::Answer& answer) {
+        if (!self)
+            return;
+        RefusalNotice::apply(answer.choice, RefusalNotice::Kind::outside);
+        self->m_outsideAlertUp = false;
+        self->m_pendingOutside = {};
+        if (ImageLibrary* lib = self->m_target.library(); answer.index == 1 && lib) {
+            const QList<QUuid> changed = WindowCommandsFacts::changedByAppIDs(*lib);
+            lib->selectRevealing(QSet<QUuid>(changed.cbegin(), changed.cend()));
+        }
+    });
+}
+
+void WindowNotices::presentResult(const QString& title, const QString& text, const QStringList& failedURLs,
+    std::optional<RefusalNotice::Kind> notice)
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib)
+        return;
+    if (notice && RefusalNotice::isSuppressed(*notice)) {
+        lib->flashStatus(WindowWords::statusLine(text), std::nullopt);
+        return;
+    }
+    const ImageLibrary::IDSet failed = failedURLs.isEmpty() ? ImageLibrary::IDSet() : lib->ids(failedURLs);
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.message = title;
+    alert.informative = text;
+    alert.buttons = { QStringLiteral("OK") };
+    if (!failed.isEmpty())
+        alert.buttons << QStringLiteral("Select Failed Files");
+    alert.refusalChoice = notice.has_value();
+    QPointer<WindowNotices> self(this);
+    WindowAlerts::ask(alert, [self, notice, failed](const WindowAlerts::Answer& answer) {
+        if (notice)
+            RefusalNotice::apply(answer.choice, *notice);
+        if (answer.index == 1 && self && self->m_target.library())
+            self->m_target.library()->selectRevealing(failed);
+    });
+}
+
+} // namespace vt
