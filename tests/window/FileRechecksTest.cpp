@@ -1,0 +1,67 @@
+#include "window/ui/FileRechecks.h"
+
+#include "CatalogWindowFixture.h"
+#include "window/VolumeEvents.h"
+
+#include <QDir>
+
+#include <sys/mount.h>
+
+namespace vt {
+namespace {
+
+class FileRechecksTest : public windowtest::CatalogWindowFixture { };
+
+TEST_F(FileRechecksTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
+{
+    const ImageAsset onCard = test::readItem(QStringLiteral("/media/me/Card/DCIM/1.jpg"), MediaKind::image);
+    const ImageAsset onOther = test::readItem(QStringLiteral("/media/me/Cardboard/2.jpg"), MediaKind::image);
+    library().assets.set({ a, onCard, onOther });
+    QList<std::optional<QSet<QUuid>>> checks;
+    controller().rechecks().checkFiles
+        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().delays = { 30, 50, 200 };
+
+    controller().rechecks().machineWoke();
+    controller().rechecks().volumeChanged(QStringLiteral("/media/me/Card"), QStringLiteral("Card"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
+    QTest::qWait(300);
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks.first(), QSet<QUuid> { onCard.id() });
+
+    // Events within the delay make one check of the union of their items.
+    checks.clear();
+    controller().rechecks().driveAnswerChanged(QStringLiteral("/media/me/Card"), false);
+    controller().rechecks().volumeChanged(
+        QStringLiteral("/media/me/Cardboard"), QStringLiteral("Cardboard"), false);
+    ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
+    EXPECT_EQ(checks.first(), (QSet<QUuid> { onCard.id(), onOther.id() }));
+
+    // System volumes are left alone.
+    checks.clear();
+    controller().rechecks().volumeChanged(
+        QStringLiteral("/media/me/Card"), QStringLiteral("com.apple.TimeMachine"), true);
+    QTest::qWait(120);
+    EXPECT_TRUE(checks.isEmpty());
+}
+
+TEST_F(FileRechecksTest, MountingAVolumeRechecksOnlyItsItems)
+{
+    QDir().mkpath(folder.file(QStringLiteral("Card")));
+    const QString point = QFileInfo(folder.file(QStringLiteral("Card"))).canonicalFilePath();
+    const ImageAsset onCard = test::readItem(point + QStringLiteral("/1.jpg"), MediaKind::image);
+    library().assets.set({ a, onCard });
+    QList<std::optional<QSet<QUuid>>> checks;
+    controller().rechecks().checkFiles
+        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    VolumeEvents::shared();
+    if (::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
+    const bool seen = test::waitUntil([&] { return !checks.isEmpty(); }, std::chrono::seconds(5));
+    ::umount(QFile::encodeName(point).constData());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(checks.first(), QSet<QUuid> { onCard.id() });
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,90 @@
+#include "window/ui/RebuildFlow.h"
+
+#include "CatalogWindowFixture.h"
+
+#include <mutex>
+
+namespace vt {
+namespace {
+
+class RebuildFlowTest : public windowtest::CatalogWindowFixture { };
+
+TEST_F(RebuildFlowTest, RebuildAsksOnceAfterDoNotShowAgain)
+{
+    std::mutex lock;
+    QList<QUuid> read;
+    library().reread.read
+        = [&](const ImageLibrary::RebuildTarget& target, const std::optional<AssetMetadata>& previous, bool) {
+              std::lock_guard guard(lock);
+              read << target.id;
+              return ImageLibrary::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
+          };
+    library().reread.batchMilliseconds = 10;
+    library().selectedIDs.set({ a.id() });
+    answers = { 1 };
+    suppressions = { true };
+    router.send(QStringLiteral("rebuildItem:"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, QStringLiteral("Rebuild 1 item?"));
+    QTest::qWait(50);
+    EXPECT_TRUE(read.isEmpty());
+    router.send(QStringLiteral("rebuildItem:"));
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] {
+        std::lock_guard guard(lock);
+        return read == QList<QUuid> { a.id() };
+    }));
+    UserDefaults::shared().remove(QStringLiteral("VT.rebuild.suppressCaseAConfirm"));
+}
+
+TEST_F(RebuildFlowTest, EmbedThenRebuildRebuildsTheSelectionTheUserConfirmed)
+{
+    std::mutex lock;
+    QList<QUuid> read;
+    library().reread.read
+        = [&](const ImageLibrary::RebuildTarget& target, const std::optional<AssetMetadata>& previous, bool) {
+              std::lock_guard guard(lock);
+              read << target.id;
+              return ImageLibrary::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
+          };
+    library().reread.batchMilliseconds = 10;
+    library().selectedIDs.set({ a.id(), b.id() });
+    library().setRating(4, { a.id() });
+    ASSERT_TRUE(library().pendingEmbedFields->contains(a.id()));
+    QSet<QUuid> embedAsked;
+    CatalogWindowController::hooks().embedPendingLabels
+        = [&](ImageLibrary& lib, const QSet<QUuid>& ids,
+              std::function<void(CatalogWindowController::EmbedResult)> done) {
+              embedAsked = ids;
+              auto pending = lib.pendingEmbedFields.get();
+              for (const QUuid& id : ids)
+                  pending.remove(id);
+              lib.pendingEmbedFields.set(pending);
+              // The user chose other items while the files were written.
+              lib.selectedIDs.set({ c.id() });
+              done({ int(ids.size()), {}, 0 });
+          };
+    answers = { 1, 0 };
+    router.send(QStringLiteral("rebuildItem:"));
+    ASSERT_GE(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().buttons.value(1), QStringLiteral("Embed Then Rebuild"));
+    EXPECT_EQ(embedAsked, QSet<QUuid> { a.id() });
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard guard(lock);
+        return read.size() == 2;
+    }));
+    EXPECT_EQ(QSet<QUuid>(read.cbegin(), read.cend()), (QSet<QUuid> { a.id(), b.id() }));
+}
+
+TEST_F(RebuildFlowTest, ReadChangesWithNoChangedSelectionReadsEveryChangedItem)
+{
+    library().fileNotes.set({ { c.id(), FileNote::changed() } });
+    library().selectedIDs.set({ a.id() });
+    ASSERT_TRUE(validated(QStringLiteral("readChangesFromFiles:")).enabled);
+    router.send(QStringLiteral("readChangesFromFiles:"));
+    EXPECT_TRUE(library().writingIDs.contains(c.id()));
+    EXPECT_TRUE(test::waitUntil([&] { return library().writingIDs.isEmpty(); }));
+}
+
+} // namespace
+} // namespace vt
