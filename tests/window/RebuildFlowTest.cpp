@@ -7,19 +7,27 @@
 namespace vt {
 namespace {
 
-class RebuildFlowTest : public windowtest::CatalogWindowFixture { };
+class RebuildFlowTest : public windowtest::CatalogWindowFixture {
+protected:
+    std::mutex lock;
+    QList<QUuid> read; // the items the rebuild read, under the lock
+
+    // Rebuilds read nothing from disk: each item read keeps what it had.
+    void noteRereads()
+    {
+        library().reread.read = [this](const ImageLibrary::RebuildTarget& target,
+                                    const std::optional<AssetMetadata>& previous, bool) {
+            std::lock_guard guard(lock);
+            read << target.id;
+            return ImageLibrary::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
+        };
+        library().reread.batchMilliseconds = 10;
+    }
+};
 
 TEST_F(RebuildFlowTest, RebuildAsksOnceAfterDoNotShowAgain)
 {
-    std::mutex lock;
-    QList<QUuid> read;
-    library().reread.read
-        = [&](const ImageLibrary::RebuildTarget& target, const std::optional<AssetMetadata>& previous, bool) {
-              std::lock_guard guard(lock);
-              read << target.id;
-              return ImageLibrary::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
-          };
-    library().reread.batchMilliseconds = 10;
+    noteRereads();
     library().selectedIDs.set({ a.id() });
     answers = { 1 };
     suppressions = { true };
@@ -39,15 +47,7 @@ TEST_F(RebuildFlowTest, RebuildAsksOnceAfterDoNotShowAgain)
 
 TEST_F(RebuildFlowTest, EmbedThenRebuildRebuildsTheSelectionTheUserConfirmed)
 {
-    std::mutex lock;
-    QList<QUuid> read;
-    library().reread.read
-        = [&](const ImageLibrary::RebuildTarget& target, const std::optional<AssetMetadata>& previous, bool) {
-              std::lock_guard guard(lock);
-              read << target.id;
-              return ImageLibrary::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
-          };
-    library().reread.batchMilliseconds = 10;
+    noteRereads();
     library().selectedIDs.set({ a.id(), b.id() });
     library().setRating(4, { a.id() });
     ASSERT_TRUE(library().pendingEmbedFields->contains(a.id()));

@@ -56,10 +56,7 @@ void EmbedFlow::embedSelected()
         alert.message = texts.message;
         alert.informative = texts.informative;
         alert.suppression = RefusalNotice::boxTitle;
-        WindowAlerts::ask(alert, [key](const WindowAlerts::Answer& answer) {
-            if (answer.suppress)
-                UserDefaults::shared().set(key, PlistValue(true));
-        });
+        WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
         return;
     }
     WindowAlerts::Alert alert;

@@ -81,12 +81,11 @@ void RebuildFlow::rebuildSelected()
     alert.buttons = { QStringLiteral("Rebuild"), QStringLiteral("Cancel") };
     alert.escapeIndex = 1;
     alert.suppression = RefusalNotice::boxTitle;
-    WindowAlerts::ask(alert, [rebuild, key](const WindowAlerts::Answer& answer) {
-        if (answer.suppress)
-            UserDefaults::shared().set(key, PlistValue(true));
-        if (answer.index == 0)
-            rebuild();
-    });
+    WindowAlerts::ask(
+        alert, WindowAlerts::rememberingSuppression(key, [rebuild](const WindowAlerts::Answer& answer) {
+            if (answer.index == 0)
+                rebuild();
+        }));
 }
 
 // Changes not yet embedded would be lost: embed them first, rebuild anyway, or cancel.

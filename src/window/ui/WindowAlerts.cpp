@@ -1,5 +1,7 @@
 #include "window/ui/WindowAlerts.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +17,16 @@ Asker& asker()
 {
     static Asker installed;
     return installed;
+}
+
+Answered rememberingSuppression(const QString& key, Answered answered)
+{
+    return [key, answered = std::move(answered)](const Answer& answer) {
+        if (answer.suppress)
+            UserDefaults::shared().set(key, PlistValue(true));
+        if (answered)
+            answered(answer);
+    };
 }
 
 bool hasSheet(const QWidget* window)

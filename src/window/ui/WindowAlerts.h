@@ -47,6 +47,10 @@ Asker& asker();
 // Returns at once; the answer comes later on the main thread.
 void ask(const Alert& alert, Answered answered = {});
 
+// Keeps a do-not-show-again alert away for good: the setting `key` turns true
+// when the box was ticked; then `answered` runs.
+Answered rememberingSuppression(const QString& key, Answered answered = {});
+
 // Asks application-modally and waits for the answer (questions whose caller
 // needs the answer at once).
 Answer askModal(const Alert& alert);

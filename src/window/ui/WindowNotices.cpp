@@ -169,10 +169,7 @@ void WindowNotices::presentReaddNotice(int count)
         alert.message = texts.message;
         alert.informative = texts.informative;
         alert.suppression = RefusalNotice::boxTitle;
-        WindowAlerts::ask(alert, [key](const WindowAlerts::Answer& answer) {
-            if (answer.suppress)
-                UserDefaults::shared().set(key, PlistValue(true));
-        });
+        WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
     }
 }
 
@@ -224,10 +221,7 @@ void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
     alert.message = texts.message;
     alert.informative = texts.informative;
     alert.suppression = RefusalNotice::boxTitle;
-    WindowAlerts::ask(alert, [key](const WindowAlerts::Answer& answer) {
-        if (answer.suppress)
-            UserDefaults::shared().set(key, PlistValue(true));
-    });
+    WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
 }
 
 void WindowNotices::outsideChangesArrived(const WindowWords::OutsideCounts& counts)
