@@ -3,8 +3,8 @@
 #include "embed/ShownPlace.h"
 #include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
-#include "library/Coding.h"
 #include "library/FileIdentityCoding.h"
+#include "platform/Coding.h"
 #include "platform/FileIdentity.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "embed/ShownPlace.h"
 
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "library/Coding.h"
+#include "platform/Coding.h"
 
 #include "embed/LabelColor.h"
 #include "library/FileIdentityCoding.h"

@@ -1,4 +1,4 @@
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 #include "platform/TextCompare.h"
 

@@ -1,4 +1,4 @@
-#include "library/Coding.h"
+#include "platform/Coding.h"
 
 #include <cmath>
 #include <limits>
