@@ -1,7 +1,7 @@
 #include "edits/EditSnapshot.h"
 
-#include "details/PresentedCaption.h"
 #include "library/ImageAsset.h"
+#include "library/PresentedCaption.h"
 #include "library/StarRating.h"
 
 namespace vt {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
 #include "library/MetaField.h"
+#include "library/ShownPlace.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
 #include "filestate/FileNote.h"
 #include "library/ImageAsset.h"
 #include "library/MetaField.h"
+#include "library/ShownPlace.h"
 #include "previews/ThumbnailStore.h"
 
 #include <QHash>

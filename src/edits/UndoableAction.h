@@ -5,10 +5,10 @@
 #include "edits/MovedFile.h"
 #include "edits/RestorableAsset.h"
 #include "edits/TrashedItem.h"
-#include "embed/LabelColor.h"
-#include "embed/ShownPlace.h"
+#include "library/LabelColor.h"
 #include "library/MetaField.h"
 #include "library/OrderSnapshot.h"
+#include "library/ShownPlace.h"
 
 #include <QHash>
 #include <QList>

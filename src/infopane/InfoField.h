@@ -1,8 +1,8 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
 #include "library/ImageAsset.h"
 #include "library/MetaField.h"
+#include "library/ShownPlace.h"
 #include "metadata/MediaKind.h"
 
 #include <QColor>

@@ -1,15 +1,15 @@
 #include "capture/DateText.h"
 #include "capture/GPSTrustField.h"
 #include "capture/GPSUnits.h"
-#include "content/LabelSwatches.h"
-#include "embed/LabelColor.h"
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPaneWords.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
-#include "previews/Orientation.h"
+#include "library/LabelColor.h"
+#include "library/LabelSwatches.h"
+#include "library/Orientation.h"
 
 #include <QLocale>
 

@@ -4,9 +4,9 @@
 
 #include "edits/InputSafety.h"
 #include "edits/UndoWords.h"
+#include "library/Orientation.h"
 #include "metadata/MediaFormats.h"
 #include "platform/TextCompare.h"
-#include "previews/Orientation.h"
 
 namespace vt {
 

@@ -5,15 +5,15 @@
 #include "capture/GPSUnits.h"
 #include "capture/VideoDetails.h"
 #include "details/NewItems.h"
-#include "details/PresentedCaption.h"
-#include "embed/ShownPlace.h"
 #include "filestate/FileFacts.h"
 #include "filestate/FileStateWords.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/Orientation.h"
+#include "library/PresentedCaption.h"
+#include "library/ShownPlace.h"
 #include "list/MetaColumns.h"
-#include "previews/Orientation.h"
 #include "timezones/TimeZoneData.h"
 
 #include <QFileInfo>

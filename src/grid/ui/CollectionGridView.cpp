@@ -1,20 +1,20 @@
 #include "grid/ui/CollectionGridView.h"
-#include "content/LabelSwatches.h"
+#include "library/LabelSwatches.h"
 
 #include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
-#include "embed/LabelColor.h"
 #include "filestate/DriveStatus.h"
 #include "grid/GridKeys.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridAlerts.h"
 #include "grid/ui/GridVideoController.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelColor.h"
+#include "library/Orientation.h"
 #include "list/ColumnMenuLayout.h"
 #include "metadata/MediaFormats.h"
 #include "platform/UserDefaults.h"
 #include "previews/GridDecodeService.h"
-#include "previews/Orientation.h"
 #include "previews/ThumbnailCache.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "embed/ShownPlace.h"
+#include "library/ShownPlace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "embed/LabelColor.h"
+#include "library/LabelColor.h"
 
 namespace vt {
 namespace LabelColors {

@@ -1,4 +1,4 @@
-#include "previews/Orientation.h"
+#include "library/Orientation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embed/LabelColor.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelColor.h"
 
 #include <QColor>
 #include <QList>

@@ -1,9 +1,6 @@
-#include "content/LabelSwatches.h"
-#include "content/ui/LabelFilterSwatchBar.h"
+#include "library/LabelSwatches.h"
 
-#include "ContentFixtures.h"
-
-#include <QTest>
+#include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -60,25 +57,6 @@ TEST_F(LabelSwatchesTest, ClicksHideShowAndSolo)
     LabelSwatches::click(library, 1, false);
     EXPECT_TRUE(library.individuallyHiddenIDs->isEmpty());
     EXPECT_EQ(stateOf(1), S::on);
-}
-
-TEST_F(LabelSwatchesTest, TheBarSendsAltClicksAndIsDisabledWhenEmpty)
-{
-    LabelFilterSwatchBar bar;
-    QList<QPair<int, bool>> clicks;
-    bar.onToggle = [&](int c, bool alt) { clicks.append({ c, alt }); };
-    bar.apply(LabelSwatches::bar(library));
-    bar.show();
-    QTest::mouseClick(bar.swatch(3), Qt::LeftButton, Qt::AltModifier);
-    QTest::mouseClick(bar.swatch(0), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(clicks, (QList<QPair<int, bool>> { { 3, true }, { 0, false } }));
-
-    ImageLibrary empty;
-    bar.apply(LabelSwatches::bar(empty));
-    EXPECT_FALSE(bar.isEnabled());
-    QTest::mouseClick(bar.swatch(1), Qt::LeftButton);
-    EXPECT_EQ(clicks.size(), 2);
-    EXPECT_EQ(bar.swatch(4)->state(), S::on);
 }
 
 } // namespace

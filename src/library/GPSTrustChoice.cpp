@@ -1,4 +1,4 @@
-#include "edits/GPSTrustChoice.h"
+#include "library/GPSTrustChoice.h"
 
 #include "library/ExtendedMetadata.h"
 

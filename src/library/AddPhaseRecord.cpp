@@ -1,4 +1,4 @@
-#include "adding/AddPhaseRecord.h"
+#include "library/AddPhaseRecord.h"
 
 #include <QLocale>
 #include <QStringList>

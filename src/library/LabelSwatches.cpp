@@ -1,4 +1,4 @@
-#include "content/LabelSwatches.h"
+#include "library/LabelSwatches.h"
 
 namespace vt::LabelSwatches {
 

@@ -1,4 +1,4 @@
-#include "details/PresentedCaption.h"
+#include "library/PresentedCaption.h"
 
 namespace vt {
 
