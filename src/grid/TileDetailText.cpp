@@ -1,6 +1,7 @@
 #include "grid/TileDetailText.h"
 
 #include "capture/CaptureClock.h"
+#include "grid/GridWords.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -25,14 +26,6 @@ QString trimSpaces(const QString& s)
     while (to > from && isSpaceOrTab(s.at(to - 1)))
         --to;
     return s.mid(from, to - from);
-}
-
-QString titleOf(TileDetails line)
-{
-    for (const TileDetailRow& row : TileDetails::ordered())
-        if (row.detail == line)
-            return row.title;
-    return {};
 }
 
 // Rounds half away from zero; none when the result does not fit.
@@ -215,7 +208,7 @@ QString spoken(const TileDetailValues& v, TileDetails details, const std::option
         else if (line == TileDetails::camera)
             parts << QStringLiteral("camera: ") + t;
         else
-            parts << titleOf(line).toLower() + QStringLiteral(": ") + t;
+            parts << GridWords::detailTitle(line).toLower() + QStringLiteral(": ") + t;
     }
     if (labelName)
         parts << QStringLiteral("label ") + *labelName;

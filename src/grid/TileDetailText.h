@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/TileDetails.h"
 #include "library/TileDetailValues.h"
+#include "library/TileDetails.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "window/MenuValidation.h"
 
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
 #include "library/ExtendedMetadata.h"
 #include "library/ImageLibrary.h"
 #include "library/SortField.h"
 #include "library/StarRating.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "platform/UserDefaults.h"
 #include "window/WindowCommandsFacts.h"
 

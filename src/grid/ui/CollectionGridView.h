@@ -3,9 +3,9 @@
 #include "filestate/FileNote.h"
 #include "grid/GridGeometry.h"
 #include "grid/GridSync.h"
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
 #include "library/ImageAsset.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "platform/Published.h"
 
 #include <QAbstractScrollArea>

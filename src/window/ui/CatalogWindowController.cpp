@@ -7,18 +7,19 @@
 #include "app/ui/CommandRouter.h"
 #include "app/ui/SharpenWords.h"
 #include "catalog/Catalog.h"
-#include "edits/InputSafety.h"
+#include "edits/InputSafetyWords.h"
 #include "edits/UndoRunner.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/RefusalText.h"
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
+#include "library/InputSafety.h"
 #include "library/RebuildWords.h"
 #include "library/SortField.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "metadata/AddingPrefs.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaFormatsWords.h"
@@ -560,11 +561,11 @@ bool CatalogWindowController::confirmAndPerformRename(const QUuid& id, const QSt
     if (!check.isValid()) {
         WindowAlerts::Alert alert;
         alert.message = WindowWords::couldNotRename(oldName);
-        alert.informative = check.text;
+        alert.informative = InputSafetyWords::refusal(check.refusal);
         WindowAlerts::askModal(alert);
         return false;
     }
-    QString name = check.text;
+    QString name = check.name;
     if (name == oldName)
         return false;
     const QString warningKey = QStringLiteral("RenameFileWarningSuppressed");

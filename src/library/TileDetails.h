@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QString>
 
 #include <cstdint>
 #include <optional>
 
 namespace vt {
-
-struct TileDetailRow;
 
 // What a grid tile shows: up to four text lines under the picture and the
 // badges over it. Kept per catalog and stored as its raw value.
@@ -45,9 +42,9 @@ struct TileDetails {
 
     static constexpr int maxLines = 4;
 
-    // The eleven text lines and the Location Badge with their titles, in the
-    // order every list of details shows them.
-    static const QList<TileDetailRow>& ordered();
+    // The eleven text lines and the Location Badge, in the order every list of
+    // details shows them; their titles are GridWords::detailTitle().
+    static const QList<TileDetails>& ordered();
     // The eleven text lines in table order.
     static const QList<TileDetails>& textLines();
 
@@ -75,12 +72,6 @@ struct TileDetails {
     static TileDetails fromCatalog(std::optional<std::int64_t> stored, TileDetails gridDefault);
 
     constexpr bool operator==(const TileDetails& other) const = default;
-};
-
-// One entry of the lists of details the user sees.
-struct TileDetailRow {
-    TileDetails detail;
-    QString title;
 };
 
 constexpr TileDetails operator|(TileDetails a, TileDetails b)

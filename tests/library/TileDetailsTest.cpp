@@ -1,4 +1,4 @@
-#include "grid/TileDetails.h"
+#include "library/TileDetails.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,11 @@ const D allLines { 0x7FF };
 
 TEST(TileDetailsTest, OrderedTableAndTextLines)
 {
-    const QList<TileDetailRow>& rows = D::ordered();
+    const QList<D>& rows = D::ordered();
     ASSERT_EQ(rows.size(), 12);
     const std::int64_t bits[] = { 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x10000 };
-    const char* titles[] = { "File Name", "Rating", "Capture Date", "Title", "Description", "People",
-        "Camera", "Dimensions", "Duration", "File Type", "File Size", "Location Badge" };
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(rows[i].detail, D(bits[i]));
-        EXPECT_EQ(rows[i].title, QString::fromLatin1(titles[i]));
-    }
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(rows[i], D(bits[i]));
     ASSERT_EQ(D::textLines().size(), 11);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(D::textLines()[i], D(bits[i]));

@@ -1,6 +1,4 @@
-#include "edits/InputSafety.h"
-
-#include "edits/InputSafetyWords.h"
+#include "library/InputSafety.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@ namespace vt {
 namespace {
 
 using InputSafety::NameCheck;
+using Refusal = NameCheck::Refusal;
 
 QString scalars(std::initializer_list<char32_t> codes)
 {
@@ -32,50 +31,38 @@ TEST(InputSafetyTest, CheckNameRulesInOrder)
         { QStringLiteral("\u0001 name\u0085"), NameCheck::valid(QStringLiteral("name")) },
         // Direction characters are refused before anything else.
         { QStringLiteral("abc") + rlo + QStringLiteral("gpj.exe"),
-            NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { rlo, NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { QStringLiteral("a/b") + rlo, NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { QStringLiteral(".x") + rlo, NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x202A }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x202B }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x202C }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x202D }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x2066 }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x2067 }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x2068 }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
-        { scalars({ 'a', 0x2069 }), NameCheck::invalid(InputSafetyWords::directionCharacters()) },
+            NameCheck::invalid(Refusal::directionCharacters) },
+        { rlo, NameCheck::invalid(Refusal::directionCharacters) },
+        { QStringLiteral("a/b") + rlo, NameCheck::invalid(Refusal::directionCharacters) },
+        { QStringLiteral(".x") + rlo, NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x202A }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x202B }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x202C }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x202D }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x2066 }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x2067 }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x2068 }), NameCheck::invalid(Refusal::directionCharacters) },
+        { scalars({ 'a', 0x2069 }), NameCheck::invalid(Refusal::directionCharacters) },
         // Marks are not direction-changing characters.
         { scalars({ 'a', 0x200E, 'b', 0x200F, 0x061C }),
             NameCheck::valid(scalars({ 'a', 0x200E, 'b', 0x200F, 0x061C })) },
-        { QString(), NameCheck::invalid(InputSafetyWords::emptyName()) },
-        { QStringLiteral("   "), NameCheck::invalid(InputSafetyWords::emptyName()) },
-        { QStringLiteral("\t\n\r \n"), NameCheck::invalid(InputSafetyWords::emptyName()) },
-        { QStringLiteral("\u0000\u001b"), NameCheck::invalid(InputSafetyWords::emptyName()) },
-        { QStringLiteral("a/b"), NameCheck::invalid(InputSafetyWords::slashOrColon()) },
-        { QStringLiteral("a:b"), NameCheck::invalid(InputSafetyWords::slashOrColon()) },
-        { QStringLiteral(".hidden"), NameCheck::invalid(InputSafetyWords::leadingDot()) },
-        { QStringLiteral(" .hidden"), NameCheck::invalid(InputSafetyWords::leadingDot()) },
-        { QStringLiteral("./x"), NameCheck::invalid(InputSafetyWords::slashOrColon()) },
+        { QString(), NameCheck::invalid(Refusal::emptyName) },
+        { QStringLiteral("   "), NameCheck::invalid(Refusal::emptyName) },
+        { QStringLiteral("\t\n\r \n"), NameCheck::invalid(Refusal::emptyName) },
+        { QStringLiteral("\u0000\u001b"), NameCheck::invalid(Refusal::emptyName) },
+        { QStringLiteral("a/b"), NameCheck::invalid(Refusal::slashOrColon) },
+        { QStringLiteral("a:b"), NameCheck::invalid(Refusal::slashOrColon) },
+        { QStringLiteral(".hidden"), NameCheck::invalid(Refusal::leadingDot) },
+        { QStringLiteral(" .hidden"), NameCheck::invalid(Refusal::leadingDot) },
+        { QStringLiteral("./x"), NameCheck::invalid(Refusal::slashOrColon) },
         { QStringLiteral("name."), NameCheck::valid(QStringLiteral("name.")) },
     };
     for (const Case& c : cases) {
         const NameCheck result = InputSafety::checkName(c.typed);
         EXPECT_EQ(result.kind, c.expected.kind) << c.typed.toStdString();
-        EXPECT_EQ(result.text, c.expected.text) << c.typed.toStdString();
+        EXPECT_EQ(result.name, c.expected.name) << c.typed.toStdString();
+        EXPECT_EQ(result.refusal, c.expected.refusal) << c.typed.toStdString();
     }
-}
-
-TEST(InputSafetyTest, MessagesAreTheFiveRefusals)
-{
-    EXPECT_EQ(InputSafetyWords::directionCharacters(),
-        QStringLiteral("Names cannot contain characters that change the text\u2019s direction."));
-    EXPECT_EQ(InputSafetyWords::emptyName(), QStringLiteral("The name cannot be empty."));
-    EXPECT_EQ(InputSafetyWords::slashOrColon(),
-        QStringLiteral("Names cannot contain \u201c/\u201d or \u201c:\u201d."));
-    EXPECT_EQ(InputSafetyWords::leadingDot(),
-        QStringLiteral("Names cannot begin with \u201c.\u201d: macOS would hide the file."));
-    EXPECT_EQ(
-        InputSafetyWords::tooLong(), QStringLiteral("That name is too long. Please use a shorter name."));
 }
 
 TEST(InputSafetyTest, LengthIsCountedInUtf8Bytes)
@@ -99,7 +86,7 @@ TEST(InputSafetyTest, LengthIsCountedInUtf8Bytes)
         const NameCheck result = InputSafety::checkName(c.name);
         EXPECT_EQ(result.isValid(), c.accepted) << c.name.toUtf8().size() << " bytes";
         if (!c.accepted) {
-            EXPECT_EQ(result.text, InputSafetyWords::tooLong());
+            EXPECT_EQ(result.refusal, Refusal::tooLong);
         }
     }
 }

@@ -1,6 +1,4 @@
-#include "grid/TileTextSize.h"
-
-#include "grid/GridWords.h"
+#include "library/TileTextSize.h"
 
 namespace vt {
 
@@ -32,21 +30,6 @@ QString TileTextSize::rawValue() const
         break;
     }
     return QStringLiteral("extraLarge");
-}
-
-QString TileTextSize::displayName() const
-{
-    switch (value) {
-    case small:
-        return GridWords::small();
-    case medium:
-        return GridWords::medium();
-    case large:
-        return GridWords::large();
-    case extraLarge:
-        break;
-    }
-    return GridWords::extraLarge();
 }
 
 double TileTextSize::captionPointSize() const

@@ -1,30 +1,28 @@
-#include "grid/TileTextSize.h"
+#include "library/TileTextSize.h"
 
 #include <gtest/gtest.h>
 
 namespace vt {
 namespace {
 
-TEST(TileTextSizeTest, CasesRawTextsNamesAndSizes)
+TEST(TileTextSizeTest, CasesRawTextsAndSizes)
 {
     struct Case {
         TileTextSize size;
         const char* raw;
-        const char* name;
         double points;
     };
     const Case cases[] = {
-        { TileTextSize::small, "small", "Small", 11 },
-        { TileTextSize::medium, "medium", "Medium", 13 },
-        { TileTextSize::large, "large", "Large", 16 },
-        { TileTextSize::extraLarge, "extraLarge", "Extra Large", 20 },
+        { TileTextSize::small, "small", 11 },
+        { TileTextSize::medium, "medium", 13 },
+        { TileTextSize::large, "large", 16 },
+        { TileTextSize::extraLarge, "extraLarge", 20 },
     };
     ASSERT_EQ(TileTextSize::allCases().size(), 4);
     for (int i = 0; i < 4; ++i) {
         const Case& c = cases[i];
         EXPECT_TRUE(TileTextSize::allCases()[i] == c.size);
         EXPECT_EQ(c.size.rawValue(), QString::fromLatin1(c.raw));
-        EXPECT_EQ(c.size.displayName(), QString::fromLatin1(c.name));
         EXPECT_EQ(c.size.captionPointSize(), c.points);
         const auto back = TileTextSize::fromRawValue(QString::fromLatin1(c.raw));
         ASSERT_TRUE(back.has_value());

@@ -1,6 +1,4 @@
-#include "edits/InputSafety.h"
-
-#include "edits/InputSafetyWords.h"
+#include "library/InputSafety.h"
 
 namespace vt::InputSafety {
 
@@ -48,17 +46,17 @@ NameCheck checkName(const QString& typed)
 {
     for (QChar c : typed) {
         if (changesDirection(c.unicode()))
-            return NameCheck::invalid(InputSafetyWords::directionCharacters());
+            return NameCheck::invalid(NameCheck::Refusal::directionCharacters);
     }
     const QString name = withoutControls(typed).trimmed();
     if (name.isEmpty())
-        return NameCheck::invalid(InputSafetyWords::emptyName());
+        return NameCheck::invalid(NameCheck::Refusal::emptyName);
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
-        return NameCheck::invalid(InputSafetyWords::slashOrColon());
+        return NameCheck::invalid(NameCheck::Refusal::slashOrColon);
     if (name.startsWith(QLatin1Char('.')))
-        return NameCheck::invalid(InputSafetyWords::leadingDot());
+        return NameCheck::invalid(NameCheck::Refusal::leadingDot);
     if (name.toUtf8().size() >= 256)
-        return NameCheck::invalid(InputSafetyWords::tooLong());
+        return NameCheck::invalid(NameCheck::Refusal::tooLong);
     return NameCheck::valid(name);
 }
 

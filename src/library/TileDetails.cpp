@@ -1,36 +1,19 @@
-#include "grid/TileDetails.h"
-
-#include "grid/GridWords.h"
+#include "library/TileDetails.h"
 
 namespace vt {
 
-const QList<TileDetailRow>& TileDetails::ordered()
+const QList<TileDetails>& TileDetails::ordered()
 {
-    static const QList<TileDetailRow> rows {
-        { fileName, GridWords::fileName() },
-        { rating, GridWords::rating() },
-        { captureDate, GridWords::captureDate() },
-        { title, GridWords::title() },
-        { description, GridWords::description() },
-        { people, GridWords::people() },
-        { camera, GridWords::camera() },
-        { dimensions, GridWords::dimensions() },
-        { duration, GridWords::duration() },
-        { fileType, GridWords::fileType() },
-        { fileSize, GridWords::fileSize() },
-        { locationBadge, GridWords::locationBadge() },
-    };
-    return rows;
+    static const QList<TileDetails> details { fileName, rating, captureDate, title, description, people,
+        camera, dimensions, duration, fileType, fileSize, locationBadge };
+    return details;
 }
 
 const QList<TileDetails>& TileDetails::textLines()
 {
     static const QList<TileDetails> lines = [] {
-        QList<TileDetails> list;
-        for (const TileDetailRow& row : ordered()) {
-            if (row.detail != locationBadge)
-                list.append(row.detail);
-        }
+        QList<TileDetails> list = ordered();
+        list.removeAll(locationBadge);
         return list;
     }();
     return lines;

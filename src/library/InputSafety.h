@@ -11,12 +11,16 @@ namespace InputSafety {
 // The verdict on a typed file name.
 struct NameCheck {
     enum class Kind { valid, invalid };
+    // The rule a refused name breaks; its message is InputSafetyWords::refusal().
+    enum class Refusal { none, directionCharacters, emptyName, slashOrColon, leadingDot, tooLong };
     Kind kind = Kind::invalid;
-    // The cleaned name when valid; the message of the first broken rule otherwise.
-    QString text;
+    // The cleaned name when valid.
+    QString name;
+    // The first broken rule when invalid.
+    Refusal refusal = Refusal::none;
 
-    static NameCheck valid(const QString& cleanedName) { return { Kind::valid, cleanedName }; }
-    static NameCheck invalid(const QString& message) { return { Kind::invalid, message }; }
+    static NameCheck valid(const QString& cleanedName) { return { Kind::valid, cleanedName, Refusal::none }; }
+    static NameCheck invalid(Refusal broken) { return { Kind::invalid, QString(), broken }; }
     bool isValid() const { return kind == Kind::valid; }
     bool operator==(const NameCheck& other) const = default;
 };

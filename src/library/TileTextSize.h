@@ -21,8 +21,8 @@ struct TileTextSize {
     // In menu order.
     static const QList<TileTextSize>& allCases();
 
+    // The name the user sees is GridWords::textSizeName().
     QString rawValue() const;
-    QString displayName() const;
     // Point size of the regular system font used for tile captions.
     double captionPointSize() const;
 
