@@ -5,8 +5,6 @@
 #include "adding/NoExtension.h"
 #include "adding/UnfinishedAdd.h"
 #include "details/AudioInfo.h"
-#include "edits/EditSnapshot.h"
-#include "edits/UndoableAction.h"
 #include "embed/EmbedScheduler.h"
 #include "embed/LabelEmbed.h"
 #include "fileops/DropJob.h"
@@ -16,6 +14,7 @@
 #include "filestate/RefusalText.h"
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
+#include "library/EditSnapshot.h"
 #include "library/EmbedRun.h"
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
@@ -31,6 +30,7 @@
 #include "library/TileDetailValues.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
+#include "library/UndoableAction.h"
 #include "library/ViewMode.h"
 #include "metadata/AddPlan.h"
 #include "metadata/DetailsIO.h"
@@ -1269,7 +1269,7 @@ private:
     void takeInChanges(const QList<Reread>& reads, const QList<ItemSnapshot>& snapshots, const IDSet& ids);
 
     // Annotation commands, undo and removal.
-    void putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry);
+    void putThumbnailBack(const QUuid& id, const StoredPicture& entry);
     QList<RestorableAsset> takeOut(const QList<RestorableAsset>& records);
 
     void installReactions();

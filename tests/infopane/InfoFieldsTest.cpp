@@ -3,7 +3,7 @@
 #include "infopane/SelectionValues.h"
 
 #include "capture/GPSTrust.h"
-#include "edits/EditSnapshot.h"
+#include "library/EditSnapshot.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/ImageAsset.h"
-#include "previews/ThumbnailStore.h"
+#include "library/StoredPicture.h"
 
 #include <optional>
 
@@ -13,7 +13,7 @@ struct RestorableAsset {
     // Its position in the item list when it was taken out, from 0.
     qsizetype index = 0;
     // Kept only when the file cannot give a new picture.
-    std::optional<ThumbnailStore::Entry> thumbnail;
+    std::optional<StoredPicture> thumbnail;
 
     bool operator==(const RestorableAsset&) const = default;
 };

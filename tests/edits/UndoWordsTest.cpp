@@ -1,4 +1,4 @@
-#include "edits/UndoableAction.h"
+#include "edits/UndoWords.h"
 
 #include <QLocale>
 
@@ -17,13 +17,13 @@ QList<QUuid> someIDs(int n)
     return ids;
 }
 
-class UndoableActionTest : public ::testing::Test {
+class UndoWordsTest : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-TEST_F(UndoableActionTest, MenuTitlesOfEveryCase)
+TEST_F(UndoWordsTest, MenuTitlesOfEveryCase)
 {
     const QList<std::pair<A, QString>> cases {
         { A { A::MoveToTrash {} }, "Undo Move to Trash" },
@@ -51,29 +51,18 @@ TEST_F(UndoableActionTest, MenuTitlesOfEveryCase)
         { A { A::ReadChanges { {} } }, "Undo Read Changes from Files (0 Items)" },
     };
     for (const auto& [action, title] : cases) {
-        EXPECT_EQ(action.menuTitle(), title);
-        EXPECT_EQ(action.redoMenuTitle(), QStringLiteral("Redo ") + title.mid(5));
+        EXPECT_EQ(UndoWords::menuTitle(action), title);
+        EXPECT_EQ(UndoWords::redoMenuTitle(action), QStringLiteral("Redo ") + title.mid(5));
     }
     const A many { A::AddItems { someIDs(1500), {} } };
-    EXPECT_EQ(many.redoMenuTitle(), QStringLiteral("Redo Add 1,500 Items"));
+    EXPECT_EQ(UndoWords::redoMenuTitle(many), QStringLiteral("Redo Add 1,500 Items"));
 }
 
-TEST_F(UndoableActionTest, CountsFollowTheUsersLocale)
+TEST_F(UndoWordsTest, CountsFollowTheUsersLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const A many { A::AddItems { someIDs(1234), {} } };
-    EXPECT_EQ(many.menuTitle(), QStringLiteral("Undo Add 1.234 Items"));
-}
-
-TEST_F(UndoableActionTest, EditCasesAreTheEightAnnotationEdits)
-{
-    int edits = 0;
-    for (const A& action : { A { A::Reorder {} }, A { A::EditRating {} }, A { A::EditOrientation {} },
-             A { A::EditGPSTrust {} }, A { A::EditLabel {} }, A { A::EditCaption {} }, A { A::EditField {} },
-             A { A::EditListField {} }, A { A::EditLocationShown {} }, A { A::AddItems {} } })
-        edits += action.isEdit() ? 1 : 0;
-    EXPECT_EQ(edits, 8);
-    EXPECT_EQ(std::variant_size_v<A::Payload>, 20u);
+    EXPECT_EQ(UndoWords::menuTitle(many), QStringLiteral("Undo Add 1.234 Items"));
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "edits/ItemSnapshot.h"
-#include "edits/LocateRecord.h"
-#include "edits/MovedFile.h"
-#include "edits/RestorableAsset.h"
-#include "edits/TrashedItem.h"
+#include "library/ItemSnapshot.h"
 #include "library/LabelColor.h"
+#include "library/LocateRecord.h"
 #include "library/MetaField.h"
+#include "library/MovedFile.h"
 #include "library/OrderSnapshot.h"
+#include "library/RestorableAsset.h"
 #include "library/ShownPlace.h"
+#include "library/TrashedItem.h"
 
 #include <QHash>
 #include <QList>
@@ -23,7 +23,8 @@
 namespace vt {
 
 // One catalog action that the user can take back, with what is needed to
-// reverse it. The catalog keeps one in its undo slot and one in its redo slot.
+// reverse it. The catalog keeps one in its undo slot and one in its redo slot;
+// its menu titles are UndoWords::menuTitle().
 struct UndoableAction {
     using IDSet = QSet<QUuid>;
     // Per changed item: its value before the change, none when it had none.
@@ -149,11 +150,6 @@ struct UndoableAction {
     template <class T> const T* as() const { return std::get_if<T>(&payload); }
     // One of the eight annotation edits (EditRating to EditLocationShown).
     bool isEdit() const;
-
-    // The title of the Undo menu item ("Undo Sort"); counts in the user's number format.
-    QString menuTitle() const;
-    // The same with "Redo " in place of "Undo ".
-    QString redoMenuTitle() const;
 
     bool operator==(const UndoableAction&) const = default;
 };

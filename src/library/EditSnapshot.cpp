@@ -1,4 +1,4 @@
-#include "edits/EditSnapshot.h"
+#include "library/EditSnapshot.h"
 
 #include "library/ImageAsset.h"
 #include "library/PresentedCaption.h"

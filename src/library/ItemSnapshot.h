@@ -4,7 +4,7 @@
 #include "library/ImageAsset.h"
 #include "library/MetaField.h"
 #include "library/ShownPlace.h"
-#include "previews/ThumbnailStore.h"
+#include "library/StoredPicture.h"
 
 #include <QHash>
 #include <QList>
@@ -27,7 +27,7 @@ struct ItemSnapshot {
     std::optional<int> orientation;
     std::optional<QSet<MetaField>> pending;
     bool placesRefused = false;
-    std::optional<ThumbnailStore::Entry> thumbnail;
+    std::optional<StoredPicture> thumbnail;
     bool wasReplaced = false;
     std::optional<FileNote> note;
 
