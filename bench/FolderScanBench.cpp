@@ -3,9 +3,9 @@
 // beside "find -type f | wc -l" over the same tree in the same run.
 //
 //   bench_folder_scan [files=100000] [folders=100]
-#include "adding/FoundCounter.h"
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
+#include "library/FoundCounter.h"
 #include "metadata/MediaFormats.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // Decodes the library's stored records from arbitrary property lists. A decode
 // either fails with a reason or gives a record that survives encoding and a
 // second decoding unchanged.
-#include "embed/ShownPlace.h"
 #include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
 #include "library/FileIdentityCoding.h"
+#include "library/ShownPlace.h"
 #include "platform/BinaryPlist.h"
 
 #include <cstdint>

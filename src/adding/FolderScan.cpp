@@ -1,9 +1,9 @@
 #include "adding/FolderScan.h"
 
-#include "adding/FoundCounter.h"
 #include "adding/SkipCollector.h"
 #include "adding/SystemFiles.h"
 #include "filestate/FileStateCheck.h"
+#include "library/FoundCounter.h"
 #include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
 #include "platform/FileNameText.h"

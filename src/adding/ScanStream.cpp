@@ -1,7 +1,7 @@
 #include "adding/ScanStream.h"
 
-#include "adding/FoundCounter.h"
 #include "adding/SkipCollector.h"
+#include "library/FoundCounter.h"
 #include "platform/MainDelivery.h"
 
 #include <QPointer>

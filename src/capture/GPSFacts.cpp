@@ -1,6 +1,6 @@
 #include "capture/GPSFacts.h"
 
-#include "edits/GPSTrustChoice.h"
+#include "library/GPSTrustChoice.h"
 
 #include "capture/CaptureMoment.h"
 #include "capture/GPSDevices.h"

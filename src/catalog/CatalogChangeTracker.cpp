@@ -1,6 +1,6 @@
 #include "catalog/CatalogChangeTracker.h"
 
-#include "embed/LabelColor.h"
+#include "library/LabelColor.h"
 
 namespace vt {
 

@@ -3,8 +3,8 @@
 #include "adding/UnfinishedAdd.h"
 #include "catalog/CatalogAccessRoot.h"
 #include "catalog/CatalogTile.h"
-#include "library/Coding.h"
 #include "library/ListColumnSpec.h"
+#include "platform/Coding.h"
 
 #include <QList>
 #include <QString>

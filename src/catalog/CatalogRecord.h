@@ -4,8 +4,8 @@
 #include "adding/UnfinishedAdd.h"
 #include "catalog/CatalogData.h"
 #include "catalog/PendingOpen.h"
-#include "grid/TileDetails.h"
 #include "library/AccessRoot.h"
+#include "library/TileDetails.h"
 #include "platform/WindowGeometry.h"
 #include "previews/PictureNames.h"
 

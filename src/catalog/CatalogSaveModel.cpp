@@ -2,7 +2,7 @@
 
 #include "library/ExtendedMetadata.h"
 #include "library/MetaField.h"
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 namespace vt::CatalogSaveModel {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalog/CatalogData.h"
-#include "embed/ShownPlace.h"
 #include "library/AssetMetadata.h"
+#include "library/ShownPlace.h"
 #include "platform/FileIdentity.h"
 
 #include <QHash>

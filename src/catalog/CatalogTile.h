@@ -1,10 +1,10 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
 #include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
-#include "library/Coding.h"
 #include "library/FileIdentityCoding.h"
+#include "library/ShownPlace.h"
+#include "platform/Coding.h"
 #include "platform/FileIdentity.h"
 
 #include <QList>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
 #include "library/AccessRoot.h"
 #include "library/ImageAsset.h"
 #include "library/ListColumnSpec.h"
 #include "library/MetaField.h"
+#include "library/ShownPlace.h"
 #include "library/SortField.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "library/ViewMode.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/DragAnchorStore.h"
-#include "edits/UndoableAction.h"
+#include "library/UndoableAction.h"
 
 #include <QByteArray>
 #include <QList>

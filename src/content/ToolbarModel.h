@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/TileTextSize.h"
 #include "library/SortField.h"
+#include "library/TileTextSize.h"
 #include "library/ViewMode.h"
 
 #include <QList>

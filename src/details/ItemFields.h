@@ -1,8 +1,8 @@
 #pragma once
 
 #include "capture/CaptureDates.h"
-#include "embed/LabelColor.h"
 #include "library/ExtendedMetadata.h"
+#include "library/LabelColor.h"
 #include "metadata/DocumentInfo.h"
 #include "platform/XmpTree.h"
 

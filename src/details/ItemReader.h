@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embed/LabelColor.h"
 #include "library/AssetMetadata.h"
+#include "library/LabelColor.h"
 #include "metadata/RawSidecar.h"
 #include "platform/ImageSource.h"
 

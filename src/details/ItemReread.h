@@ -1,8 +1,8 @@
 #pragma once
 
-#include "embed/LabelColor.h"
 #include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
+#include "library/LabelColor.h"
 #include "platform/FileIdentity.h"
 
 #include <QString>

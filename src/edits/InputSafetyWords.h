@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/InputSafety.h"
+
 #include <QString>
 
 namespace vt {
@@ -7,25 +9,25 @@ namespace vt {
 // The messages of refused file names, shown to the user word for word.
 namespace InputSafetyWords {
 
-inline QString directionCharacters()
+// The message of the rule a name breaks; empty for an accepted name.
+inline QString refusal(InputSafety::NameCheck::Refusal broken)
 {
-    return QStringLiteral("Names cannot contain characters that change the text’s direction.");
-}
-inline QString emptyName()
-{
-    return QStringLiteral("The name cannot be empty.");
-}
-inline QString slashOrColon()
-{
-    return QStringLiteral("Names cannot contain “/” or “:”.");
-}
-inline QString leadingDot()
-{
-    return QStringLiteral("Names cannot begin with “.”: macOS would hide the file.");
-}
-inline QString tooLong()
-{
-    return QStringLiteral("That name is too long. Please use a shorter name.");
+    using Refusal = InputSafety::NameCheck::Refusal;
+    switch (broken) {
+    case Refusal::directionCharacters:
+        return QStringLiteral("Names cannot contain characters that change the text’s direction.");
+    case Refusal::emptyName:
+        return QStringLiteral("The name cannot be empty.");
+    case Refusal::slashOrColon:
+        return QStringLiteral("Names cannot contain “/” or “:”.");
+    case Refusal::leadingDot:
+        return QStringLiteral("Names cannot begin with “.”: macOS would hide the file.");
+    case Refusal::tooLong:
+        return QStringLiteral("That name is too long. Please use a shorter name.");
+    case Refusal::none:
+        break;
+    }
+    return {};
 }
 
 } // namespace InputSafetyWords

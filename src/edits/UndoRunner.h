@@ -1,6 +1,6 @@
 #pragma once
 
-#include "edits/UndoableAction.h"
+#include "library/UndoableAction.h"
 
 #include <functional>
 

@@ -2,7 +2,20 @@
 
 #include <QLocale>
 
+#include <variant>
+
 namespace vt::UndoWords {
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+using A = UndoableAction;
+
+} // namespace
 
 QString count(qint64 n)
 {
@@ -130,6 +143,38 @@ QString notChangedOne(const QString& fileName)
 QString notChangedMany(qint64 n)
 {
     return count(n) + QStringLiteral(" items not changed: a different file is now at each location.");
+}
+
+QString menuTitle(const UndoableAction& action)
+{
+    return std::visit(Overloaded {
+                          [](const A::MoveToTrash&) { return moveToTrash(); },
+                          [](const A::RemoveFromGrid&) { return removeFromCatalog(); },
+                          [](const A::ClearGrid&) { return removeFromCatalog(); },
+                          [](const A::DragOutMove&) { return move(); },
+                          [](const A::RenameFile&) { return rename(); },
+                          [](const A::CrossWindowMove&) { return move(); },
+                          [](const A::CrossWindowCopy&) { return copy(); },
+                          [](const A::Reorder& r) { return r.isSort ? sort() : move(); },
+                          [](const A::EditRating&) { return editRating(); },
+                          [](const A::EditOrientation&) { return rotate(); },
+                          [](const A::EditGPSTrust&) { return gpsData(); },
+                          [](const A::EditLabel&) { return editLabel(); },
+                          [](const A::EditCaption&) { return editCaption(); },
+                          [](const A::EditField&) { return editMetadata(); },
+                          [](const A::EditListField&) { return editMetadata(); },
+                          [](const A::EditLocationShown&) { return editMetadata(); },
+                          [](const A::UpdateToNewFile&) { return updateToNewFile(); },
+                          [](const A::AddItems& a) { return addItems(a.ids.size()); },
+                          [](const A::LocateMissing& l) { return locateMissing(l.records.size()); },
+                          [](const A::ReadChanges& r) { return readChanges(r.snapshots.size()); },
+                      },
+        action.payload);
+}
+
+QString redoMenuTitle(const UndoableAction& action)
+{
+    return QStringLiteral("Redo ") + menuTitle(action).mid(5);
 }
 
 } // namespace vt::UndoWords

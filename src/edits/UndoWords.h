@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/UndoableAction.h"
+
 #include <QString>
 
 namespace vt {
@@ -9,6 +11,11 @@ namespace vt {
 namespace UndoWords {
 
 QString count(qint64 n);
+
+// The title of the Undo menu item ("Undo Sort"); counts in the user's number format.
+QString menuTitle(const UndoableAction& action);
+// The same with "Redo " in place of "Undo ".
+QString redoMenuTitle(const UndoableAction& action);
 
 QString moveToTrash();
 QString removeFromCatalog();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
+#include "library/ShownPlace.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

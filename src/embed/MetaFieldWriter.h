@@ -1,8 +1,8 @@
 #pragma once
 
 #include "embed/IIMTwin.h"
-#include "embed/ShownPlace.h"
 #include "library/MetaField.h"
+#include "library/ShownPlace.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "embed/MetaFieldWriter.h"
 
-#include "edits/GPSTrustChoice.h"
+#include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
 
 namespace vt::MetaFieldWriter {

@@ -1,6 +1,6 @@
 #include "filestate/FileStamp.h"
 
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 #include <QFile>
 

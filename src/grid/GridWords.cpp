@@ -1,84 +1,44 @@
 #include "grid/GridWords.h"
 
+#include <utility>
+
 namespace vt::GridWords {
 
-QString fileName()
+QString detailTitle(TileDetails detail)
 {
-    return QStringLiteral("File Name");
+    static const std::pair<TileDetails, const char*> titles[] = {
+        { TileDetails::fileName, "File Name" },
+        { TileDetails::rating, "Rating" },
+        { TileDetails::captureDate, "Capture Date" },
+        { TileDetails::title, "Title" },
+        { TileDetails::description, "Description" },
+        { TileDetails::people, "People" },
+        { TileDetails::camera, "Camera" },
+        { TileDetails::dimensions, "Dimensions" },
+        { TileDetails::duration, "Duration" },
+        { TileDetails::fileType, "File Type" },
+        { TileDetails::fileSize, "File Size" },
+        { TileDetails::locationBadge, "Location Badge" },
+    };
+    for (const auto& [shown, title] : titles) {
+        if (shown == detail)
+            return QString::fromLatin1(title);
+    }
+    return {};
 }
 
-QString rating()
+QString textSizeName(TileTextSize size)
 {
-    return QStringLiteral("Rating");
-}
-
-QString captureDate()
-{
-    return QStringLiteral("Capture Date");
-}
-
-QString title()
-{
-    return QStringLiteral("Title");
-}
-
-QString description()
-{
-    return QStringLiteral("Description");
-}
-
-QString people()
-{
-    return QStringLiteral("People");
-}
-
-QString camera()
-{
-    return QStringLiteral("Camera");
-}
-
-QString dimensions()
-{
-    return QStringLiteral("Dimensions");
-}
-
-QString duration()
-{
-    return QStringLiteral("Duration");
-}
-
-QString fileType()
-{
-    return QStringLiteral("File Type");
-}
-
-QString fileSize()
-{
-    return QStringLiteral("File Size");
-}
-
-QString locationBadge()
-{
-    return QStringLiteral("Location Badge");
-}
-
-QString small()
-{
-    return QStringLiteral("Small");
-}
-
-QString medium()
-{
-    return QStringLiteral("Medium");
-}
-
-QString large()
-{
-    return QStringLiteral("Large");
-}
-
-QString extraLarge()
-{
+    switch (size.value) {
+    case TileTextSize::small:
+        return QStringLiteral("Small");
+    case TileTextSize::medium:
+        return QStringLiteral("Medium");
+    case TileTextSize::large:
+        return QStringLiteral("Large");
+    case TileTextSize::extraLarge:
+        break;
+    }
     return QStringLiteral("Extra Large");
 }
 

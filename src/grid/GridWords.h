@@ -1,5 +1,8 @@
 #pragma once
 
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
+
 #include <QString>
 
 namespace vt {
@@ -7,25 +10,11 @@ namespace vt {
 // The texts of the thumbnail grid's settings.
 namespace GridWords {
 
-// Titles of the tile details.
-QString fileName();
-QString rating();
-QString captureDate();
-QString title();
-QString description();
-QString people();
-QString camera();
-QString dimensions();
-QString duration();
-QString fileType();
-QString fileSize();
-QString locationBadge();
+// The title of a text line or the Location Badge; empty for any other value.
+QString detailTitle(TileDetails detail);
 
-// Names of the tile text sizes.
-QString small();
-QString medium();
-QString large();
-QString extraLarge();
+// The name of a tile text size.
+QString textSizeName(TileTextSize size);
 
 } // namespace GridWords
 } // namespace vt

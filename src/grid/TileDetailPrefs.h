@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 
 #include <QString>
 

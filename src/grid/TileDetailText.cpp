@@ -1,12 +1,10 @@
 #include "grid/TileDetailText.h"
 
 #include "capture/CaptureClock.h"
+#include "grid/GridWords.h"
+#include "library/FieldTexts.h"
 
-#include <QLocale>
 #include <QRegularExpression>
-
-#include <cmath>
-#include <limits>
 
 namespace vt::TileDetailText {
 namespace {
@@ -27,23 +25,6 @@ QString trimSpaces(const QString& s)
     return s.mid(from, to - from);
 }
 
-QString titleOf(TileDetails line)
-{
-    for (const TileDetailRow& row : TileDetails::ordered())
-        if (row.detail == line)
-            return row.title;
-    return {};
-}
-
-// Rounds half away from zero; none when the result does not fit.
-std::optional<qint64> roundedWhole(double value)
-{
-    const double r = std::round(value);
-    if (!(r < 9.2e18) || !(r > -9.2e18))
-        return std::nullopt;
-    return qint64(r);
-}
-
 } // namespace
 
 QString firstLine(const std::optional<QString>& text)
@@ -59,49 +40,6 @@ QString firstLine(const std::optional<QString>& text)
             return trimmed;
     }
     return {};
-}
-
-QString durationText(std::optional<double> seconds)
-{
-    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0)
-        return {};
-    const double value = *seconds;
-    if (value < 9.95) {
-        const qint64 tenths = *roundedWhole(value * 10);
-        if (tenths % 10 != 0)
-            return QString::asprintf("0:%04.1f", double(tenths) / 10.0);
-    }
-    const std::optional<qint64> whole = roundedWhole(value);
-    if (!whole)
-        return QStringLiteral("—"); // beyond whole seconds in 64 bits
-    const qint64 s = *whole;
-    if (s < 3600)
-        return QString::asprintf("%lld:%02lld", s / 60, s % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
-}
-
-QString byteCount(qint64 bytes)
-{
-    if (bytes == 0)
-        return QStringLiteral("Zero KB");
-    if (bytes < 1000)
-        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
-    static const char* units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
-    static const int digits[] = { 0, 1, 2, 2, 2, 2 };
-    double value = double(bytes) / 1000.0;
-    int unit = 0;
-    while (value >= 999.5 && unit < 5) {
-        value /= 1000.0;
-        ++unit;
-    }
-    QString number = QString::number(value, 'f', digits[unit]);
-    if (number.contains(QLatin1Char('.'))) {
-        while (number.endsWith(QLatin1Char('0')))
-            number.chop(1);
-        if (number.endsWith(QLatin1Char('.')))
-            number.chop(1);
-    }
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 QString text(TileDetails line, const TileDetailValues& v)
@@ -145,11 +83,12 @@ QString text(TileDetails line, const TileDetailValues& v)
         return QString::number(v.pixelWidth) + QStringLiteral(" \u00D7 ") + QString::number(v.pixelHeight);
     }
     if (line == TileDetails::duration)
-        return durationText(v.duration);
+        return FieldTexts::durationText(v.duration, FieldTexts::DurationStyle::tile);
     if (line == TileDetails::fileType)
         return v.fileType;
     if (line == TileDetails::fileSize)
-        return v.fileSizeBytes < 1 ? QString() : byteCount(v.fileSizeBytes);
+        return v.fileSizeBytes < 1 ? QString()
+                                   : FieldTexts::byteText(v.fileSizeBytes, FieldTexts::ByteStyle::tile);
     return {};
 }
 
@@ -215,7 +154,7 @@ QString spoken(const TileDetailValues& v, TileDetails details, const std::option
         else if (line == TileDetails::camera)
             parts << QStringLiteral("camera: ") + t;
         else
-            parts << titleOf(line).toLower() + QStringLiteral(": ") + t;
+            parts << GridWords::detailTitle(line).toLower() + QStringLiteral(": ") + t;
     }
     if (labelName)
         parts << QStringLiteral("label ") + *labelName;

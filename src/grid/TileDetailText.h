@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/TileDetails.h"
 #include "library/TileDetailValues.h"
+#include "library/TileDetails.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +22,8 @@ QString fallback(TileDetails line);
 QStringList lines(const TileDetailValues& values, TileDetails details);
 QString spoken(const TileDetailValues& values, TileDetails details, const std::optional<QString>& labelName,
     const std::optional<QString>& fileState);
-QString durationText(std::optional<double> seconds);
 // The first line that is not blank, trimmed of spaces and tabs.
 QString firstLine(const std::optional<QString>& text);
-// A file size in decimal units, as file managers show it.
-QString byteCount(qint64 bytes);
 
 } // namespace TileDetailText
 } // namespace vt

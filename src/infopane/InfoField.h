@@ -1,8 +1,8 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
 #include "library/ImageAsset.h"
 #include "library/MetaField.h"
+#include "library/ShownPlace.h"
 #include "metadata/MediaKind.h"
 
 #include <QColor>
@@ -127,7 +127,6 @@ std::optional<QString> orientationText(const ImageAsset& item, const ImageLibrar
 std::optional<QString> dimensions(const ImageAsset& item, const ImageLibrary& library);
 std::optional<QString> exposureBiasText(double bias);
 std::optional<QString> coordinateText(double value, bool latitude);
-std::optional<QString> annotationsSizeText(qint64 bytes);
 bool isAnimated(const ImageAsset& item);
 // The colour of a label's swatch and of the pane's title.
 QColor labelColour(int label);

@@ -3,27 +3,13 @@
 #include "capture/GPSUnits.h"
 #include "capture/VideoDetails.h"
 #include "filestate/FileFacts.h"
+#include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 
-#include <QLocale>
-
-#include <cmath>
-#include <limits>
-
 namespace vt::InfoPaneColumns {
 namespace {
-
-qint64 roundedSaturating(double value)
-{
-    const double r = std::round(value);
-    if (r >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (r <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
-}
 
 QString text(const std::optional<QString>& value)
 {
@@ -48,42 +34,6 @@ Source& source()
     return shared;
 }
 
-QString byteText(qint64 bytes)
-{
-    if (bytes < 1000)
-        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
-    const QLocale locale;
-    const double kb = double(bytes) / 1000;
-    if (kb < 999.5)
-        return locale.toString(kb, 'f', 0) + QStringLiteral(" KB");
-    const double mb = kb / 1000;
-    if (mb < 999.95)
-        return locale.toString(mb, 'f', 1) + QStringLiteral(" MB");
-    return locale.toString(mb / 1000, 'f', 2) + QStringLiteral(" GB");
-}
-
-QString durationText(double d)
-{
-    if (!(d > 0))
-        return {};
-    if (d < 9.95) {
-        const qint64 r = roundedSaturating(d * 10);
-        if (r % 10 != 0)
-            return QString::asprintf("0:%04.1f", double(r) / 10);
-    }
-    const qint64 n = roundedSaturating(d);
-    return QString::asprintf("%lld:%02lld", static_cast<long long>(n / 60), static_cast<long long>(n % 60));
-}
-
-QString shutterText(double s)
-{
-    if (!(s > 0))
-        return {};
-    if (s < 1)
-        return QStringLiteral("1/") + QString::number(roundedSaturating(1 / s)) + QStringLiteral(" s");
-    return QString::asprintf("%g s", s);
-}
-
 QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibrary& library)
 {
     Q_UNUSED(library);
@@ -98,14 +48,14 @@ QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibr
     if (key == QLatin1String("size")) {
         qint64 size = item.metadata() ? item.metadata()->sizeBytes
                                       : FileFacts::shared().facts(item.path()).size.value_or(0);
-        return size >= 1 ? byteText(size) : QStringLiteral("-");
+        return size >= 1 ? FieldTexts::byteText(size, FieldTexts::ByteStyle::infoPane) : QStringLiteral("-");
     }
     if (key == QLatin1String("diskName")) {
         const auto& name = LibraryServices::shared().diskName;
         return name ? name(item.path()) : QString();
     }
     if (key == QLatin1String("duration"))
-        return e.duration() ? durationText(*e.duration()) : QString();
+        return FieldTexts::durationText(e.duration());
     if (key == QLatin1String("artist"))
         return audio ? text(e.audioArtist()) : QString();
     if (key == QLatin1String("album"))
@@ -157,7 +107,7 @@ QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibr
     if (key == QLatin1String("aperture"))
         return e.aperture() ? printf("f/%g", *e.aperture()) : QString();
     if (key == QLatin1String("shutter"))
-        return e.shutter() ? shutterText(*e.shutter()) : QString();
+        return e.shutter() ? FieldTexts::shutterText(*e.shutter()) : QString();
     if (key == QLatin1String("focalLength"))
         return e.focalLength() ? printf("%g mm", *e.focalLength()) : QString();
     if (key == QLatin1String("focalLength35mm"))

@@ -38,12 +38,5 @@ QString fallbackText(const QString& columnKey, const ImageAsset& item, const Ima
 std::optional<QString> value(const QString& columnKey, const ImageAsset& item, const ImageLibrary& library);
 std::optional<std::function<RawKey(const ImageAsset&)>> rawKey(const QString& columnKey);
 
-// A byte count as a size text: "12 bytes", "340 KB", "1.2 MB", "3.45 GB".
-QString byteText(qint64 bytes);
-// "1:05", "0:03.4" or "62:05"; empty for no positive duration.
-QString durationText(double seconds);
-// "1/250 s" or "2 s"; empty for no positive time.
-QString shutterText(double seconds);
-
 } // namespace InfoPaneColumns
 } // namespace vt

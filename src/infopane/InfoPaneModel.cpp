@@ -2,8 +2,8 @@
 
 #include "filestate/FileFacts.h"
 #include "infopane/CameraCodes.h"
-#include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneWords.h"
+#include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
@@ -202,7 +202,7 @@ std::optional<QString> thumbnailSize(const ImageAsset& item, const ImageLibrary&
     const std::optional<QByteArray> data = library.thumbnailStore.cachedData(item.id());
     if (!data)
         return std::nullopt;
-    const QString text = InfoPaneColumns::byteText(data->size());
+    const QString text = FieldTexts::byteText(data->size(), FieldTexts::ByteStyle::infoPane);
     remembered.insert(item.id(), Entry { provisional, item.metadataStamp(), item.contentVersion(), text });
     return text;
 }
@@ -223,7 +223,7 @@ std::optional<QString> metadataSize(const ImageAsset& item, const ImageLibrary&)
     const QByteArray encoded = BinaryPlist::write(metadata->toPlist());
     if (encoded.isEmpty())
         return std::nullopt;
-    const QString text = InfoPaneColumns::byteText(encoded.size());
+    const QString text = FieldTexts::byteText(encoded.size(), FieldTexts::ByteStyle::infoPane);
     remembered.insert(item.id(), Entry { item.metadataStamp(), text });
     return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embed/LabelColor.h"
 #include "infopane/InfoField.h"
+#include "library/LabelColor.h"
 
 #include <QList>
 #include <QSet>

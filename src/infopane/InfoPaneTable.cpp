@@ -1,17 +1,16 @@
 #include "capture/DateText.h"
 #include "capture/GPSTrustField.h"
 #include "capture/GPSUnits.h"
-#include "content/LabelSwatches.h"
-#include "embed/LabelColor.h"
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPaneWords.h"
+#include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
-#include "previews/Orientation.h"
-
-#include <QLocale>
+#include "library/LabelColor.h"
+#include "library/LabelSwatches.h"
+#include "library/Orientation.h"
 
 namespace vt {
 
@@ -400,7 +399,7 @@ QList<InfoSection> buildSections()
                     const auto& metadata = item.metadata();
                     if (!metadata || !metadata->xmpPacketBytes)
                         return std::nullopt;
-                    return annotationsSizeText(*metadata->xmpPacketBytes);
+                    return FieldTexts::annotationsSizeText(*metadata->xmpPacketBytes);
                 }),
         };
         s.bands = { b1, b2, b3, b4, b5, b6, b7 };
@@ -513,15 +512,6 @@ std::optional<QString> coordinateText(double value, bool latitude)
     const QString hemisphere = latitude ? (value >= 0 ? QStringLiteral("N") : QStringLiteral("S"))
                                         : (value >= 0 ? QStringLiteral("E") : QStringLiteral("W"));
     return QString::asprintf("%.6f\u00B0 ", std::abs(value)) + hemisphere;
-}
-
-std::optional<QString> annotationsSizeText(qint64 bytes)
-{
-    if (bytes == 1)
-        return QStringLiteral("1 byte");
-    if (bytes == 0)
-        return QStringLiteral("None");
-    return QLocale().toString(bytes) + QStringLiteral(" bytes");
 }
 
 bool isAnimated(const ImageAsset& item)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "edits/EditSnapshot.h"
 #include "infopane/DateBlockContent.h"
 #include "infopane/InfoField.h"
+#include "library/EditSnapshot.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "library/AssetMetadata.h"
 
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 namespace vt {
 

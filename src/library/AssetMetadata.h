@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/Coding.h"
 #include "library/ExtendedMetadata.h"
 #include "library/SharedRecord.h"
+#include "platform/Coding.h"
 #include "platform/PlistValue.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "library/ExtendedMetadata.h"
 
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 #include <QHash>
 

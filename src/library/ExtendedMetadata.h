@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
-#include "library/Coding.h"
+#include "library/ShownPlace.h"
+#include "platform/Coding.h"
 #include "platform/PlistValue.h"
 
 #include <QList>

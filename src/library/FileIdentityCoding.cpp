@@ -1,6 +1,6 @@
 #include "library/FileIdentityCoding.h"
 
-#include "library/RecordCompare.h"
+#include "platform/RecordCompare.h"
 
 namespace vt {
 

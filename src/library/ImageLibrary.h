@@ -1,35 +1,36 @@
 #pragma once
 
-#include "adding/AddPhaseRecord.h"
 #include "adding/AddPrep.h"
 #include "adding/AddRecordStore.h"
-#include "adding/FoundCounter.h"
 #include "adding/NoExtension.h"
 #include "adding/UnfinishedAdd.h"
 #include "details/AudioInfo.h"
-#include "edits/EditSnapshot.h"
-#include "edits/GPSTrustChoice.h"
-#include "edits/UndoableAction.h"
 #include "embed/EmbedScheduler.h"
-#include "embed/LabelColor.h"
 #include "embed/LabelEmbed.h"
-#include "embed/ShownPlace.h"
 #include "fileops/DropJob.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
 #include "library/AccessRoot.h"
+#include "library/AddPhaseRecord.h"
+#include "library/EditSnapshot.h"
 #include "library/EmbedRun.h"
+#include "library/FoundCounter.h"
+#include "library/GPSTrustChoice.h"
 #include "library/ImageAsset.h"
+#include "library/LabelColor.h"
 #include "library/ListColumnSpec.h"
 #include "library/MetaField.h"
 #include "library/OrderSnapshot.h"
 #include "library/ProgressRecords.h"
+#include "library/ShownPlace.h"
 #include "library/SortField.h"
+#include "library/ThumbnailFailure.h"
 #include "library/TileDetailValues.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
+#include "library/UndoableAction.h"
 #include "library/ViewMode.h"
 #include "metadata/AddPlan.h"
 #include "metadata/DetailsIO.h"
@@ -38,7 +39,6 @@
 #include "platform/MountTable.h"
 #include "platform/Published.h"
 #include "previews/PreviewSource.h"
-#include "previews/ThumbnailFailure.h"
 #include "previews/ThumbnailProgress.h"
 #include "previews/ThumbnailService.h"
 #include "previews/ThumbnailStore.h"
@@ -1269,7 +1269,7 @@ private:
     void takeInChanges(const QList<Reread>& reads, const QList<ItemSnapshot>& snapshots, const IDSet& ids);
 
     // Annotation commands, undo and removal.
-    void putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry);
+    void putThumbnailBack(const QUuid& id, const StoredPicture& entry);
     QList<RestorableAsset> takeOut(const QList<RestorableAsset>& records);
 
     void installReactions();

@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "adding/FoundCounter.h"
+#include "library/FoundCounter.h"
 #include "platform/Log.h"
 
 namespace vt {

@@ -1,8 +1,8 @@
 #include "library/ImageLibrary.h"
 
-#include "adding/FoundCounter.h"
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
+#include "library/FoundCounter.h"
 #include "metadata/AddingPrefs.h"
 #include "platform/MainDelivery.h"
 

@@ -2,11 +2,11 @@
 // once and records one undo step.
 #include "library/ImageLibrary.h"
 
-#include "edits/InputSafety.h"
 #include "edits/UndoWords.h"
+#include "library/InputSafety.h"
+#include "library/Orientation.h"
 #include "metadata/MediaFormats.h"
 #include "platform/TextCompare.h"
-#include "previews/Orientation.h"
 
 namespace vt {
 

@@ -3,8 +3,8 @@
 #include "library/ImageLibrary.h"
 #include "library/StarRating.h"
 
+#include "library/Orientation.h"
 #include "platform/TextCompare.h"
-#include "previews/Orientation.h"
 
 namespace vt {
 

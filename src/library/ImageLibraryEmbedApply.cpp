@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "previews/Orientation.h"
+#include "library/Orientation.h"
 
 #include <cmath>
 #include <type_traits>

@@ -1,9 +1,9 @@
 #include "library/ImageLibrary.h"
 
 #include "app/ThermalThrottle.h"
+#include "library/Orientation.h"
 #include "platform/MainDelivery.h"
 #include "previews/GridDecodeService.h"
-#include "previews/Orientation.h"
 #include "previews/PictureShrink.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailCache.h"

@@ -53,7 +53,7 @@ ItemSnapshot ImageLibrary::snapshot(const ImageAsset& asset) const
     return s;
 }
 
-void ImageLibrary::putThumbnailBack(const QUuid& id, const ThumbnailStore::Entry& entry)
+void ImageLibrary::putThumbnailBack(const QUuid& id, const StoredPicture& entry)
 {
     thumbnailStore.removeCached(id);
     if (entry.provisional)

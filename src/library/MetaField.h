@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/Coding.h"
 #include "library/ExtendedMetadata.h"
+#include "platform/Coding.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -4,10 +4,10 @@
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/Orientation.h"
 #include "library/Saturating.h"
 #include "library/StarRating.h"
 #include "platform/TextCompare.h"
-#include "previews/Orientation.h"
 
 #include <QFileInfo>
 #include <QHash>

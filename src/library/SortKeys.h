@@ -1,6 +1,6 @@
 #pragma once
 
-#include "edits/EditSnapshot.h"
+#include "library/EditSnapshot.h"
 #include "library/ImageAsset.h"
 #include "library/SortField.h"
 

@@ -5,22 +5,21 @@
 #include "capture/GPSUnits.h"
 #include "capture/VideoDetails.h"
 #include "details/NewItems.h"
-#include "details/PresentedCaption.h"
-#include "embed/ShownPlace.h"
 #include "filestate/FileFacts.h"
 #include "filestate/FileStateWords.h"
 #include "infopane/InfoPaneModel.h"
+#include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/Orientation.h"
+#include "library/PresentedCaption.h"
+#include "library/ShownPlace.h"
 #include "list/MetaColumns.h"
-#include "previews/Orientation.h"
 #include "timezones/TimeZoneData.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cmath>
-#include <limits>
 
 namespace vt::MetaColumns {
 namespace {
@@ -30,19 +29,6 @@ using Key = ColumnKey;
 QString orEmpty(const std::optional<QString>& text)
 {
     return text.value_or(QString());
-}
-
-// The integer nearest to a value, halves away from zero; saturating.
-qint64 roundedSaturating(double value)
-{
-    const double r = std::round(value);
-    if (std::isnan(r))
-        return 0;
-    if (r >= double(std::numeric_limits<qint64>::max()))
-        return std::numeric_limits<qint64>::max();
-    if (r <= double(std::numeric_limits<qint64>::min()))
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
 }
 
 // printf's "%g": at most six significant digits, no trailing zeros.
@@ -75,15 +61,6 @@ QString ratingText(qint64 rating)
         return QStringLiteral("☆☆☆☆☆ ☒");
     const int stars = int(std::clamp<qint64>(rating, 0, 5));
     return QString(stars, QChar(0x2605)) + QString(5 - stars, QChar(0x2606)) + QStringLiteral(" ☐");
-}
-
-QString annotationsSizeText(qint64 bytes)
-{
-    if (bytes == 0)
-        return QStringLiteral("None");
-    if (bytes == 1)
-        return QStringLiteral("1 byte");
-    return QLocale().toString(bytes) + QStringLiteral(" bytes");
 }
 
 std::optional<CaptureMoment> momentOf(const ImageAsset& item)
@@ -212,59 +189,6 @@ QString spaceGroupedDigits(qint64 number)
     return groups.join(QLatin1Char(' '));
 }
 
-QString durationText(double d)
-{
-    if (!(d > 0))
-        return QString();
-    if (d < 9.95) {
-        const qint64 r = roundedSaturating(d * 10);
-        if (r % 10 != 0)
-            return QString::asprintf("0:%04.1f", double(r) / 10);
-    }
-    const qint64 n = roundedSaturating(d);
-    return QString::asprintf("%lld:%02lld", static_cast<long long>(n / 60), static_cast<long long>(n % 60));
-}
-
-QString shutterText(double s)
-{
-    if (!(s > 0))
-        return QString();
-    if (s < 1)
-        return QStringLiteral("1/") + QString::number(roundedSaturating(1 / s)) + QStringLiteral(" s");
-    return shortNumber(s) + QStringLiteral(" s");
-}
-
-QString byteText(qint64 bytes)
-{
-    const QLocale locale;
-    if (bytes == 0)
-        return QStringLiteral("Zero KB");
-    if (std::llabs(bytes) < 1000)
-        return bytes == 1 ? QStringLiteral("1 byte") : locale.toString(bytes) + QStringLiteral(" bytes");
-    // Decimal units; whole kilobytes, one decimal for megabytes, two beyond.
-    static const char* const units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
-    static const int decimals[] = { 0, 1, 2, 2, 2, 2 };
-    double value = double(bytes) / 1000;
-    int unit = 0;
-    while (unit < 5) {
-        const double scale = std::pow(10.0, decimals[unit]);
-        if (std::abs(std::round(value * scale) / scale) < 1000)
-            break;
-        value /= 1000;
-        ++unit;
-    }
-    QString number = locale.toString(value, 'f', decimals[unit]);
-    // No padding zeros: "1 MB", "1.5 GB".
-    const QString point = locale.decimalPoint();
-    if (decimals[unit] > 0 && number.contains(point)) {
-        while (number.endsWith(QLatin1Char('0')))
-            number.chop(1);
-        if (number.endsWith(point))
-            number.chop(point.size());
-    }
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
-}
-
 QString fileDateText(const PlistDate& date, const std::optional<QString>& fraction)
 {
     // Whole seconds: the fraction digits the file system kept follow them.
@@ -322,7 +246,7 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
         return library ? fileStatusShort(*library, item.id()) : QString();
     case Key::size: {
         const qint64 size = NewItems::effectiveSize(item);
-        return size >= 1 ? byteText(size) : QStringLiteral("-");
+        return size >= 1 ? FieldTexts::byteText(size, FieldTexts::ByteStyle::list) : QStringLiteral("-");
     }
     case Key::width:
     case Key::height: {
@@ -364,7 +288,7 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     case Key::annotationsSize:
         if (!library || !record || !record->xmpPacketBytes)
             return QString();
-        return annotationsSizeText(*record->xmpPacketBytes);
+        return FieldTexts::annotationsSizeText(*record->xmpPacketBytes);
     case Key::annotated: {
         const auto date = fileValue(item, &ExtendedMetadata::metadataDate);
         if (!library || !date)
@@ -393,7 +317,7 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     // Media
     case Key::duration: {
         const auto d = fileValue(item, &ExtendedMetadata::duration);
-        return d ? durationText(*d) : QString();
+        return FieldTexts::durationText(d);
     }
     case Key::artist:
         return audioOnly(item, &ExtendedMetadata::audioArtist);
@@ -445,7 +369,7 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     }
     case Key::shutter: {
         const auto s = fileValue(item, &ExtendedMetadata::shutter);
-        return s ? shutterText(*s) : QString();
+        return s ? FieldTexts::shutterText(*s) : QString();
     }
     case Key::focalLength: {
         const auto f = fileValue(item, &ExtendedMetadata::focalLength);

@@ -187,12 +187,6 @@ std::pair<qint64, qint64> displayedSize(const ImageAsset& item, const ImageLibra
 QString trackText(const ExtendedMetadata* metadata);
 // "12 345"; numbers of fewer than five characters stay as they are.
 QString spaceGroupedDigits(qint64 number);
-// "0:03.4", "1:15", "62:05"; empty for no positive duration.
-QString durationText(double seconds);
-// "1/250 s", "2.5 s"; empty for no positive time.
-QString shutterText(double seconds);
-// A byte count as a file size in the user's locale ("1.2 MB", "999 bytes").
-QString byteText(qint64 bytes);
 // A file date as "yyyy-MM-dd HH:mm:ss" in local time, with its fractional digits
 // after the seconds.
 QString fileDateText(const PlistDate& date, const std::optional<QString>& fraction);

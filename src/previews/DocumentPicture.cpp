@@ -1,10 +1,10 @@
 #include "previews/DocumentPicture.h"
 
 #include "filestate/FileStateCheck.h"
+#include "library/Orientation.h"
 #include "metadata/MediaKind.h"
 #include "metadata/PictureSources.h"
 #include "previews/Model3DPicture.h"
-#include "previews/Orientation.h"
 #include "previews/StoredPreview.h"
 #include "previews/Thumbnailers.h"
 

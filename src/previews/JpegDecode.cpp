@@ -1,9 +1,9 @@
 #include "previews/JpegDecode.h"
 
 #include "details/JPEGHead.h"
+#include "library/Orientation.h"
 #include "metadata/ReadAhead.h"
 #include "platform/RegularFile.h"
-#include "previews/Orientation.h"
 #include "previews/PictureShrink.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "previews/StoredPreview.h"
 
 #include "capture/CaptureMoment.h"
+#include "library/Orientation.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/ReadAhead.h"
 #include "platform/RegularFile.h"
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
-#include "previews/Orientation.h"
 
 #include <QFile>
 #include <QRegularExpression>

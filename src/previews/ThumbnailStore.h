@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/StoredPicture.h"
 #include "previews/PictureNames.h"
 
 #include <QByteArray>
@@ -21,13 +22,7 @@ namespace vt {
 // "<UUID>.jpg"), with what changed since the last save. Main thread only.
 class ThumbnailStore {
 public:
-    // One item's stored picture, as undo carries it.
-    struct Entry {
-        QByteArray data;
-        QString ext; // "heic" or "jpg"
-        bool provisional = false; // made from a small preview in the file
-        bool operator==(const Entry&) const = default;
-    };
+    using Entry = StoredPicture;
     struct Unsaved {
         QByteArray data;
         std::uint64_t generation = 0;

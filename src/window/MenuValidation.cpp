@@ -1,11 +1,12 @@
 #include "window/MenuValidation.h"
 
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
+#include "edits/UndoWords.h"
 #include "library/ExtendedMetadata.h"
 #include "library/ImageLibrary.h"
 #include "library/SortField.h"
 #include "library/StarRating.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "platform/UserDefaults.h"
 #include "window/WindowCommandsFacts.h"
 
@@ -207,12 +208,12 @@ bool decideWithLibrary(MenuItemState& item, const WindowState& state, const User
         return library->findOpen.get();
     if (a == u"undoLastAction:") {
         const bool enabled = !state.textEditing && library->undoAction->has_value();
-        item.title = enabled ? (*library->undoAction.get()).menuTitle() : QStringLiteral("Undo");
+        item.title = enabled ? UndoWords::menuTitle(*library->undoAction.get()) : QStringLiteral("Undo");
         return enabled;
     }
     if (a == u"redoLastAction:") {
         const bool enabled = !state.textEditing && !state.blocking() && library->redoAction->has_value();
-        item.title = enabled ? (*library->redoAction.get()).redoMenuTitle() : QStringLiteral("Redo");
+        item.title = enabled ? UndoWords::redoMenuTitle(*library->redoAction.get()) : QStringLiteral("Redo");
         return enabled;
     }
     if (a == u"invertSortOrder:")

@@ -1,7 +1,7 @@
 #include "adding/FolderScan.h"
-#include "adding/FoundCounter.h"
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
+#include "library/FoundCounter.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"

@@ -1,6 +1,6 @@
 #include "content/ui/MediaFilenameBar.h"
-#include "content/LabelSwatches.h"
 #include "content/MediaFilenameModel.h"
+#include "library/LabelSwatches.h"
 #include "support/TestSupport.h"
 
 #include "ContentFixtures.h"

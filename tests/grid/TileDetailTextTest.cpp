@@ -1,5 +1,7 @@
 #include "grid/TileDetailText.h"
 
+#include "library/FieldTexts.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -68,9 +70,10 @@ TEST(TileDetailTextTest, Durations)
         { std::nullopt, QString() },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TileDetailText::durationText(c.seconds), c.text) << (c.seconds ? *c.seconds : -99);
+        EXPECT_EQ(FieldTexts::durationText(c.seconds, FieldTexts::DurationStyle::tile), c.text)
+            << (c.seconds ? *c.seconds : -99);
     // Too large for whole seconds in 64 bits: some text, no failure.
-    EXPECT_FALSE(TileDetailText::durationText(1e30).isEmpty());
+    EXPECT_FALSE(FieldTexts::durationText(1e30, FieldTexts::DurationStyle::tile).isEmpty());
     TileDetailValues v = named(QStringLiteral("m.mov"));
     v.duration = 0;
     EXPECT_EQ(TileDetailText::lines(v, TileDetails::duration), QStringList { QStringLiteral("No duration") });

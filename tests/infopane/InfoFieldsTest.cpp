@@ -3,7 +3,8 @@
 #include "infopane/SelectionValues.h"
 
 #include "capture/GPSTrust.h"
-#include "edits/EditSnapshot.h"
+#include "library/EditSnapshot.h"
+#include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 
@@ -203,9 +204,9 @@ TEST(InfoFieldsTest, ValueTextsOfOneItem)
 
 TEST(InfoFieldsTest, SmallValueTexts)
 {
-    EXPECT_EQ(InfoPaneModel::annotationsSizeText(0), QStringLiteral("None"));
-    EXPECT_EQ(InfoPaneModel::annotationsSizeText(1), QStringLiteral("1 byte"));
-    EXPECT_EQ(InfoPaneModel::annotationsSizeText(2), QStringLiteral("2 bytes"));
+    EXPECT_EQ(FieldTexts::annotationsSizeText(0), QStringLiteral("None"));
+    EXPECT_EQ(FieldTexts::annotationsSizeText(1), QStringLiteral("1 byte"));
+    EXPECT_EQ(FieldTexts::annotationsSizeText(2), QStringLiteral("2 bytes"));
     // A record without pixels has no dimensions.
     ImageLibrary library;
     ImageAsset flat = item("a.jpg");

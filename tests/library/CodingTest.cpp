@@ -1,7 +1,7 @@
-#include "library/Coding.h"
+#include "platform/Coding.h"
 
-#include "embed/LabelColor.h"
 #include "library/FileIdentityCoding.h"
+#include "library/LabelColor.h"
 #include "library/MetaField.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "edits/UndoWords.h"
 #include "library/GridAudioPrefs.h"
 #include "library/LibraryFixtures.h"
 #include "platform/UserDefaults.h"
@@ -297,8 +298,8 @@ TEST_F(SelectionTest, MovesRecordUndoAndEndTheSort)
     library.sortField.set(SortField::name);
     library.moveRows({ 0 }, 1);
     ASSERT_TRUE(library.undoAction.get());
-    EXPECT_EQ(library.undoAction.get()->menuTitle(), QStringLiteral("Undo Move"));
-    EXPECT_EQ(library.undoAction.get()->redoMenuTitle(), QStringLiteral("Redo Move"));
+    EXPECT_EQ(UndoWords::menuTitle(*library.undoAction.get()), QStringLiteral("Undo Move"));
+    EXPECT_EQ(UndoWords::redoMenuTitle(*library.undoAction.get()), QStringLiteral("Redo Move"));
     EXPECT_FALSE(library.sortField.get());
     EXPECT_EQ(library.lastSortField.get(), SortField::name);
 }

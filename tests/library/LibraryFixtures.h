@@ -48,6 +48,19 @@ inline ImageAsset readItem(
     return asset;
 }
 
+// Items named p0.jpg … in a library, with labels when given.
+template <class Library>
+QList<ImageAsset> fill(Library& library, int count, const QList<std::optional<LabelColor>>& labels = {})
+{
+    QList<ImageAsset> items;
+    for (int i = 0; i < count; ++i)
+        items.append(
+            picture(QStringLiteral("p%1.jpg").arg(i), {}, i < labels.size() ? labels[i] : std::nullopt));
+    library.hasChosenFolder = true;
+    library.assets.set(items);
+    return items;
+}
+
 // The library's item with this id; a failure of the test when there is none.
 template <class Library> const ImageAsset& itemOf(const Library& library, const QUuid& id)
 {

@@ -2,6 +2,7 @@
 
 #include "FakeFiles.h"
 #include "edits/UndoRunner.h"
+#include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
@@ -217,7 +218,7 @@ TEST(LibraryReadChangesTest, UpdateToNewFileIsOneUndoStep)
     EXPECT_FALSE(f.library.undoAction->has_value());
 
     ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
-    EXPECT_EQ(f.library.undoAction.get()->menuTitle(), QStringLiteral("Undo Update to New File"));
+    EXPECT_EQ(UndoWords::menuTitle(*f.library.undoAction.get()), QStringLiteral("Undo Update to New File"));
     EXPECT_EQ(f.library.realChangeRecheck.get(), 1);
     EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
     EXPECT_TRUE(f.library.placeholderIDs.contains(a.id()));

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "edits/UndoRunner.h"
+#include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
 #include "library/SelectionAfterRemoval.h"
 
@@ -77,7 +78,8 @@ TEST(LibraryRemovalTest, RemovingTheSelectionSelectsTheNextShownItem)
         EXPECT_EQ(f.library.anchorID.get(),
             c.selected ? std::optional<QUuid>(f.items[*c.selected].id()) : std::nullopt);
         EXPECT_EQ(f.library.revealRequest, reveal + 1);
-        EXPECT_EQ(f.library.undoAction->value().menuTitle(), QStringLiteral("Undo Remove from Catalog"));
+        EXPECT_EQ(
+            UndoWords::menuTitle(f.library.undoAction->value()), QStringLiteral("Undo Remove from Catalog"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
 
 #include <QLocale>
@@ -234,10 +235,10 @@ TEST_F(LibraryStatusWordsTest, UndoAndRedoTitlesGroupCounts)
     for (int i = 0; i < 1500; ++i)
         ids << QUuid::createUuid();
     const UndoableAction action { UndoableAction::AddItems { ids, {} } };
-    EXPECT_EQ(action.menuTitle(), QStringLiteral("Undo Add 1,500 Items"));
-    EXPECT_EQ(action.redoMenuTitle(), QStringLiteral("Redo Add 1,500 Items"));
+    EXPECT_EQ(UndoWords::menuTitle(action), QStringLiteral("Undo Add 1,500 Items"));
+    EXPECT_EQ(UndoWords::redoMenuTitle(action), QStringLiteral("Redo Add 1,500 Items"));
     const UndoableAction rating { UndoableAction::EditRating {} };
-    EXPECT_EQ(rating.redoMenuTitle(), QStringLiteral("Redo Edit Rating"));
+    EXPECT_EQ(UndoWords::redoMenuTitle(rating), QStringLiteral("Redo Edit Rating"));
 }
 
 TEST(LibrarySelectionFactsTest, TileDetailValuesPreferEdits)

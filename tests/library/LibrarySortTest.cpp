@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
@@ -46,7 +47,7 @@ TEST_F(LibrarySortTest, SortingRecordsOneUndoStepEachTimeAndUndoPutsAllBack)
     ASSERT_TRUE(settled());
     EXPECT_EQ(order(), (QStringList { "r1-1", "r2-2", "r3-0" }));
     ASSERT_TRUE(library.undoAction.get());
-    EXPECT_EQ(library.undoAction.get()->menuTitle(), QStringLiteral("Undo Sort"));
+    EXPECT_EQ(UndoWords::menuTitle(*library.undoAction.get()), QStringLiteral("Undo Sort"));
     const auto generation = library.undoGeneration;
 
     library.setSortField(SortField::rating); // the same key sorts again and records again

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "edits/UndoRunner.h"
+#include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,7 @@ TEST(LibraryUndoTest, UndoAndRedoPutTheLibraryBackFieldForField)
         EXPECT_EQ(State::of(f.library), after);
         EXPECT_FALSE(f.library.redoAction.get());
         ASSERT_TRUE(f.library.undoAction.get());
-        EXPECT_EQ(f.library.undoAction->value().menuTitle(), action.menuTitle());
+        EXPECT_EQ(UndoWords::menuTitle(f.library.undoAction->value()), UndoWords::menuTitle(action));
         expectOneSlot(f.library);
         UndoRunner::performUndo(f.library); // and back again
         EXPECT_EQ(State::of(f.library), before);
@@ -222,7 +223,7 @@ TEST(LibraryUndoTest, SlotsHoldAnUndoOrARedoNeverBoth)
     EXPECT_FALSE(f.library.redoInverseAction);
     EXPECT_EQ(f.library.undoGeneration, generation + 1);
     UndoRunner::performRedo(f.library); // nothing to redo
-    EXPECT_EQ(f.library.undoAction->value().menuTitle(), QStringLiteral("Undo Edit Caption"));
+    EXPECT_EQ(UndoWords::menuTitle(f.library.undoAction->value()), QStringLiteral("Undo Edit Caption"));
     f.library.clearUndo();
     EXPECT_FALSE(f.library.undoAction.get());
     EXPECT_EQ(f.library.undoGeneration, generation + 1);

@@ -1,3 +1,4 @@
+#include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "list/MetaColumns.h"
@@ -38,8 +39,8 @@ TEST(MetaColumnTextsTest, Durations)
     } cases[] = { { 0, "" }, { -3, "" }, { 0.04, "0:00" }, { 3.44, "0:03.4" }, { 3.0, "0:03" },
         { 9.96, "0:10" }, { 9.94, "0:09.9" }, { 75.4, "1:15" }, { 3725, "62:05" } };
     for (const auto& c : cases)
-        EXPECT_EQ(MetaColumns::durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
-    EXPECT_EQ(MetaColumns::durationText(std::nan("")), QString());
+        EXPECT_EQ(FieldTexts::durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+    EXPECT_EQ(FieldTexts::durationText(std::nan("")), QString());
 }
 
 TEST(MetaColumnTextsTest, ShutterAndBiasAndCameraNumbers)
@@ -49,7 +50,7 @@ TEST(MetaColumnTextsTest, ShutterAndBiasAndCameraNumbers)
         const char* text;
     } shutters[] = { { 0.004, "1/250 s" }, { 0.3, "1/3 s" }, { 1, "1 s" }, { 2.5, "2.5 s" }, { 0, "" } };
     for (const auto& c : shutters)
-        EXPECT_EQ(MetaColumns::shutterText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+        EXPECT_EQ(FieldTexts::shutterText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 
     const struct {
         double bias;
@@ -213,9 +214,9 @@ TEST(MetaColumnTextsTest, NumbersFollowTheUsersLocale)
 {
     {
         ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
-        EXPECT_EQ(MetaColumns::byteText(1234567), "1,2 MB");
-        EXPECT_EQ(MetaColumns::byteText(1234567890), "1,23 GB");
-        EXPECT_EQ(MetaColumns::byteText(12345), "12 KB");
+        EXPECT_EQ(FieldTexts::byteText(1234567, FieldTexts::ByteStyle::list), "1,2 MB");
+        EXPECT_EQ(FieldTexts::byteText(1234567890, FieldTexts::ByteStyle::list), "1,23 GB");
+        EXPECT_EQ(FieldTexts::byteText(12345, FieldTexts::ByteStyle::list), "12 KB");
         ImageAsset item = picture("g.jpg");
         item.updateMetadata([](std::optional<AssetMetadata>& m) { m->xmpPacketBytes = 12345; });
         ImageLibrary library;
@@ -226,10 +227,10 @@ TEST(MetaColumnTextsTest, NumbersFollowTheUsersLocale)
         EXPECT_EQ(text(Key::aperture, lens), "f/2.8");
     }
     ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(MetaColumns::byteText(1234567), "1.2 MB");
-    EXPECT_EQ(MetaColumns::byteText(999), "999 bytes");
-    EXPECT_EQ(MetaColumns::byteText(1), "1 byte");
-    EXPECT_EQ(MetaColumns::byteText(999999), "1 MB");
+    EXPECT_EQ(FieldTexts::byteText(1234567, FieldTexts::ByteStyle::list), "1.2 MB");
+    EXPECT_EQ(FieldTexts::byteText(999, FieldTexts::ByteStyle::list), "999 bytes");
+    EXPECT_EQ(FieldTexts::byteText(1, FieldTexts::ByteStyle::list), "1 byte");
+    EXPECT_EQ(FieldTexts::byteText(999999, FieldTexts::ByteStyle::list), "1 MB");
 }
 
 TEST(MetaColumnTextsTest, SizeShowsADashForZeroBytes)

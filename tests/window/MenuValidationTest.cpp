@@ -1,10 +1,10 @@
 #include "window/MenuValidation.h"
 
 #include "edits/UndoRunner.h"
-#include "grid/TileDetails.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "library/SortField.h"
+#include "library/TileDetails.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 

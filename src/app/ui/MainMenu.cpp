@@ -2,8 +2,9 @@
 
 #include "app/ui/CommandRouter.h"
 #include "app/ui/ZoomKeyMainMenu.h"
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
+#include "grid/GridWords.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "list/ColumnMenuLayout.h"
 
 #include <QAction>
@@ -143,10 +144,11 @@ QMenu* buildViewMenu(ZoomKeyMainMenu& bar)
     bar.addItem(zoom, s("Default Size"), s("zoomDefaultThumbnails:"), Cmd | Qt::Key_0);
 
     QMenu* details = bar.addSubmenu(m, s("Tile Details"));
-    for (const TileDetailRow& row : TileDetails::ordered()) {
-        if (row.detail == TileDetails::locationBadge)
+    for (const TileDetails detail : TileDetails::ordered()) {
+        if (detail == TileDetails::locationBadge)
             details->addSeparator();
-        bar.addItem(details, row.title, s("toggleTileDetail:"))->setData(qlonglong(row.detail.rawValue));
+        bar.addItem(details, GridWords::detailTitle(detail), s("toggleTileDetail:"))
+            ->setData(qlonglong(detail.rawValue));
     }
     bar.addItem(details, s("Clock Badge"), s("toggleClockBadge:"));
     bar.addItem(details, s("Catalog Only Badge"), s("toggleCatalogOnlyIcon:"));
@@ -157,7 +159,7 @@ QMenu* buildViewMenu(ZoomKeyMainMenu& bar)
 
     QMenu* textSize = bar.addSubmenu(m, s("Tile Text Size"));
     for (const TileTextSize& size : TileTextSize::allCases())
-        bar.addItem(textSize, size.displayName(), s("setTileTextSize:"))->setData(size.rawValue());
+        bar.addItem(textSize, GridWords::textSizeName(size), s("setTileTextSize:"))->setData(size.rawValue());
     m->addSeparator();
 
     bar.addItem(m, s("Rotate 90° Clockwise"), s("rotateClockwise:"), Cmd | Qt::Key_BracketRight);

@@ -2,10 +2,10 @@
 
 #include "app/ui/CommandRouter.h"
 #include "content/ContentWords.h"
-#include "content/LabelSwatches.h"
 #include "content/ui/LabelFilterSwatchBar.h"
 #include "content/ui/Symbols.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelSwatches.h"
 #include "list/ColumnMenuLayout.h"
 
 #include <QActionGroup>

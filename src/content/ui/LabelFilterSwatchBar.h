@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/LabelSwatches.h"
+#include "library/LabelSwatches.h"
 
 #include <QAbstractButton>
 #include <QWidget>

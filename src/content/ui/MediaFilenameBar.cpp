@@ -1,7 +1,7 @@
 #include "content/ui/MediaFilenameBar.h"
 
-#include "content/LabelSwatches.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelSwatches.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "grid/ui/GridVideoController.h"
 #include "grid/ui/TilePainter.h"
 #include "library/ImageLibrary.h"
-#include "previews/Orientation.h"
+#include "library/Orientation.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

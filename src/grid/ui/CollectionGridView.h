@@ -3,14 +3,14 @@
 #include "filestate/FileNote.h"
 #include "grid/GridGeometry.h"
 #include "grid/GridSync.h"
-#include "grid/TileDetails.h"
-#include "grid/TileTextSize.h"
 #include "grid/ui/GridContextMenu.h"
 #include "grid/ui/GridDragDrop.h"
 #include "grid/ui/GridSelection.h"
 #include "grid/ui/TilePictures.h"
 #include "grid/ui/TileRenameEditor.h"
 #include "library/ImageAsset.h"
+#include "library/TileDetails.h"
+#include "library/TileTextSize.h"
 #include "platform/Published.h"
 
 #include <QAbstractScrollArea>

@@ -1,10 +1,10 @@
 #include "grid/ui/TilePainter.h"
 
-#include "content/LabelSwatches.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridVideoController.h"
 #include "library/ImageLibrary.h"
-#include "previews/Orientation.h"
+#include "library/LabelSwatches.h"
+#include "library/Orientation.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "grid/TileFileMarks.h"
-#include "grid/TileTextSize.h"
+#include "library/TileTextSize.h"
 
 #include <QFont>
 #include <QHash>

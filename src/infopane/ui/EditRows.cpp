@@ -1,9 +1,9 @@
 #include "infopane/ui/EditRows.h"
 
-#include "edits/InputSafety.h"
 #include "infopane/ui/PaneText.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "library/InputSafety.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

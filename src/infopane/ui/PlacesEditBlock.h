@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embed/ShownPlace.h"
 #include "infopane/ui/EditRows.h"
+#include "library/ShownPlace.h"
 
 namespace vt {
 

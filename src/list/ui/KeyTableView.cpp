@@ -1,7 +1,7 @@
 #include "list/ui/KeyTableView.h"
 
-#include "embed/LabelColor.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelColor.h"
 #include "list/ListRules.h"
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"

@@ -1,14 +1,14 @@
 #include "list/ui/ListTableModel.h"
-#include "content/LabelSwatches.h"
+#include "library/LabelSwatches.h"
 
 #include "capture/GPSFacts.h"
 #include "capture/GPSTrust.h"
 #include "capture/GPSValidity.h"
 #include "library/ImageLibrary.h"
+#include "library/Orientation.h"
 #include "list/ListRules.h"
 #include "list/MetaColumns.h"
 #include "metadata/AddPlan.h"
-#include "previews/Orientation.h"
 
 #include <QApplication>
 #include <QFont>

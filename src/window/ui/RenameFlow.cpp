@@ -1,7 +1,8 @@
 #include "window/ui/RenameFlow.h"
 
-#include "edits/InputSafety.h"
+#include "edits/InputSafetyWords.h"
 #include "library/ImageLibrary.h"
+#include "library/InputSafety.h"
 #include "platform/UserDefaults.h"
 #include "window/WindowWords.h"
 #include "window/ui/CatalogWindow.h"
@@ -56,11 +57,11 @@ bool RenameFlow::confirmAndPerformRename(const QUuid& id, const QString& typedNa
     if (!check.isValid()) {
         WindowAlerts::Alert alert;
         alert.message = WindowWords::couldNotRename(oldName);
-        alert.informative = check.text;
+        alert.informative = InputSafetyWords::refusal(check.refusal);
         WindowAlerts::askModal(alert);
         return false;
     }
-    QString name = check.text;
+    QString name = check.name;
     if (name == oldName)
         return false;
     const QString warningKey = QStringLiteral("RenameFileWarningSuppressed");

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "library/MetaField.h"
+#include "library/ShownPlace.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
+
+namespace vt {
+
+class ImageAsset;
+
+// A frozen copy of a catalog's unsaved edits, taken on the main thread and read
+// by background sorting and find. Each reader gives the edit when there is one,
+// else the file's value.
+struct EditSnapshot {
+    QHash<QUuid, QString> captions;
+    QHash<MetaField, QHash<QUuid, QString>> texts;
+    QHash<MetaField, QHash<QUuid, QStringList>> lists;
+    QHash<QUuid, QList<ShownPlace>> places;
+    QHash<QUuid, int> orientations;
+    QHash<QUuid, int> fileStatusRank;
+    QHash<QUuid, int> ratings;
+
+    std::optional<QString> caption(const ImageAsset& asset) const;
+    std::optional<QString> text(MetaField field, const ImageAsset& asset) const;
+    QStringList list(MetaField field, const ImageAsset& asset) const;
+    QList<ShownPlace> shown(const ImageAsset& asset) const;
+    // The rating as shown: any stored number made a legal rating.
+    std::optional<qint64> rating(const ImageAsset& asset) const;
+    // The picture's size as shown: width and height swapped for quarter turns.
+    std::pair<qint64, qint64> displayedSize(const ImageAsset& asset) const;
+
+    // A snapshot without any edit.
+    static const EditSnapshot& noEdits();
+};
+
+} // namespace vt

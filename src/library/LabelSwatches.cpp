@@ -1,0 +1,67 @@
+#include "library/LabelSwatches.h"
+
+namespace vt::LabelSwatches {
+
+const QList<int>& swatchClasses()
+{
+    static const QList<int> classes { 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 };
+    return classes;
+}
+
+QColor displayColor(LabelColor label)
+{
+    switch (label) {
+    case LabelColor::red:
+        return QColor(255, 66, 66);
+    case LabelColor::green:
+        return QColor(48, 209, 48);
+    case LabelColor::blue:
+        return QColor(0, 145, 255);
+    case LabelColor::brown:
+        return QColor(171, 127, 82);
+    case LabelColor::pink:
+        return QColor(240, 0, 240);
+    case LabelColor::orange:
+        return QColor(240, 128, 32);
+    case LabelColor::yellow:
+        return QColor(240, 240, 0);
+    case LabelColor::cyan:
+        return QColor(60, 254, 254);
+    case LabelColor::grey:
+        return QColor(155, 155, 155);
+    }
+    return {};
+}
+
+std::optional<QColor> classColor(int labelClass)
+{
+    const std::optional<LabelColor> label = LabelColors::fromRawValue(labelClass);
+    if (!label)
+        return std::nullopt;
+    return displayColor(*label);
+}
+
+Bar bar(const ImageLibrary& library)
+{
+    Bar made;
+    for (int labelClass : swatchClasses()) {
+        if (library.hiddenLabelClasses->contains(labelClass))
+            made.states.append(State::off);
+        else if (library.cachedMixedClasses().contains(labelClass))
+            made.states.append(State::mixed);
+        else
+            made.states.append(State::on);
+    }
+    made.isEmpty = library.assets->isEmpty();
+    return made;
+}
+
+void click(ImageLibrary& library, int labelClass, bool alt)
+{
+    if (alt)
+        library.soloSwatch(labelClass);
+    else
+        library.toggleSwatch(labelClass);
+}
+
+} // namespace vt::LabelSwatches
