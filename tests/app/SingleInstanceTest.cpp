@@ -316,6 +316,9 @@ TEST_F(SingleInstanceTest, AFloodOfSilentConnectionsNeverEndsTheServer)
         EXPECT_EQ(held, kFlood) << fewDescriptors;
 
         ForkedClient good([&] {
+            // The child inherits the copy's full descriptor table and its low limit.
+            rlimit all { saved.rlim_max, saved.rlim_max };
+            ::setrlimit(RLIMIT_NOFILE, &all);
             const int fd = connectTo(address);
             if (fd < 0 || !readExactly(fd, "ready\n")
                 || ::write(fd, request.constData(), size_t(request.size())) != request.size())
