@@ -1,6 +1,6 @@
 #include "app/LibraryWork.h"
 
-#include "library/EmbedRun.h"
+#include "library/FileWorkRun.h"
 #include "library/ImageLibrary.h"
 
 #include <mutex>
@@ -11,7 +11,7 @@ namespace {
 
 void setRunsPaused(ImageLibrary& library, bool paused)
 {
-    for (const QList<std::shared_ptr<EmbedRun>>* runs : { &library.embedRuns, &library.rebuildRuns })
+    for (const QList<std::shared_ptr<FileWorkRun>>* runs : { &library.embedRuns, &library.rebuildRuns })
         for (const auto& run : *runs) {
             std::lock_guard guard(run->lock);
             run->paused = paused;
@@ -92,7 +92,7 @@ void stopAdding(ImageLibrary& library)
 void stopEmbedding(ImageLibrary& library)
 {
     // A paused run must wake to see its stop.
-    for (const QList<std::shared_ptr<EmbedRun>>* runs : { &library.embedRuns, &library.rebuildRuns })
+    for (const QList<std::shared_ptr<FileWorkRun>>* runs : { &library.embedRuns, &library.rebuildRuns })
         for (const auto& run : *runs) {
             std::lock_guard guard(run->lock);
             run->paused = false;

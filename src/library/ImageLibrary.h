@@ -15,7 +15,7 @@
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
 #include "library/EditSnapshot.h"
-#include "library/EmbedRun.h"
+#include "library/FileWorkRun.h"
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageAsset.h"
@@ -280,8 +280,8 @@ public:
     // Set while an embed run winds down: the embed no longer counts as long work.
     Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
     // Runs shared with their workers; read and stopped only under each run's lock.
-    QList<std::shared_ptr<EmbedRun>> embedRuns;
-    QList<std::shared_ptr<EmbedRun>> rebuildRuns;
+    QList<std::shared_ptr<FileWorkRun>> embedRuns;
+    QList<std::shared_ptr<FileWorkRun>> rebuildRuns;
     QList<std::shared_ptr<DropJob>> dropJobs;
     // A running move of files on disk, shared with its worker.
     struct MoveWork {

@@ -444,7 +444,7 @@ void ImageLibrary::runEnd(const std::shared_ptr<AddRun>& run)
 void ImageLibrary::stopAdding()
 {
     auto resumeBusyWork = [this] {
-        for (const QList<std::shared_ptr<EmbedRun>>* runs : { &embedRuns, &rebuildRuns })
+        for (const QList<std::shared_ptr<FileWorkRun>>* runs : { &embedRuns, &rebuildRuns })
             for (const auto& run : *runs) {
                 std::lock_guard guard(run->lock);
                 run->paused = false;

@@ -70,7 +70,7 @@ struct Work {
 
 class Worker {
 public:
-    Worker(std::shared_ptr<Work> work, std::shared_ptr<EmbedRun> run,
+    Worker(std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run,
         QList<ImageLibrary::EmbedTarget> targets, ImageLibrary::EmbedSeams seams)
         : m_work(std::move(work))
         , m_run(std::move(run))
@@ -268,7 +268,7 @@ private:
     }
 
     std::shared_ptr<Work> m_work;
-    std::shared_ptr<EmbedRun> m_run;
+    std::shared_ptr<FileWorkRun> m_run;
     QList<ImageLibrary::EmbedTarget> m_targets;
     ImageLibrary::EmbedSeams m_seams;
     QString m_startup;
@@ -278,7 +278,7 @@ private:
 } // namespace
 
 struct ImageLibrary::EmbedJob {
-    std::shared_ptr<EmbedRun> run;
+    std::shared_ptr<FileWorkRun> run;
     std::shared_ptr<Work> work;
     QList<EmbedTarget> targets;
     QList<EmbedFailure> early;
@@ -369,7 +369,7 @@ void ImageLibrary::embedPendingLabels(const std::optional<IDSet>& limitedTo, Emb
     }
 
     auto job = std::make_shared<EmbedJob>();
-    job->run = std::make_shared<EmbedRun>(int(targets.size()));
+    job->run = std::make_shared<FileWorkRun>(int(targets.size()));
     job->work = std::make_shared<Work>();
     job->targets = targets;
     job->early = early;
@@ -467,7 +467,7 @@ void ImageLibrary::endEmbed(const std::shared_ptr<EmbedJob>& job)
 
 void ImageLibrary::resumeBusyWork()
 {
-    for (const QList<std::shared_ptr<EmbedRun>>* runs : { &embedRuns, &rebuildRuns })
+    for (const QList<std::shared_ptr<FileWorkRun>>* runs : { &embedRuns, &rebuildRuns })
         for (const auto& run : *runs) {
             std::lock_guard guard(run->lock);
             run->paused = false;

@@ -69,7 +69,7 @@ ImageLibrary::Reread ImageLibrary::readFromFile(
 }
 
 struct ImageLibrary::RebuildRun {
-    std::shared_ptr<EmbedRun> run;
+    std::shared_ptr<FileWorkRun> run;
     std::shared_ptr<Box> box;
     QList<RebuildTarget> targets;
     bool keepPicture = true;
@@ -134,7 +134,7 @@ void ImageLibrary::rebuildInPlace(const QList<RebuildTarget>& targets, bool keep
         wanted.insert(target.id);
     }
     auto state = std::make_shared<RebuildRun>();
-    state->run = std::make_shared<EmbedRun>(int(targets.size()));
+    state->run = std::make_shared<FileWorkRun>(int(targets.size()));
     state->box = std::make_shared<Box>();
     state->targets = targets;
     state->keepPicture = keepPicture;

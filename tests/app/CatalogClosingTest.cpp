@@ -2,7 +2,7 @@
 
 #include "catalog/CatalogInUse.h"
 #include "catalog/PackageWrites.h"
-#include "library/EmbedRun.h"
+#include "library/FileWorkRun.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -395,7 +395,7 @@ TEST_F(CatalogClosingTest, ADocumentReleasedWhileAStepWaitsStillAnswersFalse)
 {
     auto catalog = open(QStringLiteral("Trips"));
     // An embed run that never ends after its stop: the questions wait for it.
-    auto run = std::make_shared<EmbedRun>(5);
+    auto run = std::make_shared<FileWorkRun>(5);
     catalog->library().embedRuns.append(run);
     script = { first + 1 }; // Stop and Close
     const auto outcome = ask(*catalog);
@@ -437,7 +437,7 @@ TEST_F(CatalogClosingTest, AnEmbedRunIsPausedWhileAskedAndStoppedByStopAndClose)
 {
     auto catalog = open(QStringLiteral("Trips"));
     ImageLibrary& library = catalog->library();
-    auto run = std::make_shared<EmbedRun>(10);
+    auto run = std::make_shared<FileWorkRun>(10);
     run->done = 3;
     library.embedRuns.append(run);
     bool pausedWhileAsked = false;

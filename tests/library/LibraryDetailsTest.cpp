@@ -290,7 +290,7 @@ TEST_F(LibraryDetailsTest, AnEmbedRunHoldsThePassUntilItEnds)
     ImageLibrary library;
     library.assets.set(
         { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
-    library.embedRuns << std::make_shared<EmbedRun>(1);
+    library.embedRuns << std::make_shared<FileWorkRun>(1);
     followPhases(library);
     library.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning; }));

@@ -73,8 +73,8 @@ TEST(LibraryLongWorkTest, LongJobRunningByEachKindOfWork)
                 l.rebuildProgress.set(EmbedProgress { 0, 2 });
             },
             true },
-        { "embed run", [](ImageLibrary& l) { l.embedRuns << std::make_shared<EmbedRun>(3); }, true },
-        { "rebuild run", [](ImageLibrary& l) { l.rebuildRuns << std::make_shared<EmbedRun>(3); }, true },
+        { "embed run", [](ImageLibrary& l) { l.embedRuns << std::make_shared<FileWorkRun>(3); }, true },
+        { "rebuild run", [](ImageLibrary& l) { l.rebuildRuns << std::make_shared<FileWorkRun>(3); }, true },
         { "drop",
             [](ImageLibrary& l) {
                 l.dropProgress.set(DropProgress { true, 0, 4 });
@@ -162,8 +162,8 @@ TEST(LibraryLongWorkTest, AddWorkRunning)
 TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
 {
     ImageLibrary library;
-    auto embed = std::make_shared<EmbedRun>(4);
-    auto rebuild = std::make_shared<EmbedRun>(2);
+    auto embed = std::make_shared<FileWorkRun>(4);
+    auto rebuild = std::make_shared<FileWorkRun>(2);
     auto job = dropJob(20, 1, 0, 1, false, true, 0);
     auto move = std::make_shared<ImageLibrary::MoveWork>(5, QStringLiteral("Moving"));
     library.embedRuns << embed;
@@ -196,7 +196,7 @@ TEST(LibraryLongWorkTest, AddStopOnlyWhenAddWorkRuns)
     EXPECT_FALSE(adding.stopping.get()); // add work alone is no long job
 
     ImageLibrary embedding;
-    auto run = std::make_shared<EmbedRun>(1);
+    auto run = std::make_shared<FileWorkRun>(1);
     embedding.embedRuns << run;
     embedding.stopLongJob(QStringLiteral("embed"));
     EXPECT_TRUE(run->stopRequested());
@@ -208,7 +208,7 @@ TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
     ImageLibrary library;
     int addStops = 0;
     AddStopHook hook([&](const QString&) { ++addStops; });
-    auto first = std::make_shared<EmbedRun>(3);
+    auto first = std::make_shared<FileWorkRun>(3);
     library.embedRuns << first;
     library.addStage.set(AddStage::details);
     library.stopLongJob(QStringLiteral("one"));
@@ -216,7 +216,7 @@ TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
     EXPECT_EQ(addStops, 1);
 
     // A run that joined meanwhile is left alone by the second press.
-    auto second = std::make_shared<EmbedRun>(3);
+    auto second = std::make_shared<FileWorkRun>(3);
     library.embedRuns << second;
     library.stopLongJob(QStringLiteral("two"));
     EXPECT_FALSE(second->stopRequested());
@@ -245,7 +245,7 @@ TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
 {
     StoppingPolls polls;
     auto library = std::make_unique<ImageLibrary>();
-    library->rebuildRuns << std::make_shared<EmbedRun>(1);
+    library->rebuildRuns << std::make_shared<FileWorkRun>(1);
     library->stopLongJob(QStringLiteral("menu"));
     ASSERT_TRUE(library->stopping.get());
     ASSERT_TRUE(test::waitUntil([&] { return polls.of(library.get()) >= 1; }));
@@ -253,7 +253,7 @@ TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
     // A second library, stopping as well, made while the first still exists:
     // its polls tell when the first one's next poll would have been due.
     ImageLibrary other;
-    other.rebuildRuns << std::make_shared<EmbedRun>(1);
+    other.rebuildRuns << std::make_shared<FileWorkRun>(1);
     other.stopLongJob(QStringLiteral("menu"));
     const ImageLibrary* gone = library.get();
     const qsizetype before = polls.of(gone);

@@ -226,7 +226,7 @@ TEST(LibraryRebuildRunTest, PausedThenStoppedEndsWithoutReadingMore)
     Outcome outcome;
     f.library.rebuildItems({ a.id(), b.id() }, outcome.callback());
     ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
-    const std::shared_ptr<EmbedRun> run = f.library.rebuildRuns.first();
+    const std::shared_ptr<FileWorkRun> run = f.library.rebuildRuns.first();
     {
         std::lock_guard guard(run->lock);
         run->paused = true;
@@ -303,7 +303,7 @@ TEST(LibraryRebuildRunTest, FinishedCountWaitsForTheLastRun)
         const ImageAsset b = test::picture("b.jpg");
         Fixture f({ a, b });
         if (embedding)
-            f.library.embedRuns << std::make_shared<EmbedRun>(3);
+            f.library.embedRuns << std::make_shared<FileWorkRun>(3);
         f.library.finishedCount.set(FinishedCount { 9, 9, false });
         f.files->give(a.path(), fileRecord(111));
         f.files->give(b.path(), fileRecord(222));

@@ -4,15 +4,15 @@
 
 namespace vt {
 
-// One embed or rebuild run, shared between the library and the worker that
+// One embed or rebuild run over files, shared between the library and the worker that
 // carries it out. Its counters and flags are read and set only under `lock`.
-struct EmbedRun {
-    explicit EmbedRun(int total = 0)
+struct FileWorkRun {
+    explicit FileWorkRun(int total = 0)
         : total(total)
     {
     }
-    EmbedRun(const EmbedRun&) = delete;
-    EmbedRun& operator=(const EmbedRun&) = delete;
+    FileWorkRun(const FileWorkRun&) = delete;
+    FileWorkRun& operator=(const FileWorkRun&) = delete;
 
     int total = 0;
     mutable std::mutex lock;
