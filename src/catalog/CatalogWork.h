@@ -4,6 +4,7 @@
 
 namespace vt {
 
+class EmbedRun;
 class GPSCensus;
 class ImageLibrary;
 
@@ -20,10 +21,12 @@ public:
     CatalogWork& operator=(const CatalogWork&) = delete;
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
+    EmbedRun& embedRun() { return *m_embedRun; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
+    std::unique_ptr<EmbedRun> m_embedRun;
 };
 
 } // namespace vt

@@ -4,6 +4,7 @@
 #include "filestate/FolderWatcher.h"
 #include "grid/TileDetailPrefs.h"
 #include "infopane/InfoPaneModel.h"
+#include "library/Embedding.h"
 #include "list/MetaColumns.h"
 #include "metadata/MediaFormats.h"
 #include "platform/NotificationCenter.h"
@@ -22,8 +23,8 @@ constexpr double kWholeLibraryRefreshSeconds = 2.0;
 
 bool ImageLibrary::CarriedEdits::isEmpty() const
 {
-    return !labelChangePending && !rating && !caption && !places && !orientation && text.isEmpty() && lists.isEmpty()
-        && pending.isEmpty();
+    return !labelChangePending && !rating && !caption && !places && !orientation && text.isEmpty()
+        && lists.isEmpty() && pending.isEmpty();
 }
 
 const QSet<QString>& ImageLibrary::imageExtensions()
@@ -160,7 +161,8 @@ void ImageLibrary::installReactions()
         beginAddStage();
     });
 
-    connect(&m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });
+    connect(
+        &m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });
 }
 
 void ImageLibrary::runItemsPipeline()
@@ -337,6 +339,41 @@ bool ImageLibrary::hasPendingEmbeds() const
             return true;
     }
     return false;
+}
+
+void ImageLibrary::embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDone done)
+{
+    if (m_embedding)
+        m_embedding->embedPendingLabels(limitedTo, std::move(done));
+    else if (done)
+        done(EmbedOutcome {});
+}
+
+void ImageLibrary::embedSelected(EmbedDone done)
+{
+    if (m_embedding)
+        m_embedding->embedSelected(std::move(done));
+    else if (done)
+        done(EmbedOutcome {});
+}
+
+void ImageLibrary::embedAllPending(EmbedDone done)
+{
+    if (m_embedding)
+        m_embedding->embedAllPending(std::move(done));
+    else if (done)
+        done(EmbedOutcome {});
+}
+
+void ImageLibrary::resumeBusyWork()
+{
+    for (const QList<std::shared_ptr<FileWorkRun>>* runs : { &embedRuns, &rebuildRuns })
+        for (const auto& run : *runs) {
+            std::lock_guard guard(run->lock);
+            run->paused = false;
+        }
+    if (m_addPaused)
+        holdAdd(false);
 }
 
 } // namespace vt

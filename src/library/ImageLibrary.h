@@ -5,8 +5,6 @@
 #include "adding/NoExtension.h"
 #include "adding/UnfinishedAdd.h"
 #include "details/AudioInfo.h"
-#include "embed/EmbedScheduler.h"
-#include "embed/LabelEmbed.h"
 #include "fileops/DropJob.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
@@ -64,6 +62,7 @@
 
 namespace vt {
 
+class Embedding;
 class ScanStream;
 class SkipCollector;
 
@@ -980,8 +979,8 @@ public:
     // ==== end of add and load runs ====
 
     // ==== Embedding pending annotations into files ====
-    // ImageLibraryEmbed.cpp (the run), ImageLibraryEmbedApply.cpp (taking in what
-    // was written), ImageLibraryEmbedProgress.cpp (the count shown meanwhile).
+    // The runs are the catalog's EmbedRun, handed in through setEmbedding; the
+    // entries below hand over to it.
     // A file the run did not write: its path and the failure's message (a refusal
     // code, "drive-stopped-responding:" and the drive's name, or a sentence).
     struct EmbedFailure {
@@ -999,80 +998,21 @@ public:
     // in per-drive lanes, taking in what was written every half second. `done`
     // runs on the main thread with the count embedded and the failures (refusals
     // found before the run, then during it, then other failures); at once when
-    // nothing can be written, never when the library goes first.
+    // nothing can be written, never when the library goes first. Without an
+    // embed run set, `done` gets nothing embedded at once.
     void embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDone done);
     // The Embed commands: the selected items, and every item with pending changes.
     void embedSelected(EmbedDone done);
     void embedAllPending(EmbedDone done);
+    // The catalog's embed run, which the entries above hand over to; none unsets it.
+    void setEmbedding(Embedding* embedding) { m_embedding = embedding; }
     // Files the last finished run did not reach because it was stopped.
     int lastEmbedLeftOver = 0;
     // Lifts the pause of every embed and rebuild run and of a held add.
     void resumeBusyWork();
 
-    // One file a run will write, built on the main thread before the run starts.
-    struct EmbedTarget {
-        QUuid id;
-        QString url;
-        QList<LabelEmbed::FieldEdit> edits;
-        QSet<MetaField> clearFields;
-        std::optional<int> ratingWritten;
-        std::optional<QString> captionWritten;
-        QHash<MetaField, QString> textWritten;
-        QHash<MetaField, QStringList> listWritten;
-        std::optional<QList<ShownPlace>> placesWritten;
-        std::optional<int> orientationWritten;
-        std::optional<LabelColor> labelAtStart;
-        // Present when the GPS trust is written; none inside when the tag is removed.
-        std::optional<std::optional<QString>> gpsTrustWritten;
-        std::optional<QString> gpsTrustChoiceAtStart;
-    };
-    // The target of one item, or none when no pending field of it can be
-    // written or handled. Main thread.
-    std::optional<EmbedTarget> embedTarget(const ImageAsset& asset) const;
-    // One handled file: no result when it had nothing to write.
-    struct EmbedWritten {
-        EmbedTarget target;
-        std::optional<FileIdentity> identity;
-        std::optional<LabelEmbed::EmbedResult> written;
-        std::optional<FileStamp> stamp;
-        std::optional<QString> modifiedFraction;
-    };
-    struct EmbedApplied {
-        int embedded = 0;
-        // A written file's identity was taken in.
-        bool wrote = false;
-    };
-    // Brings the catalog up to date with what the files now hold: clears the
-    // pending fields written (not those changed meanwhile), stores the written
-    // values, drops the edits the files now hold. Each published map is assigned
-    // once per batch.
-    EmbedApplied applyEmbedBatch(const QList<EmbedWritten>& batch);
-
-    // What an embed run touches outside the library; tests install their own.
-    struct EmbedSeams {
-        // Writes one file; empty: LabelEmbed::embed.
-        std::function<std::optional<LabelEmbed::EmbedResult>(
-            const QList<LabelEmbed::FieldEdit>&, const QString&)>
-            write;
-        // The refusal of the disk before a write; empty: an EmbedGuard of the run.
-        std::function<std::optional<Refusal>(const QString& path)> guard;
-        int batchMilliseconds = 500;
-        int tickMilliseconds = 250;
-    };
-    EmbedSeams embedSeams;
-    // The ticker of the embed count; none when it does not run.
-    bool embedTickerRunning() const { return m_embedTicker != nullptr; }
-
 private:
-    struct EmbedJob;
-    void pollEmbed(const std::shared_ptr<EmbedJob>& job);
-    void endEmbed(const std::shared_ptr<EmbedJob>& job);
-    void embedRunsChanged(bool wasEmpty);
-    void startEmbedProgress();
-    void embedTick();
-    QTimer* m_embedTicker = nullptr;
-    std::optional<int> m_embedEndingStep;
-    std::shared_ptr<SmoothCount> m_embedSmooth;
+    Embedding* m_embedding = nullptr;
 
 public:
     // ==== end of embedding ====

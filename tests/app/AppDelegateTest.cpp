@@ -1,23 +1,24 @@
 #include "app/ui/AppDelegate.h"
-#include "app/ui/CatalogClosing.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
+#include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "window/ui/CatalogWindow.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QProcess>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -293,15 +294,17 @@ namespace {
 // the files through the catalog's embed run, and words what it could not write.
 TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
 {
-    if (test::findTool(QStringLiteral("exiftool")).isEmpty() || test::findTool(QStringLiteral("convert")).isEmpty())
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("convert")).isEmpty())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
     ASSERT_TRUE(CatalogClosing::hooks().embedPending);
     const QString path = home.file(QStringLiteral("photo.jpg"));
     QProcess convert;
-    convert.start(
-        QStringLiteral("convert"), { QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red"), path });
+    convert.start(QStringLiteral("convert"),
+        { QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red"), path });
     ASSERT_TRUE(convert.waitForFinished(60000) && QFile::exists(path));
     ImageLibrary library;
+    CatalogWork work(library);
     ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
     AssetMetadata record;
     record.extendedMetadata = ExtendedMetadata();
@@ -311,17 +314,20 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     ASSERT_TRUE(library.hasPendingEmbeds());
 
     std::optional<QList<ClosePrompts::EmbedFailure>> failures;
-    CatalogClosing::hooks().embedPending(library, [&](QList<ClosePrompts::EmbedFailure> reply) { failures = reply; });
+    CatalogClosing::hooks().embedPending(
+        library, [&](QList<ClosePrompts::EmbedFailure> reply) { failures = reply; });
     ASSERT_TRUE(test::waitUntil([&] { return failures.has_value(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(failures->isEmpty());
     EXPECT_FALSE(library.hasPendingEmbeds());
     QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"), { QStringLiteral("-s3"), QStringLiteral("-XMP-xmp:Rating"), path });
+    exiftool.start(
+        QStringLiteral("exiftool"), { QStringLiteral("-s3"), QStringLiteral("-XMP-xmp:Rating"), path });
     ASSERT_TRUE(exiftool.waitForFinished(60000));
     EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("5"));
 
     ASSERT_TRUE(ClosePrompts::embedFailureText());
-    EXPECT_EQ(ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
+    EXPECT_EQ(
+        ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
 }
 

@@ -1,5 +1,6 @@
-#include "library/ImageLibrary.h"
+#include "embed/EmbedBatch.h"
 
+#include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 
 #include <cmath>
@@ -33,27 +34,27 @@ template <class T> bool differs(const ImageLibrary::IDMap<T>& map, const QUuid& 
 
 } // namespace
 
-ImageLibrary::EmbedApplied ImageLibrary::applyEmbedBatch(const QList<EmbedWritten>& batch)
+EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>& batch)
 {
     EmbedApplied applied;
     if (batch.isEmpty())
         return applied;
 
-    Items items = assets.get();
+    ImageLibrary::Items items = library.assets.get();
     QHash<QUuid, qsizetype> index;
     for (qsizetype i = 0; i < items.size(); ++i)
         if (!index.contains(items[i].id()))
             index.insert(items[i].id(), i);
-    auto pending = pendingEmbedFields.get();
-    auto ratings = editedRatings.get();
-    auto orientations = editedOrientations.get();
-    auto captions = editedCaptions.get();
-    auto texts = editedTextFields.get();
-    auto lists = editedListFields.get();
-    auto places = editedLocationShown.get();
-    IDSet refused = locationShownRefusedIDs.get();
-    IDSet changed = changedIDs.get();
-    IDSet embedded = embeddedSinceSave;
+    auto pending = library.pendingEmbedFields.get();
+    auto ratings = library.editedRatings.get();
+    auto orientations = library.editedOrientations.get();
+    auto captions = library.editedCaptions.get();
+    auto texts = library.editedTextFields.get();
+    auto lists = library.editedListFields.get();
+    auto places = library.editedLocationShown.get();
+    ImageLibrary::IDSet refused = library.locationShownRefusedIDs.get();
+    ImageLibrary::IDSet changed = library.changedIDs.get();
+    ImageLibrary::IDSet embedded = library.embeddedSinceSave;
     struct Turn {
         QUuid id;
         QString path;
@@ -213,21 +214,21 @@ ImageLibrary::EmbedApplied ImageLibrary::applyEmbedBatch(const QList<EmbedWritte
         changed.remove(id);
     }
 
-    assets.set(std::move(items));
-    pendingEmbedFields.set(std::move(pending));
-    editedRatings.set(std::move(ratings));
-    editedOrientations.set(std::move(orientations));
-    editedCaptions.set(std::move(captions));
-    editedTextFields.set(std::move(texts));
-    editedListFields.set(std::move(lists));
-    editedLocationShown.set(std::move(places));
-    locationShownRefusedIDs.set(std::move(refused));
-    if (changed != changedIDs.get())
-        changedIDs.set(std::move(changed));
-    embeddedSinceSave = std::move(embedded);
+    library.assets.set(std::move(items));
+    library.pendingEmbedFields.set(std::move(pending));
+    library.editedRatings.set(std::move(ratings));
+    library.editedOrientations.set(std::move(orientations));
+    library.editedCaptions.set(std::move(captions));
+    library.editedTextFields.set(std::move(texts));
+    library.editedListFields.set(std::move(lists));
+    library.editedLocationShown.set(std::move(places));
+    library.locationShownRefusedIDs.set(std::move(refused));
+    if (changed != library.changedIDs.get())
+        library.changedIDs.set(std::move(changed));
+    library.embeddedSinceSave = std::move(embedded);
     // Pictures made with the file's old orientation are turned to the new one.
     for (const Turn& turn : std::as_const(turnPictures))
-        rotateCachedThumbnails(turn.id, turn.path, turn.turns);
+        library.rotateCachedThumbnails(turn.id, turn.path, turn.turns);
     return applied;
 }
 

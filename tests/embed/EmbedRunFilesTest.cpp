@@ -1,5 +1,7 @@
-#include "library/ImageLibrary.h"
+#include "embed/EmbedRun.h"
 
+#include "catalog/CatalogWork.h"
+#include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +28,7 @@ QJsonObject tagsOf(const QString& path)
 
 // The whole road with the real writer: an edit in the catalog, the run, the file
 // read back by an independent ExifTool, and the catalog up to date.
-TEST(LibraryEmbedFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
+TEST(EmbedRunFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
 {
     if (test::findTool(QStringLiteral("exiftool")).isEmpty()
         || test::findTool(QStringLiteral("convert")).isEmpty())
@@ -39,7 +41,8 @@ TEST(LibraryEmbedFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
     ASSERT_TRUE(convert.waitForFinished(60000) && QFile::exists(path));
 
     ImageLibrary library;
-    library.embedSeams.batchMilliseconds = 20;
+    CatalogWork work(library);
+    work.embedRun().seams.batchMilliseconds = 20;
     library.assets.set({ test::readItem(path, MediaKind::image) });
     const QUuid id = library.assets->first().id();
     library.setRating(4, { id });

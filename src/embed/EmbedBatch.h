@@ -1,0 +1,42 @@
+#pragma once
+
+#include "embed/EmbedTarget.h"
+#include "embed/LabelEmbed.h"
+#include "filestate/FileStamp.h"
+#include "platform/FileIdentity.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vt {
+
+class ImageLibrary;
+
+// One handled file: no result when it had nothing to write.
+struct EmbedWritten {
+    EmbedTarget target;
+    std::optional<FileIdentity> identity;
+    std::optional<LabelEmbed::EmbedResult> written;
+    std::optional<FileStamp> stamp;
+    std::optional<QString> modifiedFraction;
+};
+
+struct EmbedApplied {
+    int embedded = 0;
+    // A written file's identity was taken in.
+    bool wrote = false;
+};
+
+// Taking into the catalog what a run wrote into the files.
+namespace EmbedBatch {
+
+// Brings the catalog up to date with what the files now hold: clears the
+// pending fields written (not those changed meanwhile), stores the written
+// values, drops the edits the files now hold. Each published map is assigned
+// once per batch. Main thread.
+EmbedApplied apply(ImageLibrary& library, const QList<EmbedWritten>& batch);
+
+} // namespace EmbedBatch
+} // namespace vt

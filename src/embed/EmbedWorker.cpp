@@ -1,0 +1,237 @@
+#include "embed/EmbedWorker.h"
+
+#include "adding/AddWords.h"
+#include "adding/StallWatch.h"
+#include "embed/EmbedScheduler.h"
+#include "filestate/DriveStatus.h"
+#include "filestate/FileStateCheck.h"
+#include "filestate/FileTimes.h"
+#include "library/FileWorkRun.h"
+#include "metadata/ExifToolSessionError.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace vt {
+
+namespace {
+
+constexpr qint64 kSpaceMargin = 50'000'000;
+constexpr double kStallLimit = 60;
+const QString kNotWritableYet = QStringLiteral(
+    "this change cannot be written to the file yet. It stays saved in the catalog and remains pending");
+const QString kStoppedCode = QLatin1String(EmbedStall::code);
+
+QString driveRefusal(const QString& name)
+{
+    return Refusal::driveNotConnected(name).code();
+}
+
+// The drive of the path when it is no longer mounted; none on the start-up
+// disk or while it is mounted.
+std::optional<QString> goneDrive(const QString& path)
+{
+    const std::optional<QString> root = FileStateCheck::volumesRoot(path);
+    if (!root)
+        return std::nullopt;
+    if (FileStateCheck::mountTableFSType(*root))
+        return std::nullopt;
+    return root->section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+EmbedWorker::EmbedWorker(
+    std::shared_ptr<Work> work, std::shared_ptr<FileWorkRun> run, QList<EmbedTarget> targets, Seams seams)
+    : m_work(std::move(work))
+    , m_run(std::move(run))
+    , m_targets(std::move(targets))
+    , m_seams(std::move(seams))
+    , m_startup(LabelEmbed::startupDiskName())
+{
+}
+
+void EmbedWorker::operator()()
+{
+    QStringList paths;
+    for (const auto& target : m_targets)
+        paths << target.url;
+    // What an earlier run left when it was killed goes before this run adds its own.
+    LabelEmbed::removeStaleScratchFor(paths);
+
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    scheduler.run(
+        int(m_targets.size()),
+        [this](int i) { return FileStateCheck::volumesRoot(m_targets[i].url).value_or(QStringLiteral("/")); },
+        [this] {
+            std::lock_guard guard(m_run->lock);
+            return m_run->stop;
+        },
+        [this] {
+            std::lock_guard guard(m_run->lock);
+            return m_run->paused;
+        },
+        [this](int i) { return process(m_targets[i]); });
+    LabelEmbed::endSession();
+
+    std::lock_guard guard(m_work->lock);
+    QList<Failure> refused = m_work->refused;
+    QList<Failure> failures;
+    QHash<QString, std::optional<QString>> gone;
+    for (const auto& failure : std::as_const(m_work->failures)) {
+        if (Refusal::isCode(failure.message) || failure.message.startsWith(kStoppedCode)) {
+            failures << failure;
+            continue;
+        }
+        const std::optional<QString> root = FileStateCheck::volumesRoot(failure.url);
+        if (!root) {
+            failures << failure;
+            continue;
+        }
+        if (!gone.contains(*root))
+            gone.insert(*root, goneDrive(failure.url));
+        if (const std::optional<QString> name = gone.value(*root))
+            refused << Failure { failure.url, driveRefusal(*name) };
+        else
+            failures << failure;
+    }
+    m_work->resultFailures = failures;
+    m_work->resultRefused = refused;
+    m_work->finished = true;
+}
+
+void EmbedWorker::fail(const QString& url, const QString& message)
+{
+    std::lock_guard guard(m_work->lock);
+    m_work->failures << Failure { url, message };
+}
+
+void EmbedWorker::waitFor(const QString& url, const QString& name)
+{
+    std::lock_guard guard(m_work->lock);
+    if (const auto root = FileStateCheck::volumesRoot(url))
+        m_work->goneDrives.insert(*root, name);
+    m_work->refused << Failure { url, driveRefusal(name) };
+}
+
+void EmbedWorker::noteStopped(const QString& url)
+{
+    const EmbedStall::Drive drive = EmbedStall::drive(url, m_startup);
+    {
+        std::lock_guard guard(m_work->lock);
+        m_work->stopped.insert(drive.root, drive.name);
+    }
+    fail(url, kStoppedCode + drive.name);
+}
+
+bool EmbedWorker::process(const EmbedTarget& target)
+{
+    const bool ok = handle(target);
+    std::lock_guard guard(m_run->lock);
+    ++m_run->done;
+    return ok;
+}
+
+bool EmbedWorker::handle(const EmbedTarget& target)
+{
+    const QString& path = target.url;
+    const EmbedStall::Drive drive = EmbedStall::drive(path, m_startup);
+    {
+        std::unique_lock guard(m_work->lock);
+        if (m_work->stopped.contains(drive.root)) {
+            const QString name = m_work->stopped.value(drive.root);
+            guard.unlock();
+            fail(path, kStoppedCode + name);
+            return false;
+        }
+        const std::optional<QString> root = FileStateCheck::volumesRoot(path);
+        if (root && m_work->goneDrives.contains(*root)) {
+            const QString name = m_work->goneDrives.value(*root);
+            guard.unlock();
+            waitFor(path, name);
+            return false;
+        }
+    }
+    if (DriveStatus::shared().isKnownUnreachable(path)) {
+        const std::optional<QString> root = FileStateCheck::volumesRoot(path);
+        waitFor(path, root ? root->section(QLatin1Char('/'), -1) : FileStateCheck::thisMacDiskName());
+        return false;
+    }
+
+    std::optional<Refusal> refusal;
+    try {
+        auto guardSeam = m_seams.guard;
+        auto* guard = &m_guard;
+        refusal = StallWatch::run(
+            kStallLimit, [path, guardSeam, guard](StallWatch::Token&) -> std::optional<Refusal> {
+                struct stat info { };
+                if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+                    if (const std::optional<QString> name = goneDrive(path))
+                        return Refusal::driveNotConnected(*name);
+                }
+                return guardSeam ? guardSeam(path) : guard->refusal(path, kSpaceMargin);
+            });
+    } catch (const StallWatch::Stalled&) {
+        noteStopped(path);
+        return false;
+    }
+    if (refusal && refusal->kind == Refusal::Kind::driveNotConnected) {
+        waitFor(path, refusal->driveName);
+        return false;
+    }
+    if (refusal) {
+        std::lock_guard guard(m_work->lock);
+        m_work->refused << Failure { path, refusal->code() };
+        return true;
+    }
+
+    if (target.edits.isEmpty()) {
+        if (target.clearFields.isEmpty()) {
+            fail(path, kNotWritableYet);
+            return true;
+        }
+        const WrittenFacts::Facts facts = WrittenFacts::read(path);
+        std::lock_guard guard(m_work->lock);
+        m_work->ok << EmbedWritten { target, std::nullopt, std::nullopt, facts.stamp, std::nullopt };
+        ++m_work->allOK;
+        return true;
+    }
+
+    std::optional<LabelEmbed::EmbedResult> result;
+    try {
+        result = m_seams.write ? m_seams.write(target.edits, path) : LabelEmbed::embed(target.edits, path);
+    } catch (const LabelEmbed::EmbedError& error) {
+        if (error.kind() == LabelEmbed::EmbedError::Kind::driveStopped) {
+            noteStopped(path);
+            return false;
+        }
+        return failed(path, error.errorDescription());
+    } catch (const ExifToolSessionError& error) {
+        return failed(path, error.errorDescription());
+    } catch (const StallWatch::Stalled&) {
+        noteStopped(path);
+        return false;
+    } catch (const std::exception& error) {
+        return failed(path, QString::fromLocal8Bit(error.what()));
+    }
+    const WrittenFacts::Facts facts = WrittenFacts::read(path);
+    std::optional<QString> fraction;
+    if (result && result->wroteFile)
+        fraction = FileTimes::fractions(path).modified;
+    std::lock_guard guard(m_work->lock);
+    m_work->ok << EmbedWritten { target, facts.identity, result, facts.stamp, fraction };
+    ++m_work->allOK;
+    return true;
+}
+
+bool EmbedWorker::failed(const QString& path, const QString& description)
+{
+    if (const std::optional<QString> name = goneDrive(path))
+        waitFor(path, *name);
+    else
+        fail(path, description);
+    return false;
+}
+
+} // namespace vt
