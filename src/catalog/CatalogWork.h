@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QMetaObject>
+
 #include <memory>
 
 namespace vt {
 
+class CatchUp;
 class GPSCensus;
 class ImageLibrary;
+class LongWork;
 
 // The background work that drives one catalog's library. Each pipeline is an
 // object of its own subsystem, made with the catalog, talking to the library
@@ -20,10 +24,15 @@ public:
     CatalogWork& operator=(const CatalogWork&) = delete;
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
+    CatchUp& catchUp() { return *m_catchUp; }
+    LongWork& longWork() { return *m_longWork; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
+    std::unique_ptr<CatchUp> m_catchUp;
+    std::unique_ptr<LongWork> m_longWork;
+    QMetaObject::Connection m_zonesAfterOutsideData;
 };
 
 } // namespace vt
