@@ -384,7 +384,7 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     run(passes.upgradeCaptureDates);
     run(passes.keepUTCVideoDatesInUTC);
     run(passes.rereadOldDJIGPSStatus);
-    run(hooks.fillLocationZones);
+    run(passes.fillLocationZones);
     run(passes.fillVideoDetailsFromStore);
     run(passes.readPendingDetails);
     run(passes.readPendingAudioInfo);

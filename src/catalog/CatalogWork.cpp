@@ -1,5 +1,7 @@
 #include "catalog/CatalogWork.h"
 
+#include "adding/CatchUp.h"
+#include "adding/LongWork.h"
 #include "capture/GPSCensus.h"
 #include "embed/EmbedRun.h"
 #include "library/ImageLibrary.h"
@@ -10,12 +12,22 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     : m_library(library)
     , m_gpsCensus(std::make_unique<GPSCensus>(library))
     , m_embedRun(std::make_unique<EmbedRun>(library))
+    , m_catchUp(std::make_unique<CatchUp>(library))
+    , m_longWork(std::make_unique<LongWork>(library))
 {
     m_library.setEmbedding(m_embedRun.get());
+    m_library.setCatchUp(m_catchUp.get());
+    m_library.setLongWork(m_longWork.get());
+    // New time-zone data or GPS trust may put positions into other zones.
+    m_zonesAfterOutsideData = QObject::connect(&library, &ImageLibrary::outsideDataChanged,
+        [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });
 }
 
 CatalogWork::~CatalogWork()
 {
+    QObject::disconnect(m_zonesAfterOutsideData);
+    m_library.setLongWork(nullptr);
+    m_library.setCatchUp(nullptr);
     m_library.setEmbedding(nullptr);
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QMetaObject>
+
 #include <memory>
 
 namespace vt {
 
 class EmbedRun;
+class CatchUp;
 class GPSCensus;
 class ImageLibrary;
+class LongWork;
 
 // The background work that drives one catalog's library. Each pipeline is an
 // object of its own subsystem, made with the catalog, talking to the library
@@ -22,11 +26,16 @@ public:
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
     EmbedRun& embedRun() { return *m_embedRun; }
+    CatchUp& catchUp() { return *m_catchUp; }
+    LongWork& longWork() { return *m_longWork; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
     std::unique_ptr<EmbedRun> m_embedRun;
+    std::unique_ptr<CatchUp> m_catchUp;
+    std::unique_ptr<LongWork> m_longWork;
+    QMetaObject::Connection m_zonesAfterOutsideData;
 };
 
 } // namespace vt

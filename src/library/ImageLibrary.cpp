@@ -6,6 +6,7 @@
 #include "infopane/InfoPaneModel.h"
 #include "library/Embedding.h"
 #include "list/MetaColumns.h"
+#include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -61,6 +62,16 @@ QStringList ImageLibrary::watchFolders(const Items& items, const QStringList& ro
     for (const ImageAsset& asset : items)
         paths << asset.path();
     return FolderWatcher::watchFolders(paths, roots);
+}
+
+double ImageLibrary::Clock::systemUptime()
+{
+    return DetailsReaderParts::uptime();
+}
+
+QDateTime ImageLibrary::Clock::systemNow()
+{
+    return QDateTime::currentDateTimeUtc();
 }
 
 ImageLibrary::Hooks& ImageLibrary::hooks()
@@ -195,8 +206,6 @@ void ImageLibrary::observeDataChanges()
 
 void ImageLibrary::reactToOutsideData()
 {
-    if (hooks().fillLocationZones)
-        hooks().fillLocationZones(*this);
     ++tileTextRevision;
     assets.set(assets.get());
     sortOrderMayHaveChanged();
@@ -374,6 +383,69 @@ void ImageLibrary::resumeBusyWork()
         }
     if (m_addPaused)
         holdAdd(false);
+// Long work and the catch-up are the catalog's work; these hand over to it.
+
+bool ImageLibrary::longJobRunning() const
+{
+    return m_longWork && m_longWork->longJobRunning();
+}
+
+bool ImageLibrary::addWorkRunning() const
+{
+    return m_longWork && m_longWork->addWorkRunning();
+}
+
+void ImageLibrary::stopLongJob(const QString& from)
+{
+    if (m_longWork)
+        m_longWork->stopLongJob(from);
+}
+
+void ImageLibrary::upgradeCaptureDates()
+{
+    if (m_catchUp)
+        m_catchUp->upgradeCaptureDates();
+}
+
+void ImageLibrary::keepUTCVideoDatesInUTC()
+{
+    if (m_catchUp)
+        m_catchUp->keepUTCVideoDatesInUTC();
+}
+
+void ImageLibrary::fillVideoDetailsFromStore()
+{
+    if (m_catchUp)
+        m_catchUp->fillVideoDetailsFromStore();
+}
+
+void ImageLibrary::rereadOldDJIGPSStatus()
+{
+    if (m_catchUp)
+        m_catchUp->rereadOldDJIGPSStatus();
+}
+
+void ImageLibrary::fillLocationZones()
+{
+    if (m_catchUp)
+        m_catchUp->fillLocationZones();
+}
+
+// A question of the file state and a status line, both the model's own.
+bool ImageLibrary::explainUnusableQuietly(const QUuid& id)
+{
+    if (missingIDs->contains(id) || changedIDs->contains(id))
+        return false;
+    const std::optional<QString> reason = fileUnavailableReason(id);
+    if (!reason)
+        return false;
+    const ImageAsset* item = findItem(id);
+    if (!item)
+        return false;
+    flashStatus(
+        *reason + QStringLiteral(" (") + item->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
+        IDSet { id });
+    return true;
 }
 
 } // namespace vt

@@ -12,6 +12,7 @@
 #include "filestate/RefusalText.h"
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
+#include "library/CatchUpPasses.h"
 #include "library/EditSnapshot.h"
 #include "library/FileWorkRun.h"
 #include "library/FoundCounter.h"
@@ -19,6 +20,7 @@
 #include "library/ImageAsset.h"
 #include "library/LabelColor.h"
 #include "library/ListColumnSpec.h"
+#include "library/LongJobs.h"
 #include "library/MetaField.h"
 #include "library/OrderSnapshot.h"
 #include "library/ProgressRecords.h"
@@ -34,7 +36,6 @@
 #include "metadata/DetailsIO.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/RawSidecar.h"
-#include "platform/MountTable.h"
 #include "platform/Published.h"
 #include "previews/PreviewSource.h"
 #include "previews/ThumbnailProgress.h"
@@ -275,7 +276,7 @@ public:
     Published<bool> stopping { &objectWillChange, false };
 
     // ==== Long work, rebuild and tile pictures ====
-    // ImageLibraryLongWork.cpp, ImageLibraryRebuild.cpp, ImageLibraryPictures.cpp.
+    // LongWork (handed over), ImageLibraryRebuild.cpp, ImageLibraryPictures.cpp.
     // Set while an embed run winds down: the embed no longer counts as long work.
     Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
     // Runs shared with their workers; read and stopped only under each run's lock.
@@ -315,11 +316,11 @@ public:
     bool longJobRunning() const;
     // An add or one of the passes that follow it is running.
     bool addWorkRunning() const;
-    // Sets the stop flag of every embed and rebuild run; does not wait.
-    void stopEmbedding();
     // Stops every long job in a fixed order; `from` names where the stop came
     // from. Never waits: `stopping` stays true until the jobs have ended.
     void stopLongJob(const QString& from);
+    // The catalog's work that answers and stops long jobs; none: nothing runs.
+    void setLongWork(LongJobs* longWork) { m_longWork = longWork; }
 
     // Tile pictures. A picture is asked for at a size bucket: the display size
     // rounded up to a multiple of 64, from 64 to 1024.
@@ -443,15 +444,6 @@ public:
     // Update to New File: rebuilds the item from the different file now at its
     // path, as one undo step.
     void swapChangedTile(const QUuid& id);
-
-    // Dragging out items needs a tracked job when 12 or more of them lie on
-    // network drives; the job is numbered and moves 6 files at once.
-    std::shared_ptr<DropJob> dropJobIfNeeded(const QList<QUuid>& ids);
-    std::shared_ptr<DropJob> dropJobIfNeeded(const QList<QUuid>& ids, const MountTable& table);
-    // Says in the status line why the item's file cannot be used (not for
-    // missing or replaced files, which have alerts of their own); true when
-    // something was said.
-    bool explainUnusableQuietly(const QUuid& id);
     // ==== end of long work ====
 
     // ==== Details passes ====
@@ -887,6 +879,7 @@ public:
         std::function<void(ImageLibrary&)> keepUTCVideoDatesInUTC;
         std::function<void(ImageLibrary&)> rereadOldDJIGPSStatus;
         std::function<void(ImageLibrary&)> fillVideoDetailsFromStore;
+        std::function<void(ImageLibrary&)> fillLocationZones;
         std::function<void(ImageLibrary&)> readPendingDetails;
         std::function<void(ImageLibrary&)> readPendingAudioInfo;
         std::function<void(ImageLibrary&)> readVideoMakes;
@@ -914,6 +907,8 @@ public:
     // The time zone at each trusted GPS position that has none for the
     // boundary map in use, looked up in the background.
     void fillLocationZones();
+    // The catalog's work that runs the catch-up; none: the passes do nothing.
+    void setCatchUp(CatchUpPasses* catchUp) { m_catchUp = catchUp; }
     // ==== end of catalog record ====
 
     // ==== Holding an add ====
@@ -1041,6 +1036,10 @@ public:
     Items locateTargets() const;
     // Missing first, then replaced, then the item's note; none when usable.
     std::optional<QString> fileUnavailableReason(const QUuid& id) const;
+    // Says in the status line why the item's file cannot be used (not for
+    // missing or replaced files, which have alerts of their own); true when
+    // something was said.
+    bool explainUnusableQuietly(const QUuid& id);
     QString fileStateWords(const QUuid& id) const;
     // The file state shared by every selected item; none when any differs or is
     // available, or the selection is empty or too large.
@@ -1127,7 +1126,6 @@ public:
         std::function<void(ImageLibrary&)> warmAllThumbnails;
         std::function<void(const QStringList& paths)> warmOpenWith;
         std::function<void(ImageLibrary&)> restartWatcherIfNeeded;
-        std::function<void(ImageLibrary&)> fillLocationZones;
         std::function<void(ImageLibrary&, const QList<AccessRoot>& roots)> followMovedRoots;
         // Annotation commands, undo and removal.
         std::function<void()> beep;
@@ -1141,16 +1139,20 @@ public:
         std::function<void(const QString& path)> dropCachedPictures;
         // Keeps the tile pictures made for one path under another.
         std::function<void(const QString& from, const QString& to)> carryThumbnails;
-        // Long work: each look at whether the jobs of a stop have ended.
-        std::function<void(ImageLibrary&)> stoppingPolled;
         // Counts where a picture made during an add came from.
         std::function<void(ImageLibrary&, const QString& fileName, const PreviewSource& source)>
             firstPassTally;
     };
     static Hooks& hooks();
 
+    // Starts listening for changes of time-zone data and GPS trust, which
+    // outsideDataChanged passes on; the items pipeline starts it once there are
+    // items, the catch-up at opening. Main thread.
+    void observeDataChanges();
+
 Q_SIGNALS:
-    // Time-zone data or GPS trust changed: views refresh their texts.
+    // Time-zone data or GPS trust changed: views refresh their texts, the
+    // catch-up looks up zones again.
     void outsideDataChanged();
 
 private:
@@ -1214,7 +1216,6 @@ private:
 
     void installReactions();
     void runItemsPipeline();
-    void observeDataChanges();
     void reactToOutsideData();
     void afterEditMapAssigned(bool bumpTileText, bool bumpOrientation);
     void rerunFindAfterEdit();
@@ -1272,6 +1273,10 @@ private:
 
     bool m_cacheRevisionBumpPending = false;
     double m_lastThumbnailViewRefresh = 0;
+
+    // Not owned: set and cleared by the catalog's work.
+    CatchUpPasses* m_catchUp = nullptr;
+    LongJobs* m_longWork = nullptr;
 };
 
 } // namespace vt

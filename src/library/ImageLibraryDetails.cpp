@@ -82,7 +82,7 @@ void ImageLibrary::installDetailsPasses()
     passes.keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
     passes.fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
     passes.rereadOldDJIGPSStatus = [](ImageLibrary& library) { library.rereadOldDJIGPSStatus(); };
-    hooks().fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
+    passes.fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
 }
 
 bool ImageLibrary::detailsEligible(const ImageAsset& asset, const IDSet& queued) const

@@ -238,7 +238,6 @@ protected:
             log.sortAtWarm = library.sortField.get().has_value();
             log.editsAtWarm = !library.editedRatings.get().isEmpty();
         };
-        hooks.fillLocationZones = [this](ImageLibrary&) { log.calls << "zones"; };
         hooks.followMovedRoots = [this](ImageLibrary&, const QList<AccessRoot>& roots) {
             log.calls << QStringLiteral("follow %1").arg(roots.size());
         };
@@ -247,6 +246,7 @@ protected:
         passes.upgradeCaptureDates = note("captureDates");
         passes.keepUTCVideoDatesInUTC = note("utcVideo");
         passes.rereadOldDJIGPSStatus = note("dji");
+        passes.fillLocationZones = note("zones");
         passes.fillVideoDetailsFromStore = note("videoDetails");
         passes.readPendingDetails = note("details");
         passes.readPendingAudioInfo = note("audio");

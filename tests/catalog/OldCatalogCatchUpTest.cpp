@@ -58,16 +58,8 @@ with open(os.path.join(package, 'catalog.plist'), 'wb') as f:
 
 class OldCatalogCatchUpTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_savedPasses = ImageLibrary::openingPasses();
-        m_savedZoneFill = ImageLibrary::hooks().fillLocationZones;
-    }
-    void TearDown() override
-    {
-        ImageLibrary::openingPasses() = m_savedPasses;
-        ImageLibrary::hooks().fillLocationZones = m_savedZoneFill;
-    }
+    void SetUp() override { m_savedPasses = ImageLibrary::openingPasses(); }
+    void TearDown() override { ImageLibrary::openingPasses() = m_savedPasses; }
 
     QString picture(const QString& name, const QStringList& tags)
     {
@@ -96,7 +88,6 @@ protected:
 
 private:
     ImageLibrary::OpeningPasses m_savedPasses;
-    std::function<void(ImageLibrary&)> m_savedZoneFill;
 };
 
 TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)

@@ -34,7 +34,8 @@ TEST(ImageLibraryTest, ItemsPipelineRunsOnEveryAssignment)
     int announced = 0;
     int told = 0;
     Subscription whole = library.objectWillChange.add([&] { ++announced; });
-    Subscription items = library.assets.subscribe([&](const Items&) { ++told; }, Published<Items>::Start::skipCurrentValue);
+    Subscription items
+        = library.assets.subscribe([&](const Items&) { ++told; }, Published<Items>::Start::skipCurrentValue);
 
     library.assets.set({});
     EXPECT_EQ(library.assetsRevision(), 1u);
@@ -78,7 +79,8 @@ TEST(ImageLibraryTest, PendingChangesCountOnlyItemsInTheCatalog)
     ImageLibrary library;
     const Items items = named({ "a.jpg" });
     library.assets.set(items);
-    library.pendingEmbedFields.set({ { QUuid::createUuid(), { MetaField::title, MetaField::city, MetaField::rating } } });
+    library.pendingEmbedFields.set(
+        { { QUuid::createUuid(), { MetaField::title, MetaField::city, MetaField::rating } } });
     EXPECT_EQ(library.pendingChangeCount(), 0);
     EXPECT_FALSE(library.hasPendingEmbeds());
     library.pendingEmbedFields.set({ { items[0].id(), { MetaField::title, MetaField::city } } });
@@ -358,7 +360,8 @@ TEST(ViewSettingsTest, ThumbnailZoomAndBounds)
         double from;
         bool zoomIn;
         double to;
-    } steps[] = { { 300, true, 344 }, { 1024, true, 1024 }, { 1000, true, 1024 }, { 100, false, 96 }, { 96, false, 80 } };
+    } steps[] = { { 300, true, 344 }, { 1024, true, 1024 }, { 1000, true, 1024 }, { 100, false, 96 },
+        { 96, false, 80 } };
     for (const auto& s : steps) {
         library.thumbnailSize.set(s.from);
         s.zoomIn ? library.zoomInThumbnails() : library.zoomOutThumbnails();
@@ -391,8 +394,8 @@ TEST(ViewSettingsTest, ListSizeTileDetailsColumnsAndInfoPane)
 {
     ImageLibrary library;
     int published = 0;
-    Subscription s = library.listSize.subscribe([&](const ListSize&) { ++published; },
-        Published<ListSize>::Start::skipCurrentValue);
+    Subscription s = library.listSize.subscribe(
+        [&](const ListSize&) { ++published; }, Published<ListSize>::Start::skipCurrentValue);
     library.stepDownListSize();
     EXPECT_EQ(published, 0);
     library.setListSize(ListSize::large);
@@ -490,6 +493,34 @@ TEST(PictureRefreshTest, BurstsAreCoalescedAndWholeLibraryAnnouncementsLimited)
     library.announcePicturesNow();
     EXPECT_EQ(sends, 4);
     EXPECT_EQ(announcements, 3);
+}
+
+TEST(ImageLibraryTest, UnusableItemIsExplainedInTheStatusLine)
+{
+    ImageLibrary library;
+    const ImageAsset trashed(QUuid::createUuid(), "/photos/beach.jpg", "jpg");
+    const ImageAsset offline(QUuid::createUuid(), "/media/ann/Travel/hill.jpg", "jpg");
+    const ImageAsset missing(QUuid::createUuid(), "/photos/gone.jpg", "jpg");
+    const ImageAsset replaced(QUuid::createUuid(), "/photos/other.jpg", "jpg");
+    const ImageAsset fine(QUuid::createUuid(), "/photos/fine.jpg", "jpg");
+    library.assets.set({ trashed, offline, missing, replaced, fine });
+    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() },
+        { offline.id(), FileNote::offline("Travel") }, { missing.id(), FileNote::inTrash() } });
+    library.missingIDs.set({ missing.id() });
+    library.changedIDs.set({ replaced.id() });
+
+    EXPECT_TRUE(library.explainUnusableQuietly(trashed.id()));
+    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("In the Trash (beach.jpg)"));
+    EXPECT_EQ(library.transientIDs, ImageLibrary::IDSet { trashed.id() });
+    EXPECT_TRUE(library.explainUnusableQuietly(offline.id()));
+    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("Drive not connected: Travel (hill.jpg)"));
+
+    const auto before = library.statusGeneration();
+    EXPECT_FALSE(library.explainUnusableQuietly(missing.id()));
+    EXPECT_FALSE(library.explainUnusableQuietly(replaced.id()));
+    EXPECT_FALSE(library.explainUnusableQuietly(fine.id()));
+    EXPECT_FALSE(library.explainUnusableQuietly(QUuid::createUuid()));
+    EXPECT_EQ(library.statusGeneration(), before);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "library/ImageLibrary.h"
+
+#include "catalog/CatalogWork.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/Log.h"
 #include "support/TestSupport.h"
@@ -358,6 +360,8 @@ TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
 
 TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
 {
+    // The stop asks the catalog's long work whether add work runs.
+    CatalogWork work(library);
     ImageLibrary::Items items;
     for (int i = 0; i < 3; ++i) {
         ImageAsset item(QUuid::createUuid(), QStringLiteral("/nowhere/%1.jpg").arg(i), "jpg");

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "FakeFiles.h"
+#include "catalog/CatalogWork.h"
 #include "library/LibraryFixtures.h"
 #include "library/RebuildWords.h"
 #include "metadata/ContentType.h"
@@ -168,6 +169,7 @@ TEST(LibraryRebuildRunTest, StopBeforeTheFirstReadLeavesEveryItem)
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
     Fixture f({ a, b });
+    CatalogWork work(f.library);
     // The only worker thread is busy, so the reader cannot begin before the stop.
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
@@ -199,6 +201,7 @@ TEST(LibraryRebuildRunTest, StopDuringTheFirstReadKeepsThatItem)
     const ImageAsset b = test::picture("b.jpg");
     const ImageAsset c = test::picture("c.jpg");
     Fixture f({ a, b, c });
+    CatalogWork work(f.library);
     for (const ImageAsset& item : { a, b, c })
         f.files->give(item.path(), fileRecord(111));
     f.files->hold(a.path());

@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "catalog/CatalogWork.h"
 #include "library/LibraryFixtures.h"
 #include "library/RebuildWords.h"
 #include "support/TestSupport.h"
@@ -151,6 +152,7 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     ASSERT_TRUE(image.save(path, "jpg"));
 
     ImageLibrary library;
+    CatalogWork work(library);
     ImageAsset item(QUuid::createUuid(), path, "jpg");
     AssetMetadata stale;
     stale.pixelWidth = 4000;
@@ -221,6 +223,7 @@ TEST(LibraryRebuildTest, StoppedRunEndsItsProgress)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    CatalogWork work(library);
     QList<QUuid> ids;
     ImageLibrary::Items items;
     for (int i = 0; i < 40; ++i) {

@@ -1,4 +1,4 @@
-#include "library/ImageLibrary.h"
+#include "adding/CatchUp.h"
 
 #include "capture/CaptureDates.h"
 #include "capture/DateText.h"
@@ -10,6 +10,7 @@
 #include "details/PictureDetails.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "library/ImageLibrary.h"
 #include "metadata/ContentType.h"
 #include "platform/ImageSource.h"
 #include "platform/MainDelivery.h"
@@ -37,17 +38,18 @@ struct DatesJob {
 
 using DatesResult = QPair<QUuid, CaptureDates>;
 
-bool knownUnreachable(const QString& path)
+using Unreachable = std::function<bool(const QString& path)>;
+
+bool knownUnreachable(const Unreachable& seam, const QString& path)
 {
-    const auto& seam = ImageLibrary::detailsSeams().driveKnownUnreachable;
     return seam ? seam(path) : DriveStatus::shared().isKnownUnreachable(path);
 }
 
 // Off the main thread: whether the file is there and its drive answers. A file
 // that is not is left for a later opening, its stored dates kept.
-bool reachable(const QString& path)
+bool reachable(const Unreachable& seam, const QString& path)
 {
-    if (knownUnreachable(path) || FileStateCheck::refusesOpen(path))
+    if (knownUnreachable(seam, path) || FileStateCheck::refusesOpen(path))
         return false;
     return QFileInfo(path).isFile();
 }
@@ -66,9 +68,9 @@ CaptureDates fromCatalog(const DatesJob& job, const QTimeZone& zone)
     return dates;
 }
 
-std::optional<CaptureDates> readDates(const DatesJob& job, const QTimeZone& zone)
+std::optional<CaptureDates> readDates(const DatesJob& job, const QTimeZone& zone, const Unreachable& seam)
 {
-    if (!reachable(job.path))
+    if (!reachable(seam, job.path))
         return std::nullopt;
     if (job.movie) {
         if (std::optional<CaptureDates> dates = MovieDetails::captureDates(job.path))
@@ -99,9 +101,9 @@ bool isDronePictureOfOldRule(const ImageAsset& item)
 }
 
 // None when the file cannot be read now.
-std::optional<GPSStatusResult> readGPSStatus(const GPSStatusJob& job)
+std::optional<GPSStatusResult> readGPSStatus(const GPSStatusJob& job, const Unreachable& seam)
 {
-    if (!reachable(job.path))
+    if (!reachable(seam, job.path))
         return std::nullopt;
     const std::optional<ImageSource> source = ImageSource::open(job.path);
     if (!source)
@@ -145,10 +147,15 @@ bool applyResults(ImageLibrary::Items& items, const QList<QPair<QUuid, Value>>& 
 
 } // namespace
 
-void ImageLibrary::upgradeCaptureDates()
+CatchUp::CatchUp(ImageLibrary& library)
+    : m_library(library)
+{
+}
+
+void CatchUp::upgradeCaptureDates()
 {
     QList<DatesJob> jobs;
-    for (const ImageAsset& item : assets.get()) {
+    for (const ImageAsset& item : m_library.assets.get()) {
         const ExtendedMetadata* record = item.extendedMetadata();
         if (!record || record->captureDatesVersion())
             continue;
@@ -160,27 +167,27 @@ void ImageLibrary::upgradeCaptureDates()
     }
     if (jobs.isEmpty())
         return;
-    QPointer<ImageLibrary> self(this);
-    QThreadPool::globalInstance()->start([self, jobs = std::move(jobs)] {
+    QPointer<ImageLibrary> self(&m_library);
+    QThreadPool::globalInstance()->start([self, jobs = std::move(jobs), seam = seams.driveKnownUnreachable] {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         QList<DatesResult> results;
         for (const DatesJob& job : jobs) {
-            if (std::optional<CaptureDates> dates = readDates(job, zone))
+            if (std::optional<CaptureDates> dates = readDates(job, zone, seam))
                 results << DatesResult { job.id, std::move(*dates) };
         }
         MainDelivery::post([self, results = std::move(results)] {
             if (!self)
                 return;
-            Items items = self->assets.get();
+            ImageLibrary::Items items = self->assets.get();
             applyResults(items, results, ItemFields::applyCaptureDates);
             self->assets.set(std::move(items));
         });
     });
 }
 
-void ImageLibrary::keepUTCVideoDatesInUTC()
+void CatchUp::keepUTCVideoDatesInUTC()
 {
-    Items items = assets.get();
+    ImageLibrary::Items items = m_library.assets.get();
     bool changed = false;
     for (ImageAsset& item : items) {
         const ExtendedMetadata* record = item.extendedMetadata();
@@ -202,13 +209,13 @@ void ImageLibrary::keepUTCVideoDatesInUTC()
         changed = true;
     }
     if (changed)
-        assets.set(std::move(items));
+        m_library.assets.set(std::move(items));
 }
 
-void ImageLibrary::fillVideoDetailsFromStore()
+void CatchUp::fillVideoDetailsFromStore()
 {
     static const QString prefix = QStringLiteral("Keys:");
-    Items items = assets.get();
+    ImageLibrary::Items items = m_library.assets.get();
     bool changed = false;
     for (ImageAsset& item : items) {
         const ExtendedMetadata* record = item.extendedMetadata();
@@ -232,44 +239,45 @@ void ImageLibrary::fillVideoDetailsFromStore()
         changed = true;
     }
     if (changed)
-        assets.set(std::move(items));
+        m_library.assets.set(std::move(items));
 }
 
-void ImageLibrary::rereadOldDJIGPSStatus()
+void CatchUp::rereadOldDJIGPSStatus()
 {
-    observeDataChanges();
-    if (assets->isEmpty())
+    m_library.observeDataChanges();
+    if (m_library.assets->isEmpty())
         return;
-    QPointer<ImageLibrary> self(this);
+    QPointer<ImageLibrary> self(&m_library);
     // The jobs are chosen in the task, from this copy of the list.
-    QThreadPool::globalInstance()->start([self, items = assets.get()] {
-        QList<GPSStatusResult> results;
-        for (const ImageAsset& item : items) {
-            if (!isDronePictureOfOldRule(item))
-                continue;
-            if (std::optional<GPSStatusResult> result = readGPSStatus({ item.id(), item.path() }))
-                results << std::move(*result);
-        }
-        if (results.isEmpty())
-            return;
-        MainDelivery::post([self, results = std::move(results)] {
-            if (!self)
+    QThreadPool::globalInstance()->start(
+        [self, items = m_library.assets.get(), seam = seams.driveKnownUnreachable] {
+            QList<GPSStatusResult> results;
+            for (const ImageAsset& item : items) {
+                if (!isDronePictureOfOldRule(item))
+                    continue;
+                if (std::optional<GPSStatusResult> result = readGPSStatus({ item.id(), item.path() }, seam))
+                    results << std::move(*result);
+            }
+            if (results.isEmpty())
                 return;
-            Items items = self->assets.get();
-            applyResults(
-                items, results, [](const std::optional<GPSValidity::Verdict>& verdict, ExtendedMetadata& e) {
-                    e.setGpsFixInvalid(verdict ? std::optional<bool>(verdict->invalid) : std::nullopt);
-                    e.setGpsFixFlagSource(verdict ? verdict->source : std::nullopt);
-                    e.setGpsVerdictRule(2);
-                });
-            self->assets.set(std::move(items));
+            MainDelivery::post([self, results = std::move(results)] {
+                if (!self)
+                    return;
+                ImageLibrary::Items items = self->assets.get();
+                applyResults(items, results,
+                    [](const std::optional<GPSValidity::Verdict>& verdict, ExtendedMetadata& e) {
+                        e.setGpsFixInvalid(verdict ? std::optional<bool>(verdict->invalid) : std::nullopt);
+                        e.setGpsFixFlagSource(verdict ? verdict->source : std::nullopt);
+                        e.setGpsVerdictRule(2);
+                    });
+                self->assets.set(std::move(items));
+            });
         });
-    });
 }
 
-void ImageLibrary::fillLocationZones()
+void CatchUp::fillLocationZones()
 {
-    observeDataChanges();
+    m_library.observeDataChanges();
     // The worker holds the map itself, never the shared zone data, which may
     // be gone when the process ends before the lookups do.
     const TimeZoneData::InUse inUse = TimeZoneData::shared().inUse();
@@ -277,7 +285,7 @@ void ImageLibrary::fillLocationZones()
     if (!map || !inUse.map)
         return;
     QList<ZoneJob> jobs;
-    for (const ImageAsset& item : assets.get()) {
+    for (const ImageAsset& item : m_library.assets.get()) {
         const ExtendedMetadata* record = item.extendedMetadata();
         if (!record || !GPSFacts::gpsPositionValid(*record) || record->locationZoneMap() == map->version)
             continue;
@@ -285,7 +293,7 @@ void ImageLibrary::fillLocationZones()
     }
     if (jobs.isEmpty())
         return;
-    QPointer<ImageLibrary> self(this);
+    QPointer<ImageLibrary> self(&m_library);
     QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
                                              jobs = std::move(jobs)] {
         QList<ZoneResult> results;
@@ -300,7 +308,7 @@ void ImageLibrary::fillLocationZones()
             const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
             if (!now || now->version != version)
                 return;
-            Items items = self->assets.get();
+            ImageLibrary::Items items = self->assets.get();
             const bool changed
                 = applyResults(items, results, [&version](const QString& zone, ExtendedMetadata& e) {
                       e.setLocationZone(zone);

@@ -1,7 +1,8 @@
-#include "library/ImageLibrary.h"
+#include "adding/CatchUp.h"
 
 #include "capture/CaptureClock.h"
 #include "capture/CaptureDates.h"
+#include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 #include "timezones/TimeZoneData.h"
@@ -48,16 +49,13 @@ void utcMovieStoredAsLocal(ExtendedMetadata& e)
     e.setCaptureDatesVersion(1);
 }
 
-class LibraryCatchUpTest : public ::testing::Test {
+class CatchUpTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_savedSeams = ImageLibrary::detailsSeams(); }
-    void TearDown() override { ImageLibrary::detailsSeams() = m_savedSeams; }
-
     // Runs the capture-date upgrade and waits for its one publication.
-    void upgrade(ImageLibrary& library)
+    void upgrade(ImageLibrary& library, CatchUp& catchUp)
     {
         const quint64 before = library.assets.revision();
-        library.upgradeCaptureDates();
+        catchUp.upgradeCaptureDates();
         ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
         EXPECT_EQ(library.assets.revision() - before, 1u);
     }
@@ -106,14 +104,12 @@ protected:
     }
 
     test::TempFolder m_folder;
-
-private:
-    ImageLibrary::DetailsSeams m_savedSeams;
 };
 
-TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
+TEST_F(CatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
 {
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageLibrary::Items items {
         test::readItem(m_folder.file("a.jpg"), MediaKind::image,
             [](ExtendedMetadata& e) { e.setCaptureDatesVersion(1); }),
@@ -133,18 +129,19 @@ TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
     };
     library.assets.set(items);
     const quint64 before = library.assets.revision();
-    library.upgradeCaptureDates();
-    library.keepUTCVideoDatesInUTC();
-    library.fillVideoDetailsFromStore();
+    catchUp.upgradeCaptureDates();
+    catchUp.keepUTCVideoDatesInUTC();
+    catchUp.fillVideoDetailsFromStore();
     QCoreApplication::processEvents();
     EXPECT_EQ(library.assets.revision(), before);
     for (qsizetype i = 0; i < items.size(); ++i)
         EXPECT_TRUE(library.assets.get()[i].sharesValueWith(items[i])) << i;
 }
 
-TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
+TEST_F(CatchUpTest, AUTCMovieClockGoesBackToUTC)
 {
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset movie
         = test::readItem(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal);
     const ImageAsset marked
@@ -159,7 +156,7 @@ TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
           });
     library.assets.set({ movie, marked, noZone });
     const quint64 before = library.assets.revision();
-    library.keepUTCVideoDatesInUTC();
+    catchUp.keepUTCVideoDatesInUTC();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 
     const ImageAsset& changed = test::itemOf(library, movie.id());
@@ -175,11 +172,11 @@ TEST_F(LibraryCatchUpTest, AUTCMovieClockGoesBackToUTC)
     EXPECT_TRUE(test::itemOf(library, noZone.id()).sharesValueWith(noZone));
 
     // Done once: the next opening finds nothing.
-    library.keepUTCVideoDatesInUTC();
+    catchUp.keepUTCVideoDatesInUTC();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 }
 
-TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
+TEST_F(CatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
 {
     const auto keys = texts(
         { { "Keys:com.apple.quicktime.make", "Apple" }, { "Keys:com.apple.quicktime.model", "iPhone 12" },
@@ -193,6 +190,7 @@ TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
         };
     };
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset plain = test::readItem(m_folder.file("plain.mov"), MediaKind::video, withKeys({}));
     const ImageAsset modelled = test::readItem(m_folder.file("model.mov"), MediaKind::video,
         withKeys([](ExtendedMetadata& e) { e.setModel(QStringLiteral("Own")); }));
@@ -205,7 +203,7 @@ TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
           });
     library.assets.set({ plain, modelled, placed, picture, bare });
     const quint64 before = library.assets.revision();
-    library.fillVideoDetailsFromStore();
+    catchUp.fillVideoDetailsFromStore();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 
     const ExtendedMetadata* e = test::itemOf(library, plain.id()).extendedMetadata();
@@ -217,11 +215,11 @@ TEST_F(LibraryCatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
         EXPECT_TRUE(test::itemOf(library, untouched.id()).sharesValueWith(untouched))
             << untouched.path().toStdString();
 
-    library.fillVideoDetailsFromStore();
+    catchUp.fillVideoDetailsFromStore();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 }
 
-TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
+TEST_F(CatchUpTest, APictureIsReadAgainForItsCaptureDates)
 {
     const QString exiftool = test::findTool(QStringLiteral("exiftool"));
     if (exiftool.isEmpty())
@@ -236,6 +234,7 @@ TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
     ImageLibrary library;
+    CatchUp catchUp(library);
     // Stored by an older version: another clock, and no version.
     const ImageAsset old = test::readItem(path, MediaKind::image, [](ExtendedMetadata& e) {
         e.setCaptureClock(QStringLiteral("2021:07:04 04:41:12"));
@@ -245,7 +244,7 @@ TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
     const ImageAsset current = test::readItem(jpeg(QStringLiteral("done.jpg")), MediaKind::image,
         [](ExtendedMetadata& e) { e.setCaptureDatesVersion(1); });
     library.assets.set({ old, current });
-    upgrade(library);
+    upgrade(library, catchUp);
 
     const ImageAsset& read = test::itemOf(library, old.id());
     const ExtendedMetadata* e = read.extendedMetadata();
@@ -261,16 +260,17 @@ TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
 
     // Every item is up to date now: no second run starts.
     const quint64 before = library.assets.revision();
-    library.upgradeCaptureDates();
+    catchUp.upgradeCaptureDates();
     QCoreApplication::processEvents();
     EXPECT_EQ(library.assets.revision(), before);
 }
 
-TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterOpening)
+TEST_F(CatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterOpening)
 {
     const QString onDrive = jpeg(QStringLiteral("away.jpg"));
-    ImageLibrary::detailsSeams().driveKnownUnreachable
-        = [onDrive](const QString& path) { return path == onDrive; };
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    catchUp.seams.driveKnownUnreachable = [onDrive](const QString& path) { return path == onDrive; };
     auto stored = [](ExtendedMetadata& e) {
         e.setCaptureClock(QStringLiteral("2020:01:02 03:04:05"));
         e.setCaptureDate(at("2020-01-02T03:04:05Z"));
@@ -279,12 +279,11 @@ TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterO
         e.setRawDates(texts(
             { { "EXIF:DateTimeOriginal", "2020:01:02 03:04:05" }, { "EXIF:OffsetTimeOriginal", "-07:00" } }));
     };
-    ImageLibrary library;
     const ImageAsset gone = test::readItem(m_folder.file("gone.jpg"), MediaKind::image, stored);
     const ImageAsset goneMovie = test::readItem(m_folder.file("gone.mov"), MediaKind::video, stored);
     const ImageAsset away = test::readItem(onDrive, MediaKind::image, stored);
     library.assets.set({ gone, goneMovie, away });
-    upgrade(library);
+    upgrade(library, catchUp);
     for (const ImageAsset& kept : { gone, goneMovie, away }) {
         const ImageAsset& now = test::itemOf(library, kept.id());
         EXPECT_TRUE(now.sharesValueWith(kept)) << kept.path().toStdString();
@@ -294,15 +293,15 @@ TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterO
     }
 
     // Back again: the next opening reads it.
-    ImageLibrary::detailsSeams().driveKnownUnreachable = {};
-    upgrade(library);
+    catchUp.seams.driveKnownUnreachable = {};
+    upgrade(library, catchUp);
     const ExtendedMetadata* e = test::itemOf(library, away.id()).extendedMetadata();
     EXPECT_EQ(e->captureDatesVersion(), 1);
     EXPECT_FALSE(e->captureClock()); // the picture itself records no date
     EXPECT_FALSE(e->captureOffset());
 }
 
-TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
+TEST_F(CatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
 {
     // Declared first so that it runs last, once the old zone is back.
     struct ZoneReset {
@@ -321,13 +320,14 @@ TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
         e.setRawDates(texts({ { "PDF:CreationDate", "D:20220304060607+01'00'" } }));
     };
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset pdf = test::readItem(m_folder.file("doc.pdf"), MediaKind::image, storedDate);
     const ImageAsset movie = test::readItem(m_folder.file("clip.mov"), MediaKind::video, storedDate);
     const ImageAsset noise = test::readItem(m_folder.file("noise.jpg"), MediaKind::image, storedDate);
     const ImageAsset undated = test::readItem(m_folder.file("undated.pdf"), MediaKind::image,
         [](ExtendedMetadata& e) { e.setCaptureSource(QStringLiteral("old")); });
     library.assets.set({ pdf, movie, noise, undated });
-    upgrade(library);
+    upgrade(library, catchUp);
 
     for (const ImageAsset& converted : { pdf, movie, noise }) {
         SCOPED_TRACE(converted.path().toStdString());
@@ -347,16 +347,17 @@ TEST_F(LibraryCatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
     EXPECT_EQ(e->captureDatesVersion(), 1);
 }
 
-TEST_F(LibraryCatchUpTest, ResultsGoToTheItemsOfTheMomentTheyArrive)
+TEST_F(CatchUpTest, ResultsGoToTheItemsOfTheMomentTheyArrive)
 {
     m_folder.write(QStringLiteral("removed.pdf"), "%PDF-1.4\n");
     m_folder.write(QStringLiteral("replaced.pdf"), "%PDF-1.4\n");
     auto storedDate = [](ExtendedMetadata& e) { e.setCaptureDate(at("2022-03-04T05:06:07Z")); };
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset removed = test::readItem(m_folder.file("removed.pdf"), MediaKind::image, storedDate);
     const ImageAsset replaced = test::readItem(m_folder.file("replaced.pdf"), MediaKind::image, storedDate);
     library.assets.set({ removed, replaced });
-    library.upgradeCaptureDates();
+    catchUp.upgradeCaptureDates();
     // Results come back through the event loop, so this change is in place first.
     ImageAsset newer = replaced;
     newer.updateMetadata([](std::optional<AssetMetadata>& m) {
@@ -385,7 +386,7 @@ auto drone(const std::function<void(ExtendedMetadata&)>& more = {})
     };
 }
 
-TEST_F(LibraryCatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgain)
+TEST_F(CatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgain)
 {
     const QString voidFix = jpeg(QStringLiteral("void.jpg"));
     if (!tag(voidFix,
@@ -402,6 +403,7 @@ TEST_F(LibraryCatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgai
         e.setGpsFixFlagSource(QStringLiteral("old rule"));
     });
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset flagged = test::readItem(voidFix, MediaKind::image, staleValid);
     const ImageAsset cleared = test::readItem(noStatus, MediaKind::image, staleInvalid);
     // Each of these would change if it were read: the file says the fix is void.
@@ -425,7 +427,7 @@ TEST_F(LibraryCatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgai
     const QList<ImageAsset> untouched { otherMake, noMake, movie, noLatitude, current };
     library.assets.set(QList<ImageAsset> { flagged, cleared } + untouched);
     const quint64 before = library.assets.revision();
-    library.rereadOldDJIGPSStatus();
+    catchUp.rereadOldDJIGPSStatus();
     ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
     settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
@@ -443,25 +445,26 @@ TEST_F(LibraryCatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgai
         EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept));
 }
 
-TEST_F(LibraryCatchUpTest, ADronePictureThatCannotBeReadKeepsTheOlderRule)
+TEST_F(CatchUpTest, ADronePictureThatCannotBeReadKeepsTheOlderRule)
 {
     const QString away = jpeg(QStringLiteral("away.jpg"));
-    ImageLibrary::detailsSeams().driveKnownUnreachable = [away](const QString& path) { return path == away; };
-    auto stale = drone([](ExtendedMetadata& e) { e.setGpsFixInvalid(true); });
     ImageLibrary library;
+    CatchUp catchUp(library);
+    catchUp.seams.driveKnownUnreachable = [away](const QString& path) { return path == away; };
+    auto stale = drone([](ExtendedMetadata& e) { e.setGpsFixInvalid(true); });
     const ImageAsset gone = test::readItem(m_folder.file("gone.jpg"), MediaKind::image, stale);
     const ImageAsset onDrive = test::readItem(away, MediaKind::image, stale);
     library.assets.set({ gone, onDrive });
     const quint64 before = library.assets.revision();
-    library.rereadOldDJIGPSStatus();
+    catchUp.rereadOldDJIGPSStatus();
     settle();
     EXPECT_EQ(library.assets.revision(), before);
     for (const ImageAsset& kept : { gone, onDrive })
         EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept)) << kept.path().toStdString();
 
     // Reachable again: the next opening reads it.
-    ImageLibrary::detailsSeams().driveKnownUnreachable = {};
-    library.rereadOldDJIGPSStatus();
+    catchUp.seams.driveKnownUnreachable = {};
+    catchUp.rereadOldDJIGPSStatus();
     ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
     const ExtendedMetadata* e = test::itemOf(library, onDrive.id()).extendedMetadata();
     EXPECT_EQ(e->gpsVerdictRule(), 2);
@@ -479,10 +482,11 @@ auto placedAt(double latitude, double longitude, const std::function<void(Extend
     };
 }
 
-TEST_F(LibraryCatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
+TEST_F(CatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
 {
     useParisMap(QStringLiteral("map-1"));
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset paris
         = test::readItem(m_folder.file("paris.jpg"), MediaKind::image, placedAt(48.8566, 2.3522));
     const ImageAsset oldMap = test::readItem(
@@ -503,7 +507,7 @@ TEST_F(LibraryCatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
     const ImageAsset unplaced = test::readItem(m_folder.file("none.jpg"), MediaKind::image);
     library.assets.set({ paris, oldMap, sea, done, untrusted, nullIsland, unplaced });
     const quint64 before = library.assets.revision();
-    library.fillLocationZones();
+    catchUp.fillLocationZones();
     ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
     settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
@@ -522,27 +526,28 @@ TEST_F(LibraryCatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
         EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept)) << kept.path().toStdString();
 
     // Everything counting has a zone for this map: no second run.
-    library.fillLocationZones();
+    catchUp.fillLocationZones();
     settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 }
 
-TEST_F(LibraryCatchUpTest, ZonesLookedUpInAMapThatWasReplacedMeanwhileAreDropped)
+TEST_F(CatchUpTest, ZonesLookedUpInAMapThatWasReplacedMeanwhileAreDropped)
 {
     useParisMap(QStringLiteral("map-1"));
     ImageLibrary library;
+    CatchUp catchUp(library);
     const ImageAsset paris
         = test::readItem(m_folder.file("paris.jpg"), MediaKind::image, placedAt(48.8566, 2.3522));
     library.assets.set({ paris });
     const quint64 before = library.assets.revision();
-    library.fillLocationZones();
+    catchUp.fillLocationZones();
     // The results come back through the event loop, so the new map is in use first.
     useParisMap(QStringLiteral("map-2"));
     settle();
     EXPECT_EQ(library.assets.revision(), before);
     EXPECT_TRUE(test::itemOf(library, paris.id()).sharesValueWith(paris));
 
-    library.fillLocationZones();
+    catchUp.fillLocationZones();
     ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
     const ExtendedMetadata* e = test::itemOf(library, paris.id()).extendedMetadata();
     EXPECT_EQ(e->locationZone(), QStringLiteral("Europe/Paris"));

@@ -1,5 +1,10 @@
+#include "adding/LongWork.h"
+
+#include "catalog/CatalogWork.h"
+#include "fileops/DropJob.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
+#include "platform/MountTable.h"
 
 #include "support/TestSupport.h"
 
@@ -25,11 +30,10 @@ struct AddStopHook {
 
 // Records which library each look at a stop in progress was made for.
 struct StoppingPolls {
-    StoppingPolls()
+    void watch(CatalogWork& work, const ImageLibrary& library)
     {
-        ImageLibrary::hooks().stoppingPolled = [this](ImageLibrary& library) { seen << &library; };
+        work.longWork().seams.stoppingPolled = [this, at = &library] { seen << at; };
     }
-    ~StoppingPolls() { ImageLibrary::hooks().stoppingPolled = nullptr; }
     qsizetype of(const ImageLibrary* library) const { return seen.count(library); }
     QList<const ImageLibrary*> seen;
 };
@@ -48,7 +52,7 @@ std::shared_ptr<DropJob> dropJob(int total, int done, int untouched, int inFligh
     return job;
 }
 
-TEST(LibraryLongWorkTest, LongJobRunningByEachKindOfWork)
+TEST(LongWorkTest, LongJobRunningByEachKindOfWork)
 {
     struct Case {
         const char* name;
@@ -96,13 +100,14 @@ TEST(LibraryLongWorkTest, LongJobRunningByEachKindOfWork)
     };
     for (const Case& c : cases) {
         ImageLibrary library;
+        LongWork work(library);
         library.clock.uptime = [] { return 100.0; };
         c.set(library);
-        EXPECT_EQ(library.longJobRunning(), c.running) << c.name;
+        EXPECT_EQ(work.longJobRunning(), c.running) << c.name;
     }
 }
 
-TEST(LibraryLongWorkTest, DropJobBusy)
+TEST(LongWorkTest, DropJobBusy)
 {
     struct Case {
         const char* name;
@@ -124,7 +129,7 @@ TEST(LibraryLongWorkTest, DropJobBusy)
         EXPECT_EQ(c.job->isBusy(now), c.busy) << c.name;
 }
 
-TEST(LibraryLongWorkTest, AddWorkRunning)
+TEST(LongWorkTest, AddWorkRunning)
 {
     struct Case {
         const char* name;
@@ -154,14 +159,16 @@ TEST(LibraryLongWorkTest, AddWorkRunning)
     };
     for (const Case& c : cases) {
         ImageLibrary library;
+        LongWork work(library);
         c.set(library);
-        EXPECT_EQ(library.addWorkRunning(), c.running) << c.name;
+        EXPECT_EQ(work.addWorkRunning(), c.running) << c.name;
     }
 }
 
-TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
+TEST(LongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     auto embed = std::make_shared<FileWorkRun>(4);
     auto rebuild = std::make_shared<FileWorkRun>(2);
     auto job = dropJob(20, 1, 0, 1, false, true, 0);
@@ -179,84 +186,94 @@ TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
         everythingStoppedFirst = embed->stopRequested() && rebuild->stopRequested() && job->stop && move->stop
             && library.stopping.get();
     });
-    library.stopLongJob(QStringLiteral("menu"));
+    work.longWork().stopLongJob(QStringLiteral("menu"));
     EXPECT_EQ(calls, QStringList { "menu" });
     EXPECT_TRUE(everythingStoppedFirst);
     EXPECT_TRUE(library.stopping.get());
 }
 
-TEST(LibraryLongWorkTest, AddStopOnlyWhenAddWorkRuns)
+TEST(LongWorkTest, AddStopOnlyWhenAddWorkRuns)
 {
     QStringList calls;
     AddStopHook hook([&](const QString& from) { calls << from; });
 
     ImageLibrary adding;
+    CatalogWork addingWork(adding);
     adding.thumbnailsLoading = true;
-    adding.stopLongJob(QStringLiteral("pictures"));
+    addingWork.longWork().stopLongJob(QStringLiteral("pictures"));
     EXPECT_FALSE(adding.stopping.get()); // add work alone is no long job
 
     ImageLibrary embedding;
+    CatalogWork embeddingWork(embedding);
     auto run = std::make_shared<FileWorkRun>(1);
     embedding.embedRuns << run;
-    embedding.stopLongJob(QStringLiteral("embed"));
+    embeddingWork.longWork().stopLongJob(QStringLiteral("embed"));
     EXPECT_TRUE(run->stopRequested());
     EXPECT_EQ(calls, QStringList { "pictures" });
 }
 
-TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
+TEST(LongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     int addStops = 0;
     AddStopHook hook([&](const QString&) { ++addStops; });
     auto first = std::make_shared<FileWorkRun>(3);
     library.embedRuns << first;
     library.addStage.set(AddStage::details);
-    library.stopLongJob(QStringLiteral("one"));
+    work.longWork().stopLongJob(QStringLiteral("one"));
     ASSERT_TRUE(library.stopping.get());
     EXPECT_EQ(addStops, 1);
 
     // A run that joined meanwhile is left alone by the second press.
     auto second = std::make_shared<FileWorkRun>(3);
     library.embedRuns << second;
-    library.stopLongJob(QStringLiteral("two"));
+    work.longWork().stopLongJob(QStringLiteral("two"));
     EXPECT_FALSE(second->stopRequested());
     EXPECT_EQ(addStops, 1);
 
     // Still running after a few polls: stopping stays on.
     StoppingPolls polls;
+    polls.watch(work, library);
     ASSERT_TRUE(test::waitUntil([&] { return polls.of(&library) >= 3; }));
     EXPECT_TRUE(library.stopping.get());
     library.embedRuns.clear();
     EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }, std::chrono::seconds(2)));
 }
 
-TEST(LibraryLongWorkTest, StopWithoutLongJobLeavesStoppingOff)
+TEST(LongWorkTest, StopWithoutLongJobLeavesStoppingOff)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     int addStops = 0;
     AddStopHook hook([&](const QString&) { ++addStops; });
     library.sharpenProgress.set(WorkCount { 0, 3 });
-    library.stopLongJob(QStringLiteral("menu"));
+    work.longWork().stopLongJob(QStringLiteral("menu"));
     EXPECT_FALSE(library.stopping.get());
     EXPECT_EQ(addStops, 1);
 }
 
-TEST(LibraryLongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
+TEST(LongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
 {
     StoppingPolls polls;
     auto library = std::make_unique<ImageLibrary>();
+    auto work = std::make_unique<CatalogWork>(*library);
+    polls.watch(*work, *library);
     library->rebuildRuns << std::make_shared<FileWorkRun>(1);
-    library->stopLongJob(QStringLiteral("menu"));
+    work->longWork().stopLongJob(QStringLiteral("menu"));
     ASSERT_TRUE(library->stopping.get());
     ASSERT_TRUE(test::waitUntil([&] { return polls.of(library.get()) >= 1; }));
 
     // A second library, stopping as well, made while the first still exists:
     // its polls tell when the first one's next poll would have been due.
     ImageLibrary other;
+    CatalogWork otherWork(other);
+    polls.watch(otherWork, other);
     other.rebuildRuns << std::make_shared<FileWorkRun>(1);
-    other.stopLongJob(QStringLiteral("menu"));
+    otherWork.longWork().stopLongJob(QStringLiteral("menu"));
     const ImageLibrary* gone = library.get();
     const qsizetype before = polls.of(gone);
+    work.reset();
     library.reset();
     ASSERT_TRUE(test::waitUntil([&] { return polls.of(&other) >= 3; }));
     EXPECT_EQ(polls.of(gone), before);
@@ -281,7 +298,7 @@ QList<QUuid> idsOf(const ImageLibrary::Items& items)
     return ids;
 }
 
-TEST(LibraryLongWorkTest, DropJobOnlyForTwelveItemsOnNetworkDrives)
+TEST(LongWorkTest, DropJobOnlyForTwelveItemsOnNetworkDrives)
 {
     const MountTable table
         = MountTable::fromText("20 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
@@ -303,13 +320,14 @@ TEST(LibraryLongWorkTest, DropJobOnlyForTwelveItemsOnNetworkDrives)
     };
     for (const Case& c : cases) {
         ImageLibrary library;
+        LongWork work(library);
         const auto share = itemsUnder("/mnt/share/2024", c.onShare);
         const auto card = itemsUnder("/media/ann/Card/DCIM", c.onCard);
         const auto local = itemsUnder("/home/ann/Pictures", c.onStartup);
         library.assets.set(share + card + local);
         QList<QUuid> ids = idsOf(share) + idsOf(card) + idsOf(local);
         ids += ids.mid(0, 3); // the same item twice counts once
-        const auto job = library.dropJobIfNeeded(ids, table);
+        const auto job = work.dropJobIfNeeded(ids, table);
         EXPECT_EQ(bool(job), c.job) << c.name;
         if (job) {
             EXPECT_EQ(job->total, c.onShare + c.onCard + c.onStartup) << c.name;
@@ -318,44 +336,17 @@ TEST(LibraryLongWorkTest, DropJobOnlyForTwelveItemsOnNetworkDrives)
     }
 }
 
-TEST(LibraryLongWorkTest, DropJobsAreNumberedOneAfterAnother)
+TEST(LongWorkTest, DropJobsAreNumberedOneAfterAnother)
 {
     const MountTable table = MountTable::fromText("40 20 0:50 / /mnt/nas rw - nfs4 nas:/photos rw\n");
     ImageLibrary library;
+    LongWork work(library);
     const auto items = itemsUnder("/mnt/nas", 12);
     library.assets.set(items);
-    const auto first = library.dropJobIfNeeded(idsOf(items), table);
-    const auto second = library.dropJobIfNeeded(idsOf(items), table);
+    const auto first = work.dropJobIfNeeded(idsOf(items), table);
+    const auto second = work.dropJobIfNeeded(idsOf(items), table);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(second->number, first->number + 1);
-}
-
-TEST(LibraryLongWorkTest, UnusableItemIsExplainedInTheStatusLine)
-{
-    ImageLibrary library;
-    const ImageAsset trashed(QUuid::createUuid(), "/photos/beach.jpg", "jpg");
-    const ImageAsset offline(QUuid::createUuid(), "/media/ann/Travel/hill.jpg", "jpg");
-    const ImageAsset missing(QUuid::createUuid(), "/photos/gone.jpg", "jpg");
-    const ImageAsset replaced(QUuid::createUuid(), "/photos/other.jpg", "jpg");
-    const ImageAsset fine(QUuid::createUuid(), "/photos/fine.jpg", "jpg");
-    library.assets.set({ trashed, offline, missing, replaced, fine });
-    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() },
-        { offline.id(), FileNote::offline("Travel") }, { missing.id(), FileNote::inTrash() } });
-    library.missingIDs.set({ missing.id() });
-    library.changedIDs.set({ replaced.id() });
-
-    EXPECT_TRUE(library.explainUnusableQuietly(trashed.id()));
-    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("In the Trash (beach.jpg)"));
-    EXPECT_EQ(library.transientIDs, ImageLibrary::IDSet { trashed.id() });
-    EXPECT_TRUE(library.explainUnusableQuietly(offline.id()));
-    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("Drive not connected: Travel (hill.jpg)"));
-
-    const auto before = library.statusGeneration();
-    EXPECT_FALSE(library.explainUnusableQuietly(missing.id()));
-    EXPECT_FALSE(library.explainUnusableQuietly(replaced.id()));
-    EXPECT_FALSE(library.explainUnusableQuietly(fine.id()));
-    EXPECT_FALSE(library.explainUnusableQuietly(QUuid::createUuid()));
-    EXPECT_EQ(library.statusGeneration(), before);
 }
 
 } // namespace

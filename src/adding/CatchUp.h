@@ -1,0 +1,52 @@
+#pragma once
+
+#include "library/CatchUpPasses.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vt {
+
+class ImageLibrary;
+
+// The catch-up after opening: brings records stored by older versions up to
+// date, item by item from their own markers (so a second run finds nothing).
+// The passes that read files do so in the background and hand their results to
+// the items of the moment they arrive; a file that cannot be reached now keeps
+// its record for a later opening. Made and used on the main thread; one per
+// catalog.
+class CatchUp : public CatchUpPasses {
+public:
+    // What the passes touch outside the library; tests put their own in.
+    struct Seams {
+        // Whether a path's drive is known not to answer; empty: DriveStatus.
+        // Copied into each background run when it starts.
+        std::function<bool(const QString& path)> driveKnownUnreachable;
+    };
+
+    explicit CatchUp(ImageLibrary& library);
+    CatchUp(const CatchUp&) = delete;
+    CatchUp& operator=(const CatchUp&) = delete;
+
+    // Re-reads the capture dates of items stored before the current rules.
+    void upgradeCaptureDates() override;
+    // Movie clocks recorded in UTC but stored as local time go back to UTC.
+    void keepUTCVideoDatesInUTC() override;
+    // Camera facts of movies from the raw metadata keys the record keeps.
+    void fillVideoDetailsFromStore() override;
+    // Drone pictures whose GPS-fix verdict was made by an older rule get it read
+    // again from their files.
+    void rereadOldDJIGPSStatus() override;
+    // The time zone at each trusted GPS position that has none for the boundary
+    // map in use, looked up in the background; also after time-zone data or GPS
+    // trust changed.
+    void fillLocationZones() override;
+
+    Seams seams;
+
+private:
+    ImageLibrary& m_library;
+};
+
+} // namespace vt
