@@ -383,6 +383,8 @@ void ImageLibrary::resumeBusyWork()
         }
     if (m_addPaused)
         holdAdd(false);
+}
+
 // Long work and the catch-up are the catalog's work; these hand over to it.
 
 bool ImageLibrary::longJobRunning() const
