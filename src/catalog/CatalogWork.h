@@ -4,8 +4,11 @@
 
 namespace vt {
 
+class DetailsPass;
 class GPSCensus;
 class ImageLibrary;
+class ReadChanges;
+class Rebuild;
 
 // The background work that drives one catalog's library. Each pipeline is an
 // object of its own subsystem, made with the catalog, talking to the library
@@ -20,10 +23,17 @@ public:
     CatalogWork& operator=(const CatalogWork&) = delete;
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
+    DetailsPass& detailsPass() { return *m_detailsPass; }
+    Rebuild& rebuild() { return *m_rebuild; }
+    ReadChanges& readChanges() { return *m_readChanges; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
+    std::unique_ptr<DetailsPass> m_detailsPass;
+    std::unique_ptr<Rebuild> m_rebuild;
+    // Reads through the rebuild: made after it and gone before it.
+    std::unique_ptr<ReadChanges> m_readChanges;
 };
 
 } // namespace vt

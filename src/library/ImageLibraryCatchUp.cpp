@@ -39,7 +39,7 @@ using DatesResult = QPair<QUuid, CaptureDates>;
 
 bool knownUnreachable(const QString& path)
 {
-    const auto& seam = ImageLibrary::detailsSeams().driveKnownUnreachable;
+    const auto& seam = ImageLibrary::catchUpDriveKnownUnreachable();
     return seam ? seam(path) : DriveStatus::shared().isKnownUnreachable(path);
 }
 

@@ -50,8 +50,8 @@ void utcMovieStoredAsLocal(ExtendedMetadata& e)
 
 class LibraryCatchUpTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_savedSeams = ImageLibrary::detailsSeams(); }
-    void TearDown() override { ImageLibrary::detailsSeams() = m_savedSeams; }
+    void SetUp() override { m_savedSeam = ImageLibrary::catchUpDriveKnownUnreachable(); }
+    void TearDown() override { ImageLibrary::catchUpDriveKnownUnreachable() = m_savedSeam; }
 
     // Runs the capture-date upgrade and waits for its one publication.
     void upgrade(ImageLibrary& library)
@@ -108,7 +108,7 @@ protected:
     test::TempFolder m_folder;
 
 private:
-    ImageLibrary::DetailsSeams m_savedSeams;
+    std::function<bool(const QString&)> m_savedSeam;
 };
 
 TEST_F(LibraryCatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
@@ -269,8 +269,7 @@ TEST_F(LibraryCatchUpTest, APictureIsReadAgainForItsCaptureDates)
 TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterOpening)
 {
     const QString onDrive = jpeg(QStringLiteral("away.jpg"));
-    ImageLibrary::detailsSeams().driveKnownUnreachable
-        = [onDrive](const QString& path) { return path == onDrive; };
+    ImageLibrary::catchUpDriveKnownUnreachable() = [onDrive](const QString& path) { return path == onDrive; };
     auto stored = [](ExtendedMetadata& e) {
         e.setCaptureClock(QStringLiteral("2020:01:02 03:04:05"));
         e.setCaptureDate(at("2020-01-02T03:04:05Z"));
@@ -294,7 +293,7 @@ TEST_F(LibraryCatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterO
     }
 
     // Back again: the next opening reads it.
-    ImageLibrary::detailsSeams().driveKnownUnreachable = {};
+    ImageLibrary::catchUpDriveKnownUnreachable() = {};
     upgrade(library);
     const ExtendedMetadata* e = test::itemOf(library, away.id()).extendedMetadata();
     EXPECT_EQ(e->captureDatesVersion(), 1);
@@ -446,7 +445,7 @@ TEST_F(LibraryCatchUpTest, DronePicturesOfTheOlderRuleGetTheirGPSVerdictReadAgai
 TEST_F(LibraryCatchUpTest, ADronePictureThatCannotBeReadKeepsTheOlderRule)
 {
     const QString away = jpeg(QStringLiteral("away.jpg"));
-    ImageLibrary::detailsSeams().driveKnownUnreachable = [away](const QString& path) { return path == away; };
+    ImageLibrary::catchUpDriveKnownUnreachable() = [away](const QString& path) { return path == away; };
     auto stale = drone([](ExtendedMetadata& e) { e.setGpsFixInvalid(true); });
     ImageLibrary library;
     const ImageAsset gone = test::readItem(m_folder.file("gone.jpg"), MediaKind::image, stale);
@@ -460,7 +459,7 @@ TEST_F(LibraryCatchUpTest, ADronePictureThatCannotBeReadKeepsTheOlderRule)
         EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept)) << kept.path().toStdString();
 
     // Reachable again: the next opening reads it.
-    ImageLibrary::detailsSeams().driveKnownUnreachable = {};
+    ImageLibrary::catchUpDriveKnownUnreachable() = {};
     library.rereadOldDJIGPSStatus();
     ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
     const ExtendedMetadata* e = test::itemOf(library, onDrive.id()).extendedMetadata();
