@@ -4,6 +4,9 @@
 #include "adding/LongWork.h"
 #include "capture/GPSCensus.h"
 #include "embed/EmbedRun.h"
+#include "details/DetailsPass.h"
+#include "details/ReadChanges.h"
+#include "details/Rebuild.h"
 #include "library/ImageLibrary.h"
 
 namespace vt {
@@ -14,10 +17,16 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     , m_embedRun(std::make_unique<EmbedRun>(library))
     , m_catchUp(std::make_unique<CatchUp>(library))
     , m_longWork(std::make_unique<LongWork>(library))
+    , m_detailsPass(std::make_unique<DetailsPass>(library))
+    , m_rebuild(std::make_unique<Rebuild>(library))
+    , m_readChanges(std::make_unique<ReadChanges>(library, *m_rebuild))
 {
+    // The library's hand-overs reach this catalog's pipelines.
     m_library.setEmbedding(m_embedRun.get());
     m_library.setCatchUp(m_catchUp.get());
     m_library.setLongWork(m_longWork.get());
+    m_library.setDetailsPass(m_detailsPass.get());
+    m_library.setReadChanges(m_readChanges.get());
     // New time-zone data or GPS trust may put positions into other zones.
     m_zonesAfterOutsideData = QObject::connect(&library, &ImageLibrary::outsideDataChanged,
         [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });
@@ -26,6 +35,8 @@ CatalogWork::CatalogWork(ImageLibrary& library)
 CatalogWork::~CatalogWork()
 {
     QObject::disconnect(m_zonesAfterOutsideData);
+    m_library.setReadChanges(nullptr);
+    m_library.setDetailsPass(nullptr);
     m_library.setLongWork(nullptr);
     m_library.setCatchUp(nullptr);
     m_library.setEmbedding(nullptr);

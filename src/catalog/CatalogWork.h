@@ -6,11 +6,14 @@
 
 namespace vt {
 
-class EmbedRun;
 class CatchUp;
+class DetailsPass;
+class EmbedRun;
 class GPSCensus;
 class ImageLibrary;
 class LongWork;
+class ReadChanges;
+class Rebuild;
 
 // The background work that drives one catalog's library. Each pipeline is an
 // object of its own subsystem, made with the catalog, talking to the library
@@ -28,6 +31,9 @@ public:
     EmbedRun& embedRun() { return *m_embedRun; }
     CatchUp& catchUp() { return *m_catchUp; }
     LongWork& longWork() { return *m_longWork; }
+    DetailsPass& detailsPass() { return *m_detailsPass; }
+    Rebuild& rebuild() { return *m_rebuild; }
+    ReadChanges& readChanges() { return *m_readChanges; }
 
 private:
     ImageLibrary& m_library;
@@ -36,6 +42,10 @@ private:
     std::unique_ptr<CatchUp> m_catchUp;
     std::unique_ptr<LongWork> m_longWork;
     QMetaObject::Connection m_zonesAfterOutsideData;
+    std::unique_ptr<DetailsPass> m_detailsPass;
+    std::unique_ptr<Rebuild> m_rebuild;
+    // Reads through the rebuild: made after it and gone before it.
+    std::unique_ptr<ReadChanges> m_readChanges;
 };
 
 } // namespace vt

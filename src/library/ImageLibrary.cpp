@@ -5,6 +5,8 @@
 #include "grid/TileDetailPrefs.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/Embedding.h"
+#include "library/ChangesReading.h"
+#include "library/DetailsReading.h"
 #include "list/MetaColumns.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
@@ -78,6 +80,19 @@ ImageLibrary::Hooks& ImageLibrary::hooks()
 {
     static Hooks installed;
     return installed;
+}
+
+void ImageLibrary::installDetailsPasses()
+{
+    OpeningPasses& passes = openingPasses();
+    passes.readPendingDetails = [](ImageLibrary& library) { library.readPendingDetails(); };
+    passes.readPendingAudioInfo = [](ImageLibrary& library) { library.readPendingAudioInfo(); };
+    passes.readVideoMakes = [](ImageLibrary& library) { library.readVideoMakes(); };
+    passes.upgradeCaptureDates = [](ImageLibrary& library) { library.upgradeCaptureDates(); };
+    passes.keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
+    passes.fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
+    passes.rereadOldDJIGPSStatus = [](ImageLibrary& library) { library.rereadOldDJIGPSStatus(); };
+    passes.fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
 }
 
 ImageLibrary::ImageLibrary(QObject* parent)
@@ -296,6 +311,80 @@ void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
     anchorID.set(anchor);
     pruneSelectionToVisible();
     revealRequest.set(revealRequest + 1);
+}
+
+const ImageAsset* ImageLibrary::item(const QUuid& id) const
+{
+    return findItem(id);
+}
+
+std::optional<Refusal> ImageLibrary::refusal(const QUuid& id) const
+{
+    if (!findItem(id))
+        return std::nullopt;
+    if (missingIDs->contains(id))
+        return Refusal { Refusal::Kind::notFound, {} };
+    if (changedIDs->contains(id))
+        return Refusal { Refusal::Kind::replaced, {} };
+    const auto note = fileNotes->constFind(id);
+    if (note == fileNotes->constEnd())
+        return std::nullopt;
+    if (note->kind == FileNote::Kind::inTrash)
+        return Refusal { Refusal::Kind::inTrash, {} };
+    if (note->kind == FileNote::Kind::offline)
+        return Refusal::driveNotConnected(note->driveName);
+    return std::nullopt;
+}
+
+// --- Hand-overs to the catalog's details pass and reading of changes
+
+void ImageLibrary::readPendingDetails()
+{
+    if (m_detailsPass)
+        m_detailsPass->readPendingDetails();
+}
+
+void ImageLibrary::stopDetails()
+{
+    if (m_detailsPass)
+        m_detailsPass->stopDetails();
+}
+
+bool ImageLibrary::detailsPassActive() const
+{
+    return m_detailsPass && m_detailsPass->detailsPassActive();
+}
+
+void ImageLibrary::readPendingAudioInfo()
+{
+    if (m_detailsPass)
+        m_detailsPass->readPendingAudioInfo();
+}
+
+void ImageLibrary::readVideoMakes()
+{
+    if (m_detailsPass)
+        m_detailsPass->readVideoMakes();
+}
+
+void ImageLibrary::rereadUnreadableSidecars(std::function<void(int stored)> done)
+{
+    if (m_detailsPass)
+        m_detailsPass->rereadUnreadableSidecars(std::move(done));
+    else
+        done(0);
+}
+
+void ImageLibrary::readChanges(const QList<QUuid>& ids)
+{
+    if (m_readChanges)
+        m_readChanges->readChanges(ids);
+}
+
+void ImageLibrary::swapChangedTile(const QUuid& id)
+{
+    if (m_readChanges)
+        m_readChanges->swapChangedTile(id);
 }
 
 void ImageLibrary::notePictureMade()

@@ -4,7 +4,6 @@
 #include "adding/AddRecordStore.h"
 #include "adding/NoExtension.h"
 #include "adding/UnfinishedAdd.h"
-#include "details/AudioInfo.h"
 #include "fileops/DropJob.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
@@ -13,6 +12,7 @@
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
 #include "library/CatchUpPasses.h"
+#include "library/DetailsRead.h"
 #include "library/EditSnapshot.h"
 #include "library/FileWorkRun.h"
 #include "library/FoundCounter.h"
@@ -63,6 +63,8 @@
 
 namespace vt {
 
+class ChangesReading;
+class DetailsReading;
 class Embedding;
 class ScanStream;
 class SkipCollector;
@@ -120,6 +122,8 @@ public:
     const QUuid documentID;
     // Every assignment runs the items pipeline, also with an equal list.
     Published<Items> assets { &objectWillChange };
+    // The item with this id (the first of an id held twice); none when there is none.
+    const ImageAsset* item(const QUuid& id) const;
     bool hasEverHadItems() const { return m_hasEverHadItems; }
     std::uint64_t assetsRevision() const { return m_assetsRevision; }
     std::uint64_t metadataRevision() const { return m_metadataRevision; }
@@ -276,7 +280,7 @@ public:
     Published<bool> stopping { &objectWillChange, false };
 
     // ==== Long work, rebuild and tile pictures ====
-    // LongWork (handed over), ImageLibraryRebuild.cpp, ImageLibraryPictures.cpp.
+    // LongWork (handed over), ImageLibraryPictures.cpp; rebuilds are the catalog's Rebuild.
     // Set while an embed run winds down: the embed no longer counts as long work.
     Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
     // Runs shared with their workers; read and stopped only under each run's lock.
@@ -379,116 +383,25 @@ public:
     // put back later unless a picture was stored meanwhile. Main thread.
     void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW);
 
-    // Rebuilding items from their files.
-    struct RebuildTarget {
-        QUuid id;
-        QString url;
-    };
-    struct RebuildFailure {
-        QString url;
-        QString message;
-        bool operator==(const RebuildFailure&) const = default;
-    };
-    struct RebuildResult {
-        int rebuilt = 0;
-        QList<RebuildFailure> failures;
-    };
-    using RebuildDone = std::function<void(RebuildResult)>;
-    // What one file gave when read again; no metadata when nothing readable.
-    struct Reread {
-        QUuid id;
-        QString url;
-        std::optional<AssetMetadata> metadata;
-        std::optional<LabelColor> label;
-        std::optional<FileIdentity> identity;
-    };
-    // How files are read again and how often results are taken in; tests put
-    // their own here. `read` runs off the main thread and gets the item's record
-    // as it was when asked; `allowCloudDownload` is false for reading changes.
-    struct RereadSeams {
-        std::function<Reread(const RebuildTarget& target, const std::optional<AssetMetadata>& previous,
-            bool allowCloudDownload)>
-            read;
-        int batchMilliseconds = 500;
-        int pauseMilliseconds = 100;
-        // How long an item updated to a new file is drawn as a placeholder.
-        int placeholderMilliseconds = 5000;
-    };
-    RereadSeams reread;
-    // How many items a stopped rebuild left unread, and which items the last
-    // rebuild rebuilt; the rebuild's results read both.
-    int lastRebuildLeftOver = 0;
-    IDSet lastRebuiltIDs;
     // What stops writing the item's file now: not found, replaced, in the
     // Trash, drive not connected; none when nothing does.
     std::optional<Refusal> refusal(const QUuid& id) const;
-    // Re-reads the chosen items from their files, leaving out (as failures)
-    // those that cannot be written now or are being written; beeps when nothing
-    // is left. `done` runs on the main thread, at once when nothing is left,
-    // and never when the library goes first.
-    void rebuildItems(const QList<QUuid>& ids, RebuildDone done);
-    // Re-reads the items in place and takes in what was read every
-    // `batchMilliseconds` and at the end; with `keepPicture` the old picture
-    // shows until the new one is made. A stopped run keeps what it read.
-    void rebuildInPlace(const QList<RebuildTarget>& targets, bool keepPicture, RebuildDone done);
-    // The current change stamps of these items' files become their known
-    // stamps, read off the main thread; items on drives known not to answer
-    // are left alone.
-    void adoptStamps(const IDSet& ids);
-    // The (id, path) pairs of the items on drives that answer; none when empty.
-    std::optional<QList<RebuildTarget>> beginAdoptingStamps(const IDSet& ids) const;
-    void finishAdoptingStamps(const QList<RebuildTarget>& targets);
     // Takes into the chosen items what another application saved into their
     // files, keeping the catalog's label and edits; one undo step.
     void readChanges(const QList<QUuid>& ids);
     // Update to New File: rebuilds the item from the different file now at its
     // path, as one undo step.
     void swapChangedTile(const QUuid& id);
+    // The catalog's reading of changes, which the two above hand over to; none:
+    // they do nothing. Set where the catalog is wired.
+    void setReadChanges(ChangesReading* role) { m_readChanges = role; }
+
     // ==== end of long work ====
 
     // ==== Details passes ====
-    // What the light records of an add leave out, read in the background:
-    // ImageLibraryDetails.cpp (pending details) and ImageLibraryDetailPasses.cpp
-    // (audio tags, video makes, sidecars read again).
-    struct DetailsRead {
-        std::optional<AssetMetadata> metadata;
-        std::optional<LabelColor> label;
-    };
-    struct DetailsResult {
-        QUuid id;
-        std::optional<AssetMetadata> metadata;
-        std::optional<LabelColor> label;
-    };
-    struct SidecarProblems {
-        int unreadable = 0;
-        int damaged = 0;
-        bool operator==(const SidecarProblems&) const = default;
-    };
-    struct VideoMake {
-        std::optional<QString> make;
-        std::optional<QString> model;
-        std::optional<QString> firmware;
-        bool askedExifTool = false;
-        bool operator==(const VideoMake&) const = default;
-    };
-    // What the passes touch outside the library; tests install their own.
-    struct DetailsSeams {
-        // One file of the pending-details pass; empty: readOne.
-        std::function<DetailsRead(const QString& path)> readOne;
-        // An audio file's tags; empty: AudioInfo::read.
-        std::function<AudioInfo::Tags(const QString& path)> readAudio;
-        // ExifTool's answer line for a video's make and model; empty: the reading pool.
-        std::function<std::optional<QString>(const QString& path)> askVideoMake;
-        // The sidecar of a RAW file; empty: MediaFormats::readSidecar.
-        std::function<MediaFormats::SidecarRead(const QString& rawPath)> readSidecar;
-        // The path's drive is recorded as not answering; empty: DriveStatus.
-        std::function<bool(const QString& path)> driveKnownUnreachable;
-        // Whether the drive at a root answers now (may block); empty: DriveStatus.
-        std::function<bool(const QString& root)> driveAnswers;
-        // How long one sidecar read may take before its item is given up.
-        std::chrono::milliseconds sidecarLimit { 15000 };
-    };
-    static DetailsSeams& detailsSeams();
+    // What the light records of an add leave out, read in the background by the
+    // catalog's DetailsPass; the library hands these over to it.
+    using DetailsRead = vt::DetailsRead;
     // Puts these passes into the opening passes of every catalog; at start-up.
     static void installDetailsPasses();
 
@@ -499,56 +412,25 @@ public:
     // Cancels the pass: nothing more of it is stored.
     void stopDetails();
     // A pending-details pass has been started and not stopped or ended.
-    bool detailsPassActive() const { return bool(m_detailsPass); }
-    // The reader of the running pass.
+    bool detailsPassActive() const;
+    // The reader of the running pass, set by the pass; embedding pauses it.
     std::shared_ptr<DetailsReader<DetailsRead>> detailsReader;
-    // The read count at which the last running line was composed.
-    int detailsLogged = 0;
-    // Reads one file for the pass; any thread. A drive known not to answer, or a
-    // read that gives only file facts (but for documents no reader knows), gives
-    // no metadata.
-    static DetailsRead readOne(const QString& path);
-    // Stores one group's results into the items still pending; one write of
-    // the items. Counts the stored records with an unreadable or damaged sidecar.
-    SidecarProblems applyDetails(const QList<DetailsResult>& results);
-    // The diagnostic lines of the pass.
-    static QString detailsIOWords(const DetailsIO::Totals::Snapshot& since);
-    static QString detailsRunningLine(
-        int read, double seconds, long long exifToolReads, double exifToolSeconds);
-    static QString detailsDoneLine(int read, double seconds, long long exifToolReads, double exifToolSeconds);
-
     // Audio tags and video makes, each read once per item. A start while the
     // same pass runs makes it run once more at its end.
-    bool audioInfoRunning = false;
-    bool audioInfoAgain = false;
-    bool videoMakesRunning = false;
-    bool videoMakesAgain = false;
     void readPendingAudioInfo();
     void readVideoMakes();
-    void applyAudioInfo(const QList<QPair<QUuid, AudioInfo::Tags>>& results);
-    // Blocking; off the main thread.
-    static VideoMake videoMake(const QString& path);
-    // Fills what the items lack and marks them read; never overwrites.
-    void applyVideoMakes(const QList<QPair<QUuid, VideoMake>>& results);
-
     // Reads again the sidecars that could not be read; `done` gets, on the main
     // thread, the number of items whose sidecar values were stored (at once with
-    // 0 when no item has one). Sidecars on drives that do not answer, or whose
-    // read outlasts the limit, stay unreadable.
+    // 0 when no item has one, or no pass is set). Sidecars on drives that do not
+    // answer, or whose read outlasts the limit, stay unreadable.
     void rereadUnreadableSidecars(std::function<void(int stored)> done);
+    // The catalog's details pass, which the members above hand over to; none:
+    // they do nothing. Set where the catalog is wired.
+    void setDetailsPass(DetailsReading* role) { m_detailsPass = role; }
 
 private:
-    struct DetailsPass;
-    std::shared_ptr<DetailsPass> m_detailsPass;
-    void detailsBegin(const std::shared_ptr<DetailsPass>& pass);
-    void detailsCycle(const std::shared_ptr<DetailsPass>& pass);
-    void detailsGroup(const std::shared_ptr<DetailsPass>& pass);
-    void detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass);
-    void detailsCancelledEnd(const std::shared_ptr<DetailsPass>& pass);
-    bool detailsEligible(const ImageAsset& asset, const IDSet& queued) const;
-    void audioChunk(QList<QPair<QUuid, QString>> jobs, qsizetype from);
-    void videoChunk(QList<QPair<QUuid, QString>> jobs, qsizetype from, double lastApply,
-        QList<QPair<QUuid, VideoMake>> pending);
+    DetailsReading* m_detailsPass = nullptr;
+    ChangesReading* m_readChanges = nullptr;
 
 public:
     // ==== end of details passes ====
@@ -821,6 +703,8 @@ public:
     IDSet followedSinceSave;
     // Items drawn as placeholders for a while after being restored.
     IDSet placeholderIDs;
+    // How long a restored item, or one updated to a new file, is drawn as a placeholder.
+    int placeholderMilliseconds = 5000;
     std::uint64_t cacheRevision = 0;
     // Raised to make the catalog check again whether it really changed.
     Published<int> realChangeRecheck { &objectWillChange, 0 };
@@ -1103,10 +987,11 @@ private:
         std::optional<ThumbnailService::Result> result);
     void sharpenFinish(const std::shared_ptr<SharpenRun>& run);
     void sharpenAnnounce(SharpenRun& run);
-    // sharpenPreviews(), or the hook put in its place.
-    void askSharpen();
 
 public:
+    // sharpenPreviews(), or the hook put in its place; the details pass and
+    // rebuilds ask through it.
+    void askSharpen();
     // ==== end of sharpening previews ====
 
     // --- Picture refresh
@@ -1187,7 +1072,12 @@ private:
     // Stores a picture made for the item; false when the item is gone.
     bool storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source, bool provisional,
         const QByteArray& data, const QString& ext);
+
+public:
+    // Makes the item's picture again from its file; a rebuild asks for it.
     void remakePicture(const QUuid& id, const QString& path);
+
+private:
     // The picture passes; ImageLibraryPictures.cpp.
     struct WarmPass;
     void warmStep(const std::shared_ptr<WarmPass>& pass);
@@ -1199,16 +1089,6 @@ private:
     QList<std::shared_ptr<WarmPass>> m_addWarmQueue;
     std::shared_ptr<WarmPass> m_addWarmRunning;
     std::uint64_t m_addWarmEpoch = 0;
-    struct RebuildRun;
-    // The reading of an item's file that a rebuild and reading changes use.
-    static Reread readFromFile(
-        const RebuildTarget& target, const std::optional<AssetMetadata>& previous, bool allowCloudDownload);
-    void pollRebuild(const std::shared_ptr<RebuildRun>& state);
-    void endRebuild(const std::shared_ptr<RebuildRun>& state);
-    void applyRebuilt(const QList<Reread>& batch, RebuildRun& state);
-    void refreshRebuildProgress();
-    void sharpenWhenPicturesMade();
-    void takeInChanges(const QList<Reread>& reads, const QList<ItemSnapshot>& snapshots, const IDSet& ids);
 
     // Annotation commands, undo and removal.
     void putThumbnailBack(const QUuid& id, const StoredPicture& entry);

@@ -195,7 +195,7 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
     thumbnailsChanged.call();
 
     QPointer<ImageLibrary> weak(this);
-    QTimer::singleShot(reread.placeholderMilliseconds, this, [weak, id] {
+    QTimer::singleShot(placeholderMilliseconds, this, [weak, id] {
         if (weak)
             weak->placeholderIDs.remove(id);
     });

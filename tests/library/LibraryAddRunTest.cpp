@@ -1,3 +1,5 @@
+#include "catalog/CatalogWork.h"
+#include "details/DetailsPass.h"
 #include "library/ImageLibrary.h"
 
 #include "catalog/CatalogWork.h"
@@ -22,6 +24,8 @@ namespace {
 struct LibraryAddRunTest : ::testing::Test {
     test::TempFolder temp;
     ImageLibrary library;
+    // The passes that follow an add, reached through the library.
+    CatalogWork work { library };
     QStringList lines;
 
     LibraryAddRunTest()
@@ -294,7 +298,7 @@ TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
     // Details, then the audio tags that follow them.
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            if (library.detailsPassActive() || library.audioInfoRunning)
+            if (library.detailsPassActive() || work.detailsPass().audioVideo().audioInfoRunning)
                 return false;
             for (const ImageAsset& item : library.assets.get()) {
                 if (!item.metadata() || item.metadata()->detailsPending.value_or(false))

@@ -1,6 +1,8 @@
 #include "window/ui/RebuildFlow.h"
 
 #include "CatalogWindowFixture.h"
+#include "catalog/CatalogWork.h"
+#include "details/Rebuild.h"
 
 #include <mutex>
 
@@ -15,13 +17,14 @@ protected:
     // Rebuilds read nothing from disk: each item read keeps what it had.
     void noteRereads()
     {
-        library().reread.read = [this](const ImageLibrary::RebuildTarget& target,
-                                    const std::optional<AssetMetadata>& previous, bool) {
-            std::lock_guard guard(lock);
-            read << target.id;
-            return ImageLibrary::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
-        };
-        library().reread.batchMilliseconds = 10;
+        Rebuild& rebuild = catalog.work().rebuild();
+        rebuild.seams.read
+            = [this](const Rebuild::Target& target, const std::optional<AssetMetadata>& previous, bool) {
+                  std::lock_guard guard(lock);
+                  read << target.id;
+                  return Rebuild::Reread { target.id, target.url, previous, std::nullopt, std::nullopt };
+              };
+        rebuild.seams.batchMilliseconds = 10;
     }
 };
 

@@ -1,9 +1,12 @@
 #include "window/ui/RebuildFlow.h"
 
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
+#include "details/Rebuild.h"
+#include "details/RebuildWords.h"
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
-#include "library/RebuildWords.h"
 #include "platform/UserDefaults.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowWords.h"
@@ -165,8 +168,8 @@ void RebuildFlow::embedThenRebuild(const QList<QUuid>& selection, const QSet<QUu
 
 void RebuildFlow::performRebuild(const QList<QUuid>& ids, std::optional<QSet<QUuid>> embedded)
 {
-    ImageLibrary* lib = m_target.library();
-    if (!lib)
+    Catalog* catalog = m_target.catalog();
+    if (!catalog)
         return;
     if (ids.isEmpty()) {
         if (embedded)
@@ -174,22 +177,22 @@ void RebuildFlow::performRebuild(const QList<QUuid>& ids, std::optional<QSet<QUu
         return;
     }
     QPointer<RebuildFlow> self(this);
-    lib->rebuildItems(ids, [self, embedded](ImageLibrary::RebuildResult result) {
-        if (!self || !self->m_target.library())
+    catalog->work().rebuild().rebuildItems(ids, [self, embedded](Rebuild::Result result) {
+        if (!self || !self->m_target.catalog())
             return;
-        ImageLibrary& library = *self->m_target.library();
-        const int leftOver = library.lastRebuildLeftOver;
+        const Rebuild& rebuild = self->m_target.catalog()->work().rebuild();
+        const int leftOver = rebuild.lastRebuildLeftOver;
         if (!embedded && result.failures.isEmpty() && leftOver <= 0)
             return;
         QStringList messages;
         QStringList urls;
-        for (const ImageLibrary::RebuildFailure& failure : result.failures) {
+        for (const Rebuild::Failure& failure : result.failures) {
             messages << failure.message;
             urls << failure.url;
         }
         QString text = RebuildWords::summary(result.rebuilt, std::max(leftOver, 0), messages);
         if (embedded && !embedded->isEmpty()) {
-            const qsizetype first = (QSet<QUuid>(library.lastRebuiltIDs) & *embedded).size();
+            const qsizetype first = (QSet<QUuid>(rebuild.lastRebuiltIDs) & *embedded).size();
             text += QStringLiteral("\n\n")
                 + (first == 1 ? QStringLiteral("1 of them had its changes embedded first.")
                               : QString::number(first)

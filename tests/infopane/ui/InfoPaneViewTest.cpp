@@ -2,6 +2,7 @@
 
 #include "app/ui/Appearance.h"
 #include "capture/UnitsPrefs.h"
+#include "details/DetailsPass.h"
 #include "infopane/InfoPaneColumns.h"
 #include "platform/NotificationCenter.h"
 
@@ -570,7 +571,7 @@ TEST(InfoPaneScreenshotTest, FullMetadataAndMissingFile)
         "-XMP-xmp:Label=Green",
     };
     ASSERT_EQ(QProcess::execute(exiftool, QStringList(tags) << path), 0);
-    const ImageLibrary::DetailsRead read = ImageLibrary::readOne(path);
+    const DetailsRead read = DetailsPass::readOne(path, {});
     ASSERT_TRUE(read.metadata);
     ImageAsset photo(QUuid::createUuid(), path, QStringLiteral("jpg"));
     photo.setMetadata(read.metadata);

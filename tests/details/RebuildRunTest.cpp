@@ -1,9 +1,10 @@
+#include "details/Rebuild.h"
 #include "library/ImageLibrary.h"
 
 #include "FakeFiles.h"
 #include "catalog/CatalogWork.h"
+#include "details/RebuildWords.h"
 #include "library/LibraryFixtures.h"
-#include "library/RebuildWords.h"
 #include "metadata/ContentType.h"
 #include "support/TestSupport.h"
 
@@ -14,15 +15,15 @@
 namespace vt {
 namespace {
 
-using Result = ImageLibrary::RebuildResult;
-using Failure = ImageLibrary::RebuildFailure;
+using Result = Rebuild::Result;
+using Failure = Rebuild::Failure;
 using test::FakeFiles;
 using test::fileRecord;
 
 struct Outcome {
     bool finished = false;
     Result result;
-    ImageLibrary::RebuildDone callback()
+    Rebuild::Done callback()
     {
         return [this](Result r) {
             result = std::move(r);
@@ -49,11 +50,12 @@ struct Counters {
     }
 };
 
-// A library of the given pictures reading through fake files.
+// A library of the given pictures whose rebuild reads through fake files.
 struct Fixture {
     Counters counters;
     ImageLibrary library;
-    std::shared_ptr<FakeFiles> files = FakeFiles::install(library);
+    Rebuild rebuild { library };
+    std::shared_ptr<FakeFiles> files = FakeFiles::install(rebuild, library);
     test::ReadsEnd end { files };
 
     explicit Fixture(const QList<ImageAsset>& items) { library.assets.set(items); }
@@ -66,7 +68,7 @@ struct Fixture {
     }
 };
 
-TEST(LibraryRebuildRunTest, ItemRemovedWhileReadIsNeitherChangedNorReported)
+TEST(RebuildRunTest, ItemRemovedWhileReadIsNeitherChangedNorReported)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset other = test::picture("other.jpg");
@@ -74,7 +76,7 @@ TEST(LibraryRebuildRunTest, ItemRemovedWhileReadIsNeitherChangedNorReported)
     f.files->give(a.path(), fileRecord(111));
     f.files->hold(a.path());
     Outcome outcome;
-    f.library.rebuildItems({ a.id() }, outcome.callback());
+    f.rebuild.rebuildItems({ a.id() }, outcome.callback());
     ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
     f.library.assets.set({ other });
     f.files->let(a.path());
@@ -82,12 +84,12 @@ TEST(LibraryRebuildRunTest, ItemRemovedWhileReadIsNeitherChangedNorReported)
     EXPECT_EQ(outcome.result.rebuilt, 0);
     EXPECT_TRUE(outcome.result.failures.isEmpty());
     EXPECT_EQ(f.library.assets->size(), 1);
-    EXPECT_TRUE(f.library.lastRebuiltIDs.isEmpty());
+    EXPECT_TRUE(f.rebuild.lastRebuiltIDs.isEmpty());
     EXPECT_TRUE(f.library.writingIDs.isEmpty());
     EXPECT_EQ(f.counters.warms, 0);
 }
 
-TEST(LibraryRebuildRunTest, ChangesMadeWhileReadAreKeptAndReported)
+TEST(RebuildRunTest, ChangesMadeWhileReadAreKeptAndReported)
 {
     struct Case {
         const char* name;
@@ -129,7 +131,7 @@ TEST(LibraryRebuildRunTest, ChangesMadeWhileReadAreKeptAndReported)
         f.files->give(a.path(), fileRecord(111), LabelColor::blue);
         f.files->hold(a.path());
         Outcome outcome;
-        f.library.rebuildItems({ a.id() }, outcome.callback());
+        f.rebuild.rebuildItems({ a.id() }, outcome.callback());
         ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
         c.change(f.library, a.id());
         f.files->let(a.path());
@@ -142,17 +144,17 @@ TEST(LibraryRebuildRunTest, ChangesMadeWhileReadAreKeptAndReported)
     }
 }
 
-TEST(LibraryRebuildRunTest, SecondRebuildOfAnItemBeingReadReadsNothing)
+TEST(RebuildRunTest, SecondRebuildOfAnItemBeingReadReadsNothing)
 {
     const ImageAsset a = test::picture("a.jpg");
     Fixture f({ a });
     f.files->give(a.path(), fileRecord(111));
     f.files->hold(a.path());
     Outcome first;
-    f.library.rebuildItems({ a.id() }, first.callback());
+    f.rebuild.rebuildItems({ a.id() }, first.callback());
     ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
     Outcome second;
-    f.library.rebuildItems({ a.id() }, second.callback());
+    f.rebuild.rebuildItems({ a.id() }, second.callback());
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.result.rebuilt, 0);
     EXPECT_EQ(second.result.failures, (QList<Failure> { { a.path(), RebuildWords::beingWritten() } }));
@@ -164,7 +166,7 @@ TEST(LibraryRebuildRunTest, SecondRebuildOfAnItemBeingReadReadsNothing)
     EXPECT_TRUE(f.library.writingIDs.isEmpty());
 }
 
-TEST(LibraryRebuildRunTest, StopBeforeTheFirstReadLeavesEveryItem)
+TEST(RebuildRunTest, StopBeforeTheFirstReadLeavesEveryItem)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
@@ -175,27 +177,28 @@ TEST(LibraryRebuildRunTest, StopBeforeTheFirstReadLeavesEveryItem)
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     ImageLibrary blocker;
-    auto blockerFiles = FakeFiles::install(blocker);
+    Rebuild blockerRebuild(blocker);
+    auto blockerFiles = FakeFiles::install(blockerRebuild, blocker);
     blockerFiles->hold(QStringLiteral("/photos/busy.jpg"));
     const ImageAsset busyItem(QUuid::createUuid(), QStringLiteral("/photos/busy.jpg"), QStringLiteral("jpg"));
     blocker.assets.set({ busyItem });
     Outcome blocked;
-    blocker.rebuildItems({ busyItem.id() }, blocked.callback());
+    blockerRebuild.rebuildItems({ busyItem.id() }, blocked.callback());
     ASSERT_TRUE(test::waitUntil([&] { return blockerFiles->entered().size() == 1; }));
 
     Outcome outcome;
-    f.library.rebuildItems({ a.id(), b.id() }, outcome.callback());
+    f.rebuild.rebuildItems({ a.id(), b.id() }, outcome.callback());
     f.library.stopLongJob(QStringLiteral("menu"));
     blockerFiles->letAll();
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished && blocked.finished; }));
     pool->setMaxThreadCount(threads);
     EXPECT_EQ(outcome.result.rebuilt, 0);
-    EXPECT_EQ(f.library.lastRebuildLeftOver, 2);
+    EXPECT_EQ(f.rebuild.lastRebuildLeftOver, 2);
     EXPECT_TRUE(f.files->entered().isEmpty());
     EXPECT_TRUE(f.library.writingIDs.isEmpty());
 }
 
-TEST(LibraryRebuildRunTest, StopDuringTheFirstReadKeepsThatItem)
+TEST(RebuildRunTest, StopDuringTheFirstReadKeepsThatItem)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
@@ -206,19 +209,19 @@ TEST(LibraryRebuildRunTest, StopDuringTheFirstReadKeepsThatItem)
         f.files->give(item.path(), fileRecord(111));
     f.files->hold(a.path());
     Outcome outcome;
-    f.library.rebuildItems({ a.id(), b.id(), c.id() }, outcome.callback());
+    f.rebuild.rebuildItems({ a.id(), b.id(), c.id() }, outcome.callback());
     ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
     f.library.stopLongJob(QStringLiteral("menu"));
     f.files->let(a.path());
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
     EXPECT_EQ(outcome.result.rebuilt, 1);
-    EXPECT_EQ(f.library.lastRebuildLeftOver, 2);
-    EXPECT_EQ(f.library.lastRebuiltIDs, ImageLibrary::IDSet { a.id() });
+    EXPECT_EQ(f.rebuild.lastRebuildLeftOver, 2);
+    EXPECT_EQ(f.rebuild.lastRebuiltIDs, ImageLibrary::IDSet { a.id() });
     EXPECT_EQ(f.files->entered(), QStringList { a.path() });
     EXPECT_EQ(f.library.assets->at(1).metadata()->pixelWidth, 4000);
 }
 
-TEST(LibraryRebuildRunTest, PausedThenStoppedEndsWithoutReadingMore)
+TEST(RebuildRunTest, PausedThenStoppedEndsWithoutReadingMore)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
@@ -227,7 +230,7 @@ TEST(LibraryRebuildRunTest, PausedThenStoppedEndsWithoutReadingMore)
     f.files->give(b.path(), fileRecord(222));
     f.files->hold(a.path());
     Outcome outcome;
-    f.library.rebuildItems({ a.id(), b.id() }, outcome.callback());
+    f.rebuild.rebuildItems({ a.id(), b.id() }, outcome.callback());
     ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
     const std::shared_ptr<FileWorkRun> run = f.library.rebuildRuns.first();
     {
@@ -246,35 +249,35 @@ TEST(LibraryRebuildRunTest, PausedThenStoppedEndsWithoutReadingMore)
     run->requestStop();
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
     EXPECT_EQ(outcome.result.rebuilt, 1);
-    EXPECT_EQ(f.library.lastRebuildLeftOver, 1);
+    EXPECT_EQ(f.rebuild.lastRebuildLeftOver, 1);
     EXPECT_EQ(f.files->entered(), QStringList { a.path() });
 }
 
-TEST(LibraryRebuildRunTest, EveryItemFailingLeavesThePicturesAlone)
+TEST(RebuildRunTest, EveryItemFailingLeavesThePicturesAlone)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
     Fixture f({ a, b });
-    f.library.lastRebuiltIDs = { QUuid::createUuid() };
+    f.rebuild.lastRebuiltIDs = { QUuid::createUuid() };
     const std::uint64_t revision = f.library.cacheRevision;
     Outcome outcome;
-    f.library.rebuildItems({ a.id(), b.id() }, outcome.callback());
+    f.rebuild.rebuildItems({ a.id(), b.id() }, outcome.callback());
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
     EXPECT_EQ(outcome.result.rebuilt, 0);
     EXPECT_EQ(outcome.result.failures,
         (QList<Failure> {
             { a.path(), RebuildWords::couldNotRead() }, { b.path(), RebuildWords::couldNotRead() } }));
     EXPECT_EQ(f.library.cacheRevision, revision);
-    EXPECT_TRUE(f.library.lastRebuiltIDs.isEmpty());
+    EXPECT_TRUE(f.rebuild.lastRebuiltIDs.isEmpty());
     EXPECT_EQ(f.library.missingIDs.get(), (ImageLibrary::IDSet { a.id(), b.id() }));
     EXPECT_EQ(f.library.assets->at(0).metadata()->pixelWidth, 4000);
-    EXPECT_EQ(f.library.lastRebuildLeftOver, 0);
+    EXPECT_EQ(f.rebuild.lastRebuildLeftOver, 0);
     EXPECT_EQ(f.counters.warms, 0);
     // Sharpening would follow within a few polls.
     EXPECT_FALSE(test::waitUntil([&] { return f.counters.sharpens > 0; }, std::chrono::milliseconds(60)));
 }
 
-TEST(LibraryRebuildRunTest, RebuiltItemsMakeTheirPicturesThenSharpen)
+TEST(RebuildRunTest, RebuiltItemsMakeTheirPicturesThenSharpen)
 {
     const ImageAsset a = test::picture("a.jpg");
     Fixture f({ a });
@@ -284,13 +287,13 @@ TEST(LibraryRebuildRunTest, RebuiltItemsMakeTheirPicturesThenSharpen)
     f.library.thumbnailsLoading = true;
     const std::uint64_t revision = f.library.cacheRevision;
     Outcome outcome;
-    f.library.rebuildItems({ a.id() }, outcome.callback());
+    f.rebuild.rebuildItems({ a.id() }, outcome.callback());
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
     EXPECT_EQ(outcome.result.rebuilt, 1);
     EXPECT_EQ(f.library.cacheRevision, revision + 1);
     EXPECT_EQ(f.counters.warms, 1);
     EXPECT_FALSE(f.library.thumbnailStore.hasCached(a.id()));
-    EXPECT_EQ(f.library.lastRebuiltIDs, ImageLibrary::IDSet { a.id() });
+    EXPECT_EQ(f.rebuild.lastRebuiltIDs, ImageLibrary::IDSet { a.id() });
     EXPECT_EQ(f.library.finishedCount.get(), (FinishedCount { 1, 1, true }));
     // Previews are sharpened only once the pictures are made.
     EXPECT_EQ(f.counters.sharpens, 0);
@@ -298,7 +301,7 @@ TEST(LibraryRebuildRunTest, RebuiltItemsMakeTheirPicturesThenSharpen)
     EXPECT_TRUE(test::waitUntil([&] { return f.counters.sharpens == 1; }));
 }
 
-TEST(LibraryRebuildRunTest, FinishedCountWaitsForTheLastRun)
+TEST(RebuildRunTest, FinishedCountWaitsForTheLastRun)
 {
     for (const bool embedding : { false, true }) {
         SCOPED_TRACE(embedding ? "an embed run going" : "no embed run");
@@ -314,9 +317,9 @@ TEST(LibraryRebuildRunTest, FinishedCountWaitsForTheLastRun)
         f.files->hold(b.path());
         Outcome first;
         Outcome second;
-        f.library.rebuildItems({ a.id() }, first.callback());
+        f.rebuild.rebuildItems({ a.id() }, first.callback());
         EXPECT_FALSE(f.library.finishedCount->has_value());
-        f.library.rebuildItems({ b.id() }, second.callback());
+        f.rebuild.rebuildItems({ b.id() }, second.callback());
         EXPECT_EQ(f.library.rebuildProgress.get(), (EmbedProgress { 0, 2 }));
         ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 2; }));
         f.files->let(a.path());
@@ -333,7 +336,7 @@ TEST(LibraryRebuildRunTest, FinishedCountWaitsForTheLastRun)
     }
 }
 
-TEST(LibraryRebuildRunTest, WhatARebuiltItemKeepsDependsOnItsFile)
+TEST(RebuildRunTest, WhatARebuiltItemKeepsDependsOnItsFile)
 {
     struct Case {
         const char* name;
@@ -373,7 +376,7 @@ TEST(LibraryRebuildRunTest, WhatARebuiltItemKeepsDependsOnItsFile)
         f.files->give(
             old.path(), fileRecord(111), LabelColor::blue, FileIdentity { QStringLiteral("VOL"), 7 });
         Outcome outcome;
-        f.library.rebuildInPlace({ { id, old.path() } }, true, outcome.callback());
+        f.rebuild.rebuildInPlace({ { id, old.path() } }, true, outcome.callback());
         ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
         ASSERT_EQ(outcome.result.rebuilt, 1);
 
@@ -398,7 +401,7 @@ TEST(LibraryRebuildRunTest, WhatARebuiltItemKeepsDependsOnItsFile)
     }
 }
 
-TEST(LibraryRebuildRunTest, FileWithoutExtensionTakesItsContentCode)
+TEST(RebuildRunTest, FileWithoutExtensionTakesItsContentCode)
 {
     struct Case {
         const char* name;
@@ -429,7 +432,7 @@ TEST(LibraryRebuildRunTest, FileWithoutExtensionTakesItsContentCode)
         Fixture f({ old });
         f.files->give(path, fileRecord(111));
         Outcome outcome;
-        f.library.rebuildInPlace({ { old.id(), path } }, false, outcome.callback());
+        f.rebuild.rebuildInPlace({ { old.id(), path } }, false, outcome.callback());
         ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
         const ImageAsset now = *f.item(old.id());
         EXPECT_EQ(now.fileExtension(), c.extension);

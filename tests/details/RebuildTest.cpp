@@ -1,8 +1,9 @@
+#include "details/Rebuild.h"
 #include "library/ImageLibrary.h"
 
 #include "catalog/CatalogWork.h"
+#include "details/RebuildWords.h"
 #include "library/LibraryFixtures.h"
-#include "library/RebuildWords.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -13,8 +14,8 @@
 namespace vt {
 namespace {
 
-using Result = ImageLibrary::RebuildResult;
-using Failure = ImageLibrary::RebuildFailure;
+using Result = Rebuild::Result;
+using Failure = Rebuild::Failure;
 
 // Counts beeps for one test.
 struct BeepCounter {
@@ -36,15 +37,15 @@ struct Outcome {
     Result result;
 };
 
-void rebuild(ImageLibrary& library, const QList<QUuid>& ids, Outcome& outcome)
+void rebuild(Rebuild& rebuilder, const QList<QUuid>& ids, Outcome& outcome)
 {
-    library.rebuildItems(ids, [&outcome](Result result) {
+    rebuilder.rebuildItems(ids, [&outcome](Result result) {
         outcome.result = std::move(result);
         outcome.finished = true;
     });
 }
 
-TEST(LibraryRebuildTest, RefusedAndBusyItemsAreLeftOut)
+TEST(RebuildTest, RefusedAndBusyItemsAreLeftOut)
 {
     struct Case {
         const char* name;
@@ -94,12 +95,13 @@ TEST(LibraryRebuildTest, RefusedAndBusyItemsAreLeftOut)
     for (const Case& c : cases) {
         BeepCounter beep;
         ImageLibrary library;
+        Rebuild rebuilder(library);
         const ImageAsset item = test::picture("a.jpg");
         library.assets.set({ item });
         c.set(library, item.id());
         if (c.message) {
             Outcome outcome;
-            rebuild(library, { item.id() }, outcome);
+            rebuild(rebuilder, { item.id() }, outcome);
             ASSERT_TRUE(outcome.finished) << c.name; // nothing to read: answered at once
             EXPECT_EQ(outcome.result.rebuilt, 0) << c.name;
             EXPECT_EQ(outcome.result.failures, (QList<Failure> { { item.path(), *c.message } })) << c.name;
@@ -111,17 +113,18 @@ TEST(LibraryRebuildTest, RefusedAndBusyItemsAreLeftOut)
     }
 }
 
-TEST(LibraryRebuildTest, TrashedAndEmbeddingItemsGiveTwoFailuresAndOneBeep)
+TEST(RebuildTest, TrashedAndEmbeddingItemsGiveTwoFailuresAndOneBeep)
 {
     BeepCounter beep;
     ImageLibrary library;
+    Rebuild rebuilder(library);
     const ImageAsset trashed = test::picture("trashed.jpg");
     const ImageAsset written = test::picture("written.jpg");
     library.assets.set({ trashed, written });
     library.fileNotes.set({ { trashed.id(), FileNote::inTrash() } });
     library.writingIDs.insert(written.id());
     Outcome outcome;
-    rebuild(library, { trashed.id(), QUuid::createUuid(), written.id() }, outcome);
+    rebuild(rebuilder, { trashed.id(), QUuid::createUuid(), written.id() }, outcome);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.result.rebuilt, 0);
     EXPECT_EQ(outcome.result.failures,
@@ -130,19 +133,20 @@ TEST(LibraryRebuildTest, TrashedAndEmbeddingItemsGiveTwoFailuresAndOneBeep)
     EXPECT_EQ(beep.beeps, 1);
 }
 
-TEST(LibraryRebuildTest, NothingAskedNothingBeeped)
+TEST(RebuildTest, NothingAskedNothingBeeped)
 {
     BeepCounter beep;
     ImageLibrary library;
+    Rebuild rebuilder(library);
     Outcome outcome;
-    rebuild(library, { QUuid::createUuid() }, outcome);
+    rebuild(rebuilder, { QUuid::createUuid() }, outcome);
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.result.rebuilt, 0);
     EXPECT_TRUE(outcome.result.failures.isEmpty());
     EXPECT_EQ(beep.beeps, 0);
 }
 
-TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
+TEST(RebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
 {
     BeepCounter beep;
     test::TempFolder folder;
@@ -153,6 +157,7 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
 
     ImageLibrary library;
     CatalogWork work(library);
+    Rebuild rebuilder(library);
     ImageAsset item(QUuid::createUuid(), path, "jpg");
     AssetMetadata stale;
     stale.pixelWidth = 4000;
@@ -171,7 +176,7 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     library.cantShowIDs.set({ item.id() });
 
     Outcome outcome;
-    rebuild(library, { trashed.id(), item.id() }, outcome);
+    rebuild(rebuilder, { trashed.id(), item.id() }, outcome);
     EXPECT_TRUE(library.longJobRunning());
     EXPECT_TRUE(library.rebuildProgress->has_value());
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
@@ -206,24 +211,26 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     EXPECT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(item.id()); }));
 }
 
-TEST(LibraryRebuildTest, FileThatCannotBeReadIsAFailure)
+TEST(RebuildTest, FileThatCannotBeReadIsAFailure)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    Rebuild rebuilder(library);
     const ImageAsset item(QUuid::createUuid(), folder.file("vanished.jpg"), "jpg");
     library.assets.set({ item });
     Outcome outcome;
-    rebuild(library, { item.id() }, outcome);
+    rebuild(rebuilder, { item.id() }, outcome);
     ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
     EXPECT_EQ(outcome.result.rebuilt, 0);
     EXPECT_EQ(outcome.result.failures, (QList<Failure> { { item.path(), RebuildWords::couldNotRead() } }));
 }
 
-TEST(LibraryRebuildTest, StoppedRunEndsItsProgress)
+TEST(RebuildTest, StoppedRunEndsItsProgress)
 {
     test::TempFolder folder;
     ImageLibrary library;
     CatalogWork work(library);
+    Rebuild rebuilder(library);
     QList<QUuid> ids;
     ImageLibrary::Items items;
     for (int i = 0; i < 40; ++i) {
@@ -234,7 +241,7 @@ TEST(LibraryRebuildTest, StoppedRunEndsItsProgress)
     }
     library.assets.set(items);
     Outcome outcome;
-    rebuild(library, ids, outcome);
+    rebuild(rebuilder, ids, outcome);
     ASSERT_EQ(library.rebuildRuns.size(), 1);
     library.stopLongJob(QStringLiteral("menu"));
     EXPECT_TRUE(library.rebuildRuns.first()->stopRequested());

@@ -1,5 +1,8 @@
+#include "details/DetailsPass.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
+
+#include "catalog/CatalogWork.h"
 
 #include "library/LibraryFixtures.h"
 #include "metadata/MediaFormatsWords.h"
@@ -46,12 +49,11 @@ AssetMetadata fullRecord(const QString& title = QStringLiteral("read"))
 }
 
 // Installs fakes for one test and counts what the passes call.
-class LibraryDetailsTest : public ::testing::Test {
+class DetailsPassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_savedHooks = ImageLibrary::hooks();
-        m_savedSeams = ImageLibrary::detailsSeams();
         ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
         Log::setDiagnosticSink([this](const QString& line) {
             if (line.startsWith(QLatin1String("VT-PHASES"))) {
@@ -60,18 +62,17 @@ protected:
             }
         });
         hooks.sharpenPreviews = [this](ImageLibrary&) { ++sharpened; };
-        ImageLibrary::detailsSeams().readOne = [this](const QString& path) {
+        seams.readOne = [this](const QString& path) {
             {
                 std::lock_guard lock(m_readLock);
                 readPaths << path;
             }
-            return ImageLibrary::DetailsRead { fullRecord(), std::nullopt };
+            return DetailsRead { fullRecord(), std::nullopt };
         };
     }
     void TearDown() override
     {
         ImageLibrary::hooks() = m_savedHooks;
-        ImageLibrary::detailsSeams() = m_savedSeams;
         Log::setDiagnosticSink({});
     }
 
@@ -115,11 +116,13 @@ protected:
         return readPaths;
     }
 
-    static bool passOver(const ImageLibrary& library)
+    static bool passOver(const DetailsPass& pass, const ImageLibrary& library)
     {
-        return test::waitUntil([&] { return !library.detailsPassActive() && !library.detailsRunning; });
+        return test::waitUntil([&] { return !pass.detailsPassActive() && !library.detailsRunning; });
     }
 
+    // What the passes of each test's library read through.
+    DetailsPass::Seams seams;
     QList<AddStage> stages;
     int sharpened = 0;
     QStringList readPaths;
@@ -129,12 +132,13 @@ private:
     QStringList m_phaseLines;
     Subscription m_stageWatch;
     ImageLibrary::Hooks m_savedHooks;
-    ImageLibrary::DetailsSeams m_savedSeams;
 };
 
-TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
+TEST_F(DetailsPassTest, TwentyItemsAreReadInGroupsOfEight)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     ImageLibrary::Items items;
     for (int i = 0; i < 20; ++i)
         items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
@@ -145,9 +149,9 @@ TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
         = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
             Published<std::optional<WorkCount>>::Start::skipCurrentValue);
     followPhases(library);
-    library.readPendingDetails();
-    EXPECT_TRUE(library.detailsPassActive());
-    ASSERT_TRUE(passOver(library));
+    pass.readPendingDetails();
+    EXPECT_TRUE(pass.detailsPassActive());
+    ASSERT_TRUE(passOver(pass, library));
 
     const QList<std::optional<WorkCount>> expected { WorkCount { 0, 20 }, WorkCount { 8, 20 },
         WorkCount { 16, 20 }, WorkCount { 20, 20 }, std::nullopt };
@@ -167,9 +171,11 @@ TEST_F(LibraryDetailsTest, TwentyItemsAreReadInGroupsOfEight)
     EXPECT_TRUE(stages.isEmpty());
 }
 
-TEST_F(LibraryDetailsTest, ItemsAddedDuringThePassAreReadButNotCounted)
+TEST_F(DetailsPassTest, ItemsAddedDuringThePassAreReadButNotCounted)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     ImageLibrary::Items items;
     for (int i = 0; i < 10; ++i)
         items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
@@ -188,8 +194,8 @@ TEST_F(LibraryDetailsTest, ItemsAddedDuringThePassAreReadButNotCounted)
         },
         Published<std::optional<WorkCount>>::Start::skipCurrentValue);
     followPhases(library);
-    library.readPendingDetails();
-    ASSERT_TRUE(passOver(library));
+    pass.readPendingDetails();
+    ASSERT_TRUE(passOver(pass, library));
     const QList<std::optional<WorkCount>> expected { WorkCount { 0, 10 }, WorkCount { 8, 10 },
         WorkCount { 10, 10 }, std::nullopt };
     EXPECT_EQ(progress, expected);
@@ -197,9 +203,11 @@ TEST_F(LibraryDetailsTest, ItemsAddedDuringThePassAreReadButNotCounted)
     EXPECT_EQ(ended(library), QList<int> { 15 });
 }
 
-TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
+TEST_F(DetailsPassTest, NothingPendingStillEndsThePassInFull)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set({ test::picture(QStringLiteral("done.jpg")) });
     library.addStage.set(AddStage::previews);
     int progressSets = 0;
@@ -210,8 +218,8 @@ TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
         },
         Published<std::optional<WorkCount>>::Start::skipCurrentValue);
     followPhases(library);
-    library.readPendingDetails();
-    ASSERT_TRUE(passOver(library));
+    pass.readPendingDetails();
+    ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(progressSets, 1); // only the nil at the end
     EXPECT_TRUE(reads().isEmpty());
     EXPECT_EQ(ended(library), QList<int> { 0 });
@@ -220,35 +228,41 @@ TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
     EXPECT_FALSE(library.transientStatus.get());
 }
 
-TEST_F(LibraryDetailsTest, SharpeningStartedLeavesThePhasesToIt)
+TEST_F(DetailsPassTest, SharpeningStartedLeavesThePhasesToIt)
 {
     ImageLibrary::hooks().sharpenPreviews = [](ImageLibrary& library) {
         library.sharpenProgress.set(WorkCount { 0, 3 });
     };
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
     followPhases(library);
-    library.readPendingDetails();
-    ASSERT_TRUE(passOver(library));
+    pass.readPendingDetails();
+    ASSERT_TRUE(passOver(pass, library));
     EXPECT_TRUE(phases().isEmpty());
 }
 
-TEST_F(LibraryDetailsTest, AClosedCatalogStartsNoPass)
+TEST_F(DetailsPassTest, AClosedCatalogStartsNoPass)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
     library.isClosed = true;
-    library.readPendingDetails();
-    EXPECT_FALSE(library.detailsPassActive());
-    library.readPendingAudioInfo();
-    library.readVideoMakes();
-    EXPECT_FALSE(library.audioInfoRunning);
-    EXPECT_FALSE(library.videoMakesRunning);
+    pass.readPendingDetails();
+    EXPECT_FALSE(pass.detailsPassActive());
+    pass.readPendingAudioInfo();
+    pass.readVideoMakes();
+    EXPECT_FALSE(pass.audioVideo().audioInfoRunning);
+    EXPECT_FALSE(pass.audioVideo().videoMakesRunning);
 }
 
-TEST_F(LibraryDetailsTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCounted)
+TEST_F(DetailsPassTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCounted)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     const ImageAsset plain = pendingItem(QStringLiteral("/photos/plain.jpg"));
     const ImageAsset cloud = pendingItem(QStringLiteral("/photos/cloud.jpg"));
     const ImageAsset byApp = pendingItem(QStringLiteral("/photos/byapp.jpg"));
@@ -265,7 +279,7 @@ TEST_F(LibraryDetailsTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCo
         { { trashed.id(), FileNote::inTrash() }, { offline.id(), FileNote::offline("Travel") },
             { cloud.id(), FileNote::cloudOnly() }, { byApp.id(), FileNote::changed() } });
     library.stoppedIDs = { stopped.id() };
-    ImageLibrary::detailsSeams().driveKnownUnreachable
+    pass.seams.driveKnownUnreachable
         = [](const QString& path) { return path.startsWith(QLatin1String("/mnt/dead/")); };
 
     std::optional<WorkCount> first;
@@ -276,8 +290,8 @@ TEST_F(LibraryDetailsTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCo
         },
         Published<std::optional<WorkCount>>::Start::skipCurrentValue);
     followPhases(library);
-    library.readPendingDetails();
-    ASSERT_TRUE(passOver(library));
+    pass.readPendingDetails();
+    ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(first, (WorkCount { 0, 3 }));
     QStringList got = reads();
     got.sort();
@@ -285,47 +299,51 @@ TEST_F(LibraryDetailsTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCo
     EXPECT_EQ(ended(library), QList<int> { 3 });
 }
 
-TEST_F(LibraryDetailsTest, AnEmbedRunHoldsThePassUntilItEnds)
+TEST_F(DetailsPassTest, AnEmbedRunHoldsThePassUntilItEnds)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set(
         { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
     library.embedRuns << std::make_shared<FileWorkRun>(1);
     followPhases(library);
-    library.readPendingDetails();
+    pass.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning; }));
     // Several looks at the embed run go by without a read.
     EXPECT_FALSE(test::waitUntil([&] { return !reads().isEmpty(); }, std::chrono::milliseconds(1200)));
-    EXPECT_TRUE(library.detailsPassActive());
+    EXPECT_TRUE(pass.detailsPassActive());
 
     library.embedRuns.clear();
     ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 2; }, std::chrono::milliseconds(2000)));
-    ASSERT_TRUE(passOver(library));
+    ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(ended(library), QList<int> { 2 });
 }
 
-TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
+TEST_F(DetailsPassTest, StopDuringAGroupStoresNothingOfIt)
 {
     std::mutex lock;
     std::condition_variable changed;
     bool release = false;
     std::atomic<int> started { 0 };
-    ImageLibrary::detailsSeams().readOne = [&](const QString&) {
+    seams.readOne = [&](const QString&) {
         started += 1;
         std::unique_lock hold(lock);
         changed.wait(hold, [&] { return release; });
-        return ImageLibrary::DetailsRead { fullRecord(), LabelColor::red };
+        return DetailsRead { fullRecord(), LabelColor::red };
     };
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set(
         { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
     followPhases(library);
-    library.readPendingDetails();
+    pass.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return started > 0; }));
     const ImageLibrary::Items before = library.assets.get();
 
-    library.stopDetails();
-    EXPECT_FALSE(library.detailsPassActive());
+    pass.stopDetails();
+    EXPECT_FALSE(pass.detailsPassActive());
     EXPECT_FALSE(library.detailsProgress.get());
     EXPECT_FALSE(library.detailsReader);
     EXPECT_EQ(phases(), QList<bool> { true });
@@ -346,9 +364,11 @@ TEST_F(LibraryDetailsTest, StopDuringAGroupStoresNothingOfIt)
     EXPECT_EQ(sharpened, 0);
 }
 
-TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
+TEST_F(DetailsPassTest, AStopBeforeThePassBeganShowsNothing)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
     library.addStage.set(AddStage::previews);
     QList<std::optional<WorkCount>> progress;
@@ -356,8 +376,8 @@ TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
         = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
             Published<std::optional<WorkCount>>::Start::skipCurrentValue);
     followPhases(library);
-    library.readPendingDetails();
-    library.stopDetails();
+    pass.readPendingDetails();
+    pass.stopDetails();
     // Work posted now runs after the pass's first step.
     bool turned = false;
     MainDelivery::post([&] { turned = true; });
@@ -370,34 +390,36 @@ TEST_F(LibraryDetailsTest, AStopBeforeThePassBeganShowsNothing)
     EXPECT_TRUE(ended(library).isEmpty());
 }
 
-TEST_F(LibraryDetailsTest, AStopThenANewPassLeavesTheNewPassRunning)
+TEST_F(DetailsPassTest, AStopThenANewPassLeavesTheNewPassRunning)
 {
     std::atomic<bool> release { false };
-    ImageLibrary::detailsSeams().readOne = [&](const QString&) {
+    seams.readOne = [&](const QString&) {
         while (!release)
             std::this_thread::yield();
-        return ImageLibrary::DetailsRead { fullRecord(), std::nullopt };
+        return DetailsRead { fullRecord(), std::nullopt };
     };
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
     followPhases(library);
-    library.readPendingDetails();
+    pass.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsRunning && library.detailsReader; }));
-    library.stopDetails();
+    pass.stopDetails();
     // The stop summed up the first add; the new pass belongs to a new one.
     library.phaseRecord.emplace(library.clock.uptime());
-    library.readPendingDetails();
+    pass.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return library.detailsReader != nullptr; }));
     // The stopped pass ends meanwhile without taking the flag from the new one.
     test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_TRUE(library.detailsRunning);
     release = true;
-    ASSERT_TRUE(passOver(library));
+    ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(library.assets.get()[0].metadata()->detailsPending, std::nullopt);
     EXPECT_EQ(ended(library), QList<int> { 1 });
 }
 
-TEST_F(LibraryDetailsTest, RunningLinesComeOncePerHundredItems)
+TEST_F(DetailsPassTest, RunningLinesComeOncePerHundredItems)
 {
     struct Case {
         int items;
@@ -412,29 +434,33 @@ TEST_F(LibraryDetailsTest, RunningLinesComeOncePerHundredItems)
     };
     for (const Case& c : cases) {
         ImageLibrary library;
+        DetailsPass pass(library);
+        pass.seams = seams;
         ImageLibrary::Items items;
         for (int i = 0; i < c.items; ++i)
             items << pendingItem(QStringLiteral("/photos/%1.jpg").arg(i));
         library.assets.set(items);
-        library.detailsLogged = c.loggedBefore;
-        library.readPendingDetails();
-        ASSERT_TRUE(passOver(library));
-        EXPECT_EQ(library.detailsLogged, c.loggedAfter) << c.items;
+        pass.detailsLogged = c.loggedBefore;
+        pass.readPendingDetails();
+        ASSERT_TRUE(passOver(pass, library));
+        EXPECT_EQ(pass.detailsLogged, c.loggedAfter) << c.items;
     }
 }
 
-TEST_F(LibraryDetailsTest, SidecarProblemsAreSaidOnceAtTheEnd)
+TEST_F(DetailsPassTest, SidecarProblemsAreSaidOnceAtTheEnd)
 {
-    ImageLibrary::detailsSeams().readOne = [](const QString& path) {
+    seams.readOne = [](const QString& path) {
         AssetMetadata record = fullRecord();
         ExtendedMetadata& extended = record.extendedMetadata.edit();
         if (path.contains(QLatin1String("unreadable")))
             extended.setSidecarUnreadable(QStringLiteral("x.xmp"));
         if (path.contains(QLatin1String("damaged")))
             extended.setSidecarDamaged(QStringLiteral("y.xmp"));
-        return ImageLibrary::DetailsRead { record, std::nullopt };
+        return DetailsRead { record, std::nullopt };
     };
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     ImageLibrary::Items items;
     for (const char* name : { "unreadable1.nef", "fine.nef", "damaged.nef", "unreadable2.nef" })
         items << pendingItem(QStringLiteral("/photos/") + QLatin1String(name));
@@ -445,16 +471,18 @@ TEST_F(LibraryDetailsTest, SidecarProblemsAreSaidOnceAtTheEnd)
     const Subscription watch
         = library.transientStatus.subscribe([&](const std::optional<QString>&) { ++messages; },
             Published<std::optional<QString>>::Start::skipCurrentValue);
-    library.readPendingDetails();
-    ASSERT_TRUE(passOver(library));
+    pass.readPendingDetails();
+    ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(library.transientStatus.get(), MediaFormats::sidecarProblemWords(2, 1));
     EXPECT_FALSE(library.transientIDs);
 }
 
-TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
+TEST_F(DetailsPassTest, ApplyingKeepsLabelsTheItemAlreadyHas)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     ImageAsset userLabelled = pendingItem(QStringLiteral("/photos/user.jpg"));
     userLabelled.setLabel(LabelColor::green);
     const ImageAsset unlabelled = pendingItem(QStringLiteral("/photos/none.jpg"));
@@ -471,10 +499,11 @@ TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
         one.setLabel(label);
         return ImageLibrary::labelClass(one);
     };
-    library.hiddenLabelClasses.set({ classOf(LabelColor::blue), classOf(LabelColor::pink), classOf(LabelColor::yellow) });
+    library.hiddenLabelClasses.set(
+        { classOf(LabelColor::blue), classOf(LabelColor::pink), classOf(LabelColor::yellow) });
 
     const QUuid deleted = QUuid::createUuid();
-    const ImageLibrary::SidecarProblems problems = library.applyDetails({
+    const DetailsPass::SidecarProblems problems = pass.applyDetails({
         { userLabelled.id(), fullRecord(), LabelColor::red },
         { unlabelled.id(), fullRecord(QStringLiteral("first")), LabelColor::blue },
         { unlabelled.id(), fullRecord(QStringLiteral("second")), LabelColor::yellow },
@@ -483,7 +512,7 @@ TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
         { done.id(), fullRecord(QStringLiteral("late")), LabelColor::red },
         { deleted, fullRecord(), LabelColor::red },
     });
-    EXPECT_EQ(problems, (ImageLibrary::SidecarProblems { 0, 0 }));
+    EXPECT_EQ(problems, (DetailsPass::SidecarProblems { 0, 0 }));
 
     const ImageLibrary::Items& items = library.assets.get();
     ASSERT_EQ(items.size(), 5);
@@ -506,9 +535,11 @@ TEST_F(LibraryDetailsTest, ApplyingKeepsLabelsTheItemAlreadyHas)
     EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { classOf(LabelColor::yellow) });
 }
 
-TEST_F(LibraryDetailsTest, ApplyingCountsSidecarProblemsOfStoredRecords)
+TEST_F(DetailsPassTest, ApplyingCountsSidecarProblemsOfStoredRecords)
 {
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
     const ImageAsset a = pendingItem(QStringLiteral("/photos/a.nef"));
     const ImageAsset b = pendingItem(QStringLiteral("/photos/b.nef"));
     const ImageAsset done = test::picture(QStringLiteral("done.nef"));
@@ -521,22 +552,22 @@ TEST_F(LibraryDetailsTest, ApplyingCountsSidecarProblemsOfStoredRecords)
     AssetMetadata both = fullRecord();
     both.extendedMetadata.edit().setSidecarDamaged(QStringLiteral("c.xmp"));
     both.extendedMetadata.edit().setSidecarUnreadable(QStringLiteral("c.xmp"));
-    const auto problems = library.applyDetails({ { a.id(), unreadable, std::nullopt },
+    const auto problems = pass.applyDetails({ { a.id(), unreadable, std::nullopt },
         { b.id(), damaged, std::nullopt }, { done.id(), both, std::nullopt } });
-    EXPECT_EQ(problems, (ImageLibrary::SidecarProblems { 1, 1 }));
+    EXPECT_EQ(problems, (DetailsPass::SidecarProblems { 1, 1 }));
 }
 
-TEST_F(LibraryDetailsTest, DiagnosticLinesAreWordedWithTheirNumbers)
+TEST_F(DetailsPassTest, DiagnosticLinesAreWordedWithTheirNumbers)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(ImageLibrary::detailsRunningLine(1234, 2.0, 3, 1.5),
+    EXPECT_EQ(DetailsPass::detailsRunningLine(1234, 2.0, 3, 1.5),
         QStringLiteral(
             "VT-DETAILS 1,234 read in 2.0 s (617.0 a second); through ExifTool 3, ExifTool's time 1.5 s"));
-    EXPECT_EQ(ImageLibrary::detailsRunningLine(5, 0.0, 0, 0.0),
+    EXPECT_EQ(DetailsPass::detailsRunningLine(5, 0.0, 0, 0.0),
         QStringLiteral(
             "VT-DETAILS 5 read in 0.0 s (5000.0 a second); through ExifTool 0, ExifTool's time 0.0 s"));
-    EXPECT_EQ(ImageLibrary::detailsDoneLine(20, 3.04, 2, 0.5),
+    EXPECT_EQ(DetailsPass::detailsDoneLine(20, 3.04, 2, 0.5),
         QStringLiteral("VT-DETAILS done: 20 read in 3.0 s; through ExifTool 2, ExifTool's time 0.5 s"));
     QLocale::setDefault(before);
 
@@ -544,41 +575,65 @@ TEST_F(LibraryDetailsTest, DiagnosticLinesAreWordedWithTheirNumbers)
     const DetailsIO::Totals::Snapshot since = DetailsIO::totals().snapshot();
     DetailsIO::totals().add(DetailsIO::File { 3000, 1, 0, 2 }, QStringLiteral("big.jpg"));
     DetailsIO::totals().add(DetailsIO::File { 1000, 0, 1, 0 }, QStringLiteral("small.mov"));
-    EXPECT_EQ(ImageLibrary::detailsIOWords(since),
+    EXPECT_EQ(DetailsPass::detailsIOWords(since),
         QStringLiteral(
             "; from the drive: Vantorelle’s own reads 2 KB a file on average, largest 3 KB (big.jpg); "
             "files opened by Exiv2 1, FFmpeg 1, ExifTool 2"));
     // Nothing read since: no division by a count below two.
     DetailsIO::totals().resetLargest();
-    EXPECT_EQ(ImageLibrary::detailsIOWords(DetailsIO::totals().snapshot()),
+    EXPECT_EQ(DetailsPass::detailsIOWords(DetailsIO::totals().snapshot()),
         QStringLiteral("; from the drive: Vantorelle’s own reads 0 KB a file on average, largest 0 KB (-); "
                        "files opened by Exiv2 0, FFmpeg 0, ExifTool 0"));
 }
 
-TEST_F(LibraryDetailsTest, ReadOneOpensNothingOnADriveThatDoesNotAnswer)
+TEST_F(DetailsPassTest, ReadOneOpensNothingOnADriveThatDoesNotAnswer)
 {
     test::TempFolder folder;
     ASSERT_TRUE(folder.write(QStringLiteral("notes.txt"), "plain words"));
     ASSERT_TRUE(folder.write(QStringLiteral("broken.jpg"), "not a picture"));
     const QString far = folder.file(QStringLiteral("notes.txt"));
-    ImageLibrary::detailsSeams().driveKnownUnreachable = [far](const QString& path) { return path == far; };
+    seams.driveKnownUnreachable = [far](const QString& path) { return path == far; };
 
     const std::int64_t files = DetailsIO::totals().snapshot().files;
-    const ImageLibrary::DetailsRead none = ImageLibrary::readOne(far);
+    const DetailsRead none = DetailsPass::readOne(far, seams.driveKnownUnreachable);
     EXPECT_FALSE(none.metadata);
     EXPECT_FALSE(none.label);
     EXPECT_EQ(DetailsIO::totals().snapshot().files, files);
 
-    ImageLibrary::detailsSeams().driveKnownUnreachable = [](const QString&) { return false; };
+    seams.driveKnownUnreachable = [](const QString&) { return false; };
     // A document no reader knows gives its facts; a picture that gives only its
     // facts is a failed read.
-    const ImageLibrary::DetailsRead document = ImageLibrary::readOne(far);
+    const DetailsRead document = DetailsPass::readOne(far, seams.driveKnownUnreachable);
     ASSERT_TRUE(document.metadata);
     EXPECT_EQ(document.metadata->sizeBytes, 11);
     EXPECT_FALSE(document.metadata->detailsPending);
-    EXPECT_FALSE(ImageLibrary::readOne(folder.file(QStringLiteral("broken.jpg"))).metadata);
-    EXPECT_FALSE(ImageLibrary::readOne(folder.file(QStringLiteral("gone.jpg"))).metadata);
+    EXPECT_FALSE(DetailsPass::readOne(folder.file(QStringLiteral("broken.jpg")), seams.driveKnownUnreachable)
+                     .metadata);
+    EXPECT_FALSE(
+        DetailsPass::readOne(folder.file(QStringLiteral("gone.jpg")), seams.driveKnownUnreachable).metadata);
     EXPECT_EQ(DetailsIO::totals().snapshot().files, files + 3);
+}
+
+TEST_F(DetailsPassTest, TheLibraryHandsThePassesToTheCatalogsWork)
+{
+    ImageLibrary library;
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    {
+        CatalogWork work(library);
+        work.detailsPass().seams = seams;
+        library.readPendingDetails();
+        EXPECT_TRUE(library.detailsPassActive());
+        ASSERT_TRUE(passOver(work.detailsPass(), library));
+        EXPECT_EQ(reads(), QStringList { QStringLiteral("/photos/a.jpg") });
+    }
+    // With the work gone the library starts nothing, and a wait on the
+    // sidecars is answered at once.
+    library.assets.set({ pendingItem(QStringLiteral("/photos/b.jpg")) });
+    library.readPendingDetails();
+    EXPECT_FALSE(library.detailsPassActive());
+    std::optional<int> stored;
+    library.rereadUnreadableSidecars([&](int count) { stored = count; });
+    EXPECT_EQ(stored, 0);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "details/AudioVideoPasses.h"
+#include "details/DetailsPass.h"
 #include "library/ImageLibrary.h"
 
-#include "support/DetailFixtures.h"
 #include "library/LibraryFixtures.h"
+#include "support/DetailFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,13 +20,12 @@
 namespace vt {
 namespace {
 
-class LibraryDetailPassesTest : public ::testing::Test {
+class AudioVideoPassesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedSeams = ImageLibrary::detailsSeams();
         m_savedClock = ImageLibrary::Clock {};
-        ImageLibrary::detailsSeams().readAudio = [this](const QString& path) {
+        seams.readAudio = [this](const QString& path) {
             std::lock_guard lock(m_lock);
             audioReads << path;
             AudioInfo::Tags tags;
@@ -34,13 +35,12 @@ protected:
             tags.playable = true;
             return tags;
         };
-        ImageLibrary::detailsSeams().askVideoMake = [this](const QString& path) -> std::optional<QString> {
+        seams.askVideoMake = [this](const QString& path) -> std::optional<QString> {
             std::lock_guard lock(m_lock);
             videoAsks << path;
             return QStringLiteral("AskedCo\tAsked-1\t-\t-");
         };
     }
-    void TearDown() override { ImageLibrary::detailsSeams() = m_savedSeams; }
 
     QString file(const QString& name)
     {
@@ -60,64 +60,68 @@ protected:
         return videoAsks;
     }
 
+    // What the passes of each test's library read through.
+    DetailsSeams seams;
     QStringList audioReads;
     QStringList videoAsks;
     test::TempFolder m_folder;
 
 private:
     std::mutex m_lock;
-    ImageLibrary::DetailsSeams m_savedSeams;
     ImageLibrary::Clock m_savedClock;
 };
 
-TEST_F(LibraryDetailPassesTest, NoAudioOrVideoToReadStartsNothing)
+TEST_F(AudioVideoPassesTest, NoAudioOrVideoToReadStartsNothing)
 {
     ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
     library.assets.set(
         { test::readItem(file("a.mp3"), MediaKind::audio, [](ExtendedMetadata& e) { e.setAudioInfoRead(1); }),
             test::readItem(file("b.mov"), MediaKind::video,
                 [](ExtendedMetadata& e) { e.setModel(QStringLiteral("M")); }),
             test::readItem(file("c.jpg"), MediaKind::image) });
-    library.readPendingAudioInfo();
-    library.readVideoMakes();
-    EXPECT_FALSE(library.audioInfoRunning);
-    EXPECT_FALSE(library.videoMakesRunning);
-    EXPECT_FALSE(library.audioInfoAgain);
-    EXPECT_FALSE(library.videoMakesAgain);
+    passes.readPendingAudioInfo();
+    passes.readVideoMakes();
+    EXPECT_FALSE(passes.audioInfoRunning);
+    EXPECT_FALSE(passes.videoMakesRunning);
+    EXPECT_FALSE(passes.audioInfoAgain);
+    EXPECT_FALSE(passes.videoMakesAgain);
 }
 
-TEST_F(LibraryDetailPassesTest, StartsDuringARunFoldIntoOneMoreRun)
+TEST_F(AudioVideoPassesTest, StartsDuringARunFoldIntoOneMoreRun)
 {
     ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
     const ImageAsset song = test::readItem(file("song.mp3"), MediaKind::audio);
     // Its file is not there: every run takes it and skips it at read time.
     const ImageAsset absent = test::readItem(m_folder.file(QStringLiteral("absent.mp3")), MediaKind::audio);
     library.assets.set({ song, absent });
     const quint64 before = library.assets.revision();
-    library.readPendingAudioInfo();
-    library.readPendingAudioInfo();
-    library.readPendingAudioInfo();
-    EXPECT_TRUE(library.audioInfoRunning);
-    EXPECT_TRUE(library.audioInfoAgain);
-    ASSERT_TRUE(test::waitUntil([&] { return !library.audioInfoRunning; }));
+    passes.readPendingAudioInfo();
+    passes.readPendingAudioInfo();
+    passes.readPendingAudioInfo();
+    EXPECT_TRUE(passes.audioInfoRunning);
+    EXPECT_TRUE(passes.audioInfoAgain);
+    ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning; }));
     // One publication per run: the first and exactly one more.
     EXPECT_EQ(library.assets.revision() - before, 2u);
-    EXPECT_FALSE(library.audioInfoAgain);
+    EXPECT_FALSE(passes.audioInfoAgain);
     EXPECT_EQ(audioRead(), QStringList { song.path() });
     EXPECT_EQ(test::itemOf(library, song.id()).extendedMetadata()->audioInfoRead(), 1);
     EXPECT_FALSE(test::itemOf(library, absent.id()).extendedMetadata()->audioInfoRead());
 }
 
-TEST_F(LibraryDetailPassesTest, AudioResultsAreStoredOncePerHundredFiles)
+TEST_F(AudioVideoPassesTest, AudioResultsAreStoredOncePerHundredFiles)
 {
     ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
     ImageLibrary::Items items;
     for (int i = 0; i < 250; ++i)
         items << test::readItem(file(QStringLiteral("s%1.mp3").arg(i)), MediaKind::audio);
     library.assets.set(items);
     const quint64 before = library.assets.revision();
-    library.readPendingAudioInfo();
-    ASSERT_TRUE(test::waitUntil([&] { return !library.audioInfoRunning; }));
+    passes.readPendingAudioInfo();
+    ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning; }));
     EXPECT_EQ(library.assets.revision() - before, 3u);
     EXPECT_EQ(audioRead().size(), 250);
     for (const ImageAsset& item : library.assets.get()) {
@@ -126,10 +130,11 @@ TEST_F(LibraryDetailPassesTest, AudioResultsAreStoredOncePerHundredFiles)
     }
 }
 
-TEST_F(LibraryDetailPassesTest, AnAudioFileWithoutTagsIsClearedAndMarked)
+TEST_F(AudioVideoPassesTest, AnAudioFileWithoutTagsIsClearedAndMarked)
 {
-    ImageLibrary::detailsSeams().readAudio = [](const QString&) { return AudioInfo::Tags {}; };
+    seams.readAudio = [](const QString&) { return AudioInfo::Tags {}; };
     ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
     const ImageAsset song = test::readItem(file("quiet.mp3"), MediaKind::audio, [](ExtendedMetadata& e) {
         e.setTitle(QStringLiteral("old"));
         e.setAudioArtist(QStringLiteral("old"));
@@ -138,8 +143,8 @@ TEST_F(LibraryDetailPassesTest, AnAudioFileWithoutTagsIsClearedAndMarked)
         e.setAudioGenre(QStringLiteral("old"));
     });
     library.assets.set({ song });
-    library.readPendingAudioInfo();
-    ASSERT_TRUE(test::waitUntil([&] { return !library.audioInfoRunning; }));
+    passes.readPendingAudioInfo();
+    ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning; }));
     const ImageAsset& item = library.assets.get()[0];
     const ExtendedMetadata* e = item.extendedMetadata();
     EXPECT_FALSE(e->title());
@@ -150,11 +155,11 @@ TEST_F(LibraryDetailPassesTest, AnAudioFileWithoutTagsIsClearedAndMarked)
     EXPECT_EQ(e->audioPlayable(), false);
     EXPECT_EQ(e->audioInfoRead(), 1);
     EXPECT_NE(item.metadataStamp(), song.metadataStamp());
-    library.readPendingAudioInfo();
-    EXPECT_FALSE(library.audioInfoRunning);
+    passes.readPendingAudioInfo();
+    EXPECT_FALSE(passes.audioInfoRunning);
 }
 
-TEST_F(LibraryDetailPassesTest, OnlyQualifyingItemsAreRead)
+TEST_F(AudioVideoPassesTest, OnlyQualifyingItemsAreRead)
 {
     struct Case {
         const char* name;
@@ -220,24 +225,25 @@ TEST_F(LibraryDetailPassesTest, OnlyQualifyingItemsAreRead)
         { "far.mov", MediaKind::video, {}, false }, // its drive does not answer: skipped at read time
     };
     const QString far = file(QStringLiteral("far.mov"));
-    ImageLibrary::detailsSeams().driveKnownUnreachable = [far](const QString& path) { return path == far; };
+    seams.driveKnownUnreachable = [far](const QString& path) { return path == far; };
     for (const Case& c : cases) {
         ImageLibrary library;
+        AudioVideoPasses passes(library, seams);
         ImageAsset item = test::readItem(file(QLatin1String(c.name)), c.kind);
         if (c.set)
             c.set(library, item);
         library.assets.set({ item });
         audioReads.clear();
         videoAsks.clear();
-        library.readPendingAudioInfo();
-        library.readVideoMakes();
-        ASSERT_TRUE(test::waitUntil([&] { return !library.audioInfoRunning && !library.videoMakesRunning; }));
+        passes.readPendingAudioInfo();
+        passes.readVideoMakes();
+        ASSERT_TRUE(test::waitUntil([&] { return !passes.audioInfoRunning && !passes.videoMakesRunning; }));
         const bool wasRead = !audioRead().isEmpty() || !asked().isEmpty();
         EXPECT_EQ(wasRead, c.read) << c.name;
     }
 }
 
-TEST_F(LibraryDetailPassesTest, VideoMakeTakesExifToolsColumnsInOrder)
+TEST_F(AudioVideoPassesTest, VideoMakeTakesExifToolsColumnsInOrder)
 {
     // Not a movie: the boxes give nothing, so ExifTool is asked.
     const QString path = file(QStringLiteral("plain.mov"));
@@ -258,12 +264,12 @@ TEST_F(LibraryDetailPassesTest, VideoMakeTakesExifToolsColumnsInOrder)
         { QString(), std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
-        ImageLibrary::detailsSeams().askVideoMake = [&c](const QString&) -> std::optional<QString> {
+        seams.askVideoMake = [&c](const QString&) -> std::optional<QString> {
             if (c.line.isEmpty())
                 return std::nullopt;
             return c.line;
         };
-        const ImageLibrary::VideoMake made = ImageLibrary::videoMake(path);
+        const AudioVideoPasses::VideoMake made = AudioVideoPasses::videoMake(path, seams.askVideoMake);
         EXPECT_EQ(made.make, c.make) << c.line.toStdString();
         EXPECT_EQ(made.model, c.model) << c.line.toStdString();
         EXPECT_FALSE(made.firmware);
@@ -271,9 +277,10 @@ TEST_F(LibraryDetailPassesTest, VideoMakeTakesExifToolsColumnsInOrder)
     }
 }
 
-TEST_F(LibraryDetailPassesTest, ApplyingVideoMakesNeverOverwrites)
+TEST_F(AudioVideoPassesTest, ApplyingVideoMakesNeverOverwrites)
 {
     ImageLibrary library;
+    AudioVideoPasses passes(library, seams);
     const ImageAsset hasMake = test::readItem(QStringLiteral("/v/a.mov"), MediaKind::video,
         [](ExtendedMetadata& e) { e.setMake(QStringLiteral("Kept")); });
     const ImageAsset bare = test::readItem(QStringLiteral("/v/b.mov"), MediaKind::video);
@@ -286,10 +293,10 @@ TEST_F(LibraryDetailPassesTest, ApplyingVideoMakesNeverOverwrites)
     library.assets.set({ hasMake, bare, done, noRecord, noExtended });
     const quint64 doneStamp = done.metadataStamp();
 
-    const ImageLibrary::VideoMake found { QStringLiteral("Other"), QStringLiteral("Found"),
+    const AudioVideoPasses::VideoMake found { QStringLiteral("Other"), QStringLiteral("Found"),
         QStringLiteral("1.0"), true };
-    const ImageLibrary::VideoMake nothing { std::nullopt, std::nullopt, std::nullopt, true };
-    library.applyVideoMakes({ { hasMake.id(), found }, { bare.id(), nothing }, { bare.id(), found },
+    const AudioVideoPasses::VideoMake nothing { std::nullopt, std::nullopt, std::nullopt, true };
+    passes.applyVideoMakes({ { hasMake.id(), found }, { bare.id(), nothing }, { bare.id(), found },
         { done.id(), found }, { noRecord.id(), found }, { noExtended.id(), found } });
 
     const ExtendedMetadata* a = test::itemOf(library, hasMake.id()).extendedMetadata();
@@ -308,7 +315,7 @@ TEST_F(LibraryDetailPassesTest, ApplyingVideoMakesNeverOverwrites)
     EXPECT_EQ(test::itemOf(library, noExtended.id()).extendedMetadata()->model(), QStringLiteral("Found"));
 }
 
-TEST_F(LibraryDetailPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
+TEST_F(AudioVideoPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
 {
     struct Case {
         const char* name;
@@ -325,7 +332,7 @@ TEST_F(LibraryDetailPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
     for (const Case& c : cases) {
         std::atomic<int> reads { 0 };
         std::atomic<double> now { 0.0 };
-        ImageLibrary::detailsSeams().askVideoMake = [&](const QString&) -> std::optional<QString> {
+        seams.askVideoMake = [&](const QString&) -> std::optional<QString> {
             const int done = ++reads;
             if (done == 20)
                 now = c.afterFirst;
@@ -336,14 +343,15 @@ TEST_F(LibraryDetailPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
             return QStringLiteral("Co\tM\t-\t-");
         };
         ImageLibrary library;
+        AudioVideoPasses passes(library, seams);
         library.clock.uptime = [&] { return now.load(); };
         ImageLibrary::Items items;
         for (int i = 0; i < 45; ++i)
             items << test::readItem(file(QStringLiteral("v%1.mov").arg(i)), MediaKind::video);
         library.assets.set(items);
         const quint64 before = library.assets.revision();
-        library.readVideoMakes();
-        ASSERT_TRUE(test::waitUntil([&] { return !library.videoMakesRunning; })) << c.name;
+        passes.readVideoMakes();
+        ASSERT_TRUE(test::waitUntil([&] { return !passes.videoMakesRunning; })) << c.name;
         EXPECT_EQ(reads.load(), 45) << c.name;
         EXPECT_EQ(int(library.assets.revision() - before), c.applies) << c.name;
         for (const ImageAsset& item : library.assets.get())
@@ -351,169 +359,9 @@ TEST_F(LibraryDetailPassesTest, VideoResultsAreStoredAtMostEveryFiveSeconds)
     }
 }
 
-// --- Sidecars read again
-
-QByteArray sidecar(const QString& attributes, const QString& inner = {})
-{
-    return (QStringLiteral("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                           "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-                           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
-                           "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" ")
-        + attributes + QStringLiteral(">") + inner
-        + QStringLiteral("</rdf:Description></rdf:RDF></x:xmpmeta>"))
-        .toUtf8();
-}
-
-QString title(const QString& text)
-{
-    return QStringLiteral(
-        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>")
-        .arg(text);
-}
-
-TEST_F(LibraryDetailPassesTest, NoUnreadableSidecarAnswersZeroAtOnce)
-{
-    ImageLibrary library;
-    library.assets.set({ test::readItem(file("a.nef"), MediaKind::image) });
-    std::optional<int> answer;
-    library.rereadUnreadableSidecars([&](int stored) { answer = stored; });
-    EXPECT_EQ(answer, 0);
-}
-
-TEST_F(LibraryDetailPassesTest, SidecarsNowReadableAreStored)
-{
-    auto unreadable = [](const char* name) {
-        return [name](ExtendedMetadata& e) {
-            e.setSidecarUnreadable(QString::fromLatin1(name));
-            e.setSidecarName(QStringLiteral("before.xmp"));
-            e.setTitle(QStringLiteral("Old title"));
-        };
-    };
-    test::TempFolder& f = m_folder;
-    const ImageAsset empty = test::readItem(file("empty.nef"), MediaKind::image, unreadable("empty.xmp"));
-    f.write(QStringLiteral("empty.xmp"), sidecar({}));
-    const ImageAsset halfPlace = test::readItem(file("half.nef"), MediaKind::image, unreadable("half.xmp"));
-    f.write(QStringLiteral("half.xmp"),
-        sidecar(QStringLiteral("exif:GPSLatitude=\"51,30.5N\" xmp:Rating=\"2\"")));
-    ImageAsset red = test::readItem(file("red.nef"), MediaKind::image, unreadable("red.xmp"));
-    red.setLabel(LabelColor::red);
-    f.write(QStringLiteral("red.xmp"), sidecar(QStringLiteral("xmp:Label=\"Blue\"")));
-    const ImageAsset plain = test::readItem(file("plain.nef"), MediaKind::image, unreadable("plain.xmp"));
-    f.write(QStringLiteral("plain.xmp"), sidecar(QStringLiteral("xmp:Label=\"Blue\"")));
-    const ImageAsset gray = test::readItem(file("gray.nef"), MediaKind::image, unreadable("gray.xmp"));
-    f.write(QStringLiteral("gray.xmp"), sidecar(QStringLiteral("xmp:Label=\"Gray\"")));
-    const ImageAsset titled = test::readItem(file("titled.nef"), MediaKind::image, unreadable("titled.xmp"));
-    f.write(QStringLiteral("titled.xmp"),
-        sidecar(QStringLiteral("photoshop:City=\"Lyon\""), title(QStringLiteral("New title"))));
-    const ImageAsset still = test::readItem(file("still.nef"), MediaKind::image, unreadable("still.xmp"));
-    QDir(f.path()).mkdir(QStringLiteral("still.xmp")); // a folder cannot be read as a file
-    const ImageAsset far = test::readItem(file("far.nef"), MediaKind::image, unreadable("far.xmp"));
-    f.write(QStringLiteral("far.xmp"), sidecar(QStringLiteral("xmp:Rating=\"5\"")));
-    const ImageAsset done = test::readItem(file("done.nef"), MediaKind::image);
-    f.write(QStringLiteral("done.xmp"), sidecar(QStringLiteral("xmp:Rating=\"5\"")));
-
-    const QString farPath = far.path();
-    ImageLibrary::detailsSeams().driveKnownUnreachable
-        = [farPath](const QString& path) { return path == farPath; };
-    ImageLibrary library;
-    library.assets.set({ empty, halfPlace, red, plain, gray, titled, still, far, done });
-    std::optional<int> answer;
-    library.rereadUnreadableSidecars([&](int stored) { answer = stored; });
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-    EXPECT_EQ(*answer, 5);
-
-    const ExtendedMetadata* e = test::itemOf(library, empty.id()).extendedMetadata();
-    EXPECT_FALSE(e->sidecarUnreadable());
-    EXPECT_EQ(e->sidecarName(), QStringLiteral("before.xmp"));
-
-    const ExtendedMetadata* h = test::itemOf(library, halfPlace.id()).extendedMetadata();
-    EXPECT_FALSE(h->latitude());
-    EXPECT_FALSE(h->longitude());
-    EXPECT_EQ(h->rating(), 2);
-    EXPECT_EQ(h->sidecarName(), QStringLiteral("half.xmp"));
-
-    EXPECT_EQ(test::itemOf(library, red.id()).label(), LabelColor::red);
-    EXPECT_EQ(test::itemOf(library, red.id()).extendedMetadata()->sidecarLabel(), 3);
-    EXPECT_EQ(test::itemOf(library, plain.id()).label(), LabelColor::blue);
-    EXPECT_EQ(test::itemOf(library, gray.id()).label(), LabelColor::grey);
-    EXPECT_EQ(test::itemOf(library, gray.id()).extendedMetadata()->sidecarLabel(), 9);
-
-    EXPECT_EQ(test::itemOf(library, red.id()).extendedMetadata()->title(), QStringLiteral("Old title"));
-    const ExtendedMetadata* t = test::itemOf(library, titled.id()).extendedMetadata();
-    EXPECT_EQ(t->title(), QStringLiteral("New title"));
-    EXPECT_EQ(t->city(), QStringLiteral("Lyon"));
-
-    EXPECT_EQ(
-        test::itemOf(library, still.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("still.xmp"));
-    const ExtendedMetadata* r = test::itemOf(library, far.id()).extendedMetadata();
-    EXPECT_EQ(r->sidecarUnreadable(), QStringLiteral("far.xmp"));
-    EXPECT_FALSE(r->rating());
-    EXPECT_FALSE(test::itemOf(library, done.id()).extendedMetadata()->rating());
-    EXPECT_EQ(test::itemOf(library, done.id()).metadataStamp(), done.metadataStamp());
-    EXPECT_NE(test::itemOf(library, empty.id()).metadataStamp(), empty.metadataStamp());
-}
-
-TEST_F(LibraryDetailPassesTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
-{
-    auto gate = std::make_shared<std::atomic<bool>>(false);
-    ImageLibrary::detailsSeams().sidecarLimit = std::chrono::milliseconds(200);
-    ImageLibrary::detailsSeams().readSidecar = [gate](const QString& rawPath) {
-        if (rawPath.endsWith(QLatin1String("hung.nef")))
-            while (!*gate)
-                std::this_thread::yield();
-        return MediaFormats::readSidecar(rawPath);
-    };
-    auto unreadable = [](const char* name) {
-        return [name](ExtendedMetadata& e) { e.setSidecarUnreadable(QString::fromLatin1(name)); };
-    };
-    const ImageAsset hung = test::readItem(file("hung.nef"), MediaKind::image, unreadable("hung.xmp"));
-    m_folder.write(QStringLiteral("hung.xmp"), sidecar(QStringLiteral("xmp:Rating=\"1\"")));
-    const ImageAsset fine = test::readItem(file("fine.nef"), MediaKind::image, unreadable("fine.xmp"));
-    m_folder.write(QStringLiteral("fine.xmp"), sidecar(QStringLiteral("xmp:Rating=\"4\"")));
-    ImageLibrary library;
-    library.assets.set({ hung, fine });
-    std::optional<int> answer;
-    library.rereadUnreadableSidecars([&](int stored) { answer = stored; });
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5)));
-    // The sidecar files are on the start-up disk, which has no drive to give up on.
-    EXPECT_EQ(*answer, 1);
-    EXPECT_EQ(test::itemOf(library, hung.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("hung.xmp"));
-    EXPECT_EQ(test::itemOf(library, fine.id()).extendedMetadata()->rating(), 4);
-    *gate = true;
-}
-
-TEST_F(LibraryDetailPassesTest, SidecarsOnADriveThatDoesNotAnswerAreNotRead)
-{
-    std::atomic<int> sidecarReads { 0 };
-    ImageLibrary::detailsSeams().readSidecar = [&](const QString&) {
-        ++sidecarReads;
-        return MediaFormats::SidecarRead {};
-    };
-    QStringList probed;
-    ImageLibrary::detailsSeams().driveAnswers = [&](const QString& root) {
-        probed << root;
-        return false;
-    };
-    auto unreadable = [](ExtendedMetadata& e) { e.setSidecarUnreadable(QStringLiteral("x.xmp")); };
-    ImageLibrary library;
-    library.assets.set({ test::readItem(QStringLiteral("/mnt/share/a.nef"), MediaKind::image, unreadable),
-        test::readItem(QStringLiteral("/mnt/share/b.nef"), MediaKind::image, unreadable) });
-    std::optional<int> answer;
-    library.rereadUnreadableSidecars([&](int stored) { answer = stored; });
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-    EXPECT_EQ(*answer, 0);
-    EXPECT_EQ(sidecarReads.load(), 0);
-    // One look at the drive does for all its files.
-    EXPECT_EQ(probed, QStringList { QStringLiteral("/mnt/share") });
-    for (const ImageAsset& item : library.assets.get())
-        EXPECT_EQ(item.extendedMetadata()->sidecarUnreadable(), QStringLiteral("x.xmp"));
-}
-
 // --- The passes over real files
 
-class LibraryDetailsOnFilesTest : public test::DetailFixtureTest { };
+class DetailsOnFilesTest : public test::DetailFixtureTest { };
 
 ImageAsset added(const QString& path, MediaKind kind)
 {
@@ -526,11 +374,10 @@ ImageAsset added(const QString& path, MediaKind kind)
     return asset;
 }
 
-TEST_F(LibraryDetailsOnFilesTest, RealFilesGetTheirDetailsThroughThePasses)
+TEST_F(DetailsOnFilesTest, RealFilesGetTheirDetailsThroughThePasses)
 {
-    const ImageLibrary::DetailsSeams saved = ImageLibrary::detailsSeams();
-    ImageLibrary::detailsSeams() = {};
-    ImageLibrary::detailsSeams().askVideoMake
+    DetailsSeams own;
+    own.askVideoMake
         = [](const QString&) -> std::optional<QString> { return QStringLiteral("-\t-\tClipMaker\tClip-9"); };
     const ImageAsset photo = added(path("photo.jpg"), MediaKind::image);
     const ImageAsset song = added(path("song.mp3"), MediaKind::audio);
@@ -546,15 +393,16 @@ TEST_F(LibraryDetailsOnFilesTest, RealFilesGetTheirDetailsThroughThePasses)
         0);
     const ImageAsset gray = added(path("gray.jpg"), MediaKind::image);
     ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = own;
     library.assets.set({ photo, song, movie, clip, gray });
-    library.readPendingDetails();
+    pass.readPendingDetails();
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return !library.detailsPassActive() && !library.detailsRunning && !library.audioInfoRunning
-                && !library.videoMakesRunning;
+            return !pass.detailsPassActive() && !library.detailsRunning && !pass.audioVideo().audioInfoRunning
+                && !pass.audioVideo().videoMakesRunning;
         },
         std::chrono::seconds(60)));
-    ImageLibrary::detailsSeams() = saved;
 
     const ImageLibrary::Items& items = library.assets.get();
     for (const ImageAsset& item : items) {
@@ -576,7 +424,7 @@ TEST_F(LibraryDetailsOnFilesTest, RealFilesGetTheirDetailsThroughThePasses)
     EXPECT_EQ(m->make(), QStringLiteral("MovieCam"));
     EXPECT_EQ(m->model(), QStringLiteral("M-3"));
     EXPECT_FALSE(m->videoMakeRead());
-    EXPECT_FALSE(ImageLibrary::videoMake(path("movie.mov")).askedExifTool);
+    EXPECT_FALSE(AudioVideoPasses::videoMake(path("movie.mov"), own.askVideoMake).askedExifTool);
 
     const ExtendedMetadata* c = items[3].extendedMetadata();
     EXPECT_EQ(c->make(), QStringLiteral("ClipMaker"));

@@ -1,6 +1,9 @@
+#include "details/ReadChanges.h"
 #include "library/ImageLibrary.h"
 
 #include "FakeFiles.h"
+#include "catalog/CatalogWork.h"
+#include "details/Rebuild.h"
 #include "edits/UndoRunner.h"
 #include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
@@ -19,10 +22,13 @@ using test::FakeFiles;
 using test::fileRecord;
 using A = UndoableAction;
 
+// A library of the given items with the catalog's work, which undo reaches
+// through the library, reading through fake files.
 struct Fixture {
     int beeps = 0;
     ImageLibrary library;
-    std::shared_ptr<FakeFiles> files = FakeFiles::install(library);
+    CatalogWork work { library };
+    std::shared_ptr<FakeFiles> files = FakeFiles::install(work.rebuild(), library);
     test::ReadsEnd end { files };
 
     explicit Fixture(const QList<ImageAsset>& items, bool changed = true)
@@ -48,19 +54,19 @@ struct Fixture {
     bool read(const QList<QUuid>& ids)
     {
         const int recheck = library.realChangeRecheck.get();
-        library.readChanges(ids);
+        work.readChanges().readChanges(ids);
         return test::waitUntil([&] { return library.realChangeRecheck.get() > recheck; });
     }
     ImageAsset item(int index) const { return library.assets->at(index); }
 };
 
-TEST(LibraryReadChangesTest, NothingChangedByAnotherAppBeepsAndReadsNothing)
+TEST(ReadChangesTest, NothingChangedByAnotherAppBeepsAndReadsNothing)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
     Fixture f({ a, b }, false);
     f.library.fileNotes.set({ { b.id(), FileNote::cloudOnly() } });
-    f.library.readChanges({ a.id(), b.id() });
+    f.work.readChanges().readChanges({ a.id(), b.id() });
     EXPECT_EQ(f.beeps, 1);
     EXPECT_EQ(f.library.transientStatus.get(),
         QStringLiteral("Nothing to read: no selected item was changed by another app"));
@@ -68,7 +74,7 @@ TEST(LibraryReadChangesTest, NothingChangedByAnotherAppBeepsAndReadsNothing)
     EXPECT_EQ(f.library.realChangeRecheck.get(), 0);
 }
 
-TEST(LibraryReadChangesTest, OneFileReadIsNamedLongNamesShortened)
+TEST(ReadChangesTest, OneFileReadIsNamedLongNamesShortened)
 {
     struct Case {
         QString name;
@@ -93,7 +99,7 @@ TEST(LibraryReadChangesTest, OneFileReadIsNamedLongNamesShortened)
     }
 }
 
-TEST(LibraryReadChangesTest, UnreadableFileIsLeftAsItWas)
+TEST(ReadChangesTest, UnreadableFileIsLeftAsItWas)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
@@ -118,13 +124,13 @@ TEST(LibraryReadChangesTest, UnreadableFileIsLeftAsItWas)
     EXPECT_EQ(f.files->cloudAllowed(), (QList<bool> { false, false }));
 }
 
-TEST(LibraryReadChangesTest, NoFileReadSaysNothingAndRegistersNoUndo)
+TEST(ReadChangesTest, NoFileReadSaysNothingAndRegistersNoUndo)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
     Fixture f({ a, b });
     const std::uint64_t revision = f.library.cacheRevision;
-    f.library.readChanges({ a.id(), b.id() });
+    f.work.readChanges().readChanges({ a.id(), b.id() });
     EXPECT_EQ(f.library.writingIDs, (ImageLibrary::IDSet { a.id(), b.id() }));
     ASSERT_TRUE(test::waitUntil([&] { return f.library.realChangeRecheck.get() == 1; }));
     EXPECT_FALSE(f.library.transientStatus->has_value());
@@ -135,7 +141,7 @@ TEST(LibraryReadChangesTest, NoFileReadSaysNothingAndRegistersNoUndo)
     EXPECT_EQ(f.beeps, 0);
 }
 
-TEST(LibraryReadChangesTest, TheCatalogsOwnStateIsKept)
+TEST(ReadChangesTest, TheCatalogsOwnStateIsKept)
 {
     const ImageAsset a = test::picture(
         "a.jpg", [](ExtendedMetadata& m) { m.setGpsTrustChoice(QStringLiteral("dontTrust")); },
@@ -157,7 +163,7 @@ TEST(LibraryReadChangesTest, TheCatalogsOwnStateIsKept)
     EXPECT_FALSE(f.library.fileNotes->contains(a.id()));
 }
 
-TEST(LibraryReadChangesTest, UndoPutsThreeItemsBackAndRedoReadsThemAgain)
+TEST(ReadChangesTest, UndoPutsThreeItemsBackAndRedoReadsThemAgain)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
@@ -204,14 +210,14 @@ TEST(LibraryReadChangesTest, UndoPutsThreeItemsBackAndRedoReadsThemAgain)
     EXPECT_FALSE(f.library.redoAction->has_value());
 }
 
-TEST(LibraryReadChangesTest, UpdateToNewFileIsOneUndoStep)
+TEST(ReadChangesTest, UpdateToNewFileIsOneUndoStep)
 {
     const ImageAsset a = test::picture("a.jpg");
     Fixture f({ a }, false);
     f.library.changedIDs.set({ a.id() });
     f.library.setUndo(A { A::ReadChanges { {} } });
     f.files->give(a.path(), fileRecord(111));
-    f.library.swapChangedTile(a.id());
+    f.work.readChanges().swapChangedTile(a.id());
     EXPECT_FALSE(f.library.changedIDs->contains(a.id()));
     EXPECT_TRUE(f.library.placeholderIDs.contains(a.id()));
     EXPECT_TRUE(f.library.followedSinceSave.contains(a.id()));
@@ -234,7 +240,7 @@ TEST(LibraryReadChangesTest, UpdateToNewFileIsOneUndoStep)
     EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
 }
 
-TEST(LibraryReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
+TEST(ReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
 {
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset other = test::picture("other.jpg");
@@ -242,7 +248,7 @@ TEST(LibraryReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
     f.library.changedIDs.set({ a.id() });
     f.files->give(a.path(), fileRecord(111));
     f.files->hold(a.path());
-    f.library.swapChangedTile(a.id());
+    f.work.readChanges().swapChangedTile(a.id());
     ASSERT_TRUE(test::waitUntil([&] { return f.files->entered().size() == 1; }));
     f.library.assets.set({ other });
     f.files->let(a.path());
@@ -252,7 +258,7 @@ TEST(LibraryReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
     EXPECT_TRUE(test::waitUntil([&] { return f.library.placeholderIDs.isEmpty(); }));
 }
 
-TEST(LibraryReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
+TEST(ReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
 {
     const QString exiftool = test::findTool(QStringLiteral("exiftool"));
     if (exiftool.isEmpty())
@@ -272,11 +278,13 @@ TEST(LibraryReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     ASSERT_TRUE(setMake(path, QStringLiteral("Before")));
 
     ImageLibrary library;
-    library.reread.batchMilliseconds = 5;
+    Rebuild rebuild(library);
+    ReadChanges changes(library, rebuild);
+    rebuild.seams.batchMilliseconds = 5;
     const ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
     library.assets.set({ item });
     bool finished = false;
-    library.rebuildItems({ item.id() }, [&finished](ImageLibrary::RebuildResult) { finished = true; });
+    rebuild.rebuildItems({ item.id() }, [&finished](Rebuild::Result) { finished = true; });
     ASSERT_TRUE(test::waitUntil([&] { return finished; }));
     ASSERT_TRUE(library.assets->at(0).extendedMetadata());
     EXPECT_EQ(library.assets->at(0).extendedMetadata()->make(), QStringLiteral("Before"));
@@ -287,7 +295,7 @@ TEST(LibraryReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     // Another application writes into the file.
     ASSERT_TRUE(setMake(path, QStringLiteral("After, by another app")));
     library.fileNotes.set({ { item.id(), FileNote::changed() } });
-    library.readChanges({ item.id() });
+    changes.readChanges({ item.id() });
     ASSERT_TRUE(test::waitUntil([&] { return library.realChangeRecheck.get() == 1; }));
     EXPECT_EQ(library.assets->at(0).extendedMetadata()->make(), QStringLiteral("After, by another app"));
     EXPECT_FALSE(library.fileNotes->contains(item.id()));

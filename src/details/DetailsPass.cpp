@@ -1,13 +1,15 @@
-#include "library/ImageLibrary.h"
+#include "details/DetailsPass.h"
 
 #include "details/ItemReader.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
+#include "library/ImageLibrary.h"
 #include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/MainDelivery.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QThreadPool>
@@ -29,17 +31,16 @@ void toDiagnosticLog(const QString& line)
     Q_UNUSED(line)
 }
 
-bool unreachable(const QString& path)
+bool unreachable(const std::function<bool(const QString&)>& seam, const QString& path)
 {
-    const auto& seam = ImageLibrary::detailsSeams().driveKnownUnreachable;
     return seam ? seam(path) : DriveStatus::shared().isKnownUnreachable(path);
 }
 
 } // namespace
 
 // One run of the pending-details pass. Lives while its steps are queued; the
-// library drops its hold when the pass is stopped or ends.
-struct ImageLibrary::DetailsPass {
+// pass drops its hold when the run is stopped or ends.
+struct DetailsPass::Run {
     bool cancelled = false;
     // From the first step of the body to its last.
     bool running = false;
@@ -48,7 +49,7 @@ struct ImageLibrary::DetailsPass {
     long long exifToolReads = 0;
     double exifToolSeconds = 0;
     DetailsIO::Totals::Snapshot io;
-    IDSet queued;
+    QSet<QUuid> queued;
     std::vector<DetailsReader<DetailsRead>::Job> group;
     int read = 0;
     SidecarProblems problems;
@@ -66,85 +67,77 @@ std::pair<long long, double> exifToolSince(const auto& pass)
 
 } // namespace
 
-ImageLibrary::DetailsSeams& ImageLibrary::detailsSeams()
+DetailsPass::DetailsPass(ImageLibrary& library)
+    : m_library(library)
+    , m_audioVideo(library, seams)
+    , m_sidecars(library, seams)
 {
-    static DetailsSeams seams;
-    return seams;
 }
 
-void ImageLibrary::installDetailsPasses()
-{
-    OpeningPasses& passes = openingPasses();
-    passes.readPendingDetails = [](ImageLibrary& library) { library.readPendingDetails(); };
-    passes.readPendingAudioInfo = [](ImageLibrary& library) { library.readPendingAudioInfo(); };
-    passes.readVideoMakes = [](ImageLibrary& library) { library.readVideoMakes(); };
-    passes.upgradeCaptureDates = [](ImageLibrary& library) { library.upgradeCaptureDates(); };
-    passes.keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
-    passes.fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
-    passes.rereadOldDJIGPSStatus = [](ImageLibrary& library) { library.rereadOldDJIGPSStatus(); };
-    passes.fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
-}
+DetailsPass::~DetailsPass() = default;
 
-bool ImageLibrary::detailsEligible(const ImageAsset& asset, const IDSet& queued) const
+bool DetailsPass::eligible(const ImageAsset& asset, const QSet<QUuid>& queued) const
 {
     const std::optional<AssetMetadata>& metadata = asset.metadata();
     if (!metadata || metadata->detailsPending != true)
         return false;
-    if (queued.contains(asset.id()) || stoppedIDs.contains(asset.id()))
+    if (queued.contains(asset.id()) || m_library.stoppedIDs.contains(asset.id()))
         return false;
-    const auto note = fileNotes->constFind(asset.id());
-    if (FileStateMerge::unavailableReason(missingIDs->contains(asset.id()), changedIDs->contains(asset.id()),
-            note == fileNotes->constEnd() ? std::nullopt : std::optional<FileNote>(*note)))
+    const auto& notes = m_library.fileNotes.get();
+    const auto note = notes.constFind(asset.id());
+    if (FileStateMerge::unavailableReason(m_library.missingIDs->contains(asset.id()),
+            m_library.changedIDs->contains(asset.id()),
+            note == notes.constEnd() ? std::nullopt : std::optional<FileNote>(*note)))
         return false;
-    return !unreachable(asset.path());
+    return !unreachable(seams.driveKnownUnreachable, asset.path());
 }
 
-void ImageLibrary::readPendingDetails()
+void DetailsPass::readPendingDetails()
 {
-    if (m_detailsPass || isClosed)
+    if (m_pass || m_library.isClosed)
         return;
-    auto pass = std::make_shared<DetailsPass>();
-    m_detailsPass = pass;
-    QPointer<ImageLibrary> self(this);
+    auto pass = std::make_shared<Run>();
+    m_pass = pass;
+    QPointer<DetailsPass> self(this);
     MainDelivery::post([self, pass] {
         if (self)
-            self->detailsBegin(pass);
+            self->begin(pass);
     });
 }
 
-void ImageLibrary::stopDetails()
+void DetailsPass::stopDetails()
 {
-    if (m_detailsPass)
-        m_detailsPass->cancelled = true;
-    m_detailsPass.reset();
-    detailsProgress.set(std::nullopt);
-    if (detailsReader)
-        detailsReader->stop();
-    detailsReader.reset();
-    emitPhases(true);
-    setAddStage(AddStage::none);
+    if (m_pass)
+        m_pass->cancelled = true;
+    m_pass.reset();
+    m_library.detailsProgress.set(std::nullopt);
+    if (m_library.detailsReader)
+        m_library.detailsReader->stop();
+    m_library.detailsReader.reset();
+    m_library.emitPhases(true);
+    m_library.setAddStage(AddStage::none);
 }
 
-void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
+void DetailsPass::begin(const std::shared_ptr<Run>& pass)
 {
     // Pictures come before details: wait while the catalog's pictures are made.
-    if (thumbnailsLoading && !pass->cancelled) {
-        QPointer<ImageLibrary> self(this);
+    if (m_library.thumbnailsLoading && !pass->cancelled) {
+        QPointer<DetailsPass> self(this);
         QTimer::singleShot(kEmbedWait, [self, pass] {
             if (self)
-                self->detailsBegin(pass);
+                self->begin(pass);
         });
         return;
     }
     // Stopped before it began: the stop has cleared what the pass would show.
     if (pass->cancelled)
         return;
-    if (addStage.get() != AddStage::none)
-        setAddStage(AddStage::details);
+    if (m_library.addStage.get() != AddStage::none)
+        m_library.setAddStage(AddStage::details);
     pass->running = true;
-    detailsRunning = true;
+    m_library.detailsRunning = true;
 
-    pass->started = clock.uptime();
+    pass->started = m_library.clock.uptime();
     {
         MakerNoteZone::Stats& stats = MakerNoteZone::stats();
         std::lock_guard lock(stats.l);
@@ -155,53 +148,56 @@ void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
     pass->io = DetailsIO::totals().snapshot();
 
     int count = 0;
-    for (const ImageAsset& asset : assets.get())
-        if (detailsEligible(asset, pass->queued))
+    for (const ImageAsset& asset : m_library.assets.get())
+        if (eligible(asset, pass->queued))
             ++count;
     if (count > 0)
-        detailsProgress.set(WorkCount { 0, count });
+        m_library.detailsProgress.set(WorkCount { 0, count });
 
-    const auto& seam = detailsSeams().readOne;
+    DetailsReader<DetailsRead>::ReadOne read = seams.readOne;
+    if (!read)
+        read = [unreachable = seams.driveKnownUnreachable](
+                   const QString& path) { return readOne(path, unreachable); };
     pass->reader = std::make_shared<DetailsReader<DetailsRead>>(
         [](const QString& url) { return FileStateCheck::volumesRoot(url).value_or(QStringLiteral("/")); },
-        seam ? seam : &ImageLibrary::readOne);
-    detailsReader = pass->reader;
+        std::move(read));
+    m_library.detailsReader = pass->reader;
 
     if (pass->cancelled) {
-        detailsCancelledEnd(pass);
+        cancelledEnd(pass);
         return;
     }
-    detailsCycle(pass);
+    cycle(pass);
 }
 
-void ImageLibrary::detailsCycle(const std::shared_ptr<DetailsPass>& pass)
+void DetailsPass::cycle(const std::shared_ptr<Run>& pass)
 {
     // Embedding goes first; the reader starts nothing new meanwhile.
-    pass->reader->setPaused(!embedRuns.isEmpty());
-    if (!embedRuns.isEmpty() && !pass->cancelled) {
-        QPointer<ImageLibrary> self(this);
+    pass->reader->setPaused(!m_library.embedRuns.isEmpty());
+    if (!m_library.embedRuns.isEmpty() && !pass->cancelled) {
+        QPointer<DetailsPass> self(this);
         QTimer::singleShot(kEmbedWait, [self, pass] {
             if (self)
-                self->detailsCycle(pass);
+                self->cycle(pass);
             else
                 pass->reader->stop();
         });
         return;
     }
-    detailsGroup(pass);
+    group(pass);
 }
 
-void ImageLibrary::detailsGroup(const std::shared_ptr<DetailsPass>& pass)
+void DetailsPass::group(const std::shared_ptr<Run>& pass)
 {
     using Job = DetailsReader<DetailsRead>::Job;
     std::vector<Job> group;
     std::vector<Job> lookahead;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const ImageAsset& asset : m_library.assets.get()) {
         if (group.size() < std::size_t(kGroupSize)) {
-            if (detailsEligible(asset, pass->queued))
+            if (eligible(asset, pass->queued))
                 group.push_back(Job { asset.id(), asset.path() });
         } else if (lookahead.size() < std::size_t(kGroupSize)) {
-            if (detailsEligible(asset, pass->queued)
+            if (eligible(asset, pass->queued)
                 && std::none_of(
                     group.begin(), group.end(), [&](const Job& job) { return job.id == asset.id(); }))
                 lookahead.push_back(Job { asset.id(), asset.path() });
@@ -210,7 +206,7 @@ void ImageLibrary::detailsGroup(const std::shared_ptr<DetailsPass>& pass)
         }
     }
     if (group.empty()) {
-        detailsNormalEnd(pass);
+        normalEnd(pass);
         return;
     }
     pass->reader->want(group);
@@ -221,7 +217,7 @@ void ImageLibrary::detailsGroup(const std::shared_ptr<DetailsPass>& pass)
     pass->group = group;
 
     // The wait for the group blocks a worker, never the main thread.
-    QPointer<ImageLibrary> self(this);
+    QPointer<DetailsPass> self(this);
     std::shared_ptr<DetailsReader<DetailsRead>> reader = pass->reader;
     QThreadPool::globalInstance()->start([self, pass, reader, group] {
         std::vector<DetailsRead> results = reader->results(group);
@@ -231,9 +227,10 @@ void ImageLibrary::detailsGroup(const std::shared_ptr<DetailsPass>& pass)
                 return;
             }
             if (pass->cancelled) {
-                self->detailsCancelledEnd(pass);
+                self->cancelledEnd(pass);
                 return;
             }
+            ImageLibrary& library = self->m_library;
             QList<DetailsResult> pairs;
             for (std::size_t i = 0; i < pass->group.size(); ++i)
                 pairs << DetailsResult { pass->group[i].id, results[i].metadata, results[i].label };
@@ -249,57 +246,59 @@ void ImageLibrary::detailsGroup(const std::shared_ptr<DetailsPass>& pass)
                 self->detailsLogged = pass->read;
                 const auto [reads, seconds] = exifToolSince(*pass);
                 toDiagnosticLog(
-                    detailsRunningLine(pass->read, self->clock.uptime() - pass->started, reads, seconds)
+                    detailsRunningLine(pass->read, library.clock.uptime() - pass->started, reads, seconds)
                     + detailsIOWords(pass->io));
             }
-            if (const std::optional<WorkCount> progress = self->detailsProgress.get())
-                self->detailsProgress.set(
+            if (const std::optional<WorkCount> progress = library.detailsProgress.get())
+                library.detailsProgress.set(
                     WorkCount { std::min(progress->done + size, progress->total), progress->total });
             if (pass->cancelled) {
-                self->detailsCancelledEnd(pass);
+                self->cancelledEnd(pass);
                 return;
             }
-            self->detailsCycle(pass);
+            self->cycle(pass);
         });
     });
 }
 
-void ImageLibrary::detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass)
+void DetailsPass::normalEnd(const std::shared_ptr<Run>& pass)
 {
-    m_detailsPass.reset();
-    detailsProgress.set(std::nullopt);
-    detailsReader.reset();
+    m_pass.reset();
+    m_library.detailsProgress.set(std::nullopt);
+    m_library.detailsReader.reset();
     if (pass->problems.unreadable + pass->problems.damaged > 0)
-        flashStatus(MediaFormats::sidecarProblemWords(pass->problems.unreadable, pass->problems.damaged),
+        m_library.flashStatus(
+            MediaFormats::sidecarProblemWords(pass->problems.unreadable, pass->problems.damaged),
             std::nullopt);
-    readPendingAudioInfo();
-    readVideoMakes();
+    m_audioVideo.readPendingAudioInfo();
+    m_audioVideo.readVideoMakes();
     if (pass->read >= 1) {
         const auto [reads, seconds] = exifToolSince(*pass);
-        toDiagnosticLog(detailsDoneLine(pass->read, clock.uptime() - pass->started, reads, seconds)
+        toDiagnosticLog(detailsDoneLine(pass->read, m_library.clock.uptime() - pass->started, reads, seconds)
             + detailsIOWords(pass->io));
     }
-    detailsEnded(pass->read);
-    askSharpen();
-    if (!sharpenProgress.get())
-        emitPhases(false);
+    m_library.detailsEnded(pass->read);
+    m_library.askSharpen();
+    if (!m_library.sharpenProgress.get())
+        m_library.emitPhases(false);
     pass->reader->stop();
     pass->running = false;
-    detailsRunning = false;
+    m_library.detailsRunning = false;
 }
 
-void ImageLibrary::detailsCancelledEnd(const std::shared_ptr<DetailsPass>& pass)
+void DetailsPass::cancelledEnd(const std::shared_ptr<Run>& pass)
 {
     pass->reader->stop();
     pass->running = false;
     // A pass started after the stop may already be under way: it owns the flag now.
-    if (!m_detailsPass || !m_detailsPass->running)
-        detailsRunning = false;
+    if (!m_pass || !m_pass->running)
+        m_library.detailsRunning = false;
 }
 
-ImageLibrary::DetailsRead ImageLibrary::readOne(const QString& path)
+DetailsRead DetailsPass::readOne(
+    const QString& path, const std::function<bool(const QString&)>& driveKnownUnreachable)
 {
-    if (unreachable(path))
+    if (unreachable(driveKnownUnreachable, path))
         return {};
     DetailsIO::Box box;
     DetailsIO::setBox(&box);
@@ -315,17 +314,17 @@ ImageLibrary::DetailsRead ImageLibrary::readOne(const QString& path)
     return out;
 }
 
-ImageLibrary::SidecarProblems ImageLibrary::applyDetails(const QList<DetailsResult>& results)
+DetailsPass::SidecarProblems DetailsPass::applyDetails(const QList<DetailsResult>& results)
 {
     QHash<QUuid, const DetailsResult*> byID;
     for (const DetailsResult& result : results)
         if (!byID.contains(result.id))
             byID.insert(result.id, &result);
 
-    Items items = assets.get();
+    ImageLibrary::Items items = m_library.assets.get();
     SidecarProblems problems;
-    IDSet labelled;
-    const IDMap<QSet<MetaField>>& pending = pendingEmbedFields.get();
+    ImageLibrary::IDSet labelled;
+    const ImageLibrary::IDMap<QSet<MetaField>>& pending = m_library.pendingEmbedFields.get();
     for (ImageAsset& item : items) {
         const auto found = byID.constFind(item.id());
         if (found == byID.constEnd())
@@ -350,13 +349,13 @@ ImageLibrary::SidecarProblems ImageLibrary::applyDetails(const QList<DetailsResu
             }
         }
     }
-    assets.set(std::move(items));
+    m_library.assets.set(std::move(items));
     if (!labelled.isEmpty())
-        revealNewlyAddedUnderFilter(labelled);
+        m_library.revealNewlyAddedUnderFilter(labelled);
     return problems;
 }
 
-QString ImageLibrary::detailsIOWords(const DetailsIO::Totals::Snapshot& since)
+QString DetailsPass::detailsIOWords(const DetailsIO::Totals::Snapshot& since)
 {
     const DetailsIO::Totals::Snapshot now = DetailsIO::totals().snapshot();
     const std::int64_t files = now.files - since.files;
@@ -371,7 +370,7 @@ QString ImageLibrary::detailsIOWords(const DetailsIO::Totals::Snapshot& since)
         .arg(now.exifTool - since.exifTool);
 }
 
-QString ImageLibrary::detailsRunningLine(
+QString DetailsPass::detailsRunningLine(
     int read, double seconds, long long exifToolReads, double exifToolSeconds)
 {
     return QStringLiteral(
@@ -382,7 +381,7 @@ QString ImageLibrary::detailsRunningLine(
         .arg(QString::number(exifToolSeconds, 'f', 1));
 }
 
-QString ImageLibrary::detailsDoneLine(
+QString DetailsPass::detailsDoneLine(
     int read, double seconds, long long exifToolReads, double exifToolSeconds)
 {
     return QStringLiteral("VT-DETAILS done: %1 read in %2 s; through ExifTool %3, ExifTool's time %4 s")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "details/Rebuild.h"
 #include "library/ImageLibrary.h"
 
 #include <QThreadPool>
@@ -10,24 +11,23 @@
 
 namespace vt::test {
 
-// Files as the library's re-reads see them, driven by the test: what each path
+// Files as the catalog's re-reads see them, driven by the test: what each path
 // gives, and paths whose read waits until the test lets it go. Shared with the
 // reading threads.
 class FakeFiles {
 public:
-    using Reread = ImageLibrary::Reread;
+    using Reread = Rebuild::Reread;
 
-    // Makes the library read through these files, take results in every few
-    // milliseconds and keep placeholders only briefly.
-    static std::shared_ptr<FakeFiles> install(ImageLibrary& library)
+    // Makes the rebuild read through these files and take results in every few
+    // milliseconds, and the library keep placeholders only briefly.
+    static std::shared_ptr<FakeFiles> install(Rebuild& rebuild, ImageLibrary& library)
     {
         auto files = std::make_shared<FakeFiles>();
-        library.reread.batchMilliseconds = 5;
-        library.reread.pauseMilliseconds = 2;
-        library.reread.placeholderMilliseconds = 40;
-        library.reread.read
-            = [files](const ImageLibrary::RebuildTarget& target, const std::optional<AssetMetadata>&,
-                  bool allowCloudDownload) { return files->read(target, allowCloudDownload); };
+        rebuild.seams.batchMilliseconds = 5;
+        rebuild.seams.pauseMilliseconds = 2;
+        library.placeholderMilliseconds = 40;
+        rebuild.seams.read = [files](const Rebuild::Target& target, const std::optional<AssetMetadata>&,
+                                 bool allowCloudDownload) { return files->read(target, allowCloudDownload); };
         return files;
     }
 
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    Reread read(const ImageLibrary::RebuildTarget& target, bool allowCloudDownload)
+    Reread read(const Rebuild::Target& target, bool allowCloudDownload)
     {
         std::unique_lock guard(m_lock);
         m_entered << target.url;

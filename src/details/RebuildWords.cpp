@@ -1,4 +1,4 @@
-#include "library/RebuildWords.h"
+#include "details/RebuildWords.h"
 
 #include <QLocale>
 

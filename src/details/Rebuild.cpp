@@ -1,0 +1,466 @@
+#include "details/Rebuild.h"
+
+#include "details/ItemReread.h"
+#include "details/RebuildWords.h"
+#include "filestate/DriveStatus.h"
+#include "filestate/FileStateCheck.h"
+#include "library/ImageLibrary.h"
+#include "metadata/ContentType.h"
+#include "metadata/MediaFormats.h"
+#include "platform/MainDelivery.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+
+namespace vt {
+
+namespace {
+
+using Reread = Rebuild::Reread;
+
+// What the reader has read and the main thread has not taken in yet.
+struct Box {
+    std::mutex lock;
+    QList<Reread> done;
+    bool finished = false;
+
+    void add(Reread read)
+    {
+        std::lock_guard guard(lock);
+        done.append(std::move(read));
+    }
+    QList<Reread> take()
+    {
+        std::lock_guard guard(lock);
+        return std::exchange(done, {});
+    }
+    void finish()
+    {
+        std::lock_guard guard(lock);
+        finished = true;
+    }
+    bool isFinished()
+    {
+        std::lock_guard guard(lock);
+        return finished;
+    }
+};
+
+void raiseTo(ImageAsset& asset, qint64 version)
+{
+    while (asset.contentVersion() < version)
+        asset.raiseContentVersion();
+}
+
+} // namespace
+
+struct Rebuild::Run {
+    std::shared_ptr<FileWorkRun> run;
+    std::shared_ptr<Box> box;
+    QList<Target> targets;
+    bool keepPicture = true;
+    // What the items had when the run started: a change since means the user's.
+    ImageLibrary::IDMap<QSet<MetaField>> pendingAtStart;
+    ImageLibrary::IDMap<std::optional<LabelColor>> labelsAtStart;
+    Result result;
+    ImageLibrary::IDSet rebuiltIDs;
+    Done done;
+};
+
+Rebuild::Rebuild(ImageLibrary& library)
+    : m_library(library)
+{
+}
+
+Rebuild::~Rebuild() = default;
+
+Rebuild::Reread Rebuild::readFromFile(
+    const Target& target, const std::optional<AssetMetadata>& previous, bool allowCloudDownload)
+{
+    // Files are never held only in the cloud here: the switch changes nothing.
+    Q_UNUSED(allowCloudDownload);
+    Reread out { target.id, target.url, std::nullopt, std::nullopt, std::nullopt };
+    if (std::optional<ItemReread::Read> read = ItemReread::read(target.url, previous)) {
+        out.metadata = std::move(read->metadata);
+        out.label = read->label;
+        out.identity = read->identity;
+    }
+    return out;
+}
+
+Rebuild::Read Rebuild::reader() const
+{
+    return seams.read ? seams.read : &Rebuild::readFromFile;
+}
+
+void Rebuild::rebuildItems(const QList<QUuid>& ids, Done done)
+{
+    QList<Target> targets;
+    QList<Failure> failures;
+    for (const QUuid& id : ids) {
+        const ImageAsset* item = m_library.item(id);
+        if (!item)
+            continue;
+        if (const auto refused = m_library.refusal(id))
+            failures << Failure { item->path(), refused->code() };
+        else if (m_library.writingIDs.contains(id))
+            failures << Failure { item->path(), RebuildWords::beingWritten() };
+        else
+            targets << Target { id, item->path() };
+    }
+    if (!targets.isEmpty()) {
+        rebuildInPlace(targets, true, [failures, done = std::move(done)](Result result) {
+            result.failures = failures + result.failures;
+            done(std::move(result));
+        });
+        return;
+    }
+    if (!failures.isEmpty() && ImageLibrary::hooks().beep)
+        ImageLibrary::hooks().beep();
+    done(Result { 0, failures });
+}
+
+void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Done done)
+{
+    ImageLibrary::IDSet wanted;
+    for (const Target& target : targets) {
+        m_library.writingIDs.insert(target.id);
+        wanted.insert(target.id);
+    }
+    auto state = std::make_shared<Run>();
+    state->run = std::make_shared<FileWorkRun>(int(targets.size()));
+    state->box = std::make_shared<Box>();
+    state->targets = targets;
+    state->keepPicture = keepPicture;
+    state->done = std::move(done);
+    m_library.rebuildRuns << state->run;
+    m_library.finishedCount.set(std::nullopt);
+    refreshProgress();
+
+    state->pendingAtStart = m_library.pendingEmbedFields.get();
+    for (const ImageAsset& asset : m_library.assets.get()) {
+        if (wanted.contains(asset.id()) && !state->labelsAtStart.contains(asset.id()))
+            state->labelsAtStart.insert(asset.id(), asset.label());
+    }
+    QList<std::optional<AssetMetadata>> previous;
+    for (const Target& target : targets) {
+        const ImageAsset* item = m_library.item(target.id);
+        previous << (item ? item->metadata() : std::nullopt);
+    }
+
+    // The reader never touches the library: it only fills the box.
+    const Read read = reader();
+    const int pauseMilliseconds = seams.pauseMilliseconds;
+    QThreadPool::globalInstance()->start(
+        [run = state->run, box = state->box, targets, previous, read, pauseMilliseconds] {
+            for (qsizetype i = 0; i < targets.size(); ++i) {
+                for (;;) {
+                    {
+                        std::lock_guard guard(run->lock);
+                        if (!run->paused || run->stop)
+                            break;
+                    }
+                    QThread::msleep(pauseMilliseconds);
+                }
+                if (run->stopRequested())
+                    break;
+                box->add(read(targets[i], previous[i], true));
+                std::lock_guard guard(run->lock);
+                ++run->done;
+            }
+            box->finish();
+        });
+    poll(state);
+}
+
+// Takes in what was read every batch interval, on the main thread; the main
+// thread is never held up waiting for the reader.
+void Rebuild::poll(const std::shared_ptr<Run>& state)
+{
+    if (state->box->isFinished()) {
+        end(state);
+        return;
+    }
+    QTimer::singleShot(seams.batchMilliseconds, this, [this, state] {
+        apply(state->box->take(), *state);
+        refreshProgress();
+        poll(state);
+    });
+}
+
+void Rebuild::end(const std::shared_ptr<Run>& state)
+{
+    int done = 0;
+    int total = 0;
+    bool stopped = false;
+    {
+        std::lock_guard guard(state->run->lock);
+        done = state->run->done;
+        total = state->run->total;
+        stopped = state->run->stop;
+    }
+    lastRebuildLeftOver = stopped ? std::max(0, total - done) : 0;
+    apply(state->box->take(), *state);
+
+    if (state->result.rebuilt > 0) {
+        ++m_library.cacheRevision;
+        m_library.objectWillChange.call();
+        m_library.thumbnailsChanged.call();
+        if (ImageLibrary::hooks().warmAllThumbnails) {
+            ImageLibrary::hooks().warmAllThumbnails(m_library);
+        } else {
+            for (const Target& target : state->targets) {
+                if (state->rebuiltIDs.contains(target.id))
+                    m_library.remakePicture(target.id, target.url);
+            }
+        }
+        sharpenWhenPicturesMade();
+    }
+    lastRebuiltIDs = state->rebuiltIDs;
+
+    m_library.rebuildRuns.removeAll(state->run);
+    if (m_library.rebuildRuns.isEmpty()) {
+        m_library.rebuildProgress.set(std::nullopt);
+        if (m_library.embedRuns.isEmpty())
+            m_library.finishedCount.set(FinishedCount { done, total, true });
+    } else {
+        refreshProgress();
+    }
+    ImageLibrary::IDSet ids;
+    for (const Target& target : state->targets) {
+        m_library.writingIDs.remove(target.id);
+        ids.insert(target.id);
+    }
+    adoptStamps(ids);
+    if (state->done)
+        state->done(std::move(state->result));
+}
+
+void Rebuild::refreshProgress()
+{
+    if (m_library.rebuildRuns.isEmpty())
+        return;
+    EmbedProgress progress;
+    for (const auto& run : m_library.rebuildRuns) {
+        std::lock_guard guard(run->lock);
+        progress.done += run->done;
+        progress.total += run->total;
+    }
+    if (m_library.rebuildProgress.get() != progress)
+        m_library.rebuildProgress.set(progress);
+}
+
+// Previews are sharpened once the pictures are made, and only while no other
+// picture work, add or details reading is going on.
+void Rebuild::sharpenWhenPicturesMade()
+{
+    QTimer::singleShot(seams.batchMilliseconds, this, [this] {
+        if (m_library.thumbnailsLoading) {
+            sharpenWhenPicturesMade();
+            return;
+        }
+        if (!m_library.isScanning.get() && !m_library.detailsRunning)
+            m_library.askSharpen();
+    });
+}
+
+void Rebuild::apply(const QList<Reread>& batch, Run& state)
+{
+    if (batch.isEmpty())
+        return;
+    ImageLibrary& library = m_library;
+    ImageLibrary::Items items = library.assets.get();
+    QHash<QUuid, qsizetype> index;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!index.contains(items[i].id()))
+            index.insert(items[i].id(), i);
+    }
+    auto pending = library.pendingEmbedFields.get();
+    auto ratings = library.editedRatings.get();
+    auto orientations = library.editedOrientations.get();
+    auto captions = library.editedCaptions.get();
+    auto texts = library.editedTextFields.get();
+    auto lists = library.editedListFields.get();
+    auto places = library.editedLocationShown.get();
+    ImageLibrary::IDSet refused = library.locationShownRefusedIDs.get();
+    ImageLibrary::IDSet missing = library.missingIDs.get();
+    auto notes = library.fileNotes.get();
+    ImageLibrary::IDSet stopped = library.stoppedIDs;
+    ImageLibrary::IDSet cantShow = library.cantShowIDs.get();
+    bool replacedAny = false;
+
+    const auto dropFromFields = [](auto& perField, const QUuid& id) {
+        for (auto field = perField.begin(); field != perField.end();) {
+            field->remove(id);
+            field = field->isEmpty() ? perField.erase(field) : std::next(field);
+        }
+    };
+
+    for (const Reread& record : batch) {
+        const auto at = index.constFind(record.id);
+        if (at == index.constEnd())
+            continue;
+        if (!record.metadata) {
+            missing.insert(record.id);
+            state.result.failures << Failure { record.url, RebuildWords::couldNotRead() };
+            continue;
+        }
+        const auto pendingNow = pending.constFind(record.id);
+        const auto pendingThen = state.pendingAtStart.constFind(record.id);
+        const bool pendingSame
+            = (pendingNow == pending.constEnd() && pendingThen == state.pendingAtStart.constEnd())
+            || (pendingNow != pending.constEnd() && pendingThen != state.pendingAtStart.constEnd()
+                && *pendingNow == *pendingThen);
+        const ImageAsset& old = items[*at];
+        if (!pendingSame || old.label() != state.labelsAtStart.value(record.id)) {
+            state.result.failures << Failure { record.url, RebuildWords::changedDuringRebuild() };
+            continue;
+        }
+
+        const bool holds = library.canHoldAnnotations(old);
+        std::optional<AssetMetadata> metadata = record.metadata;
+        ImageAsset::carryGPS(old.metadata(), metadata, !holds);
+
+        const bool hasExtension = !MediaFormats::pathExtension(record.url).isEmpty();
+        QString extension;
+        std::optional<QString> contentType;
+        if (hasExtension) {
+            extension = ImageAsset::extensionOf(record.url);
+        } else {
+            std::optional<QString> code = old.contentType();
+            if (!code)
+                code = ContentType::known(record.url);
+            if (code && !code->isEmpty()) {
+                ContentType::remember(record.url, *code);
+                extension = *code;
+                contentType = code;
+            }
+        }
+        const MediaKind kind
+            = hasExtension || !old.contentType() ? MediaKind::of(record.url) : old.mediaKind();
+        ImageAsset fresh(
+            record.id, record.url, extension, contentType, FileStateCheck::volumesRoot(record.url), kind);
+        fresh.setMetadata(std::move(metadata));
+        fresh.setIdentity(record.identity);
+        fresh.setRelocationDeclined(false);
+        fresh.setLabel(holds ? record.label : old.label());
+        raiseTo(fresh, old.contentVersion() + 1);
+        // A new identity changes where the saved catalog places the item.
+        if (old.identity() != record.identity)
+            library.followedSinceSave.insert(record.id);
+
+        pending.remove(record.id);
+        if (holds) {
+            ratings.remove(record.id);
+            captions.remove(record.id);
+            places.remove(record.id);
+            dropFromFields(texts, record.id);
+            dropFromFields(lists, record.id);
+            if (ImageLibrary::orientationWritableExtensions().contains(old.fileExtension()))
+                orientations.remove(record.id);
+        }
+        refused.remove(record.id);
+        missing.remove(record.id);
+        if (const auto note = notes.constFind(record.id);
+            note != notes.constEnd() && note->kind == FileNote::Kind::changed)
+            notes.remove(record.id);
+        library.thumbnailStore.removeCached(record.id);
+        ImageLibrary::evictThumbnails(record.url, state.keepPicture);
+        // Its failed tries at a picture are forgotten: the file is new to us.
+        library.thumbnailFailures.remove(record.id);
+        cantShow.remove(record.id);
+        stopped.remove(record.id);
+        items[*at] = fresh;
+        replacedAny = true;
+        ++state.result.rebuilt;
+        state.rebuiltIDs.insert(record.id);
+    }
+
+    if (replacedAny)
+        library.assets.set(std::move(items));
+    const auto publish = [](auto& published, auto& value) {
+        if (published.get() != value)
+            published.set(std::move(value));
+    };
+    publish(library.pendingEmbedFields, pending);
+    publish(library.editedRatings, ratings);
+    publish(library.editedOrientations, orientations);
+    publish(library.editedCaptions, captions);
+    publish(library.editedTextFields, texts);
+    publish(library.editedListFields, lists);
+    publish(library.editedLocationShown, places);
+    publish(library.locationShownRefusedIDs, refused);
+    publish(library.missingIDs, missing);
+    publish(library.fileNotes, notes);
+    library.stoppedIDs = std::move(stopped);
+    publish(library.cantShowIDs, cantShow);
+}
+
+// --- Known stamps
+
+std::optional<QList<Rebuild::Target>> Rebuild::beginAdoptingStamps(const QSet<QUuid>& ids) const
+{
+    if (ids.isEmpty())
+        return std::nullopt;
+    QList<Target> targets;
+    for (const ImageAsset& asset : m_library.assets.get()) {
+        // A drive that does not answer would hold the reader up.
+        if (ids.contains(asset.id()) && !DriveStatus::shared().isKnownUnreachable(asset.path()))
+            targets << Target { asset.id(), asset.path() };
+    }
+    if (targets.isEmpty())
+        return std::nullopt;
+    return targets;
+}
+
+void Rebuild::finishAdoptingStamps(const QList<Target>& targets)
+{
+    QPointer<Rebuild> self(this);
+    QThreadPool::globalInstance()->start([self, targets] {
+        QList<std::pair<Target, FileStamp>> found;
+        for (const Target& target : targets) {
+            if (const std::optional<FileStamp> stamp = FileStamp::of(target.url))
+                found.append({ target, *stamp });
+        }
+        if (found.isEmpty())
+            return;
+        MainDelivery::post([self, found] {
+            if (!self)
+                return;
+            QHash<QUuid, std::pair<QString, FileStamp>> byID;
+            for (const auto& [target, stamp] : found)
+                byID.insert(target.id, { target.url, stamp });
+            ImageLibrary::Items items = self->m_library.assets.get();
+            bool changed = false;
+            for (ImageAsset& item : items) {
+                const auto it = byID.constFind(item.id());
+                // An item moved meanwhile keeps its stamp: it is another file's.
+                if (it == byID.constEnd() || it->first != item.path() || item.fileStamp() == it->second)
+                    continue;
+                item.setFileStamp(it->second);
+                changed = true;
+            }
+            if (changed)
+                self->m_library.assets.set(std::move(items));
+        });
+    });
+}
+
+void Rebuild::adoptStamps(const QSet<QUuid>& ids)
+{
+    const std::optional<QList<Target>> targets = beginAdoptingStamps(ids);
+    if (!targets)
+        return;
+    QPointer<Rebuild> self(this);
+    QTimer::singleShot(0, this, [self, targets = *targets] {
+        if (self)
+            self->finishAdoptingStamps(targets);
+    });
+}
+
+} // namespace vt
