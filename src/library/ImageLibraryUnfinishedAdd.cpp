@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "adding/UnfinishedAddFiles.h"
 #include "metadata/AddingPrefs.h"
 #include "metadata/MediaFormats.h"
 #include "platform/Bookmark.h"
@@ -56,8 +57,9 @@ qint64 ImageLibrary::addedSoFar(const UnfinishedAdd& record) const
 bool ImageLibrary::hasUnfinishedAdd() const
 {
     const std::optional<UnfinishedAdd>& record = unfinishedAdd.get();
-    return record && std::any_of(record->sources.cbegin(), record->sources.cend(),
-                         [](const UnfinishedAdd::Source& source) { return !isDone(source); });
+    return record
+        && std::any_of(record->sources.cbegin(), record->sources.cend(),
+            [](const UnfinishedAdd::Source& source) { return !isDone(source); });
 }
 
 void ImageLibrary::setRecord(std::optional<UnfinishedAdd> record)
@@ -83,9 +85,11 @@ UnfinishedAdd ImageLibrary::addRunStarted(const QStringList& folders, const QStr
 {
     UnfinishedAdd run;
     for (const QString& folder : folders)
-        run.sources.append(UnfinishedAdd::Source { PathText::canonical(folder), std::nullopt, true, std::nullopt });
+        run.sources.append(
+            UnfinishedAdd::Source { PathText::canonical(folder), std::nullopt, true, std::nullopt });
     for (const QString& file : files)
-        run.sources.append(UnfinishedAdd::Source { PathText::canonical(file), std::nullopt, false, std::nullopt });
+        run.sources.append(
+            UnfinishedAdd::Source { PathText::canonical(file), std::nullopt, false, std::nullopt });
     run.started = PlistDate::fromDateTime(clock.now());
     if (std::optional<UnfinishedAdd> record = unfinishedAdd.get()) {
         record->merge(run);
@@ -177,7 +181,7 @@ void ImageLibrary::restoreUnfinishedAdd(
     std::optional<UnfinishedAdd> saved, std::optional<AddRecordStore::Entry> local)
 {
     totalCounted.set(false);
-    std::optional<UnfinishedAdd> chosen = UnfinishedAdd::pick(saved, local);
+    std::optional<UnfinishedAdd> chosen = AddRecordStore::pick(saved, local);
     if (!chosen) {
         unfinishedAdd.set(std::nullopt);
         return;
@@ -246,7 +250,7 @@ void ImageLibrary::countAddTotal()
         }
         if (allFound) {
             // Every addable file counts, also those already in the catalog.
-            const QStringList files = UnfinishedAdd::notYetAdded(
+            const QStringList files = UnfinishedAddFiles::notYetAdded(
                 roots, {}, [&](const QString& path) { return MediaFormats::addable(path, allowed); },
                 [&] { return stop->load(); });
             if (!stop->load())
