@@ -1,5 +1,6 @@
 #include "catalog/CatalogWork.h"
 
+#include "adding/AddRun.h"
 #include "capture/GPSCensus.h"
 #include "library/ImageLibrary.h"
 
@@ -8,9 +9,15 @@ namespace vt {
 CatalogWork::CatalogWork(ImageLibrary& library)
     : m_library(library)
     , m_gpsCensus(std::make_unique<GPSCensus>(library))
+    , m_addRun(std::make_unique<AddRun>(library))
 {
+    // The library's add commands go to this catalog's add run.
+    m_library.setAddRun(m_addRun.get());
 }
 
-CatalogWork::~CatalogWork() = default;
+CatalogWork::~CatalogWork()
+{
+    m_library.setAddRun(nullptr);
+}
 
 } // namespace vt

@@ -4,6 +4,7 @@
 
 namespace vt {
 
+class AddRun;
 class GPSCensus;
 class ImageLibrary;
 
@@ -20,10 +21,12 @@ public:
     CatalogWork& operator=(const CatalogWork&) = delete;
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
+    AddRun& addRun() { return *m_addRun; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
+    std::unique_ptr<AddRun> m_addRun;
 };
 
 } // namespace vt

@@ -472,7 +472,7 @@ void ImageLibrary::resumeBusyWork()
             std::lock_guard guard(run->lock);
             run->paused = false;
         }
-    if (m_addPaused)
+    if (addPaused())
         holdAdd(false);
 }
 

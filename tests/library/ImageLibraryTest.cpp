@@ -34,7 +34,8 @@ TEST(ImageLibraryTest, ItemsPipelineRunsOnEveryAssignment)
     int announced = 0;
     int told = 0;
     Subscription whole = library.objectWillChange.add([&] { ++announced; });
-    Subscription items = library.assets.subscribe([&](const Items&) { ++told; }, Published<Items>::Start::skipCurrentValue);
+    Subscription items
+        = library.assets.subscribe([&](const Items&) { ++told; }, Published<Items>::Start::skipCurrentValue);
 
     library.assets.set({});
     EXPECT_EQ(library.assetsRevision(), 1u);
@@ -78,7 +79,8 @@ TEST(ImageLibraryTest, PendingChangesCountOnlyItemsInTheCatalog)
     ImageLibrary library;
     const Items items = named({ "a.jpg" });
     library.assets.set(items);
-    library.pendingEmbedFields.set({ { QUuid::createUuid(), { MetaField::title, MetaField::city, MetaField::rating } } });
+    library.pendingEmbedFields.set(
+        { { QUuid::createUuid(), { MetaField::title, MetaField::city, MetaField::rating } } });
     EXPECT_EQ(library.pendingChangeCount(), 0);
     EXPECT_FALSE(library.hasPendingEmbeds());
     library.pendingEmbedFields.set({ { items[0].id(), { MetaField::title, MetaField::city } } });
@@ -213,6 +215,25 @@ TEST_F(LabelFilterTest, FindScopeReachesHiddenItemsOnlyOverTheWholeCatalog)
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(shown(), (QStringList { "none.jpg", "blue1.jpg" }));
     ImageLibrary::hooks().applyFindDisplay = nullptr;
+}
+
+TEST(LabelFilterRevealTest, NewItemsStayVisibleUnderALabelFilter)
+{
+    ImageLibrary library;
+    auto item = [](const QString& path, std::optional<LabelColor> label) {
+        ImageAsset made(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+        made.setLabel(label);
+        return made;
+    };
+    const ImageAsset oldRed = item("/p/a.jpg", LabelColor::red);
+    const ImageAsset newRed = item("/p/b.jpg", LabelColor::red);
+    const ImageAsset plain = item("/p/c.jpg", std::nullopt);
+    library.assets.set({ oldRed, newRed, plain });
+    const int red = ImageLibrary::labelClass(oldRed);
+    library.hiddenLabelClasses.set({ red, 0 });
+    library.revealNewlyAddedUnderFilter({ newRed.id() });
+    EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { 0 });
+    EXPECT_EQ(library.individuallyHiddenIDs.get(), QSet<QUuid> { oldRed.id() });
 }
 
 class SelectionTest : public ::testing::Test {
@@ -358,7 +379,8 @@ TEST(ViewSettingsTest, ThumbnailZoomAndBounds)
         double from;
         bool zoomIn;
         double to;
-    } steps[] = { { 300, true, 344 }, { 1024, true, 1024 }, { 1000, true, 1024 }, { 100, false, 96 }, { 96, false, 80 } };
+    } steps[] = { { 300, true, 344 }, { 1024, true, 1024 }, { 1000, true, 1024 }, { 100, false, 96 },
+        { 96, false, 80 } };
     for (const auto& s : steps) {
         library.thumbnailSize.set(s.from);
         s.zoomIn ? library.zoomInThumbnails() : library.zoomOutThumbnails();
@@ -391,8 +413,8 @@ TEST(ViewSettingsTest, ListSizeTileDetailsColumnsAndInfoPane)
 {
     ImageLibrary library;
     int published = 0;
-    Subscription s = library.listSize.subscribe([&](const ListSize&) { ++published; },
-        Published<ListSize>::Start::skipCurrentValue);
+    Subscription s = library.listSize.subscribe(
+        [&](const ListSize&) { ++published; }, Published<ListSize>::Start::skipCurrentValue);
     library.stepDownListSize();
     EXPECT_EQ(published, 0);
     library.setListSize(ListSize::large);

@@ -1,3 +1,5 @@
+#include "adding/AddRun.h"
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/Log.h"
@@ -17,17 +19,18 @@
 namespace vt {
 namespace {
 
-struct LibraryAddRunTest : ::testing::Test {
+struct AddRunTest : ::testing::Test {
     test::TempFolder temp;
     ImageLibrary library;
+    CatalogWork work { library };
     QStringList lines;
 
-    LibraryAddRunTest()
+    AddRunTest()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Log::setDiagnosticSink([this](const QString& line) { lines << line; });
     }
-    ~LibraryAddRunTest() override
+    ~AddRunTest() override
     {
         Log::setDiagnosticSink({});
         QLocale::setDefault(QLocale::system());
@@ -68,7 +71,7 @@ struct LibraryAddRunTest : ::testing::Test {
     }
 };
 
-TEST_F(LibraryAddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
+TEST_F(AddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
 {
     const QString trip = folder("Trip", 3);
     library.load({ trip }, {}, QStringLiteral("Trip"));
@@ -142,7 +145,7 @@ QList<MediaFormats::Skipped> sortedRows(QList<MediaFormats::Skipped> rows)
     return rows;
 }
 
-TEST_F(LibraryAddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirReasons)
+TEST_F(AddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirReasons)
 {
     const Hostile made = hostileFolder(temp.file("Loose"));
     QStringList loose;
@@ -165,7 +168,7 @@ TEST_F(LibraryAddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWith
         QStringLiteral("%1 files cannot be added to “Trip”.").arg(loose.size() - 1));
 }
 
-TEST_F(LibraryAddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
+TEST_F(AddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
 {
     const Hostile made = hostileFolder(temp.file("Trip"));
     const test::FifoWatchdog watchdog(made.pipes);
@@ -183,7 +186,7 @@ TEST_F(LibraryAddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
     EXPECT_EQ(sortedRows(rows->files), sortedRows(made.notText));
 }
 
-TEST_F(LibraryAddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
+TEST_F(AddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
 {
     const QString trip = folder("Trip", 2);
     library.load({ trip }, {}, QStringLiteral("Trip"));
@@ -201,7 +204,7 @@ TEST_F(LibraryAddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
     EXPECT_EQ(library.transientStatus.get(), "No items added");
 }
 
-TEST_F(LibraryAddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
+TEST_F(AddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
 {
     const QString a = folder("A", 2);
     const QString b = folder("B", 1);
@@ -218,7 +221,7 @@ TEST_F(LibraryAddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
     Q_UNUSED(b);
 }
 
-TEST_F(LibraryAddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
+TEST_F(AddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
 {
     const QString trip = folder("Trip", 2);
     library.holdAdd(true);
@@ -236,7 +239,7 @@ TEST_F(LibraryAddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
     EXPECT_EQ(library.unfinishedAdd.get()->pending().first().path, trip);
 }
 
-TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
+TEST_F(AddRunTest, ASecondLoadCancelsTheFirstCleanly)
 {
     const QString a = folder("A", 3);
     const QString b = folder("B", 1);
@@ -258,7 +261,7 @@ TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
     EXPECT_EQ(library.unfinishedAdd.get()->sources.first().path, b);
 }
 
-TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
+TEST_F(AddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
 {
     const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
@@ -315,7 +318,7 @@ TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
     }
 }
 
-TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
+TEST_F(AddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
 {
     const QString a = folder("A", 2);
     const QString b = folder("B", 1);
@@ -349,6 +352,7 @@ TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
 
     // With no record at all, the record starts now.
     ImageLibrary fresh;
+    CatalogWork freshWork(fresh);
     fresh.clock.now = [] { return QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC); };
     fresh.finishAdding({ b }, {});
     EXPECT_EQ(fresh.unfinishedAdd.get()->started,
@@ -356,7 +360,7 @@ TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
     fresh.stopAdding();
 }
 
-TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
+TEST_F(AddRunTest, TheUsersStopMarksWhatWasLeftUndone)
 {
     ImageLibrary::Items items;
     for (int i = 0; i < 3; ++i) {
@@ -385,6 +389,30 @@ TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
     library.transientStatus.set(std::nullopt);
     library.stopAddingByUser(QStringLiteral("again"));
     EXPECT_FALSE(library.transientStatus.get());
+}
+
+// The catalog's work hands the library's add commands to its add run, and takes
+// them back when it goes, before the library does.
+TEST(AddRunWiringTest, TheCatalogsWorkHandsTheAddCommandsOverWhileItLives)
+{
+    ImageLibrary library;
+    {
+        CatalogWork work(library);
+        library.holdAdd(true);
+        EXPECT_TRUE(library.addPaused());
+        EXPECT_TRUE(work.addRun().addPaused());
+        library.holdAdd(false);
+        EXPECT_FALSE(work.addRun().addPaused());
+    }
+    library.holdAdd(true);
+    EXPECT_FALSE(library.addPaused());
+    library.load({ QStringLiteral("/nowhere") }, {}, QStringLiteral("Gone"));
+    EXPECT_FALSE(library.isScanning.get());
+    EXPECT_EQ(library.scanRunning(), 0);
+    std::optional<ImageLibrary::FilesNotAdded> rows;
+    library.listFilesNotAdded([&](ImageLibrary::FilesNotAdded found) { rows = found; });
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->files.isEmpty());
 }
 
 } // namespace
