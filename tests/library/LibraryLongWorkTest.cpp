@@ -1,3 +1,4 @@
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
 
@@ -162,6 +163,7 @@ TEST(LibraryLongWorkTest, AddWorkRunning)
 TEST(LibraryLongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     auto embed = std::make_shared<FileWorkRun>(4);
     auto rebuild = std::make_shared<FileWorkRun>(2);
     auto job = dropJob(20, 1, 0, 1, false, true, 0);
@@ -191,6 +193,7 @@ TEST(LibraryLongWorkTest, AddStopOnlyWhenAddWorkRuns)
     AddStopHook hook([&](const QString& from) { calls << from; });
 
     ImageLibrary adding;
+    CatalogWork work(adding);
     adding.thumbnailsLoading = true;
     adding.stopLongJob(QStringLiteral("pictures"));
     EXPECT_FALSE(adding.stopping.get()); // add work alone is no long job
@@ -206,6 +209,7 @@ TEST(LibraryLongWorkTest, AddStopOnlyWhenAddWorkRuns)
 TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     int addStops = 0;
     AddStopHook hook([&](const QString&) { ++addStops; });
     auto first = std::make_shared<FileWorkRun>(3);
@@ -233,6 +237,7 @@ TEST(LibraryLongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
 TEST(LibraryLongWorkTest, StopWithoutLongJobLeavesStoppingOff)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     int addStops = 0;
     AddStopHook hook([&](const QString&) { ++addStops; });
     library.sharpenProgress.set(WorkCount { 0, 3 });
