@@ -4,6 +4,7 @@
 //   bench_grid_scroll [items] [frames] [pixels per frame]   (default 100000 3000 60)
 // With --show FOLDER it opens the grid of that folder's pictures in a plain
 // window instead (for looking at it under a virtual display).
+#include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
 #include "previews/ThumbnailService.h"
@@ -37,6 +38,7 @@ double residentMB()
 int show(QApplication& app, const QString& folder)
 {
     ImageLibrary library;
+    CatalogWork work(library);
     library.tileDetails.set(TileDetails::fileName | TileDetails::dimensions);
     QMainWindow window;
     auto* grid = new CollectionGridView(library);

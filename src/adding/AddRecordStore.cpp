@@ -10,6 +10,15 @@
 
 namespace vt::AddRecordStore {
 
+namespace {
+
+double lastTouched(const UnfinishedAdd& record)
+{
+    return (record.updated ? *record.updated : record.started).secondsSince2001;
+}
+
+} // namespace
+
 PlistValue Entry::toPlist() const
 {
     Coding::RecordWriter writer;
@@ -82,6 +91,19 @@ bool write(const std::optional<UnfinishedAdd>& record, const QString& catalogID,
 void remove(const QString& catalogID)
 {
     QFile::remove(filePath(catalogID));
+}
+
+std::optional<UnfinishedAdd> pick(
+    const std::optional<UnfinishedAdd>& saved, const std::optional<Entry>& local)
+{
+    if (!local)
+        return saved;
+    if (!saved)
+        return local->record;
+    // Ties go to the mirror: it is written after the save it matches.
+    if (local->updated.secondsSince2001 >= lastTouched(*saved))
+        return local->record;
+    return saved;
 }
 
 } // namespace vt::AddRecordStore

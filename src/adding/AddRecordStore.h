@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adding/UnfinishedAdd.h"
+#include "library/UnfinishedAdd.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,6 +36,11 @@ std::optional<Entry> read(const QString& catalogID);
 bool write(const std::optional<UnfinishedAdd>& record, const QString& catalogID, const QDateTime& now);
 // Failures are ignored.
 void remove(const QString& catalogID);
+
+// The copy an opened catalog takes: the mirrored one when it is at least as
+// new as the saved one (by its last update, else its start).
+std::optional<UnfinishedAdd> pick(
+    const std::optional<UnfinishedAdd>& saved, const std::optional<Entry>& local);
 
 } // namespace AddRecordStore
 } // namespace vt

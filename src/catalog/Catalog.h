@@ -1,6 +1,5 @@
 #pragma once
 
-#include "adding/UnfinishedAdd.h"
 #include "catalog/CatalogChangeTracker.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogInUse.h"
@@ -12,6 +11,7 @@
 #include "catalog/KeptFields.h"
 #include "catalog/PendingOpen.h"
 #include "library/AccessRoot.h"
+#include "library/UnfinishedAdd.h"
 #include "platform/Document.h"
 #include "platform/Published.h"
 

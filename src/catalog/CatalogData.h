@@ -1,9 +1,9 @@
 #pragma once
 
-#include "adding/UnfinishedAdd.h"
 #include "catalog/CatalogAccessRoot.h"
 #include "catalog/CatalogTile.h"
 #include "library/ListColumnSpec.h"
+#include "library/UnfinishedAdd.h"
 #include "platform/Coding.h"
 
 #include <QList>

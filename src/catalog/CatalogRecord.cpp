@@ -401,7 +401,7 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     library.restoreRememberedSort(pending.lastSortField, pending.lastSortAscending);
     run(passes.checkAllFilesAlways);
     library.followMovedRoots(extras.laterRoots);
-    library.restoreUnfinishedAdd(std::move(extras.savedAdd), std::move(extras.localAdd));
+    library.restoreUnfinishedAdd(AddRecordStore::pick(extras.savedAdd, extras.localAdd));
 }
 
 } // namespace vt::CatalogRecord

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "adding/AddRecordStore.h"
-#include "adding/UnfinishedAdd.h"
 #include "catalog/CatalogData.h"
 #include "catalog/PendingOpen.h"
 #include "library/AccessRoot.h"
 #include "library/TileDetails.h"
+#include "library/UnfinishedAdd.h"
 #include "platform/WindowGeometry.h"
 #include "previews/PictureNames.h"
 

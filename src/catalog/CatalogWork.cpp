@@ -1,5 +1,6 @@
 #include "catalog/CatalogWork.h"
 
+#include "adding/AddRun.h"
 #include "adding/CatchUp.h"
 #include "adding/LongWork.h"
 #include "capture/GPSCensus.h"
@@ -17,11 +18,13 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     , m_embedRun(std::make_unique<EmbedRun>(library))
     , m_catchUp(std::make_unique<CatchUp>(library))
     , m_longWork(std::make_unique<LongWork>(library))
+    , m_addRun(std::make_unique<AddRun>(library))
     , m_detailsPass(std::make_unique<DetailsPass>(library))
     , m_rebuild(std::make_unique<Rebuild>(library))
     , m_readChanges(std::make_unique<ReadChanges>(library, *m_rebuild))
 {
     // The library's hand-overs reach this catalog's pipelines.
+    m_library.setAddRun(m_addRun.get());
     m_library.setEmbedding(m_embedRun.get());
     m_library.setCatchUp(m_catchUp.get());
     m_library.setLongWork(m_longWork.get());
@@ -40,6 +43,7 @@ CatalogWork::~CatalogWork()
     m_library.setLongWork(nullptr);
     m_library.setCatchUp(nullptr);
     m_library.setEmbedding(nullptr);
+    m_library.setAddRun(nullptr);
 }
 
 } // namespace vt

@@ -6,6 +6,7 @@
 
 namespace vt {
 
+class AddRun;
 class CatchUp;
 class DetailsPass;
 class EmbedRun;
@@ -34,6 +35,7 @@ public:
     DetailsPass& detailsPass() { return *m_detailsPass; }
     Rebuild& rebuild() { return *m_rebuild; }
     ReadChanges& readChanges() { return *m_readChanges; }
+    AddRun& addRun() { return *m_addRun; }
 
 private:
     ImageLibrary& m_library;
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<EmbedRun> m_embedRun;
     std::unique_ptr<CatchUp> m_catchUp;
     std::unique_ptr<LongWork> m_longWork;
+    std::unique_ptr<AddRun> m_addRun;
     QMetaObject::Connection m_zonesAfterOutsideData;
     std::unique_ptr<DetailsPass> m_detailsPass;
     std::unique_ptr<Rebuild> m_rebuild;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adding/UnfinishedAdd.h"
+#include "library/UnfinishedAdd.h"
 
 #include <chrono>
 #include <functional>

@@ -7,13 +7,18 @@
 #include "library/Embedding.h"
 #include "library/ChangesReading.h"
 #include "library/DetailsReading.h"
+#include "library/AddRunner.h"
 #include "list/MetaColumns.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace vt {
 
@@ -470,7 +475,7 @@ void ImageLibrary::resumeBusyWork()
             std::lock_guard guard(run->lock);
             run->paused = false;
         }
-    if (m_addPaused)
+    if (addPaused())
         holdAdd(false);
 }
 
@@ -537,6 +542,242 @@ bool ImageLibrary::explainUnusableQuietly(const QUuid& id)
         *reason + QStringLiteral(" (") + item->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
         IDSet { id });
     return true;
+void ImageLibrary::clearSkippedAlert()
+{
+    if (!skippedAlert->isEmpty())
+        skippedAlert.set({});
+}
+
+void ImageLibrary::revealNewlyAddedUnderFilter(const IDSet& ids)
+{
+    if (ids.isEmpty() || hiddenLabelClasses->isEmpty())
+        return;
+    QSet<int> collected;
+    for (const ImageAsset& asset : assets.get())
+        if (ids.contains(asset.id()))
+            collected.insert(labelClass(asset));
+    const QSet<int> toShow = collected & hiddenLabelClasses.get();
+    if (toShow.isEmpty())
+        return;
+    IDSet keepHidden;
+    for (const ImageAsset& asset : assets.get())
+        if (!ids.contains(asset.id()) && toShow.contains(labelClass(asset)))
+            keepHidden.insert(asset.id());
+    if (!keepHidden.isEmpty())
+        individuallyHiddenIDs.set(individuallyHiddenIDs.get() | keepHidden);
+    hiddenLabelClasses.set(hiddenLabelClasses.get() - toShow);
+}
+
+qint64 ImageLibrary::addedSoFar(const UnfinishedAdd& record) const
+{
+    QStringList folders;
+    QSet<QString> files;
+    for (const UnfinishedAdd::Source& source : record.sources) {
+        if (source.done.value_or(false))
+            continue;
+        if (source.isFolder)
+            folders.append(
+                source.path.endsWith(QLatin1Char('/')) ? source.path : source.path + QLatin1Char('/'));
+        else
+            files.insert(source.path);
+    }
+    qint64 count = 0;
+    for (const ImageAsset& asset : assets.get()) {
+        const QString path = PathText::canonical(asset.path());
+        bool under = files.contains(path);
+        for (qsizetype i = 0; !under && i < folders.size(); ++i)
+            under = path.startsWith(folders[i]);
+        if (under)
+            ++count;
+    }
+    return count;
+}
+
+bool ImageLibrary::hasUnfinishedAdd() const
+{
+    const std::optional<UnfinishedAdd>& record = unfinishedAdd.get();
+    return record
+        && std::any_of(record->sources.cbegin(), record->sources.cend(),
+            [](const UnfinishedAdd::Source& source) { return !source.done.value_or(false); });
+}
+
+QList<QUuid> ImageLibrary::unreadStoppedIDs() const
+{
+    QList<QUuid> ids;
+    if (stoppedIDs.isEmpty())
+        return ids;
+    for (const ImageAsset& item : assets.get())
+        if (stoppedIDs.contains(item.id()) && item.metadata() && item.metadata()->detailsPending)
+            ids.append(item.id());
+    return ids;
+}
+
+// The add's phases: each part of the add notes its beginning and its end; the
+// record is summed up in one diagnostic line when the add is over.
+
+void ImageLibrary::beginAddStage()
+{
+    const double now = clock.uptime();
+    if (phaseRecord)
+        Log::diagnostic(
+            phaseRecord->line(assets->size(), false, now) + QStringLiteral(" (another add began)"));
+    phaseRecord.emplace(now);
+    phaseRecord->began.insert(AddPhaseRecord::Phase::finding, now);
+    setAddStage(AddStage::finding);
+}
+
+void ImageLibrary::setAddStage(AddStage stage)
+{
+    using Phase = AddPhaseRecord::Phase;
+    const double now = clock.uptime();
+    if (stage == AddStage::details && phaseRecord && !phaseRecord->began.contains(Phase::details))
+        phaseRecord->began.insert(Phase::details, now);
+    if (stage == AddStage::previews && phaseRecord) {
+        if (!phaseRecord->ended.contains(Phase::finding))
+            phaseRecord->end(Phase::finding, addFoundCounter->value(), now);
+        if (!phaseRecord->began.contains(Phase::previews))
+            phaseRecord->began.insert(Phase::previews, now);
+    }
+    if (addStage.get() != stage)
+        addStage.set(stage);
+}
+
+void ImageLibrary::previewsEnded(qint64 count)
+{
+    using Phase = AddPhaseRecord::Phase;
+    if (!phaseRecord)
+        return;
+    const double now = clock.uptime();
+    if (!phaseRecord->ended.contains(Phase::finding))
+        phaseRecord->end(Phase::finding, addFoundCounter->value(), now);
+    phaseRecord->end(Phase::previews, count, now);
+}
+
+void ImageLibrary::detailsEnded(qint64 count)
+{
+    using Phase = AddPhaseRecord::Phase;
+    if (phaseRecord) {
+        const double now = clock.uptime();
+        if (!phaseRecord->ended.contains(Phase::finding))
+            phaseRecord->end(Phase::finding, addFoundCounter->value(), now);
+        // The picture making keeps no total of its own yet: its part counts none.
+        if (phaseRecord->began.contains(Phase::previews) && !phaseRecord->ended.contains(Phase::previews))
+            phaseRecord->end(Phase::previews, 0, now);
+        phaseRecord->end(Phase::details, count, now);
+    }
+    setAddStage(AddStage::none);
+}
+
+void ImageLibrary::emitPhases(bool stopped)
+{
+    if (!phaseRecord)
+        return;
+    Log::diagnostic(phaseRecord->line(assets->size(), stopped, clock.uptime()));
+    phaseRecord.reset();
+}
+
+// The add commands, handed over to the catalog's add run.
+
+void ImageLibrary::setAddRun(AddRunner* runner)
+{
+    m_addRun = runner;
+}
+
+void ImageLibrary::add(const AddRequest& request)
+{
+    if (m_addRun)
+        m_addRun->add(request);
+}
+
+void ImageLibrary::addSorted(const QStringList& paths, const AddRequest& request, const DropTitle& title)
+{
+    if (m_addRun)
+        m_addRun->addSorted(paths, request, title);
+}
+
+void ImageLibrary::addDropped(const QStringList& paths, std::optional<qsizetype> at, DropTitle title)
+{
+    if (m_addRun)
+        m_addRun->addDropped(paths, at, std::move(title));
+}
+
+void ImageLibrary::load(
+    const QStringList& folders, const QStringList& looseFiles, const std::optional<QString>& title)
+{
+    if (m_addRun)
+        m_addRun->load(folders, looseFiles, title);
+}
+
+void ImageLibrary::finishAdding(const QStringList& folders, const QStringList& files)
+{
+    if (m_addRun)
+        m_addRun->finishAdding(folders, files);
+}
+
+int ImageLibrary::scanRunning() const
+{
+    return m_addRun ? m_addRun->scanRunning() : 0;
+}
+
+void ImageLibrary::stopAdding()
+{
+    if (m_addRun)
+        m_addRun->stopAdding();
+}
+
+void ImageLibrary::stopAddingByUser(const QString& from)
+{
+    if (m_addRun)
+        m_addRun->stopAddingByUser(from);
+}
+
+bool ImageLibrary::addPaused() const
+{
+    return m_addRun && m_addRun->addPaused();
+}
+
+void ImageLibrary::holdAdd(bool held)
+{
+    if (m_addRun)
+        m_addRun->holdAdd(held);
+}
+
+void ImageLibrary::setRecord(std::optional<UnfinishedAdd> record)
+{
+    if (m_addRun)
+        m_addRun->setRecord(std::move(record));
+}
+
+void ImageLibrary::addRecordSaved(const QSet<QString>& doneAtSave)
+{
+    if (m_addRun)
+        m_addRun->addRecordSaved(doneAtSave);
+}
+
+void ImageLibrary::restoreUnfinishedAdd(std::optional<UnfinishedAdd> chosen)
+{
+    if (m_addRun)
+        m_addRun->restoreUnfinishedAdd(std::move(chosen));
+}
+
+void ImageLibrary::relocateUnfinishedSource(const QString& path, const QString& to)
+{
+    if (m_addRun)
+        m_addRun->relocateUnfinishedSource(path, to);
+}
+
+void ImageLibrary::dropUnfinishedSource(const QString& path)
+{
+    if (m_addRun)
+        m_addRun->dropUnfinishedSource(path);
+}
+
+void ImageLibrary::listFilesNotAdded(std::function<void(FilesNotAdded)> done)
+{
+    if (m_addRun)
+        m_addRun->listFilesNotAdded(std::move(done));
+    else
+        done({});
 }
 
 } // namespace vt

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "adding/AddPrep.h"
-#include "adding/AddRecordStore.h"
-#include "adding/NoExtension.h"
-#include "adding/UnfinishedAdd.h"
 #include "fileops/DropJob.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
@@ -31,6 +27,7 @@
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 #include "library/UndoableAction.h"
+#include "library/UnfinishedAdd.h"
 #include "library/ViewMode.h"
 #include "metadata/AddPlan.h"
 #include "metadata/DetailsIO.h"
@@ -63,11 +60,10 @@
 
 namespace vt {
 
+class AddRunner;
 class ChangesReading;
 class DetailsReading;
 class Embedding;
-class ScanStream;
-class SkipCollector;
 
 // The in-memory model of one open catalog: its items, what of them is shown, the
 // selection, the sort and view settings and the edit state. It lives on the main
@@ -127,6 +123,11 @@ public:
     bool hasEverHadItems() const { return m_hasEverHadItems; }
     std::uint64_t assetsRevision() const { return m_assetsRevision; }
     std::uint64_t metadataRevision() const { return m_metadataRevision; }
+    // The positions in `assets` of the items with these ids (the first one of
+    // an id held twice), in list order. Few ids are found through an index of
+    // positions, so an edit of one item does not walk the whole list. Main thread.
+    QList<qsizetype> positionsOf(const IDSet& ids) const;
+    std::optional<qsizetype> positionOf(const QUuid& id) const;
     bool labelOnlyWrite = false;
     std::uint64_t tileTextRevision = 0;
     Published<int> rootsRevision { &objectWillChange, 0 };
@@ -479,12 +480,10 @@ public:
     Published<QStringList> leftOutFiles { &objectWillChange };
     Published<bool> skippedAlertOff { &objectWillChange, false };
     // ==== Files not added ====
-    // ImageLibraryFilesNotAdded.cpp. The latest files an add could not take,
-    // waiting for the window's notice; empty when nothing waits.
+    // Noted and listed by the catalog's add run (adding/FilesNotAdded). The
+    // latest files an add could not take, waiting for the window's notice;
+    // empty when nothing waits.
     Published<QList<MediaFormats::Skipped>> skippedAlert { &objectWillChange };
-    // Remembers paths once each, in the order first met.
-    void noteLeftOut(const QStringList& paths);
-    void noteSkipped(const QList<MediaFormats::Skipped>& skipped);
     void clearSkippedAlert();
     struct FilesNotAdded {
         QList<MediaFormats::Skipped> files;
@@ -492,60 +491,18 @@ public:
     };
     // The rows of both lists with their reasons, without files that were added
     // since or are gone (which also leave the lists). `done` runs on the main
-    // thread; not when the library is gone first.
+    // thread; not when the library is gone first (at once with no rows when the
+    // catalog has no add run).
     void listFilesNotAdded(std::function<void(FilesNotAdded)> done);
-    // The group's name in the File Types settings.
-    static QString addGroupName(std::optional<MediaFormats::AddGroup> group);
     // ==== end of files not added ====
 
-    // ==== Appending found items ====
-    // ImageLibraryAppending.cpp. What one run keeps across its batches.
-    struct AddRunState {
-        // Canonical paths of every item, and of what the run appended or relocated.
-        QSet<QString> seen;
-        // File identities ("volume:number") of every item that has one.
-        QHash<QString, QUuid> identityIndex;
-        // Where the next new items go; none: the sort decides.
-        std::optional<qsizetype> insertAt;
-    };
-    struct AppendCounts {
-        int added = 0;
-        int duplicates = 0;
-        int relocated = 0;
-    };
-    static QString identityKey(const FileIdentity& identity);
-    // The state of a run that begins now.
-    AddRunState addRunState(std::optional<qsizetype> insertAt = std::nullopt) const;
-    // Merges a batch in without duplicates: a file catalogued at the same path
-    // is counted and left alone, one catalogued elsewhere and gone from there
-    // (on a drive whose file numbers survive moves) keeps its item at the new
-    // path, the rest is appended in the current sort order or at `insertAt`.
-    AppendCounts appendNew(const Items& batch, AddRunState& run);
-    // The items with the new ones merged in by the sort; stable, new items after
-    // equal ones, the current order untouched.
-    static Items inserting(
-        const Items& added, const Items& current, SortField field, bool ascending, const EditSnapshot& edits);
+    // ==== New items ====
     // Unhides the label classes of new items, keeping the items of those classes
     // that were there before hidden one by one.
     void revealNewlyAddedUnderFilter(const IDSet& ids);
     // The folders an add or a load could not reach, for the window's alert.
     Published<std::optional<AccessRefusal::Alert>> accessAlert { &objectWillChange };
-    struct AddOutcome {
-        int added = 0;
-        int duplicates = 0;
-        int relocated = 0;
-        bool finishing = false;
-        QList<MediaFormats::Skipped> skipped;
-        QStringList leftOut;
-        int unreadableSidecars = 0;
-        int damagedSidecars = 0;
-        int sidecarsNowRead = 0;
-        QList<AccessRefusal::Refused> refusedFolders;
-        QStringList cutOffFolders;
-    };
-    // The result notice, the folder alert and the lists of files not added.
-    void reportAddResult(const AddOutcome& outcome);
-    // ==== end of appending found items ====
+    // ==== end of new items ====
 
     // ==== Carried edits on arrival ====
     // Turns edits carried with an arriving item into this library's edit state;
@@ -553,53 +510,13 @@ public:
     void applyCarriedEdits(const CarriedEdits& edits, const QUuid& id, bool clobberExisting);
     // ==== end of carried edits on arrival ====
 
-private:
-    // The found count's poll and the identification of extension-less files.
-    void foundTick(std::uint64_t ticker);
-    struct IdentifyRun;
-    void identifyNextChunk(const std::shared_ptr<IdentifyRun>& run);
-    std::optional<std::uint64_t> m_foundTicker;
-    std::uint64_t m_foundTickers = 0;
-
-public:
-    // ---- Adding: the found count, the preparation, the folder walks and the
-    // files without an extension. ImageLibraryAdding.cpp.
-    using AddPrep = vt::AddPrep;
-    using IdentifyChunk
-        = std::function<NoExtension::ChunkResult(const QStringList&, const MediaFormats::Extensions&)>;
+    // ---- Adding: the found count. The walks of the catalog's add run count
+    // into it; the run publishes it (adding/FoundCount).
     // What the walks of the running adds have found; made with the library and
     // never replaced, shared with the walks' threads.
     const std::shared_ptr<FoundCounter> addFoundCounter = std::make_shared<FoundCounter>();
     // The found count as last published on the main thread.
     Published<qint64> addFound { &objectWillChange, 0 };
-    // Adds `loose` to the count, after setting it to 0 when `fresh`, and starts
-    // publishing it four times a second while scanning, unless that runs
-    // already. Main thread.
-    void startFoundCount(qint64 loose, bool fresh);
-    bool foundTickerRunning() const { return m_foundTicker.has_value(); }
-    // Runs the poll's next look after the delay; a main-thread timer unless set.
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> foundTickAfter;
-
-    // Sorts and reads the loose files and makes the bookmarks; any thread.
-    static AddPrep prepareAdd(
-        const QStringList& folders, const QStringList& looseFiles, const MediaFormats::Extensions& allowed);
-    // Appends an access root for each folder, then each loose file to add,
-    // that no root covers yet and whose bookmark could be made.
-    void addAccessRoots(const QStringList& folders, const AddPrep& prep);
-    // Starts the walk of one folder; see ScanStream. Any thread.
-    static std::shared_ptr<ScanStream> makeScanStream(const QString& root,
-        const MediaFormats::Extensions& allowed, std::shared_ptr<SkipCollector> skips,
-        std::shared_ptr<FoundCounter> found, QObject* context, std::function<void()> ready);
-    static NoExtension::ChunkResult identifyChunk(
-        const QStringList& paths, const MediaFormats::Extensions& allowed);
-    // Names the extension-less files the walks could not add by their first
-    // bytes, a chunk at a time off the main thread, and moves them out of
-    // `skips`. `done` gets the new items, or none when `stop` was requested.
-    // Main thread.
-    void identifyNoExtension(std::shared_ptr<SkipCollector> skips, const MediaFormats::Extensions& allowed,
-        std::stop_token stop, std::function<void(std::optional<Items>)> done);
-    // The work of one chunk; identifyChunk unless set.
-    IdentifyChunk identifyChunkWork;
 
     // ==== Annotation commands, undo and redo, removal ====
     // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
@@ -725,8 +642,9 @@ public:
     Published<std::optional<UnfinishedAdd>> unfinishedAdd { &objectWillChange };
     // The total count of the add's pending sources has been stored in the record.
     Published<bool> totalCounted { &objectWillChange, false };
-    // The number of items under the record's pending sources (ImageLibraryUnfinishedAdd.cpp).
+    // The number of items under the record's pending sources.
     qint64 addedSoFar(const UnfinishedAdd& record) const;
+    // The record is kept by the catalog's add run (adding/AddRecordKeeper).
     // Sets, or with none clears, the unfinished-add record: stamps it with the
     // time and mirrors it beside the catalog.
     void setRecord(std::optional<UnfinishedAdd> record);
@@ -735,18 +653,10 @@ public:
     std::function<std::optional<QString>()> addRecordID;
     // A record with at least one root not done.
     bool hasUnfinishedAdd() const;
-    // Records a run's roots (merged into an unfinished add) and returns the
-    // record of this run alone, which the run hands back when it ends.
-    UnfinishedAdd addRunStarted(const QStringList& folders, const QStringList& files);
-    // Marks the run's roots done; counts again what other runs left pending.
-    void addRunFinished(const UnfinishedAdd& run);
     // After a save: drops the roots that were done when it was saved.
     void addRecordSaved(const QSet<QString>& doneAtSave);
     void relocateUnfinishedSource(const QString& path, const QString& to);
     void dropUnfinishedSource(const QString& path);
-    // Counts the addable files under the pending roots in the background and
-    // stores the number as the record's total; a newer count stops an older one.
-    void countAddTotal();
     // Items whose add work was stopped before it finished.
     IDSet stoppedIDs;
     // From then on the alert about unread details is off for this catalog:
@@ -771,9 +681,9 @@ public:
         std::function<void(ImageLibrary&)> checkAllFilesAlways;
     };
     static OpeningPasses& openingPasses();
-    // Takes the newer of the record stored in the catalog and the one mirrored
-    // locally (by their last update, else their start) as the add to offer.
-    void restoreUnfinishedAdd(std::optional<UnfinishedAdd> saved, std::optional<AddRecordStore::Entry> local);
+    // Takes the record an opened catalog chose (the newer of the one it stored
+    // and the one mirrored locally) as the add to offer.
+    void restoreUnfinishedAdd(std::optional<UnfinishedAdd> chosen);
     // --- Catch-up after opening: bring records stored by older versions up to
     // date, item by item from their own markers (so a second run finds nothing).
     // Re-reads the capture dates of items stored before the current rules, in
@@ -796,18 +706,17 @@ public:
     // ==== end of catalog record ====
 
     // ==== Holding an add ====
-    // ImageLibraryAddHold.cpp. While the catalog asks its close or quit question
-    // a running add waits at its pause points; only the answer or a stop ends it.
-    bool addPaused() const { return m_addPaused; }
-    // Runs `resume` on the main thread once the add is not held: at once when
-    // it is not, else when the hold ends, in the order the waits began.
-    void waitWhileAddPaused(std::function<void()> resume);
+    // While the catalog asks its close or quit question a running add waits at
+    // its pause points; only the answer or a stop ends it (adding/AddHold).
+    bool addPaused() const;
     // Sets or ends the hold; ending it resumes every waiting step.
     void holdAdd(bool held);
     // ==== end of holding an add ====
 
     // ==== Add and load runs, stopping them, add phases ====
-    // ImageLibraryAddRun.cpp, ImageLibraryAddStop.cpp, ImageLibraryAddPhases.cpp.
+    // The runs are the catalog's add run's (adding/AddRun), handed in where the
+    // catalog is wired; without one these commands do nothing.
+    void setAddRun(AddRunner* runner);
     // The catalog's title when its folder was chosen or dropped; none before.
     Published<std::optional<QString>> folderName { &objectWillChange };
     struct AddRequest {
@@ -839,16 +748,17 @@ public:
     // already in are not added twice, and the add keeps its first start.
     void finishAdding(const QStringList& folders, const QStringList& files);
     // Add and load runs in progress.
-    int scanRunning() const { return m_scanRunning; }
+    int scanRunning() const;
     // Closing or quitting: the runs end, their roots stay pending.
     void stopAdding();
     // The user's Stop: every part of the add ends, and what it left undone is
     // marked for Rebuild.
     void stopAddingByUser(const QString& from);
-    QString addPhaseWords() const;
     // Stopped items whose details are still unread, in catalog order.
     QList<QUuid> unreadStoppedIDs() const;
 
+    // The phases of the add under way, which the add, the picture making, the
+    // details pass and the sharpening each note as they begin and end.
     std::optional<AddPhaseRecord> phaseRecord;
     void beginAddStage();
     void setAddStage(AddStage stage);
@@ -1048,11 +958,6 @@ private:
     void noteCantShow(const QUuid& id);
     void setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp);
     const ImageAsset* findItem(const QUuid& id) const;
-    // The positions in `assets` of the items with these ids (the first one of
-    // an id held twice), in list order. Few ids are found through an index of
-    // positions, so an edit of one item does not walk the whole list. Main thread.
-    QList<qsizetype> positionsOf(const IDSet& ids) const;
-    std::optional<qsizetype> positionOf(const QUuid& id) const;
     mutable QHash<QUuid, qsizetype> m_positions;
     // The revision of `assets` the index was built from.
     mutable std::optional<quint64> m_positionsOf;
@@ -1128,28 +1033,8 @@ private:
     std::uint64_t m_sortCheckedGeneration = 0;
     QTimer m_sortCheckTimer;
 
-    // The running total count's stop flag.
-    std::shared_ptr<std::atomic<bool>> m_totalCountStop;
-    void publishRecordQuietly(std::optional<UnfinishedAdd> record, bool mirror);
-    void makeBookmarks(const QStringList& paths);
-
-    struct AddRun;
-    std::shared_ptr<AddRun> m_scanTask;
-    QList<std::shared_ptr<AddRun>> m_addTasks;
-    int m_scanRunning = 0;
-    void startRun(const std::shared_ptr<AddRun>& run);
-    void runBegin(const std::shared_ptr<AddRun>& run);
-    void runPrepared(const std::shared_ptr<AddRun>& run);
-    void runAppendLoose(const std::shared_ptr<AddRun>& run);
-    void runNextFolder(const std::shared_ptr<AddRun>& run);
-    void runDrain(const std::shared_ptr<AddRun>& run);
-    void runHandOver(const std::shared_ptr<AddRun>& run, std::function<void()> then);
-    void runIdentify(const std::shared_ptr<AddRun>& run);
-    void runFinish(const std::shared_ptr<AddRun>& run);
-    void runReport(const std::shared_ptr<AddRun>& run, int sidecarsNowRead);
-    void runEnd(const std::shared_ptr<AddRun>& run);
-    bool m_addPaused = false;
-    QList<std::function<void()>> m_pauseWaiters;
+    // Not owned; set while the catalog's work lives.
+    AddRunner* m_addRun = nullptr;
 
     bool m_cacheRevisionBumpPending = false;
     double m_lastThumbnailViewRefresh = 0;

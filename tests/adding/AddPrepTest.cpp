@@ -1,4 +1,5 @@
 #include "adding/AddPrep.h"
+#include "adding/AddRun.h"
 #include "library/ImageLibrary.h"
 #include "metadata/AddPlan.h"
 #include "metadata/MediaFormatsWords.h"
@@ -52,7 +53,7 @@ TEST_F(AddPrepTest, SortsTheLooseFilesReadsThoseToAddAndMarksEverything)
 
     const QStringList loose { folder.file("clip.mov"), b, folder.file("notes.zzz"),
         folder.file(".hidden.jpg"), folder.file("link.jpg"), a };
-    const AddPrep prep = ImageLibrary::prepareAdd(
+    const AddPrep prep = AddPrep::prepare(
         { trip, gone, trip + QStringLiteral("/") }, loose, MediaFormats::extensions(AddGroup::photos));
 
     EXPECT_EQ(prep.add, (QStringList { b, a }));
@@ -90,7 +91,7 @@ TEST_F(AddPrepTest, PipesSocketsAndDevicesAreNeverOpenedAndCannotBeAdded)
         special << folder.file(QStringLiteral("null.jpg"));
 
     const test::FifoWatchdog watchdog(pipes);
-    const AddPrep prep = ImageLibrary::prepareAdd({}, special + QStringList { good },
+    const AddPrep prep = AddPrep::prepare({}, special + QStringList { good },
         MediaFormats::extensions(AddGroup::photos) + MediaFormats::extensions(AddGroup::videos));
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ(prep.add, QStringList { good });
@@ -111,8 +112,8 @@ TEST_F(AddPrepTest, NamesThatAreNotTextCannotBeAdded)
         // The text a file manager or the command line hands over.
         shown << QFile::decodeName(path);
     }
-    const AddPrep prep = ImageLibrary::prepareAdd(
-        {}, shown + QStringList { good }, MediaFormats::extensions(AddGroup::photos));
+    const AddPrep prep
+        = AddPrep::prepare({}, shown + QStringList { good }, MediaFormats::extensions(AddGroup::photos));
     EXPECT_EQ(prep.add, QStringList { good });
     EXPECT_EQ(prep.cannotBeAdded, shown);
     ASSERT_EQ(prep.looseAssets.size(), 1);
@@ -124,7 +125,7 @@ TEST_F(AddPrepTest, NamesThatAreNotTextCannotBeAdded)
 TEST_F(AddPrepTest, NoLooseFilesMarksTheFoldersOnly)
 {
     const QString trip = dir(QStringLiteral("Trip"));
-    const AddPrep prep = ImageLibrary::prepareAdd({ trip }, {}, MediaFormats::extensions(AddGroup::photos));
+    const AddPrep prep = AddPrep::prepare({ trip }, {}, MediaFormats::extensions(AddGroup::photos));
     EXPECT_TRUE(prep.add.isEmpty());
     EXPECT_TRUE(prep.leftOut.isEmpty());
     EXPECT_TRUE(prep.cannotBeAdded.isEmpty());
@@ -142,11 +143,12 @@ TEST_F(AddPrepTest, AccessRootsAreAddedOnlyWhereNoneCovers)
     const QString a = photo(QStringLiteral("Other/a.jpg"));
     const QString b = photo(QStringLiteral("b.jpg"));
     ImageLibrary library;
+    AddRun run(library);
     library.setAccessRoots({ { Bookmark::make(outer), PathText::canonical(outer) } });
 
-    const AddPrep prep = ImageLibrary::prepareAdd(
+    const AddPrep prep = AddPrep::prepare(
         { inner, other, gone, other }, { a, b }, MediaFormats::extensions(AddGroup::photos));
-    library.addAccessRoots({ inner, other, gone, other }, prep);
+    run.addAccessRoots({ inner, other, gone, other }, prep);
 
     QStringList paths;
     for (const AccessRoot& root : library.accessRoots())

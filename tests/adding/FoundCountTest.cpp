@@ -1,5 +1,7 @@
-#include "library/ImageLibrary.h"
+#include "adding/FoundCount.h"
 
+#include "library/FoundCounter.h"
+#include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -13,10 +15,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The library's poll with a hand-turned clock: each pending look runs when
+// The poll with a hand-turned clock: each pending look runs when
 // the test says 250 ms have passed.
 struct FoundCountTest : ::testing::Test {
     ImageLibrary library;
+    FoundCount count { library };
     std::deque<std::function<void()>> due;
     QList<std::chrono::milliseconds> delays;
     QList<qint64> published;
@@ -24,7 +27,7 @@ struct FoundCountTest : ::testing::Test {
 
     void SetUp() override
     {
-        library.foundTickAfter = [this](std::chrono::milliseconds delay, std::function<void()> look) {
+        count.seams.tickAfter = [this](std::chrono::milliseconds delay, std::function<void()> look) {
             delays.append(delay);
             due.push_back(std::move(look));
         };
@@ -45,7 +48,7 @@ struct FoundCountTest : ::testing::Test {
 TEST_F(FoundCountTest, PublishesAtOnceThenEveryQuarterSecondWhileScanning)
 {
     library.isScanning.set(true);
-    library.startFoundCount(3, true);
+    count.start(3, true);
     EXPECT_EQ(published, (QList<qint64> { 0 })); // the fresh start
     settle();
     EXPECT_EQ(library.addFound.get(), 3);
@@ -64,10 +67,10 @@ TEST_F(FoundCountTest, PublishesAtOnceThenEveryQuarterSecondWhileScanning)
 TEST_F(FoundCountTest, AnotherStartWhileScanningKeepsCountingWithTheSamePoll)
 {
     library.isScanning.set(true);
-    library.startFoundCount(0, true);
+    count.start(0, true);
     settle();
     library.addFoundCounter->add(10);
-    library.startFoundCount(4, false);
+    count.start(4, false);
     settle();
     EXPECT_EQ(library.addFoundCounter->value(), 14);
     EXPECT_EQ(due.size(), 1u); // still the one poll
@@ -78,21 +81,21 @@ TEST_F(FoundCountTest, AnotherStartWhileScanningKeepsCountingWithTheSamePoll)
 TEST_F(FoundCountTest, ThePollEndsWithTheScanAndAFreshStartBeginsAgainFromZero)
 {
     library.isScanning.set(true);
-    library.startFoundCount(2, true);
+    count.start(2, true);
     settle();
     library.addFoundCounter->add(1);
     library.isScanning.set(false);
     tick();
-    EXPECT_FALSE(library.foundTickerRunning());
+    EXPECT_FALSE(count.tickerRunning());
     EXPECT_TRUE(due.empty());
     // The last count may stay unpublished.
     EXPECT_EQ(library.addFound.get(), 2);
 
     library.isScanning.set(true);
-    library.startFoundCount(0, true);
+    count.start(0, true);
     EXPECT_EQ(library.addFoundCounter->value(), 0);
     EXPECT_EQ(library.addFound.get(), 0);
-    EXPECT_TRUE(library.foundTickerRunning());
+    EXPECT_TRUE(count.tickerRunning());
     settle();
     EXPECT_EQ(due.size(), 1u);
 }
@@ -100,13 +103,14 @@ TEST_F(FoundCountTest, ThePollEndsWithTheScanAndAFreshStartBeginsAgainFromZero)
 TEST(FoundCountTimerTest, TheRealPollPublishesFromTheMainLoop)
 {
     ImageLibrary library;
+    FoundCount count(library);
     library.isScanning.set(true);
-    library.startFoundCount(1, true);
+    count.start(1, true);
     ASSERT_TRUE(test::waitUntil([&] { return library.addFound.get() == 1; }));
     library.addFoundCounter->add(41);
     ASSERT_TRUE(test::waitUntil([&] { return library.addFound.get() == 42; }));
     library.isScanning.set(false);
-    ASSERT_TRUE(test::waitUntil([&] { return !library.foundTickerRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !count.tickerRunning(); }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "adding/NoExtension.h"
+#include "adding/NoExtensionRun.h"
 #include "adding/SkipCollector.h"
+#include "library/FoundCounter.h"
 #include "library/ImageLibrary.h"
 #include "metadata/ContentType.h"
 #include "support/TestSupport.h"
@@ -47,18 +49,17 @@ struct NoExtensionTest : ::testing::Test {
         return folder.file(name);
     }
 
-    // Runs the library's identification to its end.
-    std::optional<ImageLibrary::Items> identify(ImageLibrary& library,
+    // Runs the identification to its end.
+    std::optional<ImageLibrary::Items> identify(NoExtensionRun& run,
         const std::shared_ptr<SkipCollector>& skips, const MediaFormats::Extensions& allowed,
         std::stop_source stop = {})
     {
         bool called = false;
         std::optional<ImageLibrary::Items> answer;
-        library.identifyNoExtension(
-            skips, allowed, stop.get_token(), [&](std::optional<ImageLibrary::Items> items) {
-                called = true;
-                answer = std::move(items);
-            });
+        run.identify(skips, allowed, stop.get_token(), [&](std::optional<ImageLibrary::Items> items) {
+            called = true;
+            answer = std::move(items);
+        });
         EXPECT_TRUE(test::waitUntil([&] { return called; }));
         return answer;
     }
@@ -76,7 +77,7 @@ TEST_F(NoExtensionTest, AChunkNamesFilesByTheirFirstBytes)
     if (!mp4.isEmpty())
         paths.append(mp4);
 
-    const NoExtension::ChunkResult result = ImageLibrary::identifyChunk(paths, photosOnly());
+    const NoExtension::ChunkResult result = NoExtension::identifyChunk(paths, photosOnly());
     ASSERT_EQ(result.add.size(), 2);
     EXPECT_EQ(result.add[0].path(), jpeg);
     EXPECT_EQ(result.add[0].fileExtension(), QStringLiteral("jpg"));
@@ -106,7 +107,8 @@ TEST_F(NoExtensionTest, TheRunMovesIdentifiedFilesOutOfTheFilesThatCannotBeAdded
     auto skips = std::make_shared<SkipCollector>(cannot, QStringList { QStringLiteral("/before.mov") });
 
     ImageLibrary library;
-    const std::optional<ImageLibrary::Items> items = identify(library, skips, photosOnly());
+    NoExtensionRun run(library);
+    const std::optional<ImageLibrary::Items> items = identify(run, skips, photosOnly());
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1);
     EXPECT_EQ(items->first().path(), jpeg);
@@ -122,7 +124,8 @@ TEST_F(NoExtensionTest, NoCandidatesGiveAnEmptyAnswerAndChangeNothing)
 {
     auto skips = std::make_shared<SkipCollector>(QStringList { QStringLiteral("/a/b.zzz") }, QStringList {});
     ImageLibrary library;
-    const auto items = identify(library, skips, photosOnly());
+    NoExtensionRun run(library);
+    const auto items = identify(run, skips, photosOnly());
     ASSERT_TRUE(items);
     EXPECT_TRUE(items->isEmpty());
     EXPECT_EQ(skips->urls(), QStringList { QStringLiteral("/a/b.zzz") });
@@ -135,12 +138,13 @@ TEST_F(NoExtensionTest, CandidatesAreReadInChunksOfTwenty)
         cannot.append(bytes(QStringLiteral("f%1").arg(i), "\xFF\xD8\xFF\xE0"));
     auto skips = std::make_shared<SkipCollector>(cannot, QStringList {});
     ImageLibrary library;
+    NoExtensionRun run(library);
     QList<qsizetype> chunks;
-    library.identifyChunkWork = [&](const QStringList& paths, const MediaFormats::Extensions& allowed) {
+    run.seams.identifyChunk = [&](const QStringList& paths, const MediaFormats::Extensions& allowed) {
         chunks.append(paths.size());
         return NoExtension::identifyChunk(paths, allowed);
     };
-    const auto items = identify(library, skips, photosOnly());
+    const auto items = identify(run, skips, photosOnly());
     ASSERT_TRUE(items);
     EXPECT_EQ(items->size(), 45);
     EXPECT_EQ(chunks, (QList<qsizetype> { 20, 20, 5 }));
@@ -155,14 +159,15 @@ TEST_F(NoExtensionTest, AStopDuringTheSecondChunkGivesNoneAndLeavesTheCollectorA
         cannot.append(bytes(QStringLiteral("g%1").arg(i), "\xFF\xD8\xFF\xE0"));
     auto skips = std::make_shared<SkipCollector>(cannot, QStringList {});
     ImageLibrary library;
+    NoExtensionRun run(library);
     std::stop_source stop;
     int chunk = 0;
-    library.identifyChunkWork = [&](const QStringList& paths, const MediaFormats::Extensions& allowed) {
+    run.seams.identifyChunk = [&](const QStringList& paths, const MediaFormats::Extensions& allowed) {
         if (++chunk == 2)
             stop.request_stop();
         return NoExtension::identifyChunk(paths, allowed);
     };
-    const auto items = identify(library, skips, photosOnly(), stop);
+    const auto items = identify(run, skips, photosOnly(), stop);
     EXPECT_FALSE(items);
     EXPECT_EQ(chunk, 2);
     EXPECT_EQ(skips->urls(), cannot);

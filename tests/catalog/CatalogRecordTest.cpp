@@ -1,5 +1,6 @@
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogWork.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "list/MetaColumns.h"
@@ -293,6 +294,7 @@ TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
     CatalogRecord::Read read = CatalogRecord::pendingOpen(data, rootsAt("/p"), TileDetails {});
 
     ImageLibrary library;
+    CatalogWork work(library);
     library.selectedIDs.set({ QUuid::createUuid() });
     library.anchorID.set(QUuid::createUuid());
     CatalogRecord::Applying extras;

@@ -1,5 +1,6 @@
 #include "content/ui/ContentView.h"
 #include "app/ui/CommandRouter.h"
+#include "catalog/CatalogWork.h"
 #include "content/CrossWindowTiles.h"
 #include "content/WindowFit.h"
 #include "content/ui/MediaFilenameBar.h"
@@ -23,6 +24,7 @@ namespace {
 struct ContentViewTest : ::testing::Test {
     test::EnglishLocale english;
     ImageLibrary library;
+    CatalogWork work { library };
     CommandRouter router;
     std::unique_ptr<ContentView> view;
     QWidget* grid = new QLabel("grid");

@@ -1,4 +1,5 @@
 #include "content/CrossWindowTiles.h"
+#include "catalog/CatalogWork.h"
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
@@ -101,11 +102,16 @@ TEST(CrossWindowPayloadTest, BadEntriesAreSkippedAndBadPayloadsRefused)
     EXPECT_FALSE(CrossWindowTiles::read(QByteArray("not json")));
 }
 
+// A library with its catalog's work, which goes first when it is closed.
+struct WorkedLibrary : ImageLibrary {
+    CatalogWork work { *this };
+};
+
 // Two open catalogs with photo files on disk.
 struct TwoWindowsTest : ::testing::Test {
     test::TempFolder temp;
-    std::unique_ptr<ImageLibrary> a = std::make_unique<ImageLibrary>();
-    std::unique_ptr<ImageLibrary> b = std::make_unique<ImageLibrary>();
+    std::unique_ptr<ImageLibrary> a = std::make_unique<WorkedLibrary>();
+    std::unique_ptr<ImageLibrary> b = std::make_unique<WorkedLibrary>();
     CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
     UndoRunner::FileWork savedWork = UndoRunner::fileWork();
     CrossWindowTiles::Notice savedNotice = CrossWindowTiles::notice();

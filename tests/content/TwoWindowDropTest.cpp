@@ -1,4 +1,5 @@
 #include "app/ui/CommandRouter.h"
+#include "catalog/CatalogWork.h"
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "edits/UndoRunner.h"
@@ -24,6 +25,8 @@ struct TwoWindowDropTest : ::testing::Test {
     test::TempFolder temp;
     ImageLibrary a;
     ImageLibrary b;
+    CatalogWork workA { a };
+    CatalogWork workB { b };
     CommandRouter router;
     ContentView viewA { a, router };
     ContentView viewB { b, router };

@@ -217,6 +217,25 @@ TEST_F(LabelFilterTest, FindScopeReachesHiddenItemsOnlyOverTheWholeCatalog)
     ImageLibrary::hooks().applyFindDisplay = nullptr;
 }
 
+TEST(LabelFilterRevealTest, NewItemsStayVisibleUnderALabelFilter)
+{
+    ImageLibrary library;
+    auto item = [](const QString& path, std::optional<LabelColor> label) {
+        ImageAsset made(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+        made.setLabel(label);
+        return made;
+    };
+    const ImageAsset oldRed = item("/p/a.jpg", LabelColor::red);
+    const ImageAsset newRed = item("/p/b.jpg", LabelColor::red);
+    const ImageAsset plain = item("/p/c.jpg", std::nullopt);
+    library.assets.set({ oldRed, newRed, plain });
+    const int red = ImageLibrary::labelClass(oldRed);
+    library.hiddenLabelClasses.set({ red, 0 });
+    library.revealNewlyAddedUnderFilter({ newRed.id() });
+    EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { 0 });
+    EXPECT_EQ(library.individuallyHiddenIDs.get(), QSet<QUuid> { oldRed.id() });
+}
+
 class SelectionTest : public ::testing::Test {
 protected:
     SelectionTest()

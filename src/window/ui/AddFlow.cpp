@@ -1,6 +1,6 @@
 #include "window/ui/AddFlow.h"
 
-#include "adding/UnfinishedAdd.h"
+#include "adding/UnfinishedAddFiles.h"
 #include "app/BusyWords.h"
 #include "app/ui/CatalogDocumentController.h"
 #include "catalog/Catalog.h"
@@ -183,7 +183,7 @@ void AddFlow::showFilesNotYetAdded()
         for (const UnfinishedAdd::Found& found : copy.resolved())
             if (found.path)
                 roots << *found.path;
-        const QStringList files = UnfinishedAdd::notYetAdded(
+        const QStringList files = UnfinishedAddFiles::notYetAdded(
             roots, catalogPaths, [&](const QString& path) { return MediaFormats::addable(path, allowed); });
         MainDelivery::post([self, files, name] {
             if (!self)

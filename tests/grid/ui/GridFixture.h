@@ -2,6 +2,7 @@
 
 #include "../../library/LibraryFixtures.h"
 #include "../../support/TestSupport.h"
+#include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
 #include "previews/ThumbnailService.h"
@@ -86,6 +87,7 @@ inline void settle()
 // A grid in a plain window: tiles of 172 points, four to a row at a width of 768.
 struct GridFixture : ::testing::Test {
     ImageLibrary library;
+    CatalogWork work { library };
     std::unique_ptr<CollectionGridView> view;
 
     void TearDown() override

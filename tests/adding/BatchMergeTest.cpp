@@ -1,6 +1,5 @@
+#include "adding/BatchMerge.h"
 #include "filestate/FileStateCheck.h"
-#include "library/ImageLibrary.h"
-#include "metadata/MediaFormatsWords.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -28,55 +27,57 @@ QStringList paths(const ImageLibrary::Items& items)
     return out;
 }
 
-struct LibraryAppendTest : ::testing::Test {
+struct BatchMergeTest : ::testing::Test {
     ImageLibrary library;
-    LibraryAppendTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    ~LibraryAppendTest() override { QLocale::setDefault(QLocale::system()); }
+    BatchMerge merge { library };
+    BatchMergeTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~BatchMergeTest() override { QLocale::setDefault(QLocale::system()); }
 };
 
-TEST_F(LibraryAppendTest, DuplicatesAreCountedAndLeftAlone)
+TEST_F(BatchMergeTest, DuplicatesAreCountedAndLeftAlone)
 {
     const ImageAsset known = item("/p/a.jpg", LabelColor::red);
     library.assets.set({ known });
-    ImageLibrary::AddRunState run = library.addRunState();
+    BatchMerge::State run = merge.runState();
     const ImageAsset again = item("/p/./a.jpg");
     const ImageAsset fresh = item("/p/b.jpg");
-    const ImageLibrary::AppendCounts counts = library.appendNew({ again, fresh, item("/p/b.jpg") }, run);
+    const BatchMerge::Counts counts = merge.append({ again, fresh, item("/p/b.jpg") }, run);
     EXPECT_EQ(counts.added, 1);
     EXPECT_EQ(counts.duplicates, 2);
     EXPECT_EQ(paths(library.assets.get()), (QStringList { "/p/a.jpg", "/p/b.jpg" }));
     EXPECT_EQ(library.assets->at(0).label(), LabelColor::red);
 }
 
-TEST_F(LibraryAppendTest, InsertAtFollowsItselfAndClampsToTheEnd)
+TEST_F(BatchMergeTest, InsertAtFollowsItselfAndClampsToTheEnd)
 {
     library.assets.set({ item("/p/a.jpg"), item("/p/b.jpg") });
-    ImageLibrary::AddRunState run = library.addRunState(1);
-    library.appendNew({ item("/p/x.jpg"), item("/p/y.jpg") }, run);
-    library.appendNew({ item("/p/z.jpg") }, run);
-    EXPECT_EQ(paths(library.assets.get()), (QStringList { "/p/a.jpg", "/p/x.jpg", "/p/y.jpg", "/p/z.jpg", "/p/b.jpg" }));
+    BatchMerge::State run = merge.runState(1);
+    merge.append({ item("/p/x.jpg"), item("/p/y.jpg") }, run);
+    merge.append({ item("/p/z.jpg") }, run);
+    EXPECT_EQ(paths(library.assets.get()),
+        (QStringList { "/p/a.jpg", "/p/x.jpg", "/p/y.jpg", "/p/z.jpg", "/p/b.jpg" }));
     EXPECT_EQ(run.insertAt, 4);
 
-    ImageLibrary::AddRunState beyond = library.addRunState(99);
-    library.appendNew({ item("/p/w.jpg") }, beyond);
+    BatchMerge::State beyond = merge.runState(99);
+    merge.append({ item("/p/w.jpg") }, beyond);
     EXPECT_EQ(library.assets->last().path(), "/p/w.jpg");
     EXPECT_EQ(beyond.insertAt, 6);
 }
 
-TEST_F(LibraryAppendTest, SortedInsertionPutsNewItemsAfterEqualOnes)
+TEST_F(BatchMergeTest, SortedInsertionPutsNewItemsAfterEqualOnes)
 {
     const ImageAsset b1 = item("/one/b.jpg");
     const ImageAsset d = item("/one/d.jpg");
     const ImageLibrary::Items current { item("/one/a.jpg"), b1, d };
     const ImageAsset b2 = item("/two/b.jpg");
-    const ImageLibrary::Items merged = ImageLibrary::inserting(
+    const ImageLibrary::Items merged = BatchMerge::inserting(
         { item("/two/e.jpg"), b2, item("/two/c.jpg") }, current, SortField::name, true, EditSnapshot {});
     EXPECT_EQ(paths(merged),
         (QStringList { "/one/a.jpg", "/one/b.jpg", "/two/b.jpg", "/two/c.jpg", "/one/d.jpg", "/two/e.jpg" }));
-    EXPECT_EQ(ImageLibrary::inserting({}, current, SortField::name, true, EditSnapshot {}), current);
+    EXPECT_EQ(BatchMerge::inserting({}, current, SortField::name, true, EditSnapshot {}), current);
 }
 
-TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
+TEST_F(BatchMergeTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
 {
     test::TempFolder temp;
     temp.write("old.jpg", "x");
@@ -93,11 +94,12 @@ TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     ImageAsset copy = item(temp.file("copy.jpg"));
     copy.setIdentity(identity);
     library.assets.set({ known });
-    ImageLibrary::AddRunState run = library.addRunState();
-    EXPECT_EQ(library.appendNew({ copy }, run).added, 1);
+    BatchMerge::State run = merge.runState();
+    EXPECT_EQ(merge.append({ copy }, run).added, 1);
 
     const bool stable = FileStateCheck::stableFileSystems().contains(
-        FileStateCheck::mountTableFSType(FileStateCheck::volumesRoot(temp.path()).value_or("/")).value_or(""));
+        FileStateCheck::mountTableFSType(FileStateCheck::volumesRoot(temp.path()).value_or("/"))
+            .value_or(""));
     if (!stable)
         GTEST_SKIP() << "the temporary folder's file system does not keep file numbers across moves";
     ASSERT_TRUE(QFile::rename(temp.file("old.jpg"), temp.file("new.jpg")));
@@ -108,8 +110,8 @@ TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     AssetMetadata fresh;
     fresh.typeDescription = "JPEG image";
     moved.setMetadata(fresh);
-    run = library.addRunState();
-    const ImageLibrary::AppendCounts counts = library.appendNew({ moved }, run);
+    run = merge.runState();
+    const BatchMerge::Counts counts = merge.append({ moved }, run);
     EXPECT_EQ(counts.relocated, 1);
     EXPECT_EQ(counts.added, 0);
     ASSERT_EQ(library.assets->size(), 1);
@@ -127,7 +129,7 @@ TEST_F(LibraryAppendTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     EXPECT_FALSE(run.seen.contains(temp.file("old.jpg")));
 }
 
-TEST_F(LibraryAppendTest, CarriedEditsArriveWithTheirItems)
+TEST_F(BatchMergeTest, CarriedEditsArriveWithTheirItems)
 {
     const ImageAsset known = item("/p/a.jpg");
     library.assets.set({ known });
@@ -135,54 +137,13 @@ TEST_F(LibraryAppendTest, CarriedEditsArriveWithTheirItems)
     rated.rating = 4;
     library.stageCarriedEdits({ { "/p/a.jpg", rated }, { "/p/b.jpg", rated } });
     library.editedRatings.set({ { known.id(), 1 } });
-    ImageLibrary::AddRunState run = library.addRunState();
+    BatchMerge::State run = merge.runState();
     const ImageAsset fresh = item("/p/b.jpg");
-    library.appendNew({ item("/p/a.jpg"), fresh }, run);
+    merge.append({ item("/p/a.jpg"), fresh }, run);
     // An item already in keeps its own edit; a new one takes the carried one.
     EXPECT_EQ(library.editedRatings->value(known.id()), 1);
     EXPECT_EQ(library.editedRatings->value(fresh.id()), 4);
     EXPECT_TRUE(library.pendingCarriedEdits.isEmpty());
-}
-
-TEST_F(LibraryAppendTest, NewItemsStayVisibleUnderALabelFilter)
-{
-    const ImageAsset oldRed = item("/p/a.jpg", LabelColor::red);
-    const ImageAsset newRed = item("/p/b.jpg", LabelColor::red);
-    const ImageAsset plain = item("/p/c.jpg");
-    library.assets.set({ oldRed, newRed, plain });
-    const int red = ImageLibrary::labelClass(oldRed);
-    library.hiddenLabelClasses.set({ red, 0 });
-    library.revealNewlyAddedUnderFilter({ newRed.id() });
-    EXPECT_EQ(library.hiddenLabelClasses.get(), QSet<int> { 0 });
-    EXPECT_EQ(library.individuallyHiddenIDs.get(), QSet<QUuid> { oldRed.id() });
-}
-
-TEST_F(LibraryAppendTest, ResultNoticeJoinsItsSentences)
-{
-    ImageLibrary::AddOutcome onlyLeftOut;
-    onlyLeftOut.leftOut = { "/p/a.mov" };
-    library.reportAddResult(onlyLeftOut);
-    EXPECT_EQ(library.transientStatus.get(), "No items added. " + MediaFormats::leftOutWords({ "/p/a.mov" }));
-    EXPECT_EQ(library.leftOutFiles.get(), QStringList { "/p/a.mov" });
-
-    ImageLibrary::AddOutcome added;
-    added.added = 3;
-    added.sidecarsNowRead = 2;
-    library.reportAddResult(added);
-    EXPECT_EQ(library.transientStatus.get(), "3 items added. Tags read from 2 sidecar files.");
-
-    ImageLibrary::AddOutcome moved;
-    moved.relocated = 2;
-    library.reportAddResult(moved);
-    EXPECT_EQ(library.transientStatus.get(), "2 files were already in the catalog; their locations were updated.");
-    EXPECT_FALSE(library.accessAlert.get());
-
-    ImageLibrary::AddOutcome refused;
-    refused.added = 1;
-    refused.refusedFolders = { { "/home/ann/Private", EACCES } };
-    library.reportAddResult(refused);
-    ASSERT_TRUE(library.accessAlert.get());
-    EXPECT_EQ(library.accessAlert.get()->title, "Vantorelle could not add the folder “Private”.");
 }
 
 } // namespace

@@ -1,14 +1,10 @@
-#include "adding/UnfinishedAdd.h"
+#include "library/UnfinishedAdd.h"
 
-#include "adding/AddRecordStore.h"
-#include "adding/SystemFiles.h"
 #include "platform/Bookmark.h"
-#include "platform/FilePackage.h"
 #include "platform/PathText.h"
 
 #include <QFile>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,54 +20,6 @@ bool exists(const QString& path, bool* isFolder = nullptr)
         return false;
     if (isFolder)
         *isFolder = S_ISDIR(info.st_mode);
-    return true;
-}
-
-double lastTouched(const UnfinishedAdd& record)
-{
-    return (record.updated ? *record.updated : record.started).secondsSince2001;
-}
-
-// Depth first, names in byte order within a folder. Links are not followed
-// and are not regular files.
-bool walk(const QString& folder, const QSet<QString>& catalogPaths,
-    const std::function<bool(const QString&)>& addable, const std::function<bool()>& stop, QStringList& found)
-{
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return true;
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        names.append(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const QByteArray& raw : names) {
-        if (stop && stop())
-            return false;
-        const QString name = QFile::decodeName(raw);
-        // Hidden entries, and everything the system keeps, with what is below.
-        if (name.startsWith(QLatin1Char('.')) || SystemFiles::isSystem(name))
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        struct stat info { };
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode)) {
-            if (FilePackage::isPackage(path))
-                continue;
-            if (!walk(path, catalogPaths, addable, stop, found))
-                return false;
-            continue;
-        }
-        if (!S_ISREG(info.st_mode))
-            continue;
-        if (addable(path) && !catalogPaths.contains(PathText::canonical(path)))
-            found.append(path);
-    }
     return true;
 }
 
@@ -110,8 +58,8 @@ QList<UnfinishedAdd::Found> UnfinishedAdd::resolved() const
 void UnfinishedAdd::merge(const UnfinishedAdd& other)
 {
     for (const Source& incoming : other.sources) {
-        const auto known = std::find_if(
-            sources.begin(), sources.end(), [&](const Source& source) { return source.path == incoming.path; });
+        const auto known = std::find_if(sources.begin(), sources.end(),
+            [&](const Source& source) { return source.path == incoming.path; });
         if (known == sources.end()) {
             sources.append(incoming);
             continue;
@@ -129,40 +77,6 @@ void UnfinishedAdd::markDone(const QSet<QString>& paths)
         if (paths.contains(source.path))
             source.done = true;
     total.reset();
-}
-
-std::optional<UnfinishedAdd> UnfinishedAdd::pick(
-    const std::optional<UnfinishedAdd>& saved, const std::optional<AddRecordStore::Entry>& local)
-{
-    if (!local)
-        return saved;
-    if (!saved)
-        return local->record;
-    // Ties go to the mirror: it is written after the save it matches.
-    if (local->updated.secondsSince2001 >= lastTouched(*saved))
-        return local->record;
-    return saved;
-}
-
-QStringList UnfinishedAdd::notYetAdded(const QStringList& roots, const QSet<QString>& catalogPaths,
-    const std::function<bool(const QString& path)>& addable, const std::function<bool()>& stop)
-{
-    QStringList found;
-    for (const QString& root : roots) {
-        if (stop && stop())
-            return found;
-        bool isFolder = false;
-        if (!exists(root, &isFolder))
-            continue;
-        if (isFolder) {
-            if (!walk(root, catalogPaths, addable, stop, found))
-                return found;
-            continue;
-        }
-        if (addable(root) && !catalogPaths.contains(PathText::canonical(root)))
-            found.append(root);
-    }
-    return found;
 }
 
 namespace {

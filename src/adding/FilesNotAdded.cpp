@@ -1,6 +1,5 @@
-#include "library/ImageLibrary.h"
+#include "adding/FilesNotAdded.h"
 
-#include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/FileNameText.h"
@@ -54,7 +53,12 @@ QString skippedReason(const QString& path)
 
 } // namespace
 
-QString ImageLibrary::addGroupName(std::optional<MediaFormats::AddGroup> group)
+FilesNotAdded::FilesNotAdded(ImageLibrary& library)
+    : m_library(library)
+{
+}
+
+QString FilesNotAdded::addGroupName(std::optional<MediaFormats::AddGroup> group)
 {
     if (!group)
         return {};
@@ -75,44 +79,38 @@ QString ImageLibrary::addGroupName(std::optional<MediaFormats::AddGroup> group)
     return {};
 }
 
-void ImageLibrary::noteLeftOut(const QStringList& paths)
+void FilesNotAdded::noteLeftOut(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    QStringList list = leftOutFiles.get();
+    QStringList list = m_library.leftOutFiles.get();
     if (appendUnseen(list, paths))
-        leftOutFiles.set(std::move(list));
+        m_library.leftOutFiles.set(std::move(list));
 }
 
-void ImageLibrary::noteSkipped(const QList<MediaFormats::Skipped>& skipped)
+void FilesNotAdded::noteSkipped(const QList<MediaFormats::Skipped>& skipped)
 {
     if (skipped.isEmpty())
         return;
     QStringList paths;
     for (const MediaFormats::Skipped& one : skipped)
         paths.append(one.url);
-    QStringList list = skippedFiles.get();
+    QStringList list = m_library.skippedFiles.get();
     if (appendUnseen(list, paths))
-        skippedFiles.set(std::move(list));
-    if (!skippedAlertOff.get())
-        skippedAlert.set(skipped);
+        m_library.skippedFiles.set(std::move(list));
+    if (!m_library.skippedAlertOff.get())
+        m_library.skippedAlert.set(skipped);
 }
 
-void ImageLibrary::clearSkippedAlert()
+void FilesNotAdded::list(std::function<void(Rows)> done)
 {
-    if (!skippedAlert->isEmpty())
-        skippedAlert.set({});
-}
-
-void ImageLibrary::listFilesNotAdded(std::function<void(FilesNotAdded)> done)
-{
-    const QStringList files = skippedFiles.get();
-    const QStringList leftOut = leftOutFiles.get();
+    const QStringList files = m_library.skippedFiles.get();
+    const QStringList leftOut = m_library.leftOutFiles.get();
     QSet<QString> inCatalog;
-    inCatalog.reserve(assets->size());
-    for (const ImageAsset& asset : assets.get())
+    inCatalog.reserve(m_library.assets->size());
+    for (const ImageAsset& asset : m_library.assets.get())
         inCatalog.insert(asset.path());
-    QPointer<ImageLibrary> self(this);
+    QPointer<ImageLibrary> self(&m_library);
     QThreadPool::globalInstance()->start([self, files, leftOut, inCatalog, done = std::move(done)] {
         auto keep = [&](const QStringList& paths) {
             QStringList kept;
@@ -123,7 +121,7 @@ void ImageLibrary::listFilesNotAdded(std::function<void(FilesNotAdded)> done)
         };
         const QStringList keptFiles = keep(files);
         const QStringList keptLeftOut = keep(leftOut);
-        FilesNotAdded rows;
+        Rows rows;
         for (const QString& path : keptFiles)
             rows.files.append(MediaFormats::Skipped { path, skippedReason(path) });
         for (const QString& path : keptLeftOut)

@@ -1,3 +1,4 @@
+#include "adding/AddRun.h"
 #include "catalog/CatalogWork.h"
 #include "details/DetailsPass.h"
 #include "library/ImageLibrary.h"
@@ -21,19 +22,19 @@
 namespace vt {
 namespace {
 
-struct LibraryAddRunTest : ::testing::Test {
+struct AddRunTest : ::testing::Test {
     test::TempFolder temp;
     ImageLibrary library;
     // The passes that follow an add, reached through the library.
     CatalogWork work { library };
     QStringList lines;
 
-    LibraryAddRunTest()
+    AddRunTest()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Log::setDiagnosticSink([this](const QString& line) { lines << line; });
     }
-    ~LibraryAddRunTest() override
+    ~AddRunTest() override
     {
         Log::setDiagnosticSink({});
         QLocale::setDefault(QLocale::system());
@@ -74,7 +75,7 @@ struct LibraryAddRunTest : ::testing::Test {
     }
 };
 
-TEST_F(LibraryAddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
+TEST_F(AddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
 {
     const QString trip = folder("Trip", 3);
     library.load({ trip }, {}, QStringLiteral("Trip"));
@@ -148,7 +149,7 @@ QList<MediaFormats::Skipped> sortedRows(QList<MediaFormats::Skipped> rows)
     return rows;
 }
 
-TEST_F(LibraryAddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirReasons)
+TEST_F(AddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirReasons)
 {
     const Hostile made = hostileFolder(temp.file("Loose"));
     QStringList loose;
@@ -171,7 +172,7 @@ TEST_F(LibraryAddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWith
         QStringLiteral("%1 files cannot be added to “Trip”.").arg(loose.size() - 1));
 }
 
-TEST_F(LibraryAddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
+TEST_F(AddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
 {
     const Hostile made = hostileFolder(temp.file("Trip"));
     const test::FifoWatchdog watchdog(made.pipes);
@@ -189,7 +190,7 @@ TEST_F(LibraryAddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
     EXPECT_EQ(sortedRows(rows->files), sortedRows(made.notText));
 }
 
-TEST_F(LibraryAddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
+TEST_F(AddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
 {
     const QString trip = folder("Trip", 2);
     library.load({ trip }, {}, QStringLiteral("Trip"));
@@ -207,7 +208,7 @@ TEST_F(LibraryAddRunTest, AddingWhatIsThereAlreadyAddsNothingAndRegistersNoUndo)
     EXPECT_EQ(library.transientStatus.get(), "No items added");
 }
 
-TEST_F(LibraryAddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
+TEST_F(AddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
 {
     const QString a = folder("A", 2);
     const QString b = folder("B", 1);
@@ -224,7 +225,7 @@ TEST_F(LibraryAddRunTest, TwoAddsRunOneAfterTheOtherAndLooseFilesAreSelected)
     Q_UNUSED(b);
 }
 
-TEST_F(LibraryAddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
+TEST_F(AddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
 {
     const QString trip = folder("Trip", 2);
     library.holdAdd(true);
@@ -242,7 +243,7 @@ TEST_F(LibraryAddRunTest, AStopWhileHeldEndsTheRunAndKeepsItsRootPending)
     EXPECT_EQ(library.unfinishedAdd.get()->pending().first().path, trip);
 }
 
-TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
+TEST_F(AddRunTest, ASecondLoadCancelsTheFirstCleanly)
 {
     const QString a = folder("A", 3);
     const QString b = folder("B", 1);
@@ -264,7 +265,7 @@ TEST_F(LibraryAddRunTest, ASecondLoadCancelsTheFirstCleanly)
     EXPECT_EQ(library.unfinishedAdd.get()->sources.first().path, b);
 }
 
-TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
+TEST_F(AddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
 {
     const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
@@ -321,7 +322,7 @@ TEST_F(LibraryAddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
     }
 }
 
-TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
+TEST_F(AddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
 {
     const QString a = folder("A", 2);
     const QString b = folder("B", 1);
@@ -355,6 +356,7 @@ TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
 
     // With no record at all, the record starts now.
     ImageLibrary fresh;
+    CatalogWork freshWork(fresh);
     fresh.clock.now = [] { return QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC); };
     fresh.finishAdding({ b }, {});
     EXPECT_EQ(fresh.unfinishedAdd.get()->started,
@@ -362,10 +364,8 @@ TEST_F(LibraryAddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
     fresh.stopAdding();
 }
 
-TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
+TEST_F(AddRunTest, TheUsersStopMarksWhatWasLeftUndone)
 {
-    // The stop asks the catalog's long work whether add work runs.
-    CatalogWork work(library);
     ImageLibrary::Items items;
     for (int i = 0; i < 3; ++i) {
         ImageAsset item(QUuid::createUuid(), QStringLiteral("/nowhere/%1.jpg").arg(i), "jpg");
@@ -393,6 +393,30 @@ TEST_F(LibraryAddRunTest, TheUsersStopMarksWhatWasLeftUndone)
     library.transientStatus.set(std::nullopt);
     library.stopAddingByUser(QStringLiteral("again"));
     EXPECT_FALSE(library.transientStatus.get());
+}
+
+// The catalog's work hands the library's add commands to its add run, and takes
+// them back when it goes, before the library does.
+TEST(AddRunWiringTest, TheCatalogsWorkHandsTheAddCommandsOverWhileItLives)
+{
+    ImageLibrary library;
+    {
+        CatalogWork work(library);
+        library.holdAdd(true);
+        EXPECT_TRUE(library.addPaused());
+        EXPECT_TRUE(work.addRun().addPaused());
+        library.holdAdd(false);
+        EXPECT_FALSE(work.addRun().addPaused());
+    }
+    library.holdAdd(true);
+    EXPECT_FALSE(library.addPaused());
+    library.load({ QStringLiteral("/nowhere") }, {}, QStringLiteral("Gone"));
+    EXPECT_FALSE(library.isScanning.get());
+    EXPECT_EQ(library.scanRunning(), 0);
+    std::optional<ImageLibrary::FilesNotAdded> rows;
+    library.listFilesNotAdded([&](ImageLibrary::FilesNotAdded found) { rows = found; });
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->files.isEmpty());
 }
 
 } // namespace

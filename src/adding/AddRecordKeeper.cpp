@@ -1,5 +1,8 @@
-#include "library/ImageLibrary.h"
+#include "adding/AddRecordKeeper.h"
 
+#include "adding/AddRecordStore.h"
+#include "adding/UnfinishedAddFiles.h"
+#include "library/ImageLibrary.h"
 #include "metadata/AddingPrefs.h"
 #include "metadata/MediaFormats.h"
 #include "platform/Bookmark.h"
@@ -28,66 +31,41 @@ QStringList pendingPaths(const UnfinishedAdd& record)
 
 } // namespace
 
-qint64 ImageLibrary::addedSoFar(const UnfinishedAdd& record) const
+AddRecordKeeper::AddRecordKeeper(ImageLibrary& library)
+    : m_library(library)
 {
-    QStringList folders;
-    QSet<QString> files;
-    for (const UnfinishedAdd::Source& source : record.sources) {
-        if (isDone(source))
-            continue;
-        if (source.isFolder)
-            folders.append(
-                source.path.endsWith(QLatin1Char('/')) ? source.path : source.path + QLatin1Char('/'));
-        else
-            files.insert(source.path);
-    }
-    qint64 count = 0;
-    for (const ImageAsset& asset : assets.get()) {
-        const QString path = PathText::canonical(asset.path());
-        bool under = files.contains(path);
-        for (qsizetype i = 0; !under && i < folders.size(); ++i)
-            under = path.startsWith(folders[i]);
-        if (under)
-            ++count;
-    }
-    return count;
 }
 
-bool ImageLibrary::hasUnfinishedAdd() const
+void AddRecordKeeper::setRecord(std::optional<UnfinishedAdd> record)
 {
-    const std::optional<UnfinishedAdd>& record = unfinishedAdd.get();
-    return record && std::any_of(record->sources.cbegin(), record->sources.cend(),
-                         [](const UnfinishedAdd::Source& source) { return !isDone(source); });
-}
-
-void ImageLibrary::setRecord(std::optional<UnfinishedAdd> record)
-{
-    const QDateTime now = clock.now();
+    const QDateTime now = m_library.clock.now();
     if (record)
         record->updated = PlistDate::fromDateTime(now);
-    unfinishedAdd.set(std::move(record));
-    if (const std::optional<QString> id = addRecordID ? addRecordID() : std::nullopt)
-        AddRecordStore::write(unfinishedAdd.get(), *id, now);
+    m_library.unfinishedAdd.set(std::move(record));
+    if (const std::optional<QString> id = m_library.addRecordID ? m_library.addRecordID() : std::nullopt)
+        AddRecordStore::write(m_library.unfinishedAdd.get(), *id, now);
 }
 
-void ImageLibrary::publishRecordQuietly(std::optional<UnfinishedAdd> record, bool mirror)
+void AddRecordKeeper::publishRecordQuietly(std::optional<UnfinishedAdd> record, bool mirror)
 {
-    unfinishedAdd.set(std::move(record));
+    m_library.unfinishedAdd.set(std::move(record));
     if (!mirror)
         return;
-    if (const std::optional<QString> id = addRecordID ? addRecordID() : std::nullopt)
-        AddRecordStore::write(unfinishedAdd.get(), *id, clock.now());
+    if (const std::optional<QString> id = m_library.addRecordID ? m_library.addRecordID() : std::nullopt)
+        AddRecordStore::write(m_library.unfinishedAdd.get(), *id, m_library.clock.now());
 }
 
-UnfinishedAdd ImageLibrary::addRunStarted(const QStringList& folders, const QStringList& files)
+UnfinishedAdd AddRecordKeeper::addRunStarted(const QStringList& folders, const QStringList& files)
 {
     UnfinishedAdd run;
     for (const QString& folder : folders)
-        run.sources.append(UnfinishedAdd::Source { PathText::canonical(folder), std::nullopt, true, std::nullopt });
+        run.sources.append(
+            UnfinishedAdd::Source { PathText::canonical(folder), std::nullopt, true, std::nullopt });
     for (const QString& file : files)
-        run.sources.append(UnfinishedAdd::Source { PathText::canonical(file), std::nullopt, false, std::nullopt });
-    run.started = PlistDate::fromDateTime(clock.now());
-    if (std::optional<UnfinishedAdd> record = unfinishedAdd.get()) {
+        run.sources.append(
+            UnfinishedAdd::Source { PathText::canonical(file), std::nullopt, false, std::nullopt });
+    run.started = PlistDate::fromDateTime(m_library.clock.now());
+    if (std::optional<UnfinishedAdd> record = m_library.unfinishedAdd.get()) {
         record->merge(run);
         setRecord(std::move(record));
     } else {
@@ -98,11 +76,11 @@ UnfinishedAdd ImageLibrary::addRunStarted(const QStringList& folders, const QStr
     return run;
 }
 
-void ImageLibrary::makeBookmarks(const QStringList& paths)
+void AddRecordKeeper::makeBookmarks(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    QPointer<ImageLibrary> self(this);
+    QPointer<AddRecordKeeper> self(this);
     QThreadPool::globalInstance()->start([self, paths] {
         QHash<QString, QByteArray> made;
         for (const QString& path : paths) {
@@ -111,9 +89,9 @@ void ImageLibrary::makeBookmarks(const QStringList& paths)
                 made.insert(PathText::canonical(path), bookmark);
         }
         MainDelivery::post([self, made] {
-            if (!self || made.isEmpty() || !self->unfinishedAdd.get())
+            if (!self || made.isEmpty() || !self->m_library.unfinishedAdd.get())
                 return;
-            UnfinishedAdd record = *self->unfinishedAdd.get();
+            UnfinishedAdd record = *self->m_library.unfinishedAdd.get();
             bool changed = false;
             for (UnfinishedAdd::Source& source : record.sources) {
                 if (source.bookmark)
@@ -130,14 +108,14 @@ void ImageLibrary::makeBookmarks(const QStringList& paths)
     });
 }
 
-void ImageLibrary::addRunFinished(const UnfinishedAdd& run)
+void AddRecordKeeper::addRunFinished(const UnfinishedAdd& run)
 {
-    if (!unfinishedAdd.get())
+    if (!m_library.unfinishedAdd.get())
         return;
     QSet<QString> paths;
     for (const UnfinishedAdd::Source& source : run.sources)
         paths.insert(source.path);
-    UnfinishedAdd record = *unfinishedAdd.get();
+    UnfinishedAdd record = *m_library.unfinishedAdd.get();
     record.markDone(paths);
     const bool othersPending = !record.pending().isEmpty();
     setRecord(std::move(record));
@@ -145,56 +123,54 @@ void ImageLibrary::addRunFinished(const UnfinishedAdd& run)
         countAddTotal();
 }
 
-void ImageLibrary::addRecordSaved(const QSet<QString>& doneAtSave)
+void AddRecordKeeper::addRecordSaved(const QSet<QString>& doneAtSave)
 {
-    const std::optional<QString> id = addRecordID ? addRecordID() : std::nullopt;
-    if (!unfinishedAdd.get()) {
+    const std::optional<QString> id = m_library.addRecordID ? m_library.addRecordID() : std::nullopt;
+    if (!m_library.unfinishedAdd.get()) {
         if (id)
             AddRecordStore::remove(*id);
         return;
     }
-    UnfinishedAdd record = *unfinishedAdd.get();
+    UnfinishedAdd record = *m_library.unfinishedAdd.get();
     const qsizetype before = record.sources.size();
     // A root made pending again since the save stays.
     record.sources.removeIf([&](const UnfinishedAdd::Source& source) {
         return doneAtSave.contains(source.path) && isDone(source);
     });
     if (record.sources.isEmpty()) {
-        unfinishedAdd.set(std::nullopt);
+        m_library.unfinishedAdd.set(std::nullopt);
         if (id)
             AddRecordStore::remove(*id);
         return;
     }
     if (record.sources.size() == before) {
         if (id)
-            AddRecordStore::write(unfinishedAdd.get(), *id, clock.now());
+            AddRecordStore::write(m_library.unfinishedAdd.get(), *id, m_library.clock.now());
         return;
     }
     setRecord(std::move(record));
 }
 
-void ImageLibrary::restoreUnfinishedAdd(
-    std::optional<UnfinishedAdd> saved, std::optional<AddRecordStore::Entry> local)
+void AddRecordKeeper::restoreUnfinishedAdd(std::optional<UnfinishedAdd> chosen)
 {
-    totalCounted.set(false);
-    std::optional<UnfinishedAdd> chosen = UnfinishedAdd::pick(saved, local);
+    m_library.totalCounted.set(false);
     if (!chosen) {
-        unfinishedAdd.set(std::nullopt);
+        m_library.unfinishedAdd.set(std::nullopt);
         return;
     }
     for (UnfinishedAdd::Source& source : chosen->sources)
         source.done.reset();
-    chosen->added = addedSoFar(*chosen);
+    chosen->added = m_library.addedSoFar(*chosen);
     chosen->total.reset();
-    unfinishedAdd.set(std::move(chosen));
+    m_library.unfinishedAdd.set(std::move(chosen));
     countAddTotal();
 }
 
-void ImageLibrary::relocateUnfinishedSource(const QString& path, const QString& to)
+void AddRecordKeeper::relocateUnfinishedSource(const QString& path, const QString& to)
 {
-    if (!unfinishedAdd.get())
+    if (!m_library.unfinishedAdd.get())
         return;
-    UnfinishedAdd record = *unfinishedAdd.get();
+    UnfinishedAdd record = *m_library.unfinishedAdd.get();
     const auto at = std::find_if(record.sources.begin(), record.sources.end(),
         [&](const UnfinishedAdd::Source& source) { return source.path == path; });
     if (at == record.sources.end())
@@ -205,11 +181,11 @@ void ImageLibrary::relocateUnfinishedSource(const QString& path, const QString& 
     setRecord(std::move(record));
 }
 
-void ImageLibrary::dropUnfinishedSource(const QString& path)
+void AddRecordKeeper::dropUnfinishedSource(const QString& path)
 {
-    if (!unfinishedAdd.get())
+    if (!m_library.unfinishedAdd.get())
         return;
-    UnfinishedAdd record = *unfinishedAdd.get();
+    UnfinishedAdd record = *m_library.unfinishedAdd.get();
     record.sources.removeIf([&](const UnfinishedAdd::Source& source) { return source.path == path; });
     if (record.sources.isEmpty())
         setRecord(std::nullopt);
@@ -217,9 +193,9 @@ void ImageLibrary::dropUnfinishedSource(const QString& path)
         setRecord(std::move(record));
 }
 
-void ImageLibrary::countAddTotal()
+void AddRecordKeeper::countAddTotal()
 {
-    const std::optional<UnfinishedAdd>& current = unfinishedAdd.get();
+    const std::optional<UnfinishedAdd>& current = m_library.unfinishedAdd.get();
     if (!current || current->pending().isEmpty())
         return;
     const MediaFormats::Extensions allowed = AddingPrefs::addableExtensions();
@@ -228,11 +204,11 @@ void ImageLibrary::countAddTotal()
     if (m_totalCountStop)
         *m_totalCountStop = true;
     m_totalCountStop.reset();
-    if (isClosed)
+    if (m_library.isClosed)
         return;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_totalCountStop = stop;
-    QPointer<ImageLibrary> self(this);
+    QPointer<AddRecordKeeper> self(this);
     QThreadPool::globalInstance()->start([self, stop, record, allowed, paths] {
         std::optional<qint64> total;
         QStringList roots;
@@ -246,7 +222,7 @@ void ImageLibrary::countAddTotal()
         }
         if (allFound) {
             // Every addable file counts, also those already in the catalog.
-            const QStringList files = UnfinishedAdd::notYetAdded(
+            const QStringList files = UnfinishedAddFiles::notYetAdded(
                 roots, {}, [&](const QString& path) { return MediaFormats::addable(path, allowed); },
                 [&] { return stop->load(); });
             if (!stop->load())
@@ -256,15 +232,15 @@ void ImageLibrary::countAddTotal()
             if (!self || stop->load() || self->m_totalCountStop != stop)
                 return;
             self->m_totalCountStop.reset();
-            if (!self->unfinishedAdd.get())
+            if (!self->m_library.unfinishedAdd.get())
                 return;
-            UnfinishedAdd now = *self->unfinishedAdd.get();
+            UnfinishedAdd now = *self->m_library.unfinishedAdd.get();
             // The roots changed meanwhile: that change counts anew.
             if (pendingPaths(now) != paths)
                 return;
             now.total = total;
             self->publishRecordQuietly(std::move(now), true);
-            self->totalCounted.set(true);
+            self->m_library.totalCounted.set(true);
         });
     });
 }

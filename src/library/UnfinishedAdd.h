@@ -6,17 +6,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
-#include <QStringList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace vt {
-
-namespace AddRecordStore {
-struct Entry;
-}
 
 // The record of an add that has not finished, kept in the catalog so that the
 // add can be offered again when the catalog next opens.
@@ -61,18 +55,6 @@ struct UnfinishedAdd {
     void markDone(const QSet<QString>& paths);
     // The record without the sources that are done; none when none is left.
     std::optional<UnfinishedAdd> afterSave() const;
-
-    // The copy an opened catalog takes: the mirrored one when it is at least as
-    // new as the saved one (by its last update, else its start).
-    static std::optional<UnfinishedAdd> pick(
-        const std::optional<UnfinishedAdd>& saved, const std::optional<AddRecordStore::Entry>& local);
-
-    // The addable files under the roots whose canonical paths are not among the
-    // catalog's, in walking order. Hidden entries, package contents, system
-    // files and links are passed over; roots that are gone or cannot be read
-    // are skipped. `stop` is asked before each root and each entry.
-    static QStringList notYetAdded(const QStringList& roots, const QSet<QString>& catalogPaths,
-        const std::function<bool(const QString& path)>& addable, const std::function<bool()>& stop = {});
 
     PlistValue toPlist() const;
     static Decoded<UnfinishedAdd> fromPlist(const PlistValue& stored);
