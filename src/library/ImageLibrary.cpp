@@ -542,6 +542,8 @@ bool ImageLibrary::explainUnusableQuietly(const QUuid& id)
         *reason + QStringLiteral(" (") + item->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
         IDSet { id });
     return true;
+}
+
 void ImageLibrary::clearSkippedAlert()
 {
     if (!skippedAlert->isEmpty())
