@@ -2,9 +2,9 @@
 
 #include "capture/GPSTrust.h"
 #include "filestate/FolderWatcher.h"
-#include "grid/TileDetailPrefs.h"
-#include "infopane/InfoPaneModel.h"
-#include "list/MetaColumns.h"
+#include "library/MetaColumnTable.h"
+#include "library/PaneSections.h"
+#include "library/TileDetailPrefs.h"
 #include "metadata/MediaFormats.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -22,8 +22,8 @@ constexpr double kWholeLibraryRefreshSeconds = 2.0;
 
 bool ImageLibrary::CarriedEdits::isEmpty() const
 {
-    return !labelChangePending && !rating && !caption && !places && !orientation && text.isEmpty() && lists.isEmpty()
-        && pending.isEmpty();
+    return !labelChangePending && !rating && !caption && !places && !orientation && text.isEmpty()
+        && lists.isEmpty() && pending.isEmpty();
 }
 
 const QSet<QString>& ImageLibrary::imageExtensions()
@@ -78,7 +78,7 @@ ImageLibrary::ImageLibrary(QObject* parent)
     tileDetails.set(TileDetailPrefs::newCatalogDetails());
     tileTextSize.set(TileDetailPrefs::newCatalogTextSize());
     listColumns.set(MetaColumns::defaultColumns());
-    infoPaneExpandedSections.set(InfoPaneModel::allSectionTitles());
+    infoPaneExpandedSections.set(PaneSections::allSectionTitles());
 
     m_keepInViewSettle.setSingleShot(true);
     m_keepInViewSettle.setInterval(250);
@@ -160,7 +160,8 @@ void ImageLibrary::installReactions()
         beginAddStage();
     });
 
-    connect(&m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });
+    connect(
+        &m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });
 }
 
 void ImageLibrary::runItemsPipeline()

@@ -1,12 +1,12 @@
 #include "library/ImageLibrary.h"
 
 #include "capture/QuickTimeDates.h"
-#include "capture/VideoDetails.h"
 #include "details/ItemReader.h"
 #include "details/KeywordRules.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
+#include "library/VideoDetails.h"
 #include "metadata/MakerNoteZone.h"
 #include "platform/MainDelivery.h"
 
