@@ -1,7 +1,7 @@
 // Parses arbitrary texts as recorded dates, offsets, PDF dates and ISO 6709 positions.
 #include "capture/CaptureClock.h"
 #include "capture/CaptureDates.h"
-#include "capture/VideoDetails.h"
+#include "library/VideoDetails.h"
 #include "platform/InternetDate.h"
 
 #include <QRegularExpression>

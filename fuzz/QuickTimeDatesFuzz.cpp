@@ -3,7 +3,7 @@
 #include "capture/DJIProtobuf.h"
 #include "capture/GPMF.h"
 #include "capture/QuickTimeDates.h"
-#include "capture/VideoDetails.h"
+#include "library/VideoDetails.h"
 
 #include <cmath>
 #include <cstdint>

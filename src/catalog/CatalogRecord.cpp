@@ -1,10 +1,10 @@
 #include "catalog/CatalogRecord.h"
 
-#include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/MetaColumnTable.h"
+#include "library/PaneSections.h"
 #include "library/StarRating.h"
-#include "list/MetaColumns.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaKind.h"
 #include "platform/PathText.h"
@@ -313,7 +313,7 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
         pending.infoPaneExpandedSections
             = QSet<QString>(data.infoPaneExpandedSections->cbegin(), data.infoPaneExpandedSections->cend());
     else
-        pending.infoPaneExpandedSections = InfoPaneModel::allSectionTitles();
+        pending.infoPaneExpandedSections = PaneSections::allSectionTitles();
     pending.tileDetails = TileDetails::fromCatalog(data.tileDetails, gridDefault);
     pending.tileTextSize = data.tileTextSizeRaw
         ? TileTextSize::fromRawValue(*data.tileTextSizeRaw).value_or(TileTextSize::small)

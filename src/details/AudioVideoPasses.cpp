@@ -1,7 +1,7 @@
 #include "details/AudioVideoPasses.h"
 
 #include "capture/QuickTimeDates.h"
-#include "capture/VideoDetails.h"
+#include "library/VideoDetails.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/CaptureDates.h"
+#include "details/DocumentInfo.h"
 #include "library/ExtendedMetadata.h"
 #include "library/LabelColor.h"
-#include "metadata/DocumentInfo.h"
 #include "platform/XmpTree.h"
 
 #include <QMap>

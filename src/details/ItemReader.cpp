@@ -1,6 +1,7 @@
 #include "details/ItemReader.h"
 
 #include "details/AudioInfo.h"
+#include "details/DocumentInfo.h"
 #include "details/ItemFields.h"
 #include "details/JPEGHead.h"
 #include "details/KeywordRules.h"
@@ -10,7 +11,6 @@
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileTimes.h"
 #include "metadata/DetailsIO.h"
-#include "metadata/DocumentInfo.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 

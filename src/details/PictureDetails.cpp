@@ -8,9 +8,9 @@
 #include "details/IIMBlock.h"
 #include "details/ItemFields.h"
 #include "details/KeywordRules.h"
-#include "embed/LocationShownIO.h"
-#include "infopane/Vocabulary.h"
+#include "details/LocationShownRead.h"
 #include "library/PresentedCaption.h"
+#include "library/Vocabulary.h"
 #include "metadata/GIFInfo.h"
 #include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormats.h"
@@ -98,10 +98,11 @@ void readIIM(const Dictionary& iptc, const Dictionary& tiff, ExtendedMetadata& r
 void offerToVocabulary(const ExtendedMetadata& r)
 {
     const QList<QPair<MetaField, QStringList>> lists { { MetaField::keywords, r.keywords() },
-        { MetaField::people, r.people() }, { MetaField::creator, r.creator() }, { MetaField::scenes, r.scenes() },
-        { MetaField::supplementalCategories, r.supplementalCategories() },
+        { MetaField::people, r.people() }, { MetaField::creator, r.creator() },
+        { MetaField::scenes, r.scenes() }, { MetaField::supplementalCategories, r.supplementalCategories() },
         { MetaField::subjectCodes, r.subjectCodes() } };
-    const bool any = std::any_of(lists.begin(), lists.end(), [](const auto& pair) { return !pair.second.isEmpty(); });
+    const bool any
+        = std::any_of(lists.begin(), lists.end(), [](const auto& pair) { return !pair.second.isEmpty(); });
     if (!any)
         return;
     MainDelivery::post([lists] {
@@ -438,7 +439,7 @@ void fillFromXMP(const XmpTree& tree, ExtendedMetadata& r)
     const QStringList people = readPeople(tree);
     if (!people.isEmpty())
         r.setPeople(people);
-    const LocationShownIO::Read shown = LocationShownIO::read(tree);
+    const LocationShownRead::Read shown = LocationShownRead::read(tree);
     r.setLocationShown(shown.places);
     r.setLocationShownUnsafe(shown.unsafe ? std::optional<bool>(true) : std::nullopt);
     if (const auto entries = locationCreatedEntries(tree)) {

@@ -11,23 +11,9 @@
 
 namespace vt {
 
-class XmpTree;
-
-// The Location Shown places of a file's XMP, as the catalog keeps them.
+// Writing the catalog's Location Shown places into a file through ExifTool,
+// keeping what the catalog does not edit; reading is LocationShownRead.
 namespace LocationShownIO {
-
-// The members of a location structure this program recognises.
-const QStringList& knownMembers();
-
-struct Read {
-    // None when the file has no Location Shown.
-    std::optional<QList<ShownPlace>> places;
-    // The structures hold something this program does not recognise, so they
-    // must not be rewritten from the catalog's places.
-    bool unsafe = false;
-};
-
-Read read(const XmpTree& tree);
 
 // The structures of the file as ExifTool prints them with "-struct": none when
 // the reply cannot be read, empty when the file has no Location Shown.

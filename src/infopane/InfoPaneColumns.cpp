@@ -1,12 +1,12 @@
 #include "infopane/InfoPaneColumns.h"
 
 #include "capture/GPSUnits.h"
-#include "capture/VideoDetails.h"
 #include "filestate/FileFacts.h"
 #include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/VideoDetails.h"
 
 namespace vt::InfoPaneColumns {
 namespace {

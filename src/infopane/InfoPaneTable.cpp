@@ -4,13 +4,14 @@
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
-#include "infopane/InfoPaneWords.h"
 #include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "library/ItemValueTexts.h"
 #include "library/LabelColor.h"
 #include "library/LabelSwatches.h"
 #include "library/Orientation.h"
+#include "library/PaneSections.h"
 
 namespace vt {
 
@@ -152,7 +153,7 @@ QList<InfoSection> buildSections()
     // Media Info
     {
         InfoSection s;
-        s.title = InfoPaneWords::mediaInfo();
+        s.title = PaneSections::mediaInfo();
         InfoBand b1;
         b1.fields = {
             details(QStringLiteral("Media Type"),
@@ -162,7 +163,7 @@ QList<InfoSection> buildSections()
             column(QStringLiteral("Kind"), QStringLiteral("type")),
             column(QStringLiteral("File Type"), QStringLiteral("fileType")),
             details(QStringLiteral("Encoding"),
-                [](const ImageAsset& item, const ImageLibrary&) { return encoding(item); }),
+                [](const ImageAsset& item, const ImageLibrary&) { return ItemValueTexts::encoding(item); }),
             column(QStringLiteral("File Size"), QStringLiteral("size")),
             column(QStringLiteral("Disk Name"), QStringLiteral("diskName")),
         };
@@ -214,7 +215,7 @@ QList<InfoSection> buildSections()
                 })),
             details(QStringLiteral("Compression"),
                 [](const ImageAsset& item, const ImageLibrary& library) {
-                    return compression(item, library);
+                    return ItemValueTexts::compression(item);
                 }),
             column(QStringLiteral("Color Space"), QStringLiteral("colorModel")),
             column(QStringLiteral("Color Profile"), QStringLiteral("colorProfile")),
@@ -243,7 +244,7 @@ QList<InfoSection> buildSections()
     // Photo EXIF
     {
         InfoSection s;
-        s.title = InfoPaneWords::photoExif();
+        s.title = PaneSections::photoExif();
         InfoBand b1;
         b1.fields = {
             column(QStringLiteral("Make"), QStringLiteral("make")),
@@ -268,11 +269,11 @@ QList<InfoSection> buildSections()
                         return std::nullopt;
                     return exposureBiasText(*e.exposureBias());
                 })),
-            details(QStringLiteral("Exposure Program"), code(&exposureProgramText)),
-            details(QStringLiteral("Metering Mode"), code(&meteringText)),
-            details(QStringLiteral("Flash"), code(&flashText)),
-            details(QStringLiteral("White Balance"), code(&whiteBalanceText)),
-            details(QStringLiteral("Sensing Method"), code(&sensingMethodText)),
+            details(QStringLiteral("Exposure Program"), code(&ItemValueTexts::exposureProgramText)),
+            details(QStringLiteral("Metering Mode"), code(&ItemValueTexts::meteringText)),
+            details(QStringLiteral("Flash"), code(&ItemValueTexts::flashText)),
+            details(QStringLiteral("White Balance"), code(&ItemValueTexts::whiteBalanceText)),
+            details(QStringLiteral("Sensing Method"), code(&ItemValueTexts::sensingMethodText)),
             details(QStringLiteral("Exif Version"),
                 fromExt([](const ExtendedMetadata& e) { return e.exifVersion(); })),
         };
@@ -332,7 +333,7 @@ QList<InfoSection> buildSections()
     // Annotations
     {
         InfoSection s;
-        s.title = InfoPaneWords::annotations();
+        s.title = PaneSections::annotations();
         InfoBand b1;
         b1.fields = {
             InfoField::textEditable(QStringLiteral("Title"), MetaField::title),
@@ -359,8 +360,9 @@ QList<InfoSection> buildSections()
             InfoField::textEditable(QStringLiteral("State/Province"), MetaField::stateProvince),
             InfoField::textEditable(QStringLiteral("Country"), MetaField::country),
             InfoField::textEditable(QStringLiteral("ISO Country Code"), MetaField::isoCountryCode),
-            InfoField::note(
-                [](const ImageAsset& item, const ImageLibrary&) { return locationCreatedNote(item); }),
+            InfoField::note([](const ImageAsset& item, const ImageLibrary&) {
+                return ItemValueTexts::locationCreatedNote(item);
+            }),
         };
         InfoBand b4;
         b4.fields = { InfoField::placesEditable(QStringLiteral("Location Shown")) };
@@ -412,12 +414,12 @@ QList<InfoSection> buildSections()
         MetaField field;
         QString prompt;
     } lists[] = {
-        { InfoPaneWords::people(), MetaField::people, QStringLiteral("Click to add people") },
-        { InfoPaneWords::keywords(), MetaField::keywords, QStringLiteral("Click to add a keyword") },
-        { InfoPaneWords::categories(), MetaField::supplementalCategories,
+        { PaneSections::people(), MetaField::people, QStringLiteral("Click to add people") },
+        { PaneSections::keywords(), MetaField::keywords, QStringLiteral("Click to add a keyword") },
+        { PaneSections::categories(), MetaField::supplementalCategories,
             QStringLiteral("Click to add a category") },
-        { InfoPaneWords::scenes(), MetaField::scenes, QStringLiteral("Click to add a scene") },
-        { InfoPaneWords::subjectCodes(), MetaField::subjectCodes,
+        { PaneSections::scenes(), MetaField::scenes, QStringLiteral("Click to add a scene") },
+        { PaneSections::subjectCodes(), MetaField::subjectCodes,
             QStringLiteral("Click to add a subject code") },
     };
     for (const auto& list : lists) {
@@ -431,7 +433,7 @@ QList<InfoSection> buildSections()
 
     {
         InfoSection s;
-        s.title = InfoPaneWords::description();
+        s.title = PaneSections::description();
         InfoBand b;
         b.fields = {
             InfoField::textEditable(QStringLiteral("Description Writer"), MetaField::descriptionWriter),

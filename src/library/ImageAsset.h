@@ -1,9 +1,9 @@
 #pragma once
 
-#include "capture/VideoDetails.h"
 #include "filestate/FileStamp.h"
 #include "library/AssetMetadata.h"
 #include "library/LabelColor.h"
+#include "library/VideoDetails.h"
 #include "metadata/MediaKind.h"
 #include "platform/FileIdentity.h"
 

@@ -2,13 +2,13 @@
 
 #include "capture/GPSTrust.h"
 #include "filestate/FolderWatcher.h"
-#include "grid/TileDetailPrefs.h"
-#include "infopane/InfoPaneModel.h"
-#include "library/Embedding.h"
+#include "library/AddRunner.h"
 #include "library/ChangesReading.h"
 #include "library/DetailsReading.h"
-#include "library/AddRunner.h"
-#include "list/MetaColumns.h"
+#include "library/Embedding.h"
+#include "library/MetaColumnTable.h"
+#include "library/PaneSections.h"
+#include "library/TileDetailPrefs.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
 #include "platform/Log.h"
@@ -110,7 +110,7 @@ ImageLibrary::ImageLibrary(QObject* parent)
     tileDetails.set(TileDetailPrefs::newCatalogDetails());
     tileTextSize.set(TileDetailPrefs::newCatalogTextSize());
     listColumns.set(MetaColumns::defaultColumns());
-    infoPaneExpandedSections.set(InfoPaneModel::allSectionTitles());
+    infoPaneExpandedSections.set(PaneSections::allSectionTitles());
 
     m_keepInViewSettle.setSingleShot(true);
     m_keepInViewSettle.setInterval(250);

@@ -2,8 +2,8 @@
 // columns, and the info pane.
 #include "library/ImageLibrary.h"
 
-#include "grid/TileDetailPrefs.h"
-#include "list/MetaColumns.h"
+#include "library/MetaColumnTable.h"
+#include "library/TileDetailPrefs.h"
 
 #include <cmath>
 
@@ -13,7 +13,8 @@ double ImageLibrary::legacyScrollerWidth = 0;
 
 const QList<double>& ImageLibrary::thumbnailStepSizes()
 {
-    static const QList<double> steps { 96, 122, 154, 192, 235, 286, 344, 410, 484, 566, 656, 754, 860, 974, 1024 };
+    static const QList<double> steps { 96, 122, 154, 192, 235, 286, 344, 410, 484, 566, 656, 754, 860, 974,
+        1024 };
     return steps;
 }
 

@@ -1,8 +1,8 @@
 #include "library/SortKeys.h"
 
 #include "filestate/FileFacts.h"
-#include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
+#include "library/ItemValueTexts.h"
 #include "library/LibraryServices.h"
 #include "library/Orientation.h"
 #include "library/Saturating.h"
@@ -23,7 +23,6 @@ constexpr qint64 kSmallestInteger = std::numeric_limits<qint64>::min();
 constexpr double kMostNegativeDouble = -std::numeric_limits<double>::max();
 // The platform's distant past (year 1), in seconds since 2001.
 constexpr double kDistantPast = -63114076800.0;
-
 
 Value text(const std::optional<QString>& t)
 {
@@ -125,14 +124,15 @@ struct Reader::State {
     QHash<QUuid, double> moments; // capture-date or UTC keys
 };
 
-Reader::Reader(
-    const QList<ImageAsset>& items, SortField field, const EditSnapshot& edits, const LibraryServices& services)
+Reader::Reader(const QList<ImageAsset>& items, SortField field, const EditSnapshot& edits,
+    const LibraryServices& services)
     : m_state(std::make_unique<State>(State { field, edits, &services, {}, {} }))
 {
     if (field == SortField::diskName) {
         for (const ImageAsset& asset : items) {
             if (!m_state->diskNames.contains(asset.path()))
-                m_state->diskNames.insert(asset.path(), services.diskName ? services.diskName(asset.path()) : QString());
+                m_state->diskNames.insert(
+                    asset.path(), services.diskName ? services.diskName(asset.path()) : QString());
         }
     }
     const bool captureKeys = field == SortField::captureDate || field == SortField::captureTime
@@ -269,11 +269,11 @@ Value Reader::operator()(const ImageAsset& asset) const
         return lastInteger(shown ? std::optional<qint64>(orientationValue(*shown)) : std::nullopt);
     }
     case SortField::exposureProgram:
-        return text(InfoPaneModel::exposureProgramText(asset));
+        return text(ItemValueTexts::exposureProgramText(asset));
     case SortField::meteringMode:
-        return text(InfoPaneModel::meteringText(asset));
+        return text(ItemValueTexts::meteringText(asset));
     case SortField::flash:
-        return text(InfoPaneModel::flashText(asset));
+        return text(ItemValueTexts::flashText(asset));
     case SortField::whiteBalance: {
         const auto wb = field(asset, &ExtendedMetadata::whiteBalance);
         if (!wb)
@@ -324,8 +324,9 @@ Value Reader::operator()(const ImageAsset& asset) const
     }
     case SortField::rating: {
         const auto it = edits.ratings.constFind(asset.id());
-        const std::optional<qint64> r = it != edits.ratings.constEnd() ? std::optional<qint64>(*it)
-                                                                        : field(asset, &ExtendedMetadata::rating);
+        const std::optional<qint64> r = it != edits.ratings.constEnd()
+            ? std::optional<qint64>(*it)
+            : field(asset, &ExtendedMetadata::rating);
         return integer(sortRating(r));
     }
     case SortField::mediaType:
@@ -333,13 +334,13 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::exposureBias:
         return real(field(asset, &ExtendedMetadata::exposureBias));
     case SortField::sensingMethod:
-        return text(InfoPaneModel::sensingMethodText(asset));
+        return text(ItemValueTexts::sensingMethodText(asset));
     case SortField::exifVersion:
         return text(field(asset, &ExtendedMetadata::exifVersion));
     case SortField::annotated:
         return date(field(asset, &ExtendedMetadata::metadataDate));
     case SortField::encoding:
-        return text(InfoPaneModel::encoding(asset));
+        return text(ItemValueTexts::encoding(asset));
     case SortField::dimensions: {
         if (!record)
             return integer(0);
@@ -355,8 +356,8 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::album:
         return audioText(&ExtendedMetadata::audioAlbum);
     case SortField::track:
-        return integer(
-            asset.mediaKind() == MediaKind::audio ? field(asset, &ExtendedMetadata::audioTrack) : std::nullopt);
+        return integer(asset.mediaKind() == MediaKind::audio ? field(asset, &ExtendedMetadata::audioTrack)
+                                                             : std::nullopt);
     case SortField::genre:
         return audioText(&ExtendedMetadata::audioGenre);
     case SortField::frameRate:

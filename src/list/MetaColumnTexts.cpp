@@ -3,17 +3,17 @@
 #include "capture/CaptureMoments.h"
 #include "capture/DateText.h"
 #include "capture/GPSUnits.h"
-#include "capture/VideoDetails.h"
 #include "details/NewItems.h"
 #include "filestate/FileFacts.h"
 #include "filestate/FileStateWords.h"
-#include "infopane/InfoPaneModel.h"
 #include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
+#include "library/ItemValueTexts.h"
 #include "library/LibraryServices.h"
 #include "library/Orientation.h"
 #include "library/PresentedCaption.h"
 #include "library/ShownPlace.h"
+#include "library/VideoDetails.h"
 #include "list/MetaColumns.h"
 #include "timezones/TimeZoneData.h"
 
@@ -271,9 +271,9 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     case Key::mediaType:
         return item.mediaKind().displayName();
     case Key::encoding:
-        return orEmpty(InfoPaneModel::encoding(item));
+        return orEmpty(ItemValueTexts::encoding(item));
     case Key::compression:
-        return library ? orEmpty(InfoPaneModel::compression(item)) : QString();
+        return library ? orEmpty(ItemValueTexts::compression(item)) : QString();
     case Key::pages:
     case Key::thumbnailSize:
     case Key::metadataSize: {
@@ -397,15 +397,15 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
         return shown ? Orientation::text(*shown) : QString();
     }
     case Key::exposureProgram:
-        return orEmpty(InfoPaneModel::exposureProgramText(item));
+        return orEmpty(ItemValueTexts::exposureProgramText(item));
     case Key::meteringMode:
-        return orEmpty(InfoPaneModel::meteringText(item));
+        return orEmpty(ItemValueTexts::meteringText(item));
     case Key::flash:
-        return orEmpty(InfoPaneModel::flashText(item));
+        return orEmpty(ItemValueTexts::flashText(item));
     case Key::whiteBalance:
-        return orEmpty(InfoPaneModel::whiteBalanceText(item));
+        return orEmpty(ItemValueTexts::whiteBalanceText(item));
     case Key::sensingMethod:
-        return orEmpty(InfoPaneModel::sensingMethodText(item));
+        return orEmpty(ItemValueTexts::sensingMethodText(item));
 
     // GPS and colour
     case Key::latitude:

@@ -4,7 +4,7 @@
 #include "capture/CaptureDates.h"
 #include "capture/DJIProtobuf.h"
 #include "capture/GPMF.h"
-#include "capture/VideoDetails.h"
+#include "library/VideoDetails.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWork.h"
-#include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
+#include "library/PaneSections.h"
 #include "list/MetaColumns.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,7 @@ TEST(CatalogRecordTest, RootDefaultsOfACatalogThatStoresLittle)
     EXPECT_EQ(pending.infoPaneWidth, 280.0);
     EXPECT_EQ(pending.infoPaneTabOffset, 10.0);
     EXPECT_EQ(pending.thumbnailSize, 286.0);
-    EXPECT_EQ(pending.infoPaneExpandedSections, InfoPaneModel::allSectionTitles());
+    EXPECT_EQ(pending.infoPaneExpandedSections, PaneSections::allSectionTitles());
     EXPECT_EQ(pending.hiddenLabelClasses, QSet<int> { 3 });
     EXPECT_EQ(pending.unreadAlertOffAt, 1.0e9);
     EXPECT_TRUE(pending.assets.isEmpty());

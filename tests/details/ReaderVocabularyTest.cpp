@@ -1,6 +1,6 @@
 #include "details/ItemReader.h"
 
-#include "infopane/Vocabulary.h"
+#include "library/Vocabulary.h"
 #include "support/DetailFixtures.h"
 #include "support/TestSupport.h"
 

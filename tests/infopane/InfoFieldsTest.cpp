@@ -1,6 +1,7 @@
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/SelectionValues.h"
+#include "library/PaneSections.h"
 
 #include "capture/GPSTrust.h"
 #include "library/EditSnapshot.h"
@@ -88,7 +89,7 @@ TEST(InfoFieldsTest, TableHasOneHundredRowsWithUniqueLabels)
     }
     EXPECT_EQ(rows, 100);
     EXPECT_EQ(labels.size(), 100);
-    EXPECT_EQ(titles, InfoPaneModel::sectionTitles());
+    EXPECT_EQ(titles, PaneSections::sectionTitles());
     EXPECT_EQ(InfoPaneModel::sections()[2].bands.size(), 7);
 }
 

@@ -1,9 +1,9 @@
 #include "infopane/ui/InfoPaneEditors.h"
 
-#include "infopane/Vocabulary.h"
 #include "infopane/ui/EditRows.h"
 #include "infopane/ui/ListEditBlock.h"
 #include "infopane/ui/PlacesEditBlock.h"
+#include "library/Vocabulary.h"
 
 namespace vt::InfoPaneEditors {
 namespace {

@@ -1,11 +1,11 @@
 #include "infopane/ui/ListEditBlock.h"
 
 #include "details/KeywordRules.h"
-#include "infopane/Vocabulary.h"
 #include "infopane/ui/PaneFocus.h"
 #include "infopane/ui/PaneText.h"
 #include "infopane/ui/SuggestionPanel.h"
 #include "library/ImageLibrary.h"
+#include "library/Vocabulary.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,4 @@
 #include "edits/UndoRunner.h"
-#include "infopane/Vocabulary.h"
 #include "infopane/ui/CaptionTextView.h"
 #include "infopane/ui/EditRows.h"
 #include "infopane/ui/InfoPane.h"
@@ -10,6 +9,7 @@
 #include "infopane/ui/SuggestionPanel.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "library/Vocabulary.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -4,19 +4,10 @@
 
 namespace vt {
 
-// The texts of the info pane.
-namespace InfoPaneWords {
-
-// Section titles; they also name the sections in a catalog's expanded set.
-QString mediaInfo();
-QString photoExif();
-QString annotations();
-QString people();
-QString keywords();
-QString categories();
-QString scenes();
-QString subjectCodes();
-QString description();
+// The words of recorded values: the EXIF codes of exposure program, metering,
+// white balance, sensing method and flash, and the note of a file with several
+// "taken at" locations.
+namespace ValueWords {
 
 // Exposure programs.
 QString notDefined();
@@ -61,5 +52,5 @@ QString redEye();
 // The note of a file with several "taken at" locations.
 QString locationCreatedNote(qsizetype count, const QString& joinedEntries);
 
-} // namespace InfoPaneWords
+} // namespace ValueWords
 } // namespace vt

@@ -1,4 +1,4 @@
-#include "grid/TileDetailPrefs.h"
+#include "library/TileDetailPrefs.h"
 
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"

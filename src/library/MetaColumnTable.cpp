@@ -1,4 +1,4 @@
-#include "list/MetaColumns.h"
+#include "library/MetaColumnTable.h"
 
 #include <array>
 

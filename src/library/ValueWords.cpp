@@ -1,51 +1,6 @@
-#include "infopane/InfoPaneWords.h"
+#include "library/ValueWords.h"
 
-namespace vt::InfoPaneWords {
-
-QString mediaInfo()
-{
-    return QStringLiteral("Media Info");
-}
-
-QString photoExif()
-{
-    return QStringLiteral("Photo EXIF");
-}
-
-QString annotations()
-{
-    return QStringLiteral("Annotations");
-}
-
-QString people()
-{
-    return QStringLiteral("People");
-}
-
-QString keywords()
-{
-    return QStringLiteral("Keywords");
-}
-
-QString categories()
-{
-    return QStringLiteral("Categories");
-}
-
-QString scenes()
-{
-    return QStringLiteral("Scenes");
-}
-
-QString subjectCodes()
-{
-    return QStringLiteral("Subject Codes");
-}
-
-QString description()
-{
-    return QStringLiteral("Description");
-}
+namespace vt::ValueWords {
 
 QString notDefined()
 {
@@ -204,4 +159,4 @@ QString locationCreatedNote(qsizetype count, const QString& joinedEntries)
         .arg(QString::number(count), joinedEntries);
 }
 
-} // namespace vt::InfoPaneWords
+} // namespace vt::ValueWords

@@ -1,4 +1,4 @@
-#include "infopane/Vocabulary.h"
+#include "library/Vocabulary.h"
 
 #include "library/ImageLibrary.h"
 #include "platform/AppFolders.h"

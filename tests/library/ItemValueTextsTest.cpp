@@ -1,4 +1,4 @@
-#include "infopane/InfoPaneModel.h"
+#include "library/ItemValueTexts.h"
 
 #include "library/ImageAsset.h"
 
@@ -16,15 +16,7 @@ Text text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-TEST(InfoPaneModelTest, SectionTitles)
-{
-    const QStringList expected { "Media Info", "Photo EXIF", "Annotations", "People", "Keywords",
-        "Categories", "Scenes", "Subject Codes", "Description" };
-    EXPECT_EQ(InfoPaneModel::sectionTitles(), expected);
-    EXPECT_EQ(InfoPaneModel::allSectionTitles(), QSet<QString>(expected.cbegin(), expected.cend()));
-}
-
-TEST(InfoPaneModelTest, FormatNames)
+TEST(ItemValueTextsTest, FormatNames)
 {
     struct Case {
         Text contentType;
@@ -54,33 +46,33 @@ TEST(InfoPaneModelTest, FormatNames)
         { text("no/such-type"), "", std::nullopt },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(InfoPaneModel::formatName(c.contentType, QString::fromUtf8(c.extension)), c.expected)
+        EXPECT_EQ(ItemValueTexts::formatName(c.contentType, QString::fromUtf8(c.extension)), c.expected)
             << c.contentType.value_or(QStringLiteral("-")).toStdString() << " " << c.extension;
     }
 }
 
-TEST(InfoPaneModelTest, EncodingTexts)
+TEST(ItemValueTextsTest, EncodingTexts)
 {
     EXPECT_EQ(
-        InfoPaneModel::encodingText(MediaKind::image, QStringLiteral("image/jpeg"), QStringLiteral("jpg")),
+        ItemValueTexts::encodingText(MediaKind::image, QStringLiteral("image/jpeg"), QStringLiteral("jpg")),
         text("Image - JPEG"));
-    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::image, std::nullopt, QStringLiteral("png")),
+    EXPECT_EQ(ItemValueTexts::encodingText(MediaKind::image, std::nullopt, QStringLiteral("png")),
         text("Image - PNG"));
-    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::video, std::nullopt, QStringLiteral("mov")),
+    EXPECT_EQ(ItemValueTexts::encodingText(MediaKind::video, std::nullopt, QStringLiteral("mov")),
         text("Video - MOV"));
-    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::audio, std::nullopt, QStringLiteral("m4a")),
+    EXPECT_EQ(ItemValueTexts::encodingText(MediaKind::audio, std::nullopt, QStringLiteral("m4a")),
         text("Audio - M4A"));
-    EXPECT_EQ(InfoPaneModel::encodingText(
+    EXPECT_EQ(ItemValueTexts::encodingText(
                   MediaKind::document, QStringLiteral("application/pdf"), QStringLiteral("pdf")),
         text("Document - PDF"));
-    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::model3D, std::nullopt, QStringLiteral("usdz")),
+    EXPECT_EQ(ItemValueTexts::encodingText(MediaKind::model3D, std::nullopt, QStringLiteral("usdz")),
         text("3D Model - USDZ"));
-    EXPECT_EQ(InfoPaneModel::encodingText(MediaKind::image, std::nullopt, QString()), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::encodingText(MediaKind::image, std::nullopt, QString()), std::nullopt);
 }
 
-TEST(InfoPaneModelTest, CompressionRatios)
+TEST(ItemValueTextsTest, CompressionRatios)
 {
-    using F = InfoPaneModel::CompressionFacts;
+    using F = ItemValueTexts::CompressionFacts;
     const std::optional<QString> gray = QStringLiteral("Gray");
     struct Case {
         F facts;
@@ -113,21 +105,21 @@ TEST(InfoPaneModelTest, CompressionRatios)
             text("1:9223372036854775807") },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(InfoPaneModel::compressionText(c.facts), c.expected)
+        EXPECT_EQ(ItemValueTexts::compressionText(c.facts), c.expected)
             << c.facts.pixelWidth << "x" << c.facts.pixelHeight << " in " << c.facts.sizeBytes;
     }
 }
 
-TEST(InfoPaneModelTest, LocationCreatedNote)
+TEST(ItemValueTextsTest, LocationCreatedNote)
 {
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(std::nullopt), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList {}), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList { "A" }), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList { "A", "B" }),
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(std::nullopt), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(QStringList {}), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(QStringList { "A" }), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(QStringList { "A", "B" }),
         text("This file lists 2 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (A; B). Vantorelle cannot change "
              "them."));
     // Entries are taken as they are, even when they look like placeholders.
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(QStringList { "%1", "%2", "x" }),
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(QStringList { "%1", "%2", "x" }),
         text("This file lists 3 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (%1; %2; x). Vantorelle cannot "
              "change "
              "them."));
@@ -148,28 +140,28 @@ ImageAsset itemWith(const ExtendedMetadata& extended, const QString& extension =
     return asset;
 }
 
-TEST(InfoPaneModelTest, ItemWithoutRecordHasNoCodeTexts)
+TEST(ItemValueTextsTest, ItemWithoutRecordHasNoCodeTexts)
 {
     const ImageAsset bare = item(QStringLiteral("png"));
-    EXPECT_EQ(InfoPaneModel::exposureProgramText(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::meteringText(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::flashText(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::whiteBalanceText(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::sensingMethodText(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::compression(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(bare), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::encoding(bare), text("Image - PNG"));
+    EXPECT_EQ(ItemValueTexts::exposureProgramText(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::meteringText(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::flashText(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::whiteBalanceText(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::sensingMethodText(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::compression(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(bare), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::encoding(bare), text("Image - PNG"));
 
     // A record without extended metadata, and extended metadata without the fields.
     ImageAsset plain = item(QStringLiteral("jpg"));
     plain.setMetadata(AssetMetadata {});
-    EXPECT_EQ(InfoPaneModel::flashText(plain), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::flashText(plain), std::nullopt);
     const ImageAsset empty = itemWith(ExtendedMetadata {});
-    EXPECT_EQ(InfoPaneModel::exposureProgramText(empty), std::nullopt);
-    EXPECT_EQ(InfoPaneModel::sensingMethodText(empty), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::exposureProgramText(empty), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::sensingMethodText(empty), std::nullopt);
 }
 
-TEST(InfoPaneModelTest, ItemCodeTexts)
+TEST(ItemValueTextsTest, ItemCodeTexts)
 {
     ExtendedMetadata extended;
     extended.setExposureProgram(3);
@@ -178,38 +170,38 @@ TEST(InfoPaneModelTest, ItemCodeTexts)
     extended.setWhiteBalance(-1);
     extended.setSensingMethod(6);
     const ImageAsset asset = itemWith(extended);
-    EXPECT_EQ(InfoPaneModel::exposureProgramText(asset), text("Aperture priority"));
-    EXPECT_EQ(InfoPaneModel::meteringText(asset), text("7"));
-    EXPECT_EQ(InfoPaneModel::flashText(asset), text("Fired (auto) red-eye"));
-    EXPECT_EQ(InfoPaneModel::whiteBalanceText(asset), text("-1"));
-    EXPECT_EQ(InfoPaneModel::sensingMethodText(asset), text("6"));
+    EXPECT_EQ(ItemValueTexts::exposureProgramText(asset), text("Aperture priority"));
+    EXPECT_EQ(ItemValueTexts::meteringText(asset), text("7"));
+    EXPECT_EQ(ItemValueTexts::flashText(asset), text("Fired (auto) red-eye"));
+    EXPECT_EQ(ItemValueTexts::whiteBalanceText(asset), text("-1"));
+    EXPECT_EQ(ItemValueTexts::sensingMethodText(asset), text("6"));
 }
 
-TEST(InfoPaneModelTest, ItemEncoding)
+TEST(ItemValueTextsTest, ItemEncoding)
 {
     ImageAsset photo = item(QStringLiteral("dat"));
     AssetMetadata metadata;
     metadata.contentTypeID = QStringLiteral("image/jpeg");
     photo.setMetadata(metadata);
-    EXPECT_EQ(InfoPaneModel::encoding(photo), text("Image - JPEG"));
-    EXPECT_EQ(InfoPaneModel::encoding(item(QStringLiteral("Jpe"))), text("Image - JPEG"));
-    EXPECT_EQ(InfoPaneModel::encoding(item(QStringLiteral("mp4"), MediaKind::video)), text("Video - MP4"));
-    EXPECT_EQ(InfoPaneModel::encoding(item(QString())), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::encoding(photo), text("Image - JPEG"));
+    EXPECT_EQ(ItemValueTexts::encoding(item(QStringLiteral("Jpe"))), text("Image - JPEG"));
+    EXPECT_EQ(ItemValueTexts::encoding(item(QStringLiteral("mp4"), MediaKind::video)), text("Video - MP4"));
+    EXPECT_EQ(ItemValueTexts::encoding(item(QString())), std::nullopt);
 }
 
-TEST(InfoPaneModelTest, ItemLocationCreatedNote)
+TEST(ItemValueTextsTest, ItemLocationCreatedNote)
 {
     ExtendedMetadata one;
     one.setLocationCreatedEntries(QStringList { "A" });
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(itemWith(one)), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(itemWith(one)), std::nullopt);
     ExtendedMetadata two;
     two.setLocationCreatedEntries(QStringList { "A", "B" });
-    EXPECT_EQ(InfoPaneModel::locationCreatedNote(itemWith(two)),
+    EXPECT_EQ(ItemValueTexts::locationCreatedNote(itemWith(two)),
         text("This file lists 2 \xE2\x80\x9Ctaken at\xE2\x80\x9D locations (A; B). Vantorelle cannot change "
              "them."));
 }
 
-TEST(InfoPaneModelTest, ItemCompressionIsRememberedUntilTheRecordIsReadAgain)
+TEST(ItemValueTextsTest, ItemCompressionIsRememberedUntilTheRecordIsReadAgain)
 {
     ExtendedMetadata extended;
     extended.setBitDepth(8);
@@ -219,11 +211,11 @@ TEST(InfoPaneModelTest, ItemCompressionIsRememberedUntilTheRecordIsReadAgain)
         metadata->pixelHeight = 3000;
         metadata->sizeBytes = 3600000;
     });
-    EXPECT_EQ(InfoPaneModel::compression(asset), text("1:10"));
-    EXPECT_EQ(InfoPaneModel::compression(asset), text("1:10"));
+    EXPECT_EQ(ItemValueTexts::compression(asset), text("1:10"));
+    EXPECT_EQ(ItemValueTexts::compression(asset), text("1:10"));
     // A record read again (a new stamp) is worked out again.
     asset.updateMetadata([](std::optional<AssetMetadata>& metadata) { metadata->sizeBytes = 36000000; });
-    EXPECT_EQ(InfoPaneModel::compression(asset), text("1:1"));
+    EXPECT_EQ(ItemValueTexts::compression(asset), text("1:1"));
 
     // Nothing is remembered while there is no text.
     ImageAsset later = itemWith(extended);
@@ -231,9 +223,9 @@ TEST(InfoPaneModelTest, ItemCompressionIsRememberedUntilTheRecordIsReadAgain)
         metadata->pixelWidth = 100;
         metadata->pixelHeight = 100;
     });
-    EXPECT_EQ(InfoPaneModel::compression(later), std::nullopt);
+    EXPECT_EQ(ItemValueTexts::compression(later), std::nullopt);
     later.updateMetadata([](std::optional<AssetMetadata>& metadata) { metadata->sizeBytes = 15000; });
-    EXPECT_EQ(InfoPaneModel::compression(later), text("1:2"));
+    EXPECT_EQ(ItemValueTexts::compression(later), text("1:2"));
 }
 
 } // namespace

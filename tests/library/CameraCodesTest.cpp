@@ -1,4 +1,4 @@
-#include "infopane/CameraCodes.h"
+#include "library/CameraCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "capture/VideoDetails.h"
+#include "library/VideoDetails.h"
 
 #include "platform/TextTrim.h"
 

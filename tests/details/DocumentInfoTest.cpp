@@ -1,4 +1,4 @@
-#include "metadata/DocumentInfo.h"
+#include "details/DocumentInfo.h"
 
 #include "support/TestSupport.h"
 
