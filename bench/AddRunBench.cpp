@@ -4,6 +4,7 @@
 // "exiftool -fast -j -r" run over the same folder.
 //
 //   bench_add_run [files=2000] [size=4000x3000]
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
 
@@ -162,6 +163,8 @@ int main(int argc, char** argv)
     int read = 0;
     {
         ImageLibrary library;
+        // Wired as a catalog's: the add's pictures are made as in the application.
+        CatalogWork work(library);
         timer.restart();
         library.load({ folder }, {}, QStringLiteral("Bench"));
         if (!runUntil([&] { return library.scanRunning() == 0 && !library.isScanning.get(); })) {

@@ -4,8 +4,10 @@
 //   bench_grid_scroll [items] [frames] [pixels per frame]   (default 100000 3000 60)
 // With --show FOLDER it opens the grid of that folder's pictures in a plain
 // window instead (for looking at it under a virtual display).
+#include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 
 #include <QApplication>
@@ -37,9 +39,11 @@ double residentMB()
 int show(QApplication& app, const QString& folder)
 {
     ImageLibrary library;
+    // Wired as a catalog's: the added folder's pictures are made as in the application.
+    CatalogWork work(library);
     library.tileDetails.set(TileDetails::fileName | TileDetails::dimensions);
     QMainWindow window;
-    auto* grid = new CollectionGridView(library);
+    auto* grid = new CollectionGridView(library, work.pictures());
     window.setCentralWidget(grid);
     window.setWindowTitle(QStringLiteral("Grid"));
     window.resize(1400, 900);
@@ -93,7 +97,8 @@ int main(int argc, char** argv)
     items.clear();
     const double withLibrary = residentMB();
 
-    CollectionGridView grid(library);
+    CatalogPictures pictures(library);
+    CollectionGridView grid(library, pictures);
     grid.resize(1600, 1000);
     grid.show();
     QCoreApplication::processEvents();

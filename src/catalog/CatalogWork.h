@@ -4,6 +4,7 @@
 
 namespace vt {
 
+class CatalogPictures;
 class GPSCensus;
 class ImageLibrary;
 
@@ -20,10 +21,12 @@ public:
     CatalogWork& operator=(const CatalogWork&) = delete;
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
+    CatalogPictures& pictures() { return *m_pictures; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
+    std::unique_ptr<CatalogPictures> m_pictures;
 };
 
 } // namespace vt

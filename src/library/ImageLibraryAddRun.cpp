@@ -418,8 +418,7 @@ void ImageLibrary::runReport(const std::shared_ptr<AddRun>& run, int sidecarsNow
             // The ready alert is decided when these items are first sharpened.
             for (const QUuid& id : std::as_const(added))
                 self->addedAwaitingSharpenAlert.insert(id);
-            if (hooks().warmAllThumbnails)
-                hooks().warmAllThumbnails(*self);
+            self->warmAllThumbnails();
             self->readPendingDetails();
             self->runEnd(run);
         });

@@ -280,7 +280,7 @@ void ImageLibrary::detailsNormalEnd(const std::shared_ptr<DetailsPass>& pass)
             + detailsIOWords(pass->io));
     }
     detailsEnded(pass->read);
-    askSharpen();
+    sharpenPreviews();
     if (!sharpenProgress.get())
         emitPhases(false);
     pass->reader->stop();

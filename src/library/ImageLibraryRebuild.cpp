@@ -212,14 +212,7 @@ void ImageLibrary::endRebuild(const std::shared_ptr<RebuildRun>& state)
         ++cacheRevision;
         objectWillChange.call();
         thumbnailsChanged.call();
-        if (hooks().warmAllThumbnails) {
-            hooks().warmAllThumbnails(*this);
-        } else {
-            for (const RebuildTarget& target : state->targets) {
-                if (state->rebuiltIDs.contains(target.id))
-                    remakePicture(target.id, target.url);
-            }
-        }
+        warmAllThumbnails();
         sharpenWhenPicturesMade();
     }
     lastRebuiltIDs = state->rebuiltIDs;
@@ -266,7 +259,7 @@ void ImageLibrary::sharpenWhenPicturesMade()
             return;
         }
         if (!isScanning.get() && !detailsRunning)
-            askSharpen();
+            sharpenPreviews();
     });
 }
 

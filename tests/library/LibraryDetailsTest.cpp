@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
 
+#include "library/FakePictures.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/MainDelivery.h"
@@ -52,14 +53,13 @@ protected:
     {
         m_savedHooks = ImageLibrary::hooks();
         m_savedSeams = ImageLibrary::detailsSeams();
-        ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
         Log::setDiagnosticSink([this](const QString& line) {
             if (line.startsWith(QLatin1String("VT-PHASES"))) {
                 std::lock_guard lock(m_readLock);
                 m_phaseLines << line;
             }
         });
-        hooks.sharpenPreviews = [this](ImageLibrary&) { ++sharpened; };
+        pictures.onSharpen = [this] { ++sharpened; };
         ImageLibrary::detailsSeams().readOne = [this](const QString& path) {
             {
                 std::lock_guard lock(m_readLock);
@@ -75,9 +75,11 @@ protected:
         Log::setDiagnosticSink({});
     }
 
-    // Follows the add phases of the library from now on.
+    // Follows the add phases of the library from now on, and counts the
+    // sharpening that follows them instead of running it.
     void followPhases(ImageLibrary& library)
     {
+        library.setPictures(&pictures);
         library.phaseRecord.emplace(library.clock.uptime());
         m_stageWatch = library.addStage.subscribe(
             [this](const AddStage& stage) { stages << stage; }, Published<AddStage>::Start::skipCurrentValue);
@@ -122,6 +124,7 @@ protected:
 
     QList<AddStage> stages;
     int sharpened = 0;
+    test::FakePictures pictures;
     QStringList readPaths;
 
 private:
@@ -222,12 +225,10 @@ TEST_F(LibraryDetailsTest, NothingPendingStillEndsThePassInFull)
 
 TEST_F(LibraryDetailsTest, SharpeningStartedLeavesThePhasesToIt)
 {
-    ImageLibrary::hooks().sharpenPreviews = [](ImageLibrary& library) {
-        library.sharpenProgress.set(WorkCount { 0, 3 });
-    };
     ImageLibrary library;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
     followPhases(library);
+    pictures.onSharpen = [&library] { library.sharpenProgress.set(WorkCount { 0, 3 }); };
     library.readPendingDetails();
     ASSERT_TRUE(passOver(library));
     EXPECT_TRUE(phases().isEmpty());

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "FakeFiles.h"
+#include "catalog/CatalogWork.h"
 #include "edits/UndoRunner.h"
 #include "edits/UndoWords.h"
 #include "library/LibraryFixtures.h"
@@ -28,8 +29,6 @@ struct Fixture {
     explicit Fixture(const QList<ImageAsset>& items, bool changed = true)
     {
         ImageLibrary::hooks().beep = [this] { ++beeps; };
-        // Pictures of files that are not there are not made.
-        ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary&) {};
         library.assets.set(items);
         if (!changed)
             return;
@@ -38,11 +37,7 @@ struct Fixture {
             notes.insert(item.id(), FileNote::changed());
         library.fileNotes.set(notes);
     }
-    ~Fixture()
-    {
-        ImageLibrary::hooks().beep = nullptr;
-        ImageLibrary::hooks().warmAllThumbnails = nullptr;
-    }
+    ~Fixture() { ImageLibrary::hooks().beep = nullptr; }
 
     // Reads changes and waits until the read has been taken in.
     bool read(const QList<QUuid>& ids)
@@ -272,6 +267,8 @@ TEST(LibraryReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     ASSERT_TRUE(setMake(path, QStringLiteral("Before")));
 
     ImageLibrary library;
+    // The rebuilt item's picture is made by the catalog's pictures.
+    CatalogWork work(library);
     library.reread.batchMilliseconds = 5;
     const ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
     library.assets.set({ item });

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "FakeFiles.h"
+#include "FakePictures.h"
 #include "library/LibraryFixtures.h"
 #include "library/RebuildWords.h"
 #include "metadata/ContentType.h"
@@ -34,18 +35,15 @@ struct Counters {
     int beeps = 0;
     int warms = 0;
     int sharpens = 0;
+    // The library's picture passes and sharpening are counted here, not run.
+    test::FakePictures pictures;
     Counters()
     {
         ImageLibrary::hooks().beep = [this] { ++beeps; };
-        ImageLibrary::hooks().warmAllThumbnails = [this](ImageLibrary&) { ++warms; };
-        ImageLibrary::hooks().sharpenPreviews = [this](ImageLibrary&) { ++sharpens; };
+        pictures.onWarmAll = [this] { ++warms; };
+        pictures.onSharpen = [this] { ++sharpens; };
     }
-    ~Counters()
-    {
-        ImageLibrary::hooks().beep = nullptr;
-        ImageLibrary::hooks().warmAllThumbnails = nullptr;
-        ImageLibrary::hooks().sharpenPreviews = nullptr;
-    }
+    ~Counters() { ImageLibrary::hooks().beep = nullptr; }
 };
 
 // A library of the given pictures reading through fake files.
@@ -55,7 +53,11 @@ struct Fixture {
     std::shared_ptr<FakeFiles> files = FakeFiles::install(library);
     test::ReadsEnd end { files };
 
-    explicit Fixture(const QList<ImageAsset>& items) { library.assets.set(items); }
+    explicit Fixture(const QList<ImageAsset>& items)
+    {
+        library.setPictures(&counters.pictures);
+        library.assets.set(items);
+    }
     std::optional<ImageAsset> item(const QUuid& id) const
     {
         for (const ImageAsset& asset : library.assets.get())

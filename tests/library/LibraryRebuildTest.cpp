@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "catalog/CatalogWork.h"
 #include "library/LibraryFixtures.h"
 #include "library/RebuildWords.h"
 #include "support/TestSupport.h"
@@ -151,6 +152,8 @@ TEST(LibraryRebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     ASSERT_TRUE(image.save(path, "jpg"));
 
     ImageLibrary library;
+    // The rebuilt item's picture is made by the catalog's pictures.
+    CatalogWork work(library);
     ImageAsset item(QUuid::createUuid(), path, "jpg");
     AssetMetadata stale;
     stale.pixelWidth = 4000;

@@ -4,6 +4,7 @@
 #include "../../support/TestSupport.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 
 #include <QAbstractButton>
@@ -86,6 +87,7 @@ inline void settle()
 // A grid in a plain window: tiles of 172 points, four to a row at a width of 768.
 struct GridFixture : ::testing::Test {
     ImageLibrary library;
+    CatalogPictures catalogPictures { library };
     std::unique_ptr<CollectionGridView> view;
 
     void TearDown() override
@@ -102,7 +104,7 @@ struct GridFixture : ::testing::Test {
         library.tileDetails.set(TileDetails::fileName);
         library.setThumbnailSize(160);
         library.assets.set(pictures(count));
-        view = std::make_unique<CollectionGridView>(library);
+        view = std::make_unique<CollectionGridView>(library, catalogPictures);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->move(16, 50);
         view->resize(size);
