@@ -303,7 +303,8 @@ public:
     Published<std::shared_ptr<MoveWork>> moveWork { &objectWillChange };
     // Items whose files are being written right now.
     IDSet writingIDs;
-    // Failed tries at making each item's picture.
+    // Failed tries at making each item's picture, counted by the catalog's
+    // pictures; a user's Stop reads them and a rebuild forgets them.
     IDMap<ThumbnailFailure> thumbnailFailures;
     // The clocks of the library's timing rules; tests install their own.
     struct Clock {

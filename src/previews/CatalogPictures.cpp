@@ -300,11 +300,6 @@ void CatalogPictures::warmAllThumbnails()
     m_warmPasses->warmAllThumbnails();
 }
 
-void CatalogPictures::stopAddWarm()
-{
-    m_warmPasses->stopAddWarm();
-}
-
 void CatalogPictures::stopPicturePasses()
 {
     m_warmPasses->stopPicturePasses();

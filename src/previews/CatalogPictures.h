@@ -99,7 +99,8 @@ public:
     // put back later unless a picture was stored meanwhile.
     void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW) override;
     // Stores a picture made for the item and forgets its failures; false when
-    // the item is gone.
+    // the item is gone. A provisional picture asks the library for sharpening,
+    // as every part does, unless an add, a details pass or a picture pass runs.
     bool storeMadePicture(const QUuid& id, bool provisional, const QByteArray& data, const QString& ext);
 
     // --- Failed tries
@@ -108,11 +109,9 @@ public:
     // --- The picture passes (WarmPasses)
     // The items of one appended batch on local drives, at once (one batch after
     // another), and every item still without a stored picture, with progress;
-    // at most 4 pictures under way (1 when the machine runs hot). stopAddWarm()
-    // ends the batch passes.
+    // at most 4 pictures under way (1 when the machine runs hot).
     void warmNewlyAdded(const IDSet& ids) override;
     void warmAllThumbnails() override;
-    void stopAddWarm();
     // A user's Stop, a close or a new load: every pass ends, the progress
     // finishes at what was done.
     void stopPicturePasses() override;
