@@ -4,6 +4,7 @@
 // "exiftool -fast -j -r" run over the same folder.
 //
 //   bench_add_run [files=2000] [size=4000x3000]
+#include "PicturesWithoutSweep.h"
 #include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
@@ -163,8 +164,10 @@ int main(int argc, char** argv)
     int read = 0;
     {
         ImageLibrary library;
-        // The details pass that follows the add, reached through the library.
+        // Wired as a catalog's: the add's pictures are made as in the application,
+        // but for the whole-catalog pass that follows the add.
         CatalogWork work(library);
+        PicturesWithoutSweep pictures(library, work.pictures());
         timer.restart();
         library.load({ folder }, {}, QStringLiteral("Bench"));
         if (!runUntil([&] { return library.scanRunning() == 0 && !library.isScanning.get(); })) {

@@ -3,7 +3,9 @@
 //   bench_catalog_open [items | path/to/Package.vantorelle] [pictures]     (default 100000)
 // With "pictures", every item also gets a stored picture of 8 KB in the package,
 // to show that opening does not read them.
+#include "PicturesWithoutSweep.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
 #include "catalog/CatalogFormat.h"
 #include "library/ImageLibrary.h"
 
@@ -139,6 +141,8 @@ int measure(const QString& package)
     const long before = residentKB();
     timer.restart();
     auto catalog = std::make_unique<Catalog>();
+    // Opening is timed without the whole-catalog picture pass that follows it.
+    PicturesWithoutSweep pictures(catalog->library(), catalog->work().pictures());
     catalog->open(package, QString::fromLatin1(Catalog::typeName));
     const double readMs = ms(timer);
     catalog->makeWindowControllers();

@@ -7,6 +7,7 @@
 #include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 
 #include <QApplication>
@@ -38,10 +39,11 @@ double residentMB()
 int show(QApplication& app, const QString& folder)
 {
     ImageLibrary library;
+    // Wired as a catalog's: the added folder's pictures are made as in the application.
     CatalogWork work(library);
     library.tileDetails.set(TileDetails::fileName | TileDetails::dimensions);
     QMainWindow window;
-    auto* grid = new CollectionGridView(library);
+    auto* grid = new CollectionGridView(library, work.pictures());
     window.setCentralWidget(grid);
     window.setWindowTitle(QStringLiteral("Grid"));
     window.resize(1400, 900);
@@ -95,7 +97,8 @@ int main(int argc, char** argv)
     items.clear();
     const double withLibrary = residentMB();
 
-    CollectionGridView grid(library);
+    CatalogPictures pictures(library);
+    CollectionGridView grid(library, pictures);
     grid.resize(1600, 1000);
     grid.show();
     QCoreApplication::processEvents();

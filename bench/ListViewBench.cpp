@@ -7,6 +7,7 @@
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
+#include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    ListView view(library);
+    CatalogPictures pictures(library);
+    ListView view(library, pictures);
     view.resize(1500, 900);
     view.setWindowTitle(QStringLiteral("List — %1 items").arg(count));
     view.show();

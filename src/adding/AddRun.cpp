@@ -442,8 +442,7 @@ void AddRun::runReport(const std::shared_ptr<Run>& run, int sidecarsNowRead)
             // The ready alert is decided when these items are first sharpened.
             for (const QUuid& id : std::as_const(added))
                 library.addedAwaitingSharpenAlert.insert(id);
-            if (ImageLibrary::hooks().warmAllThumbnails)
-                ImageLibrary::hooks().warmAllThumbnails(library);
+            library.warmAllThumbnails();
             library.readPendingDetails();
             self->runEnd(run);
         });

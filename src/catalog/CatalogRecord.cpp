@@ -380,7 +380,7 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
         if (pass)
             pass(library);
     };
-    run(hooks.warmAllThumbnails);
+    library.warmAllThumbnails();
     run(passes.upgradeCaptureDates);
     run(passes.keepUTCVideoDatesInUTC);
     run(passes.rereadOldDJIGPSStatus);

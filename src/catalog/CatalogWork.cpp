@@ -4,32 +4,35 @@
 #include "adding/CatchUp.h"
 #include "adding/LongWork.h"
 #include "capture/GPSCensus.h"
-#include "embed/EmbedRun.h"
 #include "details/DetailsPass.h"
 #include "details/ReadChanges.h"
 #include "details/Rebuild.h"
+#include "embed/EmbedRun.h"
 #include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 
 namespace vt {
 
 CatalogWork::CatalogWork(ImageLibrary& library)
     : m_library(library)
     , m_gpsCensus(std::make_unique<GPSCensus>(library))
-    , m_embedRun(std::make_unique<EmbedRun>(library))
-    , m_catchUp(std::make_unique<CatchUp>(library))
-    , m_longWork(std::make_unique<LongWork>(library))
+    , m_pictures(std::make_unique<CatalogPictures>(library))
     , m_addRun(std::make_unique<AddRun>(library))
+    , m_catchUp(std::make_unique<CatchUp>(library))
     , m_detailsPass(std::make_unique<DetailsPass>(library))
     , m_rebuild(std::make_unique<Rebuild>(library))
     , m_readChanges(std::make_unique<ReadChanges>(library, *m_rebuild))
+    , m_embedRun(std::make_unique<EmbedRun>(library))
+    , m_longWork(std::make_unique<LongWork>(library))
 {
     // The library's hand-overs reach this catalog's pipelines.
+    m_library.setPictures(m_pictures.get());
     m_library.setAddRun(m_addRun.get());
-    m_library.setEmbedding(m_embedRun.get());
     m_library.setCatchUp(m_catchUp.get());
-    m_library.setLongWork(m_longWork.get());
     m_library.setDetailsPass(m_detailsPass.get());
     m_library.setReadChanges(m_readChanges.get());
+    m_library.setEmbedding(m_embedRun.get());
+    m_library.setLongWork(m_longWork.get());
     // New time-zone data or GPS trust may put positions into other zones.
     m_zonesAfterOutsideData = QObject::connect(&library, &ImageLibrary::outsideDataChanged,
         [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });
@@ -38,12 +41,13 @@ CatalogWork::CatalogWork(ImageLibrary& library)
 CatalogWork::~CatalogWork()
 {
     QObject::disconnect(m_zonesAfterOutsideData);
+    m_library.setLongWork(nullptr);
+    m_library.setEmbedding(nullptr);
     m_library.setReadChanges(nullptr);
     m_library.setDetailsPass(nullptr);
-    m_library.setLongWork(nullptr);
     m_library.setCatchUp(nullptr);
-    m_library.setEmbedding(nullptr);
     m_library.setAddRun(nullptr);
+    m_library.setPictures(nullptr);
 }
 
 } // namespace vt

@@ -7,6 +7,7 @@
 namespace vt {
 
 class AddRun;
+class CatalogPictures;
 class CatchUp;
 class DetailsPass;
 class EmbedRun;
@@ -29,26 +30,28 @@ public:
     CatalogWork& operator=(const CatalogWork&) = delete;
 
     GPSCensus& gpsCensus() { return *m_gpsCensus; }
-    EmbedRun& embedRun() { return *m_embedRun; }
+    CatalogPictures& pictures() { return *m_pictures; }
+    AddRun& addRun() { return *m_addRun; }
     CatchUp& catchUp() { return *m_catchUp; }
-    LongWork& longWork() { return *m_longWork; }
     DetailsPass& detailsPass() { return *m_detailsPass; }
     Rebuild& rebuild() { return *m_rebuild; }
     ReadChanges& readChanges() { return *m_readChanges; }
-    AddRun& addRun() { return *m_addRun; }
+    EmbedRun& embedRun() { return *m_embedRun; }
+    LongWork& longWork() { return *m_longWork; }
 
 private:
     ImageLibrary& m_library;
     std::unique_ptr<GPSCensus> m_gpsCensus;
-    std::unique_ptr<EmbedRun> m_embedRun;
-    std::unique_ptr<CatchUp> m_catchUp;
-    std::unique_ptr<LongWork> m_longWork;
+    std::unique_ptr<CatalogPictures> m_pictures;
     std::unique_ptr<AddRun> m_addRun;
-    QMetaObject::Connection m_zonesAfterOutsideData;
+    std::unique_ptr<CatchUp> m_catchUp;
     std::unique_ptr<DetailsPass> m_detailsPass;
     std::unique_ptr<Rebuild> m_rebuild;
     // Reads through the rebuild: made after it and gone before it.
     std::unique_ptr<ReadChanges> m_readChanges;
+    std::unique_ptr<EmbedRun> m_embedRun;
+    std::unique_ptr<LongWork> m_longWork;
+    QMetaObject::Connection m_zonesAfterOutsideData;
 };
 
 } // namespace vt

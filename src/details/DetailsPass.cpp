@@ -278,7 +278,7 @@ void DetailsPass::normalEnd(const std::shared_ptr<Run>& pass)
             + detailsIOWords(pass->io));
     }
     m_library.detailsEnded(pass->read);
-    m_library.askSharpen();
+    m_library.sharpenPreviews();
     if (!m_library.sharpenProgress.get())
         m_library.emitPhases(false);
     pass->reader->stop();

@@ -100,7 +100,7 @@ void ReadChanges::takeIn(
         item.setMetadata(std::move(metadata)); // a new stamp
         item.setIdentity(read.identity);
         item.raiseContentVersion();
-        ImageLibrary::evictThumbnails(item.path(), true);
+        m_library.evictThumbnails(item.path(), true);
         m_library.thumbnailStore.removeCached(item.id());
         refreshed.insert(read.id);
         lastName = MediaFormats::lastPathComponent(item.path());

@@ -211,14 +211,7 @@ void Rebuild::end(const std::shared_ptr<Run>& state)
         ++m_library.cacheRevision;
         m_library.objectWillChange.call();
         m_library.thumbnailsChanged.call();
-        if (ImageLibrary::hooks().warmAllThumbnails) {
-            ImageLibrary::hooks().warmAllThumbnails(m_library);
-        } else {
-            for (const Target& target : state->targets) {
-                if (state->rebuiltIDs.contains(target.id))
-                    m_library.remakePicture(target.id, target.url);
-            }
-        }
+        m_library.warmAllThumbnails();
         sharpenWhenPicturesMade();
     }
     lastRebuiltIDs = state->rebuiltIDs;
@@ -265,7 +258,7 @@ void Rebuild::sharpenWhenPicturesMade()
             return;
         }
         if (!m_library.isScanning.get() && !m_library.detailsRunning)
-            m_library.askSharpen();
+            m_library.sharpenPreviews();
     });
 }
 
@@ -370,7 +363,7 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             note != notes.constEnd() && note->kind == FileNote::Kind::changed)
             notes.remove(record.id);
         library.thumbnailStore.removeCached(record.id);
-        ImageLibrary::evictThumbnails(record.url, state.keepPicture);
+        m_library.evictThumbnails(record.url, state.keepPicture);
         // Its failed tries at a picture are forgotten: the file is new to us.
         library.thumbnailFailures.remove(record.id);
         cantShow.remove(record.id);

@@ -8,6 +8,7 @@
 #include "library/Embedding.h"
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
+#include "library/PictureRole.h"
 #include "library/TileDetailPrefs.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
@@ -318,11 +319,6 @@ void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
     revealRequest.set(revealRequest + 1);
 }
 
-const ImageAsset* ImageLibrary::item(const QUuid& id) const
-{
-    return findItem(id);
-}
-
 std::optional<Refusal> ImageLibrary::refusal(const QUuid& id) const
 {
     if (!findItem(id))
@@ -415,6 +411,101 @@ void ImageLibrary::announcePicturesNow()
 {
     thumbnailsChanged.call();
     objectWillChange.call();
+}
+
+void ImageLibrary::warmNewlyAdded(const IDSet& ids)
+{
+    if (m_pictures)
+        m_pictures->warmNewlyAdded(ids);
+}
+
+void ImageLibrary::warmAllThumbnails()
+{
+    if (m_pictures)
+        m_pictures->warmAllThumbnails();
+}
+
+void ImageLibrary::stopPicturePasses()
+{
+    if (m_pictures)
+        m_pictures->stopPicturePasses();
+}
+
+int ImageLibrary::evictThumbnails(const QString& path, bool keepStandIn)
+{
+    return m_pictures ? m_pictures->evictThumbnails(path, keepStandIn) : 0;
+}
+
+void ImageLibrary::rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW)
+{
+    if (m_pictures)
+        m_pictures->rotateCachedThumbnails(id, path, quarterTurnsCW);
+}
+
+void ImageLibrary::sharpenPreviews()
+{
+    if (m_pictures)
+        m_pictures->sharpenPreviews();
+}
+
+void ImageLibrary::stopSharpening(const QString& why)
+{
+    if (m_pictures)
+        m_pictures->stopSharpening(why);
+}
+
+const ImageAsset* ImageLibrary::item(const QUuid& id) const
+{
+    const std::optional<qsizetype> at = positionOf(id);
+    return at ? &assets->at(*at) : nullptr;
+}
+
+const ImageAsset* ImageLibrary::findItem(const QUuid& id) const
+{
+    return item(id);
+}
+
+std::optional<qsizetype> ImageLibrary::positionOf(const QUuid& id) const
+{
+    const Items& items = assets.get();
+    auto found = [&]() -> std::optional<qsizetype> {
+        const auto at = m_positions.constFind(id);
+        if (at != m_positions.cend() && *at < items.size() && items.at(*at).id() == id)
+            return *at;
+        return std::nullopt;
+    };
+    if (const std::optional<qsizetype> at = found())
+        return at;
+    // Built for this very list: the id is not in it.
+    if (m_positionsOf == assets.revision())
+        return std::nullopt;
+    m_positions.clear();
+    m_positions.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!m_positions.contains(items.at(i).id()))
+            m_positions.insert(items.at(i).id(), i);
+    m_positionsOf = assets.revision();
+    return found();
+}
+
+QList<qsizetype> ImageLibrary::positionsOf(const IDSet& ids) const
+{
+    const Items& items = assets.get();
+    QList<qsizetype> positions;
+    if (ids.size() * 4 < items.size()) {
+        for (const QUuid& id : ids)
+            if (const std::optional<qsizetype> at = positionOf(id))
+                positions.append(*at);
+        std::sort(positions.begin(), positions.end());
+        return positions;
+    }
+    QSet<QUuid> seen;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (ids.contains(items.at(i).id()) && !seen.contains(items.at(i).id())) {
+            seen.insert(items.at(i).id());
+            positions.append(i);
+        }
+    return positions;
 }
 
 int ImageLibrary::pendingChangeCount() const

@@ -34,9 +34,7 @@
 #include "metadata/DetailsReader.h"
 #include "metadata/RawSidecar.h"
 #include "platform/Published.h"
-#include "previews/PreviewSource.h"
 #include "previews/ThumbnailProgress.h"
-#include "previews/ThumbnailService.h"
 #include "previews/ThumbnailStore.h"
 
 #include <QDateTime>
@@ -64,6 +62,7 @@ class AddRunner;
 class ChangesReading;
 class DetailsReading;
 class Embedding;
+class PictureRole;
 
 // The in-memory model of one open catalog: its items, what of them is shown, the
 // selection, the sort and view settings and the edit state. It lives on the main
@@ -281,7 +280,7 @@ public:
     Published<bool> stopping { &objectWillChange, false };
 
     // ==== Long work, rebuild and tile pictures ====
-    // LongWork (handed over), ImageLibraryPictures.cpp; rebuilds are the catalog's Rebuild.
+    // LongWork (handed over); rebuilds are the catalog's Rebuild; the hand-overs of tile pictures in ImageLibrary.cpp.
     // Set while an embed run winds down: the embed no longer counts as long work.
     Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
     // Runs shared with their workers; read and stopped only under each run's lock.
@@ -306,7 +305,8 @@ public:
     Published<std::shared_ptr<MoveWork>> moveWork { &objectWillChange };
     // Items whose files are being written right now.
     IDSet writingIDs;
-    // Failed tries at making each item's picture.
+    // Failed tries at making each item's picture, counted by the catalog's
+    // pictures; a user's Stop reads them and a rebuild forgets them.
     IDMap<ThumbnailFailure> thumbnailFailures;
     // The clocks of the library's timing rules; tests install their own.
     struct Clock {
@@ -327,61 +327,24 @@ public:
     // The catalog's work that answers and stops long jobs; none: nothing runs.
     void setLongWork(LongJobs* longWork) { m_longWork = longWork; }
 
-    // Tile pictures. A picture is asked for at a size bucket: the display size
-    // rounded up to a multiple of 64, from 64 to 1024.
-    enum class ThumbnailTry { tryNow, waitSeconds, givenUp };
-    struct ThumbnailTryState {
-        ThumbnailTry kind = ThumbnailTry::tryNow;
-        double seconds = 0; // for waitSeconds
-        bool operator==(const ThumbnailTryState&) const = default;
-    };
-    using PictureDone = std::function<void(std::optional<QImage>)>;
-    static int thumbnailBucket(double displayPixel);
-    // The file URL's text, "#" and the bucket.
-    static QString thumbnailCacheKey(const QString& path, int bucket);
-    static QString fileURLText(const QString& path);
-    // The one picture request of tiles, cells, pins and the media view: from the
-    // memory cache, else decoded from the catalog's store, else newly made and
-    // stored. `done` runs on the main thread, at once for a cached picture; it
-    // is not called when the library is gone first.
-    void thumbnail(const ImageAsset& asset, double displayPixel, PictureDone done);
+    // Tile pictures: made by the catalog's pictures (previews/CatalogPictures),
+    // set where the catalog's work is wired; without them these do nothing.
+    void setPictures(PictureRole* pictures) { m_pictures = pictures; }
     // The picture passes: the items of one appended batch on local drives, at
     // once (one batch after another), and every item still without a stored
-    // picture, with progress; at most 4 pictures under way (1 when the machine
-    // runs hot). stopAddWarm() ends the batch passes.
+    // picture, with progress.
     void warmNewlyAdded(const IDSet& ids);
     void warmAllThumbnails();
-    void stopAddWarm();
     // A user's Stop, a close or a new load: every pass ends, the progress finishes
     // at what was done.
     void stopPicturePasses();
-    // Whole-catalog passes now running.
-    int sweepRunning = 0;
-    // Whether a path lies on a network drive; tests put their own in.
-    std::function<bool(const QString& path)> onNetworkDrive;
-    // Whether a tile should ask again for a picture that failed before.
-    ThumbnailTryState thumbnailTryState(const ImageAsset& asset);
-    // Whether making the item's picture may be tried now.
-    bool thumbnailTryAllowed(const ImageAsset& asset);
-    // Counts a failed try; the third (the first for audio and 3D models) gives up.
-    void noteThumbnailFailure(const ImageAsset& asset);
-    // A picture was stored for the item: its failures are forgotten.
-    void noteThumbnailMade(const QUuid& id);
     // Drops the cached pictures of a file at every side and abandons their
     // decodes in flight; with `keepStandIn` each stays as a stand-in until its
-    // new picture arrives, for at most kStandInMilliseconds. Gives the number of
-    // stand-ins kept. Main thread.
-    static int evictThumbnails(const QString& path, bool keepStandIn);
-    static constexpr int kStandInMilliseconds = 30000;
-    // Runs the removal of an old stand-in later; tests put their own in.
-    static std::function<void(int milliseconds, std::function<void()> removal)>& scheduleStandInRemoval();
-    // An already decoded picture of the file for a size in points: under the
-    // side the size maps to, else under the largest side. Never decodes; any thread.
-    static std::optional<QImage> warmThumbnail(const QString& path, double points, double backingScale);
+    // new picture arrives. Gives the number of stand-ins kept. Main thread.
+    int evictThumbnails(const QString& path, bool keepStandIn);
     // After an orientation write: turns the file's cached pictures and its
     // stored picture by the quarter turns (clockwise positive) between the old
-    // orientation and the new; the stored one is turned in the background and
-    // put back later unless a picture was stored meanwhile. Main thread.
+    // orientation and the new. Main thread.
     void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW);
 
     // What stops writing the item's file now: not found, replaced, in the
@@ -856,20 +819,13 @@ public:
     // ==== end of authorised roots ====
 
     // ==== Sharpening previews ====
-    // ImageLibrarySharpen.cpp. Pictures made from a small preview stored in the
-    // file are made again from the whole photo in the background.
+    // Pictures made from a small preview stored in the file are made again from
+    // the whole photo in the background, by the catalog's pictures.
     // Starts a run, or asks for one more after the current one. Main thread.
     void sharpenPreviews();
     // Ends the run, cancelling its pictures under way, and clears what it shows;
     // `why` goes into the diagnostic line.
     void stopSharpening(const QString& why);
-    // A run is scheduled or running (and not stopped).
-    bool sharpenScheduled() const { return bool(m_sharpenRun); }
-    // A start was asked for while a run was on: one more run follows it.
-    bool sharpenAgain = false;
-    // A run's body is under way, also while a stopped run winds down.
-    bool sharpenRunning = false;
-    std::uint64_t sharpenStatusGeneration = 0;
     // Items of finished adds whose ready alert has not been decided yet.
     IDSet addedAwaitingSharpenAlert;
     // Each rise asks the window to show the ready alert.
@@ -878,30 +834,6 @@ public:
     CallbackList<IDSet> previewsSharpened;
     // Pictures replaced since the library was made.
     int sharpenedCount = 0;
-    // What a run touches outside the library; tests put their own in.
-    struct SharpenSeams {
-        // Makes a picture from the whole photo; empty: the shared thumbnail service.
-        std::function<ThumbnailService::Ticket(const QString& path, ThumbnailService::Done done)> generate;
-        // Whether a path's drive is known not to answer; empty: DriveStatus.
-        std::function<bool(const QString& path)> driveKnownUnreachable;
-        int embedPollMilliseconds = 500;
-        int announceMilliseconds = 500;
-    };
-    SharpenSeams sharpenSeams;
-
-private:
-    struct SharpenRun;
-    std::shared_ptr<SharpenRun> m_sharpenRun;
-    void sharpenStep(const std::shared_ptr<SharpenRun>& run);
-    void sharpenResult(const std::shared_ptr<SharpenRun>& run, const QUuid& id, const QString& path,
-        std::optional<ThumbnailService::Result> result);
-    void sharpenFinish(const std::shared_ptr<SharpenRun>& run);
-    void sharpenAnnounce(SharpenRun& run);
-
-public:
-    // sharpenPreviews(), or the hook put in its place; the details pass and
-    // rebuilds ask through it.
-    void askSharpen();
     // ==== end of sharpening previews ====
 
     // --- Picture refresh
@@ -918,7 +850,6 @@ public:
         std::function<void(ImageLibrary&, const QString& source)> noteFindOrSort;
         std::function<void(ImageLibrary&)> applyFindDisplay;
         std::function<void(ImageLibrary&, const QString& text)> setFindText;
-        std::function<void(ImageLibrary&)> warmAllThumbnails;
         std::function<void(const QStringList& paths)> warmOpenWith;
         std::function<void(ImageLibrary&)> restartWatcherIfNeeded;
         std::function<void(ImageLibrary&, const QList<AccessRoot>& roots)> followMovedRoots;
@@ -926,17 +857,8 @@ public:
         std::function<void()> beep;
         // A missing-file check of these items (network roots not forced).
         std::function<void(ImageLibrary&, const IDSet& only)> checkMissingFiles;
-        // Takes the place of the library's own sharpening when set.
-        std::function<void(ImageLibrary&)> sharpenPreviews;
         // Offers a typed list entry to the shared vocabulary.
         std::function<void(MetaField field, const QString& value)> addToVocabulary;
-        // Drops the tile pictures of a file held in memory and decodes in flight.
-        std::function<void(const QString& path)> dropCachedPictures;
-        // Keeps the tile pictures made for one path under another.
-        std::function<void(const QString& from, const QString& to)> carryThumbnails;
-        // Counts where a picture made during an add came from.
-        std::function<void(ImageLibrary&, const QString& fileName, const PreviewSource& source)>
-            firstPassTally;
     };
     static Hooks& hooks();
 
@@ -951,49 +873,11 @@ Q_SIGNALS:
     void outsideDataChanged();
 
 private:
-    // Tile pictures; ImageLibraryPictures.cpp.
-    void makeThumbnail(const ImageAsset& asset, int bucket, const QString& key, PictureDone done);
-    void noteThumbnailFailure(const ImageAsset& asset, const std::optional<FileStamp>& stamp);
-    bool seedKnownFailure(const ImageAsset& asset);
-    void noteCantShow(const QUuid& id);
-    void setSavedNoPicture(const QUuid& id, const std::optional<FileStamp>& stamp);
+    PictureRole* m_pictures = nullptr;
     const ImageAsset* findItem(const QUuid& id) const;
     mutable QHash<QUuid, qsizetype> m_positions;
     // The revision of `assets` the index was built from.
     mutable std::optional<quint64> m_positionsOf;
-    // The file's stamp as last looked up: none when not known yet; a known
-    // none when the file could not be examined. Asks for a fresh lookup when
-    // unknown or older than 3 s.
-    std::optional<std::optional<FileStamp>> stampNow(const ImageAsset& asset);
-    void askStamp(const QUuid& id, const QString& path);
-    void lookUpStamps();
-    struct KnownStamp {
-        std::optional<FileStamp> stamp;
-        QDateTime at;
-    };
-    IDMap<KnownStamp> m_knownStamps;
-    IDMap<QString> m_stampAsks;
-    bool m_stampLookupRunning = false;
-    // Stores a picture made for the item; false when the item is gone.
-    bool storeMadePicture(const QUuid& id, const QString& path, const PreviewSource& source, bool provisional,
-        const QByteArray& data, const QString& ext);
-
-public:
-    // Makes the item's picture again from its file; a rebuild asks for it.
-    void remakePicture(const QUuid& id, const QString& path);
-
-private:
-    // The picture passes; ImageLibraryPictures.cpp.
-    struct WarmPass;
-    void warmStep(const std::shared_ptr<WarmPass>& pass);
-    void warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid& id, const QString& path,
-        std::optional<ThumbnailService::Result> result, bool decodeFailed);
-    void warmEnd(const std::shared_ptr<WarmPass>& pass);
-    void runNextAddWarm();
-    std::shared_ptr<WarmPass> m_warmPass;
-    QList<std::shared_ptr<WarmPass>> m_addWarmQueue;
-    std::shared_ptr<WarmPass> m_addWarmRunning;
-    std::uint64_t m_addWarmEpoch = 0;
 
     // Annotation commands, undo and removal.
     void putThumbnailBack(const QUuid& id, const StoredPicture& entry);

@@ -60,7 +60,7 @@ void ImageLibrary::putThumbnailBack(const QUuid& id, const StoredPicture& entry)
         thumbnailStore.provisionalIDs.insert(id);
     thumbnailStore.store(ThumbnailStore::fileName(id, entry.ext), entry.data);
     if (entry.provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading)
-        askSharpen();
+        sharpenPreviews();
 }
 
 void ImageLibrary::restore(
@@ -129,8 +129,6 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
     ImageAsset restored = snapshot.asset;
     raiseTo(restored, found->contentVersion() + 1);
     placeholderIDs.insert(id);
-    if (hooks().dropCachedPictures)
-        hooks().dropCachedPictures(restored.path());
     if (snapshot.thumbnail)
         putThumbnailBack(id, *snapshot.thumbnail);
     else
@@ -211,8 +209,6 @@ void ImageLibrary::undoLocate(const QList<LocateRecord>& records)
         const LocateRecord* r = byID.value(asset.id());
         if (!r)
             continue;
-        if (hooks().carryThumbnails)
-            hooks().carryThumbnails(r->toURL, r->fromURL);
         QString extension = ImageAsset::extensionOf(r->fromURL);
         std::optional<QString> contentType;
         if (MediaFormats::pathExtension(r->fromURL).isEmpty()) {

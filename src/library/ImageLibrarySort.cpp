@@ -322,8 +322,7 @@ void ImageLibrary::finishSort(const Items& result, std::uint64_t run, bool keepI
             assets.set(std::move(applied));
         if (keepInView)
             keepSelectionInView();
-        if (hooks().warmAllThumbnails)
-            hooks().warmAllThumbnails(*this);
+        warmAllThumbnails();
     }
     m_sortsBeingApplied = std::max(0, m_sortsBeingApplied - 1);
     if (m_sortsBeingApplied == 0)

@@ -1,6 +1,8 @@
 #include "previews/GridDecodeService.h"
 
+#include "library/ImageAsset.h"
 #include "platform/MainDelivery.h"
+#include "previews/CatalogPictures.h"
 
 #include <QThread>
 
@@ -63,8 +65,8 @@ void DecodeGate::removeWaiter(const QUuid& id)
 }
 
 GridDecodeService::GridDecodeService()
-    : decode([](ImageLibrary& library, const ImageAsset& asset, double displayPixel, PictureDone done) {
-        library.thumbnail(asset, displayPixel, std::move(done));
+    : decode([](CatalogPictures& pictures, const ImageAsset& asset, double displayPixel, PictureDone done) {
+        pictures.decodeOrMake(asset, displayPixel, std::move(done));
     })
     , m_gate(std::max(4, QThread::idealThreadCount()))
 {
@@ -76,8 +78,8 @@ GridDecodeService& GridDecodeService::shared()
     return service;
 }
 
-void GridDecodeService::image(
-    const QString& key, const ImageAsset& asset, double displayPixel, ImageLibrary& library, PictureDone done)
+void GridDecodeService::image(const QString& key, const ImageAsset& asset, double displayPixel,
+    CatalogPictures& pictures, PictureDone done)
 {
     if (const auto it = m_inFlight.constFind(key); it != m_inFlight.constEnd()) {
         (*it)->requesters.push_back(std::move(done));
@@ -86,7 +88,7 @@ void GridDecodeService::image(
     auto entry = std::make_shared<Entry>();
     entry->requesters.push_back(std::move(done));
     m_inFlight.insert(key, entry);
-    QPointer<ImageLibrary> held(&library);
+    QPointer<CatalogPictures> held(&pictures);
     std::weak_ptr<Entry> weak = entry;
     entry->waiter = m_gate.acquire([this, key, weak, held, asset, displayPixel](bool granted) {
         const std::shared_ptr<Entry> entry = weak.lock();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "library/ImageLibrary.h"
-
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -14,6 +12,9 @@
 #include <vector>
 
 namespace vt {
+
+class CatalogPictures;
+class ImageAsset;
 
 // A counting gate of tile decodes: waiters are served newest first, so the
 // tiles asked for last get their pictures first. Main thread.
@@ -47,15 +48,16 @@ private:
 // Keys are the tile cache's ("<file URL>#<side>"). Main thread.
 class GridDecodeService {
 public:
-    using PictureDone = ImageLibrary::PictureDone;
-    // The decode itself: the library's picture for a display size, unless a test puts its own in.
+    using PictureDone = std::function<void(std::optional<QImage>)>;
+    // The decode itself: the catalog's picture for a display size, decoded or
+    // made without a look in the memory cache, unless a test puts its own in.
     using Decode
-        = std::function<void(ImageLibrary&, const ImageAsset&, double displayPixel, PictureDone done)>;
+        = std::function<void(CatalogPictures&, const ImageAsset&, double displayPixel, PictureDone done)>;
 
     GridDecodeService();
     static GridDecodeService& shared();
 
-    void image(const QString& key, const ImageAsset& asset, double displayPixel, ImageLibrary& library,
+    void image(const QString& key, const ImageAsset& asset, double displayPixel, CatalogPictures& pictures,
         PictureDone done);
     // Abandons the decode under way for the key: a decode still waiting at the
     // gate gives nothing to its requesters; one already decoding finishes.

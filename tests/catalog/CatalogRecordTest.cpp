@@ -1,6 +1,7 @@
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWork.h"
+#include "library/FakePictures.h"
 #include "library/ImageLibrary.h"
 #include "library/PaneSections.h"
 #include "list/MetaColumns.h"
@@ -233,12 +234,6 @@ protected:
         m_savedHooks = ImageLibrary::hooks();
         m_savedPasses = ImageLibrary::openingPasses();
         ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
-        hooks.warmAllThumbnails = [this](ImageLibrary& library) {
-            log.calls << "warm";
-            log.itemsAtWarm = int(library.assets.get().size());
-            log.sortAtWarm = library.sortField.get().has_value();
-            log.editsAtWarm = !library.editedRatings.get().isEmpty();
-        };
         hooks.followMovedRoots = [this](ImageLibrary&, const QList<AccessRoot>& roots) {
             log.calls << QStringLiteral("follow %1").arg(roots.size());
         };
@@ -266,9 +261,22 @@ protected:
         ImageLibrary::openingPasses() = m_savedPasses;
     }
 
+    // The library's whole-catalog picture pass is logged here instead of run.
+    void logWarm(ImageLibrary& library)
+    {
+        m_pictures.onWarmAll = [this, &library] {
+            log.calls << "warm";
+            log.itemsAtWarm = int(library.assets.get().size());
+            log.sortAtWarm = library.sortField.get().has_value();
+            log.editsAtWarm = !library.editedRatings.get().isEmpty();
+        };
+        library.setPictures(&m_pictures);
+    }
+
     PassLog log;
 
 private:
+    test::FakePictures m_pictures;
     ImageLibrary::Hooks m_savedHooks;
     ImageLibrary::OpeningPasses m_savedPasses;
 };
@@ -295,6 +303,7 @@ TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
 
     ImageLibrary library;
     CatalogWork work(library);
+    logWarm(library);
     library.selectedIDs.set({ QUuid::createUuid() });
     library.anchorID.set(QUuid::createUuid());
     CatalogRecord::Applying extras;

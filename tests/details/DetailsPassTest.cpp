@@ -3,7 +3,7 @@
 #include "platform/Log.h"
 
 #include "catalog/CatalogWork.h"
-
+#include "library/FakePictures.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/MainDelivery.h"
@@ -54,14 +54,13 @@ protected:
     void SetUp() override
     {
         m_savedHooks = ImageLibrary::hooks();
-        ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
         Log::setDiagnosticSink([this](const QString& line) {
             if (line.startsWith(QLatin1String("VT-PHASES"))) {
                 std::lock_guard lock(m_readLock);
                 m_phaseLines << line;
             }
         });
-        hooks.sharpenPreviews = [this](ImageLibrary&) { ++sharpened; };
+        pictures.onSharpen = [this] { ++sharpened; };
         seams.readOne = [this](const QString& path) {
             {
                 std::lock_guard lock(m_readLock);
@@ -76,9 +75,11 @@ protected:
         Log::setDiagnosticSink({});
     }
 
-    // Follows the add phases of the library from now on.
+    // Follows the add phases of the library from now on, and counts the
+    // sharpening that follows them instead of running it.
     void followPhases(ImageLibrary& library)
     {
+        library.setPictures(&pictures);
         library.phaseRecord.emplace(library.clock.uptime());
         m_stageWatch = library.addStage.subscribe(
             [this](const AddStage& stage) { stages << stage; }, Published<AddStage>::Start::skipCurrentValue);
@@ -125,6 +126,7 @@ protected:
     DetailsPass::Seams seams;
     QList<AddStage> stages;
     int sharpened = 0;
+    test::FakePictures pictures;
     QStringList readPaths;
 
 private:
@@ -230,14 +232,12 @@ TEST_F(DetailsPassTest, NothingPendingStillEndsThePassInFull)
 
 TEST_F(DetailsPassTest, SharpeningStartedLeavesThePhasesToIt)
 {
-    ImageLibrary::hooks().sharpenPreviews = [](ImageLibrary& library) {
-        library.sharpenProgress.set(WorkCount { 0, 3 });
-    };
     ImageLibrary library;
     DetailsPass pass(library);
     pass.seams = seams;
     library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
     followPhases(library);
+    pictures.onSharpen = [&library] { library.sharpenProgress.set(WorkCount { 0, 3 }); };
     pass.readPendingDetails();
     ASSERT_TRUE(passOver(pass, library));
     EXPECT_TRUE(phases().isEmpty());

@@ -34,8 +34,6 @@ struct Fixture {
     explicit Fixture(const QList<ImageAsset>& items, bool changed = true)
     {
         ImageLibrary::hooks().beep = [this] { ++beeps; };
-        // Pictures of files that are not there are not made.
-        ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary&) {};
         library.assets.set(items);
         if (!changed)
             return;
@@ -44,11 +42,7 @@ struct Fixture {
             notes.insert(item.id(), FileNote::changed());
         library.fileNotes.set(notes);
     }
-    ~Fixture()
-    {
-        ImageLibrary::hooks().beep = nullptr;
-        ImageLibrary::hooks().warmAllThumbnails = nullptr;
-    }
+    ~Fixture() { ImageLibrary::hooks().beep = nullptr; }
 
     // Reads changes and waits until the read has been taken in.
     bool read(const QList<QUuid>& ids)
@@ -278,8 +272,10 @@ TEST(ReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     ASSERT_TRUE(setMake(path, QStringLiteral("Before")));
 
     ImageLibrary library;
-    Rebuild rebuild(library);
-    ReadChanges changes(library, rebuild);
+    // The rebuilt item's picture is made by the catalog's pictures.
+    CatalogWork work(library);
+    Rebuild& rebuild = work.rebuild();
+    ReadChanges& changes = work.readChanges();
     rebuild.seams.batchMilliseconds = 5;
     const ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
     library.assets.set({ item });

@@ -4,6 +4,7 @@
 #include "FakeFiles.h"
 #include "catalog/CatalogWork.h"
 #include "details/RebuildWords.h"
+#include "library/FakePictures.h"
 #include "library/LibraryFixtures.h"
 #include "metadata/ContentType.h"
 #include "support/TestSupport.h"
@@ -36,18 +37,15 @@ struct Counters {
     int beeps = 0;
     int warms = 0;
     int sharpens = 0;
+    // The library's picture passes and sharpening are counted here, not run.
+    test::FakePictures pictures;
     Counters()
     {
         ImageLibrary::hooks().beep = [this] { ++beeps; };
-        ImageLibrary::hooks().warmAllThumbnails = [this](ImageLibrary&) { ++warms; };
-        ImageLibrary::hooks().sharpenPreviews = [this](ImageLibrary&) { ++sharpens; };
+        pictures.onWarmAll = [this] { ++warms; };
+        pictures.onSharpen = [this] { ++sharpens; };
     }
-    ~Counters()
-    {
-        ImageLibrary::hooks().beep = nullptr;
-        ImageLibrary::hooks().warmAllThumbnails = nullptr;
-        ImageLibrary::hooks().sharpenPreviews = nullptr;
-    }
+    ~Counters() { ImageLibrary::hooks().beep = nullptr; }
 };
 
 // A library of the given pictures whose rebuild reads through fake files.
@@ -58,7 +56,11 @@ struct Fixture {
     std::shared_ptr<FakeFiles> files = FakeFiles::install(rebuild, library);
     test::ReadsEnd end { files };
 
-    explicit Fixture(const QList<ImageAsset>& items) { library.assets.set(items); }
+    explicit Fixture(const QList<ImageAsset>& items)
+    {
+        library.setPictures(&counters.pictures);
+        library.assets.set(items);
+    }
     std::optional<ImageAsset> item(const QUuid& id) const
     {
         for (const ImageAsset& asset : library.assets.get())
@@ -171,7 +173,9 @@ TEST(RebuildRunTest, StopBeforeTheFirstReadLeavesEveryItem)
     const ImageAsset a = test::picture("a.jpg");
     const ImageAsset b = test::picture("b.jpg");
     Fixture f({ a, b });
+    // The stop goes through the catalog's long work; pictures are still counted, not made.
     CatalogWork work(f.library);
+    f.library.setPictures(&f.counters.pictures);
     // The only worker thread is busy, so the reader cannot begin before the stop.
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
@@ -204,7 +208,9 @@ TEST(RebuildRunTest, StopDuringTheFirstReadKeepsThatItem)
     const ImageAsset b = test::picture("b.jpg");
     const ImageAsset c = test::picture("c.jpg");
     Fixture f({ a, b, c });
+    // The stop goes through the catalog's long work; pictures are still counted, not made.
     CatalogWork work(f.library);
+    f.library.setPictures(&f.counters.pictures);
     for (const ImageAsset& item : { a, b, c })
         f.files->give(item.path(), fileRecord(111));
     f.files->hold(a.path());

@@ -156,8 +156,9 @@ TEST(RebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     ASSERT_TRUE(image.save(path, "jpg"));
 
     ImageLibrary library;
+    // The rebuilt item's picture is made by the catalog's pictures.
     CatalogWork work(library);
-    Rebuild rebuilder(library);
+    Rebuild& rebuilder = work.rebuild();
     ImageAsset item(QUuid::createUuid(), path, "jpg");
     AssetMetadata stale;
     stale.pixelWidth = 4000;
@@ -230,7 +231,7 @@ TEST(RebuildTest, StoppedRunEndsItsProgress)
     test::TempFolder folder;
     ImageLibrary library;
     CatalogWork work(library);
-    Rebuild rebuilder(library);
+    Rebuild& rebuilder = work.rebuild();
     QList<QUuid> ids;
     ImageLibrary::Items items;
     for (int i = 0; i < 40; ++i) {

@@ -1,8 +1,9 @@
 #include "embed/EmbedBatch.h"
-
+#include "catalog/CatalogWork.h"
 #include "embed/EmbedRunFixture.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailCache.h"
 #include "support/TestSupport.h"
 
@@ -35,8 +36,10 @@ TEST(EmbedBatchTest, AWrittenOrientationTurnsTheCachedPicture)
 {
     Fixture f(
         { test::picture(QStringLiteral("turned.jpg"), [](ExtendedMetadata& m) { m.setOrientation(1); }) });
+    // The cached pictures are the catalog's pictures'.
+    CatalogWork work(f.library);
     const ImageAsset asset = f.library.assets->first();
-    const QString key = ImageLibrary::thumbnailCacheKey(asset.path(), 256);
+    const QString key = CatalogPictures::thumbnailCacheKey(asset.path(), 256);
     ThumbnailCache::shared().insert(key, QImage(256, 192, QImage::Format_RGB32), 1);
     EmbedTarget target;
     target.id = asset.id();
@@ -49,7 +52,7 @@ TEST(EmbedBatchTest, AWrittenOrientationTurnsTheCachedPicture)
     const auto cached = ThumbnailCache::shared().object(key);
     ASSERT_TRUE(cached.has_value());
     EXPECT_EQ(cached->size(), QSize(192, 256));
-    ImageLibrary::evictThumbnails(asset.path(), false);
+    work.pictures().evictThumbnails(asset.path(), false);
 }
 
 TEST(EmbedBatchTest, ARefusedLocationShownStaysPendingAndIsMarked)

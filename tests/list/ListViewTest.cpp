@@ -6,6 +6,7 @@
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"
 
@@ -50,7 +51,7 @@ struct Fixture {
     {
         library.listColumns.set(columns);
         library.assets.set(photos(count));
-        view = std::make_unique<ListView>(library);
+        view = std::make_unique<ListView>(library, pictures);
         view->resize(900, 500);
         view->show();
         view->activateWindow();
@@ -91,6 +92,7 @@ struct Fixture {
     }
 
     ImageLibrary library;
+    CatalogPictures pictures { library };
     std::unique_ptr<ListView> view;
 };
 
@@ -807,6 +809,7 @@ TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
     test::TempFolder folder;
     const QString path = jpeg(folder, "wide.jpg", QSize(400, 200));
     ImageLibrary library;
+    CatalogPictures pictures(library);
     ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
     AssetMetadata record;
     record.pixelWidth = 400;
@@ -815,8 +818,8 @@ TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
     item.setMetadata(record);
     library.listColumns.set({ { "name", 200 } });
     library.assets.set({ item });
-    ImageLibrary::evictThumbnails(path, false);
-    ListView view(library);
+    pictures.evictThumbnails(path, false);
+    ListView view(library, pictures);
     view.show();
     const QModelIndex thumb = view.model()->index(0, 0);
     (void)thumb.data(Qt::DecorationRole); // asks

@@ -1,5 +1,7 @@
 #include "previews/GridDecodeService.h"
 
+#include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -18,12 +20,12 @@ ImageAsset itemAt(const QString& path)
 // Decodes that wait until the test hands them their pictures.
 struct HeldDecodes {
     QList<QString> started;
-    QList<std::pair<QString, ImageLibrary::PictureDone>> pending;
+    QList<std::pair<QString, GridDecodeService::PictureDone>> pending;
 
     void install(GridDecodeService& service)
     {
         service.decode
-            = [this](ImageLibrary&, const ImageAsset& asset, double, ImageLibrary::PictureDone done) {
+            = [this](CatalogPictures&, const ImageAsset& asset, double, GridDecodeService::PictureDone done) {
                   started << asset.path();
                   pending.append({ asset.path(), std::move(done) });
               };
@@ -95,6 +97,7 @@ TEST(DecodeGateTest, NewestWaiterFirstAndCeilings)
 TEST(GridDecodeServiceTest, FourAtOnceTheFifthWhenOneEnds)
 {
     ImageLibrary library;
+    CatalogPictures pictures(library);
     GridDecodeService service;
     service.gate().setMaxConcurrent(4);
     HeldDecodes held;
@@ -102,7 +105,7 @@ TEST(GridDecodeServiceTest, FourAtOnceTheFifthWhenOneEnds)
     int answered = 0;
     for (int i = 0; i < 5; ++i) {
         const QString path = QStringLiteral("/p/%1.jpg").arg(i);
-        service.image(path + "#256", itemAt(path), 256, library, [&](std::optional<QImage>) { ++answered; });
+        service.image(path + "#256", itemAt(path), 256, pictures, [&](std::optional<QImage>) { ++answered; });
     }
     EXPECT_EQ(held.started.size(), 4);
     held.finish("/p/0.jpg", QImage(4, 4, QImage::Format_RGB32));
@@ -117,13 +120,14 @@ TEST(GridDecodeServiceTest, FourAtOnceTheFifthWhenOneEnds)
 TEST(GridDecodeServiceTest, OneDecodePerKeyAndTheSamePictureForAll)
 {
     ImageLibrary library;
+    CatalogPictures pictures(library);
     GridDecodeService service;
     HeldDecodes held;
     held.install(service);
     const ImageAsset item = itemAt("/p/same.jpg");
     std::optional<QImage> first, second;
-    service.image("k", item, 256, library, [&](std::optional<QImage> image) { first = image; });
-    service.image("k", item, 256, library, [&](std::optional<QImage> image) { second = image; });
+    service.image("k", item, 256, pictures, [&](std::optional<QImage> image) { first = image; });
+    service.image("k", item, 256, pictures, [&](std::optional<QImage> image) { second = image; });
     EXPECT_EQ(held.started.size(), 1);
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -137,21 +141,22 @@ TEST(GridDecodeServiceTest, OneDecodePerKeyAndTheSamePictureForAll)
 TEST(GridDecodeServiceTest, CancelledWhileWaitingGivesNothingAndANewRequestStartsAfresh)
 {
     ImageLibrary library;
+    CatalogPictures pictures(library);
     GridDecodeService service;
     service.gate().setMaxConcurrent(1);
     HeldDecodes held;
     held.install(service);
-    service.image("busy", itemAt("/p/busy.jpg"), 256, library, [](std::optional<QImage>) {});
+    service.image("busy", itemAt("/p/busy.jpg"), 256, pictures, [](std::optional<QImage>) {});
     int nothing = 0;
     const ImageAsset waiting = itemAt("/p/wait.jpg");
-    service.image("w", waiting, 256, library, [&](std::optional<QImage> image) { nothing += !image; });
-    service.image("w", waiting, 256, library, [&](std::optional<QImage> image) { nothing += !image; });
+    service.image("w", waiting, 256, pictures, [&](std::optional<QImage> image) { nothing += !image; });
+    service.image("w", waiting, 256, pictures, [&](std::optional<QImage> image) { nothing += !image; });
     service.cancel("w");
     EXPECT_EQ(nothing, 2);
     EXPECT_EQ(service.gate().waiting(), 0);
 
     std::optional<QImage> fresh;
-    service.image("w", waiting, 256, library, [&](std::optional<QImage> image) { fresh = image; });
+    service.image("w", waiting, 256, pictures, [&](std::optional<QImage> image) { fresh = image; });
     EXPECT_TRUE(service.inFlight("w"));
     held.finish("/p/busy.jpg", QImage(2, 2, QImage::Format_RGB32));
     settle();
@@ -166,14 +171,15 @@ TEST(GridDecodeServiceTest, CancelledWhileWaitingGivesNothingAndANewRequestStart
 TEST(GridDecodeServiceTest, TheLateEndOfACancelledDecodeLeavesTheNewEntry)
 {
     ImageLibrary library;
+    CatalogPictures pictures(library);
     GridDecodeService service;
     HeldDecodes held;
     held.install(service);
     const ImageAsset item = itemAt("/p/a.jpg");
     std::optional<QImage> old;
-    service.image("a", item, 256, library, [&](std::optional<QImage> image) { old = image; });
+    service.image("a", item, 256, pictures, [&](std::optional<QImage> image) { old = image; });
     service.cancel("a"); // already decoding: it finishes
-    service.image("a", item, 256, library, [](std::optional<QImage>) {});
+    service.image("a", item, 256, pictures, [](std::optional<QImage>) {});
     ASSERT_EQ(held.started.size(), 2);
     held.finish("/p/a.jpg", QImage(2, 2, QImage::Format_RGB32));
     EXPECT_TRUE(old.has_value());

@@ -1,5 +1,10 @@
 // One main for every test executable: a Qt application object exists for the
 // whole run, so code under test can use timers, queued calls and the event loop.
+#include "previews/ThumbnailService.h"
+#include "support/TestSupport.h"
+
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #ifdef VT_TEST_WIDGETS
@@ -20,5 +25,13 @@ int main(int argc, char** argv)
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Pictures a catalog's passes left under way are made before the process
+    // ends: their threads use objects that the end of the process destroys.
+    vt::test::waitUntil([] {
+        const vt::ThumbnailService& service = vt::ThumbnailService::shared();
+        return service.active() == 0 && service.waiting() == 0;
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

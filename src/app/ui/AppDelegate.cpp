@@ -442,7 +442,6 @@ void AppDelegate::applicationDidFinishLaunching()
     ClickToFocus::install();
     StatusMessageClearing::install();
     ThumbnailStore::refreshFlattenBackground();
-    ImageLibrary::hooks().warmAllThumbnails = [](ImageLibrary& library) { library.warmAllThumbnails(); };
     if (m_hooks.startTimeZoneChecks)
         m_hooks.startTimeZoneChecks();
 

@@ -8,7 +8,9 @@
 #include "app/ui/QuitGate.h"
 #include "app/ui/WindowOrder.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -363,7 +365,8 @@ void CatalogClosing::closeWork()
     if (m_catalog->fileURL())
         m_catalog->removeMarkerInBackground(*m_catalog->fileURL());
     invalidateCrossWindowUndo();
-    lib.stopSharpening(QStringLiteral("closing — goes on when the catalog next opens"));
+    m_catalog->work().pictures().stopSharpening(
+        QStringLiteral("closing — goes on when the catalog next opens"));
     if (hooks().stopLibraryWork)
         hooks().stopLibraryWork(lib);
     OpenCatalogsList::closed(*m_catalog);

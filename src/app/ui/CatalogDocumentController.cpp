@@ -5,6 +5,7 @@
 #include "app/ShellWords.h"
 #include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
 #include "content/ui/CatalogContent.h"
 #include "content/ui/ContentView.h"
 #include "catalog/CatalogError.h"
@@ -16,6 +17,7 @@
 #include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowGeometry.h"
+#include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -355,7 +357,7 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     entry->catalog = std::move(catalog);
     entry->window = std::make_unique<CatalogWindow>(*document);
     CatalogWindow* window = entry->window.get();
-    window->setContentView(CatalogContent::make(document->library()).view);
+    window->setContentView(CatalogContent::make(document->library(), document->work().pictures()).view);
     if (windowMade)
         windowMade(*window);
     QPointer<CatalogDocumentController> self(this);
@@ -492,7 +494,7 @@ void CatalogDocumentController::closeWithoutQuestions(Catalog& catalog)
     Q_EMIT closingWithoutQuestions(&catalog);
     catalog.stopInUseRefresh();
     catalog.library().isClosed = true;
-    catalog.library().stopSharpening(QStringLiteral("closing — goes on when the catalog next opens"));
+    catalog.work().pictures().stopSharpening(QStringLiteral("closing — goes on when the catalog next opens"));
     catalog.writeQuietlyIfNeeded();
     if (catalog.fileURL() && !catalog.openReadOnly()) {
         const QString package = *catalog.fileURL();

@@ -37,7 +37,7 @@ std::optional<CrossWindowTiles::Token> tilesOfAnotherCatalog(
 
 } // namespace
 
-CatalogContent CatalogContent::make(ImageLibrary& library, QWidget* parent)
+CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
 {
     InfoPaneColumns::installListTexts();
     CatalogContent made;
@@ -45,7 +45,7 @@ CatalogContent CatalogContent::make(ImageLibrary& library, QWidget* parent)
     QPointer<ContentView> content(made.view);
     QPointer<ImageLibrary> target(&library);
 
-    made.grid = new CollectionGridView(library);
+    made.grid = new CollectionGridView(library, pictures);
     made.grid->addTilePayload = [content](QMimeData& data, const QList<QPair<QUuid, QString>>& items) {
         if (!content)
             return;
@@ -82,7 +82,7 @@ CatalogContent CatalogContent::make(ImageLibrary& library, QWidget* parent)
     };
     made.view->setGridView(made.grid);
 
-    made.list = new ListView(library);
+    made.list = new ListView(library, pictures);
     made.list->hooks.addTilesToDrag
         = [](QMimeData& data, const QUuid& source, const QList<QPair<QUuid, QString>>& items) {
               DragAnchorStore store;

@@ -4,6 +4,7 @@ class QWidget;
 
 namespace vt {
 
+class CatalogPictures;
 class CollectionGridView;
 class ContentView;
 class ImageLibrary;
@@ -19,7 +20,8 @@ struct CatalogContent {
     ListView* list = nullptr;
     InfoPane* pane = nullptr;
 
-    static CatalogContent make(ImageLibrary& library, QWidget* parent = nullptr);
+    // The grid and the list ask the catalog's pictures for theirs.
+    static CatalogContent make(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent = nullptr);
 };
 
 } // namespace vt

@@ -9,6 +9,7 @@
 #include "grid/ui/TilePainter.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
+#include "previews/CatalogPictures.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -41,12 +42,13 @@ double backingScale(const QWidget* widget)
 
 } // namespace
 
-CollectionGridView::CollectionGridView(ImageLibrary& library, QWidget* parent)
+CollectionGridView::CollectionGridView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_library(library)
+    , m_catalogPictures(pictures)
     , m_video(new GridVideoController(library, this))
     , m_painter(std::make_unique<TilePainter>(*this, library, *m_video))
-    , m_pictures(std::make_unique<TilePictures>(*this, library))
+    , m_pictures(std::make_unique<TilePictures>(*this, library, pictures))
     , m_selection(std::make_unique<GridSelection>(*this, library))
     , m_rename(std::make_unique<TileRenameEditor>(*this, library))
     , m_dragDrop(std::make_unique<GridDragDrop>(*this, library))
@@ -364,7 +366,7 @@ int CollectionGridView::pictureSide() const
 
 QString CollectionGridView::pictureKey(const ImageAsset& asset) const
 {
-    return ImageLibrary::thumbnailCacheKey(asset.path(), pictureSide());
+    return CatalogPictures::thumbnailCacheKey(asset.path(), pictureSide());
 }
 
 void CollectionGridView::scrollItemIntoView(int index)

@@ -31,6 +31,7 @@ class QMimeData;
 
 namespace vt {
 
+class CatalogPictures;
 class GridKeyboard;
 class GridPointer;
 class GridVideoController;
@@ -48,10 +49,12 @@ class TilePainter;
 class CollectionGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit CollectionGridView(ImageLibrary& library, QWidget* parent = nullptr);
+    // The tiles' pictures are asked of the catalog's pictures.
+    CollectionGridView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent = nullptr);
     ~CollectionGridView() override;
 
     ImageLibrary& library() const { return m_library; }
+    CatalogPictures& pictures() const { return m_catalogPictures; }
 
     // ---- Hooks the catalog window wires (all optional)
     // The catalog window's rename confirmation: asks where needed and renames
@@ -179,6 +182,7 @@ private:
     int turnsFor(const ImageAsset& asset) const;
 
     ImageLibrary& m_library;
+    CatalogPictures& m_catalogPictures;
     Subscription m_willChange;
     Subscription m_playing;
     Subscription m_thumbnailsChanged;

@@ -6,7 +6,7 @@
 #include "grid/ui/CollectionGridView.h"
 #include "grid/ui/GridAlerts.h"
 #include "library/ImageLibrary.h"
-#include "previews/ThumbnailCache.h"
+#include "previews/CatalogPictures.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -147,7 +147,7 @@ void GridDragDrop::startDragOut(int grabbed)
     QDrag drag(&m_view);
     drag.setMimeData(data);
     const QString key = m_view.pictureKey(assets.first());
-    QImage picture = ThumbnailCache::shared().object(key).value_or(QImage());
+    QImage picture = m_view.pictures().cached(key).value_or(QImage());
     if (!picture.isNull()) {
         const double dpr = m_view.devicePixelRatioF();
         const QSizeF size = GridGeometry::dragImageSize(picture.size().toSizeF());

@@ -2,17 +2,17 @@
 
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
-#include "previews/GridDecodeService.h"
-#include "previews/ThumbnailCache.h"
+#include "previews/CatalogPictures.h"
 
 #include <QPointer>
 #include <QTimer>
 
 namespace vt {
 
-TilePictures::TilePictures(CollectionGridView& view, ImageLibrary& library)
+TilePictures::TilePictures(CollectionGridView& view, ImageLibrary& library, CatalogPictures& pictures)
     : m_view(view)
     , m_library(library)
+    , m_pictures(pictures)
 {
 }
 
@@ -25,16 +25,16 @@ QImage TilePictures::pictureFor(const ImageAsset& asset, int side)
 {
     Tile& tile = m_tiles[asset.id()];
     if (tile.keySide != side || tile.keyPath != asset.path()) {
-        tile.key = ImageLibrary::thumbnailCacheKey(asset.path(), side);
+        tile.key = CatalogPictures::thumbnailCacheKey(asset.path(), side);
         tile.keySide = side;
         tile.keyPath = asset.path();
     }
     const QString& key = tile.key;
-    if (std::optional<QImage> cached = ThumbnailCache::shared().object(key)) {
+    if (std::optional<QImage> cached = m_pictures.cached(key)) {
         tile.last = *cached;
         return *cached;
     }
-    if (std::optional<QImage> standIn = ThumbnailCache::shared().standIn(key))
+    if (std::optional<QImage> standIn = m_pictures.standIn(key))
         return *standIn;
     if (!m_failed.contains(asset.id()) && !m_inFlight.contains(key))
         m_wanted << qMakePair(asset.id(), key);
@@ -49,7 +49,7 @@ bool TilePictures::roomAhead() const
 void TilePictures::wishAhead(const ImageAsset& asset)
 {
     const QString key = m_view.pictureKey(asset);
-    if (!m_failed.contains(asset.id()) && !m_inFlight.contains(key) && !ThumbnailCache::shared().object(key))
+    if (!m_failed.contains(asset.id()) && !m_inFlight.contains(key) && !m_pictures.cached(key))
         m_wanted << qMakePair(asset.id(), key);
 }
 
@@ -67,7 +67,7 @@ void TilePictures::request()
         const QUuid wantedID = id;
         const QString wantedKey = key;
         // Through the decode gate: one decode per key, the tiles asked for last first.
-        GridDecodeService::shared().image(key, m_view.shownItems().at(*index), displayPixel, m_library,
+        m_pictures.tilePicture(key, m_view.shownItems().at(*index), displayPixel,
             [self, wantedID, wantedKey](std::optional<QImage> image) {
                 if (!self)
                     return;
@@ -91,11 +91,11 @@ void TilePictures::arrived(const QUuid& id, const QString& key, const std::optio
     } else if (m_library.fileUnavailableReason(id)) {
         m_failed.insert(id); // the file badge says why
     } else {
-        const ImageLibrary::ThumbnailTryState state
-            = m_library.thumbnailTryState(m_view.shownItems().at(*index));
-        if (state.kind == ImageLibrary::ThumbnailTry::givenUp) {
+        const CatalogPictures::ThumbnailTryState state
+            = m_pictures.tries().thumbnailTryState(m_view.shownItems().at(*index));
+        if (state.kind == CatalogPictures::ThumbnailTry::givenUp) {
             m_failed.insert(id);
-        } else if (state.kind == ImageLibrary::ThumbnailTry::waitSeconds) {
+        } else if (state.kind == CatalogPictures::ThumbnailTry::waitSeconds) {
             m_failed.insert(id);
             QPointer<TilePictures> self(this);
             QTimer::singleShot(int(std::max(0.3, state.seconds) * 1000), this, [self, id] {

@@ -13,19 +13,20 @@
 
 namespace vt {
 
+class CatalogPictures;
 class CollectionGridView;
 class ImageAsset;
 class ImageLibrary;
 
 // The pictures of the grid's tiles: what the memory cache holds, else the
-// picture last shown while a new one is asked of the decode service, at most
-// 24 at a time, the tiles asked for last first. A tile whose picture could not
-// be made waits or gives up as the library's failed tries say. Main thread;
-// the decode service answers on it.
+// picture last shown while a new one is asked of the catalog's pictures, at
+// most 24 at a time, the tiles asked for last first. A tile whose picture could
+// not be made waits or gives up as the failed tries say. Main thread; the
+// catalog's pictures answer on it.
 class TilePictures : public QObject {
     Q_OBJECT
 public:
-    TilePictures(CollectionGridView& view, ImageLibrary& library);
+    TilePictures(CollectionGridView& view, ImageLibrary& library, CatalogPictures& pictures);
 
     static constexpr int kMaxInFlight = 24;
 
@@ -38,7 +39,7 @@ public:
     // cache lacks are wished for too.
     bool roomAhead() const;
     void wishAhead(const ImageAsset& asset);
-    // Asks the decode service for the wished pictures.
+    // Asks the catalog's pictures for the wished pictures.
     void request();
 
     bool failed(const QUuid& id) const { return m_failed.contains(id); }
@@ -65,6 +66,7 @@ private:
 
     CollectionGridView& m_view;
     ImageLibrary& m_library;
+    CatalogPictures& m_pictures;
     QHash<QUuid, Tile> m_tiles;
     QSet<QUuid> m_failed;
     QHash<QString, QUuid> m_inFlight;

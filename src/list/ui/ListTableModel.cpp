@@ -9,6 +9,7 @@
 #include "list/ListRules.h"
 #include "list/MetaColumns.h"
 #include "metadata/AddPlan.h"
+#include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QFont>
@@ -47,9 +48,10 @@ double backingScale()
 
 } // namespace
 
-ListTableModel::ListTableModel(ImageLibrary& library, QObject* parent)
+ListTableModel::ListTableModel(ImageLibrary& library, CatalogPictures& pictures, QObject* parent)
     : QAbstractTableModel(parent)
     , m_library(library)
+    , m_catalogPictures(pictures)
     , m_columns { thumbID }
     , m_smallFont(QApplication::font())
     , m_largeFont(QApplication::font())
@@ -265,7 +267,7 @@ void ListTableModel::askPicture(const ImageAsset& item) const
     QPointer<const ListTableModel> self(this);
     const QUuid id = item.id();
     const ImageAsset asked = item;
-    m_library.thumbnail(item, pixels, [self, id, turns, asked](std::optional<QImage> image) {
+    m_catalogPictures.thumbnail(item, pixels, [self, id, turns, asked](std::optional<QImage> image) {
         if (!self)
             return;
         self->pictureArrived(id, image, turns);
@@ -301,9 +303,9 @@ void ListTableModel::retryLater(const ImageAsset& item, double) const
     // A missing file's row shows its border, not a symbol.
     if (m_library.fileUnavailableReason(item.id()))
         return;
-    const ImageLibrary::ThumbnailTryState state = m_library.thumbnailTryState(item);
+    const CatalogPictures::ThumbnailTryState state = m_catalogPictures.tries().thumbnailTryState(item);
     const QUuid id = item.id();
-    if (state.kind == ImageLibrary::ThumbnailTry::givenUp) {
+    if (state.kind == CatalogPictures::ThumbnailTry::givenUp) {
         m_cantShow.insert(id);
         if (const auto row = rowOf(id)) {
             const QModelIndex cell = index(*row, 0);
@@ -311,7 +313,7 @@ void ListTableModel::retryLater(const ImageAsset& item, double) const
         }
         return;
     }
-    if (state.kind == ImageLibrary::ThumbnailTry::waitSeconds) {
+    if (state.kind == CatalogPictures::ThumbnailTry::waitSeconds) {
         QPointer<const ListTableModel> self(this);
         QTimer::singleShot(int(std::max(0.3, state.seconds) * 1000), [self, id] {
             if (!self)

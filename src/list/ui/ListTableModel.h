@@ -17,12 +17,14 @@
 
 namespace vt {
 
+class CatalogPictures;
 class ImageLibrary;
 
 // The rows of the list: the library's shown items as they were at the last
 // update, read in place (the list of items is shared, not copied item by item),
 // one column per shown column after the thumbnail column. Texts are worked out
-// when a cell is drawn; pictures are asked of the library for the rows drawn.
+// when a cell is drawn; pictures are asked of the catalog's pictures for the
+// rows drawn.
 class ListTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ public:
         NoPictureRole, // a symbol's theme name when no picture can be made
     };
 
-    explicit ListTableModel(ImageLibrary& library, QObject* parent = nullptr);
+    ListTableModel(ImageLibrary& library, CatalogPictures& pictures, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -72,6 +74,7 @@ private:
     QString cellText(const QString& columnID, const ImageAsset& item) const;
 
     ImageLibrary& m_library;
+    CatalogPictures& m_catalogPictures;
     QList<ImageAsset> m_rows;
     QStringList m_columns;
     mutable QHash<QUuid, int> m_rowIndex;

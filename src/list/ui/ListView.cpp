@@ -59,12 +59,12 @@ QAction* commandItem(QMenu& menu, const QString& title, const QString& action, c
 
 } // namespace
 
-ListView::ListView(ImageLibrary& library, QWidget* parent)
+ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
     : QWidget(parent)
     , m_library(library)
 {
     m_table = new KeyTableView(*this, this);
-    m_model = new ListTableModel(library, this);
+    m_model = new ListTableModel(library, pictures, this);
     m_delegate = new ListCellDelegate(library, this);
     m_table->setObjectName(QStringLiteral("ListTable"));
     m_table->setModel(m_model);

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace vt {
 
+class CatalogPictures;
 class ImageLibrary;
 class KeyTableView;
 class ListCellDelegate;
@@ -71,7 +72,8 @@ public:
         std::function<bool()> slideshowRunning;
     };
 
-    explicit ListView(ImageLibrary& library, QWidget* parent = nullptr);
+    // The rows' pictures are asked of the catalog's pictures.
+    ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent = nullptr);
     ~ListView() override;
 
     Hooks hooks;

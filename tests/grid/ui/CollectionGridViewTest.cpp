@@ -225,6 +225,7 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
 
     drawPictures();
     ImageLibrary library;
+    CatalogPictures catalogPictures(library);
     library.tileDetails.set(TileDetails::fileName);
     library.setThumbnailSize(160);
     QList<ImageAsset> items = pictures(200);
@@ -232,7 +233,7 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
         QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
     items.prepend(clip);
     library.assets.set(items);
-    CollectionGridView view(library);
+    CollectionGridView view(library, catalogPictures);
     view.resize(768, 500);
     view.show();
     QCoreApplication::processEvents();
@@ -301,13 +302,14 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
 
     drawPictures();
     ImageLibrary library;
+    CatalogPictures catalogPictures(library);
     library.tileDetails.set(TileDetails::fileName);
     library.setThumbnailSize(160);
     ImageAsset clip(
         QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
     library.assets.set({ clip });
     library.editedOrientations.set({ { clip.id(), 6 } }); // one quarter turn clockwise
-    CollectionGridView view(library);
+    CollectionGridView view(library, catalogPictures);
     view.resize(400, 400);
     view.show();
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,9 @@ inline void settle()
 // A grid in a plain window: tiles of 172 points, four to a row at a width of 768.
 struct GridFixture : ::testing::Test {
     ImageLibrary library;
+    // The catalog's work, whose pictures the grid asks.
     CatalogWork work { library };
+    CatalogPictures& catalogPictures = work.pictures();
     std::unique_ptr<CollectionGridView> view;
 
     void TearDown() override
@@ -104,7 +107,7 @@ struct GridFixture : ::testing::Test {
         library.tileDetails.set(TileDetails::fileName);
         library.setThumbnailSize(160);
         library.assets.set(pictures(count));
-        view = std::make_unique<CollectionGridView>(library);
+        view = std::make_unique<CollectionGridView>(library, catalogPictures);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->move(16, 50);
         view->resize(size);

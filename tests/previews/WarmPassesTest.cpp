@@ -1,6 +1,7 @@
-#include "library/ImageLibrary.h"
+#include "previews/WarmPasses.h"
 
-#include "app/ThermalThrottle.h"
+#include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"
 
@@ -29,10 +30,12 @@ QString photo(const test::TempFolder& folder, const QString& name)
     return path;
 }
 
-TEST(LibraryPicturePassesTest, WholeCatalogPassStoresEveryMissingPictureAndFinishes)
+TEST(WarmPassesTest, WholeCatalogPassStoresEveryMissingPictureAndFinishes)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
     QList<ImageAsset> items;
     for (int i = 0; i < 6; ++i)
         items << itemAt(photo(folder, QStringLiteral("p%1.jpg").arg(i)));
@@ -41,13 +44,13 @@ TEST(LibraryPicturePassesTest, WholeCatalogPassStoresEveryMissingPictureAndFinis
     library.thumbnailStore.put("stored", "jpg", items[0].id(), false);
     library.assets.set(items);
 
-    library.warmAllThumbnails();
+    passes.warmAllThumbnails();
     EXPECT_TRUE(library.thumbnailProgress->loading.get());
     EXPECT_EQ(library.thumbnailProgress->total.get(), 7);
-    EXPECT_EQ(library.sweepRunning, 1);
+    EXPECT_EQ(passes.sweepRunning(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
     EXPECT_EQ(library.thumbnailProgress->done.get(), 7);
-    EXPECT_EQ(library.sweepRunning, 0);
+    EXPECT_EQ(passes.sweepRunning(), 0);
     EXPECT_FALSE(library.thumbnailsLoading);
     for (int i = 1; i < 6; ++i)
         EXPECT_TRUE(library.thumbnailStore.hasCached(items[i].id())) << i;
@@ -57,54 +60,61 @@ TEST(LibraryPicturePassesTest, WholeCatalogPassStoresEveryMissingPictureAndFinis
     EXPECT_FALSE(library.thumbnailStore.hasCached(items[6].id()));
 }
 
-TEST(LibraryPicturePassesTest, EmptyCatalogFinishesAtOnceAndScanningStartsNothing)
+TEST(WarmPassesTest, EmptyCatalogFinishesAtOnceAndScanningStartsNothing)
 {
     ImageLibrary library;
-    library.warmAllThumbnails();
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
+    passes.warmAllThumbnails();
     EXPECT_FALSE(library.thumbnailProgress->loading.get());
     EXPECT_EQ(library.thumbnailProgress->total.get(), 0);
     EXPECT_EQ(library.thumbnailProgress->done.get(), 0);
-    EXPECT_EQ(library.sweepRunning, 0);
+    EXPECT_EQ(passes.sweepRunning(), 0);
 
     ImageLibrary scanning;
+    CatalogPictures scanningPictures(scanning);
     scanning.assets.set({ itemAt("/nowhere/a.jpg") });
     scanning.isScanning.set(true);
-    scanning.warmAllThumbnails();
-    EXPECT_EQ(scanning.sweepRunning, 0);
+    scanningPictures.warmPasses().warmAllThumbnails();
+    EXPECT_EQ(scanningPictures.warmPasses().sweepRunning(), 0);
     EXPECT_EQ(scanning.thumbnailProgress->total.get(), 0);
 }
 
-TEST(LibraryPicturePassesTest, ASecondWholePassReplacesTheFirst)
+TEST(WarmPassesTest, ASecondWholePassReplacesTheFirst)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
     QList<ImageAsset> items;
     for (int i = 0; i < 12; ++i)
         items << itemAt(photo(folder, QStringLiteral("c%1.jpg").arg(i)));
     library.assets.set(items);
-    library.warmAllThumbnails();
+    passes.warmAllThumbnails();
     // A second pass replaces the first: one runs at a time.
-    library.warmAllThumbnails();
-    EXPECT_EQ(library.sweepRunning, 1);
-    ASSERT_TRUE(test::waitUntil([&] { return library.sweepRunning == 0; }));
+    passes.warmAllThumbnails();
+    EXPECT_EQ(passes.sweepRunning(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return passes.sweepRunning() == 0; }));
     EXPECT_EQ(library.thumbnailProgress->done.get(), 12);
     for (const ImageAsset& item : items)
         EXPECT_TRUE(library.thumbnailStore.hasCached(item.id()));
 }
 
-TEST(LibraryPicturePassesTest, BatchPassesSkipNetworkFilesAndRunInTurn)
+TEST(WarmPassesTest, BatchPassesSkipNetworkFilesAndRunInTurn)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
     const ImageAsset local = itemAt(photo(folder, "local.jpg"));
     const ImageAsset shared = itemAt(photo(folder, "on-share.jpg"));
     const ImageAsset second = itemAt(photo(folder, "second.jpg"));
     library.assets.set({ local, shared, second });
-    library.onNetworkDrive = [](const QString& path) { return path.endsWith("on-share.jpg"); };
+    pictures.seams.onNetworkDrive = [](const QString& path) { return path.endsWith("on-share.jpg"); };
 
-    library.warmNewlyAdded({});
-    library.warmNewlyAdded({ local.id(), shared.id() });
-    library.warmNewlyAdded({ second.id() });
+    passes.warmNewlyAdded({});
+    passes.warmNewlyAdded({ local.id(), shared.id() });
+    passes.warmNewlyAdded({ second.id() });
     ASSERT_TRUE(test::waitUntil([&] {
         return library.thumbnailStore.hasCached(local.id()) && library.thumbnailStore.hasCached(second.id());
     }));
@@ -114,32 +124,35 @@ TEST(LibraryPicturePassesTest, BatchPassesSkipNetworkFilesAndRunInTurn)
 
     // A closed library starts nothing.
     ImageLibrary closed;
+    CatalogPictures closedPictures(closed);
     closed.isClosed = true;
     closed.assets.set({ itemAt(photo(folder, "closed.jpg")) });
-    closed.warmNewlyAdded({ closed.assets->first().id() });
-    closed.warmAllThumbnails();
-    EXPECT_EQ(closed.sweepRunning, 0);
+    closedPictures.warmPasses().warmNewlyAdded({ closed.assets->first().id() });
+    closedPictures.warmPasses().warmAllThumbnails();
+    EXPECT_EQ(closedPictures.warmPasses().sweepRunning(), 0);
 }
 
-TEST(LibraryPicturePassesTest, StopEndsTheBatchPasses)
+TEST(WarmPassesTest, StopEndsTheBatchPasses)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
     QList<ImageAsset> items;
     for (int i = 0; i < 8; ++i)
         items << itemAt(photo(folder, QStringLiteral("s%1.jpg").arg(i)));
     library.assets.set(items);
-    library.onNetworkDrive = [](const QString&) { return false; };
+    pictures.seams.onNetworkDrive = [](const QString&) { return false; };
     ImageLibrary::IDSet first, second;
     for (int i = 0; i < 4; ++i)
         first.insert(items[i].id());
     for (int i = 4; i < 8; ++i)
         second.insert(items[i].id());
-    library.warmNewlyAdded(first);
-    library.warmNewlyAdded(second);
-    library.stopAddWarm();
+    passes.warmNewlyAdded(first);
+    passes.warmNewlyAdded(second);
+    passes.stopAddWarm();
     // A pass asked for after the stop runs normally.
-    library.warmNewlyAdded({ items[7].id() });
+    passes.warmNewlyAdded({ items[7].id() });
     ASSERT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(items[7].id()); }));
     // Nothing of the stopped passes was pictured.
     for (int i = 0; i < 7; ++i)
@@ -152,18 +165,20 @@ TEST(LibraryPicturePassesTest, StopEndsTheBatchPasses)
 namespace vt {
 namespace {
 
-TEST(LibraryPicturePassesTest, AStopEndsTheWholePassAndFinishesItsProgressAtWhatWasDone)
+TEST(WarmPassesTest, AStopEndsTheWholePassAndFinishesItsProgressAtWhatWasDone)
 {
     test::TempFolder folder;
     ImageLibrary library;
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
     QList<ImageAsset> items;
     for (int i = 0; i < 20; ++i)
         items << itemAt(photo(folder, QStringLiteral("w%1.jpg").arg(i)));
     library.assets.set(items);
-    library.warmAllThumbnails();
-    ASSERT_EQ(library.sweepRunning, 1);
-    library.stopPicturePasses();
-    EXPECT_EQ(library.sweepRunning, 0);
+    passes.warmAllThumbnails();
+    ASSERT_EQ(passes.sweepRunning(), 1);
+    passes.stopPicturePasses();
+    EXPECT_EQ(passes.sweepRunning(), 0);
     EXPECT_FALSE(library.thumbnailsLoading);
     EXPECT_FALSE(library.thumbnailProgress->loading.get());
     EXPECT_EQ(library.thumbnailProgress->total.get(), 20);

@@ -1,6 +1,8 @@
-#include "library/ImageLibrary.h"
+#include "previews/PreviewSharpening.h"
 
 #include "app/ThermalThrottle.h"
+#include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -18,8 +20,8 @@ ImageAsset itemAt(const QString& path)
         MediaKind::image);
 }
 
-// A library whose pictures are made by the test: each job waits until the test
-// answers it.
+// A library and its pictures, whose sharpened pictures are made by the test:
+// each job waits until the test answers it.
 struct Sharpening {
     struct Job {
         QString path;
@@ -28,18 +30,20 @@ struct Sharpening {
         bool answered = false;
     };
     ImageLibrary library;
+    CatalogPictures pictures { library };
+    PreviewSharpening& sharpening = pictures.sharpening();
     QList<Job> jobs;
     QList<IDSet> announced;
     Subscription announcements;
 
     Sharpening()
     {
-        library.sharpenSeams.generate = [this](const QString& path, ThumbnailService::Done done) {
+        pictures.seams.generate = [this](const QString& path, ThumbnailService::Done done) {
             auto ticket = std::make_shared<std::atomic_bool>(false);
             jobs.append({ path, std::move(done), ticket });
             return ticket;
         };
-        library.sharpenSeams.driveKnownUnreachable = [](const QString&) { return false; };
+        pictures.seams.driveKnownUnreachable = [](const QString&) { return false; };
         announcements = library.previewsSharpened.add([this](const IDSet& ids) { announced.append(ids); });
     }
 
@@ -75,7 +79,7 @@ struct Sharpening {
     }
     bool waitIdle()
     {
-        return test::waitUntil([&] { return !library.sharpenScheduled() && !library.sharpenRunning; });
+        return test::waitUntil([&] { return !sharpening.scheduled() && !sharpening.running(); });
     }
     IDSet allAnnounced() const
     {
@@ -86,7 +90,7 @@ struct Sharpening {
     }
 };
 
-TEST(LibrarySharpenTest, NothingProvisionalMakesNoRunAndRaisesNoAlert)
+TEST(PreviewSharpeningTest, NothingProvisionalMakesNoRunAndRaisesNoAlert)
 {
     Sharpening s;
     const ImageAsset item = itemAt("/sharp/plain.jpg");
@@ -94,16 +98,16 @@ TEST(LibrarySharpenTest, NothingProvisionalMakesNoRunAndRaisesNoAlert)
     s.library.thumbnailStore.put(QByteArray("whole"), QStringLiteral("jpg"), item.id(), false);
     s.library.addedAwaitingSharpenAlert = { item.id() };
 
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
 
-    EXPECT_FALSE(s.library.sharpenScheduled());
+    EXPECT_FALSE(s.sharpening.scheduled());
     EXPECT_FALSE(s.library.sharpenProgress.get());
     EXPECT_TRUE(s.library.addedAwaitingSharpenAlert.isEmpty());
     EXPECT_EQ(s.library.sharpenAlertDue.get(), 0);
     EXPECT_TRUE(s.jobs.isEmpty());
 }
 
-TEST(LibrarySharpenTest, ProvisionalPicturesAreRemadeFromTheWholePhoto)
+TEST(PreviewSharpeningTest, ProvisionalPicturesAreRemadeFromTheWholePhoto)
 {
     Sharpening s;
     const ImageAsset a = s.addProvisional("/sharp/a.jpg");
@@ -112,7 +116,7 @@ TEST(LibrarySharpenTest, ProvisionalPicturesAreRemadeFromTheWholePhoto)
     const ImageAsset failing = s.addProvisional("/sharp/failing.jpg");
     s.library.stoppedIDs.insert(stopped.id());
 
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
     ASSERT_TRUE(s.library.sharpenProgress.get());
     EXPECT_EQ(s.library.sharpenProgress.get()->total, 3);
     EXPECT_EQ(s.library.sharpenProgress.get()->done, 0);
@@ -139,7 +143,7 @@ TEST(LibrarySharpenTest, ProvisionalPicturesAreRemadeFromTheWholePhoto)
 
 // An add's phases are written when a run ends; that must not keep any reason for
 // another run from being looked at.
-TEST(LibrarySharpenTest, EveryFollowUpReasonStartsAnotherRunAlsoDuringAnAdd)
+TEST(PreviewSharpeningTest, EveryFollowUpReasonStartsAnotherRunAlsoDuringAnAdd)
 {
     enum class Reason { askedAgain, moved, newProvisional };
     for (const Reason reason : { Reason::askedAgain, Reason::moved, Reason::newProvisional }) {
@@ -150,14 +154,14 @@ TEST(LibrarySharpenTest, EveryFollowUpReasonStartsAnotherRunAlsoDuringAnAdd)
                 s.library.phaseRecord.emplace(0.0);
             const ImageAsset a = s.addProvisional("/follow/a.jpg");
             const ImageAsset b = s.addProvisional("/follow/b.jpg");
-            s.library.sharpenPreviews();
+            s.sharpening.sharpenPreviews();
             ASSERT_TRUE(s.waitForJobs(2));
 
             QString secondPath;
             if (reason == Reason::askedAgain) {
-                s.library.sharpenPreviews();
-                s.library.sharpenPreviews();
-                s.library.sharpenPreviews();
+                s.sharpening.sharpenPreviews();
+                s.sharpening.sharpenPreviews();
+                s.sharpening.sharpenPreviews();
                 secondPath = b.path(); // its picture cannot be made this time
             } else if (reason == Reason::moved) {
                 ImageLibrary::Items items = s.library.assets.get();
@@ -190,14 +194,14 @@ TEST(LibrarySharpenTest, EveryFollowUpReasonStartsAnotherRunAlsoDuringAnAdd)
     }
 }
 
-TEST(LibrarySharpenTest, TheReadyAlertIsDueOncePerAdd)
+TEST(PreviewSharpeningTest, TheReadyAlertIsDueOncePerAdd)
 {
     Sharpening s;
     const ImageAsset a = s.addProvisional("/alert/a.jpg");
     const ImageAsset b = s.addProvisional("/alert/b.jpg");
     s.library.addedAwaitingSharpenAlert = { a.id(), b.id() };
 
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
     EXPECT_EQ(s.library.sharpenAlertDue.get(), 1);
     EXPECT_TRUE(s.library.addedAwaitingSharpenAlert.isEmpty());
     ASSERT_TRUE(s.waitForJobs(2));
@@ -206,7 +210,7 @@ TEST(LibrarySharpenTest, TheReadyAlertIsDueOncePerAdd)
     ASSERT_TRUE(s.waitIdle());
 
     // The same items, still provisional, in a second run: no second alert.
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
     ASSERT_TRUE(s.waitForJobs(4));
     EXPECT_EQ(s.library.sharpenAlertDue.get(), 1);
     s.answer(2, false);
@@ -216,7 +220,7 @@ TEST(LibrarySharpenTest, TheReadyAlertIsDueOncePerAdd)
     // An add whose items are no longer provisional raises none.
     const ImageAsset c = itemAt("/alert/c.jpg");
     s.library.addedAwaitingSharpenAlert = { c.id() };
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
     EXPECT_EQ(s.library.sharpenAlertDue.get(), 1);
     EXPECT_TRUE(s.library.addedAwaitingSharpenAlert.isEmpty());
     ASSERT_TRUE(s.waitForJobs(6));
@@ -225,23 +229,23 @@ TEST(LibrarySharpenTest, TheReadyAlertIsDueOncePerAdd)
     ASSERT_TRUE(s.waitIdle());
 }
 
-TEST(LibrarySharpenTest, AStopLeavesTheRestProvisionalAndAnnouncesWhatWasDone)
+TEST(PreviewSharpeningTest, AStopLeavesTheRestProvisionalAndAnnouncesWhatWasDone)
 {
     Sharpening s;
     s.library.phaseRecord.emplace(0.0);
     const ImageAsset a = s.addProvisional("/stop/a.jpg");
     const ImageAsset b = s.addProvisional("/stop/b.jpg");
-    s.library.sharpenSeams.announceMilliseconds = 60000; // only the end announces
-    s.library.sharpenPreviews();
+    s.pictures.seams.announceMilliseconds = 60000; // only the end announces
+    s.sharpening.sharpenPreviews();
     ASSERT_TRUE(s.waitForJobs(2));
     s.answer(0);
     ASSERT_TRUE(test::waitUntil([&] { return s.library.sharpenedCount == 1; }));
     EXPECT_TRUE(s.announced.isEmpty());
 
-    s.library.stopSharpening("test");
-    EXPECT_FALSE(s.library.sharpenScheduled());
+    s.sharpening.stopSharpening("test");
+    EXPECT_FALSE(s.sharpening.scheduled());
     EXPECT_FALSE(s.library.sharpenProgress.get());
-    EXPECT_TRUE(s.library.sharpenRunning); // until its last job comes back
+    EXPECT_TRUE(s.sharpening.running()); // until its last job comes back
     EXPECT_TRUE(*s.jobs.at(1).ticket);
     s.answer(1);
     ASSERT_TRUE(s.waitIdle());
@@ -254,11 +258,11 @@ TEST(LibrarySharpenTest, AStopLeavesTheRestProvisionalAndAnnouncesWhatWasDone)
     EXPECT_EQ(s.jobs.size(), 2);
 }
 
-TEST(LibrarySharpenTest, AnItemRemovedDuringTheRunIsNotStored)
+TEST(PreviewSharpeningTest, AnItemRemovedDuringTheRunIsNotStored)
 {
     Sharpening s;
     const ImageAsset a = s.addProvisional("/removed/a.jpg");
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
     ASSERT_TRUE(s.waitForJobs(1));
     s.library.assets.set({});
     s.answer(0);
@@ -267,7 +271,7 @@ TEST(LibrarySharpenTest, AnItemRemovedDuringTheRunIsNotStored)
     EXPECT_EQ(s.library.sharpenedCount, 0);
 }
 
-TEST(LibrarySharpenTest, AtTheReducedTierPicturesAreMadeOneAtATime)
+TEST(PreviewSharpeningTest, AtTheReducedTierPicturesAreMadeOneAtATime)
 {
     auto& tier = ThermalThrottle::shared().tier;
     const ThermalThrottle::Tier before = tier.get();
@@ -275,7 +279,7 @@ TEST(LibrarySharpenTest, AtTheReducedTierPicturesAreMadeOneAtATime)
     Sharpening s;
     s.addProvisional("/tier/a.jpg");
     s.addProvisional("/tier/b.jpg");
-    s.library.sharpenPreviews();
+    s.sharpening.sharpenPreviews();
     ASSERT_TRUE(s.waitForJobs(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(s.jobs.size(), 1);

@@ -1,9 +1,11 @@
-#include "library/ImageLibrary.h"
+#include "previews/PreviewSharpening.h"
 
 #include "app/ThermalThrottle.h"
 #include "filestate/DriveStatus.h"
+#include "library/ImageLibrary.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "previews/CatalogPictures.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -32,13 +35,13 @@ QString seconds(double s)
 
 } // namespace
 
-struct ImageLibrary::SharpenRun {
+struct PreviewSharpening::SharpenRun {
     struct Listed {
         QUuid id;
         QString path;
     };
     QList<Listed> list;
-    IDSet startSnapshot;
+    QSet<QUuid> startSnapshot;
     QElapsedTimer started;
     qsizetype cursor = 0;
     int done = 0;
@@ -48,7 +51,7 @@ struct ImageLibrary::SharpenRun {
     bool bodyStarted = false;
     bool ended = false;
     bool embedWait = false;
-    IDSet batch;
+    QSet<QUuid> batch;
     QElapsedTimer sinceAnnounce;
     std::vector<ThumbnailService::Ticket> tickets;
     std::shared_ptr<ThermalThrottle::Park> park;
@@ -61,74 +64,75 @@ struct ImageLibrary::SharpenRun {
     }
 };
 
-void ImageLibrary::sharpenPreviews()
+PreviewSharpening::PreviewSharpening(ImageLibrary& library, CatalogPictures& pictures)
+    : m_library(library)
+    , m_pictures(pictures)
 {
-    if (isClosed)
+}
+
+PreviewSharpening::~PreviewSharpening() = default;
+
+void PreviewSharpening::sharpenPreviews()
+{
+    ImageLibrary& library = m_library;
+    if (library.isClosed)
         return;
-    if (m_sharpenRun) {
-        sharpenAgain = true;
+    if (m_run) {
+        m_again = true;
         return;
     }
     auto run = std::make_shared<SharpenRun>();
-    run->startSnapshot = thumbnailStore.provisionalIDs;
-    for (const ImageAsset& item : assets.get())
-        if (run->startSnapshot.contains(item.id()) && !stoppedIDs.contains(item.id()))
+    run->startSnapshot = library.thumbnailStore.provisionalIDs;
+    for (const ImageAsset& item : library.assets.get())
+        if (run->startSnapshot.contains(item.id()) && !library.stoppedIDs.contains(item.id()))
             run->list.append({ item.id(), item.path() });
     if (run->list.isEmpty()) {
-        addedAwaitingSharpenAlert.clear();
+        library.addedAwaitingSharpenAlert.clear();
         return;
     }
-    sharpenAgain = false;
+    m_again = false;
 
     // The ready alert is decided once per add: due when items of the add are
     // still to be sharpened, unless a Stop left details unread.
-    if (!addedAwaitingSharpenAlert.isEmpty()) {
-        const qsizetype unread = unreadStoppedIDs().size();
+    if (!library.addedAwaitingSharpenAlert.isEmpty()) {
+        const qsizetype unread = library.unreadStoppedIDs().size();
         if (unread > 0)
             Log::diagnostic(
                 QStringLiteral("VT-ALERT not needed: %1 item(s) have unread details (left by a Stop)")
                     .arg(counted(unread)));
-        else if (run->startSnapshot.intersects(addedAwaitingSharpenAlert))
-            sharpenAlertDue.set(sharpenAlertDue.get() + 1);
-        addedAwaitingSharpenAlert.clear();
+        else if (run->startSnapshot.intersects(library.addedAwaitingSharpenAlert))
+            library.sharpenAlertDue.set(library.sharpenAlertDue.get() + 1);
+        library.addedAwaitingSharpenAlert.clear();
     }
 
-    sharpenStatusGeneration = statusGeneration();
-    sharpenProgress.set(WorkCount { 0, int(run->list.size()) });
-    if (phaseRecord && !phaseRecord->began.contains(AddPhaseRecord::Phase::sharpening))
-        phaseRecord->began.insert(AddPhaseRecord::Phase::sharpening, clock.uptime());
+    m_statusGeneration = library.statusGeneration();
+    library.sharpenProgress.set(WorkCount { 0, int(run->list.size()) });
+    if (library.phaseRecord && !library.phaseRecord->began.contains(AddPhaseRecord::Phase::sharpening))
+        library.phaseRecord->began.insert(AddPhaseRecord::Phase::sharpening, library.clock.uptime());
     run->started.start();
     Log::diagnostic(QStringLiteral("VT-SHARPEN start: %1 preview(s) to sharpen from the whole photo")
                         .arg(counted(run->list.size())));
-    m_sharpenRun = run;
+    m_run = run;
 
     // The body starts on a later turn of the main loop.
-    QPointer<ImageLibrary> self(this);
+    QPointer<PreviewSharpening> self(this);
     QMetaObject::invokeMethod(
         this,
         [self, run] {
             if (!self || run->cancelled)
                 return;
             run->bodyStarted = true;
-            self->sharpenRunning = true;
+            self->m_running = true;
             run->sinceAnnounce.start();
             self->sharpenStep(run);
         },
         Qt::QueuedConnection);
 }
 
-void ImageLibrary::askSharpen()
+void PreviewSharpening::stopSharpening(const QString& why)
 {
-    if (hooks().sharpenPreviews)
-        hooks().sharpenPreviews(*this);
-    else
-        sharpenPreviews();
-}
-
-void ImageLibrary::stopSharpening(const QString& why)
-{
-    if (const std::shared_ptr<SharpenRun> run = m_sharpenRun) {
-        if (const std::optional<WorkCount> progress = sharpenProgress.get())
+    if (const std::shared_ptr<SharpenRun> run = m_run) {
+        if (const std::optional<WorkCount> progress = m_library.sharpenProgress.get())
             Log::diagnostic(QStringLiteral("VT-SHARPEN stopped at %1/%2 (%3)")
                                 .arg(counted(progress->done), counted(progress->total), why));
         run->cancelled = true;
@@ -141,21 +145,22 @@ void ImageLibrary::stopSharpening(const QString& why)
         if (run->bodyStarted && run->underWay == 0)
             sharpenFinish(run);
     }
-    m_sharpenRun.reset();
-    sharpenProgress.set(std::nullopt);
-    sharpenAgain = false;
+    m_run.reset();
+    m_library.sharpenProgress.set(std::nullopt);
+    m_again = false;
 }
 
-void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
+void PreviewSharpening::sharpenStep(const std::shared_ptr<SharpenRun>& run)
 {
     if (run->ended || run->park || run->embedWait)
         return;
-    auto unreachable = [this](const QString& path) {
-        return sharpenSeams.driveKnownUnreachable ? sharpenSeams.driveKnownUnreachable(path)
-                                                  : DriveStatus::shared().isKnownUnreachable(path);
+    const CatalogPictures::Seams& seams = m_pictures.seams;
+    auto unreachable = [&seams](const QString& path) {
+        return seams.driveKnownUnreachable ? seams.driveKnownUnreachable(path)
+                                           : DriveStatus::shared().isKnownUnreachable(path);
     };
     for (;;) {
-        if (run->cancelled || isClosed) {
+        if (run->cancelled || m_library.isClosed) {
             run->cancelled = true;
             run->cancelJobs();
             if (run->underWay == 0)
@@ -172,10 +177,10 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
             return;
         }
         // Writing annotations into files goes first.
-        if (!embedRuns.isEmpty()) {
+        if (!m_library.embedRuns.isEmpty()) {
             run->embedWait = true;
-            QPointer<ImageLibrary> self(this);
-            QTimer::singleShot(sharpenSeams.embedPollMilliseconds, this, [self, run] {
+            QPointer<PreviewSharpening> self(this);
+            QTimer::singleShot(seams.embedPollMilliseconds, this, [self, run] {
                 run->embedWait = false;
                 if (self)
                     self->sharpenStep(run);
@@ -183,7 +188,7 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
             return;
         }
         if (tier == ThermalThrottle::Tier::minimal) {
-            QPointer<ImageLibrary> self(this);
+            QPointer<PreviewSharpening> self(this);
             run->park = ThermalThrottle::shared().waitWhileMinimal([self, run] {
                 MainDelivery::post([self, run] {
                     run->park.reset();
@@ -195,9 +200,9 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
         }
 
         const SharpenRun::Listed listed = run->list.at(run->cursor++);
-        const ImageAsset* item = findItem(listed.id);
-        if (!thumbnailStore.provisionalIDs.contains(listed.id) || !item || fileUnavailableReason(listed.id)
-            || unreachable(item->path())) {
+        const ImageAsset* item = m_library.item(listed.id);
+        if (!m_library.thumbnailStore.provisionalIDs.contains(listed.id) || !item
+            || m_library.fileUnavailableReason(listed.id) || unreachable(item->path())) {
             ++run->done;
             continue;
         }
@@ -208,7 +213,7 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
             continue;
         }
         ++run->underWay;
-        QPointer<ImageLibrary> self(this);
+        QPointer<PreviewSharpening> self(this);
         ThumbnailService::Done done = [self, run, listed](std::optional<ThumbnailService::Result> result) {
             MainDelivery::post([self, run, listed, result = std::move(result)]() mutable {
                 if (self)
@@ -216,14 +221,14 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
             });
         };
         // Not a first pass: the picture comes from the whole photo.
-        run->tickets.push_back(sharpenSeams.generate
-                ? sharpenSeams.generate(listed.path, std::move(done))
+        run->tickets.push_back(seams.generate
+                ? seams.generate(listed.path, std::move(done))
                 : ThumbnailService::shared().generate(listed.path, kSharpenSide, false, std::move(done)));
     }
 }
 
-void ImageLibrary::sharpenResult(const std::shared_ptr<SharpenRun>& run, const QUuid& id, const QString& path,
-    std::optional<ThumbnailService::Result> result)
+void PreviewSharpening::sharpenResult(const std::shared_ptr<SharpenRun>& run, const QUuid& id,
+    const QString& path, std::optional<ThumbnailService::Result> result)
 {
     --run->underWay;
     if (run->ended)
@@ -233,38 +238,40 @@ void ImageLibrary::sharpenResult(const std::shared_ptr<SharpenRun>& run, const Q
         sharpenStep(run);
         return;
     }
+    ImageLibrary& library = m_library;
     const bool hasBytes = result && !result->data.isEmpty();
-    const bool stillProvisional = thumbnailStore.provisionalIDs.contains(id);
-    const ImageAsset* item = findItem(id);
+    const bool stillProvisional = library.thumbnailStore.provisionalIDs.contains(id);
+    const ImageAsset* item = library.item(id);
     if (hasBytes && stillProvisional && item && item->path() != path)
         run->moved = true;
     if (hasBytes && stillProvisional && item && item->path() == path) {
-        thumbnailStore.put(result->data, result->ext, id, false);
-        evictThumbnails(path, true);
-        ++cacheRevision;
-        notePictureMade();
-        ++sharpenedCount;
+        library.thumbnailStore.put(result->data, result->ext, id, false);
+        m_pictures.evictThumbnails(path, true);
+        ++library.cacheRevision;
+        library.notePictureMade();
+        ++library.sharpenedCount;
         run->batch.insert(id);
     }
-    if (const std::optional<WorkCount> progress = sharpenProgress.get(); progress && m_sharpenRun == run)
-        sharpenProgress.set(WorkCount { std::min(run->done, progress->total), progress->total });
+    if (const std::optional<WorkCount> progress = library.sharpenProgress.get(); progress && m_run == run)
+        library.sharpenProgress.set(WorkCount { std::min(run->done, progress->total), progress->total });
     if (run->done % kLogEvery == 0 && run->done < run->list.size())
-        Log::diagnostic(QStringLiteral("VT-SHARPEN %1/%2 in %3 s (%4 sharpened)")
-                            .arg(counted(run->done), counted(run->list.size()),
-                                seconds(double(run->started.elapsed()) / 1000.0), counted(sharpenedCount)));
-    if (!run->batch.isEmpty() && run->sinceAnnounce.elapsed() > sharpenSeams.announceMilliseconds)
+        Log::diagnostic(
+            QStringLiteral("VT-SHARPEN %1/%2 in %3 s (%4 sharpened)")
+                .arg(counted(run->done), counted(run->list.size()),
+                    seconds(double(run->started.elapsed()) / 1000.0), counted(library.sharpenedCount)));
+    if (!run->batch.isEmpty() && run->sinceAnnounce.elapsed() > m_pictures.seams.announceMilliseconds)
         sharpenAnnounce(*run);
     sharpenStep(run);
 }
 
-void ImageLibrary::sharpenAnnounce(SharpenRun& run)
+void PreviewSharpening::sharpenAnnounce(SharpenRun& run)
 {
-    const IDSet batch = std::exchange(run.batch, {});
+    const QSet<QUuid> batch = std::exchange(run.batch, {});
     run.sinceAnnounce.restart();
-    previewsSharpened.call(batch);
+    m_library.previewsSharpened.call(batch);
 }
 
-void ImageLibrary::sharpenFinish(const std::shared_ptr<SharpenRun>& run)
+void PreviewSharpening::sharpenFinish(const std::shared_ptr<SharpenRun>& run)
 {
     if (run->ended)
         return;
@@ -276,31 +283,32 @@ void ImageLibrary::sharpenFinish(const std::shared_ptr<SharpenRun>& run)
     if (!run->batch.isEmpty())
         sharpenAnnounce(*run);
     if (run->cancelled) {
-        sharpenRunning = false;
+        m_running = false;
         return;
     }
+    ImageLibrary& library = m_library;
     Log::diagnostic(QStringLiteral("VT-SHARPEN done: %1 of %2 in %3 s")
                         .arg(counted(run->done), counted(run->list.size()),
                             seconds(double(run->started.elapsed()) / 1000.0)));
-    sharpenProgress.set(std::nullopt);
-    if (m_sharpenRun == run)
-        m_sharpenRun.reset();
-    if (phaseRecord) {
-        phaseRecord->end(AddPhaseRecord::Phase::sharpening, run->done, clock.uptime());
-        emitPhases(false);
+    library.sharpenProgress.set(std::nullopt);
+    if (m_run == run)
+        m_run.reset();
+    if (library.phaseRecord) {
+        library.phaseRecord->end(AddPhaseRecord::Phase::sharpening, run->done, library.clock.uptime());
+        library.emitPhases(false);
     }
     // Every reason for another run is looked at, whether or not an add's phases
     // were just written: items moved during the run, or made provisional while
     // it ran, must not stay unsharpened.
     bool newProvisional = false;
-    for (const QUuid& id : std::as_const(thumbnailStore.provisionalIDs))
+    for (const QUuid& id : std::as_const(library.thumbnailStore.provisionalIDs))
         if (!run->startSnapshot.contains(id)) {
             newProvisional = true;
             break;
         }
-    if (sharpenAgain || run->moved || newProvisional)
+    if (m_again || run->moved || newProvisional)
         sharpenPreviews();
-    sharpenRunning = false;
+    m_running = false;
 }
 
 } // namespace vt

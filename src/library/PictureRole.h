@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+namespace vt {
+
+// What the library hands over to the catalog's pictures: the picture passes,
+// sharpening, and the cached pictures of a file that changed. Served by the
+// pictures of the catalog the library belongs to, which is set where the
+// catalog's work is wired; without one the library's hand-overs do nothing.
+// Main thread.
+class PictureRole {
+public:
+    virtual ~PictureRole() = default;
+
+    virtual void warmNewlyAdded(const QSet<QUuid>& ids) = 0;
+    virtual void warmAllThumbnails() = 0;
+    virtual void stopPicturePasses() = 0;
+    virtual void sharpenPreviews() = 0;
+    virtual void stopSharpening(const QString& why) = 0;
+    virtual int evictThumbnails(const QString& path, bool keepStandIn) = 0;
+    virtual void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW) = 0;
+};
+
+} // namespace vt

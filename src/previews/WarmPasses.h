@@ -1,0 +1,61 @@
+#pragma once
+
+#include "previews/ThumbnailService.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vt {
+
+class CatalogPictures;
+class ImageLibrary;
+
+// The picture passes of one catalog: the items of one appended batch on local
+// drives, at once (one batch after another, no progress of their own), and
+// every item still without a stored picture, with the library's picture
+// progress. At most 4 pictures are under way at once (1 when the machine runs
+// hot); the whole-catalog pass waits while the machine runs at its minimal
+// tier, a batch pass ends. Pictures are stored and failures counted through
+// the catalog's pictures. Main thread.
+class WarmPasses : public QObject {
+    Q_OBJECT
+public:
+    using IDSet = QSet<QUuid>;
+
+    WarmPasses(ImageLibrary& library, CatalogPictures& pictures);
+    ~WarmPasses() override;
+
+    void warmNewlyAdded(const IDSet& ids);
+    void warmAllThumbnails();
+    // Ends the batch passes, and those asked for but not begun.
+    void stopAddWarm();
+    // A user's Stop, a close or a new load: every pass ends, the progress
+    // finishes at what was done.
+    void stopPicturePasses();
+    // Whole-catalog passes now running.
+    int sweepRunning() const { return m_sweepRunning; }
+
+private:
+    struct WarmPass;
+    void warmStep(const std::shared_ptr<WarmPass>& pass);
+    void warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid& id, const QString& path,
+        std::optional<ThumbnailService::Result> result, bool decodeFailed);
+    void warmEnd(const std::shared_ptr<WarmPass>& pass);
+    void runNextAddWarm();
+
+    ImageLibrary& m_library;
+    CatalogPictures& m_pictures;
+    int m_sweepRunning = 0;
+    std::shared_ptr<WarmPass> m_warmPass;
+    QList<std::shared_ptr<WarmPass>> m_addWarmQueue;
+    std::shared_ptr<WarmPass> m_addWarmRunning;
+    std::uint64_t m_addWarmEpoch = 0;
+};
+
+} // namespace vt

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "library/PictureRole.h"
+
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+namespace vt::test {
+
+// Stands in for a catalog's pictures behind the library's hand-overs: counts
+// the passes and sharpenings asked for, runs what the test gives for them, and
+// does nothing else.
+struct FakePictures : PictureRole {
+    int warms = 0;
+    int sharpens = 0;
+    std::function<void()> onWarmAll;
+    std::function<void()> onSharpen;
+
+    void warmNewlyAdded(const QSet<QUuid>&) override { }
+    void warmAllThumbnails() override
+    {
+        ++warms;
+        if (onWarmAll)
+            onWarmAll();
+    }
+    void stopPicturePasses() override { }
+    void sharpenPreviews() override
+    {
+        ++sharpens;
+        if (onSharpen)
+            onSharpen();
+    }
+    void stopSharpening(const QString&) override { }
+    int evictThumbnails(const QString&, bool) override { return 0; }
+    void rotateCachedThumbnails(const QUuid&, const QString&, int) override { }
+};
+
+} // namespace vt::test
