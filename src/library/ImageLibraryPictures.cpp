@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "app/ThermalThrottle.h"
+#include "platform/WorkTier.h"
 #include "library/Orientation.h"
 #include "platform/MainDelivery.h"
 #include "previews/GridDecodeService.h"
@@ -578,15 +578,15 @@ namespace {
 constexpr double kPassSide = 1024;
 constexpr double kProgressEverySeconds = 0.016;
 
-ThermalThrottle::Tier tierNow()
+WorkTier::Tier tierNow()
 {
-    return ThermalThrottle::shared().tier.get();
+    return WorkTier::shared().tier.get();
 }
 
 // Pictures under way at once: 4 at the normal tier, else 1.
 int passWidth()
 {
-    return tierNow() == ThermalThrottle::Tier::normal ? 4 : 1;
+    return tierNow() == WorkTier::Tier::normal ? 4 : 1;
 }
 
 double uptimeSeconds()
@@ -613,7 +613,7 @@ struct ImageLibrary::WarmPass {
     bool ended = false;
     double lastPublish = -1;
     std::vector<ThumbnailService::Ticket> tickets;
-    std::shared_ptr<ThermalThrottle::Park> park;
+    std::shared_ptr<WorkTier::Park> park;
 };
 
 void ImageLibrary::warmNewlyAdded(const IDSet& ids)
@@ -720,14 +720,14 @@ void ImageLibrary::warmStep(const std::shared_ptr<WarmPass>& pass)
             warmEnd(pass);
             return;
         }
-        if (tierNow() == ThermalThrottle::Tier::minimal) {
+        if (tierNow() == WorkTier::Tier::minimal) {
             if (!pass->wholeCatalog) {
                 warmEnd(pass);
                 return;
             }
             // The whole-catalog pass waits for a lighter tier and goes on.
             QPointer<ImageLibrary> self(this);
-            pass->park = ThermalThrottle::shared().waitWhileMinimal([self, pass] {
+            pass->park = WorkTier::shared().waitWhileMinimal([self, pass] {
                 MainDelivery::post([self, pass] {
                     pass->park.reset();
                     if (self)

@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "app/ThermalThrottle.h"
+#include "platform/WorkTier.h"
 #include "filestate/DriveStatus.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
@@ -51,7 +51,7 @@ struct ImageLibrary::SharpenRun {
     IDSet batch;
     QElapsedTimer sinceAnnounce;
     std::vector<ThumbnailService::Ticket> tickets;
-    std::shared_ptr<ThermalThrottle::Park> park;
+    std::shared_ptr<WorkTier::Park> park;
 
     void cancelJobs()
     {
@@ -162,8 +162,8 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
                 sharpenFinish(run);
             return;
         }
-        const ThermalThrottle::Tier tier = ThermalThrottle::shared().tier.get();
-        const int width = tier == ThermalThrottle::Tier::normal ? 4 : 1;
+        const WorkTier::Tier tier = WorkTier::shared().tier.get();
+        const int width = tier == WorkTier::Tier::normal ? 4 : 1;
         if (run->underWay >= width)
             return;
         if (run->cursor >= run->list.size()) {
@@ -182,9 +182,9 @@ void ImageLibrary::sharpenStep(const std::shared_ptr<SharpenRun>& run)
             });
             return;
         }
-        if (tier == ThermalThrottle::Tier::minimal) {
+        if (tier == WorkTier::Tier::minimal) {
             QPointer<ImageLibrary> self(this);
-            run->park = ThermalThrottle::shared().waitWhileMinimal([self, run] {
+            run->park = WorkTier::shared().waitWhileMinimal([self, run] {
                 MainDelivery::post([self, run] {
                     run->park.reset();
                     if (self)

@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "app/ThermalThrottle.h"
+#include "platform/WorkTier.h"
 #include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"
 

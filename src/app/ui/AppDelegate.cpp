@@ -1,37 +1,35 @@
 #include "app/ui/AppDelegate.h"
 
+#include "adding/AddWords.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/OpenCatalogsList.h"
+#include "app/OpenRouting.h"
+#include "app/ShellWords.h"
+#include "app/ThermalLimits.h"
+#include "app/ThermalThrottle.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/ApplicationCommands.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "window/ui/CatalogWindow.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/CommandRouter.h"
-#include "app/FullDiskAccessGate.h"
 #include "app/ui/InUseKeeper.h"
 #include "app/ui/MainMenu.h"
-#include "app/OpenCatalogsList.h"
-#include "app/OpenRouting.h"
 #include "app/ui/QuitGate.h"
-#include "app/ShellWords.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/StatusMessageClearing.h"
-#include "app/ThermalLimits.h"
-#include "app/ThermalThrottle.h"
 #include "app/ui/TimeZoneAlerts.h"
 #include "app/ui/WindowOrder.h"
 #include "app/ui/ZoomKeyMainMenu.h"
-#include "adding/AddWords.h"
 #include "catalog/Catalog.h"
+#include "catalog/PackageWrites.h"
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
-#include "catalog/PackageWrites.h"
+#include "filestate/RefusalText.h"
 #include "infopane/Vocabulary.h"
 #include "infopane/ui/PaneFocus.h"
-#include "window/ui/CatalogWindowController.h"
 #include "library/GridAudioPrefs.h"
-#include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MakerNoteZone.h"
 #include "platform/DocumentError.h"
@@ -40,6 +38,8 @@
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
 #include "previews/ThumbnailStore.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -331,14 +331,15 @@ void AppDelegate::installCatalogPresenters()
             weakController->bringToFront(catalog);
     };
     // "Embed and Save" writes every pending annotation into the files before the save.
-    closing.embedPending = [](ImageLibrary& library, std::function<void(QList<ClosePrompts::EmbedFailure>)> reply) {
-        library.embedAllPending([reply = std::move(reply)](ImageLibrary::EmbedOutcome outcome) {
-            QList<ClosePrompts::EmbedFailure> failures;
-            for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
-                failures.append({ failure.url, failure.message });
-            reply(failures);
-        });
-    };
+    closing.embedPending
+        = [](ImageLibrary& library, std::function<void(QList<ClosePrompts::EmbedFailure>)> reply) {
+              library.embedAllPending([reply = std::move(reply)](ImageLibrary::EmbedOutcome outcome) {
+                  QList<ClosePrompts::EmbedFailure> failures;
+                  for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
+                      failures.append({ failure.url, failure.message });
+                  reply(failures);
+              });
+          };
     ClosePrompts::embedFailureText() = [](const QList<ClosePrompts::EmbedFailure>& failures) {
         QStringList messages;
         for (const ClosePrompts::EmbedFailure& failure : failures)
@@ -454,13 +455,13 @@ void AppDelegate::applicationDidFinishLaunching()
     // The limits of picture work follow the thermal tier, from now on.
     ThermalThrottle& throttle = ThermalThrottle::shared();
     throttle.start();
-    m_cancellables.push_back(throttle.tier.subscribe([self](ThermalThrottle::Tier tier) {
+    m_cancellables.push_back(throttle.workTier().tier.subscribe([self](ThermalThrottle::Tier tier) {
         QTimer::singleShot(0, qApp, [self, tier] {
             if (self && self->m_environment.setPictureLimit)
                 self->m_environment.setPictureLimit(ThermalLimits::pictureMaking(tier));
         });
     }));
-    m_cancellables.push_back(throttle.tier.subscribe([self](ThermalThrottle::Tier tier) {
+    m_cancellables.push_back(throttle.workTier().tier.subscribe([self](ThermalThrottle::Tier tier) {
         QTimer::singleShot(0, qApp, [self, tier] {
             if (!self || !self->m_environment.setDecodeCeiling)
                 return;
