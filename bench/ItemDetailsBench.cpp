@@ -4,7 +4,7 @@
 //
 //   bench_item_details [files=2000] [threads=4]
 #include "details/ItemReader.h"
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 
 #include <QCoreApplication>
 #include <QDir>

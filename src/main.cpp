@@ -4,8 +4,8 @@
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
 #include "capture/CaptureMoments.h"
+#include "capture/MakerNoteZone.h"
 #include "library/ImageLibrary.h"
-#include "metadata/MakerNoteZone.h"
 #include "platform/ExitDeadline.h"
 #include "platform/QuitSignals.h"
 

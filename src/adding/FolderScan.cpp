@@ -1,11 +1,11 @@
 #include "adding/FolderScan.h"
 
 #include "adding/SkipCollector.h"
-#include "adding/SystemFiles.h"
 #include "filestate/FileStateCheck.h"
 #include "library/FoundCounter.h"
 #include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
+#include "metadata/SystemFiles.h"
 #include "platform/FileNameText.h"
 #include "platform/FilePackage.h"
 #include "platform/VolumeID.h"

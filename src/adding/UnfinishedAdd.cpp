@@ -1,7 +1,7 @@
 #include "adding/UnfinishedAdd.h"
 
 #include "adding/AddRecordStore.h"
-#include "adding/SystemFiles.h"
+#include "metadata/SystemFiles.h"
 #include "platform/Bookmark.h"
 #include "platform/FilePackage.h"
 #include "platform/PathText.h"
@@ -110,8 +110,8 @@ QList<UnfinishedAdd::Found> UnfinishedAdd::resolved() const
 void UnfinishedAdd::merge(const UnfinishedAdd& other)
 {
     for (const Source& incoming : other.sources) {
-        const auto known = std::find_if(
-            sources.begin(), sources.end(), [&](const Source& source) { return source.path == incoming.path; });
+        const auto known = std::find_if(sources.begin(), sources.end(),
+            [&](const Source& source) { return source.path == incoming.path; });
         if (known == sources.end()) {
             sources.append(incoming);
             continue;

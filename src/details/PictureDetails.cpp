@@ -4,6 +4,7 @@
 #include "capture/CaptureMoment.h"
 #include "capture/GPSUnits.h"
 #include "capture/GPSValidity.h"
+#include "capture/MakerNoteZone.h"
 #include "capture/RawExifOffsets.h"
 #include "details/IIMBlock.h"
 #include "details/ItemFields.h"
@@ -12,7 +13,6 @@
 #include "infopane/Vocabulary.h"
 #include "library/PresentedCaption.h"
 #include "metadata/GIFInfo.h"
-#include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormats.h"
 #include "platform/GifContainer.h"
 #include "platform/MainDelivery.h"
@@ -98,10 +98,11 @@ void readIIM(const Dictionary& iptc, const Dictionary& tiff, ExtendedMetadata& r
 void offerToVocabulary(const ExtendedMetadata& r)
 {
     const QList<QPair<MetaField, QStringList>> lists { { MetaField::keywords, r.keywords() },
-        { MetaField::people, r.people() }, { MetaField::creator, r.creator() }, { MetaField::scenes, r.scenes() },
-        { MetaField::supplementalCategories, r.supplementalCategories() },
+        { MetaField::people, r.people() }, { MetaField::creator, r.creator() },
+        { MetaField::scenes, r.scenes() }, { MetaField::supplementalCategories, r.supplementalCategories() },
         { MetaField::subjectCodes, r.subjectCodes() } };
-    const bool any = std::any_of(lists.begin(), lists.end(), [](const auto& pair) { return !pair.second.isEmpty(); });
+    const bool any
+        = std::any_of(lists.begin(), lists.end(), [](const auto& pair) { return !pair.second.isEmpty(); });
     if (!any)
         return;
     MainDelivery::post([lists] {

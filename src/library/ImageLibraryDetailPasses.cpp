@@ -7,7 +7,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 #include "platform/MainDelivery.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
-#include "metadata/MakerNoteZone.h"
+#include "metadata/ReadingPool.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/MainDelivery.h"
 
@@ -59,7 +59,7 @@ namespace {
 // Reads through the ExifTool pool since the pass began, and the seconds they took.
 std::pair<long long, double> exifToolSince(const auto& pass)
 {
-    MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+    ReadingPool::Stats& stats = ReadingPool::stats();
     std::lock_guard lock(stats.l);
     return { stats.n - pass.exifToolReads, stats.t - pass.exifToolSeconds };
 }
@@ -146,7 +146,7 @@ void ImageLibrary::detailsBegin(const std::shared_ptr<DetailsPass>& pass)
 
     pass->started = clock.uptime();
     {
-        MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+        ReadingPool::Stats& stats = ReadingPool::stats();
         std::lock_guard lock(stats.l);
         pass->exifToolReads = stats.n;
         pass->exifToolSeconds = stats.t;
