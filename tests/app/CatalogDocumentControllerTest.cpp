@@ -1,12 +1,12 @@
 #include "app/ui/CatalogDocumentController.h"
 #include "app/FullDiskAccessGate.h"
-#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "app/ui/ClosePrompts.h"
-#include "app/LibraryWork.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"

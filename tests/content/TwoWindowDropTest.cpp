@@ -1,7 +1,7 @@
-#include "app/ui/CommandRouter.h"
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "edits/UndoRunner.h"
+#include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
 #include "ContentFixtures.h"

@@ -13,14 +13,12 @@
 #include "app/ui/CatalogDocumentController.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/ClosePrompts.h"
-#include "app/ui/CommandRouter.h"
 #include "app/ui/InUseKeeper.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/StatusMessageClearing.h"
 #include "app/ui/TimeZoneAlerts.h"
-#include "app/ui/WindowOrder.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "capture/MakerNoteZone.h"
 #include "catalog/Catalog.h"
@@ -34,6 +32,8 @@
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/WindowOrder.h"
 #include "previews/GridDecodeService.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
@@ -369,8 +369,7 @@ AppDelegate::~AppDelegate()
     CommandRouter& router = CommandRouter::shared();
     router.setProvider(CommandRouter::Stage::document, {});
     router.setProvider(CommandRouter::Stage::documentController, {});
-    router.application().removeHandler(kCloseAllAction);
-    router.application().setQuitHandler({});
+    m_applicationCommands.reset();
     FullDiskAccessGate::documentSide() = {};
     if (m_startWindow)
         m_startWindow->removeEventFilter(this);
@@ -513,11 +512,12 @@ void AppDelegate::installCommands()
     router.setProvider(
         CommandRouter::Stage::documentController, [controllerCommands] { return controllerCommands; });
     QPointer<AppDelegate> self(this);
-    router.application().setHandler(kCloseAllAction, [self](const MenuItemState&) {
+    m_applicationCommands = std::make_unique<ApplicationCommands>(router);
+    m_applicationCommands->setHandler(kCloseAllAction, [self](const MenuItemState&) {
         if (self)
             self->closeAllCatalogs();
     });
-    router.application().setQuitHandler([self] {
+    m_applicationCommands->setQuitHandler([self] {
         if (self)
             self->requestQuit();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandResponder.h"
+#include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
 #include <QObject>
@@ -17,6 +17,7 @@ class QWidget;
 
 namespace vt {
 
+class ApplicationCommands;
 class Catalog;
 class CatalogDocumentController;
 class StartWindow;
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<StartWindow> m_startWindow;
     std::unique_ptr<CommandResponder> m_documentCommands;
     std::unique_ptr<CommandResponder> m_controllerCommands;
+    std::unique_ptr<ApplicationCommands> m_applicationCommands;
     QList<QPointer<Catalog>> m_closeAllQueue;
     std::vector<Subscription> m_cancellables;
     bool m_launched = false;

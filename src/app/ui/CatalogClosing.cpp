@@ -6,9 +6,9 @@
 #include "app/ui/CatalogWindowRole.h"
 #include "app/ui/QuitCoordinator.h"
 #include "app/ui/QuitGate.h"
-#include "app/ui/WindowOrder.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QApplication>
 #include <QDialog>

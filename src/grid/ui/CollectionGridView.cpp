@@ -1,6 +1,5 @@
 #include "grid/ui/CollectionGridView.h"
 
-#include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridKeyboard.h"
@@ -9,6 +8,7 @@
 #include "grid/ui/TilePainter.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
+#include "platform/CommandResponder.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
+#include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
 #include <QMainWindow>

@@ -1,6 +1,5 @@
 #include "window/ui/CatalogWindowController.h"
 
-#include "app/ui/CommandRouter.h"
 #include "catalog/Catalog.h"
 #include "edits/UndoRunner.h"
 #include "library/GPSTrustChoice.h"
@@ -10,6 +9,7 @@
 #include "library/TileTextSize.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CommandRouter.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowFitCheck.h"
 #include "window/ui/AddFlow.h"

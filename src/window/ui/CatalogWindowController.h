@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandResponder.h"
 #include "library/ViewMode.h"
+#include "platform/CommandResponder.h"
 #include "window/MenuValidation.h"
 #include "window/ui/CatalogTarget.h"
 
