@@ -1,9 +1,9 @@
 #include "app/ui/AppDelegate.h"
-#include "app/ui/CatalogClosing.h"
+#include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
+#include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "window/ui/CatalogWindow.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
@@ -12,12 +12,13 @@
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QProcess>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
     {
         FullDiskAccessGate::reset();
         OpenCatalogsList::hooks().defaults = &settings;
-        AppDelegate::Environment environment = AppDelegate::Environment::system();
+        AppDelegate::Environment environment = AppWiring::environment();
         environment.beep = [this] { ++beeps; };
         environment.addItems = [this](Catalog& catalog, const QStringList& items) {
             added << Added { &catalog, items };
@@ -265,7 +266,7 @@ TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)
     };
     Refusing window;
     window.show();
-    const AppDelegate::Environment system = AppDelegate::Environment::system();
+    const AppDelegate::Environment system = AppWiring::environment();
     ASSERT_TRUE(system.terminate);
     QTimer::singleShot(0, qApp, [&] { system.terminate(); });
     // Without an end the run stops itself here and fails.
@@ -293,13 +294,14 @@ namespace {
 // the files through the catalog's embed run, and words what it could not write.
 TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
 {
-    if (test::findTool(QStringLiteral("exiftool")).isEmpty() || test::findTool(QStringLiteral("convert")).isEmpty())
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("convert")).isEmpty())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
     ASSERT_TRUE(CatalogClosing::hooks().embedPending);
     const QString path = home.file(QStringLiteral("photo.jpg"));
     QProcess convert;
-    convert.start(
-        QStringLiteral("convert"), { QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red"), path });
+    convert.start(QStringLiteral("convert"),
+        { QStringLiteral("-size"), QStringLiteral("8x8"), QStringLiteral("xc:red"), path });
     ASSERT_TRUE(convert.waitForFinished(60000) && QFile::exists(path));
     ImageLibrary library;
     ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
@@ -311,17 +313,20 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     ASSERT_TRUE(library.hasPendingEmbeds());
 
     std::optional<QList<ClosePrompts::EmbedFailure>> failures;
-    CatalogClosing::hooks().embedPending(library, [&](QList<ClosePrompts::EmbedFailure> reply) { failures = reply; });
+    CatalogClosing::hooks().embedPending(
+        library, [&](QList<ClosePrompts::EmbedFailure> reply) { failures = reply; });
     ASSERT_TRUE(test::waitUntil([&] { return failures.has_value(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(failures->isEmpty());
     EXPECT_FALSE(library.hasPendingEmbeds());
     QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"), { QStringLiteral("-s3"), QStringLiteral("-XMP-xmp:Rating"), path });
+    exiftool.start(
+        QStringLiteral("exiftool"), { QStringLiteral("-s3"), QStringLiteral("-XMP-xmp:Rating"), path });
     ASSERT_TRUE(exiftool.waitForFinished(60000));
     EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("5"));
 
     ASSERT_TRUE(ClosePrompts::embedFailureText());
-    EXPECT_EQ(ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
+    EXPECT_EQ(
+        ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
 }
 

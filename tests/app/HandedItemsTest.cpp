@@ -1,3 +1,4 @@
+#include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenArguments.h"
 #include "app/OpenCatalogsList.h"
@@ -56,7 +57,7 @@ protected:
     {
         FullDiskAccessGate::reset();
         OpenCatalogsList::hooks().defaults = &settings;
-        AppDelegate::Environment environment = AppDelegate::Environment::system();
+        AppDelegate::Environment environment = AppWiring::environment();
         environment.beep = [this] { ++beeps; };
         environment.terminate = [] {};
         delegate = std::make_unique<AppDelegate>(environment);

@@ -71,7 +71,6 @@ protected:
         window.reset();
         WindowAlerts::asker() = savedAsker;
         ImageLibrary::hooks().beep = savedBeep;
-        CatalogWindowController::hooks() = {};
         for (FileListWindow* list : QList<FileListWindow*>(FileListWindow::open()))
             delete list;
     }

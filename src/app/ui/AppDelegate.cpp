@@ -11,8 +11,10 @@
 #include "app/ui/ApplicationCommands.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/ClosePrompts.h"
+#include "app/ui/DocumentWindow.h"
 #include "app/ui/InUseKeeper.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/QuitGate.h"
@@ -27,7 +29,6 @@
 #include "catalog/ui/CatalogPresenters.h"
 #include "filestate/RefusalText.h"
 #include "infopane/Vocabulary.h"
-#include "infopane/ui/PaneFocus.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
@@ -38,8 +39,6 @@
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
 #include "previews/ThumbnailStore.h"
-#include "window/ui/CatalogWindow.h"
-#include "window/ui/CatalogWindowController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,9 +75,11 @@ bool hasSheet(QWidget* window)
     return false;
 }
 
-CatalogWindow* keyCatalogWindow()
+// The key window when it is a catalog window.
+QWidget* keyCatalogWindow()
 {
-    return qobject_cast<CatalogWindow*>(CommandRouter::keyWindow());
+    QWidget* window = CommandRouter::keyWindow();
+    return CatalogWindowRole::of(window) ? window : nullptr;
 }
 
 // Save and Save As of the key window's catalog.
@@ -96,8 +97,8 @@ public:
 
     bool validateMenuItem(MenuItemState& item) override
     {
-        CatalogWindow* window = keyCatalogWindow();
-        Catalog* catalog = window ? window->catalog() : nullptr;
+        QWidget* window = keyCatalogWindow();
+        Catalog* catalog = m_controller.documentOf(window);
         if (!catalog) {
             item.enabled = false;
         } else if (item.action == kSaveAction) {
@@ -111,8 +112,7 @@ public:
 
     void perform(const MenuItemState& item) override
     {
-        CatalogWindow* window = keyCatalogWindow();
-        Catalog* catalog = window ? window->catalog() : nullptr;
+        Catalog* catalog = m_controller.documentOf(keyCatalogWindow());
         if (!catalog)
             return;
         QPointer<Catalog> weak(catalog);
@@ -216,23 +216,6 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     };
     m_hooks.quit = [] { QuitGate::quit(); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
-
-    // The catalog window's embed commands write through the library's embed
-    // run; typing in the info pane is stored before they act.
-    CatalogWindowController::Hooks& window = CatalogWindowController::hooks();
-    window.embedPendingLabels = [](ImageLibrary& library, const QSet<QUuid>& ids,
-                                    std::function<void(CatalogWindowController::EmbedResult)> done) {
-        QPointer<ImageLibrary> source(&library);
-        library.embedPendingLabels(ids, [source, done = std::move(done)](ImageLibrary::EmbedOutcome outcome) {
-            CatalogWindowController::EmbedResult result;
-            result.embedded = outcome.embedded;
-            for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
-                result.failures.append({ failure.url, failure.message });
-            result.leftOver = source ? source->lastEmbedLeftOver : 0;
-            done(result);
-        });
-    };
-    window.infoPaneCommitTyping = [](CatalogWindow& catalogWindow) { infoPaneCommitTyping(&catalogWindow); };
 }
 
 void AppDelegate::installReopenList()
@@ -303,7 +286,7 @@ void AppDelegate::installCatalogPresenters()
     controller->presentOpenError
         = [](const DocumentError& error) { CatalogErrorAlert::presentOpenError(error); };
     // On Linux each window carries the menu bar.
-    controller->windowMade = [this](CatalogWindow& window) {
+    controller->windowMade = [this](DocumentWindow& window) {
         if (m_mainMenu)
             m_mainMenu->attach(&window);
     };
@@ -353,7 +336,7 @@ void AppDelegate::installCatalogPresenters()
         return paragraphs.join(QStringLiteral("\n\n"));
     };
     // Text being typed in the info pane is stored before the close questions.
-    closing.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };
+    closing.commitTyping = m_environment.commitTyping;
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };
@@ -389,6 +372,7 @@ void AppDelegate::applicationWillFinishLaunching()
     // 2. The one document controller.
     m_controller = std::make_unique<CatalogDocumentController>();
     CatalogDocumentController* controller = m_controller.get();
+    controller->makeWindow = m_environment.makeWindow;
     FullDiskAccessGate::documentSide() = { [controller] { return controller->hasDocuments(); },
         [controller] { controller->newDocument(); } };
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
@@ -669,9 +653,8 @@ void AppDelegate::presentOpenError(std::exception_ptr error)
 Catalog* AppDelegate::frontmostCatalog() const
 {
     for (QWidget* window : WindowOrder::shared().orderedWindows())
-        if (auto* catalogWindow = qobject_cast<CatalogWindow*>(window);
-            catalogWindow && catalogWindow->catalog())
-            return catalogWindow->catalog();
+        if (Catalog* catalog = m_controller ? m_controller->documentOf(window) : nullptr)
+            return catalog;
     return nullptr;
 }
 
@@ -700,9 +683,8 @@ void AppDelegate::closeAllCatalogs()
         return;
     QList<Catalog*> taken;
     for (QWidget* window : WindowOrder::shared().orderedWindows())
-        if (auto* catalogWindow = qobject_cast<CatalogWindow*>(window))
-            if (Catalog* catalog = catalogWindow->catalog(); catalog && !taken.contains(catalog))
-                taken << catalog;
+        if (Catalog* catalog = m_controller->documentOf(window); catalog && !taken.contains(catalog))
+            taken << catalog;
     // Catalogs whose windows are not shown come last.
     for (Catalog* catalog : m_controller->documents())
         if (!taken.contains(catalog))

@@ -20,6 +20,7 @@ namespace vt {
 class ApplicationCommands;
 class Catalog;
 class CatalogDocumentController;
+class DocumentWindow;
 class StartWindow;
 class ZoomKeyMainMenu;
 
@@ -44,6 +45,12 @@ public:
         std::function<bool(const QString& identifier)> showLicence;
         // Adds files and folders to a catalog (the add of the library).
         std::function<void(Catalog& catalog, const QStringList& items)> addItems;
+        // Makes a catalog's window with its content, for the document
+        // controller; the windows are built above this folder, where the
+        // application is wired (AppWiring).
+        std::function<std::unique_ptr<DocumentWindow>(Catalog& catalog)> makeWindow;
+        // Ends typing in progress in the window's info pane; whether it did.
+        std::function<bool(QWidget* window)> commitTyping;
         // The limits of picture making and of tile decoding.
         std::function<void(int)> setPictureLimit;
         std::function<void(int)> setDecodeCeiling;

@@ -121,7 +121,7 @@ private:
 };
 
 CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
-    : QMainWindow(parent)
+    : DocumentWindow(parent)
     , m_catalog(&catalog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -279,7 +279,7 @@ void CatalogWindow::closeEvent(QCloseEvent* event)
     QPointer<CatalogWindow> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->closeRequested && self->m_catalog)
-            self->closeRequested(*self);
+            self->closeRequested();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/CatalogWindowRole.h"
+#include "app/ui/DocumentWindow.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
@@ -24,7 +25,7 @@ class CatalogWindowController;
 // shows the library's transient message in its status bar. Its controller
 // carries out and validates the catalog commands; neither keeps a library of
 // its own, both reach it through the catalog.
-class CatalogWindow : public QMainWindow, public CatalogWindowRole {
+class CatalogWindow : public DocumentWindow, public CatalogWindowRole {
     Q_OBJECT
 public:
     explicit CatalogWindow(Catalog& catalog, QWidget* parent = nullptr);
@@ -55,16 +56,12 @@ public:
     // Places the window at a frame (outer frame, title bar included) inside the
     // screen's available area, moved down and right when another catalog
     // window stands exactly there.
-    void placeAt(const QRect& frame);
+    void placeAt(const QRect& frame) override;
 
-    // What the close button asks: whether the window may close now. The
-    // controller answers (running the close questions); without an answer the
-    // window closes.
-    std::function<void(CatalogWindow&)> closeRequested;
     // Lets the next close through without asking (the catalog has closed).
     void closeApproved();
     // Forgets the catalog before it goes; the window is then only torn down.
-    void detach();
+    void detach() override;
 
     // The text of the status bar and the rows of the stand-in list (tests).
     QString statusText() const;
