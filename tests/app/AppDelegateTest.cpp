@@ -48,7 +48,6 @@ protected:
     void SetUp() override
     {
         FullDiskAccessGate::reset();
-        OpenCatalogsList::hooks().defaults = &settings;
         AppDelegate::Environment environment = AppWiring::environment();
         environment.beep = [this] { ++beeps; };
         environment.addItems = [this](Catalog& catalog, const QStringList& items) {
@@ -57,6 +56,7 @@ protected:
         environment.terminate = [this] { ++terminated; };
         environment.showsStartWindow = true;
         delegate = std::make_unique<AppDelegate>(environment);
+        delegate->openCatalogs().hooks.defaults = &settings;
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
         delegate->hooks().startTimeZoneChecks = {};
@@ -70,7 +70,6 @@ protected:
         delegate.reset();
         ClosePrompts::asker() = {};
         QuitGate::resetApproval();
-        OpenCatalogsList::hooks().defaults = nullptr;
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -297,7 +296,7 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     if (test::findTool(QStringLiteral("exiftool")).isEmpty()
         || test::findTool(QStringLiteral("convert")).isEmpty())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
-    ASSERT_TRUE(CatalogClosing::hooks().embedPending);
+    ASSERT_TRUE(delegate->closingHooks().embedPending);
     const QString path = home.file(QStringLiteral("photo.jpg"));
     QProcess convert;
     convert.start(QStringLiteral("convert"),
@@ -313,7 +312,7 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     ASSERT_TRUE(library.hasPendingEmbeds());
 
     std::optional<QList<ClosePrompts::EmbedFailure>> failures;
-    CatalogClosing::hooks().embedPending(
+    delegate->closingHooks().embedPending(
         library, [&](QList<ClosePrompts::EmbedFailure> reply) { failures = reply; });
     ASSERT_TRUE(test::waitUntil([&] { return failures.has_value(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(failures->isEmpty());

@@ -85,8 +85,9 @@ QWidget* keyCatalogWindow()
 // Save and Save As of the key window's catalog.
 class DocumentCommands : public CommandResponder {
 public:
-    explicit DocumentCommands(CatalogDocumentController& controller)
+    DocumentCommands(CatalogDocumentController& controller, OpenCatalogsList& openCatalogs)
         : m_controller(controller)
+        , m_openCatalogs(openCatalogs)
     {
     }
 
@@ -117,11 +118,13 @@ public:
             return;
         QPointer<Catalog> weak(catalog);
         QPointer<CatalogDocumentController> controller(&m_controller);
+        QPointer<OpenCatalogsList> list(&m_openCatalogs);
         const std::optional<QString> previous = catalog->fileURL();
-        const Document::DidSave noteRecent = [weak, controller, previous](bool saved) {
+        const Document::DidSave noteRecent = [weak, controller, list, previous](bool saved) {
             if (!saved || !weak)
                 return;
-            OpenCatalogsList::saved(*weak, previous);
+            if (list)
+                list->saved(*weak, previous);
             if (controller && weak->fileURL())
                 controller->noteNewRecentDocument(*weak->fileURL());
         };
@@ -133,6 +136,7 @@ public:
 
 private:
     CatalogDocumentController& m_controller;
+    OpenCatalogsList& m_openCatalogs;
 };
 
 // New and Open… of the document controller.
@@ -194,18 +198,26 @@ AppDelegate* AppDelegate::shared()
 AppDelegate::AppDelegate(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_openCatalogs(std::make_unique<OpenCatalogsList>())
 {
     if (!sharedDelegate())
         sharedDelegate() = this;
     m_hooks.captureReopenList = [this] {
         installReopenList();
-        OpenCatalogsList::captureAtLaunch();
+        m_openCatalogs->captureAtLaunch();
     };
-    m_hooks.untitledHeldBackForReopen = [] { return OpenCatalogsList::refuseUntitledWhileReopening(); };
-    m_hooks.reopenMissing = [] { OpenCatalogsList::reopenMissing(); };
+    m_hooks.untitledHeldBackForReopen = [this] { return m_openCatalogs->refuseUntitledWhileReopening(); };
+    m_hooks.reopenMissing = [this] { m_openCatalogs->reopenMissing(); };
     m_hooks.installQuitHooks = [this] {
-        QuitGate::onQuitStarted() = [] { OpenCatalogsList::quitStarted(); };
-        QuitGate::onQuitCancelled() = [] { OpenCatalogsList::quitCancelled(); };
+        QPointer<OpenCatalogsList> list(m_openCatalogs.get());
+        QuitGate::onQuitStarted() = [list] {
+            if (list)
+                list->quitStarted();
+        };
+        QuitGate::onQuitCancelled() = [list] {
+            if (list)
+                list->quitCancelled();
+        };
         QPointer<AppDelegate> self(this);
         QuitGate::terminate() = [self] {
             if (self)
@@ -220,7 +232,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
 
 void AppDelegate::installReopenList()
 {
-    OpenCatalogsList::Hooks& list = OpenCatalogsList::hooks();
+    OpenCatalogsList::Hooks& list = m_openCatalogs->hooks;
     QPointer<AppDelegate> self(this);
     list.openCatalog = [self](const QString& path, OpenCatalogsList::Hooks::OpenCompletion completion) {
         if (!self || !self->m_controller) {
@@ -290,21 +302,23 @@ void AppDelegate::installCatalogPresenters()
         if (m_mainMenu)
             m_mainMenu->attach(&window);
     };
-    controller->keepInRecent = [](const QString& path) {
-        const ReopenModel::Whereabouts w
-            = OpenCatalogsList::whereabouts(OpenCatalogsList::standardPath(path));
+    OpenCatalogsList* list = m_openCatalogs.get();
+    controller->keepInRecent = [list](const QString& path) {
+        const ReopenModel::Whereabouts w = list->whereabouts(OpenCatalogsList::standardPath(path));
         return w == ReopenModel::Whereabouts::here || w == ReopenModel::Whereabouts::driveNotConnected;
     };
-    controller->mayRestore = [](const QString& path) { return OpenCatalogsList::mayRestore(path); };
-    connect(controller, &CatalogDocumentController::catalogOpened, this, [](Catalog* catalog) {
+    controller->mayRestore = [list](const QString& path) { return list->mayRestore(path); };
+    connect(controller, &CatalogDocumentController::catalogOpened, this, [list](Catalog* catalog) {
         QPointer<Catalog> weak(catalog);
-        QTimer::singleShot(0, qApp, [weak] {
-            if (weak)
-                OpenCatalogsList::opened(*weak);
+        QPointer<OpenCatalogsList> guard(list);
+        QTimer::singleShot(0, qApp, [weak, guard] {
+            if (weak && guard)
+                guard->opened(*weak);
         });
     });
     // Closing a catalog asks its questions; the controller makes the final close.
-    CatalogClosing::Hooks& closing = CatalogClosing::hooks();
+    // Each catalog's closing gets these hooks when the catalog opens.
+    CatalogClosing::Hooks& closing = m_closingHooks;
     closing.frameworkClose = [weakController](Catalog& catalog) {
         if (weakController)
             weakController->finalClose(catalog);
@@ -337,6 +351,13 @@ void AppDelegate::installCatalogPresenters()
     };
     // Text being typed in the info pane is stored before the close questions.
     closing.commitTyping = m_environment.commitTyping;
+    // A close is noted in the open-catalogs list.
+    closing.noteClosed = [guard = QPointer<OpenCatalogsList>(list)](Catalog& catalog) {
+        if (guard)
+            guard->closed(catalog);
+    };
+    connect(controller, &CatalogDocumentController::catalogOpened, this,
+        [this](Catalog* catalog) { CatalogClosing::of(*catalog).hooks = m_closingHooks; });
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };
@@ -344,7 +365,7 @@ void AppDelegate::installCatalogPresenters()
     controller->quitApproved = [] { return QuitGate::approved(); };
     controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
     connect(controller, &CatalogDocumentController::closingWithoutQuestions, this,
-        [](Catalog* catalog) { OpenCatalogsList::closed(*catalog); });
+        [list](Catalog* catalog) { list->closed(*catalog); });
 }
 
 AppDelegate::~AppDelegate()
@@ -486,7 +507,7 @@ void AppDelegate::launch(const QStringList& items)
 void AppDelegate::installCommands()
 {
     CommandRouter& router = CommandRouter::shared();
-    m_documentCommands = std::make_unique<DocumentCommands>(*m_controller);
+    m_documentCommands = std::make_unique<DocumentCommands>(*m_controller, *m_openCatalogs);
     m_controllerCommands = std::make_unique<ControllerCommands>(*m_controller);
     CommandResponder* documentCommands = m_documentCommands.get();
     CommandResponder* controllerCommands = m_controllerCommands.get();
@@ -740,7 +761,7 @@ void AppDelegate::requestQuit()
     }
     // Without the quit questions: every catalog closes as its close button
     // would close it, staying on the list to reopen, then the application ends.
-    OpenCatalogsList::quitStarted();
+    m_openCatalogs->quitStarted();
     for (Catalog* catalog : m_controller->documents())
         m_controller->closeDocument(*catalog);
     terminateNow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/CatalogClosing.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
@@ -21,6 +22,7 @@ class ApplicationCommands;
 class Catalog;
 class CatalogDocumentController;
 class DocumentWindow;
+class OpenCatalogsList;
 class StartWindow;
 class ZoomKeyMainMenu;
 
@@ -83,6 +85,10 @@ public:
 
     static AppDelegate* shared();
     Hooks& hooks() { return m_hooks; }
+    // The catalogs to reopen at the next launch, followed for the whole run.
+    OpenCatalogsList& openCatalogs() { return *m_openCatalogs; }
+    // What each catalog's closing is given when the catalog opens.
+    const CatalogClosing::Hooks& closingHooks() const { return m_closingHooks; }
     CatalogDocumentController& controller() { return *m_controller; }
     ZoomKeyMainMenu* mainMenu() const { return m_mainMenu.get(); }
     StartWindow* startWindow() const { return m_startWindow.get(); }
@@ -136,6 +142,8 @@ private:
 
     Environment m_environment;
     Hooks m_hooks;
+    std::unique_ptr<OpenCatalogsList> m_openCatalogs;
+    CatalogClosing::Hooks m_closingHooks;
     std::unique_ptr<CatalogDocumentController> m_controller;
     std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
     std::unique_ptr<StartWindow> m_startWindow;
