@@ -273,7 +273,7 @@ void AppDelegate::installCatalogPresenters()
     // The in-use check comes first when a catalog has opened, ahead of the
     // newer-version note and the unfinished-add question.
     QPointer<CatalogDocumentController> weakController(controller);
-    Catalog::openingFinished() = [weakController](Catalog& catalog) {
+    const std::function<void(Catalog&)> checkInUse = [weakController](Catalog& catalog) {
         if (!weakController)
             return;
         QPointer<Catalog> weak(&catalog);
@@ -282,7 +282,13 @@ void AppDelegate::installCatalogPresenters()
                 weakController->closeDocument(*weak);
         });
     };
-    CatalogPresenters::install();
+    // Each catalog taken in gets its closing hooks, the checks that follow its
+    // opening and the catalog's user interface.
+    controller->documentAdded = [this, checkInUse](Catalog& catalog) {
+        CatalogClosing::of(catalog).hooks = m_closingHooks;
+        catalog.openingFinished = checkInUse;
+        CatalogPresenters::install(catalog);
+    };
     CatalogErrorAlert::openDocument()
         = [weakController](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               if (!weakController) {
@@ -317,7 +323,7 @@ void AppDelegate::installCatalogPresenters()
         });
     });
     // Closing a catalog asks its questions; the controller makes the final close.
-    // Each catalog's closing gets these hooks when the catalog opens.
+    // Each catalog's closing gets these hooks when the controller takes it in.
     CatalogClosing::Hooks& closing = m_closingHooks;
     closing.frameworkClose = [weakController](Catalog& catalog) {
         if (weakController)
@@ -356,8 +362,6 @@ void AppDelegate::installCatalogPresenters()
         if (guard)
             guard->closed(catalog);
     };
-    connect(controller, &CatalogDocumentController::catalogOpened, this,
-        [this](Catalog* catalog) { CatalogClosing::of(*catalog).hooks = m_closingHooks; });
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };

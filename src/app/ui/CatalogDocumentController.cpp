@@ -361,6 +361,8 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     auto entry = std::make_unique<Entry>();
     Catalog* document = catalog.get();
     entry->catalog = std::move(catalog);
+    if (documentAdded)
+        documentAdded(*document);
     if (makeWindow)
         entry->window = makeWindow(*document);
     DocumentWindow* window = entry->window.get();

@@ -86,6 +86,9 @@ public:
     void finalClose(Catalog& catalog);
 
     // --- Seams, filled in by the application delegate; tests replace them.
+    // Called for each catalog taken in, before its window is made and before
+    // its opening finishes (the user interface's presenters go on it).
+    std::function<void(Catalog& catalog)> documentAdded;
     // Makes the window of a catalog (with its content) when the catalog is
     // added; unset, catalogs are held without windows.
     std::function<std::unique_ptr<DocumentWindow>(Catalog& catalog)> makeWindow;
