@@ -47,8 +47,8 @@ public:
     static void showStatusMessage(ImageLibrary& library, const QString& text);
 
     // Asks for a folder to fill a catalog from; none when the user cancels.
-    // Tests install their own answer.
-    static std::function<std::optional<QString>(QWidget* parent)>& folderPicker();
+    // The system's folder dialog; tests give their own answer.
+    std::function<std::optional<QString>(QWidget* parent)> folderPicker;
     // Choose Folder…: fills this window's catalog when it is new and untouched,
     // else a new catalog's.
     void chooseFolder();
