@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -205,6 +206,29 @@ TEST_F(AppDelegateTest, CloseAllStopsAtCancelAndStartsAgainFromTheFront)
     answer(true);
     EXPECT_TRUE(test::waitUntil([&] { return !controller().hasDocuments(); }));
     EXPECT_FALSE(delegate->isClosingAll());
+}
+
+// What the application wires reaches each catalog the controller takes in:
+// its window with its content and the window's hooks, its closing's hooks and
+// the catalog's own presenters.
+TEST_F(AppDelegateTest, EachCatalogTakenInIsWiredToTheApplication)
+{
+    Catalog* catalog = openCatalog(makeCatalog(QStringLiteral("Trips"), 1));
+    ASSERT_NE(catalog, nullptr);
+    auto* window = qobject_cast<CatalogWindow*>(controller().windowOf(catalog));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->contentView(), nullptr);
+    EXPECT_TRUE(window->controller().hooks.embedPendingLabels);
+    EXPECT_TRUE(window->controller().hooks.infoPaneCommitTyping);
+    const CatalogClosing::Hooks& closing = CatalogClosing::of(*catalog).hooks;
+    EXPECT_TRUE(closing.frameworkClose);
+    EXPECT_TRUE(closing.showWindows);
+    EXPECT_TRUE(closing.embedPending);
+    EXPECT_TRUE(closing.commitTyping);
+    EXPECT_TRUE(closing.noteClosed);
+    EXPECT_TRUE(catalog->openingFinished);
+    EXPECT_TRUE(catalog->savePanel);
+    EXPECT_TRUE(catalog->errorPresenter);
 }
 
 TEST_F(AppDelegateTest, TheStartWindowCarriesTheMenuWhileNoCatalogIsOpen)

@@ -114,6 +114,13 @@ TEST(ThermalThrottleTest, TiersOfThermalStatesAndPowerSaving)
     EXPECT_EQ(Started(0, true).tier(), Tier::reduced);
 }
 
+// Background work reads the shared work tier: the application's throttle must
+// publish there.
+TEST(ThermalThrottleTest, TheApplicationsThrottlePublishesIntoTheSharedWorkTier)
+{
+    EXPECT_EQ(&ThermalThrottle::shared().workTier(), &WorkTier::shared());
+}
+
 TEST(ThermalThrottleTest, HeavierAtOnceLighterAfterTheCooldown)
 {
     Started s;
