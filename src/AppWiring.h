@@ -9,15 +9,15 @@ namespace vt {
 class Catalog;
 class DocumentWindow;
 
-// Where the application's parts meet: the values the application hands to
-// parts that may not know one another (the document controller's windows, the
+// Where the application's subsystems meet: the values the application hands
+// to objects that may not know one another (the document controller's windows, the
 // catalog windows' commands that reach the library's pipelines, the info
 // pane's typing). It stands beside main.cpp, above every folder; the running
 // application is wired through it, and tests that need the real wiring take
 // it from here.
 namespace AppWiring {
 
-// The delegate's environment of this system, with the parts built above the
+// The delegate's environment of this system, with what is built above the
 // application's folder.
 AppDelegate::Environment environment();
 

@@ -17,8 +17,8 @@ namespace vt {
 // equivalent fires: the text field with the focus, the catalog window, the map
 // window, the catalog document, the document controller, the windowing
 // system's own commands and finally the application. The router itself knows
-// the text fields, the windows and the windowing system; the application's
-// parts put in the stages of the documents and of the application.
+// the text fields, the windows and the windowing system; the application puts
+// in the stages of the documents and of its own commands.
 class CommandRouter {
 public:
     enum class Stage {
