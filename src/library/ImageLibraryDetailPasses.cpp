@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "capture/MakerNoteZone.h"
 #include "capture/QuickTimeDates.h"
 #include "capture/VideoDetails.h"
 #include "details/ItemReader.h"
@@ -7,7 +8,6 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
-#include "capture/MakerNoteZone.h"
 #include "platform/MainDelivery.h"
 
 #include <QFile>

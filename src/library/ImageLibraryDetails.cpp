@@ -4,8 +4,8 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
-#include "metadata/ReadingPool.h"
 #include "metadata/MediaFormatsWords.h"
+#include "metadata/ReadingPool.h"
 #include "platform/MainDelivery.h"
 
 #include <QLocale>

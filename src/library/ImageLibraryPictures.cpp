@@ -1,8 +1,8 @@
 #include "library/ImageLibrary.h"
 
-#include "platform/WorkTier.h"
 #include "library/Orientation.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkTier.h"
 #include "previews/GridDecodeService.h"
 #include "previews/PictureShrink.h"
 #include "previews/PreviewCopy.h"

@@ -1,9 +1,9 @@
 #include "library/ImageLibrary.h"
 
-#include "platform/WorkTier.h"
 #include "filestate/DriveStatus.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkTier.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
