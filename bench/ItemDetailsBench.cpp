@@ -3,8 +3,8 @@
 // "exiftool -fast -j" run over the same folder.
 //
 //   bench_item_details [files=2000] [threads=4]
+#include "capture/MakerNoteZone.h"
 #include "details/ItemReader.h"
-#include "metadata/MakerNoteZone.h"
 
 #include <QCoreApplication>
 #include <QDir>

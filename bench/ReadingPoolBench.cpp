@@ -3,7 +3,7 @@
 // run over the same folder.
 //
 //   bench_reading_pool [files=1000] [threads=4]
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 
 #include <QCoreApplication>
 #include <QDir>

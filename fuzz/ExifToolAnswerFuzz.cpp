@@ -1,6 +1,6 @@
 // Reads arbitrary ExifTool answer lines; every offset that comes out must be a
 // real zone offset and every clock a real capture clock.
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when the layering shows a fault: a core file (src/<folder>/, not ui/)
 # that includes a Qt Widgets header or a ui/ header, or a platform file that
-# includes a subsystem. Usage: check-layering.sh [source root] [QtWidgets include dir]
+# includes a subsystem. main.cpp and the wiring unit beside it (AppWiring)
+# stand above every folder. Usage: check-layering.sh [source root] [QtWidgets include dir]
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 widgets=${2:-$(ls -d /usr/include/*/qt6/QtWidgets /usr/include/qt6/QtWidgets 2>/dev/null | head -n 1)}
@@ -16,7 +17,7 @@ names=$(find "$widgets" -maxdepth 1 -type f -printf '%f\n' | grep -E '^Q[A-Za-z0
 faults=0
 
 pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](QtWidgets/)?($names)[>\"]|^[[:space:]]*#[[:space:]]*include[[:space:]]*\"[a-z]+/ui/"
-hits=$(find . -path ./main.cpp -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | grep -v '/ui/' | xargs grep -nE "$pattern")
+hits=$(find . \( -path ./main.cpp -o -path ./AppWiring.cpp -o -path ./AppWiring.h \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | grep -v '/ui/' | xargs grep -nE "$pattern")
 if [[ -n "$hits" ]]; then
   echo "core files include widgets or ui/ headers:"
   echo "$hits"

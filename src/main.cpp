@@ -1,11 +1,12 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
+#include "AppWiring.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
 #include "capture/CaptureMoments.h"
+#include "capture/MakerNoteZone.h"
 #include "library/ImageLibrary.h"
-#include "metadata/MakerNoteZone.h"
 #include "platform/ExitDeadline.h"
 #include "platform/QuitSignals.h"
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Vantorelle could not listen for open requests from later launches: %s\n",
             qPrintable(socketError));
 
-    vt::AppDelegate delegate;
+    vt::AppDelegate delegate(vt::AppWiring::environment());
     // The end of the session, Ctrl+C and a closed terminal quit as the Quit command does.
     vt::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &vt::QuitSignals::received, &delegate, &vt::AppDelegate::requestQuit);

@@ -1,11 +1,11 @@
 #include "adding/FolderScan.h"
 
 #include "adding/SkipCollector.h"
-#include "adding/SystemFiles.h"
 #include "filestate/FileStateCheck.h"
 #include "library/FoundCounter.h"
 #include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
+#include "metadata/SystemFiles.h"
 #include "platform/FileNameText.h"
 #include "platform/FilePackage.h"
 #include "platform/VolumeID.h"
@@ -234,13 +234,13 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
     auto handOver = [&] {
         batchStart = control.now();
         control.deliver(std::exchange(batch, {}));
-        switch (control.tier ? control.tier() : ThermalThrottle::Tier::normal) {
-        case ThermalThrottle::Tier::normal:
+        switch (control.tier ? control.tier() : WorkTier::Tier::normal) {
+        case WorkTier::Tier::normal:
             break;
-        case ThermalThrottle::Tier::reduced:
+        case WorkTier::Tier::reduced:
             control.pause(kReducedPause);
             break;
-        case ThermalThrottle::Tier::minimal:
+        case WorkTier::Tier::minimal:
             control.pause(kMinimalPause);
             break;
         }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ThermalThrottle.h"
 #include "details/NewItems.h"
 #include "library/ImageAsset.h"
 #include "metadata/MediaFormats.h"
+#include "platform/WorkTier.h"
 
 #include <QList>
 #include <QString>
@@ -51,7 +51,7 @@ struct Control {
     std::function<bool()> cancelled;
     std::function<void(Batch)> deliver;
     std::function<Clock::time_point()> now;
-    std::function<ThermalThrottle::Tier()> tier;
+    std::function<WorkTier::Tier()> tier;
     // Waits after a batch; may end early when the walk is cancelled.
     std::function<void(std::chrono::milliseconds)> pause;
     // Told the drive root ("/" for the start-up disk) while its listing runs.

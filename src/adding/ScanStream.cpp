@@ -57,10 +57,10 @@ std::shared_ptr<ScanStream> ScanStream::start(const QString& root, const MediaFo
     auto state = std::make_shared<State>();
     state->context = context;
     state->ready = std::move(ready);
-    // Made here, on the caller's thread, so the shared throttle is never first
+    // Found here, on the caller's thread, so the shared tier is never first
     // touched from the walk's thread.
-    const ThermalThrottle* throttle = &ThermalThrottle::shared();
-    std::thread([state, throttle, root, allowed, skips = std::move(skips), found = std::move(found)] {
+    const WorkTier* tier = &WorkTier::shared();
+    std::thread([state, tier, root, allowed, skips = std::move(skips), found = std::move(found)] {
         FolderScan::Control control;
         control.cancelled = [&] {
             std::lock_guard guard(state->lock);
@@ -72,7 +72,7 @@ std::shared_ptr<ScanStream> ScanStream::start(const QString& root, const MediaFo
             state->tellLocked(state);
         };
         control.now = [] { return FolderScan::Clock::now(); };
-        control.tier = [throttle] { return throttle->snapshot(); };
+        control.tier = [tier] { return tier->snapshot(); };
         control.pause = [&](std::chrono::milliseconds length) {
             std::unique_lock guard(state->lock);
             state->changed.wait_for(guard, length, [&] { return state->cancelled; });

@@ -1,6 +1,6 @@
 #include "adding/UnfinishedAddFiles.h"
 
-#include "adding/SystemFiles.h"
+#include "metadata/SystemFiles.h"
 #include "platform/FilePackage.h"
 #include "platform/PathText.h"
 

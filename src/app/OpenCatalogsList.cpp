@@ -1,6 +1,5 @@
 #include "app/OpenCatalogsList.h"
 
-#include "platform/PathText.h"
 #include "app/ShareReopen.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
@@ -8,21 +7,33 @@
 #include "platform/Bookmark.h"
 #include "platform/Document.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
 
-namespace vt::OpenCatalogsList {
+namespace vt {
 
 namespace {
 
 constexpr std::chrono::milliseconds kSummaryRetry { 1500 };
 
-Hooks makeDefaultHooks()
+// The catalog path of a document with a file.
+std::optional<QString> documentPath(const Document& document)
+{
+    if (!document.fileURL())
+        return std::nullopt;
+    return OpenCatalogsList::standardPath(*document.fileURL());
+}
+
+} // namespace
+
+OpenCatalogsList::Hooks OpenCatalogsList::Hooks::defaultHooks()
 {
     Hooks h;
     h.openDocumentPaths = [] {
@@ -57,15 +68,19 @@ Hooks makeDefaultHooks()
     return h;
 }
 
-UserDefaults& defaults()
+OpenCatalogsList::OpenCatalogsList() = default;
+
+UserDefaults& OpenCatalogsList::defaults() const
 {
-    return hooks().defaults ? *hooks().defaults : UserDefaults::shared();
+    return hooks.defaults ? *hooks.defaults : UserDefaults::shared();
 }
 
-QStringList openDocumentPaths()
+QStringList OpenCatalogsList::openDocumentPaths() const
 {
-    return hooks().openDocumentPaths ? hooks().openDocumentPaths() : QStringList {};
+    return hooks.openDocumentPaths ? hooks.openDocumentPaths() : QStringList {};
 }
+
+namespace {
 
 // The names of the mounted drives under the mount folders.
 QSet<QString> mountedVolumeNames(const MountTable& table)
@@ -79,44 +94,34 @@ QSet<QString> mountedVolumeNames(const MountTable& table)
     return names;
 }
 
-std::optional<QString> documentPath(const Document& document)
-{
-    if (!document.fileURL())
-        return std::nullopt;
-    return standardPath(*document.fileURL());
-}
+} // namespace
 
-void writeIf(bool changed)
+void OpenCatalogsList::writeIf(bool changed)
 {
     if (changed)
         write();
 }
 
-} // namespace
-
-State& state()
+void OpenCatalogsList::later(std::chrono::milliseconds delay, std::function<void()> work)
 {
-    static State s;
-    return s;
+    QPointer<OpenCatalogsList> self(this);
+    hooks.after(delay, [self, work = std::move(work)] {
+        if (self)
+            work();
+    });
 }
 
-Hooks& hooks()
-{
-    static Hooks h = makeDefaultHooks();
-    return h;
-}
-
-QString standardPath(const QString& path)
+QString OpenCatalogsList::standardPath(const QString& path)
 {
     return PathText::canonical(path);
 }
 
-bool isOnNetworkShare(const QString& path)
+bool OpenCatalogsList::isOnNetworkShare(const QString& path) const
 {
-    return isOnNetworkShare(path, hooks().mountTable());
+    return isOnNetworkShare(path, hooks.mountTable());
 }
 
-bool isOnNetworkShare(const QString& path, const MountTable& table)
+bool OpenCatalogsList::isOnNetworkShare(const QString& path, const MountTable& table)
 {
     const std::optional<QString> root = FileStateCheck::volumesRoot(path);
     if (!root)
@@ -125,10 +130,10 @@ bool isOnNetworkShare(const QString& path, const MountTable& table)
         FileStateCheck::mountTableFSType(*root, table).value_or(QString()));
 }
 
-void captureAtLaunch()
+void OpenCatalogsList::captureAtLaunch()
 {
-    State& s = state();
-    s.shiftAtLaunch = hooks().shiftHeld && hooks().shiftHeld();
+    State& s = state;
+    s.shiftAtLaunch = hooks.shiftHeld && hooks.shiftHeld();
     s.readAtLaunch.reset();
     s.model = ReopenModel {};
 
@@ -151,7 +156,7 @@ void captureAtLaunch()
             return standardPath(storedPaths[i]);
         };
 
-        const MountTable table = hooks().mountTable();
+        const MountTable table = hooks.mountTable();
         QStringList taken;
         for (qsizetype i = 0; i < bookmarks.size(); ++i) {
             const std::optional<QString> path = storedPath(i);
@@ -160,7 +165,7 @@ void captureAtLaunch()
                 taken.append(*path);
                 continue;
             }
-            if (const auto resolved = hooks().resolveBookmark(bookmarks[i].toData())) {
+            if (const auto resolved = hooks.resolveBookmark(bookmarks[i].toData())) {
                 taken.append(standardPath(*resolved));
                 continue;
             }
@@ -172,7 +177,7 @@ void captureAtLaunch()
         s.model.paths = taken;
         for (const QString& path : std::as_const(taken))
             note(path, whereabouts(path));
-        s.model.dropUnreachable([](const QString& path) { return whereabouts(path); });
+        s.model.dropUnreachable([this](const QString& path) { return whereabouts(path); });
         if (s.model.paths != taken) {
             s.readAtLaunch = s.model.paths;
             write();
@@ -188,7 +193,7 @@ void captureAtLaunch()
         for (const QString& path : *decision)
             if (whereabouts(path) == ReopenModel::Whereabouts::here)
                 kept.append(path);
-        const MountTable table = hooks().mountTable();
+        const MountTable table = hooks.mountTable();
         QStringList local;
         for (const QString& path : std::as_const(kept))
             (isOnNetworkShare(path, table) ? s.waitingForShare : local).append(path);
@@ -201,29 +206,29 @@ void captureAtLaunch()
         });
 }
 
-ReopenModel::Whereabouts whereabouts(const QString& path)
+ReopenModel::Whereabouts OpenCatalogsList::whereabouts(const QString& path) const
 {
-    if (hooks().knownUnreachable && hooks().knownUnreachable(path))
+    if (hooks.knownUnreachable && hooks.knownUnreachable(path))
         return ReopenModel::Whereabouts::driveNotConnected;
-    const MountTable table = hooks().mountTable();
+    const MountTable table = hooks.mountTable();
     // A share's files are not looked at here: a hung share would hang the caller.
     if (isOnNetworkShare(path, table))
         return ReopenModel::Whereabouts::here;
-    return ReopenModel::whereabouts(path, hooks().fileExists(path), mountedVolumeNames(table));
+    return ReopenModel::whereabouts(path, hooks.fileExists(path), mountedVolumeNames(table));
 }
 
-void note(const QString& path, ReopenModel::Whereabouts w)
+void OpenCatalogsList::note(const QString& path, ReopenModel::Whereabouts w)
 {
     if (w == ReopenModel::Whereabouts::here)
         return;
-    QList<ReopenModel::NotReopened>& list = state().notReopened;
+    QList<ReopenModel::NotReopened>& list = state.notReopened;
     for (const ReopenModel::NotReopened& entry : std::as_const(list))
         if (entry.path == path)
             return;
     list.append({ path, w });
 }
 
-bool mayRestore(const QString& url)
+bool OpenCatalogsList::mayRestore(const QString& url)
 {
     const QString path = standardPath(url);
     if (isOnNetworkShare(path))
@@ -232,14 +237,14 @@ bool mayRestore(const QString& url)
         note(path, w);
         return false;
     }
-    if (const std::optional<QStringList>& decision = state().launchDecision)
+    if (const std::optional<QStringList>& decision = state.launchDecision)
         return decision->contains(path);
     return true;
 }
 
-bool refuseUntitledWhileReopening()
+bool OpenCatalogsList::refuseUntitledWhileReopening()
 {
-    State& s = state();
+    State& s = state;
     const bool pending = !s.reopening || !s.reopening->waiting.isEmpty();
     if (pending && s.launchDecision && !s.launchDecision->isEmpty()) {
         s.untitledHeldBack = true;
@@ -248,9 +253,9 @@ bool refuseUntitledWhileReopening()
     return false;
 }
 
-void reopenMissing()
+void OpenCatalogsList::reopenMissing()
 {
-    const QStringList decision = state().launchDecision.value_or(QStringList {});
+    const QStringList decision = state.launchDecision.value_or(QStringList {});
     const QStringList open = openDocumentPaths();
     QStringList missing;
     for (const QString& path : decision)
@@ -259,55 +264,57 @@ void reopenMissing()
 
     auto tracker = std::make_shared<LaunchReopen>();
     tracker->waiting = missing;
-    state().reopening = *tracker;
+    state.reopening = *tracker;
     if (missing.isEmpty()) {
         reopenFinished();
         return;
     }
+    QPointer<OpenCatalogsList> self(this);
     for (const QString& path : missing) {
-        auto completion = [tracker, path](Catalog* document, bool, std::exception_ptr) {
+        auto completion = [self, tracker, path](Catalog* document, bool, std::exception_ptr) {
             const bool done = tracker->finished(path, document != nullptr);
-            state().reopening = *tracker;
+            if (!self)
+                return;
+            self->state.reopening = *tracker;
             if (done)
-                reopenFinished();
+                self->reopenFinished();
         };
-        if (hooks().openCatalog)
-            hooks().openCatalog(path, completion);
+        if (hooks.openCatalog)
+            hooks.openCatalog(path, completion);
         else
-            hooks().after(
-                std::chrono::milliseconds(0), [completion] { completion(nullptr, false, nullptr); });
+            hooks.after(std::chrono::milliseconds(0), [completion] { completion(nullptr, false, nullptr); });
     }
 }
 
-void reopenFinished()
+void OpenCatalogsList::reopenFinished()
 {
-    State& s = state();
-    if (s.untitledHeldBack && hooks().openCatalogCount() == 0 && hooks().openUntitled)
-        hooks().openUntitled();
+    State& s = state;
+    if (s.untitledHeldBack && hooks.openCatalogCount() == 0 && hooks.openUntitled)
+        hooks.openUntitled();
     s.untitledHeldBack = false;
-    hooks().after(std::chrono::milliseconds(0), [] {
+    later(std::chrono::milliseconds(0), [this] {
         showNotReopened(true);
         reopenFromShares();
     });
 }
 
-void reopenFromShares()
+void OpenCatalogsList::reopenFromShares()
 {
-    const QStringList taken = std::exchange(state().waitingForShare, {});
+    const QStringList taken = std::exchange(state.waitingForShare, {});
     const QStringList open = openDocumentPaths();
     QStringList waiting;
     for (const QString& path : taken)
         if (!open.contains(path))
             waiting.append(path);
-    ShareReopen::start(waiting);
+    ShareReopen::start(*this, waiting);
 }
 
-void showNotReopened(bool retry)
+void OpenCatalogsList::showNotReopened(bool retry)
 {
-    State& s = state();
+    State& s = state;
     if (s.notReopened.isEmpty())
         return;
-    if (ImageLibrary* front = hooks().frontCatalogLibrary ? hooks().frontCatalogLibrary() : nullptr) {
+    if (ImageLibrary* front = hooks.frontCatalogLibrary ? hooks.frontCatalogLibrary() : nullptr) {
         if (const std::optional<QString> text = ReopenModel::notReopenedSummary(s.notReopened)) {
             front->flashStatus(*text, std::nullopt);
             s.notReopened.clear();
@@ -315,62 +322,62 @@ void showNotReopened(bool retry)
         return;
     }
     if (retry)
-        hooks().after(kSummaryRetry, [] { showNotReopened(false); });
+        later(kSummaryRetry, [this] { showNotReopened(false); });
 }
 
-void dropMissing(const QString& path)
+void OpenCatalogsList::dropMissing(const QString& path)
 {
     note(path, ReopenModel::Whereabouts::notFound);
-    State& s = state();
+    State& s = state;
     // Not while quitting: the list then keeps what was open when the quit began.
     if (!s.model.quitting && s.model.paths.removeAll(path) > 0)
         write();
 }
 
-void opened(const Document& document)
+void OpenCatalogsList::opened(const Document& document)
 {
-    writeIf(state().model.opened(documentPath(document)));
+    writeIf(state.model.opened(documentPath(document)));
 }
 
-void closed(const Document& document)
+void OpenCatalogsList::closed(const Document& document)
 {
-    writeIf(state().model.closed(documentPath(document)));
+    writeIf(state.model.closed(documentPath(document)));
 }
 
-void saved(const Document& document, const std::optional<QString>& previousURL)
+void OpenCatalogsList::saved(const Document& document, const std::optional<QString>& previousURL)
 {
     const std::optional<QString> now = documentPath(document);
     if (!now)
         return;
     const std::optional<QString> before
         = previousURL ? std::optional<QString>(standardPath(*previousURL)) : std::nullopt;
-    writeIf(state().model.saved(before, *now));
+    writeIf(state.model.saved(before, *now));
 }
 
-void quitStarted()
+void OpenCatalogsList::quitStarted()
 {
-    state().model.quitting = true;
-    state().model.closedDuringQuit.clear();
+    state.model.quitting = true;
+    state.model.closedDuringQuit.clear();
 }
 
-void quitCancelled()
+void OpenCatalogsList::quitCancelled()
 {
-    writeIf(state().model.quitCancelled());
+    writeIf(state.model.quitCancelled());
 }
 
-bool reopenSetting()
+bool OpenCatalogsList::reopenSetting() const
 {
     const PlistValue value = defaults().object(reopenSettingKey);
     return value.isBool() ? value.toBool() : true;
 }
 
-void write()
+void OpenCatalogsList::write()
 {
     PlistValue::Array bookmarks;
     PlistValue::Array paths;
-    for (const QString& path : std::as_const(state().model.paths)) {
+    for (const QString& path : std::as_const(state.model.paths)) {
         // An empty bookmark never resolves and keeps the arrays in step.
-        bookmarks.append(PlistValue(hooks().makeBookmark(path)));
+        bookmarks.append(PlistValue(hooks.makeBookmark(path)));
         paths.append(PlistValue(path));
     }
     UserDefaults& store = defaults();
@@ -379,4 +386,4 @@ void write()
     store.sync();
 }
 
-} // namespace vt::OpenCatalogsList
+} // namespace vt

@@ -55,18 +55,21 @@ bool isUserCancelled(std::exception_ptr error)
 // handed out; it ends when it hands out none.
 class Loop : public std::enable_shared_from_this<Loop> {
 public:
-    explicit Loop(QString path)
-        : m_path(std::move(path))
+    Loop(OpenCatalogsList& list, QString path)
+        : m_list(&list)
+        , m_path(std::move(path))
         , m_message(message(m_path))
     {
     }
 
     void tryOnce()
     {
+        if (!m_list)
+            return;
         // Copies: the work runs on another thread.
         const QString path = m_path;
-        const auto mountTable = OpenCatalogsList::hooks().mountTable;
-        const auto fileExists = OpenCatalogsList::hooks().fileExists;
+        const auto mountTable = m_list->hooks.mountTable;
+        const auto fileExists = m_list->hooks.fileExists;
         const auto shareAnswers = seams().shareAnswers;
         const auto preread = seams().preread;
         auto work = [=]() -> Attempt {
@@ -84,22 +87,24 @@ public:
 private:
     void handle(Attempt attempt)
     {
+        if (!m_list)
+            return; // the application is ending
         if (attempt.preread) {
             clearMessage();
             open(*attempt.preread);
             return;
         }
-        if (!OpenCatalogsList::isOnNetworkShare(m_path)) {
+        if (!m_list->isOnNetworkShare(m_path)) {
             clearMessage();
-            OpenCatalogsList::note(m_path, ReopenModel::Whereabouts::driveNotConnected);
-            OpenCatalogsList::showNotReopened(true);
+            m_list->note(m_path, ReopenModel::Whereabouts::driveNotConnected);
+            m_list->showNotReopened(true);
             return;
         }
         if (attempt.answeredWithoutCatalog && ++m_missingTries >= kMissingTries) {
             // The share answers but the catalog is gone: waiting longer cannot help.
             clearMessage();
-            OpenCatalogsList::dropMissing(m_path);
-            OpenCatalogsList::showNotReopened(true);
+            m_list->dropMissing(m_path);
+            m_list->showNotReopened(true);
             return;
         }
         showMessage();
@@ -111,7 +116,7 @@ private:
 
     void open(const Catalog::Preread& preread)
     {
-        const OpenCatalogsList::Hooks& hooks = OpenCatalogsList::hooks();
+        const OpenCatalogsList::Hooks& hooks = m_list->hooks;
         const QStringList open = hooks.openDocumentPaths ? hooks.openDocumentPaths() : QStringList {};
         if (open.contains(m_path))
             return; // opened meanwhile
@@ -133,7 +138,7 @@ private:
     {
         if (!m_firstTry && m_shownIn && m_shownIn->transientStatus.get())
             return;
-        const auto& front = OpenCatalogsList::hooks().frontCatalogLibrary;
+        const auto& front = m_list->hooks.frontCatalogLibrary;
         ImageLibrary* library = front ? front() : nullptr;
         if (!library)
             return;
@@ -148,6 +153,7 @@ private:
             m_shownIn->transientStatus.set(std::nullopt);
     }
 
+    const QPointer<OpenCatalogsList> m_list;
     const QString m_path;
     const QString m_message;
     QPointer<ImageLibrary> m_shownIn;
@@ -170,10 +176,10 @@ QString message(const QString& path)
     return ReopenWords::waitingForShare(drive, QFileInfo(path).completeBaseName());
 }
 
-void start(const QStringList& paths)
+void start(OpenCatalogsList& list, const QStringList& paths)
 {
     for (const QString& path : paths)
-        std::make_shared<Loop>(path)->tryOnce();
+        std::make_shared<Loop>(list, path)->tryOnce();
 }
 
 } // namespace vt::ShareReopen

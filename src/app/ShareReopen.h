@@ -11,6 +11,8 @@
 
 namespace vt {
 
+class OpenCatalogsList;
+
 // Reopens the catalogs of the launch decision that lie on mounted network
 // shares, each in a waiting loop of its own: once the share answers, the
 // package is read ahead off the main thread and the catalog opens from what
@@ -49,8 +51,9 @@ Seams& seams();
 // The waiting message of one catalog.
 QString message(const QString& path);
 
-// Starts one waiting loop per path.
-void start(const QStringList& paths);
+// Starts one waiting loop per path; the loops follow the list's hooks and
+// report to it, and end once it has gone.
+void start(OpenCatalogsList& list, const QStringList& paths);
 
 } // namespace ShareReopen
 } // namespace vt

@@ -1,7 +1,6 @@
 #include "app/ThermalThrottle.h"
 
-#include "app/ThermalReadings.h"
-#include "platform/MainDelivery.h"
+#include "platform/ThermalReadings.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -88,7 +87,7 @@ ThermalThrottle::Environment ThermalThrottle::Environment::system(QObject* timer
 ThermalThrottle& ThermalThrottle::shared()
 {
     static ThermalThrottle* instance = [] {
-        auto* throttle = new ThermalThrottle(Environment {});
+        auto* throttle = new ThermalThrottle(Environment {}, WorkTier::shared());
         // The timers live with the instance, on the main thread.
         throttle->m_environment = Environment::system(throttle);
         if (QCoreApplication::instance())
@@ -98,9 +97,10 @@ ThermalThrottle& ThermalThrottle::shared()
     return *instance;
 }
 
-ThermalThrottle::ThermalThrottle(Environment environment, QObject* parent)
+ThermalThrottle::ThermalThrottle(Environment environment, WorkTier& out, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_out(out)
 {
 }
 
@@ -122,7 +122,7 @@ void ThermalThrottle::start()
                 self->evaluate(false);
         });
     }
-    publish(tierInForce(m_appliedThermalTier, m_environment.lowPowerMode()), true);
+    m_out.publish(tierInForce(m_appliedThermalTier, m_environment.lowPowerMode()), true);
 }
 
 void ThermalThrottle::evaluate(bool viaCooldown)
@@ -141,25 +141,7 @@ void ThermalThrottle::evaluate(bool viaCooldown)
     } else {
         cancelCooldown();
     }
-    publish(tierInForce(m_appliedThermalTier, lowPower), false);
-}
-
-void ThermalThrottle::publish(Tier value, bool always)
-{
-    if (!always && value == tier.get())
-        return;
-    tier.set(value);
-    {
-        std::lock_guard lock(m_snapshotLock);
-        m_snapshot = value;
-    }
-    m_snapshotChanged.notify_all();
-}
-
-ThermalThrottle::Tier ThermalThrottle::snapshot() const
-{
-    std::lock_guard lock(m_snapshotLock);
-    return m_snapshot;
+    m_out.publish(tierInForce(m_appliedThermalTier, lowPower), false);
 }
 
 void ThermalThrottle::armCooldown()
@@ -176,72 +158,6 @@ void ThermalThrottle::cancelCooldown()
 {
     if (auto cancel = std::exchange(m_cancelCooldown, {}))
         cancel();
-}
-
-bool ThermalThrottle::Park::hasFired() const
-{
-    std::lock_guard lock(m_lock);
-    return m_fired;
-}
-
-void ThermalThrottle::Park::fire()
-{
-    std::function<void()> resume;
-    Subscription subscription;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_fired)
-            return;
-        m_fired = true;
-        resume = std::exchange(m_resume, {});
-        subscription = std::move(m_subscription);
-    }
-    // Subscriptions belong to the main thread; a cancel from elsewhere ends it there.
-    if (!MainDelivery::isMainThread() && subscription.isActive())
-        MainDelivery::post(
-            [held = std::make_shared<Subscription>(std::move(subscription))] { held->cancel(); });
-    if (resume)
-        resume();
-}
-
-std::shared_ptr<ThermalThrottle::Park> ThermalThrottle::waitWhileMinimal(std::function<void()> resume)
-{
-    if (tier.get() != Tier::minimal) {
-        if (resume)
-            resume();
-        return nullptr;
-    }
-    auto park = std::make_shared<Park>();
-    park->m_resume = std::move(resume);
-    std::weak_ptr<Park> weak = park;
-    Subscription subscription = tier.subscribe([weak](const Tier& value) {
-        if (value == Tier::minimal)
-            return;
-        if (auto p = weak.lock())
-            p->fire();
-    });
-    {
-        std::lock_guard lock(park->m_lock);
-        if (!park->m_fired) {
-            park->m_subscription = std::move(subscription);
-            subscription = Subscription();
-        }
-    }
-    return park;
-}
-
-void ThermalThrottle::blockWhileMinimal(std::stop_token stop) const
-{
-    std::unique_lock lock(m_snapshotLock);
-    ++m_blocked;
-    m_snapshotChanged.wait(lock, stop, [this] { return m_snapshot != Tier::minimal; });
-    --m_blocked;
-}
-
-int ThermalThrottle::blockedCount() const
-{
-    std::lock_guard lock(m_snapshotLock);
-    return m_blocked;
 }
 
 } // namespace vt

@@ -1,27 +1,25 @@
 #pragma once
 
 #include "platform/Published.h"
+#include "platform/WorkTier.h"
 
 #include <QObject>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 
 namespace vt {
 
-// Turns the machine's thermal state and power saving into one work tier that
-// background work follows. Heavier tiers and changes of power saving apply at
-// once; a lighter thermal state only after it has lasted the cooldown.
+// Turns the machine's thermal state and power saving into the work tier that
+// background work follows, and publishes it in a WorkTier. Heavier tiers and
+// changes of power saving apply at once; a lighter thermal state only after it
+// has lasted the cooldown.
 class ThermalThrottle : public QObject {
     Q_OBJECT
 
 public:
-    enum class Tier { normal = 0, reduced = 1, minimal = 2 };
+    using Tier = WorkTier::Tier;
     static std::optional<Tier> tierFromRaw(int raw);
     // nominal 0 and fair 1 are normal, serious 2 reduced, critical 3 minimal,
     // anything else reduced.
@@ -46,64 +44,33 @@ public:
         static Environment system(QObject* timerOwner);
     };
 
+    // The application's throttle; it sets the shared work tier.
     static ThermalThrottle& shared();
-    explicit ThermalThrottle(Environment environment, QObject* parent = nullptr);
+    // Publishes into `out`, which must outlive the throttle.
+    ThermalThrottle(Environment environment, WorkTier& out, QObject* parent = nullptr);
     ~ThermalThrottle() override;
 
     // Begins following the system; a second call does nothing. Main thread.
     void start();
     bool isStarted() const { return m_started; }
 
-    // The tier in force; subscribers get the current value and every change.
-    // Main thread.
-    Published<Tier> tier { nullptr, Tier::normal };
-
-    // A copy of the tier for any thread.
-    Tier snapshot() const;
+    // Where the tier in force is published.
+    WorkTier& workTier() const { return m_out; }
 
     // A reading changed (viaCooldown false) or the cooldown ran out (true).
     void evaluate(bool viaCooldown);
     bool isCoolingDown() const { return bool(m_cancelCooldown); }
 
-    // One waiter parked while the tier is minimal. Its resume runs exactly once:
-    // when the tier becomes lighter, or when cancel() is called (from any thread).
-    class Park {
-    public:
-        void cancel() { fire(); }
-        bool hasFired() const;
-
-    private:
-        friend class ThermalThrottle;
-        void fire();
-        mutable std::mutex m_lock;
-        bool m_fired = false;
-        std::function<void()> m_resume;
-        Subscription m_subscription;
-    };
-    // Main thread. Resumes at once (and gives none) unless the tier is minimal.
-    std::shared_ptr<Park> waitWhileMinimal(std::function<void()> resume);
-
-    // Background threads: blocks while the snapshot is minimal, until it
-    // changes or a stop is requested.
-    void blockWhileMinimal(std::stop_token stop) const;
-    // Background threads blocked in blockWhileMinimal() right now.
-    int blockedCount() const;
-
 private:
-    void publish(Tier value, bool always);
     void armCooldown();
     void cancelCooldown();
 
     Environment m_environment;
+    WorkTier& m_out;
     bool m_started = false;
     Tier m_appliedThermalTier = Tier::normal;
     std::function<void()> m_cancelCooldown;
     Subscription m_watch;
-
-    mutable std::mutex m_snapshotLock;
-    mutable std::condition_variable_any m_snapshotChanged;
-    Tier m_snapshot = Tier::normal;
-    mutable int m_blocked = 0;
 };
 
 } // namespace vt

@@ -1,6 +1,6 @@
 #include "capture/GoProZone.h"
 
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 
 namespace vt::GoProZone {
 

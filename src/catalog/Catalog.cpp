@@ -67,22 +67,15 @@ const QList<Catalog*>& Catalog::openCatalogs()
     return registry();
 }
 
-Catalog::BookmarkResolver& Catalog::bookmarkResolver()
+Catalog::BookmarkResolver Catalog::systemBookmarkResolver()
 {
-    static BookmarkResolver resolver = [](const QByteArray& bytes) -> std::optional<ResolvedBookmark> {
+    return [](const QByteArray& bytes) -> std::optional<ResolvedBookmark> {
         const std::optional<Bookmark::Resolved> resolved = Bookmark::resolve(bytes);
         if (!resolved)
             return std::nullopt;
         return ResolvedBookmark { resolved->path, resolved->stale,
             resolved->stale ? Bookmark::make(resolved->path) : QByteArray() };
     };
-    return resolver;
-}
-
-std::function<void(Catalog&)>& Catalog::openingFinished()
-{
-    static std::function<void(Catalog&)> hook;
-    return hook;
 }
 
 void Catalog::setOpenReadOnly(bool readOnly, std::optional<QString> by)

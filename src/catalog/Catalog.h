@@ -64,7 +64,10 @@ public:
         QByteArray renewed;
     };
     using BookmarkResolver = std::function<std::optional<ResolvedBookmark>(const QByteArray& bookmark)>;
-    static BookmarkResolver& bookmarkResolver();
+    // Through the platform's bookmarks.
+    static BookmarkResolver systemBookmarkResolver();
+    // What reading this catalog resolves its roots' bookmarks with.
+    BookmarkResolver bookmarkResolver = systemBookmarkResolver();
 
     Catalog();
     ~Catalog() override;
@@ -132,8 +135,9 @@ public:
     void applyPendingData();
     // Where the window stands, when it is placed, moved or resized.
     void noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized);
-    // Runs when opening has finished, for the user interface's questions.
-    static std::function<void(Catalog&)>& openingFinished();
+    // Runs when opening has finished, for the user interface's questions;
+    // whoever opens the catalog in a window sets it.
+    std::function<void(Catalog&)> openingFinished;
 
     // --- Edited state
     void wireDirtyTracking();

@@ -275,7 +275,7 @@ CatalogRecord::ResolvedRoots Catalog::resolveRoots(
 {
     CatalogRecord::ResolvedRoots result;
     const auto& volumesRoot = LibraryServices::shared().volumesRoot;
-    const BookmarkResolver& resolve = bookmarkResolver();
+    const BookmarkResolver& resolve = bookmarkResolver;
     for (const CatalogAccessRoot& root : stored) {
         const AccessRoot plain { root.bookmark, root.path };
         // Roots on other drives are followed after opening; their drive may be slow or gone.
@@ -339,8 +339,8 @@ void Catalog::finishOpening(bool needsResave)
     // Renewed bookmarks reach the package with the next write, quietly.
     if (needsResave)
         m_quietDirty = true;
-    if (openingFinished())
-        openingFinished()(*this);
+    if (openingFinished)
+        openingFinished(*this);
 }
 
 void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)

@@ -6,7 +6,7 @@
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 #include "platform/MainDelivery.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
-#include "metadata/MakerNoteZone.h"
 #include "metadata/MediaFormatsWords.h"
+#include "metadata/ReadingPool.h"
 #include "platform/MainDelivery.h"
 
 #include <QHash>
@@ -60,7 +60,7 @@ namespace {
 // Reads through the ExifTool pool since the pass began, and the seconds they took.
 std::pair<long long, double> exifToolSince(const auto& pass)
 {
-    MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+    ReadingPool::Stats& stats = ReadingPool::stats();
     std::lock_guard lock(stats.l);
     return { stats.n - pass.exifToolReads, stats.t - pass.exifToolSeconds };
 }
@@ -139,7 +139,7 @@ void DetailsPass::begin(const std::shared_ptr<Run>& pass)
 
     pass->started = m_library.clock.uptime();
     {
-        MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+        ReadingPool::Stats& stats = ReadingPool::stats();
         std::lock_guard lock(stats.l);
         pass->exifToolReads = stats.n;
         pass->exifToolSeconds = stats.t;

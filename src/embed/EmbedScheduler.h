@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embed/DriveTuner.h"
+#include "metadata/DriveTuner.h"
 
 #include <QString>
 #include <QStringList>

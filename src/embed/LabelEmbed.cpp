@@ -1,7 +1,6 @@
 #include "embed/LabelEmbed.h"
 
 #include "adding/AddWords.h"
-#include "adding/AppTemp.h"
 #include "adding/StallWatch.h"
 #include "details/XMPPacket.h"
 #include "embed/ExifToolJSON.h"
@@ -11,8 +10,8 @@
 #include "metadata/EmbedValueFiles.h"
 #include "metadata/ExifToolArguments.h"
 #include "metadata/ExifToolSession.h"
-#include "metadata/MakerNoteZone.h"
 #include "metadata/ReadingPool.h"
+#include "platform/AppTemp.h"
 #include "platform/PathText.h"
 
 #include <QDir>
@@ -264,7 +263,7 @@ Seams& seams()
 
 std::shared_ptr<ExifToolSession> checkOut()
 {
-    if (!MakerNoteZone::toolLocation())
+    if (!ReadingPool::toolLocation())
         throw EmbedError(EmbedError::Kind::exiftoolNotBundled, {},
             QStringLiteral("probed ")
                 + qEnvironmentVariable("VT_EXIFTOOL", QStringLiteral("/usr/bin/exiftool"))

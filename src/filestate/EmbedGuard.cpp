@@ -1,6 +1,6 @@
 #include "filestate/EmbedGuard.h"
 
-#include "adding/AppTemp.h"
+#include "platform/AppTemp.h"
 
 #include <QFile>
 

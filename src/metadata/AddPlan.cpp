@@ -1,8 +1,8 @@
 #include "metadata/AddPlan.h"
 
-#include "adding/SystemFiles.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormatsWords.h"
+#include "metadata/SystemFiles.h"
 #include "platform/FileNameText.h"
 #include "platform/FilePackage.h"
 

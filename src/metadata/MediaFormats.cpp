@@ -1,7 +1,7 @@
 #include "metadata/MediaFormats.h"
 
-#include "adding/SystemFiles.h"
 #include "metadata/ContentType.h"
+#include "metadata/SystemFiles.h"
 
 #include <QMimeDatabase>
 

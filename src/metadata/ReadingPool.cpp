@@ -2,10 +2,11 @@
 
 #include "metadata/ExifToolArguments.h"
 #include "metadata/ExifToolSession.h"
-#include "metadata/MakerNoteZone.h"
 #include "platform/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vt {
 
@@ -14,6 +15,26 @@ ReadingPool& ReadingPool::shared()
     // Never destroyed: reads may still run on other threads while the process exits.
     static ReadingPool* pool = new ReadingPool();
     return *pool;
+}
+
+std::optional<ReadingPool::ToolLocation> ReadingPool::toolLocation()
+{
+    const QString chosen = qEnvironmentVariable("VT_EXIFTOOL");
+    const QString script = chosen.isEmpty() ? QStringLiteral("/usr/bin/exiftool") : chosen;
+    const QFileInfo info(script);
+    if (!info.isFile())
+        return std::nullopt;
+    ToolLocation location { info.absoluteFilePath(), std::nullopt };
+    const QString lib = info.dir().filePath(QStringLiteral("lib"));
+    if (QFileInfo(lib).isDir())
+        location.lib = lib;
+    return location;
+}
+
+ReadingPool::Stats& ReadingPool::stats()
+{
+    static Stats* shared = new Stats();
+    return *shared;
 }
 
 ReadingPool::ReadingPool()
@@ -78,7 +99,7 @@ ReadingPool::Session ReadingPool::lend()
     lock.unlock();
 
     Session session;
-    if (const auto tool = MakerNoteZone::toolLocation()) {
+    if (const auto tool = toolLocation()) {
         try {
             session = ExifToolSession::start(tool->script, tool->lib);
         } catch (const ExifToolSessionError&) {
@@ -193,7 +214,7 @@ std::optional<QString> ReadingPool::ask(
             }
         }
     }
-    MakerNoteZone::Stats& stats = MakerNoteZone::stats();
+    Stats& stats = ReadingPool::stats();
     std::lock_guard lock(stats.l);
     stats.n += 1;
     stats.t += std::chrono::duration<double>(Clock::now() - started).count();
@@ -290,7 +311,7 @@ std::shared_ptr<ExifToolSession> ReadingPool::lendWriter()
             session->shutdown();
         }
     }
-    const auto tool = MakerNoteZone::toolLocation();
+    const auto tool = toolLocation();
     if (!tool)
         throw ExifToolSessionError::sessionFailed(QStringLiteral("ExifTool was not found"));
     return ExifToolSession::start(tool->script, tool->lib);

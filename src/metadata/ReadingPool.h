@@ -32,6 +32,24 @@ public:
     // The application's one pool; it lives for the whole run.
     static ReadingPool& shared();
 
+    struct ToolLocation {
+        QString script;
+        // ExifTool's module folder beside the script; absent when Perl finds the modules itself.
+        std::optional<QString> lib;
+    };
+    // The script named by VT_EXIFTOOL when that is set (absent when it is no
+    // file), else the system's /usr/bin/exiftool; a "lib" folder beside it
+    // counts as its module folder.
+    static std::optional<ToolLocation> toolLocation();
+
+    // Reads of every pool: how many and how long in all, under `l`.
+    struct Stats {
+        std::mutex l;
+        long long n = 0;
+        double t = 0;
+    };
+    static Stats& stats();
+
     ReadingPool();
     explicit ReadingPool(Timing timing);
     // Ends the pool for good and stops every session.

@@ -227,7 +227,7 @@ void Document::saveDocumentAs(DidSave didSave)
 
 void Document::runModalSavePanel(SaveOperation operation, DidSave didSave)
 {
-    const std::optional<QString> place = savePanel() ? savePanel()(*this, operation) : std::nullopt;
+    const std::optional<QString> place = savePanel ? savePanel(*this, operation) : std::nullopt;
     if (!place) {
         if (didSave)
             didSave(false);
@@ -240,12 +240,6 @@ void Document::runModalSavePanel(SaveOperation operation, DidSave didSave)
         if (didSave)
             didSave(!error);
     });
-}
-
-Document::SavePanel& Document::savePanel()
-{
-    static SavePanel panel;
-    return panel;
 }
 
 DocumentError Document::willPresentError(std::exception_ptr error)
@@ -264,14 +258,8 @@ DocumentError Document::willPresentError(std::exception_ptr error)
 void Document::presentError(std::exception_ptr error)
 {
     const DocumentError shown = willPresentError(error);
-    if (errorPresenter())
-        errorPresenter()(*this, shown);
-}
-
-Document::ErrorPresenter& Document::errorPresenter()
-{
-    static ErrorPresenter presenter;
-    return presenter;
+    if (errorPresenter)
+        errorPresenter(*this, shown);
 }
 
 } // namespace vt

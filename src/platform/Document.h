@@ -89,7 +89,8 @@ public:
     // Asks the panel for a place and saves there; without a place, tells the
     // caller nothing was saved.
     virtual void runModalSavePanel(SaveOperation operation, DidSave didSave);
-    static SavePanel& savePanel();
+    // The panel of the user interface; none answers no place.
+    SavePanel savePanel;
 
     // --- Errors
     // The error the user is shown for a failure of this document; the base
@@ -99,7 +100,7 @@ public:
     // presenter; nothing is shown without one.
     void presentError(std::exception_ptr error);
     using ErrorPresenter = std::function<void(Document& document, const DocumentError& error)>;
-    static ErrorPresenter& errorPresenter();
+    ErrorPresenter errorPresenter;
 
     // True from the start of a save until its completion has run.
     bool isSaving() const { return m_saving; }

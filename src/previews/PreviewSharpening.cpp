@@ -1,10 +1,10 @@
 #include "previews/PreviewSharpening.h"
 
-#include "app/ThermalThrottle.h"
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkTier.h"
 #include "previews/CatalogPictures.h"
 
 #include <QElapsedTimer>
@@ -54,7 +54,7 @@ struct PreviewSharpening::SharpenRun {
     QSet<QUuid> batch;
     QElapsedTimer sinceAnnounce;
     std::vector<ThumbnailService::Ticket> tickets;
-    std::shared_ptr<ThermalThrottle::Park> park;
+    std::shared_ptr<WorkTier::Park> park;
 
     void cancelJobs()
     {
@@ -167,8 +167,8 @@ void PreviewSharpening::sharpenStep(const std::shared_ptr<SharpenRun>& run)
                 sharpenFinish(run);
             return;
         }
-        const ThermalThrottle::Tier tier = ThermalThrottle::shared().tier.get();
-        const int width = tier == ThermalThrottle::Tier::normal ? 4 : 1;
+        const WorkTier::Tier tier = WorkTier::shared().tier.get();
+        const int width = tier == WorkTier::Tier::normal ? 4 : 1;
         if (run->underWay >= width)
             return;
         if (run->cursor >= run->list.size()) {
@@ -187,9 +187,9 @@ void PreviewSharpening::sharpenStep(const std::shared_ptr<SharpenRun>& run)
             });
             return;
         }
-        if (tier == ThermalThrottle::Tier::minimal) {
+        if (tier == WorkTier::Tier::minimal) {
             QPointer<PreviewSharpening> self(this);
-            run->park = ThermalThrottle::shared().waitWhileMinimal([self, run] {
+            run->park = WorkTier::shared().waitWhileMinimal([self, run] {
                 MainDelivery::post([self, run] {
                     run->park.reset();
                     if (self)

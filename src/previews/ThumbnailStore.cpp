@@ -1,6 +1,6 @@
 #include "previews/ThumbnailStore.h"
 
-#include "adding/AppTemp.h"
+#include "platform/AppTemp.h"
 #include "platform/RegularFile.h"
 #include "previews/HeifPicture.h"
 

@@ -1,6 +1,6 @@
 #include "previews/WarmPasses.h"
 
-#include "app/ThermalThrottle.h"
+#include "platform/WorkTier.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
 #include "previews/CatalogPictures.h"
@@ -21,15 +21,15 @@ namespace {
 constexpr double kPassSide = 1024;
 constexpr double kProgressEverySeconds = 0.016;
 
-ThermalThrottle::Tier tierNow()
+WorkTier::Tier tierNow()
 {
-    return ThermalThrottle::shared().tier.get();
+    return WorkTier::shared().tier.get();
 }
 
 // Pictures under way at once: 4 at the normal tier, else 1.
 int passWidth()
 {
-    return tierNow() == ThermalThrottle::Tier::normal ? 4 : 1;
+    return tierNow() == WorkTier::Tier::normal ? 4 : 1;
 }
 
 double uptimeSeconds()
@@ -56,7 +56,7 @@ struct WarmPasses::WarmPass {
     bool ended = false;
     double lastPublish = -1;
     std::vector<ThumbnailService::Ticket> tickets;
-    std::shared_ptr<ThermalThrottle::Park> park;
+    std::shared_ptr<WorkTier::Park> park;
 };
 
 WarmPasses::WarmPasses(ImageLibrary& library, CatalogPictures& pictures)
@@ -172,14 +172,14 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
             warmEnd(pass);
             return;
         }
-        if (tierNow() == ThermalThrottle::Tier::minimal) {
+        if (tierNow() == WorkTier::Tier::minimal) {
             if (!pass->wholeCatalog) {
                 warmEnd(pass);
                 return;
             }
             // The whole-catalog pass waits for a lighter tier and goes on.
             QPointer<WarmPasses> self(this);
-            pass->park = ThermalThrottle::shared().waitWhileMinimal([self, pass] {
+            pass->park = WorkTier::shared().waitWhileMinimal([self, pass] {
                 MainDelivery::post([self, pass] {
                     pass->park.reset();
                     if (self)

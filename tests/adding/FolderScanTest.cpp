@@ -41,7 +41,7 @@ struct Walk {
     QStringList listings;
     FolderScan::Clock::time_point time {};
     std::chrono::milliseconds step { 0 };
-    ThermalThrottle::Tier tier = ThermalThrottle::Tier::normal;
+    WorkTier::Tier tier = WorkTier::Tier::normal;
     std::function<bool()> cancelled = [] { return false; };
     std::function<void(const FolderScan::Batch&)> onBatch;
 
@@ -377,12 +377,12 @@ TEST_F(FolderScanTest, AHotMachinePausesAfterEachBatch)
     for (int i = 0; i < 401; ++i)
         file(QStringLiteral("p%1.jpg").arg(i));
     const struct {
-        ThermalThrottle::Tier tier;
+        WorkTier::Tier tier;
         QList<std::chrono::milliseconds> pauses;
     } cases[] = {
-        { ThermalThrottle::Tier::normal, {} },
-        { ThermalThrottle::Tier::reduced, { 15ms, 15ms } },
-        { ThermalThrottle::Tier::minimal, { 50ms, 50ms } },
+        { WorkTier::Tier::normal, {} },
+        { WorkTier::Tier::reduced, { 15ms, 15ms } },
+        { WorkTier::Tier::minimal, { 50ms, 50ms } },
     };
     for (const auto& c : cases) {
         Walk walk;

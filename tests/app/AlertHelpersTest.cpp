@@ -1,8 +1,8 @@
 #include "app/ui/AlertEscape.h"
-#include "catalog/CatalogInUse.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/InUseAlert.h"
 #include "app/ui/StatusMessageClearing.h"
+#include "catalog/CatalogInUse.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

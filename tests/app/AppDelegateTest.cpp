@@ -1,4 +1,5 @@
 #include "app/ui/AppDelegate.h"
+#include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/CatalogClosing.h"
@@ -13,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -48,8 +50,7 @@ protected:
     void SetUp() override
     {
         FullDiskAccessGate::reset();
-        OpenCatalogsList::hooks().defaults = &settings;
-        AppDelegate::Environment environment = AppDelegate::Environment::system();
+        AppDelegate::Environment environment = AppWiring::environment();
         environment.beep = [this] { ++beeps; };
         environment.addItems = [this](Catalog& catalog, const QStringList& items) {
             added << Added { &catalog, items };
@@ -57,6 +58,7 @@ protected:
         environment.terminate = [this] { ++terminated; };
         environment.showsStartWindow = true;
         delegate = std::make_unique<AppDelegate>(environment);
+        delegate->openCatalogs().hooks.defaults = &settings;
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
         delegate->hooks().startTimeZoneChecks = {};
@@ -70,7 +72,6 @@ protected:
         delegate.reset();
         ClosePrompts::asker() = {};
         QuitGate::resetApproval();
-        OpenCatalogsList::hooks().defaults = nullptr;
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -208,6 +209,29 @@ TEST_F(AppDelegateTest, CloseAllStopsAtCancelAndStartsAgainFromTheFront)
     EXPECT_FALSE(delegate->isClosingAll());
 }
 
+// What the application wires reaches each catalog the controller takes in:
+// its window with its content and the window's hooks, its closing's hooks and
+// the catalog's own presenters.
+TEST_F(AppDelegateTest, EachCatalogTakenInIsWiredToTheApplication)
+{
+    Catalog* catalog = openCatalog(makeCatalog(QStringLiteral("Trips"), 1));
+    ASSERT_NE(catalog, nullptr);
+    auto* window = qobject_cast<CatalogWindow*>(controller().windowOf(catalog));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->contentView(), nullptr);
+    EXPECT_TRUE(window->controller().hooks.embedPendingLabels);
+    EXPECT_TRUE(window->controller().hooks.infoPaneCommitTyping);
+    const CatalogClosing::Hooks& closing = CatalogClosing::of(*catalog).hooks;
+    EXPECT_TRUE(closing.frameworkClose);
+    EXPECT_TRUE(closing.showWindows);
+    EXPECT_TRUE(closing.embedPending);
+    EXPECT_TRUE(closing.commitTyping);
+    EXPECT_TRUE(closing.noteClosed);
+    EXPECT_TRUE(catalog->openingFinished);
+    EXPECT_TRUE(catalog->savePanel);
+    EXPECT_TRUE(catalog->errorPresenter);
+}
+
 TEST_F(AppDelegateTest, TheStartWindowCarriesTheMenuWhileNoCatalogIsOpen)
 {
     Catalog* catalog = controller().openUntitledDocumentAndDisplay(true);
@@ -266,7 +290,7 @@ TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)
     };
     Refusing window;
     window.show();
-    const AppDelegate::Environment system = AppDelegate::Environment::system();
+    const AppDelegate::Environment system = AppWiring::environment();
     ASSERT_TRUE(system.terminate);
     QTimer::singleShot(0, qApp, [&] { system.terminate(); });
     // Without an end the run stops itself here and fails.
@@ -297,7 +321,7 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     if (test::findTool(QStringLiteral("exiftool")).isEmpty()
         || test::findTool(QStringLiteral("convert")).isEmpty())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
-    ASSERT_TRUE(CatalogClosing::hooks().embedPending);
+    ASSERT_TRUE(delegate->closingHooks().embedPending);
     const QString path = home.file(QStringLiteral("photo.jpg"));
     QProcess convert;
     convert.start(QStringLiteral("convert"),
@@ -314,7 +338,7 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     ASSERT_TRUE(library.hasPendingEmbeds());
 
     std::optional<QList<ClosePrompts::EmbedFailure>> failures;
-    CatalogClosing::hooks().embedPending(
+    delegate->closingHooks().embedPending(
         library, [&](QList<ClosePrompts::EmbedFailure> reply) { failures = reply; });
     ASSERT_TRUE(test::waitUntil([&] { return failures.has_value(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(failures->isEmpty());

@@ -145,7 +145,7 @@ TEST_F(CatalogClosingTest, PendingPromptSaveSkipsTheEmbedAndKeepsTheFieldsPendin
     auto catalog = open(QStringLiteral("Trips"));
     makePending(*catalog, { MetaField::rating });
     int embeds = 0;
-    CatalogClosing::hooks().embedPending = [&](ImageLibrary&, auto reply) {
+    CatalogClosing::of(*catalog).hooks.embedPending = [&](ImageLibrary&, auto reply) {
         ++embeds;
         reply({});
     };
@@ -173,7 +173,7 @@ TEST_F(CatalogClosingTest, PendingPromptDontSaveApprovesBoth)
     auto catalog = open(QStringLiteral("Trips"));
     edit(*catalog);
     makePending(*catalog, { MetaField::rating, MetaField::title });
-    CatalogClosing::hooks().embedPending = [](ImageLibrary&, auto reply) { reply({}); };
+    CatalogClosing::of(*catalog).hooks.embedPending = [](ImageLibrary&, auto reply) { reply({}); };
     script = { first + 2 }; // Don't Save
     const auto outcome = ask(*catalog);
     ASSERT_TRUE(settle(outcome));
@@ -213,7 +213,7 @@ TEST_F(CatalogClosingTest, EmbedAndSaveReportsWhatFailedThenSaves)
     edit(*catalog);
     makePending(*catalog, { MetaField::rating });
     int embeds = 0;
-    CatalogClosing::hooks().embedPending = [&](ImageLibrary&, auto reply) {
+    CatalogClosing::of(*catalog).hooks.embedPending = [&](ImageLibrary&, auto reply) {
         ++embeds;
         QTimer::singleShot(10, qApp, [reply] {
             reply({ { QStringLiteral("/x/a.jpg"), QStringLiteral("locked") },
@@ -258,7 +258,7 @@ TEST_F(CatalogClosingTest, PresetAnswerDoesNotHideThePendingPrompt)
 {
     auto catalog = open(QStringLiteral("Trips"));
     makePending(*catalog, { MetaField::rating });
-    CatalogClosing::hooks().embedPending = [](ImageLibrary&, auto reply) { reply({}); };
+    CatalogClosing::of(*catalog).hooks.embedPending = [](ImageLibrary&, auto reply) { reply({}); };
     CatalogClosing::of(*catalog).presetAnswer = QuitPlan::Answer::dontSave;
     script = { first + 3 }; // Cancel
     const auto outcome = ask(*catalog);
@@ -307,6 +307,7 @@ TEST_F(CatalogClosingTest, BusyQuestionKeepGoesOnAndStopAsksTheRest)
 TEST_F(CatalogClosingTest, AnUntitledCatalogBeingAddedToIsAskedAboutAPlainAdd)
 {
     Catalog catalog;
+    hookUp(catalog);
     catalog.makeWindowControllers();
     ASSERT_TRUE(waitUntil([&] { return catalog.isReadyForEdits(); }));
     catalog.library().isScanning.set(true);

@@ -1,12 +1,13 @@
 #include "app/ui/CatalogDocumentController.h"
+#include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
-#include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,7 @@ protected:
     {
         FullDiskAccessGate::reset();
         controller = std::make_unique<CatalogDocumentController>();
+        controller->makeWindow = &AppWiring::catalogWindow;
         controller->recentStore = &settings;
         controller->beep = [this] { ++beeps; };
         controller->openPanel = [this](QWidget*) {
@@ -110,7 +112,7 @@ TEST_F(CatalogDocumentControllerTest, OpenedCatalogReplacesTheLoneUntouchedUntit
     EXPECT_FALSE(opened.alreadyOpen);
     EXPECT_EQ(controller->documents(), QList<Catalog*> { opened.document });
     EXPECT_EQ(opened.document->library().assets->size(), 3);
-    CatalogWindow* window = controller->windowOf(opened.document);
+    auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(opened.document));
     ASSERT_TRUE(window);
     EXPECT_TRUE(test::waitUntil([&] { return window->rowCount() == 3; }));
     EXPECT_EQ(window->rowText(0, 0), QStringLiteral("Trip-0.jpg"));
@@ -122,7 +124,7 @@ TEST_F(CatalogDocumentControllerTest, RatingTheSelectionFromTheMenuEditsTheCatal
     const Opened opened = open(makeCatalog(QStringLiteral("Rated"), 3));
     ASSERT_TRUE(opened.document);
     ASSERT_TRUE(test::waitUntil([&] { return opened.document->isReadyForEdits(); }));
-    CatalogWindow* window = controller->windowOf(opened.document);
+    auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(opened.document));
     ASSERT_TRUE(test::waitUntil([&] { return window->rowCount() == 3; }));
     CommandResponder* commands = window->windowCommands();
     ASSERT_TRUE(commands && commands->answers(QStringLiteral("setRatingFromMenu:")));
@@ -149,7 +151,7 @@ TEST_F(CatalogDocumentControllerTest, RatingsBeyondTheStarsDrawAtMostFiveStars)
     const Opened opened = open(makeCatalog(QStringLiteral("Rated"), 3));
     ASSERT_TRUE(opened.document);
     ASSERT_TRUE(test::waitUntil([&] { return opened.document->isReadyForEdits(); }));
-    CatalogWindow* window = controller->windowOf(opened.document);
+    auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(opened.document));
     ASSERT_TRUE(test::waitUntil([&] { return window->rowCount() == 3; }));
     ImageLibrary& library = opened.document->library();
     // The command takes any number; what is drawn must not follow it.
@@ -369,7 +371,7 @@ TEST_F(CatalogDocumentControllerTest, CloseButtonAsksTheCloseQuestions)
         reply(answer);
     };
     QSignalSpy last(controller.get(), &CatalogDocumentController::lastCatalogClosed);
-    CatalogWindow* window = controller->windowOf(opened.document);
+    auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(opened.document));
     window->show();
     window->close();
     EXPECT_TRUE(test::waitUntil([&] { return asked == 1; }));
@@ -387,7 +389,7 @@ TEST_F(CatalogDocumentControllerTest, WindowTitleAndStatusFollowTheCatalog)
     EXPECT_EQ(CatalogWindow::titleFor(QStringLiteral("Trip"), true, true),
         QStringLiteral("Trip (Read-Only) - Edited"));
     Catalog* blank = untitled();
-    CatalogWindow* window = controller->windowOf(blank);
+    auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(blank));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled"));
     blank->updateChangeCount(Document::ChangeKind::done);

@@ -1,8 +1,8 @@
 #include "window/ui/CatalogWindow.h"
-#include "window/ui/WindowAlerts.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
+#include "window/ui/WindowAlerts.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -151,13 +151,13 @@ TEST_F(CatalogWindowTest, ReadChangesAndRebuildReachTheLibrary)
     };
     library().fileNotes.set({});
     commands->perform(rebuild);
-    const bool reported = test::waitUntil([&] {
-        return !alerts.isEmpty() && alerts.last().message == QStringLiteral("Rebuild Item");
-    });
+    const bool reported = test::waitUntil(
+        [&] { return !alerts.isEmpty() && alerts.last().message == QStringLiteral("Rebuild Item"); });
     WindowAlerts::asker() = saved;
     ASSERT_TRUE(reported);
     EXPECT_EQ(alerts.first().message, QStringLiteral("Rebuild 1 item?"));
-    EXPECT_EQ(alerts.last().informative, QStringLiteral("1 file could not be read; it shows as File not found."));
+    EXPECT_EQ(
+        alerts.last().informative, QStringLiteral("1 file could not be read; it shows as File not found."));
 }
 
 } // namespace

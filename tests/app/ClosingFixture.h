@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "app/ui/ClosePrompts.h"
-#include "app/LibraryWork.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
@@ -76,9 +76,6 @@ public:
                   // The alert ends on a later turn, as a real one does.
                   QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
               };
-        CatalogClosing::hooks() = {};
-        CatalogClosing::hooks().frameworkClose
-            = [this](Catalog& catalog) { finalClosed.push_back(&catalog); };
         LibraryWork::addControl().setPaused = [this](ImageLibrary& library, bool paused) {
             pausedChanges.push_back({ &library, paused });
         };
@@ -94,7 +91,6 @@ public:
     void TearDown() override
     {
         ClosePrompts::asker() = nullptr;
-        CatalogClosing::hooks() = {};
         LibraryWork::addControl() = {};
         QuitGate::onQuitStarted() = [] {};
         QuitGate::onQuitCancelled() = [] {};
@@ -125,9 +121,17 @@ public:
         return package;
     }
 
-    std::unique_ptr<Catalog> open(const QString& name) const
+    // The catalog's closing as the fixture records it: every final close is noted.
+    void hookUp(Catalog& catalog)
+    {
+        CatalogClosing::of(catalog).hooks.frameworkClose
+            = [this](Catalog& closed) { finalClosed.push_back(&closed); };
+    }
+
+    std::unique_ptr<Catalog> open(const QString& name)
     {
         auto catalog = std::make_unique<Catalog>();
+        hookUp(*catalog);
         catalog->open(makePackage(name), QString::fromLatin1(Catalog::typeName));
         catalog->makeWindowControllers();
         EXPECT_TRUE(waitUntil([&] { return catalog->isReadyForEdits(); }));

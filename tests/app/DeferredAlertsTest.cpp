@@ -1,6 +1,6 @@
+#include "app/WhenActive.h"
 #include "app/ui/SharpenWords.h"
 #include "app/ui/UnreadDetailsAlert.h"
-#include "app/WhenActive.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 

@@ -1,3 +1,4 @@
+#include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenArguments.h"
 #include "app/OpenCatalogsList.h"
@@ -55,11 +56,11 @@ protected:
     void SetUp() override
     {
         FullDiskAccessGate::reset();
-        OpenCatalogsList::hooks().defaults = &settings;
-        AppDelegate::Environment environment = AppDelegate::Environment::system();
+        AppDelegate::Environment environment = AppWiring::environment();
         environment.beep = [this] { ++beeps; };
         environment.terminate = [] {};
         delegate = std::make_unique<AppDelegate>(environment);
+        delegate->openCatalogs().hooks.defaults = &settings;
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
         delegate->hooks().startTimeZoneChecks = {};
@@ -70,7 +71,6 @@ protected:
         delegate.reset();
         ClosePrompts::asker() = {};
         QuitGate::resetApproval();
-        OpenCatalogsList::hooks().defaults = nullptr;
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,11 +1,11 @@
 #include "app/ui/MainMenu.h"
 #include "app/ApplicationMenuRules.h"
-#include "app/ui/CatalogWindowRole.h"
-#include "app/CommandChain.h"
-#include "app/ui/CommandRouter.h"
 #include "app/KeyEquivalents.h"
+#include "app/ui/ApplicationCommands.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -47,6 +47,7 @@ QStringList describeMenu(const QMenu* menu)
 TEST(MainMenuTest, MenusItemsKeysAndTitles)
 {
     CommandRouter router;
+    ApplicationCommands application { router };
     const auto bar = MainMenu::build(router);
     QStringList titles;
     for (const QMenu* menu : bar->menus())
@@ -110,6 +111,7 @@ QMenu* submenu(const QMenu* menu, const QString& title)
 TEST(MainMenuTest, Submenus)
 {
     CommandRouter router;
+    ApplicationCommands application { router };
     const auto bar = MainMenu::build(router);
     QMenu* view = bar->menus()[4];
     EXPECT_EQ(describeMenu(submenu(view, "Zoom")),
@@ -194,32 +196,6 @@ private:
     QStringList m_actions;
     bool m_enabled;
 };
-
-TEST(CommandChainTest, FirstAnsweringResponderValidatesAndPerforms)
-{
-    FakeResponder text({ "copy:", "paste:" }, false);
-    FakeResponder window({ "copy:", "showFind:" });
-    FakeResponder app({ "showFind:", "showAboutPanel:" });
-    const QList<CommandResponder*> chain { &text, &window, &app };
-
-    EXPECT_EQ(CommandChain::target(chain, "copy:"), &text);
-    EXPECT_EQ(CommandChain::target(chain, "showFind:"), &window);
-    EXPECT_EQ(CommandChain::target(chain, "showAboutPanel:"), &app);
-    EXPECT_EQ(CommandChain::target(chain, "newDocument:"), nullptr);
-    EXPECT_EQ(CommandChain::target(chain, ""), nullptr);
-
-    MenuItemState copy { "copy:", "Copy" };
-    EXPECT_FALSE(CommandChain::validate(chain, copy)); // the text field answers it, disabled
-    MenuItemState missing { "newDocument:", "New" };
-    EXPECT_FALSE(CommandChain::validate(chain, missing));
-    MenuItemState find { "showFind:", "Find…" };
-    EXPECT_TRUE(CommandChain::validate(chain, find));
-
-    EXPECT_TRUE(CommandChain::send(chain, find));
-    ASSERT_EQ(window.performed.size(), 1);
-    EXPECT_TRUE(app.performed.isEmpty());
-    EXPECT_FALSE(CommandChain::send(chain, missing));
-}
 
 TEST(ApplicationMenuRulesTest, SlideshowAndMapTitles)
 {
@@ -390,6 +366,7 @@ public:
 
 struct ShownWindow {
     CommandRouter router;
+    ApplicationCommands application { router };
     std::unique_ptr<ZoomKeyMainMenu> bar = MainMenu::build(router);
     FakeCatalogWindow window;
 
@@ -496,8 +473,8 @@ TEST(MainMenuTest, ValidationFollowsWhoAnswers)
     s.bar->validateItem(showMap);
     EXPECT_FALSE(showMap->isEnabled());
     bool mapShown = true;
-    s.router.application().setHandler("toggleMapWindow:", [](const MenuItemState&) {});
-    s.router.application().mapShownFor = [&](QWidget*) { return mapShown; };
+    s.application.setHandler("toggleMapWindow:", [](const MenuItemState&) {});
+    s.application.mapShownFor = [&](QWidget*) { return mapShown; };
     s.bar->validateItem(showMap);
     EXPECT_TRUE(showMap->isEnabled());
     EXPECT_EQ(showMap->text(), QStringLiteral("Hide Map"));
@@ -527,6 +504,7 @@ TEST(MainMenuTest, ValidationFollowsWhoAnswers)
 TEST(MainMenuTest, WithoutAWindowOnlyApplicationCommandsAnswer)
 {
     CommandRouter router;
+    ApplicationCommands application { router };
     const auto bar = MainMenu::build(router);
     for (QMenu* menu : bar->menus())
         bar->validate(menu);
@@ -543,9 +521,10 @@ TEST(MainMenuTest, WithoutAWindowOnlyApplicationCommandsAnswer)
 TEST(MainMenuTest, QuitGoesToItsTarget)
 {
     CommandRouter router;
+    ApplicationCommands application { router };
     const auto bar = MainMenu::build(router);
     int quits = 0;
-    router.application().setQuitHandler([&] { ++quits; });
+    application.setQuitHandler([&] { ++quits; });
     bar->item("quit:")->trigger();
     EXPECT_EQ(quits, 1);
 }

@@ -16,7 +16,7 @@
 namespace vt {
 namespace {
 
-namespace List = OpenCatalogsList;
+using List = OpenCatalogsList;
 using W = ReopenModel::Whereabouts;
 
 // A catalog list against a temporary home, settings file and mount table; the
@@ -25,10 +25,8 @@ class OpenCatalogsListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedHooks = List::hooks();
-        List::state() = {};
         m_defaults = std::make_unique<UserDefaults>(m_home.file(QStringLiteral("Defaults.json")));
-        List::Hooks& h = List::hooks();
+        List::Hooks& h = list.hooks;
         h.defaults = m_defaults.get();
         h.shiftHeld = [this] { return shift; };
         h.mountTable = [this] { return MountTable::fromText(mounts); };
@@ -46,12 +44,6 @@ protected:
         h.frontCatalogLibrary = [this] { return frontWindow ? &library : nullptr; };
     }
 
-    void TearDown() override
-    {
-        List::hooks() = m_savedHooks;
-        List::state() = {};
-    }
-
     // A package folder under the temporary home.
     QString package(const QString& relative)
     {
@@ -62,9 +54,9 @@ protected:
 
     void store(const QStringList& paths)
     {
-        List::state().model.paths = paths;
-        List::write();
-        List::state() = {};
+        list.state.model.paths = paths;
+        list.write();
+        list.state = {};
     }
 
     QStringList storedPaths() const
@@ -101,7 +93,7 @@ protected:
     test::ScopedEnv m_homeEnv { "HOME", m_home.path().toUtf8() };
     test::ScopedEnv m_dataEnv { "XDG_DATA_HOME", QByteArray() };
     std::unique_ptr<UserDefaults> m_defaults;
-    List::Hooks m_savedHooks;
+    OpenCatalogsList list;
 
     bool shift = false;
     QByteArray mounts = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
@@ -118,20 +110,20 @@ protected:
 TEST_F(OpenCatalogsListTest, FirstLaunchLeavesRestorationAloneAndFirstOpenWritesBothKeys)
 {
     const QString trips = package(QStringLiteral("Trips.vantorelle"));
-    List::captureAtLaunch();
-    EXPECT_FALSE(List::state().readAtLaunch);
-    EXPECT_FALSE(List::state().launchDecision);
-    EXPECT_TRUE(List::mayRestore(trips));
-    EXPECT_FALSE(List::refuseUntitledWhileReopening());
+    list.captureAtLaunch();
+    EXPECT_FALSE(list.state.readAtLaunch);
+    EXPECT_FALSE(list.state.launchDecision);
+    EXPECT_TRUE(list.mayRestore(trips));
+    EXPECT_FALSE(list.refuseUntitledWhileReopening());
     EXPECT_FALSE(m_defaults->hasStoredValue(List::bookmarksKey));
 
     Document untitled;
-    List::opened(untitled);
+    list.opened(untitled);
     EXPECT_FALSE(m_defaults->hasStoredValue(List::bookmarksKey));
 
     Document document;
     document.setFileURL(trips + QStringLiteral("/"));
-    List::opened(document);
+    list.opened(document);
     EXPECT_EQ(storedPaths(), (QStringList { trips }));
     EXPECT_EQ(storedBookmarkCount(), 1);
 }
@@ -144,22 +136,22 @@ TEST_F(OpenCatalogsListTest, StoredListRoundTripsAndIsReopened)
     EXPECT_EQ(storedPaths(), (QStringList { a, b }));
     EXPECT_EQ(Bookmark::resolve(m_defaults->object(List::bookmarksKey).toArray()[1].toData())->path, b);
 
-    List::captureAtLaunch();
-    EXPECT_EQ(List::state().readAtLaunch, (QStringList { a, b }));
-    EXPECT_EQ(List::state().model.paths, (QStringList { a, b }));
-    EXPECT_EQ(List::state().launchDecision, (QStringList { a, b }));
-    EXPECT_TRUE(List::mayRestore(a));
-    EXPECT_FALSE(List::mayRestore(package(QStringLiteral("Other.vantorelle"))));
+    list.captureAtLaunch();
+    EXPECT_EQ(list.state.readAtLaunch, (QStringList { a, b }));
+    EXPECT_EQ(list.state.model.paths, (QStringList { a, b }));
+    EXPECT_EQ(list.state.launchDecision, (QStringList { a, b }));
+    EXPECT_TRUE(list.mayRestore(a));
+    EXPECT_FALSE(list.mayRestore(package(QStringLiteral("Other.vantorelle"))));
 
     // The restoration brought back A; B is opened by the reopen.
     openPaths = { a };
-    EXPECT_TRUE(List::refuseUntitledWhileReopening());
-    List::reopenMissing();
+    EXPECT_TRUE(list.refuseUntitledWhileReopening());
+    list.reopenMissing();
     EXPECT_EQ(asked, (QStringList { b }));
-    EXPECT_TRUE(List::refuseUntitledWhileReopening());
+    EXPECT_TRUE(list.refuseUntitledWhileReopening());
     answerOpen(true);
-    EXPECT_EQ(List::state().reopening->reopened, (QStringList { b }));
-    EXPECT_FALSE(List::refuseUntitledWhileReopening());
+    EXPECT_EQ(list.state.reopening->reopened, (QStringList { b }));
+    EXPECT_FALSE(list.refuseUntitledWhileReopening());
     runScheduled();
     EXPECT_EQ(untitledOpened, 0); // a catalog opened, so none is needed
 }
@@ -172,10 +164,10 @@ TEST_F(OpenCatalogsListTest, MovedCatalogIsFollowedByItsBookmark)
     const QString moved = m_home.path() + QStringLiteral("/New/Trips.vantorelle");
     ASSERT_TRUE(QDir().rename(old, moved));
 
-    List::captureAtLaunch();
-    EXPECT_EQ(List::state().model.paths, (QStringList { moved }));
-    EXPECT_EQ(List::state().launchDecision, (QStringList { moved }));
-    List::write();
+    list.captureAtLaunch();
+    EXPECT_EQ(list.state.model.paths, (QStringList { moved }));
+    EXPECT_EQ(list.state.launchDecision, (QStringList { moved }));
+    list.write();
     EXPECT_EQ(storedPaths(), (QStringList { moved }));
 }
 
@@ -183,8 +175,8 @@ TEST_F(OpenCatalogsListTest, UnresolvableBookmarkFallsBackToItsStoredPath)
 {
     const QString gone = m_home.path() + QStringLiteral("/Gone.vantorelle");
     const QString here = package(QStringLiteral("Here.vantorelle"));
-    List::state().model.paths = { gone, here };
-    List::write();
+    list.state.model.paths = { gone, here };
+    list.write();
     // The bookmark of the missing catalog could not be made: it keeps its place.
     const PlistValue::Array bookmarks = m_defaults->object(List::bookmarksKey).toArray();
     ASSERT_EQ(bookmarks.size(), 2);
@@ -195,9 +187,9 @@ TEST_F(OpenCatalogsListTest, UnresolvableBookmarkFallsBackToItsStoredPath)
     // without resolving is dropped.
     m_defaults->set(List::bookmarksKey, PlistValue(PlistValue::Array { QByteArray("x"), QByteArray("y") }));
     m_defaults->set(List::pathsKey, PlistValue(PlistValue::Array { here }));
-    List::state() = {};
-    List::captureAtLaunch();
-    EXPECT_EQ(List::state().readAtLaunch, (QStringList { here }));
+    list.state = {};
+    list.captureAtLaunch();
+    EXPECT_EQ(list.state.readAtLaunch, (QStringList { here }));
 }
 
 TEST_F(OpenCatalogsListTest, ListWithSomethingElseThanBookmarksCountsAsNoList)
@@ -205,10 +197,10 @@ TEST_F(OpenCatalogsListTest, ListWithSomethingElseThanBookmarksCountsAsNoList)
     const QString a = package(QStringLiteral("A.vantorelle"));
     m_defaults->set(List::bookmarksKey, PlistValue(PlistValue::Array { Bookmark::make(a), PlistValue(a) }));
     m_defaults->set(List::pathsKey, PlistValue(PlistValue::Array { a, a }));
-    List::captureAtLaunch();
-    EXPECT_FALSE(List::state().readAtLaunch);
-    EXPECT_FALSE(List::state().launchDecision);
-    EXPECT_TRUE(List::state().model.paths.isEmpty());
+    list.captureAtLaunch();
+    EXPECT_FALSE(list.state.readAtLaunch);
+    EXPECT_FALSE(list.state.launchDecision);
+    EXPECT_TRUE(list.state.model.paths.isEmpty());
 }
 
 TEST_F(OpenCatalogsListTest, TrashedCatalogLeavesTheListAndIsNamed)
@@ -217,17 +209,17 @@ TEST_F(OpenCatalogsListTest, TrashedCatalogLeavesTheListAndIsNamed)
     const QString trashed = package(QStringLiteral(".local/share/Trash/files/Trips.vantorelle"));
     store({ trashed, kept });
 
-    List::captureAtLaunch();
+    list.captureAtLaunch();
     EXPECT_EQ(storedPaths(), (QStringList { kept }));
-    EXPECT_EQ(List::state().launchDecision, (QStringList { kept }));
-    EXPECT_FALSE(List::mayRestore(trashed));
-    EXPECT_EQ(List::state().notReopened, (QList<ReopenModel::NotReopened> { { trashed, W::inTrash } }));
+    EXPECT_EQ(list.state.launchDecision, (QStringList { kept }));
+    EXPECT_FALSE(list.mayRestore(trashed));
+    EXPECT_EQ(list.state.notReopened, (QList<ReopenModel::NotReopened> { { trashed, W::inTrash } }));
 
     openPaths = { kept };
-    List::reopenMissing();
+    list.reopenMissing();
     runScheduled();
     EXPECT_EQ(library.transientStatus.get(), QStringLiteral("Not reopened: “Trips” is in the Trash"));
-    EXPECT_TRUE(List::state().notReopened.isEmpty());
+    EXPECT_TRUE(list.state.notReopened.isEmpty());
 }
 
 TEST_F(OpenCatalogsListTest, CatalogOnUnpluggedDriveStaysListedAndIsNamed)
@@ -238,11 +230,11 @@ TEST_F(OpenCatalogsListTest, CatalogOnUnpluggedDriveStaysListedAndIsNamed)
     mounts += "40 22 8:33 / /media/u/Stick rw - vfat /dev/sdc1 rw\n";
     store({ away, local, lost });
 
-    List::captureAtLaunch();
-    EXPECT_EQ(List::state().model.paths, (QStringList { away, local }));
+    list.captureAtLaunch();
+    EXPECT_EQ(list.state.model.paths, (QStringList { away, local }));
     EXPECT_EQ(storedPaths(), (QStringList { away, local }));
-    EXPECT_EQ(List::state().launchDecision, (QStringList { local }));
-    EXPECT_EQ(List::state().notReopened,
+    EXPECT_EQ(list.state.launchDecision, (QStringList { local }));
+    EXPECT_EQ(list.state.notReopened,
         (QList<ReopenModel::NotReopened> { { away, W::driveNotConnected }, { lost, W::notFound } }));
 }
 
@@ -259,26 +251,26 @@ TEST_F(OpenCatalogsListTest, ShiftOrSettingOffReopensNothingAndKeepsTheList)
         if (!viaShift)
             m_defaults->set(List::reopenSettingKey, PlistValue(false));
 
-        List::captureAtLaunch();
-        EXPECT_EQ(List::state().shiftAtLaunch, viaShift);
-        EXPECT_EQ(List::state().launchDecision, QStringList {});
-        EXPECT_FALSE(List::mayRestore(local));
-        EXPECT_FALSE(List::refuseUntitledWhileReopening());
+        list.captureAtLaunch();
+        EXPECT_EQ(list.state.shiftAtLaunch, viaShift);
+        EXPECT_EQ(list.state.launchDecision, QStringList {});
+        EXPECT_FALSE(list.mayRestore(local));
+        EXPECT_FALSE(list.refuseUntitledWhileReopening());
         // Only the trashed catalog left the stored list; it alone is named.
         EXPECT_EQ(storedPaths(), (QStringList { local, away }));
-        EXPECT_EQ(List::state().notReopened, (QList<ReopenModel::NotReopened> { { trashed, W::inTrash } }));
+        EXPECT_EQ(list.state.notReopened, (QList<ReopenModel::NotReopened> { { trashed, W::inTrash } }));
     }
 }
 
 TEST_F(OpenCatalogsListTest, ReopenSettingIsTrueUnlessAFalseBoolean)
 {
-    EXPECT_TRUE(List::reopenSetting());
+    EXPECT_TRUE(list.reopenSetting());
     m_defaults->set(List::reopenSettingKey, PlistValue(QStringLiteral("NO")));
-    EXPECT_TRUE(List::reopenSetting());
+    EXPECT_TRUE(list.reopenSetting());
     m_defaults->set(List::reopenSettingKey, PlistValue(qint64(0)));
-    EXPECT_TRUE(List::reopenSetting());
+    EXPECT_TRUE(list.reopenSetting());
     m_defaults->set(List::reopenSettingKey, PlistValue(false));
-    EXPECT_FALSE(List::reopenSetting());
+    EXPECT_FALSE(list.reopenSetting());
 }
 
 TEST_F(OpenCatalogsListTest, CatalogOnShareIsHandedToItsWaitingLoop)
@@ -291,19 +283,19 @@ TEST_F(OpenCatalogsListTest, CatalogOnShareIsHandedToItsWaitingLoop)
         List::bookmarksKey, PlistValue(PlistValue::Array { Bookmark::make(local), Bookmark::make(local) }));
     m_defaults->set(List::pathsKey, PlistValue(PlistValue::Array { onShare, local }));
 
-    List::captureAtLaunch();
-    EXPECT_EQ(List::state().model.paths, (QStringList { onShare, local }));
-    EXPECT_EQ(List::whereabouts(onShare), W::here);
-    EXPECT_EQ(List::state().launchDecision, (QStringList { local }));
-    EXPECT_EQ(List::state().waitingForShare, (QStringList { onShare }));
-    EXPECT_FALSE(List::mayRestore(onShare));
+    list.captureAtLaunch();
+    EXPECT_EQ(list.state.model.paths, (QStringList { onShare, local }));
+    EXPECT_EQ(list.whereabouts(onShare), W::here);
+    EXPECT_EQ(list.state.launchDecision, (QStringList { local }));
+    EXPECT_EQ(list.state.waitingForShare, (QStringList { onShare }));
+    EXPECT_FALSE(list.mayRestore(onShare));
 }
 
 TEST_F(OpenCatalogsListTest, KnownUnreachableDriveWins)
 {
     const QString local = package(QStringLiteral("Local.vantorelle"));
     unreachable.insert(local);
-    EXPECT_EQ(List::whereabouts(local), W::driveNotConnected);
+    EXPECT_EQ(list.whereabouts(local), W::driveNotConnected);
 }
 
 TEST_F(OpenCatalogsListTest, AllReopensFailWithoutWindowRetrySummaryOnceThenWait)
@@ -312,28 +304,28 @@ TEST_F(OpenCatalogsListTest, AllReopensFailWithoutWindowRetrySummaryOnceThenWait
     const QString b = package(QStringLiteral("B.vantorelle"));
     const QString trashed = package(QStringLiteral(".Trash/T.vantorelle"));
     store({ a, b, trashed });
-    List::captureAtLaunch();
+    list.captureAtLaunch();
     frontWindow = false;
 
-    List::reopenMissing();
+    list.reopenMissing();
     answerOpen(false);
     EXPECT_TRUE(scheduled.empty());
     answerOpen(false);
-    EXPECT_EQ(List::state().reopening->failed, (QStringList { a, b }));
+    EXPECT_EQ(list.state.reopening->failed, (QStringList { a, b }));
     ASSERT_EQ(scheduled.size(), 1u); // the next turn: summary and shares
     runScheduled();
     EXPECT_TRUE(scheduled.empty());
-    EXPECT_EQ(List::state().notReopened.size(), 1); // waits for the next call
+    EXPECT_EQ(list.state.notReopened.size(), 1); // waits for the next call
     EXPECT_FALSE(library.transientStatus.get());
 }
 
 TEST_F(OpenCatalogsListTest, SummaryRetryAfterOneAndAHalfSeconds)
 {
-    List::note(QStringLiteral("/x/Gone.vantorelle"), W::notFound);
-    List::note(QStringLiteral("/x/Gone.vantorelle"), W::inTrash); // the first reason stays
-    List::note(QStringLiteral("/x/Here.vantorelle"), W::here);
+    list.note(QStringLiteral("/x/Gone.vantorelle"), W::notFound);
+    list.note(QStringLiteral("/x/Gone.vantorelle"), W::inTrash); // the first reason stays
+    list.note(QStringLiteral("/x/Here.vantorelle"), W::here);
     frontWindow = false;
-    List::showNotReopened(true);
+    list.showNotReopened(true);
     ASSERT_EQ(scheduled.size(), 1u);
     EXPECT_EQ(scheduled.front().first, std::chrono::milliseconds(1500));
     frontWindow = true;
@@ -345,13 +337,13 @@ TEST_F(OpenCatalogsListTest, HeldBackUntitledOpensOnlyWhenNoCatalogOpened)
 {
     const QString a = package(QStringLiteral("A.vantorelle"));
     store({ a });
-    List::captureAtLaunch();
-    EXPECT_TRUE(List::refuseUntitledWhileReopening());
-    EXPECT_TRUE(List::state().untitledHeldBack);
-    List::reopenMissing();
+    list.captureAtLaunch();
+    EXPECT_TRUE(list.refuseUntitledWhileReopening());
+    EXPECT_TRUE(list.state.untitledHeldBack);
+    list.reopenMissing();
     answerOpen(false);
     EXPECT_EQ(untitledOpened, 1);
-    EXPECT_FALSE(List::state().untitledHeldBack);
+    EXPECT_FALSE(list.state.untitledHeldBack);
 }
 
 TEST_F(OpenCatalogsListTest, QuitKeepsClosedCatalogsUnlessCancelled)
@@ -363,15 +355,15 @@ TEST_F(OpenCatalogsListTest, QuitKeepsClosedCatalogsUnlessCancelled)
     da.setFileURL(a);
     db.setFileURL(b);
     store({ a, b, c });
-    List::state().model.paths = { a, b, c };
+    list.state.model.paths = { a, b, c };
 
-    List::quitStarted();
-    List::closed(da);
-    List::closed(db);
+    list.quitStarted();
+    list.closed(da);
+    list.closed(db);
     EXPECT_EQ(storedPaths(), (QStringList { a, b, c })); // a completed quit keeps them
-    List::quitCancelled();
+    list.quitCancelled();
     EXPECT_EQ(storedPaths(), (QStringList { c }));
-    EXPECT_FALSE(List::state().model.quitting);
+    EXPECT_FALSE(list.state.model.quitting);
 }
 
 TEST_F(OpenCatalogsListTest, SaveUnderNewNameIsWrittenSaveInPlaceIsNot)
@@ -380,18 +372,18 @@ TEST_F(OpenCatalogsListTest, SaveUnderNewNameIsWrittenSaveInPlaceIsNot)
     const QString b = package(QStringLiteral("B.vantorelle"));
     const QString renamed = package(QStringLiteral("Renamed.vantorelle"));
     store({ a, b });
-    List::state().model.paths = { a, b };
+    list.state.model.paths = { a, b };
     Document document;
     document.setFileURL(renamed);
-    List::saved(document, a);
+    list.saved(document, a);
     EXPECT_EQ(storedPaths(), (QStringList { renamed, b }));
 
     m_defaults->remove(List::pathsKey);
-    List::saved(document, renamed);
+    list.saved(document, renamed);
     EXPECT_FALSE(m_defaults->hasStoredValue(List::pathsKey));
     Document untitled;
-    List::saved(untitled, std::nullopt);
-    List::closed(untitled);
+    list.saved(untitled, std::nullopt);
+    list.closed(untitled);
     EXPECT_FALSE(m_defaults->hasStoredValue(List::pathsKey));
 }
 
@@ -399,10 +391,10 @@ TEST_F(OpenCatalogsListTest, MissingCatalogFoundAfterLaunchLeavesTheList)
 {
     const QString a = package(QStringLiteral("A.vantorelle"));
     const QString b = QStringLiteral("/mnt/nas/B.vantorelle");
-    List::state().model.paths = { a, b };
-    List::dropMissing(b);
+    list.state.model.paths = { a, b };
+    list.dropMissing(b);
     EXPECT_EQ(storedPaths(), (QStringList { a }));
-    EXPECT_EQ(List::state().notReopened, (QList<ReopenModel::NotReopened> { { b, W::notFound } }));
+    EXPECT_EQ(list.state.notReopened, (QList<ReopenModel::NotReopened> { { b, W::notFound } }));
 }
 
 } // namespace

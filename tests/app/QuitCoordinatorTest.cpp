@@ -145,6 +145,7 @@ TEST_F(QuitCoordinatorTest, KeepAtTheBusyQuestionEndsTheQuitAndTheWorkGoesOn)
 TEST_F(QuitCoordinatorTest, DontSaveForANewCatalogBeingAddedToClosesItWithoutAsking)
 {
     Catalog fresh;
+    hookUp(fresh);
     fresh.makeWindowControllers();
     ASSERT_TRUE(waitUntil([&] { return fresh.isReadyForEdits(); }));
     fresh.library().isScanning.set(true);

@@ -57,8 +57,9 @@ TEST(OpenArgumentsTest, CommandLineItemsBecomeAbsoluteCanonicalPaths)
             QStringLiteral("vantorelle://license/zlib") },
         QStringLiteral("/work/dir"));
     EXPECT_EQ(items,
-        (QStringList { QStringLiteral("/work/dir/a.jpg"), QStringLiteral("/work/up/b.jpg"), QStringLiteral("/abs/c.jpg"),
-            QStringLiteral("/x/y z.jpg"), QStringLiteral("vantorelle://license/zlib") }));
+        (QStringList { QStringLiteral("/work/dir/a.jpg"), QStringLiteral("/work/up/b.jpg"),
+            QStringLiteral("/abs/c.jpg"), QStringLiteral("/x/y z.jpg"),
+            QStringLiteral("vantorelle://license/zlib") }));
 }
 
 TEST(OpenArgumentsTest, ForwardedItemsAreCheckedAndBounded)

@@ -1,8 +1,5 @@
 #include "app/ThermalThrottle.h"
-#include "app/ThermalReadings.h"
 #include "support/TestSupport.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -82,14 +79,15 @@ struct FakeSystem {
 
 struct Started {
     FakeSystem system;
-    ThermalThrottle throttle { system.environment() };
+    WorkTier work;
+    ThermalThrottle throttle { system.environment(), work };
     Started(int thermal = 0, bool lowPower = false)
     {
         system.thermal = thermal;
         system.lowPower = lowPower;
         throttle.start();
     }
-    Tier tier() const { return throttle.tier.get(); }
+    Tier tier() const { return work.tier.get(); }
 };
 
 TEST(ThermalThrottleTest, TiersOfThermalStatesAndPowerSaving)
@@ -114,6 +112,13 @@ TEST(ThermalThrottleTest, TiersOfThermalStatesAndPowerSaving)
     EXPECT_EQ(Started(2).tier(), Tier::reduced);
     EXPECT_EQ(Started(3).tier(), Tier::minimal);
     EXPECT_EQ(Started(0, true).tier(), Tier::reduced);
+}
+
+// Background work reads the shared work tier: the application's throttle must
+// publish there.
+TEST(ThermalThrottleTest, TheApplicationsThrottlePublishesIntoTheSharedWorkTier)
+{
+    EXPECT_EQ(&ThermalThrottle::shared().workTier(), &WorkTier::shared());
 }
 
 TEST(ThermalThrottleTest, HeavierAtOnceLighterAfterTheCooldown)
@@ -177,9 +182,10 @@ TEST(ThermalThrottleTest, PowerSavingAppliesAtOnceBothWays)
 TEST(ThermalThrottleTest, StartsOncePublishesChangesAndKeepsASnapshot)
 {
     FakeSystem system;
-    ThermalThrottle throttle(system.environment());
+    WorkTier work;
+    ThermalThrottle throttle(system.environment(), work);
     std::vector<Tier> seen;
-    Subscription subscription = throttle.tier.subscribe([&](const Tier& t) { seen.push_back(t); });
+    Subscription subscription = work.tier.subscribe([&](const Tier& t) { seen.push_back(t); });
     throttle.start();
     throttle.start();
     EXPECT_EQ(system.watchers, 1);
@@ -188,7 +194,7 @@ TEST(ThermalThrottleTest, StartsOncePublishesChangesAndKeepsASnapshot)
     EXPECT_EQ(seen, (std::vector<Tier> { Tier::normal, Tier::normal, Tier::reduced }));
 
     Tier fromThread = Tier::normal;
-    std::thread reader([&] { fromThread = throttle.snapshot(); });
+    std::thread reader([&] { fromThread = work.snapshot(); });
     reader.join();
     EXPECT_EQ(fromThread, Tier::reduced);
 }
@@ -197,11 +203,11 @@ TEST(ThermalThrottleTest, WaitingWhileMinimalResumesExactlyOnce)
 {
     Started s;
     int resumed = 0;
-    EXPECT_EQ(s.throttle.waitWhileMinimal([&] { ++resumed; }), nullptr);
+    EXPECT_EQ(s.work.waitWhileMinimal([&] { ++resumed; }), nullptr);
     EXPECT_EQ(resumed, 1);
 
     s.system.setThermal(3);
-    auto park = s.throttle.waitWhileMinimal([&] { ++resumed; });
+    auto park = s.work.waitWhileMinimal([&] { ++resumed; });
     ASSERT_NE(park, nullptr);
     EXPECT_EQ(resumed, 1);
     s.system.setThermal(2);
@@ -211,7 +217,7 @@ TEST(ThermalThrottleTest, WaitingWhileMinimalResumesExactlyOnce)
     EXPECT_EQ(resumed, 2);
 
     s.system.setThermal(3);
-    auto cancelled = s.throttle.waitWhileMinimal([&] { ++resumed; });
+    auto cancelled = s.work.waitWhileMinimal([&] { ++resumed; });
     cancelled->cancel();
     EXPECT_EQ(resumed, 3);
     s.system.setThermal(0);
@@ -225,10 +231,10 @@ TEST(ThermalThrottleTest, BackgroundThreadsBlockWhileMinimal)
     Started s(3);
     std::atomic<bool> through = false;
     std::jthread worker([&](std::stop_token stop) {
-        s.throttle.blockWhileMinimal(stop);
+        s.work.blockWhileMinimal(stop);
         through = true;
     });
-    ASSERT_TRUE(test::waitUntil([&] { return s.throttle.blockedCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.work.blockedCount() == 1; }));
     EXPECT_FALSE(through);
     s.system.setThermal(2);
     s.system.advance(25);
@@ -237,69 +243,17 @@ TEST(ThermalThrottleTest, BackgroundThreadsBlockWhileMinimal)
 
     through = false;
     s.system.setThermal(3);
-    ASSERT_EQ(s.throttle.snapshot(), Tier::minimal);
+    ASSERT_EQ(s.work.snapshot(), Tier::minimal);
     std::jthread stopped([&](std::stop_token stop) {
-        s.throttle.blockWhileMinimal(stop);
+        s.work.blockWhileMinimal(stop);
         through = true;
     });
-    ASSERT_TRUE(test::waitUntil([&] { return s.throttle.blockedCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s.work.blockedCount() == 1; }));
     EXPECT_FALSE(through);
     stopped.request_stop();
     stopped.join();
     EXPECT_TRUE(through);
-    EXPECT_EQ(s.throttle.blockedCount(), 0);
-}
-
-void writeZone(
-    const test::TempFolder& root, const QString& zone, int temp, const QList<QPair<QString, int>>& trips)
-{
-    QDir().mkpath(root.file(zone));
-    root.write(zone + QStringLiteral("/temp"), QByteArray::number(temp) + '\n');
-    for (int i = 0; i < trips.size(); ++i) {
-        root.write(zone + QStringLiteral("/trip_point_%1_type").arg(i), trips[i].first.toLatin1() + '\n');
-        root.write(
-            zone + QStringLiteral("/trip_point_%1_temp").arg(i), QByteArray::number(trips[i].second) + '\n');
-    }
-}
-
-TEST(ThermalReadingsTest, HighestTripPointReachedInAnyZone)
-{
-    const QList<QPair<QString, int>> trips { { "active", 50000 }, { "passive", 85000 }, { "hot", 95000 },
-        { "critical", 105000 } };
-    const struct {
-        int temp;
-        int state;
-    } cases[] = { { 40000, 0 }, { 50000, 1 }, { 84999, 1 }, { 85000, 2 }, { 95000, 3 }, { 110000, 3 } };
-    for (const auto& c : cases) {
-        test::TempFolder root;
-        writeZone(root, QStringLiteral("thermal_zone0"), c.temp, trips);
-        writeZone(root, QStringLiteral("thermal_zone1"), 30000, trips);
-        EXPECT_EQ(ThermalReadings::thermalState(root.path()), c.state) << c.temp;
-    }
-
-    test::TempFolder none;
-    EXPECT_EQ(ThermalReadings::thermalState(none.path()), 0);
-    test::TempFolder unset; // zero trip temperatures are unset, not reached
-    writeZone(unset, QStringLiteral("thermal_zone0"), 20000, { { "critical", 0 } });
-    EXPECT_EQ(ThermalReadings::thermalState(unset.path()), 0);
-    EXPECT_EQ(ThermalReadings::thermalState(QStringLiteral("/nonexistent/thermal")), 0);
-}
-
-TEST(ThermalReadingsTest, PowerSaverFromTheDaemonOrThePlatformProfile)
-{
-    test::TempFolder root;
-    const QString profile = root.file(QStringLiteral("platform_profile"));
-    const QString state = root.file(QStringLiteral("state.ini"));
-    EXPECT_FALSE(ThermalReadings::lowPowerMode(profile, state));
-    root.write(QStringLiteral("platform_profile"), "balanced\n");
-    EXPECT_FALSE(ThermalReadings::lowPowerMode(profile, state));
-    root.write(QStringLiteral("platform_profile"), "low-power\n");
-    EXPECT_TRUE(ThermalReadings::lowPowerMode(profile, state));
-    root.write(QStringLiteral("platform_profile"), "balanced\n");
-    root.write(QStringLiteral("state.ini"), "[State]\nDriver=placeholder\nProfile=power-saver\n");
-    EXPECT_TRUE(ThermalReadings::lowPowerMode(profile, state));
-    root.write(QStringLiteral("state.ini"), "[State]\nProfile=performance\n");
-    EXPECT_FALSE(ThermalReadings::lowPowerMode(profile, state));
+    EXPECT_EQ(s.work.blockedCount(), 0);
 }
 
 } // namespace

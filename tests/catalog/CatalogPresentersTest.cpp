@@ -77,17 +77,12 @@ public:
             }
             return choice;
         };
-        Catalog::openingFinished() = nullptr;
-        CatalogPresenters::install();
     }
 
     void TearDown() override
     {
         CatalogAlerts::asker() = nullptr;
         CatalogSavePanel::chooser() = nullptr;
-        Document::savePanel() = nullptr;
-        Document::errorPresenter() = nullptr;
-        Catalog::openingFinished() = nullptr;
         CatalogErrorAlert::openDocument() = nullptr;
         CatalogOpeningQuestions::finishAdding() = nullptr;
         EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
@@ -125,6 +120,7 @@ public:
         const QString& package, std::unique_ptr<FakeCatalogWindow>* window = nullptr)
     {
         auto catalog = std::make_unique<Catalog>();
+        CatalogPresenters::install(*catalog);
         catalog->open(package, QString::fromLatin1(Catalog::typeName));
         if (window)
             showWindow(*catalog, *window);
@@ -174,6 +170,7 @@ public:
 TEST_F(CatalogPresentersTest, SavingANewCatalogAsksForAPlaceAndAddsTheExtension)
 {
     Catalog catalog;
+    CatalogPresenters::install(catalog);
     catalog.setFileType(QString::fromLatin1(Catalog::typeName));
     std::unique_ptr<FakeCatalogWindow> window;
     showWindow(catalog, window);
@@ -377,6 +374,7 @@ TEST_F(CatalogPresentersTest, OpeningADamagedCatalogWithABackupReachesTheOffer)
     std::exception_ptr failure;
     try {
         Catalog damaged;
+        CatalogPresenters::install(damaged);
         damaged.open(package, QString::fromLatin1(Catalog::typeName));
     } catch (...) {
         failure = std::current_exception();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/CatalogWindowRole.h"
-#include "app/CommandResponder.h"
+#include "platform/CommandResponder.h"
 
 #include <QWidget>
 

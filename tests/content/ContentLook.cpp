@@ -1,8 +1,8 @@
 // Shows a catalog window's content with stand-in views, for a look under a
 // virtual display: tests/content/ContentLook [grid|list|media].
-#include "app/ui/CommandRouter.h"
 #include "content/ui/ContentView.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "content/ui/ContentView.h"
-#include "app/ui/CommandRouter.h"
 #include "catalog/CatalogWork.h"
 #include "content/CrossWindowTiles.h"
 #include "content/WindowFit.h"
 #include "content/ui/MediaFilenameBar.h"
 #include "content/ui/StatusBarView.h"
+#include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
 #include "ContentFixtures.h"

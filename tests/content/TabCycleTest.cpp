@@ -1,8 +1,8 @@
 #include "content/ui/TabCycle.h"
-#include "app/ui/CommandRouter.h"
 #include "content/TabOrder.h"
 #include "content/ui/ContentView.h"
 #include "content/ui/NamedTextField.h"
+#include "platform/ui/CommandRouter.h"
 
 #include "ContentFixtures.h"
 

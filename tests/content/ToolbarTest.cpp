@@ -1,6 +1,6 @@
-#include "app/ui/CommandRouter.h"
 #include "content/ToolbarModel.h"
 #include "content/ui/ContentToolbar.h"
+#include "platform/ui/CommandRouter.h"
 
 #include "ContentFixtures.h"
 

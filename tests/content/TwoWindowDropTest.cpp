@@ -1,8 +1,8 @@
-#include "app/ui/CommandRouter.h"
 #include "catalog/CatalogWork.h"
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "edits/UndoRunner.h"
+#include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
 #include "ContentFixtures.h"

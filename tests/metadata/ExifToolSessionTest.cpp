@@ -2,7 +2,7 @@
 
 #include "FakeExifTool.h"
 #include "metadata/ExifToolArguments.h"
-#include "metadata/MakerNoteZone.h"
+#include "metadata/ReadingPool.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -379,7 +379,7 @@ TEST_F(FakeSession, ConfigurationArgumentsOnlyWhenTheFileExists)
 
 TEST(RealExifTool, VersionThroughTheSession)
 {
-    const auto tool = MakerNoteZone::toolLocation();
+    const auto tool = ReadingPool::toolLocation();
     ASSERT_TRUE(tool.has_value()) << "exiftool is not installed";
     auto session = ExifToolSession::start(tool->script, tool->lib);
     const QString reply = session->execute({ QStringLiteral("-ver") }, {}, 20);

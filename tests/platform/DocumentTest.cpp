@@ -183,12 +183,12 @@ TEST(DocumentTest, SaveWithoutAPlaceAsksThePanelAndWorkWaitsForTheSave)
     EXPECT_EQ(document.displayName(), QStringLiteral("Untitled"));
 
     std::optional<bool> saved;
-    Document::savePanel() = nullptr;
+    document.savePanel = nullptr;
     document.saveDocument([&](bool ok) { saved = ok; });
     EXPECT_EQ(saved, false);
 
     const QString place = home.file(QStringLiteral("N.note"));
-    Document::savePanel() = [&](Document&, Document::SaveOperation op) -> std::optional<QString> {
+    document.savePanel = [&](Document&, Document::SaveOperation op) -> std::optional<QString> {
         EXPECT_EQ(op, Document::SaveOperation::saveAs);
         return place;
     };
@@ -198,7 +198,7 @@ TEST(DocumentTest, SaveWithoutAPlaceAsksThePanelAndWorkWaitsForTheSave)
     document.afterSaveEnds([&] { ranAfter = true; });
     EXPECT_FALSE(ranAfter);
     ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
-    Document::savePanel() = nullptr;
+    document.savePanel = nullptr;
     EXPECT_EQ(saved, true);
     EXPECT_TRUE(ranAfter);
     EXPECT_EQ(document.fileURL(), place);

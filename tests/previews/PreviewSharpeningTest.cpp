@@ -1,7 +1,7 @@
 #include "previews/PreviewSharpening.h"
 
-#include "app/ThermalThrottle.h"
 #include "library/ImageLibrary.h"
+#include "platform/WorkTier.h"
 #include "previews/CatalogPictures.h"
 #include "support/TestSupport.h"
 
@@ -273,9 +273,9 @@ TEST(PreviewSharpeningTest, AnItemRemovedDuringTheRunIsNotStored)
 
 TEST(PreviewSharpeningTest, AtTheReducedTierPicturesAreMadeOneAtATime)
 {
-    auto& tier = ThermalThrottle::shared().tier;
-    const ThermalThrottle::Tier before = tier.get();
-    tier.set(ThermalThrottle::Tier::reduced);
+    auto& tier = WorkTier::shared().tier;
+    const WorkTier::Tier before = tier.get();
+    tier.set(WorkTier::Tier::reduced);
     Sharpening s;
     s.addProvisional("/tier/a.jpg");
     s.addProvisional("/tier/b.jpg");

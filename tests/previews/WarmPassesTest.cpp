@@ -1,6 +1,7 @@
 #include "previews/WarmPasses.h"
 
 #include "library/ImageLibrary.h"
+#include "platform/WorkTier.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"

@@ -20,12 +20,10 @@ TEST_F(AddFlowTest, ChooseFolderFillsAnUntouchedCatalog)
     QImage picture(32, 24, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(folder.file(QStringLiteral("Shoot/red.jpg"))));
-    const auto saved = CatalogWindow::folderPicker();
-    CatalogWindow::folderPicker()
+    freshWindow.folderPicker
         = [&](QWidget*) { return std::optional<QString>(folder.file(QStringLiteral("Shoot"))); };
     MenuItemState choose { QStringLiteral("chooseFolder:") };
     freshWindow.controller().perform(choose);
-    CatalogWindow::folderPicker() = saved;
     EXPECT_TRUE(
         test::waitUntil([&] { return fresh.library().assets->size() == 1; }, std::chrono::seconds(20)));
     EXPECT_TRUE(fresh.library().assets->first().path().endsWith(QStringLiteral("red.jpg")));

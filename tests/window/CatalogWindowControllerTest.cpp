@@ -63,7 +63,7 @@ TEST_F(CatalogWindowControllerTest, CommandsOfPartsNotBuiltStayDisabled)
     EXPECT_FALSE(validated(QStringLiteral("relocateSelected:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("toggleMapWindow:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("embedLabelsToFiles:")).enabled);
-    CatalogWindowController::hooks().embedPendingLabels
+    controller().hooks.embedPendingLabels
         = [](ImageLibrary&, const QSet<QUuid>&, std::function<void(CatalogWindowController::EmbedResult)>) {};
     EXPECT_TRUE(validated(QStringLiteral("embedLabelsToFiles:")).enabled);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "app/ui/CommandRouter.h"
+#include "app/ui/ApplicationCommands.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
@@ -26,6 +27,7 @@ protected:
     test::TempFolder folder;
     Catalog catalog;
     CommandRouter router;
+    ApplicationCommands application { router };
     std::unique_ptr<ZoomKeyMainMenu> bar = MainMenu::build(router);
     std::unique_ptr<CatalogWindow> window;
     ImageAsset a = test::picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& e) { e.setRating(1); });
@@ -69,7 +71,6 @@ protected:
         window.reset();
         WindowAlerts::asker() = savedAsker;
         ImageLibrary::hooks().beep = savedBeep;
-        CatalogWindowController::hooks() = {};
         for (FileListWindow* list : QList<FileListWindow*>(FileListWindow::open()))
             delete list;
     }

@@ -319,7 +319,8 @@ TEST_F(MenuValidationTest, ASlideshowDisablesItsCommandsAndKeepsTheirTitles)
     MenuItemState undo { QStringLiteral("undoLastAction:"), QStringLiteral("Undo Something") };
     EXPECT_FALSE(MenuValidation::decide(undo, f.state, defaults));
     EXPECT_EQ(undo.title, QStringLiteral("Undo Something"));
-    for (const char* action : { "showFind:", "copy:", "setRatingFromMenu:", "revealSelectedInFileManager:" }) {
+    for (const char* action :
+        { "showFind:", "copy:", "setRatingFromMenu:", "revealSelectedInFileManager:" }) {
         MenuItemState item { QString::fromLatin1(action) };
         EXPECT_FALSE(MenuValidation::decide(item, f.state, defaults)) << action;
     }

@@ -55,7 +55,7 @@ TEST_F(RebuildFlowTest, EmbedThenRebuildRebuildsTheSelectionTheUserConfirmed)
     library().setRating(4, { a.id() });
     ASSERT_TRUE(library().pendingEmbedFields->contains(a.id()));
     QSet<QUuid> embedAsked;
-    CatalogWindowController::hooks().embedPendingLabels
+    controller().hooks.embedPendingLabels
         = [&](ImageLibrary& lib, const QSet<QUuid>& ids,
               std::function<void(CatalogWindowController::EmbedResult)> done) {
               embedAsked = ids;

@@ -11,14 +11,13 @@ TEST_F(RenameFlowTest, TypedNamesPassTheFileNameRulesBeforeAnyRename)
 {
     UserDefaults::shared().set(QStringLiteral("RenameFileWarningSuppressed"), PlistValue(true));
     QStringList renamedTo;
-    CatalogWindowController::hooks().renameFile
-        = [&](ImageLibrary&, const QUuid&, const QString& name,
-              std::function<void(CatalogWindowController::RenameOutcome)> done) {
-              renamedTo << name;
-              done({ name == QStringLiteral("taken.jpg") ? CatalogWindowController::RenameResult::collision
-                                                         : CatalogWindowController::RenameResult::renamed,
-                  name });
-          };
+    controller().hooks.renameFile = [&](ImageLibrary&, const QUuid&, const QString& name,
+                                        std::function<void(CatalogWindowController::RenameOutcome)> done) {
+        renamedTo << name;
+        done({ name == QStringLiteral("taken.jpg") ? CatalogWindowController::RenameResult::collision
+                                                   : CatalogWindowController::RenameResult::renamed,
+            name });
+    };
     struct Typed {
         const char* typed;
         QList<int> answers; // to the extension question

@@ -39,7 +39,7 @@ TEST_F(WindowNoticesTest, OneRelocationPromptAtATime)
         waiting << answered;
     };
     QHash<QUuid, QString> applied;
-    CatalogWindowController::hooks().applyRelocations
+    controller().hooks.applyRelocations
         = [&](ImageLibrary&, const QHash<QUuid, QString>& moved) { applied = moved; };
     QHash<QUuid, QString> moved;
     for (int i = 0; i < 1500; ++i)

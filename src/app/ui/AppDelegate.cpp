@@ -11,29 +11,30 @@
 #include "app/ui/ApplicationCommands.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
+#include "app/ui/CatalogWindowRole.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/ClosePrompts.h"
-#include "app/ui/CommandRouter.h"
+#include "app/ui/DocumentWindow.h"
 #include "app/ui/InUseKeeper.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/StatusMessageClearing.h"
 #include "app/ui/TimeZoneAlerts.h"
-#include "app/ui/WindowOrder.h"
 #include "app/ui/ZoomKeyMainMenu.h"
+#include "capture/MakerNoteZone.h"
 #include "catalog/Catalog.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
 #include "filestate/RefusalText.h"
-#include "infopane/ui/PaneFocus.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
-#include "metadata/MakerNoteZone.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/WindowOrder.h"
 #include "previews/GridDecodeService.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
@@ -76,16 +77,19 @@ bool hasSheet(QWidget* window)
     return false;
 }
 
-CatalogWindow* keyCatalogWindow()
+// The key window when it is a catalog window.
+QWidget* keyCatalogWindow()
 {
-    return qobject_cast<CatalogWindow*>(CommandRouter::keyWindow());
+    QWidget* window = CommandRouter::keyWindow();
+    return CatalogWindowRole::of(window) ? window : nullptr;
 }
 
 // Save and Save As of the key window's catalog.
 class DocumentCommands : public CommandResponder {
 public:
-    explicit DocumentCommands(CatalogDocumentController& controller)
+    DocumentCommands(CatalogDocumentController& controller, OpenCatalogsList& openCatalogs)
         : m_controller(controller)
+        , m_openCatalogs(openCatalogs)
     {
     }
 
@@ -96,8 +100,8 @@ public:
 
     bool validateMenuItem(MenuItemState& item) override
     {
-        CatalogWindow* window = keyCatalogWindow();
-        Catalog* catalog = window ? window->catalog() : nullptr;
+        QWidget* window = keyCatalogWindow();
+        Catalog* catalog = m_controller.documentOf(window);
         if (!catalog) {
             item.enabled = false;
         } else if (item.action == kSaveAction) {
@@ -111,17 +115,18 @@ public:
 
     void perform(const MenuItemState& item) override
     {
-        CatalogWindow* window = keyCatalogWindow();
-        Catalog* catalog = window ? window->catalog() : nullptr;
+        Catalog* catalog = m_controller.documentOf(keyCatalogWindow());
         if (!catalog)
             return;
         QPointer<Catalog> weak(catalog);
         QPointer<CatalogDocumentController> controller(&m_controller);
+        QPointer<OpenCatalogsList> list(&m_openCatalogs);
         const std::optional<QString> previous = catalog->fileURL();
-        const Document::DidSave noteRecent = [weak, controller, previous](bool saved) {
+        const Document::DidSave noteRecent = [weak, controller, list, previous](bool saved) {
             if (!saved || !weak)
                 return;
-            OpenCatalogsList::saved(*weak, previous);
+            if (list)
+                list->saved(*weak, previous);
             if (controller && weak->fileURL())
                 controller->noteNewRecentDocument(*weak->fileURL());
         };
@@ -133,6 +138,7 @@ public:
 
 private:
     CatalogDocumentController& m_controller;
+    OpenCatalogsList& m_openCatalogs;
 };
 
 // New and Open… of the document controller.
@@ -194,18 +200,26 @@ AppDelegate* AppDelegate::shared()
 AppDelegate::AppDelegate(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_openCatalogs(std::make_unique<OpenCatalogsList>())
 {
     if (!sharedDelegate())
         sharedDelegate() = this;
     m_hooks.captureReopenList = [this] {
         installReopenList();
-        OpenCatalogsList::captureAtLaunch();
+        m_openCatalogs->captureAtLaunch();
     };
-    m_hooks.untitledHeldBackForReopen = [] { return OpenCatalogsList::refuseUntitledWhileReopening(); };
-    m_hooks.reopenMissing = [] { OpenCatalogsList::reopenMissing(); };
+    m_hooks.untitledHeldBackForReopen = [this] { return m_openCatalogs->refuseUntitledWhileReopening(); };
+    m_hooks.reopenMissing = [this] { m_openCatalogs->reopenMissing(); };
     m_hooks.installQuitHooks = [this] {
-        QuitGate::onQuitStarted() = [] { OpenCatalogsList::quitStarted(); };
-        QuitGate::onQuitCancelled() = [] { OpenCatalogsList::quitCancelled(); };
+        QPointer<OpenCatalogsList> list(m_openCatalogs.get());
+        QuitGate::onQuitStarted() = [list] {
+            if (list)
+                list->quitStarted();
+        };
+        QuitGate::onQuitCancelled() = [list] {
+            if (list)
+                list->quitCancelled();
+        };
         QPointer<AppDelegate> self(this);
         QuitGate::terminate() = [self] {
             if (self)
@@ -216,28 +230,11 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     };
     m_hooks.quit = [] { QuitGate::quit(); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
-
-    // The catalog window's embed commands write through the library's embed
-    // run; typing in the info pane is stored before they act.
-    CatalogWindowController::Hooks& window = CatalogWindowController::hooks();
-    window.embedPendingLabels = [](ImageLibrary& library, const QSet<QUuid>& ids,
-                                    std::function<void(CatalogWindowController::EmbedResult)> done) {
-        QPointer<ImageLibrary> source(&library);
-        library.embedPendingLabels(ids, [source, done = std::move(done)](ImageLibrary::EmbedOutcome outcome) {
-            CatalogWindowController::EmbedResult result;
-            result.embedded = outcome.embedded;
-            for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
-                result.failures.append({ failure.url, failure.message });
-            result.leftOver = source ? source->lastEmbedLeftOver : 0;
-            done(result);
-        });
-    };
-    window.infoPaneCommitTyping = [](CatalogWindow& catalogWindow) { infoPaneCommitTyping(&catalogWindow); };
 }
 
 void AppDelegate::installReopenList()
 {
-    OpenCatalogsList::Hooks& list = OpenCatalogsList::hooks();
+    OpenCatalogsList::Hooks& list = m_openCatalogs->hooks;
     QPointer<AppDelegate> self(this);
     list.openCatalog = [self](const QString& path, OpenCatalogsList::Hooks::OpenCompletion completion) {
         if (!self || !self->m_controller) {
@@ -278,7 +275,7 @@ void AppDelegate::installCatalogPresenters()
     // The in-use check comes first when a catalog has opened, ahead of the
     // newer-version note and the unfinished-add question.
     QPointer<CatalogDocumentController> weakController(controller);
-    Catalog::openingFinished() = [weakController](Catalog& catalog) {
+    const std::function<void(Catalog&)> checkInUse = [weakController](Catalog& catalog) {
         if (!weakController)
             return;
         QPointer<Catalog> weak(&catalog);
@@ -287,7 +284,13 @@ void AppDelegate::installCatalogPresenters()
                 weakController->closeDocument(*weak);
         });
     };
-    CatalogPresenters::install();
+    // Each catalog taken in gets its closing hooks, the checks that follow its
+    // opening and the catalog's user interface.
+    controller->documentAdded = [this, checkInUse](Catalog& catalog) {
+        CatalogClosing::of(catalog).hooks = m_closingHooks;
+        catalog.openingFinished = checkInUse;
+        CatalogPresenters::install(catalog);
+    };
     CatalogErrorAlert::openDocument()
         = [weakController](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               if (!weakController) {
@@ -303,25 +306,27 @@ void AppDelegate::installCatalogPresenters()
     controller->presentOpenError
         = [](const DocumentError& error) { CatalogErrorAlert::presentOpenError(error); };
     // On Linux each window carries the menu bar.
-    controller->windowMade = [this](CatalogWindow& window) {
+    controller->windowMade = [this](DocumentWindow& window) {
         if (m_mainMenu)
             m_mainMenu->attach(&window);
     };
-    controller->keepInRecent = [](const QString& path) {
-        const ReopenModel::Whereabouts w
-            = OpenCatalogsList::whereabouts(OpenCatalogsList::standardPath(path));
+    OpenCatalogsList* list = m_openCatalogs.get();
+    controller->keepInRecent = [list](const QString& path) {
+        const ReopenModel::Whereabouts w = list->whereabouts(OpenCatalogsList::standardPath(path));
         return w == ReopenModel::Whereabouts::here || w == ReopenModel::Whereabouts::driveNotConnected;
     };
-    controller->mayRestore = [](const QString& path) { return OpenCatalogsList::mayRestore(path); };
-    connect(controller, &CatalogDocumentController::catalogOpened, this, [](Catalog* catalog) {
+    controller->mayRestore = [list](const QString& path) { return list->mayRestore(path); };
+    connect(controller, &CatalogDocumentController::catalogOpened, this, [list](Catalog* catalog) {
         QPointer<Catalog> weak(catalog);
-        QTimer::singleShot(0, qApp, [weak] {
-            if (weak)
-                OpenCatalogsList::opened(*weak);
+        QPointer<OpenCatalogsList> guard(list);
+        QTimer::singleShot(0, qApp, [weak, guard] {
+            if (weak && guard)
+                guard->opened(*weak);
         });
     });
     // Closing a catalog asks its questions; the controller makes the final close.
-    CatalogClosing::Hooks& closing = CatalogClosing::hooks();
+    // Each catalog's closing gets these hooks when the controller takes it in.
+    CatalogClosing::Hooks& closing = m_closingHooks;
     closing.frameworkClose = [weakController](Catalog& catalog) {
         if (weakController)
             weakController->finalClose(catalog);
@@ -353,7 +358,12 @@ void AppDelegate::installCatalogPresenters()
         return paragraphs.join(QStringLiteral("\n\n"));
     };
     // Text being typed in the info pane is stored before the close questions.
-    closing.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };
+    closing.commitTyping = m_environment.commitTyping;
+    // A close is noted in the open-catalogs list.
+    closing.noteClosed = [guard = QPointer<OpenCatalogsList>(list)](Catalog& catalog) {
+        if (guard)
+            guard->closed(catalog);
+    };
     controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };
@@ -361,7 +371,7 @@ void AppDelegate::installCatalogPresenters()
     controller->quitApproved = [] { return QuitGate::approved(); };
     controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
     connect(controller, &CatalogDocumentController::closingWithoutQuestions, this,
-        [](Catalog* catalog) { OpenCatalogsList::closed(*catalog); });
+        [list](Catalog* catalog) { list->closed(*catalog); });
 }
 
 AppDelegate::~AppDelegate()
@@ -369,8 +379,7 @@ AppDelegate::~AppDelegate()
     CommandRouter& router = CommandRouter::shared();
     router.setProvider(CommandRouter::Stage::document, {});
     router.setProvider(CommandRouter::Stage::documentController, {});
-    router.application().removeHandler(kCloseAllAction);
-    router.application().setQuitHandler({});
+    m_applicationCommands.reset();
     FullDiskAccessGate::documentSide() = {};
     if (m_startWindow)
         m_startWindow->removeEventFilter(this);
@@ -390,6 +399,7 @@ void AppDelegate::applicationWillFinishLaunching()
     // 2. The one document controller.
     m_controller = std::make_unique<CatalogDocumentController>();
     CatalogDocumentController* controller = m_controller.get();
+    controller->makeWindow = m_environment.makeWindow;
     FullDiskAccessGate::documentSide() = { [controller] { return controller->hasDocuments(); },
         [controller] { controller->newDocument(); } };
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
@@ -454,13 +464,13 @@ void AppDelegate::applicationDidFinishLaunching()
     // The limits of picture work follow the thermal tier, from now on.
     ThermalThrottle& throttle = ThermalThrottle::shared();
     throttle.start();
-    m_cancellables.push_back(throttle.tier.subscribe([self](ThermalThrottle::Tier tier) {
+    m_cancellables.push_back(throttle.workTier().tier.subscribe([self](ThermalThrottle::Tier tier) {
         QTimer::singleShot(0, qApp, [self, tier] {
             if (self && self->m_environment.setPictureLimit)
                 self->m_environment.setPictureLimit(ThermalLimits::pictureMaking(tier));
         });
     }));
-    m_cancellables.push_back(throttle.tier.subscribe([self](ThermalThrottle::Tier tier) {
+    m_cancellables.push_back(throttle.workTier().tier.subscribe([self](ThermalThrottle::Tier tier) {
         QTimer::singleShot(0, qApp, [self, tier] {
             if (!self || !self->m_environment.setDecodeCeiling)
                 return;
@@ -502,7 +512,7 @@ void AppDelegate::launch(const QStringList& items)
 void AppDelegate::installCommands()
 {
     CommandRouter& router = CommandRouter::shared();
-    m_documentCommands = std::make_unique<DocumentCommands>(*m_controller);
+    m_documentCommands = std::make_unique<DocumentCommands>(*m_controller, *m_openCatalogs);
     m_controllerCommands = std::make_unique<ControllerCommands>(*m_controller);
     CommandResponder* documentCommands = m_documentCommands.get();
     CommandResponder* controllerCommands = m_controllerCommands.get();
@@ -512,11 +522,12 @@ void AppDelegate::installCommands()
     router.setProvider(
         CommandRouter::Stage::documentController, [controllerCommands] { return controllerCommands; });
     QPointer<AppDelegate> self(this);
-    router.application().setHandler(kCloseAllAction, [self](const MenuItemState&) {
+    m_applicationCommands = std::make_unique<ApplicationCommands>(router);
+    m_applicationCommands->setHandler(kCloseAllAction, [self](const MenuItemState&) {
         if (self)
             self->closeAllCatalogs();
     });
-    router.application().setQuitHandler([self] {
+    m_applicationCommands->setQuitHandler([self] {
         if (self)
             self->requestQuit();
     });
@@ -668,9 +679,8 @@ void AppDelegate::presentOpenError(std::exception_ptr error)
 Catalog* AppDelegate::frontmostCatalog() const
 {
     for (QWidget* window : WindowOrder::shared().orderedWindows())
-        if (auto* catalogWindow = qobject_cast<CatalogWindow*>(window);
-            catalogWindow && catalogWindow->catalog())
-            return catalogWindow->catalog();
+        if (Catalog* catalog = m_controller ? m_controller->documentOf(window) : nullptr)
+            return catalog;
     return nullptr;
 }
 
@@ -699,9 +709,8 @@ void AppDelegate::closeAllCatalogs()
         return;
     QList<Catalog*> taken;
     for (QWidget* window : WindowOrder::shared().orderedWindows())
-        if (auto* catalogWindow = qobject_cast<CatalogWindow*>(window))
-            if (Catalog* catalog = catalogWindow->catalog(); catalog && !taken.contains(catalog))
-                taken << catalog;
+        if (Catalog* catalog = m_controller->documentOf(window); catalog && !taken.contains(catalog))
+            taken << catalog;
     // Catalogs whose windows are not shown come last.
     for (Catalog* catalog : m_controller->documents())
         if (!taken.contains(catalog))
@@ -757,7 +766,7 @@ void AppDelegate::requestQuit()
     }
     // Without the quit questions: every catalog closes as its close button
     // would close it, staying on the list to reopen, then the application ends.
-    OpenCatalogsList::quitStarted();
+    m_openCatalogs->quitStarted();
     for (Catalog* catalog : m_controller->documents())
         m_controller->closeDocument(*catalog);
     terminateNow();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/CommandResponder.h"
+#include "app/ui/CatalogClosing.h"
+#include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
 #include <QObject>
@@ -17,8 +18,11 @@ class QWidget;
 
 namespace vt {
 
+class ApplicationCommands;
 class Catalog;
 class CatalogDocumentController;
+class DocumentWindow;
+class OpenCatalogsList;
 class StartWindow;
 class ZoomKeyMainMenu;
 
@@ -43,6 +47,12 @@ public:
         std::function<bool(const QString& identifier)> showLicence;
         // Adds files and folders to a catalog (the add of the library).
         std::function<void(Catalog& catalog, const QStringList& items)> addItems;
+        // Makes a catalog's window with its content, for the document
+        // controller; the windows are built above this folder, where the
+        // application is wired (AppWiring).
+        std::function<std::unique_ptr<DocumentWindow>(Catalog& catalog)> makeWindow;
+        // Ends typing in progress in the window's info pane; whether it did.
+        std::function<bool(QWidget* window)> commitTyping;
         // The limits of picture making and of tile decoding.
         std::function<void(int)> setPictureLimit;
         std::function<void(int)> setDecodeCeiling;
@@ -75,6 +85,10 @@ public:
 
     static AppDelegate* shared();
     Hooks& hooks() { return m_hooks; }
+    // The catalogs to reopen at the next launch, followed for the whole run.
+    OpenCatalogsList& openCatalogs() { return *m_openCatalogs; }
+    // What each catalog's closing is given when the catalog opens.
+    const CatalogClosing::Hooks& closingHooks() const { return m_closingHooks; }
     CatalogDocumentController& controller() { return *m_controller; }
     ZoomKeyMainMenu* mainMenu() const { return m_mainMenu.get(); }
     StartWindow* startWindow() const { return m_startWindow.get(); }
@@ -128,11 +142,14 @@ private:
 
     Environment m_environment;
     Hooks m_hooks;
+    std::unique_ptr<OpenCatalogsList> m_openCatalogs;
+    CatalogClosing::Hooks m_closingHooks;
     std::unique_ptr<CatalogDocumentController> m_controller;
     std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
     std::unique_ptr<StartWindow> m_startWindow;
     std::unique_ptr<CommandResponder> m_documentCommands;
     std::unique_ptr<CommandResponder> m_controllerCommands;
+    std::unique_ptr<ApplicationCommands> m_applicationCommands;
     QList<QPointer<Catalog>> m_closeAllQueue;
     std::vector<Subscription> m_cancellables;
     bool m_launched = false;

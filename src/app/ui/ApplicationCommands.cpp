@@ -1,9 +1,9 @@
 #include "app/ui/ApplicationCommands.h"
 
 #include "app/ui/CatalogWindowRole.h"
-#include "app/ui/WindowOrder.h"
 #include "catalog/PreviousCopies.h"
 #include "platform/AppFolders.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,9 +13,18 @@
 
 namespace vt {
 
-ApplicationCommands::ApplicationCommands()
+ApplicationCommands::ApplicationCommands(CommandRouter& router)
+    : m_router(router)
 {
     setHandler(QStringLiteral("showCatalogBackups:"), [](const MenuItemState&) { showCatalogBackups(); });
+    m_router.setProvider(CommandRouter::Stage::application, [this] { return this; });
+    m_router.setQuitTarget([this] { quit(); });
+}
+
+ApplicationCommands::~ApplicationCommands()
+{
+    m_router.setProvider(CommandRouter::Stage::application, {});
+    m_router.setQuitTarget({});
 }
 
 void ApplicationCommands::setHandler(const QString& action, Handler handler)

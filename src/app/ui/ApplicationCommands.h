@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/ApplicationMenuRules.h"
-#include "app/CommandResponder.h"
+#include "platform/CommandResponder.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <QHash>
 
@@ -13,12 +14,17 @@ namespace vt {
 
 // The end of the command chain: the commands of the application rather than of
 // a catalog. It answers an action once the service behind it has registered a
-// handler; validation follows the application's rules.
+// handler; validation follows the application's rules. Made for one router:
+// it is that router's application stage and the target of its Quit item
+// while it lives.
 class ApplicationCommands : public CommandResponder {
 public:
     using Handler = std::function<void(const MenuItemState&)>;
 
-    ApplicationCommands();
+    explicit ApplicationCommands(CommandRouter& router);
+    ~ApplicationCommands() override;
+    ApplicationCommands(const ApplicationCommands&) = delete;
+    ApplicationCommands& operator=(const ApplicationCommands&) = delete;
 
     void setHandler(const QString& action, Handler handler);
     void removeHandler(const QString& action);
@@ -45,6 +51,7 @@ public:
     static void showCatalogBackups();
 
 private:
+    CommandRouter& m_router;
     QHash<QString, Handler> m_handlers;
     std::function<void()> m_quit;
 };

@@ -2,15 +2,14 @@
 
 #include "app/BusyWords.h"
 #include "app/LibraryWork.h"
-#include "app/OpenCatalogsList.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "app/ui/QuitCoordinator.h"
 #include "app/ui/QuitGate.h"
-#include "app/ui/WindowOrder.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "previews/CatalogPictures.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,12 +40,6 @@ QDialog* attachedSheet(QWidget* window)
 }
 
 } // namespace
-
-CatalogClosing::Hooks& CatalogClosing::hooks()
-{
-    static Hooks installed;
-    return installed;
-}
 
 CatalogClosing& CatalogClosing::of(Catalog& catalog)
 {
@@ -209,7 +202,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
         return;
     }
 
-    if (hooks().commitTyping && hooks().commitTyping(shownIn) && m_catalog->isReadyForEdits())
+    if (hooks.commitTyping && hooks.commitTyping(shownIn) && m_catalog->isReadyForEdits())
         m_catalog->recheckRealChanges();
 
     const bool pending = asksAboutPendingEmbeds();
@@ -242,7 +235,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
 
 bool CatalogClosing::asksAboutPendingEmbeds() const
 {
-    return hooks().embedPending && m_catalog->library().hasPendingEmbeds();
+    return hooks.embedPending && m_catalog->library().hasPendingEmbeds();
 }
 
 void CatalogClosing::afterBusyAnswer(const std::shared_ptr<Run>& run, bool hasSave, BusyWords::Answer answer)
@@ -321,12 +314,12 @@ void CatalogClosing::runCloseSteps(QList<QuitPlan::Step> steps, const std::share
                     self->later([self, steps, run] { self->runCloseSteps(steps, run); });
             });
         };
-        if (!hooks().embedPending) {
+        if (!hooks.embedPending) {
             goOn({});
             return;
         }
         QPointer<CatalogClosing> self(this);
-        hooks().embedPending(library(), [self, goOn](const QList<ClosePrompts::EmbedFailure>& failures) {
+        hooks.embedPending(library(), [self, goOn](const QList<ClosePrompts::EmbedFailure>& failures) {
             if (self)
                 goOn(failures);
         });
@@ -351,8 +344,8 @@ void CatalogClosing::close()
         m_didClose = true;
         closeWork();
     }
-    if (hooks().frameworkClose)
-        hooks().frameworkClose(*m_catalog);
+    if (hooks.frameworkClose)
+        hooks.frameworkClose(*m_catalog);
 }
 
 void CatalogClosing::closeWork()
@@ -367,9 +360,10 @@ void CatalogClosing::closeWork()
     invalidateCrossWindowUndo();
     m_catalog->work().pictures().stopSharpening(
         QStringLiteral("closing — goes on when the catalog next opens"));
-    if (hooks().stopLibraryWork)
-        hooks().stopLibraryWork(lib);
-    OpenCatalogsList::closed(*m_catalog);
+    if (hooks.stopLibraryWork)
+        hooks.stopLibraryWork(lib);
+    if (hooks.noteClosed)
+        hooks.noteClosed(*m_catalog);
 }
 
 void CatalogClosing::invalidateCrossWindowUndo()

@@ -93,7 +93,8 @@ public:
     QList<BusyWork> busyWork() const;
     void pauseBusyWork(bool pause);
 
-    // --- Seams of other parts; installed at launch, replaced in tests.
+    // --- Seams of other parts. The application delegate gives each catalog's
+    // closing its values when the catalog opens; tests give their own.
     struct Hooks {
         // The end of every close: the window goes, then the document.
         std::function<void(Catalog&)> frameworkClose;
@@ -108,8 +109,10 @@ public:
             embedPending;
         // Makes sure the catalog shows its window (the guard asks in it).
         std::function<void(Catalog&)> showWindows;
+        // Notes the close in the open-catalogs list.
+        std::function<void(Catalog&)> noteClosed;
     };
-    static Hooks& hooks();
+    Hooks hooks;
 
 private:
     struct Run;

@@ -3,13 +3,11 @@
 #include "app/FullDiskAccessGate.h"
 #include "app/RecentCatalogs.h"
 #include "app/ShellWords.h"
-#include "window/ui/CatalogWindow.h"
+#include "app/ui/DocumentWindow.h"
 #include "catalog/Catalog.h"
-#include "catalog/CatalogWork.h"
-#include "content/ui/CatalogContent.h"
-#include "content/ui/ContentView.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogInUse.h"
+#include "catalog/CatalogWork.h"
 #include "catalog/PackageWrites.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
@@ -33,7 +31,7 @@ namespace vt {
 
 struct CatalogDocumentController::Entry {
     std::unique_ptr<Catalog> catalog;
-    std::unique_ptr<CatalogWindow> window;
+    std::unique_ptr<DocumentWindow> window;
 };
 
 namespace {
@@ -147,7 +145,7 @@ Catalog* CatalogDocumentController::documentFor(const QString& path) const
     return nullptr;
 }
 
-CatalogWindow* CatalogDocumentController::windowOf(const Catalog* catalog) const
+DocumentWindow* CatalogDocumentController::windowOf(const Catalog* catalog) const
 {
     for (const auto& entry : m_entries)
         if (entry->catalog.get() == catalog)
@@ -155,9 +153,19 @@ CatalogWindow* CatalogDocumentController::windowOf(const Catalog* catalog) const
     return nullptr;
 }
 
+Catalog* CatalogDocumentController::documentOf(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    for (const auto& entry : m_entries)
+        if (entry->window.get() == window)
+            return entry->catalog.get();
+    return nullptr;
+}
+
 void CatalogDocumentController::bringToFront(const Catalog& catalog) const
 {
-    CatalogWindow* window = windowOf(&catalog);
+    DocumentWindow* window = windowOf(&catalog);
     if (!window)
         return;
     if (window->isMinimized())
@@ -355,21 +363,25 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     auto entry = std::make_unique<Entry>();
     Catalog* document = catalog.get();
     entry->catalog = std::move(catalog);
-    entry->window = std::make_unique<CatalogWindow>(*document);
-    CatalogWindow* window = entry->window.get();
-    window->setContentView(CatalogContent::make(document->library(), document->work().pictures()).view);
-    if (windowMade)
-        windowMade(*window);
-    QPointer<CatalogDocumentController> self(this);
-    window->closeRequested = [self](CatalogWindow& closing) {
-        if (!self || !closing.catalog())
-            return;
-        QPointer<Catalog> weak(closing.catalog());
-        self->canCloseDocument(*closing.catalog(), [self, weak](bool shouldClose) {
-            if (shouldClose && self && weak)
-                self->closeDocument(*weak);
-        });
-    };
+    if (documentAdded)
+        documentAdded(*document);
+    if (makeWindow)
+        entry->window = makeWindow(*document);
+    DocumentWindow* window = entry->window.get();
+    if (window) {
+        if (windowMade)
+            windowMade(*window);
+        QPointer<CatalogDocumentController> self(this);
+        QPointer<Catalog> weak(document);
+        window->closeRequested = [self, weak] {
+            if (!self || !weak)
+                return;
+            self->canCloseDocument(*weak, [self, weak](bool shouldClose) {
+                if (shouldClose && self && weak)
+                    self->closeDocument(*weak);
+            });
+        };
+    }
     m_entries.push_back(std::move(entry));
 
     // The window stands where the catalog last stood; a new one fills the
@@ -386,15 +398,17 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
     }
     // Applies what was read to the library and queues the opening finish.
     document->makeWindowControllers();
-    const QRectF frame = WindowGeometry::openingFrame(saved, uuid, savedDisplay);
-    if (frame.isValid())
-        window->placeAt(frame.toAlignedRect());
-    document->noteWindowPlace(
-        { QRectF(window->frameGeometry()), WindowGeometry::display(window->screen()) }, false);
-    if (display) {
-        window->show();
-        window->raise();
-        window->activateWindow();
+    if (window) {
+        const QRectF frame = WindowGeometry::openingFrame(saved, uuid, savedDisplay);
+        if (frame.isValid())
+            window->placeAt(frame.toAlignedRect());
+        document->noteWindowPlace(
+            { QRectF(window->frameGeometry()), WindowGeometry::display(window->screen()) }, false);
+        if (display) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
     }
     Q_EMIT catalogOpened(document);
     return document;
@@ -517,7 +531,7 @@ void CatalogDocumentController::finalClose(Catalog& catalog)
     std::unique_ptr<Entry> entry = std::move(*it);
     m_entries.erase(it);
     const std::optional<QString> path = entry->catalog->fileURL();
-    if (CatalogWindow* window = entry->window.release()) {
+    if (DocumentWindow* window = entry->window.release()) {
         window->detach();
         window->hide();
         window->deleteLater();

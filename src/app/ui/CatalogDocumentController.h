@@ -16,8 +16,8 @@ class QWidget;
 namespace vt {
 
 class Catalog;
-class CatalogWindow;
 class DocumentError;
+class DocumentWindow;
 class UserDefaults;
 
 // The application's one document controller: every catalog that opens in a
@@ -43,7 +43,9 @@ public:
     bool hasDocuments() const { return !m_entries.empty(); }
     // The open catalog of this package path, or null.
     Catalog* documentFor(const QString& path) const;
-    CatalogWindow* windowOf(const Catalog* catalog) const;
+    DocumentWindow* windowOf(const Catalog* catalog) const;
+    // The catalog whose window this is, or null.
+    Catalog* documentOf(const QWidget* window) const;
     // Brings the catalog's window to the front and makes it key.
     void bringToFront(const Catalog& catalog) const;
 
@@ -84,6 +86,12 @@ public:
     void finalClose(Catalog& catalog);
 
     // --- Seams, filled in by the application delegate; tests replace them.
+    // Called for each catalog taken in, before its window is made and before
+    // its opening finishes (the user interface's presenters go on it).
+    std::function<void(Catalog& catalog)> documentAdded;
+    // Makes the window of a catalog (with its content) when the catalog is
+    // added; unset, catalogs are held without windows.
+    std::function<std::unique_ptr<DocumentWindow>(Catalog& catalog)> makeWindow;
     // Where the recent list is kept; null for the user's settings.
     UserDefaults* recentStore = nullptr;
     // Whether the recent list keeps a path (drops catalogs in the Trash or not found).
@@ -94,7 +102,7 @@ public:
     std::function<QStringList(QWidget* parent)> openPanel;
     std::function<void()> beep;
     // Called for each catalog window made, before it shows (the menu bar goes on it).
-    std::function<void(CatalogWindow& window)> windowMade;
+    std::function<void(DocumentWindow& window)> windowMade;
     // Shows an open failure (not the user-cancelled one).
     std::function<void(const DocumentError& error)> presentOpenError;
     // The close questions and the ordinary close of a catalog.

@@ -1,20 +1,19 @@
 #pragma once
 
+#include "platform/ui/CommandWindow.h"
+
 class QWidget;
 
 namespace vt {
 
-class CommandResponder;
 class ImageLibrary;
 
 // What the application shell asks of a catalog window. The catalog window's
-// top-level widget implements it; the shell finds it by casting.
-class CatalogWindowRole {
+// top-level widget implements it; the shell finds it by casting. Its command
+// responder (CommandWindow::windowCommands) is the window and its controller
+// as one.
+class CatalogWindowRole : public CommandWindow {
 public:
-    virtual ~CatalogWindowRole() = default;
-
-    // The window and its controller as one responder of menu commands.
-    virtual CommandResponder* windowCommands() = 0;
     // The library of the window's catalog; null while it has none.
     virtual ImageLibrary* catalogLibrary() = 0;
     // Switches to the neighbouring view (grid, list, media); whether it did.

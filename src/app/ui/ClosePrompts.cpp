@@ -1,7 +1,7 @@
 #include "app/ui/ClosePrompts.h"
 
 #include "app/ui/BusyWordsAlert.h"
-#include "app/ui/WindowOrder.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QAbstractButton>
 #include <QKeySequence>

@@ -1,11 +1,11 @@
 #include "app/ui/MainMenu.h"
 
-#include "app/ui/CommandRouter.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "grid/GridWords.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 #include "list/ColumnMenuLayout.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,14 +1,14 @@
 #include "app/ui/QuitCoordinator.h"
 
 #include "app/BusyWords.h"
+#include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "app/ui/ClosePrompts.h"
-#include "app/LibraryWork.h"
 #include "app/ui/QuitGate.h"
-#include "app/ui/WindowOrder.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QCoreApplication>
 #include <QPointer>

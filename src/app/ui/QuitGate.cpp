@@ -123,8 +123,8 @@ bool mayClose(CatalogClosing& closing)
     // A catalog being destroyed leaves the set with it.
     QObject::connect(
         &closing, &QObject::destroyed, qApp, [key = &closing] { state().guardAsking.remove(key); });
-    if (CatalogClosing::hooks().showWindows)
-        CatalogClosing::hooks().showWindows(closing.catalog());
+    if (closing.hooks.showWindows)
+        closing.hooks.showWindows(closing.catalog());
     runLater([weak = QPointer<CatalogClosing>(&closing)] { guardQuestion(weak); });
     return false;
 }

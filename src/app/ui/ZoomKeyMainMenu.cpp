@@ -1,10 +1,10 @@
 #include "app/ui/ZoomKeyMainMenu.h"
 
 #include "app/ui/CatalogWindowRole.h"
-#include "app/ui/CommandRouter.h"
-#include "app/ui/TextFieldCommands.h"
-#include "app/ui/WindowOrder.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/TextFieldCommands.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,7 +143,7 @@ void ZoomKeyMainMenu::activate(QAction* item)
 {
     willSendAction().call(item->property(kActionProperty).toString());
     if (item == m_quit) {
-        m_router.application().quit();
+        m_router.quit();
         return;
     }
     const MenuItemState state = stateOf(item);

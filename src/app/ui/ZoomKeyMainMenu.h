@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandResponder.h"
 #include "app/KeyEquivalents.h"
+#include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
 #include <QAction>

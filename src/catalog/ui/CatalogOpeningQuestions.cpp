@@ -1,6 +1,5 @@
 #include "catalog/ui/CatalogOpeningQuestions.h"
 
-#include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogSaveWords.h"
@@ -8,6 +7,7 @@
 #include "catalog/ui/CatalogAlerts.h"
 #include "catalog/ui/WhenSheetEnds.h"
 #include "library/ImageLibrary.h"
+#include "platform/CommandResponder.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -7,16 +7,16 @@
 
 namespace vt::CatalogPresenters {
 
-void install()
+void install(Catalog& catalog)
 {
-    Document::savePanel() = &CatalogSavePanel::run;
-    Document::errorPresenter() = &CatalogErrorAlert::present;
+    catalog.savePanel = &CatalogSavePanel::run;
+    catalog.errorPresenter = &CatalogErrorAlert::present;
     // Work installed before keeps its place ahead of the note and the question.
-    std::function<void(Catalog&)> before = Catalog::openingFinished();
-    Catalog::openingFinished() = [before](Catalog& catalog) {
+    std::function<void(Catalog&)> before = catalog.openingFinished;
+    catalog.openingFinished = [before](Catalog& opened) {
         if (before)
-            before(catalog);
-        CatalogOpeningQuestions::openingFinished(catalog);
+            before(opened);
+        CatalogOpeningQuestions::openingFinished(opened);
     };
 }
 

@@ -2,10 +2,10 @@
 
 #include "app/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
-#include "catalog/ui/CatalogAlerts.h"
 #include "catalog/CatalogPanelWords.h"
 #include "catalog/PreviousCopies.h"
 #include "catalog/SavePanelRules.h"
+#include "catalog/ui/CatalogAlerts.h"
 #include "catalog/ui/WhenSheetEnds.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "content/ui/ContentToolbar.h"
 
-#include "app/ui/CommandRouter.h"
 #include "content/ContentWords.h"
 #include "content/ui/LabelFilterSwatchBar.h"
 #include "content/ui/Symbols.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
 #include "list/ColumnMenuLayout.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <QActionGroup>
 #include <QFrame>

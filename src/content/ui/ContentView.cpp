@@ -1,6 +1,5 @@
 #include "content/ui/ContentView.h"
 
-#include "app/ui/CommandRouter.h"
 #include "content/CrossWindowTiles.h"
 #include "content/WindowFit.h"
 #include "content/ui/MediaFilenameBar.h"
@@ -9,6 +8,7 @@
 #include "content/ui/TabCycle.h"
 #include "content/ui/UnembeddedDragNotice.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,6 +1,5 @@
 #include "grid/ui/CollectionGridView.h"
 
-#include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridKeyboard.h"
@@ -10,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 #include "previews/CatalogPictures.h"
+#include "platform/CommandResponder.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

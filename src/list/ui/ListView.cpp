@@ -1,7 +1,5 @@
 #include "list/ui/ListView.h"
 
-#include "app/CommandResponder.h"
-#include "app/ui/CommandRouter.h"
 #include "capture/UnitsPrefs.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -13,7 +11,9 @@
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListCellDelegate.h"
 #include "list/ui/ListTableModel.h"
+#include "platform/CommandResponder.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <QAction>
 #include <QApplication>

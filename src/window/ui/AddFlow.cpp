@@ -37,7 +37,9 @@ void AddFlow::chooseFolder()
     // A new, untouched catalog is filled here; any other opens a new window.
     const bool here = catalog->isUntouchedUntitled() && catalog->library().assets->isEmpty()
         && !catalog->library().hasChosenFolder;
-    const std::optional<QString> folder = CatalogWindow::folderPicker()(m_target.window());
+    CatalogWindow* window = m_target.window();
+    const std::optional<QString> folder
+        = window && window->folderPicker ? window->folderPicker(window) : std::nullopt;
     if (!folder || !m_target.catalog())
         return;
     Catalog* target = m_target.catalog();

@@ -120,8 +120,24 @@ private:
     QHash<QUuid, int> m_rowOf;
 };
 
+namespace {
+
+std::optional<QString> askForFolder(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Choose a folder of images"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose Folder"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
 CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
-    : QMainWindow(parent)
+    : DocumentWindow(parent)
+    , folderPicker(askForFolder)
     , m_catalog(&catalog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -279,7 +295,7 @@ void CatalogWindow::closeEvent(QCloseEvent* event)
     QPointer<CatalogWindow> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->closeRequested && self->m_catalog)
-            self->closeRequested(*self);
+            self->closeRequested();
     });
 }
 
@@ -395,27 +411,6 @@ void CatalogWindow::noteListSelection()
     ImageLibrary& library = m_catalog->library();
     if (ids != library.selectedIDs.get())
         library.selectedIDs.set(std::move(ids));
-}
-
-namespace {
-
-std::optional<QString> askForFolder(QWidget* parent)
-{
-    QFileDialog dialog(parent, QStringLiteral("Choose a folder of images"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose Folder"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
-}
-
-} // namespace
-
-std::function<std::optional<QString>(QWidget* parent)>& CatalogWindow::folderPicker()
-{
-    static std::function<std::optional<QString>(QWidget*)> picker = askForFolder;
-    return picker;
 }
 
 void CatalogWindow::chooseFolder()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/CommandResponder.h"
 #include "app/ui/CatalogWindowRole.h"
+#include "app/ui/DocumentWindow.h"
+#include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
 #include <QMainWindow>
@@ -24,7 +25,7 @@ class CatalogWindowController;
 // shows the library's transient message in its status bar. Its controller
 // carries out and validates the catalog commands; neither keeps a library of
 // its own, both reach it through the catalog.
-class CatalogWindow : public QMainWindow, public CatalogWindowRole {
+class CatalogWindow : public DocumentWindow, public CatalogWindowRole {
     Q_OBJECT
 public:
     explicit CatalogWindow(Catalog& catalog, QWidget* parent = nullptr);
@@ -46,8 +47,8 @@ public:
     static void showStatusMessage(ImageLibrary& library, const QString& text);
 
     // Asks for a folder to fill a catalog from; none when the user cancels.
-    // Tests install their own answer.
-    static std::function<std::optional<QString>(QWidget* parent)>& folderPicker();
+    // The system's folder dialog; tests give their own answer.
+    std::function<std::optional<QString>(QWidget* parent)> folderPicker;
     // Choose Folder…: fills this window's catalog when it is new and untouched,
     // else a new catalog's.
     void chooseFolder();
@@ -55,16 +56,12 @@ public:
     // Places the window at a frame (outer frame, title bar included) inside the
     // screen's available area, moved down and right when another catalog
     // window stands exactly there.
-    void placeAt(const QRect& frame);
+    void placeAt(const QRect& frame) override;
 
-    // What the close button asks: whether the window may close now. The
-    // controller answers (running the close questions); without an answer the
-    // window closes.
-    std::function<void(CatalogWindow&)> closeRequested;
     // Lets the next close through without asking (the catalog has closed).
     void closeApproved();
     // Forgets the catalog before it goes; the window is then only torn down.
-    void detach();
+    void detach() override;
 
     // The text of the status bar and the rows of the stand-in list (tests).
     QString statusText() const;

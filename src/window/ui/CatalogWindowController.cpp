@@ -1,6 +1,5 @@
 #include "window/ui/CatalogWindowController.h"
 
-#include "app/ui/CommandRouter.h"
 #include "catalog/Catalog.h"
 #include "edits/UndoRunner.h"
 #include "library/GPSTrustChoice.h"
@@ -10,6 +9,7 @@
 #include "library/TileTextSize.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CommandRouter.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowFitCheck.h"
 #include "window/ui/AddFlow.h"
@@ -43,12 +43,6 @@ bool isTextWidget(const QWidget* widget)
 
 } // namespace
 
-CatalogWindowController::Hooks& CatalogWindowController::hooks()
-{
-    static Hooks installed;
-    return installed;
-}
-
 QSet<QString>& CatalogWindowController::notYetBuilt()
 {
     // The map window, the find bar, the Trash, renaming on disk and Locate
@@ -67,12 +61,12 @@ CatalogWindowController::CatalogWindowController(Catalog& catalog, CatalogWindow
     , m_target(catalog, window)
     , m_rechecks(new FileRechecks(
           m_target, [this] { return m_notices->relocationPromptUp(); }, this))
-    , m_notices(new WindowNotices(m_target, hooks(), this))
+    , m_notices(new WindowNotices(m_target, hooks, this))
     , m_add(new AddFlow(m_target, this))
-    , m_rename(new RenameFlow(m_target, hooks(), this))
+    , m_rename(new RenameFlow(m_target, hooks, this))
     , m_files(new FilesFlow(m_target, this))
-    , m_embed(new EmbedFlow(m_target, hooks(), *m_notices, this))
-    , m_rebuild(new RebuildFlow(m_target, hooks(), *m_embed, *m_notices, this))
+    , m_embed(new EmbedFlow(m_target, hooks, *m_notices, this))
+    , m_rebuild(new RebuildFlow(m_target, hooks, *m_embed, *m_notices, this))
 {
     m_fitDebounce.setSingleShot(true);
     connect(&m_fitDebounce, &QTimer::timeout, this, &CatalogWindowController::checkFit);
@@ -139,8 +133,8 @@ bool CatalogWindowController::validateMenuItem(MenuItemState& item)
 {
     const bool decided = MenuValidation::decide(item, state(), UserDefaults::shared());
     if (notYetBuilt().contains(item.action)
-        || (item.action == u"embedLabelsToFiles:" && !hooks().embedPendingLabels)
-        || (item.action == u"renameSelected:" && (!hooks().renameFile || !hooks().beginRename)))
+        || (item.action == u"embedLabelsToFiles:" && !hooks.embedPendingLabels)
+        || (item.action == u"renameSelected:" && (!hooks.renameFile || !hooks.beginRename)))
         item.enabled = false;
     return decided && item.enabled;
 }

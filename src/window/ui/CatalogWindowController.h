@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandResponder.h"
 #include "library/ViewMode.h"
+#include "platform/CommandResponder.h"
 #include "window/MenuValidation.h"
 #include "window/ui/CatalogTarget.h"
 
@@ -48,7 +48,8 @@ public:
     CatalogWindow* window() const;
 
     // Entry points whose library side is built elsewhere; each is used only
-    // when set. Their commands stay disabled while unset.
+    // when set. Their commands stay disabled while unset. The application
+    // gives them where it makes the window (AppWiring); tests give their own.
     struct EmbedFailure {
         QString url;
         QString message;
@@ -83,7 +84,8 @@ public:
         // Ends typing in the info pane so that an edit in progress counts.
         std::function<void(CatalogWindow& window)> infoPaneCommitTyping;
     };
-    static Hooks& hooks();
+    // Read when a command runs; the flows beside the controller read them too.
+    Hooks hooks;
 
     // Commands whose parts are not in this build: disabled, and they do nothing.
     static QSet<QString>& notYetBuilt();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandResponder.h"
+#include "platform/CommandResponder.h"
 
 namespace vt {
 

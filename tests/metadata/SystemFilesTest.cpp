@@ -1,4 +1,4 @@
-#include "adding/SystemFiles.h"
+#include "metadata/SystemFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 
 #include "capture/CaptureClock.h"
 #include "metadata/DetailsIO.h"
@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <cmath>
@@ -99,26 +98,6 @@ const QStringList& videoMakeOptions()
     static const QStringList list
         = { QStringLiteral("-q"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("-T") };
     return list;
-}
-
-std::optional<ToolLocation> toolLocation()
-{
-    const QString chosen = qEnvironmentVariable("VT_EXIFTOOL");
-    const QString script = chosen.isEmpty() ? QStringLiteral("/usr/bin/exiftool") : chosen;
-    const QFileInfo info(script);
-    if (!info.isFile())
-        return std::nullopt;
-    ToolLocation location { info.absoluteFilePath(), std::nullopt };
-    const QString lib = info.dir().filePath(QStringLiteral("lib"));
-    if (QFileInfo(lib).isDir())
-        location.lib = lib;
-    return location;
-}
-
-Stats& stats()
-{
-    static Stats* shared = new Stats();
-    return *shared;
 }
 
 std::optional<QString> read(const QString& filePath, ReadingPool& pool)

@@ -1,4 +1,4 @@
-#include "content/ui/CatalogContent.h"
+#include "window/ui/CatalogContent.h"
 
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"

@@ -1,4 +1,4 @@
-#include "app/ThermalReadings.h"
+#include "platform/ThermalReadings.h"
 
 #include <QDir>
 #include <QFile>

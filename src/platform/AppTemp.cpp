@@ -1,4 +1,4 @@
-#include "adding/AppTemp.h"
+#include "platform/AppTemp.h"
 
 #include "platform/AppFolders.h"
 #include "platform/PathText.h"

@@ -1,7 +1,7 @@
-#include "metadata/MakerNoteZone.h"
+#include "capture/MakerNoteZone.h"
 
-#include "FakeExifTool.h"
 #include "metadata/DetailsIO.h"
+#include "metadata/FakeExifTool.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -126,8 +126,8 @@ TEST_F(FakePool, ReadsReuseOneSessionAndCountIntoTheThreadsBox)
     DetailsIO::Box box;
     DetailsIO::setBox(&box);
     const long long before = [] {
-        std::lock_guard lock(MakerNoteZone::stats().l);
-        return MakerNoteZone::stats().n;
+        std::lock_guard lock(ReadingPool::stats().l);
+        return ReadingPool::stats().n;
     }();
     EXPECT_EQ(MakerNoteZone::read(file, pool), QStringLiteral("-04:30"));
     EXPECT_EQ(MakerNoteZone::read(file, pool), QStringLiteral("-04:30"));
@@ -135,8 +135,8 @@ TEST_F(FakePool, ReadsReuseOneSessionAndCountIntoTheThreadsBox)
     EXPECT_EQ(box.f.exifTool, 2);
     EXPECT_EQ(starts(), 1);
     EXPECT_EQ(pool.runningCount(), 1);
-    std::lock_guard lock(MakerNoteZone::stats().l);
-    EXPECT_EQ(MakerNoteZone::stats().n - before, 2);
+    std::lock_guard lock(ReadingPool::stats().l);
+    EXPECT_EQ(ReadingPool::stats().n - before, 2);
 }
 
 TEST_F(FakePool, FiveReadersShareFourSessions)
@@ -220,7 +220,7 @@ TEST_F(FakePool, StalledReadAnswersAbsent)
 TEST_F(FakePool, MissingToolAnswersAbsentAndPutsCountsBack)
 {
     ScopedEnv missing("VT_EXIFTOOL", folder.file(QStringLiteral("none")).toUtf8());
-    EXPECT_EQ(MakerNoteZone::toolLocation(), std::nullopt);
+    EXPECT_EQ(ReadingPool::toolLocation(), std::nullopt);
     ReadingPool pool;
     EXPECT_EQ(MakerNoteZone::read(file, pool), std::nullopt);
     EXPECT_EQ(pool.runningCount(), 0);
@@ -229,12 +229,12 @@ TEST_F(FakePool, MissingToolAnswersAbsentAndPutsCountsBack)
 
 TEST_F(FakePool, ToolLocationTakesALibFolderBesideTheScript)
 {
-    auto location = MakerNoteZone::toolLocation();
+    auto location = ReadingPool::toolLocation();
     ASSERT_TRUE(location.has_value());
     EXPECT_EQ(location->script, folder.file(QStringLiteral("exiftool")));
     EXPECT_EQ(location->lib, std::nullopt);
     QDir(folder.path()).mkdir(QStringLiteral("lib"));
-    location = MakerNoteZone::toolLocation();
+    location = ReadingPool::toolLocation();
     ASSERT_TRUE(location.has_value());
     EXPECT_EQ(location->lib, folder.file(QStringLiteral("lib")));
 }

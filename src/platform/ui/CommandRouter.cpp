@@ -1,7 +1,7 @@
-#include "app/ui/CommandRouter.h"
+#include "platform/ui/CommandRouter.h"
 
-#include "app/ui/CatalogWindowRole.h"
-#include "app/CommandChain.h"
+#include "platform/CommandChain.h"
+#include "platform/ui/CommandWindow.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -30,18 +30,17 @@ CommandRouter::CommandRouter()
         return nullptr;
     });
     setProvider(Stage::catalogWindow, []() -> CommandResponder* {
-        CatalogWindowRole* role = CatalogWindowRole::of(keyWindow());
-        return role ? role->windowCommands() : nullptr;
+        CommandWindow* window = CommandWindow::of(keyWindow());
+        return window ? window->windowCommands() : nullptr;
     });
     // Any other window that answers commands, such as the map window.
     setProvider(Stage::mapWindow, []() -> CommandResponder* {
         QWidget* window = keyWindow();
-        if (!window || CatalogWindowRole::of(window))
+        if (!window || CommandWindow::of(window))
             return nullptr;
         return dynamic_cast<CommandResponder*>(window);
     });
     setProvider(Stage::framework, [this] { return &m_framework; });
-    setProvider(Stage::application, [this] { return &m_application; });
 }
 
 void CommandRouter::setProvider(Stage stage, Provider provider)
@@ -76,6 +75,12 @@ bool CommandRouter::send(const QString& action)
     MenuItemState item;
     item.action = action;
     return send(item);
+}
+
+void CommandRouter::quit()
+{
+    if (m_quit)
+        m_quit();
 }
 
 QWidget* CommandRouter::keyWindow()

@@ -1,4 +1,4 @@
-#include "app/CommandChain.h"
+#include "platform/CommandChain.h"
 
 namespace vt::CommandChain {
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/ui/ApplicationCommands.h"
-#include "app/CommandResponder.h"
-#include "app/ui/TextFieldCommands.h"
-#include "app/ui/WindowCommands.h"
+#include "platform/CommandResponder.h"
+#include "platform/ui/TextFieldCommands.h"
+#include "platform/ui/WindowCommands.h"
 
 #include <QList>
 
@@ -17,7 +16,9 @@ namespace vt {
 // Finds who answers a menu command, asked before a menu shows and before a key
 // equivalent fires: the text field with the focus, the catalog window, the map
 // window, the catalog document, the document controller, the windowing
-// system's own commands and finally the application.
+// system's own commands and finally the application. The router itself knows
+// the text fields, the windows and the windowing system; the application puts
+// in the stages of the documents and of its own commands.
 class CommandRouter {
 public:
     enum class Stage {
@@ -46,7 +47,10 @@ public:
     bool send(const MenuItemState& item);
     bool send(const QString& action);
 
-    ApplicationCommands& application() { return m_application; }
+    // The Quit item goes to no responder but to this target (the
+    // application's commands set it); without one Quit does nothing.
+    void setQuitTarget(std::function<void()> target) { m_quit = std::move(target); }
+    void quit();
 
     // The window that menu commands act on, and the widget in it that has the
     // keyboard focus (also while a menu of that window is open).
@@ -57,7 +61,7 @@ private:
     std::array<Provider, stageCount> m_providers;
     TextFieldCommands m_textField;
     WindowCommands m_framework;
-    ApplicationCommands m_application;
+    std::function<void()> m_quit;
 };
 
 } // namespace vt

@@ -1,4 +1,4 @@
-#include "embed/DriveTuner.h"
+#include "metadata/DriveTuner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ui/TextFieldCommands.h"
+#include "platform/ui/TextFieldCommands.h"
 
 #include <QAbstractSpinBox>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "app/ui/WindowCommands.h"
+#include "platform/ui/WindowCommands.h"
 
-#include "app/ui/WindowOrder.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QApplication>
 #include <QWidget>

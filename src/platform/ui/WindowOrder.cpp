@@ -1,4 +1,4 @@
-#include "app/ui/WindowOrder.h"
+#include "platform/ui/WindowOrder.h"
 
 #include <QApplication>
 #include <QEvent>

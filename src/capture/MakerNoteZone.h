@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -26,25 +25,6 @@ const QStringList& goProTags();
 const QStringList& videoMakeTags();
 const QStringList& defaultOptions();
 const QStringList& videoMakeOptions();
-
-struct ToolLocation {
-    QString script;
-    // ExifTool's module folder beside the script; absent when Perl finds the modules itself.
-    std::optional<QString> lib;
-};
-
-// The script named by VT_EXIFTOOL when that is set (absent when it is no file),
-// else the system's /usr/bin/exiftool; a "lib" folder beside it counts as its
-// module folder.
-std::optional<ToolLocation> toolLocation();
-
-// Reads of the pool: how many and how long in all, under `l`.
-struct Stats {
-    std::mutex l;
-    long long n = 0;
-    double t = 0;
-};
-Stats& stats();
 
 // UTC offset text ("+09:00") of the file's maker notes.
 std::optional<QString> read(const QString& filePath, ReadingPool& pool = ReadingPool::shared());

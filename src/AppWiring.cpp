@@ -1,0 +1,58 @@
+#include "AppWiring.h"
+
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
+#include "content/ui/ContentView.h"
+#include "infopane/ui/PaneFocus.h"
+#include "library/ImageLibrary.h"
+#include "previews/CatalogPictures.h"
+#include "window/ui/CatalogContent.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
+
+#include <QPointer>
+
+namespace vt::AppWiring {
+
+namespace {
+
+// The catalog window's embed commands write through the library's embed run;
+// typing in the info pane is stored before they act.
+CatalogWindowController::Hooks windowHooks()
+{
+    CatalogWindowController::Hooks hooks;
+    hooks.embedPendingLabels = [](ImageLibrary& library, const QSet<QUuid>& ids,
+                                   std::function<void(CatalogWindowController::EmbedResult)> done) {
+        QPointer<ImageLibrary> source(&library);
+        library.embedPendingLabels(ids, [source, done = std::move(done)](ImageLibrary::EmbedOutcome outcome) {
+            CatalogWindowController::EmbedResult result;
+            result.embedded = outcome.embedded;
+            for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
+                result.failures.append({ failure.url, failure.message });
+            result.leftOver = source ? source->lastEmbedLeftOver : 0;
+            done(result);
+        });
+    };
+    hooks.infoPaneCommitTyping = [](CatalogWindow& window) { infoPaneCommitTyping(&window); };
+    return hooks;
+}
+
+} // namespace
+
+AppDelegate::Environment environment()
+{
+    AppDelegate::Environment environment = AppDelegate::Environment::system();
+    environment.makeWindow = &catalogWindow;
+    environment.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };
+    return environment;
+}
+
+std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
+{
+    auto window = std::make_unique<CatalogWindow>(catalog);
+    window->setContentView(CatalogContent::make(catalog.library(), catalog.work().pictures()).view);
+    window->controller().hooks = windowHooks();
+    return window;
+}
+
+} // namespace vt::AppWiring

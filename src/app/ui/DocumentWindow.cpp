@@ -1,0 +1,12 @@
+#include "app/ui/DocumentWindow.h"
+
+namespace vt {
+
+DocumentWindow::DocumentWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+} // namespace vt

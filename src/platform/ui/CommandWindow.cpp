@@ -1,0 +1,12 @@
+#include "platform/ui/CommandWindow.h"
+
+#include <QWidget>
+
+namespace vt {
+
+CommandWindow* CommandWindow::of(QWidget* window)
+{
+    return dynamic_cast<CommandWindow*>(window);
+}
+
+} // namespace vt
