@@ -5,7 +5,8 @@
 //
 //   bench_thumbnails [files=1000] [side=1024]
 #include "previews/ThumbnailService.h"
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
+#include "previews/PictureEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,11 +85,11 @@ int main(int argc, char** argv)
         const auto picture = vt::ThumbnailService::decodeImageFile(source, side);
         const double decodeMs = double(step.nsecsElapsed()) / 1e6;
         // The fastest of a few encodings: the first one also starts the encoder's library.
-        std::optional<vt::ThumbnailStore::Encoded> encoded;
+        std::optional<vt::PictureEncoding::Encoded> encoded;
         double encodeMs = 0;
         for (int i = 0; i < 4 && picture; ++i) {
             step.restart();
-            encoded = vt::ThumbnailStore::encode(*picture);
+            encoded = vt::PictureEncoding::encode(*picture);
             const double ms = double(step.nsecsElapsed()) / 1e6;
             encodeMs = i == 0 ? ms : std::min(encodeMs, ms);
         }

@@ -1,6 +1,6 @@
 #include "adding/LongWork.h"
 
-#include "fileops/DropJob.h"
+#include "library/DropJob.h"
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
 #include "platform/MountTable.h"

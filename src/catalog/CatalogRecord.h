@@ -7,7 +7,7 @@
 #include "library/TileDetails.h"
 #include "library/UnfinishedAdd.h"
 #include "platform/WindowGeometry.h"
-#include "previews/PictureNames.h"
+#include "library/PictureNames.h"
 
 #include <QByteArray>
 #include <QHash>

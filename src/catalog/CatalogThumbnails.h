@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FileWrapper.h"
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "catalog/SaveProgressIndicator.h"
 
-#include "previews/ThumbnailProgress.h"
+#include "library/ThumbnailProgress.h"
 
 namespace vt {
 

@@ -1,6 +1,6 @@
 #include "edits/UndoRunner.h"
 
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "library/ImageLibrary.h"
 
 namespace vt::UndoRunner {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileops/DropJob.h"
+#include "library/DropJob.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
 #include "filestate/Refusal.h"
@@ -34,8 +34,8 @@
 #include "metadata/DetailsReader.h"
 #include "metadata/RawSidecar.h"
 #include "platform/Published.h"
-#include "previews/ThumbnailProgress.h"
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailProgress.h"
+#include "library/ThumbnailStore.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,7 +2,7 @@
 // once and records one undo step.
 #include "library/ImageLibrary.h"
 
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "library/InputSafety.h"
 #include "library/Orientation.h"
 #include "metadata/MediaFormats.h"

@@ -4,7 +4,7 @@
 #include "library/ImageLibrary.h"
 
 #include "platform/PathText.h"
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "filestate/FileStateMerge.h"
 #include "library/SelectionAfterRemoval.h"
 

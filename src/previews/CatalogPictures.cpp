@@ -5,10 +5,12 @@
 #include "platform/MainDelivery.h"
 #include "previews/GridDecodeService.h"
 #include "previews/PictureShrink.h"
+#include "previews/PreviewSource.h"
 #include "previews/PreviewSharpening.h"
 #include "previews/StampLookups.h"
 #include "previews/ThumbnailCache.h"
 #include "previews/WarmPasses.h"
+#include "previews/PictureEncoding.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -48,6 +50,9 @@ CatalogPictures::CatalogPictures(ImageLibrary& library)
     , m_warmPasses(std::make_unique<WarmPasses>(library, *this))
     , m_sharpening(std::make_unique<PreviewSharpening>(library, *this))
 {
+    // The status bar names the kind of picture work that takes the most time.
+    m_library.thumbnailProgress->takeSecond = [] { return PreviewWork::shared().takeSecond(); };
+    m_library.thumbnailProgress->resetWork = [] { PreviewWork::shared().reset(); };
 }
 
 CatalogPictures::~CatalogPictures() = default;
@@ -138,7 +143,7 @@ void CatalogPictures::rotateCachedThumbnails(const QUuid& id, const QString& pat
             picture = *cached;
         else
             picture.setDevicePixelRatio(cached->devicePixelRatio());
-        cache.insert(key, picture, ThumbnailStore::cacheCost(picture));
+        cache.insert(key, picture, PictureEncoding::cacheCost(picture));
     }
 
     ThumbnailStore& store = m_library.thumbnailStore;
@@ -155,7 +160,7 @@ void CatalogPictures::rotateCachedThumbnails(const QUuid& id, const QString& pat
         const QImage turned = Orientation::rotate(*image, quarterTurnsCW);
         if (turned.isNull())
             return;
-        std::optional<ThumbnailStore::Encoded> encoded = ThumbnailStore::encode(turned);
+        std::optional<PictureEncoding::Encoded> encoded = PictureEncoding::encode(turned);
         if (!encoded)
             return;
         MainDelivery::post([self, id, provisional, encoded = std::move(*encoded)] {
@@ -215,7 +220,7 @@ void CatalogPictures::fromStoreOrMade(
                 self->makeThumbnail(asset, bucket, key, done);
                 return;
             }
-            ThumbnailCache::shared().insert(key, *image, ThumbnailStore::cacheCost(*image));
+            ThumbnailCache::shared().insert(key, *image, PictureEncoding::cacheCost(*image));
             ThumbnailCache::shared().removeStandIn(key);
             done(image);
         });
@@ -249,7 +254,7 @@ void CatalogPictures::makeThumbnail(const ImageAsset& asset, int bucket, const Q
         }
         const ThumbnailService::Result& result = *made.result;
         self->storeMadePicture(id, result.provisional, result.data, result.ext);
-        ThumbnailCache::shared().insert(key, *made.sized, ThumbnailStore::cacheCost(*made.sized));
+        ThumbnailCache::shared().insert(key, *made.sized, PictureEncoding::cacheCost(*made.sized));
         ThumbnailCache::shared().removeStandIn(key);
         done(made.sized);
     };

@@ -2,7 +2,8 @@
 
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
+#include "previews/PictureEncoding.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -30,7 +31,7 @@ QImage downscaled(const QImage& image, double maxPixel)
         return scaled;
     // Shrunken pictures come out opaque, on the store's flatten colour.
     QImage opaque(size, QImage::Format_RGB32);
-    opaque.fill(ThumbnailStore::flattenBackground());
+    opaque.fill(PictureEncoding::flattenBackground());
     QPainter painter(&opaque);
     painter.drawImage(0, 0, scaled);
     painter.end();

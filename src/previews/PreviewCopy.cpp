@@ -4,7 +4,7 @@
 #include "library/LibraryServices.h"
 #include "platform/RegularFile.h"
 #include "previews/StoredPreview.h"
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
 
 #include <QDir>
 #include <QFile>

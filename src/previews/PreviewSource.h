@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/PreviewKind.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -11,8 +13,6 @@
 
 namespace vt {
 
-// What the status bar says the picture maker is doing.
-enum class PreviewKind { loading = 0, enlarging = 1, creating = 2 };
 
 // Why a preview stored in a photo may not stand in for it.
 enum class PreviewRefusal { orientation, crop, unreadable, other };

@@ -15,8 +15,9 @@
 #include "previews/PictureShrink.h"
 #include "previews/PreviewCopy.h"
 #include "previews/StoredPreview.h"
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
 #include "previews/Thumbnailers.h"
+#include "previews/PictureEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -241,7 +242,7 @@ std::optional<ThumbnailService::Result> ThumbnailService::make(const Request& re
         return std::nullopt;
     }
     const QImage image = PictureShrink::downscaled(*found.picture, maxPixel);
-    const auto encoded = ThumbnailStore::encode(image);
+    const auto encoded = PictureEncoding::encode(image);
     if (!encoded)
         return std::nullopt;
     return Result { image, encoded->data, encoded->ext, found.provisional, found.source };

@@ -1,6 +1,6 @@
 #include "window/MenuValidation.h"
 
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "library/ExtendedMetadata.h"
 #include "library/ImageLibrary.h"
 #include "library/SortField.h"

@@ -1,7 +1,7 @@
 #include "adding/LongWork.h"
 
 #include "catalog/CatalogWork.h"
-#include "fileops/DropJob.h"
+#include "library/DropJob.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
 #include "platform/MountTable.h"

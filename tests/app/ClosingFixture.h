@@ -2,7 +2,7 @@
 
 #include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"

@@ -2,7 +2,7 @@
 #include "app/ApplicationMenuRules.h"
 #include "app/KeyEquivalents.h"
 #include "app/ui/ApplicationCommands.h"
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "library/ImageLibrary.h"
 #include "platform/ui/CommandRouter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "platform/CommandResponder.h"
 
 #include <QWidget>

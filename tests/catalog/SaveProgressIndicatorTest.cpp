@@ -4,7 +4,7 @@
 #include "catalog/CatalogWriter.h"
 #include "catalog/PackageWrites.h"
 #include "library/ImageLibrary.h"
-#include "previews/ThumbnailProgress.h"
+#include "library/ThumbnailProgress.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "catalog/CatalogWork.h"
 #include "details/Rebuild.h"
 #include "edits/UndoRunner.h"
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 

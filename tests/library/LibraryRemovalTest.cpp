@@ -1,7 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "edits/UndoRunner.h"
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
 #include "library/SelectionAfterRemoval.h"
 

@@ -1,6 +1,6 @@
 #include "library/ImageLibrary.h"
 
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
 
 #include <QLocale>

@@ -5,6 +5,7 @@
 #include "previews/PictureShrink.h"
 #include "previews/ThumbnailCache.h"
 #include "support/TestSupport.h"
+#include "previews/PictureEncoding.h"
 
 #include <QImage>
 #include <QThreadPool>
@@ -162,7 +163,7 @@ TEST(CatalogPicturesTest, ATurnBackSwapsTheSizeAndKeepsTheProvisionalMark)
     CatalogPictures pictures(library);
     const ImageAsset item = itemAt(QStringLiteral("/turn/back.jpg"));
     library.assets.set({ item });
-    const auto encoded = ThumbnailStore::encode(halves(QSize(400, 300)));
+    const auto encoded = PictureEncoding::encode(halves(QSize(400, 300)));
     ASSERT_TRUE(encoded.has_value());
     library.thumbnailStore.put(encoded->data, encoded->ext, item.id(), true);
     QImage cached = halves(QSize(256, 192));
@@ -211,7 +212,7 @@ TEST(CatalogPicturesTest, APictureStoredMeanwhileWinsOverTheTurnedOne)
     const ImageAsset item = itemAt(QStringLiteral("/turn/meanwhile.jpg"));
     const ImageAsset other = itemAt(QStringLiteral("/turn/other.jpg"));
     library.assets.set({ item, other });
-    const auto encoded = ThumbnailStore::encode(halves(QSize(400, 300)));
+    const auto encoded = PictureEncoding::encode(halves(QSize(400, 300)));
     ASSERT_TRUE(encoded.has_value());
     library.thumbnailStore.put(encoded->data, encoded->ext, item.id(), false);
     library.thumbnailStore.put(encoded->data, encoded->ext, other.id(), false);
@@ -333,7 +334,7 @@ TEST(CatalogPicturesTest, StoredPictureIsDecodedAtTheBucket)
     library.assets.set({ item });
     QImage picture(800, 400, QImage::Format_RGB32);
     picture.fill(Qt::yellow);
-    const auto encoded = ThumbnailStore::encode(picture);
+    const auto encoded = PictureEncoding::encode(picture);
     ASSERT_TRUE(encoded.has_value());
     library.thumbnailStore.store(ThumbnailStore::fileName(item.id(), encoded->ext), encoded->data);
     const QString key = CatalogPictures::thumbnailCacheKey(item.path(), 128);

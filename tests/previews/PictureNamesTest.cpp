@@ -1,4 +1,4 @@
-#include "previews/PictureNames.h"
+#include "library/PictureNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "previews/ThumbnailCache.h"
 
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
+#include "previews/PictureEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ QImage filled(int side)
 
 TEST(ThumbnailCacheTest, CostIsFourBytesAPixelAndAtLeastOne)
 {
-    EXPECT_EQ(ThumbnailStore::cacheCost(QImage(100, 50, QImage::Format_RGB32)), 20000);
-    EXPECT_EQ(ThumbnailStore::cacheCost(QImage()), 1);
+    EXPECT_EQ(PictureEncoding::cacheCost(QImage(100, 50, QImage::Format_RGB32)), 20000);
+    EXPECT_EQ(PictureEncoding::cacheCost(QImage()), 1);
 }
 
 TEST(ThumbnailCacheTest, LeastRecentlyUsedGoesFirstPastTheLimits)

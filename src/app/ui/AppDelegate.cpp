@@ -11,7 +11,7 @@
 #include "app/ui/ApplicationCommands.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/DocumentWindow.h"
@@ -38,9 +38,8 @@
 #include "previews/GridDecodeService.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
-#include "previews/ThumbnailStore.h"
-#include "window/ui/CatalogWindow.h"
-#include "window/ui/CatalogWindowController.h"
+#include "library/ThumbnailStore.h"
+#include "previews/PictureEncoding.h"
 
 #include <QAction>
 #include <QApplication>
@@ -451,7 +450,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     ClickToFocus::install();
     StatusMessageClearing::install();
-    ThumbnailStore::refreshFlattenBackground();
+    PictureEncoding::refreshFlattenBackground();
     if (m_hooks.startTimeZoneChecks)
         m_hooks.startTimeZoneChecks();
 

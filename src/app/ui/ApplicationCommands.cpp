@@ -1,6 +1,6 @@
 #include "app/ui/ApplicationCommands.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/PreviousCopies.h"
 #include "platform/AppFolders.h"
 #include "platform/ui/WindowOrder.h"

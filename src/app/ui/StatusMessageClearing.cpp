@@ -1,7 +1,7 @@
 #include "app/ui/StatusMessageClearing.h"
 
 #include "app/ui/ApplicationCommands.h"
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "library/ImageLibrary.h"
 

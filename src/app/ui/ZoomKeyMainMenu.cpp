@@ -1,6 +1,6 @@
 #include "app/ui/ZoomKeyMainMenu.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/TextFieldCommands.h"

@@ -1,6 +1,6 @@
 #include "catalog/ui/CatalogErrorAlert.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogPanelWords.h"

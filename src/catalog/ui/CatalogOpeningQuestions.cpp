@@ -1,6 +1,6 @@
 #include "catalog/ui/CatalogOpeningQuestions.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/UnfinishedAddAsk.h"

@@ -1,6 +1,6 @@
 #include "catalog/ui/CatalogSavePanel.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogPanelWords.h"
 #include "catalog/PreviousCopies.h"

@@ -1,6 +1,6 @@
 #include "grid/ui/CollectionGridView.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridKeyboard.h"
 #include "grid/ui/GridPointer.h"

@@ -1,6 +1,6 @@
 #include "grid/ui/GridContextMenu.h"
 
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "grid/TileFileMarks.h"
 #include "grid/ui/CollectionGridView.h"
 #include "grid/ui/GridSelection.h"

@@ -1,4 +1,4 @@
-#include "previews/PictureNames.h"
+#include "library/PictureNames.h"
 
 namespace vt {
 

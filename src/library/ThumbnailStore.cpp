@@ -1,18 +1,10 @@
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
 
 #include "platform/AppTemp.h"
 #include "platform/RegularFile.h"
-#include "previews/HeifPicture.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImageWriter>
-#include <QPainter>
-#include <QPalette>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -27,18 +19,6 @@
 namespace vt {
 
 namespace {
-
-std::mutex& flattenLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::optional<QColor>& flattenColour()
-{
-    static std::optional<QColor> colour;
-    return colour;
-}
 
 // Removes a file or a folder with everything in it; a link is removed itself,
 // never followed.
@@ -94,25 +74,6 @@ QString ThumbnailStore::fileName(const QUuid& id, const QString& ext)
     return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + ext;
 }
 
-QColor ThumbnailStore::flattenBackground()
-{
-    std::lock_guard guard(flattenLock());
-    return flattenColour().value_or(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
-}
-
-void ThumbnailStore::setFlattenBackground(const QColor& colour)
-{
-    std::lock_guard guard(flattenLock());
-    flattenColour() = colour;
-}
-
-void ThumbnailStore::refreshFlattenBackground()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    setFlattenBackground(QGuiApplication::palette().color(QPalette::Window));
-}
-
 QString ThumbnailStore::temporaryFolder()
 {
     if (const std::optional<QString>& test = AppTemp::testFolder())
@@ -157,36 +118,6 @@ ThumbnailStore::~ThumbnailStore()
     if (!spillFolder)
         return;
     QThreadPool::globalInstance()->start([folder = *spillFolder] { removeTree(folder); });
-}
-
-std::optional<ThumbnailStore::Encoded> ThumbnailStore::encode(const QImage& image)
-{
-    if (image.isNull())
-        return std::nullopt;
-    QImage opaque = image;
-    if (image.hasAlphaChannel()) {
-        opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(flattenBackground());
-        QPainter painter(&opaque);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(0, 0, image);
-    }
-    if (std::optional<QByteArray> heif = HeifPicture::encode(opaque, 80))
-        return Encoded { *heif, heic() };
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(80);
-    if (!writer.write(opaque) || bytes.isEmpty())
-        return std::nullopt;
-    return Encoded { bytes, jpg() };
-}
-
-qint64 ThumbnailStore::cacheCost(const QImage& image)
-{
-    const qint64 cost = qint64(image.width()) * qint64(image.height()) * 4;
-    return cost < 1 ? 1 : cost;
 }
 
 std::optional<QByteArray> ThumbnailStore::data(const QString& name) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Published.h"
-#include "previews/PreviewSource.h"
+#include "library/PreviewKind.h"
 
 #include <QTimer>
 
@@ -23,7 +23,8 @@ struct ThumbnailProgress {
     Published<std::optional<PreviewKind>> kind { &objectWillChange, std::nullopt };
     Published<bool> saving { &objectWillChange, false };
 
-    // Asked by the ticker; the shared preview work unless a test puts its own in.
+    // Asked by the ticker: the catalog's pictures put in the shared preview
+    // work, tests their own; empty: no kind is shown.
     std::function<std::optional<PreviewKind>()> takeSecond;
     std::function<void()> resetWork;
 

@@ -1,12 +1,8 @@
-#include "previews/ThumbnailProgress.h"
+#include "library/ThumbnailProgress.h"
 
 namespace vt {
 
-ThumbnailProgress::ThumbnailProgress()
-    : takeSecond([] { return PreviewWork::shared().takeSecond(); })
-    , resetWork([] { PreviewWork::shared().reset(); })
-{
-}
+ThumbnailProgress::ThumbnailProgress() = default;
 
 ThumbnailProgress::~ThumbnailProgress() = default;
 

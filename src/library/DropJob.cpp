@@ -1,4 +1,4 @@
-#include "fileops/DropJob.h"
+#include "library/DropJob.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "app/ui/CatalogWindowRole.h"
+#include "catalog/ui/CatalogWindowRole.h"
 
 #include <QApplication>
 #include <QWidget>

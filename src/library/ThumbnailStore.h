@@ -1,13 +1,11 @@
 #pragma once
 
 #include "library/StoredPicture.h"
-#include "previews/PictureNames.h"
+#include "library/PictureNames.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QDateTime>
 #include <QHash>
-#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -18,7 +16,8 @@
 
 namespace vt {
 
-// The stored tile pictures of one catalog, by file name ("<UUID>.heic" or
+// The stored tile pictures of one catalog, as encoded files (made by
+// previews' PictureEncoding), by file name ("<UUID>.heic" or
 // "<UUID>.jpg"), with what changed since the last save. Main thread only.
 class ThumbnailStore {
 public:
@@ -32,19 +31,6 @@ public:
     // The file name of an item's picture: the UUID in upper case, a point, the extension.
     static QString fileName(const QUuid& id, const QString& ext);
 
-    struct Encoded {
-        QByteArray data;
-        QString ext;
-    };
-    // The picture made opaque and encoded at quality 0.8, as HEIC when an
-    // encoder is at hand, else as JPEG; none when it cannot be encoded. Any thread.
-    static std::optional<Encoded> encode(const QImage& image);
-    // The colour transparent pictures are flattened onto: the window background
-    // once refreshFlattenBackground() ran, else a dark grey. Any thread.
-    static QColor flattenBackground();
-    static void setFlattenBackground(const QColor& colour);
-    // Reads the application's window background colour (once at launch).
-    static void refreshFlattenBackground();
     // Starts, once per process, the removal of picture temporary folders
     // ("VT-Thumbnails-", "VT-Previews-") older than a day. Any thread.
     static void removeStaleSpillFolders();
@@ -62,8 +48,6 @@ public:
 
     // Stores an item's encoded picture (removing both its names first).
     void put(const QByteArray& data, const QString& ext, const QUuid& id, bool provisional);
-    // The memory a decoded picture takes in the tile cache, at least 1. Any thread.
-    static qint64 cacheCost(const QImage& image);
 
     // Looked up as ".heic", then ".jpg"; a picture still in the package is
     // read from it (and not kept).

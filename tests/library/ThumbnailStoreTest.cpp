@@ -1,7 +1,5 @@
-#include "previews/ThumbnailStore.h"
+#include "library/ThumbnailStore.h"
 
-#include "previews/HeifPicture.h"
-#include "previews/PictureShrink.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -74,25 +72,6 @@ TEST(ThumbnailStoreTest, StoringAnotherFormatReplacesBothNames)
     EXPECT_TRUE(store.unsavedDeletes.contains(otherName));
     EXPECT_FALSE(store.unsaved.contains(otherName));
     EXPECT_FALSE(store.children.contains(otherName));
-}
-
-TEST(ThumbnailStoreTest, EncodesOpaqueHEICOnTheFlattenColour)
-{
-    QImage clear(64, 32, QImage::Format_ARGB32);
-    clear.fill(Qt::transparent);
-    ThumbnailStore::setFlattenBackground(QColor(0, 0, 200));
-    const auto encoded = ThumbnailStore::encode(clear);
-    ASSERT_TRUE(encoded);
-    EXPECT_EQ(encoded->ext, QStringLiteral("heic"));
-    EXPECT_TRUE(HeifPicture::looksLikeHeif(encoded->data.left(16)));
-    const auto back = PictureShrink::decode(encoded->data, 64);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->size(), QSize(64, 32));
-    EXPECT_FALSE(back->hasAlphaChannel());
-    const QColor middle = back->pixelColor(32, 16);
-    EXPECT_GT(middle.blue(), 170);
-    EXPECT_LT(middle.red(), 30);
-    ThumbnailStore::setFlattenBackground(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
 }
 
 void age(const QString& path, qint64 secondsAgo)

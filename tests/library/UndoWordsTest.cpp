@@ -1,4 +1,4 @@
-#include "edits/UndoWords.h"
+#include "library/UndoWords.h"
 
 #include <QLocale>
 

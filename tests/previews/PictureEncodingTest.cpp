@@ -1,0 +1,31 @@
+#include "previews/PictureEncoding.h"
+
+#include "previews/HeifPicture.h"
+#include "previews/PictureShrink.h"
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+TEST(PictureEncodingTest, EncodesOpaqueHEICOnTheFlattenColour)
+{
+    QImage clear(64, 32, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    PictureEncoding::setFlattenBackground(QColor(0, 0, 200));
+    const auto encoded = PictureEncoding::encode(clear);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->ext, QStringLiteral("heic"));
+    EXPECT_TRUE(HeifPicture::looksLikeHeif(encoded->data.left(16)));
+    const auto back = PictureShrink::decode(encoded->data, 64);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), QSize(64, 32));
+    EXPECT_FALSE(back->hasAlphaChannel());
+    const QColor middle = back->pixelColor(32, 16);
+    EXPECT_GT(middle.blue(), 170);
+    EXPECT_LT(middle.red(), 30);
+    PictureEncoding::setFlattenBackground(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
+}
+
+} // namespace
+} // namespace vt
