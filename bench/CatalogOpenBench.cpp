@@ -5,8 +5,8 @@
 // to show that opening does not read them.
 #include "PicturesWithoutSweep.h"
 #include "catalog/Catalog.h"
-#include "catalog/CatalogWork.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 // same files, run as many at once.
 //
 //   bench_thumbnails [files=1000] [side=1024]
-#include "previews/ThumbnailService.h"
 #include "library/ThumbnailStore.h"
 #include "previews/PictureEncoding.h"
+#include "previews/ThumbnailService.h"
 
 #include <QCoreApplication>
 #include <QDir>

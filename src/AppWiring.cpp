@@ -10,6 +10,7 @@
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace vt::AppWiring {
@@ -52,6 +53,9 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     auto window = std::make_unique<CatalogWindow>(catalog);
     window->setContentView(CatalogContent::make(catalog.library(), catalog.work().pictures()).view);
     window->controller().hooks = windowHooks();
+    // What the catalog finds nothing to act on rings the desktop's alert.
+    QObject::connect(
+        &catalog.library(), &ImageLibrary::beepWanted, window.get(), [] { QApplication::beep(); });
     return window;
 }
 

@@ -89,7 +89,6 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
     vt::CaptureMoments::installLibraryServices();
-    vt::ImageLibrary::installDetailsPasses();
 
     QString socketError;
     if (!instance.listen(&socketError))

@@ -1,7 +1,7 @@
 #include "adding/LongWork.h"
 
-#include "library/DropJob.h"
 #include "filestate/FileStateCheck.h"
+#include "library/DropJob.h"
 #include "library/ImageLibrary.h"
 #include "platform/MountTable.h"
 

@@ -374,8 +374,7 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     library.hasChosenFolder = hasItems;
 
     // Catch-up passes: each starts its own work and returns.
-    const ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
-    const ImageLibrary::OpeningPasses& passes = ImageLibrary::openingPasses();
+    const OpeningPasses& passes = extras.passes;
     auto run = [&library](const std::function<void(ImageLibrary&)>& pass) {
         if (pass)
             pass(library);

@@ -4,10 +4,11 @@
 #include "catalog/CatalogData.h"
 #include "catalog/PendingOpen.h"
 #include "library/AccessRoot.h"
+#include "library/ImageLibrary.h"
+#include "library/PictureNames.h"
 #include "library/TileDetails.h"
 #include "library/UnfinishedAdd.h"
 #include "platform/WindowGeometry.h"
-#include "library/PictureNames.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -56,6 +58,25 @@ struct Read {
 };
 
 // What applying takes besides the pending state.
+// Work an opened catalog starts once it is applied, in this order. Each starts
+// its own background work and returns; an empty one is skipped. By default
+// each goes to the library, which hands it to the catalog's work; tests put in
+// their own.
+struct OpeningPasses {
+    using Pass = std::function<void(ImageLibrary&)>;
+    Pass upgradeCaptureDates = [](ImageLibrary& library) { library.upgradeCaptureDates(); };
+    Pass keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
+    Pass rereadOldDJIGPSStatus = [](ImageLibrary& library) { library.rereadOldDJIGPSStatus(); };
+    Pass fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
+    Pass fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
+    Pass readPendingDetails = [](ImageLibrary& library) { library.readPendingDetails(); };
+    Pass readPendingAudioInfo = [](ImageLibrary& library) { library.readPendingAudioInfo(); };
+    Pass readVideoMakes = [](ImageLibrary& library) { library.readVideoMakes(); };
+    // The missing-file check of every item, network drives included; none
+    // until file state checks the catalog's files.
+    Pass checkAllFilesAlways;
+};
+
 struct Applying {
     // The package's thumbnails by file name; none when it has no such folder.
     std::optional<QHash<QString, QByteArray>> thumbnails;
@@ -68,6 +89,7 @@ struct Applying {
     // The unfinished add stored in the catalog and the one mirrored locally.
     std::optional<UnfinishedAdd> savedAdd;
     std::optional<AddRecordStore::Entry> localAdd;
+    OpeningPasses passes;
 };
 
 // The record of the library as it is now. `catalogID` and `window` are the

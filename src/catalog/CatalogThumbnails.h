@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileWrapper.h"
 #include "library/ThumbnailStore.h"
+#include "platform/FileWrapper.h"
 
 #include <QHash>
 #include <QSet>

@@ -9,6 +9,7 @@
 #include "details/Rebuild.h"
 #include "embed/EmbedRun.h"
 #include "library/ImageLibrary.h"
+#include "library/Vocabulary.h"
 #include "previews/CatalogPictures.h"
 
 namespace vt {
@@ -36,10 +37,14 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     // New time-zone data or GPS trust may put positions into other zones.
     m_zonesAfterOutsideData = QObject::connect(&library, &ImageLibrary::outsideDataChanged,
         [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });
+    // Typed list values enter the vocabulary of their field.
+    m_typedIntoVocabulary = QObject::connect(&library, &ImageLibrary::listValueTyped,
+        [](MetaField field, const QString& value) { Vocabulary::shared().add(field, value); });
 }
 
 CatalogWork::~CatalogWork()
 {
+    QObject::disconnect(m_typedIntoVocabulary);
     QObject::disconnect(m_zonesAfterOutsideData);
     m_library.setLongWork(nullptr);
     m_library.setEmbedding(nullptr);

@@ -52,6 +52,7 @@ private:
     std::unique_ptr<EmbedRun> m_embedRun;
     std::unique_ptr<LongWork> m_longWork;
     QMetaObject::Connection m_zonesAfterOutsideData;
+    QMetaObject::Connection m_typedIntoVocabulary;
 };
 
 } // namespace vt

@@ -365,8 +365,8 @@ struct UndoInFront {
             return undoCopy(*copy, library);
         if (previous)
             previous(library, action, inverse);
-        else if (ImageLibrary::hooks().beep)
-            ImageLibrary::hooks().beep();
+        else
+            library.beep();
     }
 };
 

@@ -1,12 +1,12 @@
 #include "details/AudioVideoPasses.h"
 
+#include "capture/MakerNoteZone.h"
 #include "capture/QuickTimeDates.h"
-#include "library/VideoDetails.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
-#include "capture/MakerNoteZone.h"
+#include "library/VideoDetails.h"
 #include "platform/MainDelivery.h"
 
 #include <QFile>

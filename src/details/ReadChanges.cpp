@@ -53,8 +53,7 @@ void ReadChanges::readChanges(const QList<QUuid>& ids)
         chosen.insert(asset.id());
     }
     if (targets.isEmpty()) {
-        if (ImageLibrary::hooks().beep)
-            ImageLibrary::hooks().beep();
+        m_library.beep();
         m_library.flashStatus(
             QStringLiteral("Nothing to read: no selected item was changed by another app"), std::nullopt);
         return;

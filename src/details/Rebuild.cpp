@@ -120,8 +120,8 @@ void Rebuild::rebuildItems(const QList<QUuid>& ids, Done done)
         });
         return;
     }
-    if (!failures.isEmpty() && ImageLibrary::hooks().beep)
-        ImageLibrary::hooks().beep();
+    if (!failures.isEmpty())
+        m_library.beep();
     done(Result { 0, failures });
 }
 

@@ -1,7 +1,7 @@
 #include "edits/UndoRunner.h"
 
-#include "library/UndoWords.h"
 #include "library/ImageLibrary.h"
+#include "library/UndoWords.h"
 
 namespace vt::UndoRunner {
 
@@ -42,8 +42,7 @@ bool undoInCatalog(const UndoableAction& action, ImageLibrary& library)
     const auto putBack = [&library](const QList<RestorableAsset>& records,
                              const ImageLibrary::IDSet& selection, const std::optional<QUuid>& anchor) {
         library.restore(records, selection, anchor);
-        if (ImageLibrary::hooks().checkMissingFiles)
-            ImageLibrary::hooks().checkMissingFiles(library, idsOf(records));
+        Q_EMIT library.missingFilesCheckWanted(idsOf(records));
     };
     if (const auto* removal = action.as<A::RemoveFromGrid>()) {
         putBack(removal->restorables, removal->selection, removal->anchor);
@@ -107,8 +106,8 @@ void performUndo(ImageLibrary& library)
         // Work on disk: the file operations refill the slots when it ends.
         if (fileWork().undo)
             fileWork().undo(library, *action, inverse);
-        else if (ImageLibrary::hooks().beep)
-            ImageLibrary::hooks().beep();
+        else
+            library.beep();
         return;
     }
     library.clearUndo();

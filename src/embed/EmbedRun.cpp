@@ -115,8 +115,8 @@ void EmbedRun::embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDo
             targets << std::move(*target);
     }
     if (targets.isEmpty()) {
-        if (!early.isEmpty() && ImageLibrary::hooks().beep)
-            ImageLibrary::hooks().beep();
+        if (!early.isEmpty())
+            m_library.beep();
         if (done)
             done(EmbedOutcome { 0, early });
         return;
@@ -185,9 +185,8 @@ void EmbedRun::end(const std::shared_ptr<Job>& job)
     job->embedded += EmbedBatch::apply(m_library, batch).embedded;
 
     QList<EmbedFailure> all = job->early + refused;
-    if (job->embedded == 0 && allOK == 0 && failures.isEmpty() && !all.isEmpty()
-        && ImageLibrary::hooks().beep)
-        ImageLibrary::hooks().beep();
+    if (job->embedded == 0 && allOK == 0 && failures.isEmpty() && !all.isEmpty())
+        m_library.beep();
     // Only a file really rewritten makes the catalog's undo of an edit stale; a
     // run of refusals leaves the slots as they were.
     if (job->rewrote) {

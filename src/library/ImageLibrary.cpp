@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
+#include <QMetaMethod>
 
 #include <algorithm>
 
@@ -82,23 +83,9 @@ QDateTime ImageLibrary::Clock::systemNow()
     return QDateTime::currentDateTimeUtc();
 }
 
-ImageLibrary::Hooks& ImageLibrary::hooks()
+bool ImageLibrary::missingFileCheckConnected() const
 {
-    static Hooks installed;
-    return installed;
-}
-
-void ImageLibrary::installDetailsPasses()
-{
-    OpeningPasses& passes = openingPasses();
-    passes.readPendingDetails = [](ImageLibrary& library) { library.readPendingDetails(); };
-    passes.readPendingAudioInfo = [](ImageLibrary& library) { library.readPendingAudioInfo(); };
-    passes.readVideoMakes = [](ImageLibrary& library) { library.readVideoMakes(); };
-    passes.upgradeCaptureDates = [](ImageLibrary& library) { library.upgradeCaptureDates(); };
-    passes.keepUTCVideoDatesInUTC = [](ImageLibrary& library) { library.keepUTCVideoDatesInUTC(); };
-    passes.fillVideoDetailsFromStore = [](ImageLibrary& library) { library.fillVideoDetailsFromStore(); };
-    passes.rereadOldDJIGPSStatus = [](ImageLibrary& library) { library.rereadOldDJIGPSStatus(); };
-    passes.fillLocationZones = [](ImageLibrary& library) { library.fillLocationZones(); };
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageLibrary::missingFilesCheckWanted));
 }
 
 ImageLibrary::ImageLibrary(QObject* parent)
@@ -204,8 +191,8 @@ void ImageLibrary::runItemsPipeline()
         ++m_metadataRevision;
     recomputeDisplayed();
     sortOrderMayHaveChanged();
-    if (findMatches && !findText->isEmpty() && hooks().runFind)
-        hooks().runFind(*this, true, 0.05);
+    if (findMatches && !findText->isEmpty())
+        Q_EMIT findRunWanted(true, 0.05);
     if (!assets->isEmpty() && !m_hasEverHadItems)
         m_hasEverHadItems = true;
     if (!assets->isEmpty() && (!m_timeZoneObserver || !m_gpsTrustObserver))
@@ -243,8 +230,7 @@ void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)
         this,
         [this] {
             m_watcherRestartQueued = false;
-            if (hooks().restartWatcherIfNeeded)
-                hooks().restartWatcherIfNeeded(*this);
+            Q_EMIT watchFoldersChanged();
         },
         Qt::QueuedConnection);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "library/DropJob.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
 #include "filestate/Refusal.h"
@@ -9,6 +8,7 @@
 #include "library/AddPhaseRecord.h"
 #include "library/CatchUpPasses.h"
 #include "library/DetailsRead.h"
+#include "library/DropJob.h"
 #include "library/EditSnapshot.h"
 #include "library/FileWorkRun.h"
 #include "library/FoundCounter.h"
@@ -23,6 +23,8 @@
 #include "library/ShownPlace.h"
 #include "library/SortField.h"
 #include "library/ThumbnailFailure.h"
+#include "library/ThumbnailProgress.h"
+#include "library/ThumbnailStore.h"
 #include "library/TileDetailValues.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
@@ -34,8 +36,6 @@
 #include "metadata/DetailsReader.h"
 #include "metadata/RawSidecar.h"
 #include "platform/Published.h"
-#include "library/ThumbnailProgress.h"
-#include "library/ThumbnailStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -280,8 +280,8 @@ public:
     Published<bool> stopping { &objectWillChange, false };
 
     // ==== Long work, rebuild and tile pictures ====
-    // LongWork (handed over); rebuilds are the catalog's Rebuild; the hand-overs of tile pictures in ImageLibrary.cpp.
-    // Set while an embed run winds down: the embed no longer counts as long work.
+    // LongWork (handed over); rebuilds are the catalog's Rebuild; the hand-overs of tile pictures in
+    // ImageLibrary.cpp. Set while an embed run winds down: the embed no longer counts as long work.
     Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
     // Runs shared with their workers; read and stopped only under each run's lock.
     QList<std::shared_ptr<FileWorkRun>> embedRuns;
@@ -366,8 +366,6 @@ public:
     // What the light records of an add leave out, read in the background by the
     // catalog's DetailsPass; the library hands these over to it.
     using DetailsRead = vt::DetailsRead;
-    // Puts these passes into the opening passes of every catalog; at start-up.
-    static void installDetailsPasses();
 
     // Reads the details of every item added without them, a group at a time,
     // then starts the audio, video-make and sharpening passes. Returns at once;
@@ -627,23 +625,6 @@ public:
     std::optional<double> unreadAlertOffAt;
     // The catalog has opened with items or has had a folder chosen.
     bool hasChosenFolder = false;
-
-    // Work an opened catalog starts once it is applied, in this order (installed
-    // by the parts that own it; an empty one is skipped). Each starts its own
-    // background work and returns.
-    struct OpeningPasses {
-        std::function<void(ImageLibrary&)> upgradeCaptureDates;
-        std::function<void(ImageLibrary&)> keepUTCVideoDatesInUTC;
-        std::function<void(ImageLibrary&)> rereadOldDJIGPSStatus;
-        std::function<void(ImageLibrary&)> fillVideoDetailsFromStore;
-        std::function<void(ImageLibrary&)> fillLocationZones;
-        std::function<void(ImageLibrary&)> readPendingDetails;
-        std::function<void(ImageLibrary&)> readPendingAudioInfo;
-        std::function<void(ImageLibrary&)> readVideoMakes;
-        // The missing-file check of every item, network drives included.
-        std::function<void(ImageLibrary&)> checkAllFilesAlways;
-    };
-    static OpeningPasses& openingPasses();
     // Takes the record an opened catalog chose (the newer of the one it stored
     // and the one mirrored locally) as the add to offer.
     void restoreUnfinishedAdd(std::optional<UnfinishedAdd> chosen);
@@ -844,23 +825,11 @@ public:
     // Rebuilds and undo: refresh and announce at once.
     void announcePicturesNow();
 
-    // Hooks of parts that react to the library (installed by those parts).
-    struct Hooks {
-        std::function<void(ImageLibrary&, bool stickyFromEdit, double debounceSeconds)> runFind;
-        std::function<void(ImageLibrary&, const QString& source)> noteFindOrSort;
-        std::function<void(ImageLibrary&)> applyFindDisplay;
-        std::function<void(ImageLibrary&, const QString& text)> setFindText;
-        std::function<void(const QStringList& paths)> warmOpenWith;
-        std::function<void(ImageLibrary&)> restartWatcherIfNeeded;
-        std::function<void(ImageLibrary&, const QList<AccessRoot>& roots)> followMovedRoots;
-        // Annotation commands, undo and removal.
-        std::function<void()> beep;
-        // A missing-file check of these items (network roots not forced).
-        std::function<void(ImageLibrary&, const IDSet& only)> checkMissingFiles;
-        // Offers a typed list entry to the shared vocabulary.
-        std::function<void(MetaField field, const QString& value)> addToVocabulary;
-    };
-    static Hooks& hooks();
+    // An alert sound: a command found nothing to act on. Whoever shows the
+    // catalog connects beepWanted to the desktop's alert.
+    void beep() { Q_EMIT beepWanted(); }
+    // A part is listening for missing-file checks (worked out only then).
+    bool missingFileCheckConnected() const;
 
     // Starts listening for changes of time-zone data and GPS trust, which
     // outsideDataChanged passes on; the items pipeline starts it once there are
@@ -871,6 +840,28 @@ Q_SIGNALS:
     // Time-zone data or GPS trust changed: views refresh their texts, the
     // catch-up looks up zones again.
     void outsideDataChanged();
+
+    // What the library asks of the parts above it. Each part connects where the
+    // catalog is wired; with nobody connected nothing happens.
+    void beepWanted();
+    // Find runs again over the items, e.g. after an edit that may change matches.
+    void findRunWanted(bool stickyFromEdit, double debounceSeconds);
+    // A find or a sort changed the shown list; `source` says which.
+    void findOrSortNoted(const QString& source);
+    // The find's matches are to be applied to the shown list again.
+    void findDisplayWanted();
+    // The find's text is to be set to this.
+    void findTextWanted(const QString& text);
+    // The Open With menus may work out the types of these selected files.
+    void openWithWanted(const QStringList& paths);
+    // The folders to watch for the items and roots changed.
+    void watchFoldersChanged();
+    // Roots on other drives that opening left unresolved, to be followed.
+    void movedRootsToFollow(const QList<AccessRoot>& roots);
+    // A missing-file check of these items (network roots not forced).
+    void missingFilesCheckWanted(const IDSet& only);
+    // A list entry the user typed, offered to the shared vocabulary.
+    void listValueTyped(MetaField field, const QString& value);
 
 private:
     PictureRole* m_pictures = nullptr;

@@ -2,9 +2,9 @@
 // once and records one undo step.
 #include "library/ImageLibrary.h"
 
-#include "library/UndoWords.h"
 #include "library/InputSafety.h"
 #include "library/Orientation.h"
+#include "library/UndoWords.h"
 #include "metadata/MediaFormats.h"
 #include "platform/TextCompare.h"
 
@@ -176,8 +176,7 @@ ImageLibrary::IDSet ImageLibrary::editableIDs(const IDSet& ids)
     const IDSet refused = ids & changedIDs.get();
     if (refused.isEmpty())
         return ids;
-    if (hooks().beep)
-        hooks().beep();
+    beep();
     std::optional<QString> name;
     if (refused.size() == 1) {
         for (const ImageAsset& asset : assets.get()) {
@@ -455,10 +454,8 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
         typed = typedEntries(field, change.text);
     else if (change.kind == ListItemChange::Kind::replace)
         typed = typedEntries(field, change.replacement);
-    if (hooks().addToVocabulary) {
-        for (const QString& entry : typed)
-            hooks().addToVocabulary(field, entry);
-    }
+    for (const QString& entry : typed)
+        Q_EMIT listValueTyped(field, entry);
 
     QHash<MetaField, IDMap<QStringList>> lists = editedListFields.get();
     IDMap<QStringList> inner = lists.value(field);

@@ -29,8 +29,8 @@ void ImageLibrary::afterEditMapAssigned(bool bumpTileText, bool bumpOrientation)
 
 void ImageLibrary::rerunFindAfterEdit()
 {
-    if (findMatches && !findText->isEmpty() && hooks().runFind)
-        hooks().runFind(*this, true, 0.05);
+    if (findMatches && !findText->isEmpty())
+        Q_EMIT findRunWanted(true, 0.05);
 }
 
 EditSnapshot ImageLibrary::editMaps() const

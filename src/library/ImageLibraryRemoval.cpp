@@ -3,10 +3,10 @@
 // putting an item back finds them unchanged.
 #include "library/ImageLibrary.h"
 
-#include "platform/PathText.h"
-#include "library/UndoWords.h"
 #include "filestate/FileStateMerge.h"
 #include "library/SelectionAfterRemoval.h"
+#include "library/UndoWords.h"
+#include "platform/PathText.h"
 
 #include <QDateTime>
 

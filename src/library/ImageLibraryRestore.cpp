@@ -254,8 +254,7 @@ void ImageLibrary::undoLocate(const QList<LocateRecord>& records)
     if (notesChanged)
         fileNotes.set(std::move(notes));
     followedSinceSave += all;
-    if (hooks().checkMissingFiles)
-        hooks().checkMissingFiles(*this, all);
+    Q_EMIT missingFilesCheckWanted(all);
 }
 
 } // namespace vt

@@ -1,6 +1,8 @@
 // Selection, manual order and video playback inside a grid tile.
 #include "library/ImageLibrary.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 
 namespace vt {
@@ -17,8 +19,7 @@ void ImageLibrary::onSelectionChanged(const IDSet& previous)
         const IDSet kept = findKeep & selectedIDs.get();
         if (kept != findKeep) {
             findKeep = kept;
-            if (hooks().applyFindDisplay)
-                hooks().applyFindDisplay(*this);
+            Q_EMIT findDisplayWanted();
         }
     }
     warmOpenWith();
@@ -26,7 +27,8 @@ void ImageLibrary::onSelectionChanged(const IDSet& previous)
 
 void ImageLibrary::warmOpenWith()
 {
-    if (selectedIDs->isEmpty() || !hooks().warmOpenWith)
+    // The walk is worked out only for a part that listens.
+    if (selectedIDs->isEmpty() || !isSignalConnected(QMetaMethod::fromSignal(&ImageLibrary::openWithWanted)))
         return;
     QString first;
     QSet<QString> extensions;
@@ -43,7 +45,7 @@ void ImageLibrary::warmOpenWith()
                 break;
         }
     }
-    hooks().warmOpenWith(QStringList { first } + sample);
+    Q_EMIT openWithWanted(QStringList { first } + sample);
 }
 
 void ImageLibrary::selectAll()
@@ -112,8 +114,7 @@ void ImageLibrary::openFind()
 {
     if (!findOpen.get()) {
         findOpen.set(true);
-        if (hooks().noteFindOrSort)
-            hooks().noteFindOrSort(*this, QStringLiteral("Find"));
+        Q_EMIT findOrSortNoted(QStringLiteral("Find"));
     }
     findFocusRequest.set(findFocusRequest + 1);
 }

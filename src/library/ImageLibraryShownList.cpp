@@ -79,7 +79,8 @@ void ImageLibrary::soloSwatch(int c)
     QSet<int> others = allSwatchClasses();
     others.remove(c);
     const bool standsAlone = !hiddenLabelClasses->contains(c)
-        && std::all_of(others.begin(), others.end(), [this](int o) { return hiddenLabelClasses->contains(o); });
+        && std::all_of(
+            others.begin(), others.end(), [this](int o) { return hiddenLabelClasses->contains(o); });
     if (standsAlone) {
         hiddenLabelClasses.set({});
     } else {
@@ -126,8 +127,7 @@ void ImageLibrary::filterShowAll()
         keepSelectionInView();
         return;
     }
-    if (hooks().setFindText)
-        hooks().setFindText(*this, QString());
+    Q_EMIT findTextWanted(QString());
     findClearRequest.set(findClearRequest + 1);
     keepSelectionInView();
 }

@@ -232,8 +232,7 @@ void ImageLibrary::setSortField(SortField field)
     setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
     sortField.set(field);
     applySort(true);
-    if (hooks().noteFindOrSort)
-        hooks().noteFindOrSort(*this, QStringLiteral("Sort"));
+    Q_EMIT findOrSortNoted(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::setSortAscending(bool ascending)
@@ -245,8 +244,8 @@ void ImageLibrary::setSortAscending(bool ascending)
         setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
     sortAscending.set(ascending);
     applySort(true);
-    if (sortedNow && hooks().noteFindOrSort)
-        hooks().noteFindOrSort(*this, QStringLiteral("Sort"));
+    if (sortedNow)
+        Q_EMIT findOrSortNoted(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::setSort(SortField field, bool ascending)
@@ -257,8 +256,7 @@ void ImageLibrary::setSort(SortField field, bool ascending)
     sortField.set(field);
     sortAscending.set(ascending);
     applySort(true);
-    if (hooks().noteFindOrSort)
-        hooks().noteFindOrSort(*this, QStringLiteral("Sort"));
+    Q_EMIT findOrSortNoted(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending)

@@ -170,8 +170,7 @@ void ImageLibrary::restoreTileLook(TileDetails details, TileTextSize textSize)
 
 void ImageLibrary::followMovedRoots(const QList<AccessRoot>& roots)
 {
-    if (hooks().followMovedRoots)
-        hooks().followMovedRoots(*this, roots);
+    Q_EMIT movedRootsToFollow(roots);
 }
 
 void ImageLibrary::restoreSkipped(QStringList files, QStringList leftOut, bool alertOff)

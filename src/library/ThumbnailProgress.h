@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Published.h"
 #include "library/PreviewKind.h"
+#include "platform/Published.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/StoredPicture.h"
 #include "library/PictureNames.h"
+#include "library/StoredPicture.h"
 
 #include <QByteArray>
 #include <QDateTime>

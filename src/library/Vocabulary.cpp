@@ -1,6 +1,5 @@
 #include "library/Vocabulary.h"
 
-#include "library/ImageLibrary.h"
 #include "platform/AppFolders.h"
 #include "platform/DurableWrite.h"
 #include "platform/Log.h"
@@ -68,12 +67,6 @@ Vocabulary::Vocabulary(std::function<std::optional<QString>()> storePath)
     m_saveDebounce.setSingleShot(true);
     m_saveDebounce.setInterval(kDebounceMs);
     QObject::connect(&m_saveDebounce, &QTimer::timeout, [this] { save(); });
-}
-
-void Vocabulary::installLibraryHook()
-{
-    ImageLibrary::hooks().addToVocabulary
-        = [](MetaField field, const QString& value) { Vocabulary::shared().add(field, value); };
 }
 
 const QList<MetaField>& Vocabulary::listFields()

@@ -52,8 +52,6 @@ public:
     // White-space runs become one space, the ends go, then lower case.
     static QString canonicalKey(const QString& text);
     static bool isListField(MetaField field);
-    // Has the library offer every typed list value to the shared vocabulary.
-    static void installLibraryHook();
     // The six list fields in file order.
     static const QList<MetaField>& listFields();
 

@@ -4,13 +4,13 @@
 #include "library/Orientation.h"
 #include "platform/MainDelivery.h"
 #include "previews/GridDecodeService.h"
+#include "previews/PictureEncoding.h"
 #include "previews/PictureShrink.h"
-#include "previews/PreviewSource.h"
 #include "previews/PreviewSharpening.h"
+#include "previews/PreviewSource.h"
 #include "previews/StampLookups.h"
 #include "previews/ThumbnailCache.h"
 #include "previews/WarmPasses.h"
-#include "previews/PictureEncoding.h"
 
 #include <QCoreApplication>
 #include <QPointer>

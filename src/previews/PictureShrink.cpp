@@ -1,8 +1,8 @@
 #include "previews/PictureShrink.h"
 
+#include "library/ThumbnailStore.h"
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
-#include "library/ThumbnailStore.h"
 #include "previews/PictureEncoding.h"
 
 #include <QBuffer>

@@ -2,9 +2,9 @@
 
 #include "filestate/FileStateCheck.h"
 #include "library/LibraryServices.h"
+#include "library/ThumbnailStore.h"
 #include "platform/RegularFile.h"
 #include "previews/StoredPreview.h"
-#include "library/ThumbnailStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,6 @@
 
 namespace vt {
 
-
 // Why a preview stored in a photo may not stand in for it.
 enum class PreviewRefusal { orientation, crop, unreadable, other };
 QString refusalName(PreviewRefusal reason);

@@ -3,6 +3,7 @@
 #include "details/AudioInfo.h"
 #include "filestate/FileStateCheck.h"
 #include "library/LibraryServices.h"
+#include "library/ThumbnailStore.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 #include "metadata/PictureSources.h"
@@ -12,12 +13,11 @@
 #include "previews/HeifPicture.h"
 #include "previews/JpegDecode.h"
 #include "previews/Model3DPicture.h"
+#include "previews/PictureEncoding.h"
 #include "previews/PictureShrink.h"
 #include "previews/PreviewCopy.h"
 #include "previews/StoredPreview.h"
-#include "library/ThumbnailStore.h"
 #include "previews/Thumbnailers.h"
-#include "previews/PictureEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>

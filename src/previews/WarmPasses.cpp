@@ -1,8 +1,8 @@
 #include "previews/WarmPasses.h"
 
-#include "platform/WorkTier.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/WorkTier.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewCopy.h"
 #include "previews/StampLookups.h"

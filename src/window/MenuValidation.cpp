@@ -1,12 +1,12 @@
 #include "window/MenuValidation.h"
 
-#include "library/UndoWords.h"
 #include "library/ExtendedMetadata.h"
 #include "library/ImageLibrary.h"
 #include "library/SortField.h"
 #include "library/StarRating.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
+#include "library/UndoWords.h"
 #include "platform/UserDefaults.h"
 #include "window/WindowCommandsFacts.h"
 
@@ -267,12 +267,12 @@ const QSet<QString>& windowActions()
             "readChangesFromFiles:", "deselectAllItems:", "copy:", "copySelectedFiles:", "setRatingFromMenu:",
             "moveSelectionToTop:", "moveSelectionToBottom:", "sortAgain:", "showGridView:", "showListView:",
             "showMediaView:", "rotateClockwise:", "rotateCounterClockwise:", "togglePlaySelectedVideo:",
-            "togglePlayVideoOnSelect:", "relocateSelected:", "revealSelectedInFileManager:", "renameSelected:",
-            "showAllItems:", "showHiddenItems:", "showFind:", "hideFind:", "undoLastAction:",
-            "redoLastAction:", "selectAll:", "sortByField:", "invertSortOrder:", "finishAdding:",
-            "showFilesNotYetAdded:", "showFilesNotAdded:", "toggleCatalogOnlyIcon:", "toggleClockBadge:",
-            "toggleTileDetail:", "setTileTextSize:", "zoomInThumbnails:", "zoomOutThumbnails:",
-            "zoomDefaultThumbnails:", "chooseFolder:", "setGPSDataChoice:" });
+            "togglePlayVideoOnSelect:", "relocateSelected:", "revealSelectedInFileManager:",
+            "renameSelected:", "showAllItems:", "showHiddenItems:", "showFind:", "hideFind:",
+            "undoLastAction:", "redoLastAction:", "selectAll:", "sortByField:", "invertSortOrder:",
+            "finishAdding:", "showFilesNotYetAdded:", "showFilesNotAdded:", "toggleCatalogOnlyIcon:",
+            "toggleClockBadge:", "toggleTileDetail:", "setTileTextSize:", "zoomInThumbnails:",
+            "zoomOutThumbnails:", "zoomDefaultThumbnails:", "chooseFolder:", "setGPSDataChoice:" });
     return actions;
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
-#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
 

@@ -229,15 +229,10 @@ struct PassLog {
 
 class CatalogApplyTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The opening's passes, each logged instead of run.
+    CatalogRecord::OpeningPasses loggedPasses()
     {
-        m_savedHooks = ImageLibrary::hooks();
-        m_savedPasses = ImageLibrary::openingPasses();
-        ImageLibrary::Hooks& hooks = ImageLibrary::hooks();
-        hooks.followMovedRoots = [this](ImageLibrary&, const QList<AccessRoot>& roots) {
-            log.calls << QStringLiteral("follow %1").arg(roots.size());
-        };
-        ImageLibrary::OpeningPasses& passes = ImageLibrary::openingPasses();
+        CatalogRecord::OpeningPasses passes;
         auto note = [this](const char* name) { return [this, name](ImageLibrary&) { log.calls << name; }; };
         passes.upgradeCaptureDates = note("captureDates");
         passes.keepUTCVideoDatesInUTC = note("utcVideo");
@@ -254,14 +249,11 @@ protected:
             log.calls << "missing";
             EXPECT_FALSE(library.editedRatings.get().isEmpty());
         };
-    }
-    void TearDown() override
-    {
-        ImageLibrary::hooks() = m_savedHooks;
-        ImageLibrary::openingPasses() = m_savedPasses;
+        return passes;
     }
 
-    // The library's whole-catalog picture pass is logged here instead of run.
+    // The library's whole-catalog picture pass and the roots it follows are
+    // logged here instead of run.
     void logWarm(ImageLibrary& library)
     {
         m_pictures.onWarmAll = [this, &library] {
@@ -271,14 +263,15 @@ protected:
             log.editsAtWarm = !library.editedRatings.get().isEmpty();
         };
         library.setPictures(&m_pictures);
+        QObject::connect(&library, &ImageLibrary::movedRootsToFollow, [this](const QList<AccessRoot>& roots) {
+            log.calls << QStringLiteral("follow %1").arg(roots.size());
+        });
     }
 
     PassLog log;
 
 private:
     test::FakePictures m_pictures;
-    ImageLibrary::Hooks m_savedHooks;
-    ImageLibrary::OpeningPasses m_savedPasses;
 };
 
 TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
@@ -315,6 +308,7 @@ TEST_F(CatalogApplyTest, AppliesInTheOrderOfOpening)
     newer.added = 7;
     newer.updated = PlistDate { 200 };
     extras.localAdd = AddRecordStore::Entry { newer, PlistDate { 200 } };
+    extras.passes = loggedPasses();
     CatalogRecord::apply(library, std::move(read.pending), std::move(extras));
 
     EXPECT_EQ(log.calls,

@@ -3,6 +3,7 @@
 #include "embed/EmbedRun.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
+#include "library/Vocabulary.h"
 #include "platform/NotificationCenter.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewSharpening.h"
@@ -13,6 +14,7 @@
 #include "timezones/TimeZoneDataFixtures.h"
 #include "timezones/TimeZoneMap.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,24 @@ TEST(CatalogWorkTest, TheLibrarysPictureHandOversReachTheCatalogsPictures)
     ThumbnailCache::shared().insert(key, QImage(4, 4, QImage::Format_RGB32), 1);
     EXPECT_EQ(library.evictThumbnails(item.path(), true), 0);
     ThumbnailCache::shared().remove(key);
+}
+
+// What the user types into a list field reaches the shared vocabulary of
+// suggestions, and is saved with it.
+TEST(CatalogWorkTest, TypedListValuesReachTheSharedVocabulary)
+{
+    test::TempFolder folder;
+    test::ScopedEnv data("XDG_DATA_HOME", folder.path().toUtf8());
+    ImageLibrary library;
+    CatalogWork work(library);
+    ImageAsset asset(QUuid::createUuid(), QStringLiteral("/p/a.jpg"), QStringLiteral("jpg"));
+    library.assets.set({ asset });
+    EXPECT_TRUE(library.applyListItem(
+        MetaField::people, ImageLibrary::ListItemChange::add(QStringLiteral("Zoë Quill")), { asset.id() }));
+    EXPECT_EQ(Vocabulary::shared().suggestions(MetaField::people, QStringLiteral("zo")),
+        QStringList({ "Zoë Quill" }));
+    Vocabulary::shared().saveAtQuit();
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Vantorelle/Vocabulary.json"))));
 }
 
 } // namespace

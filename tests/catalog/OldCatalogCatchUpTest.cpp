@@ -58,9 +58,6 @@ with open(os.path.join(package, 'catalog.plist'), 'wb') as f:
 
 class OldCatalogCatchUpTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_savedPasses = ImageLibrary::openingPasses(); }
-    void TearDown() override { ImageLibrary::openingPasses() = m_savedPasses; }
-
     QString picture(const QString& name, const QStringList& tags)
     {
         QImage image(16, 16, QImage::Format_RGB32);
@@ -85,9 +82,6 @@ protected:
 
     test::TempFolder m_folder;
     QString m_exiftool = test::findTool(QStringLiteral("exiftool"));
-
-private:
-    ImageLibrary::OpeningPasses m_savedPasses;
 };
 
 TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)
@@ -111,7 +105,6 @@ TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)
     zones.use(TimeZoneMap::fromData(map),
         { QStringLiteral("map-7"), QStringLiteral("2024-01-01"), QStringLiteral("test"),
             TimeZoneData::MapSource::builtIn });
-    ImageLibrary::installDetailsPasses();
 
     const Catalog::Preread preread = Catalog::preread(package);
     ASSERT_TRUE(preread.wrapper);

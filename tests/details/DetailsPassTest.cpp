@@ -53,7 +53,6 @@ class DetailsPassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedHooks = ImageLibrary::hooks();
         Log::setDiagnosticSink([this](const QString& line) {
             if (line.startsWith(QLatin1String("VT-PHASES"))) {
                 std::lock_guard lock(m_readLock);
@@ -69,11 +68,7 @@ protected:
             return DetailsRead { fullRecord(), std::nullopt };
         };
     }
-    void TearDown() override
-    {
-        ImageLibrary::hooks() = m_savedHooks;
-        Log::setDiagnosticSink({});
-    }
+    void TearDown() override { Log::setDiagnosticSink({}); }
 
     // Follows the add phases of the library from now on, and counts the
     // sharpening that follows them instead of running it.
@@ -133,7 +128,6 @@ private:
     std::mutex m_readLock;
     QStringList m_phaseLines;
     Subscription m_stageWatch;
-    ImageLibrary::Hooks m_savedHooks;
 };
 
 TEST_F(DetailsPassTest, TwentyItemsAreReadInGroupsOfEight)

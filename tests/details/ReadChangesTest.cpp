@@ -5,8 +5,8 @@
 #include "catalog/CatalogWork.h"
 #include "details/Rebuild.h"
 #include "edits/UndoRunner.h"
-#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
+#include "library/UndoWords.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -33,7 +33,7 @@ struct Fixture {
 
     explicit Fixture(const QList<ImageAsset>& items, bool changed = true)
     {
-        ImageLibrary::hooks().beep = [this] { ++beeps; };
+        QObject::connect(&library, &ImageLibrary::beepWanted, [this] { ++beeps; });
         library.assets.set(items);
         if (!changed)
             return;
@@ -42,7 +42,6 @@ struct Fixture {
             notes.insert(item.id(), FileNote::changed());
         library.fileNotes.set(notes);
     }
-    ~Fixture() { ImageLibrary::hooks().beep = nullptr; }
 
     // Reads changes and waits until the read has been taken in.
     bool read(const QList<QUuid>& ids)

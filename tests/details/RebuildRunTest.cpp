@@ -41,11 +41,9 @@ struct Counters {
     test::FakePictures pictures;
     Counters()
     {
-        ImageLibrary::hooks().beep = [this] { ++beeps; };
         pictures.onWarmAll = [this] { ++warms; };
         pictures.onSharpen = [this] { ++sharpens; };
     }
-    ~Counters() { ImageLibrary::hooks().beep = nullptr; }
 };
 
 // A library of the given pictures whose rebuild reads through fake files.
@@ -58,6 +56,7 @@ struct Fixture {
 
     explicit Fixture(const QList<ImageAsset>& items)
     {
+        QObject::connect(&library, &ImageLibrary::beepWanted, [this] { ++counters.beeps; });
         library.setPictures(&counters.pictures);
         library.assets.set(items);
     }

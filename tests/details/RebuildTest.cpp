@@ -17,15 +17,7 @@ namespace {
 using Result = Rebuild::Result;
 using Failure = Rebuild::Failure;
 
-// Counts beeps for one test.
-struct BeepCounter {
-    int beeps = 0;
-    BeepCounter()
-    {
-        ImageLibrary::hooks().beep = [this] { ++beeps; };
-    }
-    ~BeepCounter() { ImageLibrary::hooks().beep = nullptr; }
-};
+using test::BeepCounter;
 
 QString refused(const char* caseName)
 {
@@ -95,6 +87,7 @@ TEST(RebuildTest, RefusedAndBusyItemsAreLeftOut)
     for (const Case& c : cases) {
         BeepCounter beep;
         ImageLibrary library;
+        beep.watch(library);
         Rebuild rebuilder(library);
         const ImageAsset item = test::picture("a.jpg");
         library.assets.set({ item });
@@ -117,6 +110,7 @@ TEST(RebuildTest, TrashedAndEmbeddingItemsGiveTwoFailuresAndOneBeep)
 {
     BeepCounter beep;
     ImageLibrary library;
+    beep.watch(library);
     Rebuild rebuilder(library);
     const ImageAsset trashed = test::picture("trashed.jpg");
     const ImageAsset written = test::picture("written.jpg");
@@ -137,6 +131,7 @@ TEST(RebuildTest, NothingAskedNothingBeeped)
 {
     BeepCounter beep;
     ImageLibrary library;
+    beep.watch(library);
     Rebuild rebuilder(library);
     Outcome outcome;
     rebuild(rebuilder, { QUuid::createUuid() }, outcome);
@@ -156,6 +151,7 @@ TEST(RebuildTest, ItemIsReadAgainFromItsFileKeepingEdits)
     ASSERT_TRUE(image.save(path, "jpg"));
 
     ImageLibrary library;
+    beep.watch(library);
     // The rebuilt item's picture is made by the catalog's pictures.
     CatalogWork work(library);
     Rebuild& rebuilder = work.rebuild();

@@ -30,7 +30,7 @@ struct EmbedRunFixture {
 
     explicit EmbedRunFixture(const QList<ImageAsset>& items)
     {
-        ImageLibrary::hooks().beep = [this] { ++beeps; };
+        QObject::connect(&library, &ImageLibrary::beepWanted, [this] { ++beeps; });
         library.assets.set(items);
         run.seams.batchMilliseconds = 20;
         run.seams.tickMilliseconds = 10;
@@ -42,7 +42,6 @@ struct EmbedRunFixture {
                 LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), 1234, false, true });
         };
     }
-    ~EmbedRunFixture() { ImageLibrary::hooks().beep = nullptr; }
 
     void embedAll()
     {

@@ -1,8 +1,8 @@
 #include "library/ImageLibrary.h"
 
-#include "library/UndoWords.h"
 #include "library/GridAudioPrefs.h"
 #include "library/LibraryFixtures.h"
+#include "library/UndoWords.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -63,7 +63,7 @@ TEST(ImageLibraryTest, AccessRootAssignmentsInOneTurnRestartWatchingOnce)
 {
     ImageLibrary library;
     int restarts = 0;
-    ImageLibrary::hooks().restartWatcherIfNeeded = [&](ImageLibrary&) { ++restarts; };
+    QObject::connect(&library, &ImageLibrary::watchFoldersChanged, [&] { ++restarts; });
     library.setAccessRoots({ AccessRoot { {}, QStringLiteral("/a") } });
     library.setAccessRoots({ AccessRoot { {}, QStringLiteral("/b") } });
     library.setAccessRoots({ AccessRoot { {}, QStringLiteral("/c") } });
@@ -71,7 +71,6 @@ TEST(ImageLibraryTest, AccessRootAssignmentsInOneTurnRestartWatchingOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(library.accessRoots().first().path, QStringLiteral("/c"));
-    ImageLibrary::hooks().restartWatcherIfNeeded = nullptr;
 }
 
 TEST(ImageLibraryTest, PendingChangesCountOnlyItemsInTheCatalog)
@@ -207,14 +206,13 @@ TEST_F(LabelFilterTest, FindScopeReachesHiddenItemsOnlyOverTheWholeCatalog)
     library.recomputeDisplayed();
     EXPECT_EQ(shown().size(), 3);
     int applied = 0;
-    ImageLibrary::hooks().applyFindDisplay = [&](ImageLibrary& l) {
+    QObject::connect(&library, &ImageLibrary::findDisplayWanted, [&] {
         ++applied;
-        l.recomputeDisplayed();
-    };
+        library.recomputeDisplayed();
+    });
     library.selectedIDs.set({});
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(shown(), (QStringList { "none.jpg", "blue1.jpg" }));
-    ImageLibrary::hooks().applyFindDisplay = nullptr;
 }
 
 TEST(LabelFilterRevealTest, NewItemsStayVisibleUnderALabelFilter)

@@ -265,7 +265,8 @@ TEST(LibraryAnnotationsTest, ListAddRemoveAndReplace)
     });
     Fixture f({ item });
     QStringList offered;
-    ImageLibrary::hooks().addToVocabulary = [&offered](MetaField, const QString& value) { offered << value; };
+    QObject::connect(&f.library, &ImageLibrary::listValueTyped,
+        [&offered](MetaField, const QString& value) { offered << value; });
     using Change = ImageLibrary::ListItemChange;
 
     EXPECT_FALSE(f.library.applyListItem(MetaField::keywords, Change::add("Beach"), { item.id() }));
@@ -296,7 +297,6 @@ TEST(LibraryAnnotationsTest, ListAddRemoveAndReplace)
     EXPECT_TRUE(f.library.applyListItem(MetaField::keywords, Change::remove("a"), { item.id() }));
     EXPECT_EQ(keywords(), QStringList({ "b" }));
     EXPECT_FALSE(f.library.applyListItem(MetaField::title, Change::add("x"), { item.id() }));
-    ImageLibrary::hooks().addToVocabulary = {};
 }
 
 TEST(LibraryAnnotationsTest, LocationShownComparesTextPartsForPending)
@@ -325,7 +325,7 @@ TEST(LibraryAnnotationsTest, ReplacedFilesAreRefused)
     const ImageAsset other = picture("c.jpg");
     Fixture f({ kept, replaced, other });
     int beeps = 0;
-    ImageLibrary::hooks().beep = [&beeps] { ++beeps; };
+    QObject::connect(&f.library, &ImageLibrary::beepWanted, [&beeps] { ++beeps; });
     f.library.changedIDs.set({ replaced.id() });
     f.library.setRating(4, { kept.id(), replaced.id() });
     EXPECT_EQ(beeps, 1);
@@ -342,7 +342,6 @@ TEST(LibraryAnnotationsTest, ReplacedFilesAreRefused)
     EXPECT_EQ(f.library.transientStatus.get(),
         QStringLiteral("2 items not changed: a different file is now at each location."));
     EXPECT_EQ(f.library.undoAction.get(), before);
-    ImageLibrary::hooks().beep = {};
 }
 
 TEST(LibraryAnnotationsTest, PicturesThatCannotBeShownGetNoPendingFields)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/ImageAsset.h"
+#include "library/ImageLibrary.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,27 @@
 #include <optional>
 
 namespace vt::test {
+
+// Counts the beeps of the libraries it watches, for as long as it lives.
+struct BeepCounter {
+    int beeps = 0;
+    BeepCounter() = default;
+    explicit BeepCounter(ImageLibrary& library) { watch(library); }
+    BeepCounter(const BeepCounter&) = delete;
+    BeepCounter& operator=(const BeepCounter&) = delete;
+    ~BeepCounter()
+    {
+        for (const QMetaObject::Connection& connection : std::as_const(m_watched))
+            QObject::disconnect(connection);
+    }
+    void watch(ImageLibrary& library)
+    {
+        m_watched << QObject::connect(&library, &ImageLibrary::beepWanted, [this] { ++beeps; });
+    }
+
+private:
+    QList<QMetaObject::Connection> m_watched;
+};
 
 // An item of a picture with a metadata record that the caller can fill.
 inline ImageAsset picture(const QString& name, const std::function<void(ExtendedMetadata&)>& fill = {},

@@ -1,9 +1,9 @@
 #include "library/ImageLibrary.h"
 
 #include "edits/UndoRunner.h"
-#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
 #include "library/SelectionAfterRemoval.h"
+#include "library/UndoWords.h"
 
 #include <QLocale>
 
@@ -148,7 +148,8 @@ TEST(LibraryRemovalTest, UndoBringsBackEditsAndOnlyUnrecoverablePictures)
     f.library.missingIDs.set(f.idsAt({ 0 }));
     f.library.fileNotes.set({ { f.items[1].id(), FileNote::cloudOnly() } });
     Set checked;
-    ImageLibrary::hooks().checkMissingFiles = [&checked](ImageLibrary&, const Set& only) { checked = only; };
+    QObject::connect(
+        &f.library, &ImageLibrary::missingFilesCheckWanted, [&checked](const Set& only) { checked = only; });
 
     f.library.remove(f.idsAt({ 0, 1 }));
     EXPECT_FALSE(f.library.thumbnailStore.hasCached(f.items[0].id()));
@@ -162,7 +163,6 @@ TEST(LibraryRemovalTest, UndoBringsBackEditsAndOnlyUnrecoverablePictures)
     EXPECT_TRUE(f.library.editedCaptions->contains(f.items[0].id())); // edits stay
 
     UndoRunner::performUndo(f.library);
-    ImageLibrary::hooks().checkMissingFiles = {};
     EXPECT_EQ(namesOf(f.library.assets), QStringList({ "A.jpg", "B.jpg", "C.jpg" }));
     EXPECT_EQ(f.library.pendingEmbedFields->value(f.items[0].id()), QSet<MetaField> { MetaField::caption });
     EXPECT_EQ(f.library.thumbnailStore.cachedData(f.items[0].id()), QByteArray("pic-/photos/A.jpg"));

@@ -1,7 +1,7 @@
 #include "library/ImageLibrary.h"
 
-#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
+#include "library/UndoWords.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

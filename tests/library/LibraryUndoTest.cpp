@@ -1,8 +1,8 @@
 #include "library/ImageLibrary.h"
 
 #include "edits/UndoRunner.h"
-#include "library/UndoWords.h"
 #include "library/LibraryFixtures.h"
+#include "library/UndoWords.h"
 
 #include <gtest/gtest.h>
 

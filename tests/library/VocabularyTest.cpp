@@ -205,20 +205,5 @@ TEST_F(VocabularyTest, AddsInABurstGiveOneWriteASecondAfterTheLast)
     EXPECT_EQ(stored().value("keywords").toVariant().toStringList().size(), 3);
 }
 
-TEST_F(VocabularyTest, TypedListValuesReachTheSharedVocabulary)
-{
-    ScopedEnv data("XDG_DATA_HOME", folder.path().toUtf8());
-    Vocabulary::installLibraryHook();
-    ImageLibrary library;
-    ImageAsset asset(QUuid::createUuid(), QStringLiteral("/p/a.jpg"), QStringLiteral("jpg"));
-    library.assets.set({ asset });
-    EXPECT_TRUE(library.applyListItem(
-        MetaField::people, ImageLibrary::ListItemChange::add(QStringLiteral("Zoë Quill")), { asset.id() }));
-    EXPECT_EQ(Vocabulary::shared().suggestions(MetaField::people, QStringLiteral("zo")),
-        QStringList({ "Zoë Quill" }));
-    Vocabulary::shared().saveAtQuit();
-    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Vantorelle/Vocabulary.json"))));
-}
-
 } // namespace
 } // namespace vt

@@ -2,10 +2,10 @@
 
 #include "library/FakePictures.h"
 #include "library/ImageLibrary.h"
+#include "previews/PictureEncoding.h"
 #include "previews/PictureShrink.h"
 #include "previews/ThumbnailCache.h"
 #include "support/TestSupport.h"
-#include "previews/PictureEncoding.h"
 
 #include <QImage>
 #include <QThreadPool>

@@ -38,14 +38,12 @@ protected:
     QList<bool> suppressions;
     int beeps = 0;
     WindowAlerts::Asker savedAsker;
-    std::function<void()> savedBeep;
 
     void SetUp() override
     {
         UserDefaults::shared().remove(QStringLiteral("VT.rebuild.suppressCaseAConfirm"));
         UserDefaults::shared().remove(QStringLiteral("VT.suppressRotationCatalogOnlyNotice"));
         savedAsker = WindowAlerts::asker();
-        savedBeep = ImageLibrary::hooks().beep;
         WindowAlerts::asker() = [this](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
             alerts << alert;
             WindowAlerts::Answer answer;
@@ -54,7 +52,7 @@ protected:
             if (answered)
                 answered(answer);
         };
-        ImageLibrary::hooks().beep = [this] { ++beeps; };
+        QObject::connect(&library(), &ImageLibrary::beepWanted, [this] { ++beeps; });
         library().assets.set({ a, b, c });
         library().recomputeDisplayed();
         window = std::make_unique<CatalogWindow>(catalog);
@@ -70,7 +68,6 @@ protected:
     {
         window.reset();
         WindowAlerts::asker() = savedAsker;
-        ImageLibrary::hooks().beep = savedBeep;
         for (FileListWindow* list : QList<FileListWindow*>(FileListWindow::open()))
             delete list;
     }

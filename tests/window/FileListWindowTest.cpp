@@ -17,24 +17,20 @@ protected:
     QList<QStringList> revealed;
     int beeps = 0;
     std::function<bool(const QStringList&)> savedRevealer;
-    std::function<void()> savedBeep;
 
     void SetUp() override
     {
         savedRevealer = FileManagerReveal::revealer();
-        savedBeep = ImageLibrary::hooks().beep;
         FileManagerReveal::revealer() = [this](const QStringList& paths) {
             revealed << paths;
             return true;
         };
-        ImageLibrary::hooks().beep = [this] { ++beeps; };
     }
     void TearDown() override
     {
         for (FileListWindow* window : QList<FileListWindow*>(FileListWindow::open()))
             delete window;
         FileManagerReveal::revealer() = savedRevealer;
-        ImageLibrary::hooks().beep = savedBeep;
     }
 };
 
@@ -52,6 +48,7 @@ TEST_F(FileListWindowTest, OnePaneHoldsTheSelectionAndShowsItsRowsInOrder)
         { QStringLiteral("/p/c.jpg"), QStringLiteral("C"), QStringLiteral("Two") } };
     FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
     ASSERT_TRUE(window);
+    window->beep = [this] { ++beeps; };
     ASSERT_EQ(window->tables().size(), 2);
     QTreeWidget* first = window->tables()[0];
     QTreeWidget* second = window->tables()[1];

@@ -11,7 +11,6 @@
 #include "app/ui/ApplicationCommands.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
-#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ClickToFocus.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/DocumentWindow.h"
@@ -27,19 +26,20 @@
 #include "catalog/PackageWrites.h"
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "filestate/RefusalText.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
+#include "library/ThumbnailStore.h"
 #include "library/Vocabulary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/WindowOrder.h"
 #include "previews/GridDecodeService.h"
+#include "previews/PictureEncoding.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
-#include "library/ThumbnailStore.h"
-#include "previews/PictureEncoding.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,9 +404,6 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     installCatalogPresenters();
-
-    // Typed list values enter the vocabulary of their field.
-    Vocabulary::installLibraryHook();
 
     // 3. The quit hooks.
     if (m_hooks.installQuitHooks)

@@ -1,7 +1,7 @@
 #include "app/ui/ApplicationCommands.h"
 
-#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/PreviousCopies.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "platform/AppFolders.h"
 #include "platform/ui/WindowOrder.h"
 

@@ -2,14 +2,14 @@
 
 #include "app/BusyWords.h"
 #include "app/LibraryWork.h"
-#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/QuitCoordinator.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
-#include "previews/CatalogPictures.h"
 #include "platform/ui/WindowOrder.h"
+#include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,10 +3,10 @@
 #include "app/BusyWords.h"
 #include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
-#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
 #include "platform/ui/WindowOrder.h"
 

@@ -1,8 +1,8 @@
 #include "app/ui/StatusMessageClearing.h"
 
 #include "app/ui/ApplicationCommands.h"
-#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/ZoomKeyMainMenu.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
 
 #include <QApplication>

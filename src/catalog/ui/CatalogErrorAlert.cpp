@@ -1,9 +1,9 @@
 #include "catalog/ui/CatalogErrorAlert.h"
 
-#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogPanelWords.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "platform/Log.h"
 
 namespace vt::CatalogErrorAlert {

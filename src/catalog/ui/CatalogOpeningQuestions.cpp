@@ -1,10 +1,10 @@
 #include "catalog/ui/CatalogOpeningQuestions.h"
 
-#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/UnfinishedAddAsk.h"
 #include "catalog/ui/CatalogAlerts.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/ui/WhenSheetEnds.h"
 #include "library/ImageLibrary.h"
 #include "platform/CommandResponder.h"

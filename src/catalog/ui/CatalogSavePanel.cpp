@@ -1,11 +1,11 @@
 #include "catalog/ui/CatalogSavePanel.h"
 
-#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogPanelWords.h"
 #include "catalog/PreviousCopies.h"
 #include "catalog/SavePanelRules.h"
 #include "catalog/ui/CatalogAlerts.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/ui/WhenSheetEnds.h"
 
 #include <QApplication>

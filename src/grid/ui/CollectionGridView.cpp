@@ -8,8 +8,8 @@
 #include "grid/ui/TilePainter.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
-#include "previews/CatalogPictures.h"
 #include "platform/CommandResponder.h"
+#include "previews/CatalogPictures.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

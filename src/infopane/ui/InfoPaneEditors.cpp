@@ -21,8 +21,6 @@ template <class Editor> QWidget* make(const EditorRequest& request, QWidget* exi
 
 EditorFactory factory()
 {
-    // Typed list values enter the vocabulary of their field.
-    Vocabulary::installLibraryHook();
     return [](const EditorRequest& request, QWidget* existing, QWidget* parent) -> QWidget* {
         switch (request.field.style) {
         case FieldStyle::ratingEdit:

@@ -37,8 +37,9 @@ QString CatalogTarget::catalogName() const
 
 void CatalogTarget::beep() const
 {
-    if (ImageLibrary::hooks().beep)
-        ImageLibrary::hooks().beep();
+    // The catalog's library rings through whoever shows it.
+    if (ImageLibrary* shown = library())
+        shown->beep();
     else
         QApplication::beep();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalog/ui/CatalogWindowRole.h"
 #include "app/ui/DocumentWindow.h"
+#include "catalog/ui/CatalogWindowRole.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
 

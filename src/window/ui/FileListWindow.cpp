@@ -208,10 +208,8 @@ void FileListWindow::reveal(const QStringList& paths)
         if (!DriveStatus::shared().isKnownUnreachable(path))
             reachable << path;
     if (reachable.isEmpty() || !FileManagerReveal::show(reachable)) {
-        if (ImageLibrary::hooks().beep)
-            ImageLibrary::hooks().beep();
-        else
-            QApplication::beep();
+        if (beep)
+            beep();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Published.h"
 #include "window/FileListContent.h"
 
+#include <QApplication>
 #include <QList>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ public:
     // Shows the selected rows of every pane in the file manager; beeps when
     // none of them can be reached.
     void showSelected();
+    // The alert when nothing could be shown; tests count it.
+    std::function<void()> beep = [] { QApplication::beep(); };
 
 protected:
     void closeEvent(QCloseEvent* event) override;

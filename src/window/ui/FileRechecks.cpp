@@ -65,7 +65,7 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
             work();
     });
     checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only) {
-        if (!ImageLibrary::hooks().checkMissingFiles)
+        if (!library.missingFileCheckConnected())
             return;
         QSet<QUuid> ids;
         if (only)
@@ -73,7 +73,7 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
         else
             for (const ImageAsset& asset : library.assets.get())
                 ids.insert(asset.id());
-        ImageLibrary::hooks().checkMissingFiles(library, ids);
+        Q_EMIT library.missingFilesCheckWanted(ids);
     };
     VolumeEvents& volumes = VolumeEvents::shared();
     connect(&volumes, &VolumeEvents::mounted, this,
@@ -147,8 +147,7 @@ void FileRechecks::recheckSoon(const QSet<QUuid>& ids)
         const QSet<QUuid> ids = std::exchange(self->m_pendingVolumeIDs, {});
         if (self->checkFiles)
             self->checkFiles(*self->m_target.library(), ids);
-        if (ImageLibrary::hooks().restartWatcherIfNeeded)
-            ImageLibrary::hooks().restartWatcherIfNeeded(*self->m_target.library());
+        Q_EMIT self->m_target.library()->watchFoldersChanged();
     });
 }
 

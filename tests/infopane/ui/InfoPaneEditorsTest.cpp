@@ -1,3 +1,4 @@
+#include "catalog/CatalogWork.h"
 #include "edits/UndoRunner.h"
 #include "infopane/ui/CaptionTextView.h"
 #include "infopane/ui/EditRows.h"
@@ -57,7 +58,6 @@ class EditorsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Vocabulary::installLibraryHook();
         window.resize(900, 1400);
         auto* layout = new QHBoxLayout(&window);
         grid = new QListWidget(&window);
@@ -120,6 +120,8 @@ protected:
     }
 
     ImageLibrary library;
+    // Typed list values reach the vocabulary as the catalog wires them.
+    CatalogWork work { library };
     QWidget window;
     QListWidget* grid = nullptr;
     InfoPane* pane = nullptr;
