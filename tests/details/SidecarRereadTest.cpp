@@ -137,12 +137,16 @@ TEST_F(SidecarRereadTest, SidecarsNowReadableAreStored)
 TEST_F(SidecarRereadTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
 {
     auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto hungDone = std::make_shared<std::atomic<bool>>(false);
     seams.sidecarLimit = std::chrono::milliseconds(200);
-    seams.readSidecar = [gate](const QString& rawPath) {
-        if (rawPath.endsWith(QLatin1String("hung.nef")))
-            while (!*gate)
-                std::this_thread::yield();
-        return MediaFormats::readSidecar(rawPath);
+    seams.readSidecar = [gate, hungDone](const QString& rawPath) {
+        if (!rawPath.endsWith(QLatin1String("hung.nef")))
+            return MediaFormats::readSidecar(rawPath);
+        while (!*gate)
+            std::this_thread::yield();
+        MediaFormats::SidecarRead read = MediaFormats::readSidecar(rawPath);
+        *hungDone = true;
+        return read;
     };
     auto unreadable = [](const char* name) {
         return [name](ExtendedMetadata& e) { e.setSidecarUnreadable(QString::fromLatin1(name)); };
@@ -162,7 +166,9 @@ TEST_F(SidecarRereadTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
     EXPECT_EQ(
         test::itemOf(library, hung.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("hung.xmp"));
     EXPECT_EQ(test::itemOf(library, fine.id()).extendedMetadata()->rating(), 4);
+    // The read left behind ends before its folder and the process do.
     *gate = true;
+    ASSERT_TRUE(test::waitUntil([&] { return hungDone->load(); }));
 }
 
 TEST_F(SidecarRereadTest, SidecarsOnADriveThatDoesNotAnswerAreNotRead)
