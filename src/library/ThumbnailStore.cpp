@@ -55,19 +55,19 @@ std::optional<QByteArray> mappedBytes(const QString& path, qsizetype size)
     return QByteArray::fromRawData(static_cast<const char*>(at), size);
 }
 
-const QString& heic()
+} // namespace
+
+const QString& ThumbnailStore::heic()
 {
     static const QString ext = QStringLiteral("heic");
     return ext;
 }
 
-const QString& jpg()
+const QString& ThumbnailStore::jpg()
 {
     static const QString ext = QStringLiteral("jpg");
     return ext;
 }
-
-} // namespace
 
 QString ThumbnailStore::fileName(const QUuid& id, const QString& ext)
 {

@@ -30,6 +30,9 @@ public:
 
     // The file name of an item's picture: the UUID in upper case, a point, the extension.
     static QString fileName(const QUuid& id, const QString& ext);
+    // The two extensions a stored picture has: "heic", else "jpg".
+    static const QString& heic();
+    static const QString& jpg();
 
     // Starts, once per process, the removal of picture temporary folders
     // ("VT-Thumbnails-", "VT-Previews-") older than a day. Any thread.

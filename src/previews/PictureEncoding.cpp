@@ -1,5 +1,6 @@
 #include "previews/PictureEncoding.h"
 
+#include "library/ThumbnailStore.h"
 #include "previews/HeifPicture.h"
 
 #include <QBuffer>
@@ -25,18 +26,6 @@ std::optional<QColor>& flattenColour()
 {
     static std::optional<QColor> colour;
     return colour;
-}
-
-const QString& heic()
-{
-    static const QString ext = QStringLiteral("heic");
-    return ext;
-}
-
-const QString& jpg()
-{
-    static const QString ext = QStringLiteral("jpg");
-    return ext;
 }
 
 } // namespace
@@ -73,7 +62,7 @@ std::optional<Encoded> encode(const QImage& image)
         painter.drawImage(0, 0, image);
     }
     if (std::optional<QByteArray> heif = HeifPicture::encode(opaque, 80))
-        return Encoded { *heif, heic() };
+        return Encoded { *heif, ThumbnailStore::heic() };
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -81,7 +70,7 @@ std::optional<Encoded> encode(const QImage& image)
     writer.setQuality(80);
     if (!writer.write(opaque) || bytes.isEmpty())
         return std::nullopt;
-    return Encoded { bytes, jpg() };
+    return Encoded { bytes, ThumbnailStore::jpg() };
 }
 
 qint64 cacheCost(const QImage& image)

@@ -1,4 +1,5 @@
 #include "library/UnfinishedAdd.h"
+#include "library/UnfinishedAddFixtures.h"
 #include "platform/Bookmark.h"
 #include "support/TestSupport.h"
 
@@ -11,21 +12,8 @@ namespace {
 
 using Source = UnfinishedAdd::Source;
 
-Source folder(const QString& path, std::optional<bool> done = std::nullopt)
-{
-    return Source { path, std::nullopt, true, done };
-}
-
-UnfinishedAdd record(QList<Source> sources, double started = 100, std::optional<double> updated = {})
-{
-    UnfinishedAdd made;
-    made.sources = std::move(sources);
-    made.total = 40;
-    made.started = PlistDate { started };
-    if (updated)
-        made.updated = PlistDate { *updated };
-    return made;
-}
+using test::folder;
+using test::record;
 
 TEST(UnfinishedAddTest, PendingAndAfterSaveLeaveDoneRootsOut)
 {
