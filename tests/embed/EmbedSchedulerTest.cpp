@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace vt {
 namespace {
@@ -48,36 +48,42 @@ TEST(EmbedSchedulerTest, OneDriveStartsAtOneFileAndTriesOneMore)
     EXPECT_TRUE(decisions.first().endsWith(QStringLiteral("— try one more")));
 }
 
+// The first drive's files hold until a second drive's file has started, and that
+// one waits to see a first-drive file running: the test passes only if the second
+// drive does not wait for the first. The bounds keep a wrong scheduler from hanging it.
 TEST(EmbedSchedulerTest, TwoDrivesShareTheTotalAndDoNotWaitForEachOther)
 {
     EmbedScheduler scheduler(6, 3, 30, 10);
-    std::atomic<bool> release = false;
+    std::mutex mutex;
+    std::condition_variable change;
+    bool secondRan = false;
     std::atomic<int> running = 0;
     std::atomic<int> peak = 0;
     std::atomic<bool> secondStartedWhileFirstRan = false;
-    std::atomic<int> firstRunning = 0;
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        release = true;
-    });
+    int firstRunning = 0;
     scheduler.run(
         20, [](int i) { return i < 10 ? QStringLiteral("/media/a") : QStringLiteral("/media/b"); },
         [] { return false; }, [] { return false; },
         [&](int i) {
             const int now = ++running;
             for (int seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) { }
-            if (i < 10)
+            if (i < 10) {
+                std::unique_lock lock(mutex);
                 ++firstRunning;
-            else if (firstRunning > 0)
-                secondStartedWhileFirstRan = true;
-            while (!release && i < 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (i < 10)
+                change.notify_all();
+                change.wait_for(lock, std::chrono::seconds(5), [&] { return secondRan; });
                 --firstRunning;
+            } else {
+                std::unique_lock lock(mutex);
+                change.wait_for(lock, std::chrono::seconds(5), [&] { return firstRunning > 0 || secondRan; });
+                if (firstRunning > 0)
+                    secondStartedWhileFirstRan = true;
+                secondRan = true;
+                change.notify_all();
+            }
             --running;
             return true;
         });
-    opener.join();
     EXPECT_LE(peak.load(), 3);
     EXPECT_LE(scheduler.peakTotal(), 3);
     EXPECT_TRUE(secondStartedWhileFirstRan.load());
@@ -98,23 +104,29 @@ TEST(EmbedSchedulerTest, StopLetsFilesUnderWayFinishAndStartsNoMore)
     EXPECT_EQ(done.load(), 3);
 }
 
+// The scheduler looks at the pause again and again while it holds; it is let go
+// only after it has looked several times, and nothing may have started before.
 TEST(EmbedSchedulerTest, PausedHoldsNewFilesBack)
 {
     EmbedScheduler scheduler(6, 8, 30, 10);
     std::atomic<int> done = 0;
-    std::atomic<bool> paused = true;
-    std::thread unpause([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        EXPECT_EQ(done.load(), 0);
-        paused = false;
-    });
+    std::atomic<int> looks = 0;
+    std::atomic<int> doneWhilePaused = -1;
     scheduler.run(
-        3, [](int) { return QStringLiteral("/"); }, [] { return false; }, [&] { return paused.load(); },
+        3, [](int) { return QStringLiteral("/"); }, [] { return false; },
+        [&] {
+            if (++looks < 4)
+                return true;
+            if (doneWhilePaused < 0)
+                doneWhilePaused = done.load();
+            return false;
+        },
         [&](int) {
             ++done;
             return true;
         });
-    unpause.join();
+    EXPECT_GE(looks.load(), 4);
+    EXPECT_EQ(doneWhilePaused.load(), 0);
     EXPECT_EQ(done.load(), 3);
 }
 
