@@ -15,6 +15,7 @@
 #include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowGeometry.h"
+#include "platform/ui/WindowOrder.h"
 #include "previews/CatalogPictures.h"
 
 #include <QApplication>
@@ -165,15 +166,7 @@ Catalog* CatalogDocumentController::documentOf(const QWidget* window) const
 
 void CatalogDocumentController::bringToFront(const Catalog& catalog) const
 {
-    DocumentWindow* window = windowOf(&catalog);
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    WindowOrder::bringToFront(windowOf(&catalog));
 }
 
 void CatalogDocumentController::later(std::function<void()> work)
@@ -404,11 +397,8 @@ Catalog* CatalogDocumentController::addDocument(std::unique_ptr<Catalog> catalog
             window->placeAt(frame.toAlignedRect());
         document->noteWindowPlace(
             { QRectF(window->frameGeometry()), WindowGeometry::display(window->screen()) }, false);
-        if (display) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
+        if (display)
+            WindowOrder::bringToFront(window);
     }
     Q_EMIT catalogOpened(document);
     return document;

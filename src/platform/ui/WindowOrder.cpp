@@ -16,9 +16,20 @@ void WindowOrder::bringToFront(QWidget* window)
 {
     if (!window)
         return;
-    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
     window->raise();
     window->activateWindow();
+    shared().putInFront(window);
+}
+
+void WindowOrder::putInFront(QWidget* window)
+{
+    m_recent.removeAll(QPointer<QWidget>(window));
+    m_recent.removeAll(QPointer<QWidget>());
+    m_recent.prepend(window);
 }
 
 WindowOrder::WindowOrder()
@@ -31,11 +42,8 @@ bool WindowOrder::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->isWindow()) {
-            m_recent.removeAll(QPointer<QWidget>(widget));
-            m_recent.removeAll(QPointer<QWidget>());
-            m_recent.prepend(widget);
-        }
+        if (widget && widget->isWindow())
+            putInFront(widget);
     }
     return false;
 }
@@ -49,12 +57,13 @@ QList<QWidget*> WindowOrder::orderedWindows() const
         return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
     };
     QList<QWidget*> ordered;
-    if (QWidget* active = QApplication::activeWindow(); eligible(active))
-        ordered << active;
     for (const QPointer<QWidget>& w : m_recent) {
         if (eligible(w) && !ordered.contains(w.data()))
             ordered << w.data();
     }
+    // Activated before the order was first asked for.
+    if (QWidget* active = QApplication::activeWindow(); eligible(active) && !ordered.contains(active))
+        ordered << active;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (eligible(w) && !ordered.contains(w))
             ordered << w;
