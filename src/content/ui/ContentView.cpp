@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
@@ -594,6 +595,16 @@ void ContentView::changeEvent(QEvent* event)
         noteScrollerStyle();
         scheduleRefresh();
     }
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    // What changed before the view first shows (the catalog read into the
+    // library after its window was made) is drawn in the first frame, not
+    // after a frame of the empty catalog.
+    if (m_refresh->isActive())
+        refresh();
+    QWidget::showEvent(event);
 }
 
 void ContentView::resizeEvent(QResizeEvent* event)

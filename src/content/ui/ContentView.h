@@ -101,6 +101,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Tab and Shift+Tab anywhere inside the content go through the window's tab stops.
     bool focusNextPrevChild(bool next) override;
     // Multi-line editors inside the content take no tab either.
