@@ -1,6 +1,7 @@
 #include "app/ui/AppDelegate.h"
 #include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
+#include "app/LaunchReopen.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
@@ -9,6 +10,7 @@
 #include "app/ui/StartWindow.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
+#include "content/ContentWords.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
@@ -16,9 +18,12 @@
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTimer>
@@ -47,7 +52,20 @@ protected:
     QList<Added> added;
     std::vector<std::function<void(bool)>> pendingReplies;
 
+    // Package names whose windows the desktop never gives the focus, as one
+    // that keeps it where it was when another window opens.
+    QStringList focusRefused;
+
     void SetUp() override
+    {
+        makeDelegate();
+        delegate->hooks().captureReopenList = {};
+        delegate->hooks().reopenMissing = {};
+        delegate->applicationWillFinishLaunching();
+        setControllerSeams();
+    }
+
+    void makeDelegate()
     {
         FullDiskAccessGate::reset();
         AppDelegate::Environment environment = AppWiring::environment();
@@ -57,12 +75,20 @@ protected:
         };
         environment.terminate = [this] { ++terminated; };
         environment.showsStartWindow = true;
+        environment.makeWindow = [this, make = environment.makeWindow](Catalog& catalog) {
+            std::unique_ptr<DocumentWindow> window = make(catalog);
+            if (window && catalog.fileURL()
+                && focusRefused.contains(QFileInfo(*catalog.fileURL()).fileName()))
+                window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+            return window;
+        };
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->openCatalogs().hooks.defaults = &settings;
-        delegate->hooks().captureReopenList = {};
-        delegate->hooks().reopenMissing = {};
         delegate->hooks().startTimeZoneChecks = {};
-        delegate->applicationWillFinishLaunching();
+    }
+
+    void setControllerSeams()
+    {
         controller().recentStore = &settings;
         controller().presentOpenError = [](const DocumentError&) {};
     }
@@ -156,6 +182,68 @@ TEST_F(AppDelegateTest, AFailedCatalogOpenStillAddsTheOtherFiles)
     delegate->open({ home.file(QStringLiteral("Missing.vantorelle")), photo });
     ASSERT_TRUE(test::waitUntil([&] { return added.size() == 1; }));
     EXPECT_EQ(added.first().items, QStringList { photo });
+}
+
+// The catalog of a request comes forward and takes the request's folder, also
+// when the desktop keeps the focus on the window that was in front: the
+// application counts the window it brought forward as the front one.
+TEST_F(AppDelegateTest, TheRequestedCatalogEndsInFrontAndTakesTheFilesOfItsRequest)
+{
+    struct Case {
+        const char* name;
+        bool alreadyOpenBehind;
+    };
+    for (const Case& c : { Case { "not yet open", false }, Case { "open behind another", true } }) {
+        SCOPED_TRACE(c.name);
+        const QString suffix = c.alreadyOpenBehind ? QStringLiteral("Behind") : QStringLiteral("New");
+        const QString wanted = makeCatalog(QStringLiteral("Wanted") + suffix, 1);
+        focusRefused = { QFileInfo(wanted).fileName() };
+        Catalog* behind = c.alreadyOpenBehind ? openCatalog(wanted) : nullptr;
+        Catalog* front = openCatalog(makeCatalog(QStringLiteral("Front") + suffix, 1));
+        ASSERT_TRUE(front);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return QApplication::activeWindow() == controller().windowOf(front); }));
+        ASSERT_EQ(delegate->frontmostCatalog(), front);
+
+        const QString folder = home.file(QStringLiteral("photos"));
+        added.clear();
+        delegate->open({ wanted, folder });
+        ASSERT_TRUE(test::waitUntil([&] { return added.size() == 1; }));
+        Catalog* opened = controller().documentFor(wanted);
+        ASSERT_TRUE(opened);
+        if (behind) {
+            EXPECT_EQ(opened, behind);
+        }
+        EXPECT_EQ(added.first().catalog, opened);
+        EXPECT_EQ(added.first().items, QStringList { folder });
+        EXPECT_EQ(delegate->frontmostCatalog(), opened);
+
+        for (Catalog* catalog : controller().documents())
+            controller().finalClose(*catalog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The content of a catalog window shows what was read from the first time it
+// shows, never the hint of an empty catalog.
+TEST_F(AppDelegateTest, AnOpenedCatalogWindowNeverShowsTheEmptyCatalogHint)
+{
+    const QString package = makeCatalog(QStringLiteral("Full"), 3);
+    QStringList shownTexts;
+    bool seen = false;
+    QObject::connect(
+        &controller(), &CatalogDocumentController::catalogOpened, delegate.get(), [&](Catalog* catalog) {
+            DocumentWindow* window = controller().windowOf(catalog);
+            ASSERT_TRUE(window && window->isVisible());
+            seen = true;
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                if (label->isVisible())
+                    shownTexts << label->text();
+        });
+    ASSERT_TRUE(openCatalog(package));
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(shownTexts.contains(ContentWords::startCatalog()))
+        << shownTexts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(AppDelegateTest, InternalLinksNeverWaitAndUnknownOnesBeep)
@@ -278,6 +366,91 @@ TEST_F(AppDelegateTest, QuitWithCancelAtTheSecondCatalogClosesTheFirstAndKeepsRu
     QCoreApplication::processEvents();
     EXPECT_EQ(terminated, 0);
     EXPECT_FALSE(QuitGate::approved());
+}
+
+// The whole launch with a command line, over a list of catalogs left open by
+// the last run.
+class AppLaunchTest : public AppDelegateTest {
+protected:
+    void SetUp() override { makeDelegate(); }
+
+    void leftOpenByTheLastRun(const QStringList& packages)
+    {
+        OpenCatalogsList& list = delegate->openCatalogs();
+        list.state.model.paths = packages;
+        list.write();
+        list.state = {};
+    }
+
+    void launch(const QStringList& items)
+    {
+        delegate->launch(items);
+        setControllerSeams();
+    }
+
+    bool reopenDone() const
+    {
+        const std::optional<LaunchReopen>& reopening = delegate->openCatalogs().state.reopening;
+        return reopening && reopening->waiting.isEmpty();
+    }
+};
+
+TEST_F(AppLaunchTest, TheCatalogOfTheCommandLineOpensFirstTakesItsFilesAndStaysInFront)
+{
+    const QString left = makeCatalog(QStringLiteral("LeftOpen"), 1);
+    const QString other = makeCatalog(QStringLiteral("AlsoLeftOpen"), 1);
+    const QString asked = makeCatalog(QStringLiteral("Asked"), 1);
+    leftOpenByTheLastRun({ left, other });
+    const QString folder = home.file(QStringLiteral("photos"));
+    QStringList openOrder;
+    launch({ asked, folder });
+    QObject::connect(&controller(), &CatalogDocumentController::catalogOpened, delegate.get(),
+        [&](Catalog* catalog) { openOrder << QFileInfo(catalog->fileURL().value_or(QString())).fileName(); });
+
+    ASSERT_TRUE(test::waitUntil([&] { return reopenDone() && controller().documents().size() == 3; }));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(openOrder.isEmpty());
+    EXPECT_EQ(openOrder.first(), QFileInfo(asked).fileName());
+    Catalog* catalog = controller().documentFor(asked);
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().catalog, catalog);
+    EXPECT_EQ(added.first().items, QStringList { folder });
+    EXPECT_EQ(delegate->frontmostCatalog(), catalog);
+    EXPECT_TRUE(controller().documentFor(left));
+    EXPECT_TRUE(controller().documentFor(other));
+}
+
+// While the command line's catalog is being read, the start window ("No
+// catalog is open") stays away; it shows only when nothing could be opened.
+TEST_F(AppLaunchTest, TheStartWindowShowsOnlyWhenTheCommandLineOpenedNothing)
+{
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    for (const Case& c : { Case { "a catalog that opens", true }, Case { "a catalog that fails", false } }) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        makeDelegate();
+        const QString package = c.exists ? makeCatalog(QStringLiteral("Opens"), 1)
+                                         : home.file(QStringLiteral("Missing.vantorelle"));
+        bool startWindowShown = false;
+        launch({ package });
+        const auto startWindowUp
+            = [&] { return delegate->startWindow() && delegate->startWindow()->isVisible(); };
+        startWindowShown = startWindowUp();
+        ASSERT_TRUE(test::waitUntil([&] {
+            startWindowShown = startWindowShown || startWindowUp();
+            return controller().hasDocuments() || startWindowUp();
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller().hasDocuments(), c.exists);
+        EXPECT_EQ(startWindowShown, !c.exists);
+        EXPECT_EQ(startWindowUp(), !c.exists);
+        delegate.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)

@@ -241,7 +241,7 @@ void AppDelegate::installReopenList()
                 completion(nullptr, false, std::make_exception_ptr(DocumentError::cancelled()));
             return;
         }
-        self->m_controller->openDocument(path, true, std::move(completion));
+        self->openReopenedCatalog(path, std::move(completion));
     };
     list.openPreread = [self](const Catalog::Preread& preread) -> Catalog* {
         std::unique_ptr<Catalog> catalog = Catalog::openPreread(preread, std::nullopt);
@@ -266,6 +266,28 @@ void AppDelegate::installReopenList()
         Catalog* front = self ? self->frontmostCatalog() : nullptr;
         return front ? &front->library() : nullptr;
     };
+}
+
+void AppDelegate::openReopenedCatalog(
+    const QString& path, std::function<void(Catalog*, bool, std::exception_ptr)> completion)
+{
+    if (!m_launchFront) {
+        m_controller->openDocument(path, true, std::move(completion));
+        return;
+    }
+    // What the command line asked for stays in front of what the last run left open.
+    QPointer<AppDelegate> self(this);
+    m_controller->openDocument(path, false,
+        [self, completion = std::move(completion)](
+            Catalog* document, bool alreadyOpen, std::exception_ptr error) {
+            if (self && document) {
+                if (QWidget* window = self->m_controller->windowOf(document))
+                    window->show();
+                self->m_controller->bringToFront(self->m_launchFront ? *self->m_launchFront : *document);
+            }
+            if (completion)
+                completion(document, alreadyOpen, error);
+        });
 }
 
 void AppDelegate::installCatalogPresenters()
@@ -453,7 +475,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     QTimer::singleShot(1000, this, [self] {
-        if (self && self->m_hooks.reopenMissing)
+        if (!self)
+            return;
+        if (self->m_launchRequestPending) {
+            self->m_reopenAfterLaunchRequest = true;
+            return;
+        }
+        if (self->m_hooks.reopenMissing)
             self->m_hooks.reopenMissing();
     });
 
@@ -490,17 +518,31 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::launch(const QStringList& items)
 {
     applicationWillFinishLaunching();
-    if (!items.isEmpty())
-        open(items);
-    else if (applicationShouldOpenUntitledFile())
+    QPointer<AppDelegate> self(this);
+    if (!items.isEmpty()) {
+        m_launchRequestPending = true;
+        open(items, [self] {
+            if (self)
+                self->launchRequestDone();
+        });
+    } else if (applicationShouldOpenUntitledFile()) {
         m_controller->openUntitledDocumentAndDisplay(true);
+    }
     updateStartWindow();
     m_launched = true;
-    QPointer<AppDelegate> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->applicationDidFinishLaunching();
     });
+}
+
+void AppDelegate::launchRequestDone()
+{
+    m_launchRequestPending = false;
+    m_launchFront = frontmostCatalog();
+    updateStartWindow();
+    if (std::exchange(m_reopenAfterLaunchRequest, false) && m_hooks.reopenMissing)
+        m_hooks.reopenMissing();
 }
 
 // --- Menus and commands
@@ -574,7 +616,8 @@ void AppDelegate::fillOpenRecentMenu(QMenu* menu)
 
 void AppDelegate::updateStartWindow()
 {
-    const bool wanted = m_environment.showsStartWindow && m_controller && !m_controller->hasDocuments();
+    const bool wanted = m_environment.showsStartWindow && m_controller && !m_controller->hasDocuments()
+        && !m_launchRequestPending;
     if (wanted && !m_startWindow) {
         m_startWindow = std::make_unique<StartWindow>();
         m_mainMenu->attach(m_startWindow.get());
@@ -613,7 +656,7 @@ void AppDelegate::activate()
 
 // --- Open requests
 
-void AppDelegate::open(const QStringList& items)
+void AppDelegate::open(const QStringList& items, std::function<void()> done)
 {
     QStringList rest;
     for (const QString& item : items) {
@@ -622,17 +665,20 @@ void AppDelegate::open(const QStringList& items)
         else
             rest << item;
     }
-    if (rest.isEmpty())
+    if (rest.isEmpty()) {
+        if (done)
+            done();
         return;
+    }
     if (!FullDiskAccessGate::isOpen()) {
         QPointer<AppDelegate> self(this);
-        FullDiskAccessGate::hold([self, rest] {
+        FullDiskAccessGate::hold([self, rest, done = std::move(done)] {
             if (self)
-                self->handleOpen(rest);
+                self->handleOpen(rest, done);
         });
         return;
     }
-    handleOpen(rest);
+    handleOpen(rest, std::move(done));
 }
 
 void AppDelegate::handleInternalURL(const QString& url)
@@ -644,23 +690,28 @@ void AppDelegate::handleInternalURL(const QString& url)
         m_environment.beep();
 }
 
-void AppDelegate::handleOpen(const QStringList& items)
+void AppDelegate::handleOpen(const QStringList& items, std::function<void()> done)
 {
     const OpenRouting::Sorted sorted = OpenRouting::sort(items);
     const QStringList others = sorted.others;
     if (sorted.catalogs.isEmpty()) {
         addToFrontmostCatalog(others);
+        if (done)
+            done();
         return;
     }
     auto countdown = std::make_shared<qsizetype>(sorted.catalogs.size());
     QPointer<AppDelegate> self(this);
     for (const QString& path : sorted.catalogs) {
         m_controller->openDocument(
-            path, true, [self, countdown, others](Catalog*, bool, std::exception_ptr error) {
+            path, true, [self, countdown, others, done](Catalog*, bool, std::exception_ptr error) {
                 if (self)
                     self->presentOpenError(error);
-                if (--*countdown == 0 && self)
-                    self->addToFrontmostCatalog(others);
+                if (--*countdown != 0 || !self)
+                    return;
+                self->addToFrontmostCatalog(others);
+                if (done)
+                    done();
             });
     }
 }

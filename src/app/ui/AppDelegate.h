@@ -102,10 +102,12 @@ public:
     void launch(const QStringList& items);
 
     // --- Open requests
-    // Every request, from the command line or a later launch.
-    void open(const QStringList& items);
+    // Every request, from the command line or a later launch. `done` runs once
+    // its catalogs have opened (or failed) and its other files were handed to
+    // a catalog.
+    void open(const QStringList& items, std::function<void()> done = {});
     void handleInternalURL(const QString& url);
-    void handleOpen(const QStringList& items);
+    void handleOpen(const QStringList& items, std::function<void()> done = {});
     void addToFrontmostCatalog(const QStringList& items);
     // The catalog of the front catalog window, or null.
     Catalog* frontmostCatalog() const;
@@ -139,6 +141,9 @@ private:
     void fillOpenRecentMenu(QMenu* menu);
     void updateStartWindow();
     void presentOpenError(std::exception_ptr error);
+    void launchRequestDone();
+    void openReopenedCatalog(
+        const QString& path, std::function<void(Catalog*, bool, std::exception_ptr)> completion);
 
     Environment m_environment;
     Hooks m_hooks;
@@ -154,6 +159,13 @@ private:
     std::vector<Subscription> m_cancellables;
     bool m_launched = false;
     bool m_terminated = false;
+    // The launch's own open request has not finished: the start window stays
+    // away and the reopen of the last run's catalogs waits for it.
+    bool m_launchRequestPending = false;
+    bool m_reopenAfterLaunchRequest = false;
+    // The catalog in front once the launch's request finished; the catalogs
+    // reopened from the last run open behind it.
+    QPointer<Catalog> m_launchFront;
 };
 
 } // namespace vt
