@@ -1,5 +1,6 @@
 #include "AppWiring.h"
 
+#include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ui/ContentView.h"
@@ -39,6 +40,11 @@ CatalogWindowController::Hooks windowHooks()
 }
 
 } // namespace
+
+void installServices()
+{
+    CaptureMoments::installLibraryServices();
+}
 
 AppDelegate::Environment environment()
 {

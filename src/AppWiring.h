@@ -17,6 +17,11 @@ class DocumentWindow;
 // it from here.
 namespace AppWiring {
 
+// The services the parts of the program call through the shared tables the
+// lower folders own (the library's capture moments), installed once at
+// start-up before any catalog opens.
+void installServices();
+
 // The delegate's environment of this system, with what is built above the
 // application's folder.
 AppDelegate::Environment environment();

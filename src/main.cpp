@@ -4,7 +4,6 @@
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
-#include "capture/CaptureMoments.h"
 #include "capture/MakerNoteZone.h"
 #include "library/ImageLibrary.h"
 #include "platform/ExitDeadline.h"
@@ -88,7 +87,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
-    vt::CaptureMoments::installLibraryServices();
+    vt::AppWiring::installServices();
 
     QString socketError;
     if (!instance.listen(&socketError))

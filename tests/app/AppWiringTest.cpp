@@ -1,0 +1,228 @@
+#include "AppWiring.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/OpenCatalogsList.h"
+#include "app/ui/AppDelegate.h"
+#include "app/ui/CatalogClosing.h"
+#include "app/ui/CatalogDocumentController.h"
+#include "app/ui/ClosePrompts.h"
+#include "app/ui/QuitGate.h"
+#include "catalog/Catalog.h"
+#include "catalog/ui/CatalogErrorAlert.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
+#include "library/ThumbnailProgress.h"
+#include "platform/DocumentError.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
+
+#include <QCoreApplication>
+#include <QMetaMethod>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// Whether anybody listens to a signal of an object, asked from outside it.
+struct Listeners : QObject {
+    template <typename Signal> static bool any(const QObject& object, Signal signal)
+    {
+        return (object.*(&Listeners::isSignalConnected))(QMetaMethod::fromSignal(signal));
+    }
+};
+
+// One hook or service that a part of the program expects the application to
+// install. `notBuilt` names the part that would install it while that part is
+// not built yet; such a seam must still be empty, and leaves this list when its
+// part installs it.
+struct Seam {
+    const char* name;
+    bool installed;
+    const char* notBuilt = nullptr;
+};
+
+void expectWired(const std::vector<Seam>& seams)
+{
+    for (const Seam& seam : seams) {
+        if (seam.notBuilt)
+            EXPECT_FALSE(seam.installed) << seam.name << " is installed now: take it off the list of what "
+                                         << seam.notBuilt << " has still to install";
+        else
+            EXPECT_TRUE(seam.installed) << seam.name << " is not installed by the application's wiring";
+    }
+}
+
+// The application as main.cpp wires it: its services, the delegate's
+// environment and hooks, the first half of the launch, and a catalog opened
+// through the document controller with the window the application makes.
+class AppWiringTest : public ::testing::Test {
+protected:
+    test::TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
+    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
+    LibraryServices servicesBefore = LibraryServices::shared();
+
+    void SetUp() override
+    {
+        FullDiskAccessGate::reset();
+        LibraryServices::shared() = {};
+    }
+
+    void TearDown() override
+    {
+        LibraryServices::shared() = servicesBefore;
+        QuitGate::onQuitStarted() = {};
+        QuitGate::onQuitCancelled() = {};
+        QuitGate::terminate() = {};
+        QuitGate::resetApproval();
+        FullDiskAccessGate::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString savedCatalog()
+    {
+        Catalog catalog;
+        catalog.library().assets.set(
+            { ImageAsset(QUuid::createUuid(), home.file(QStringLiteral("a.jpg")), QStringLiteral("jpg")) });
+        const QString package = home.file(QStringLiteral("Wired.vantorelle"));
+        bool done = false;
+        catalog.save(
+            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
+                EXPECT_FALSE(error);
+                done = true;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        return package;
+    }
+};
+
+TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
+{
+    AppWiring::installServices();
+    const LibraryServices& services = LibraryServices::shared();
+    expectWired({
+        { "library service captureMoment", bool(services.captureMoment) },
+        { "library service timeSourceText", bool(services.timeSourceText) },
+        { "library service diskName", bool(services.diskName), "file state" },
+        { "library service volumesRoot", bool(services.volumesRoot), "file state" },
+        { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable), "file state" },
+    });
+
+    const AppDelegate::Environment environment = AppWiring::environment();
+    expectWired({
+        { "environment fullDiskAccessGranted", bool(environment.fullDiskAccessGranted) },
+        { "environment runUntilGranted", bool(environment.runUntilGranted) },
+        { "environment beep", bool(environment.beep) },
+        { "environment showLicence", bool(environment.showLicence) },
+        { "environment addItems", bool(environment.addItems) },
+        { "environment makeWindow", bool(environment.makeWindow) },
+        { "environment commitTyping", bool(environment.commitTyping) },
+        { "environment setPictureLimit", bool(environment.setPictureLimit) },
+        { "environment setDecodeCeiling", bool(environment.setDecodeCeiling) },
+        { "environment processorCount", bool(environment.processorCount) },
+        { "environment terminate", bool(environment.terminate) },
+    });
+
+    AppDelegate delegate(environment);
+    const AppDelegate::Hooks& hooks = delegate.hooks();
+    expectWired({
+        { "launch hook captureReopenList", bool(hooks.captureReopenList) },
+        { "launch hook untitledHeldBackForReopen", bool(hooks.untitledHeldBackForReopen) },
+        { "launch hook reopenMissing", bool(hooks.reopenMissing) },
+        { "launch hook installQuitHooks", bool(hooks.installQuitHooks) },
+        { "launch hook quit", bool(hooks.quit) },
+        { "launch hook startTimeZoneChecks", bool(hooks.startTimeZoneChecks) },
+    });
+
+    // The first half of the launch installs the rest; the time-zone checks of
+    // the second half would reach the network.
+    delegate.openCatalogs().hooks.defaults = &settings;
+    delegate.applicationWillFinishLaunching();
+    CatalogDocumentController& controller = delegate.controller();
+    controller.recentStore = &settings;
+    const OpenCatalogsList::Hooks& list = delegate.openCatalogs().hooks;
+    expectWired({
+        { "quit hook onQuitStarted", bool(QuitGate::onQuitStarted()) },
+        { "quit hook onQuitCancelled", bool(QuitGate::onQuitCancelled()) },
+        { "quit hook terminate", bool(QuitGate::terminate()) },
+        { "document controller documentAdded", bool(controller.documentAdded) },
+        { "document controller makeWindow", bool(controller.makeWindow) },
+        { "document controller windowMade", bool(controller.windowMade) },
+        { "document controller keepInRecent", bool(controller.keepInRecent) },
+        { "document controller mayRestore", bool(controller.mayRestore) },
+        { "document controller presentOpenError", bool(controller.presentOpenError) },
+        { "document controller closeQuestions", bool(controller.closeQuestions) },
+        { "document controller ordinaryClose", bool(controller.ordinaryClose) },
+        { "document controller quitApproved", bool(controller.quitApproved) },
+        { "document controller startQuitQuestions", bool(controller.startQuitQuestions) },
+        { "open-catalogs list openCatalog", bool(list.openCatalog) },
+        { "open-catalogs list openPreread", bool(list.openPreread) },
+        { "open-catalogs list openDocumentPaths", bool(list.openDocumentPaths) },
+        { "open-catalogs list openCatalogCount", bool(list.openCatalogCount) },
+        { "open-catalogs list openUntitled", bool(list.openUntitled) },
+        { "open-catalogs list frontCatalogLibrary", bool(list.frontCatalogLibrary) },
+        { "catalog error alert openDocument", bool(CatalogErrorAlert::openDocument()) },
+        { "close prompts embedFailureText", bool(ClosePrompts::embedFailureText()) },
+        { "Full Disk Access gate hasDocuments", bool(FullDiskAccessGate::documentSide().hasDocuments) },
+        { "Full Disk Access gate newDocument", bool(FullDiskAccessGate::documentSide().newDocument) },
+    });
+
+    Catalog* catalog = nullptr;
+    bool opened = false;
+    controller.presentOpenError = [](const DocumentError&) {};
+    controller.openDocument(savedCatalog(), true, [&](Catalog* document, bool, std::exception_ptr) {
+        catalog = document;
+        opened = true;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return opened; }));
+    ASSERT_TRUE(catalog);
+    auto* window = qobject_cast<CatalogWindow*>(controller.windowOf(catalog));
+    ASSERT_TRUE(window);
+    const CatalogWindowController::Hooks& windowHooks = window->controller().hooks;
+    const CatalogClosing::Hooks& closing = CatalogClosing::of(*catalog).hooks;
+    ImageLibrary& library = catalog->library();
+    expectWired({
+        { "catalog openingFinished", bool(catalog->openingFinished) },
+        { "catalog savePanel", bool(catalog->savePanel) },
+        { "catalog errorPresenter", bool(catalog->errorPresenter) },
+        { "closing frameworkClose", bool(closing.frameworkClose) },
+        { "closing showWindows", bool(closing.showWindows) },
+        { "closing embedPending", bool(closing.embedPending) },
+        { "closing commitTyping", bool(closing.commitTyping) },
+        { "closing noteClosed", bool(closing.noteClosed) },
+        { "window embedPendingLabels", bool(windowHooks.embedPendingLabels) },
+        { "window infoPaneCommitTyping", bool(windowHooks.infoPaneCommitTyping) },
+        { "window renameFile", bool(windowHooks.renameFile), "file operations" },
+        { "window beginRename", bool(windowHooks.beginRename), "file operations" },
+        { "window applyRelocations", bool(windowHooks.applyRelocations), "relocation" },
+        { "window dismissRelocations", bool(windowHooks.dismissRelocations), "relocation" },
+        { "library addRecordID", bool(library.addRecordID) },
+        { "picture progress takeSecond", bool(library.thumbnailProgress->takeSecond) },
+        { "picture progress resetWork", bool(library.thumbnailProgress->resetWork) },
+        { "library beepWanted", Listeners::any(library, &ImageLibrary::beepWanted) },
+        { "library outsideDataChanged", Listeners::any(library, &ImageLibrary::outsideDataChanged) },
+        { "library listValueTyped", Listeners::any(library, &ImageLibrary::listValueTyped) },
+        // checkMissingFiles
+        { "library missingFilesCheckWanted", library.missingFileCheckConnected(), "file state" },
+        { "library watchFoldersChanged", Listeners::any(library, &ImageLibrary::watchFoldersChanged),
+            "file state" },
+        { "library movedRootsToFollow", Listeners::any(library, &ImageLibrary::movedRootsToFollow),
+            "relocation" },
+        { "library findRunWanted", Listeners::any(library, &ImageLibrary::findRunWanted), "find" },
+        { "library findOrSortNoted", Listeners::any(library, &ImageLibrary::findOrSortNoted), "find" },
+        { "library findDisplayWanted", Listeners::any(library, &ImageLibrary::findDisplayWanted), "find" },
+        { "library findTextWanted", Listeners::any(library, &ImageLibrary::findTextWanted), "find" },
+        { "library openWithWanted", Listeners::any(library, &ImageLibrary::openWithWanted),
+            "file operations" },
+    });
+    // Being wired: the library's tally of the first picture pass of an add
+    // (the previews' FirstPassTally) has no seam in the library yet.
+
+    controller.finalClose(*catalog);
+}
+
+} // namespace
+} // namespace vt
