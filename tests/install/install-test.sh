@@ -83,5 +83,7 @@ else:
 fi
 grep -qxF "50:$catalog_type:*.vantorelle" "$share/mime/globs2" 2>/dev/null \
   || fail "the type database in $share/mime does not know *.vantorelle"
+grep -qE "^$catalog_type=(.*;)?vantorelle\.desktop(;|$)" "$share/applications/mimeinfo.cache" 2>/dev/null \
+  || fail "the application list in $share/applications does not open $catalog_type with the program"
 
 exit $failures
