@@ -20,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,7 @@ struct PanelDriver {
     QString folderAfter;
     bool picked = false;
     QTimer timer;
+    QDeadlineTimer deadline { 30000 };
 
     void start()
     {
@@ -268,7 +270,8 @@ struct PanelDriver {
         auto* dialog = window->findChild<PackageSaveDialog*>();
         if (!dialog || !dialog->isVisible())
             return;
-        if (picked) {
+        // A panel that never lists the target is given up, failing the test.
+        if (picked || deadline.hasExpired()) {
             timer.stop();
             folderAfter = dialog->directory().absolutePath();
             dialog->reject();
