@@ -19,6 +19,7 @@ packages=(
   # tests and fixtures
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
   xdotool # looking at the running application under Xvfb
+  desktop-file-utils shared-mime-info libxml2-utils # checking the installed desktop entry and type
 )
 
 missing=()

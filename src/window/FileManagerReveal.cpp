@@ -11,7 +11,7 @@ namespace vt::FileManagerReveal {
 
 namespace {
 
-bool showItems(const QStringList& paths)
+bool callManager(const QString& method, const QStringList& paths)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -24,20 +24,26 @@ bool showItems(const QStringList& paths)
     for (const QString& path : paths)
         uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     manager.setTimeout(3000);
-    const QDBusMessage reply = manager.call(QStringLiteral("ShowItems"), uris, QString());
+    const QDBusMessage reply = manager.call(method, uris, QString());
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-bool openFolder(const QStringList& paths)
+bool launchFolder(const QString& folder)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 bool systemReveal(const QStringList& paths)
 {
     if (paths.isEmpty())
         return false;
-    return showItems(paths) || openFolder(paths);
+    return callManager(QStringLiteral("ShowItems"), paths)
+        || launchFolder(QFileInfo(paths.first()).absolutePath());
+}
+
+bool systemOpenFolder(const QString& folder)
+{
+    return callManager(QStringLiteral("ShowFolders"), { folder }) || launchFolder(folder);
 }
 
 } // namespace
@@ -51,6 +57,17 @@ std::function<bool(const QStringList& paths)>& revealer()
 bool show(const QStringList& paths)
 {
     return !paths.isEmpty() && revealer() && revealer()(paths);
+}
+
+std::function<bool(const QString& folder)>& folderOpener()
+{
+    static std::function<bool(const QString&)> installed = systemOpenFolder;
+    return installed;
+}
+
+bool openFolder(const QString& folder)
+{
+    return !folder.isEmpty() && folderOpener() && folderOpener()(folder);
 }
 
 } // namespace vt::FileManagerReveal

@@ -8,13 +8,22 @@ namespace vt {
 
 // Shows files in the desktop's file manager: the freedesktop FileManager1
 // ShowItems call on the session bus, else the folder of the first file opened
-// as a folder. Whether either worked.
+// as a folder. Whether either worked: false when nothing answered (no file
+// manager on the bus and no launcher for folders), so that the caller can say
+// where the files are instead.
 namespace FileManagerReveal {
 
 bool show(const QStringList& paths);
 
 // What show() does; tests put their own here.
 std::function<bool(const QStringList& paths)>& revealer();
+
+// Opens a folder itself in the file manager: ShowFolders on the bus, else the
+// folder opened through the desktop's launcher. Whether either worked.
+bool openFolder(const QString& folder);
+
+// What openFolder() does; tests put their own here.
+std::function<bool(const QString& folder)>& folderOpener();
 
 } // namespace FileManagerReveal
 } // namespace vt

@@ -121,6 +121,33 @@ QString notLocatedInformative(qint64 absent)
                             "Missing\u2026 to show the catalog where they are now.");
 }
 
+QString notShownWhere(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return {};
+    const QString lead = QStringLiteral("No file manager answered. ");
+    const QFileInfo first(paths.first());
+    if (paths.size() == 1)
+        return lead + quoted(first.fileName()) + QStringLiteral(" is in ") + first.absolutePath() + u'.';
+    QStringList folders;
+    for (const QString& path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    const QString files = QStringLiteral("The ") + grouped(paths.size()) + QStringLiteral(" files are in ");
+    if (folders.size() == 1)
+        return lead + files + folders.first() + u'.';
+    return lead + files + grouped(folders.size()) + QStringLiteral(" folders; ") + quoted(first.fileName())
+        + QStringLiteral(" is in ") + first.absolutePath() + u'.';
+}
+
+Texts backupsNotShown(const QString& folder)
+{
+    return { QStringLiteral("No file manager could open the catalog backups."),
+        QStringLiteral("The backups are in ") + folder + u'.' };
+}
+
 ExtensionQuestion extensionQuestion(const QString& oldExtension, const QString& newExtension)
 {
     const QString open = QString::fromUtf8("\u201C.");

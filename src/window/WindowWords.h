@@ -41,7 +41,10 @@ Texts readdNotice(qint64 count);
 QString notLocatedMessage(qint64 selected, qint64 absent);
 QString notLocatedInformative(qint64 absent);
 inline const QString selectMissingButton = QStringLiteral("Select Missing Files");
-inline const QString cannotShowFolder = QStringLiteral("Could not open the file manager.");
+// No file manager answered: where the files are, on one status line.
+QString notShownWhere(const QStringList& paths);
+// No file manager answered Show Catalog Backups: where the backups are.
+Texts backupsNotShown(const QString& folder);
 
 // Rename.
 struct ExtensionQuestion {

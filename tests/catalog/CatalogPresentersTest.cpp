@@ -15,13 +15,20 @@
 #include "catalog/ui/WhenSheetEnds.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
+#include "platform/ui/PackageSaveDialog.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 
@@ -233,6 +240,111 @@ TEST_F(CatalogPresentersTest, ReplacingAnExistingItemIsConfirmedAndCancelShowsTh
         asked[0].message, QStringLiteral("“Old.vantorelle” already exists. Do you want to replace it?"));
     EXPECT_EQ(asked[0].buttons, (QStringList { QStringLiteral("Cancel"), QStringLiteral("Replace") }));
     EXPECT_EQ(asked[0].escapeIndex, 0);
+}
+
+// How the user picks an item in the real save panel's file list.
+enum class Pick { selectAndSave, doubleClick, selectAndReturn };
+
+// Drives the save panel that the window shows once it is up and lists
+// `target`: picks it, noting the Save button's text while it is selected and
+// the folder the panel shows afterwards; a panel still open is cancelled.
+struct PanelDriver {
+    QWidget* window = nullptr;
+    QString target;
+    Pick pick = Pick::selectAndSave;
+    QString buttonText;
+    QString folderAfter;
+    bool picked = false;
+    QTimer timer;
+    QDeadlineTimer deadline { 30000 };
+
+    void start()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+        timer.start();
+    }
+
+    void tick()
+    {
+        auto* dialog = window->findChild<PackageSaveDialog*>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        // A panel that never lists the target is given up, failing the test.
+        if (picked || deadline.hasExpired()) {
+            timer.stop();
+            folderAfter = dialog->directory().absolutePath();
+            dialog->reject();
+            return;
+        }
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QAbstractItemView* list = nullptr;
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            if (model && view->model() == model && view->isVisible() && !qobject_cast<QHeaderView*>(view))
+                list = view;
+        if (!list)
+            return;
+        const QModelIndex index = model->index(target);
+        const QRect place = list->visualRect(index);
+        if (!index.isValid() || place.isEmpty())
+            return;
+        QPushButton* save = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+        picked = true;
+        if (pick == Pick::doubleClick) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+            buttonText = save->text();
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+            return;
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        buttonText = save->text();
+        if (pick == Pick::selectAndSave)
+            save->click();
+        else
+            QTest::keyClick(list, Qt::Key_Return);
+    }
+};
+
+TEST_F(CatalogPresentersTest, AnExistingCatalogInThePanelIsChosenAsOneFileAndReplacedAfterTheQuestion)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QString old = makePackage(QStringLiteral("Old"), sample());
+    std::unique_ptr<FakeCatalogWindow> window;
+    auto catalog = open(package, &window);
+    CatalogSavePanel::chooser() = nullptr;
+
+    for (const Pick pick : { Pick::selectAndSave, Pick::doubleClick, Pick::selectAndReturn }) {
+        SCOPED_TRACE(static_cast<int>(pick));
+        asked.clear();
+        answers = { 1 }; // Replace
+        PanelDriver driver { window.get(), old, pick };
+        driver.start();
+        EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), old);
+        EXPECT_TRUE(driver.picked);
+        EXPECT_EQ(driver.buttonText, QStringLiteral("&Save"));
+        EXPECT_TRUE(driver.folderAfter.isEmpty()) << "the panel stayed open";
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(
+            asked[0].message, QStringLiteral("“Old.vantorelle” already exists. Do you want to replace it?"));
+    }
+}
+
+TEST_F(CatalogPresentersTest, APlainFolderInThePanelStillOpens)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QString plain = home.file(QStringLiteral("Plain"));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    std::unique_ptr<FakeCatalogWindow> window;
+    auto catalog = open(package, &window);
+    CatalogSavePanel::chooser() = nullptr;
+
+    PanelDriver driver { window.get(), plain, Pick::doubleClick };
+    driver.start();
+    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), std::nullopt);
+    EXPECT_TRUE(driver.picked);
+    EXPECT_EQ(driver.buttonText, QStringLiteral("&Open"));
+    EXPECT_EQ(driver.folderAfter, plain);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(CatalogPresentersTest, NoPanelWithoutAVisibleWindow)

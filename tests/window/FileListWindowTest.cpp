@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "window/FileManagerReveal.h"
+#include "window/ui/WindowAlerts.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -68,6 +69,35 @@ TEST_F(FileListWindowTest, OnePaneHoldsTheSelectionAndShowsItsRowsInOrder)
     window->showSelected();
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(revealed.first(), (QStringList { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg") }));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(FileListWindowTest, WithoutAFileManagerAnAlertSaysWhereTheFilesAre)
+{
+    FileManagerReveal::revealer() = [this](const QStringList& paths) {
+        revealed << paths;
+        return false;
+    };
+    QList<WindowAlerts::Alert> alerts;
+    const auto savedAsker = WindowAlerts::asker();
+    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        alerts << alert;
+        if (answered)
+            answered({});
+    };
+    const QList<FileListWindow::Row> rows { { QStringLiteral("/p/a.jpg"), QStringLiteral("A"),
+        QStringLiteral("One") } };
+    FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
+    ASSERT_TRUE(window);
+    window->beep = [this] { ++beeps; };
+    window->tables()[0]->topLevelItem(0)->setSelected(true);
+    window->showSelected();
+    WindowAlerts::asker() = savedAsker;
+    EXPECT_EQ(revealed.size(), 1);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().window, window);
+    EXPECT_EQ(
+        alerts.first().message, QString::fromUtf8("No file manager answered. \u201Ca.jpg\u201D is in /p."));
     EXPECT_EQ(beeps, 0);
 }
 

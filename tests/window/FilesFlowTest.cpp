@@ -3,6 +3,8 @@
 #include "CatalogWindowFixture.h"
 #include "window/FileManagerReveal.h"
 
+#include <QFileInfo>
+
 namespace vt {
 namespace {
 
@@ -32,9 +34,12 @@ TEST_F(FilesFlowTest, ShowInFileManagerRevealsWhatIsThereAndReportsTheRest)
     EXPECT_EQ(revealed.first(), (QStringList { here.path(), also.path() }));
     EXPECT_EQ(alerts.first().message, QStringLiteral("1 of 3 files could not be located."));
     EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { gone.id() });
-    // Neither the file manager nor the folder opened: the status line says so.
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return window->statusText() == QStringLiteral("Could not open the file manager."); }));
+    // Neither the file manager nor the folder opened: the status line says
+    // where the files are.
+    const QString where = QStringLiteral("No file manager answered. The 2 files are in ")
+        + QFileInfo(here.path()).absolutePath() + u'.';
+    EXPECT_TRUE(test::waitUntil([&] { return window->statusText() == where; }))
+        << window->statusText().toStdString();
 }
 
 } // namespace

@@ -47,6 +47,24 @@ TEST(WindowWordsTest, NotLocatedCountsThePlainAndGroupedWays)
     EXPECT_TRUE(WindowWords::notLocatedInformative(1).startsWith(QStringLiteral("It was moved")));
 }
 
+TEST(WindowWordsTest, WithoutAFileManagerTheStatusSaysWhereTheFilesAre)
+{
+    const struct {
+        QStringList paths;
+        const char* text;
+    } cases[] = {
+        { { "/p/a.jpg" }, "No file manager answered. \u201Ca.jpg\u201D is in /p." },
+        { { "/p/a.jpg", "/p/b.jpg" }, "No file manager answered. The 2 files are in /p." },
+        { { "/p/a.jpg", "/q/b.jpg", "/p/c.jpg" },
+            "No file manager answered. The 3 files are in 2 folders; \u201Ca.jpg\u201D is in /p." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowWords::notShownWhere(c.paths), QString::fromUtf8(c.text))
+            << c.paths.join(u',').toStdString();
+    const WindowWords::Texts backups = WindowWords::backupsNotShown(QStringLiteral("/d/Catalog Backups"));
+    EXPECT_EQ(backups.informative, QStringLiteral("The backups are in /d/Catalog Backups."));
+}
+
 TEST(WindowWordsTest, ExtensionQuestionsKeepOrChangeTheExtension)
 {
     const auto removed = WindowWords::extensionQuestion(QStringLiteral("jpg"), QString());

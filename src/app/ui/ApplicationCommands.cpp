@@ -1,14 +1,15 @@
 #include "app/ui/ApplicationCommands.h"
 
 #include "catalog/PreviousCopies.h"
+#include "catalog/ui/CatalogAlerts.h"
 #include "catalog/ui/CatalogWindowRole.h"
 #include "platform/AppFolders.h"
 #include "platform/ui/WindowOrder.h"
+#include "window/FileManagerReveal.h"
+#include "window/WindowWords.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 namespace vt {
@@ -88,7 +89,17 @@ void ApplicationCommands::showCatalogBackups()
 {
     const QString folder = PreviousCopies::folder();
     AppFolders::ensureFolder(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (FileManagerReveal::openFolder(folder))
+        return;
+    // Without a file manager the user still learns where the backups are.
+    const WindowWords::Texts texts = WindowWords::backupsNotShown(folder);
+    CatalogAlerts::Alert alert;
+    alert.window = frontCatalogWindow();
+    alert.style = CatalogAlerts::Style::informational;
+    alert.message = texts.message;
+    alert.informative = texts.informative;
+    alert.escapeIndex = 0;
+    CatalogAlerts::ask(alert);
 }
 
 } // namespace vt

@@ -47,7 +47,8 @@ public:
     void quit();
     void setQuitHandler(std::function<void()> handler) { m_quit = std::move(handler); }
 
-    // Shows the catalog-backups folder in the file manager, creating it first.
+    // Shows the catalog-backups folder in the file manager, creating it first;
+    // when no file manager answers, an alert says where the folder is.
     static void showCatalogBackups();
 
 private:

@@ -7,11 +7,11 @@
 #include "catalog/ui/CatalogAlerts.h"
 #include "catalog/ui/CatalogWindowRole.h"
 #include "catalog/ui/WhenSheetEnds.h"
+#include "platform/ui/PackageSaveDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -19,16 +19,22 @@ namespace vt::CatalogSavePanel {
 
 namespace {
 
+// A catalog package is a folder that the panel treats as one file.
+bool isCatalogPackage(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && SavePanelRules::isPackageName(info.fileName());
+}
+
 std::optional<QString> showDialog(const Request& request)
 {
-    QFileDialog dialog(request.window, request.title, request.folder, CatalogPanelWords::filter());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    PackageSaveDialog dialog(
+        request.window, request.title, request.folder, CatalogPanelWords::filter(), isCatalogPackage);
     dialog.selectFile(request.name);
     dialog.setWindowModality(request.window ? Qt::WindowModal : Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenPath().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog.chosenPath();
 }
 
 // Asks and waits for the answer: the panel's own questions come before the

@@ -13,8 +13,9 @@ namespace vt {
 
 // The panel that asks where a catalog is saved, installed as the documents'
 // save panel: a sheet on the catalog's window that waits for another sheet to
-// end first; the package extension is added to the chosen name, a place
-// inside another package is refused, and replacing an existing item is
+// end first; an existing catalog package in it is chosen as one file, never
+// opened as a folder; the package extension is added to the chosen name, a
+// place inside another package is refused, and replacing an existing item is
 // confirmed. No window, or a hidden one: a beep and nothing saved.
 namespace CatalogSavePanel {
 

@@ -3,6 +3,8 @@
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
 #include "window/FileManagerReveal.h"
+#include "window/WindowWords.h"
+#include "window/ui/WindowAlerts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -207,10 +209,18 @@ void FileListWindow::reveal(const QStringList& paths)
     for (const QString& path : paths)
         if (!DriveStatus::shared().isKnownUnreachable(path))
             reachable << path;
-    if (reachable.isEmpty() || !FileManagerReveal::show(reachable)) {
+    if (reachable.isEmpty()) {
         if (beep)
             beep();
+        return;
     }
+    if (FileManagerReveal::show(reachable))
+        return;
+    WindowAlerts::Alert alert;
+    alert.window = this;
+    alert.message = WindowWords::notShownWhere(reachable);
+    alert.escapeIndex = 0;
+    WindowAlerts::ask(alert);
 }
 
 } // namespace vt

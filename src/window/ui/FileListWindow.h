@@ -51,7 +51,8 @@ public:
     QPushButton* showButton() const { return m_showButton; }
     QCheckBox* toggleBox() const { return m_toggleBox; }
     // Shows the selected rows of every pane in the file manager; beeps when
-    // none of them can be reached.
+    // none of them can be reached, and says where they are when no file
+    // manager answers.
     void showSelected();
     // The alert when nothing could be shown; tests count it.
     std::function<void()> beep = [] { QApplication::beep(); };

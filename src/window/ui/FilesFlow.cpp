@@ -74,7 +74,7 @@ void FilesFlow::revealSelected()
                 if (!absent.contains(id))
                     present << path;
             if (!present.isEmpty() && !FileManagerReveal::show(present))
-                self->m_target.flash(WindowWords::cannotShowFolder);
+                self->m_target.flash(WindowWords::notShownWhere(present));
             if (absent.isEmpty() || !self->m_target.library())
                 return;
             WindowAlerts::Alert alert;

@@ -1,0 +1,57 @@
+#include "app/ui/ApplicationCommands.h"
+
+#include "app/ui/MainMenu.h"
+#include "app/ui/ZoomKeyMainMenu.h"
+#include "catalog/PreviousCopies.h"
+#include "catalog/ui/CatalogAlerts.h"
+#include "platform/ui/CommandRouter.h"
+#include "window/FileManagerReveal.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// Show Catalog Backups, chosen from the menu: the folder is made and opened;
+// when no file manager answers, an alert names the folder instead.
+TEST(ApplicationCommandsTest, ShowCatalogBackupsOpensTheFolderOrSaysWhereItIs)
+{
+    for (const bool answers : { true, false }) {
+        SCOPED_TRACE(answers ? "a file manager answers" : "no file manager answers");
+        CommandRouter router;
+        ApplicationCommands application { router };
+        const auto bar = MainMenu::build(router);
+        QStringList opened;
+        const auto savedOpener = FileManagerReveal::folderOpener();
+        FileManagerReveal::folderOpener() = [&](const QString& folder) {
+            opened << folder;
+            return answers;
+        };
+        QList<CatalogAlerts::Alert> alerts;
+        const auto savedAsker = CatalogAlerts::asker();
+        CatalogAlerts::asker() = [&](const CatalogAlerts::Alert& alert, CatalogAlerts::Answered answered) {
+            alerts << alert;
+            if (answered)
+                answered(0);
+        };
+        bar->item("showCatalogBackups:")->trigger();
+        FileManagerReveal::folderOpener() = savedOpener;
+        CatalogAlerts::asker() = savedAsker;
+
+        const QString folder = PreviousCopies::folder();
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(opened, QStringList { folder });
+        if (answers) {
+            EXPECT_TRUE(alerts.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first().informative, QStringLiteral("The backups are in ") + folder + u'.');
+        }
+    }
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix and checks that the tree
+# holds what a desktop reads: the program, a valid application entry that
+# hands it files, the icon at the hicolor sizes and the catalog's file type.
+# Usage: install-test.sh <build folder>
+set -uo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=1; }
+
+if ! out=$(env -u DESTDIR cmake --install "$build" --prefix "$prefix" 2>&1); then
+  echo "$out"
+  fail "cmake --install into $prefix"
+  exit 1
+fi
+share=$prefix/share
+
+[[ -x $prefix/bin/vantorelle ]] || fail "no program in bin"
+
+entry=$share/applications/vantorelle.desktop
+if [[ ! -f $entry ]]; then
+  fail "no application entry in share/applications"
+  exit 1
+fi
+if ! command -v desktop-file-validate >/dev/null; then
+  fail "desktop-file-validate is missing (scripts/install-deps.sh installs it)"
+elif ! out=$(desktop-file-validate "$entry" 2>&1) || [[ -n $out ]]; then
+  fail "desktop-file-validate: $out"
+fi
+key() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
+
+# Files from a file manager or Open With reach the program as paths, several at once.
+exec_line=$(key Exec)
+read -r -a exec_words <<<"$exec_line"
+[[ ${exec_words[0]:-} == vantorelle ]] || fail "Exec starts with '${exec_words[0]:-}', not the installed program"
+[[ " $exec_line " == *" %F "* ]] || fail "Exec '$exec_line' does not take a list of files (%F)"
+
+icon=$(key Icon)
+[[ -n $icon ]] || fail "no Icon"
+for size in 16 24 32 48 64 128 256; do
+  png=$share/icons/hicolor/${size}x${size}/apps/$icon.png
+  if [[ ! -f $png ]]; then
+    fail "no ${size}x${size} icon"
+    continue
+  fi
+  got=$(/usr/bin/python3 -c '
+import struct, sys
+head = open(sys.argv[1], "rb").read(24)
+if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+    print("not a PNG")
+else:
+    print("%dx%d" % struct.unpack(">II", head[16:24]))' "$png")
+  [[ $got == "${size}x${size}" ]] || fail "the ${size}x${size} icon is $got"
+done
+svg=$share/icons/hicolor/scalable/apps/$icon.svg
+[[ -f $svg ]] && xmllint --noout "$svg" 2>/dev/null || fail "no readable scalable icon"
+
+# The catalog type: its package, named by the entry, and the refreshed database.
+catalog_type=application/x-vantorelle-catalog
+[[ ";$(key MimeType);" == *";$catalog_type;"* ]] || fail "the entry does not open $catalog_type"
+package=$share/mime/packages/vantorelle-catalog.xml
+if [[ ! -f $package ]]; then
+  fail "no type package in share/mime/packages"
+else
+  out=$(/usr/bin/python3 -c '
+import sys, xml.etree.ElementTree as ET
+ns = "{http://www.freedesktop.org/standards/shared-mime-info}"
+root = ET.parse(sys.argv[1]).getroot()
+types = [t for t in root.findall(ns + "mime-type") if t.get("type") == sys.argv[2]]
+if not types:
+    print("does not define " + sys.argv[2])
+else:
+    t = types[0]
+    if not [c for c in t.findall(ns + "comment") if (c.text or "").strip()]:
+        print("has no comment")
+    if "*.vantorelle" not in [g.get("pattern") for g in t.findall(ns + "glob")]:
+        print("has no glob *.vantorelle")
+    if "com.vantorelle.catalog" not in open(sys.argv[1]).read():
+        print("does not keep the type name com.vantorelle.catalog")' "$package" "$catalog_type" 2>&1)
+  [[ -z $out ]] || fail "type package: $out"
+fi
+grep -qxF "50:$catalog_type:*.vantorelle" "$share/mime/globs2" 2>/dev/null \
+  || fail "the type database in $share/mime does not know *.vantorelle"
+grep -qE "^$catalog_type=(.*;)?vantorelle\.desktop(;|$)" "$share/applications/mimeinfo.cache" 2>/dev/null \
+  || fail "the application list in $share/applications does not open $catalog_type with the program"
+
+exit $failures
