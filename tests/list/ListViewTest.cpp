@@ -571,6 +571,38 @@ TEST(ListViewTest, MenusHaveTheirSectionsAndSeparators)
     }
 }
 
+// What a menu entry reads on screen: its title with the mnemonic marks taken out.
+QStringList shownSubmenuTitles(const QMenu& menu)
+{
+    QStringList shown;
+    for (QAction* action : menu.actions())
+        if (action->menu())
+            shown << action->iconText();
+    return shown;
+}
+
+TEST(ListViewTest, GroupTitlesWithAnAmpersandReadAsWritten)
+{
+    Fixture f(1);
+    QMenu sortMenu;
+    f.view->fillSortMenu(sortMenu);
+    QMenu* sortBy = nullptr;
+    for (QAction* action : sortMenu.actions())
+        if (action->menu() && !sortBy)
+            sortBy = action->menu();
+    ASSERT_TRUE(sortBy);
+    const QList<std::pair<ColumnMenuLayout::Kind, QMenu*>> menus {
+        { ColumnMenuLayout::Kind::columnMenu, f.view->columnMenu() },
+        { ColumnMenuLayout::Kind::sortMenu, sortBy },
+    };
+    for (const auto& [kind, menu] : menus) {
+        const QStringList shown = shownSubmenuTitles(*menu);
+        for (const ColumnMenuLayout::Submenu& group : ColumnMenuLayout::submenus(kind))
+            EXPECT_TRUE(shown.contains(group.title)) << group.title.toStdString();
+    }
+    EXPECT_TRUE(shownSubmenuTitles(*f.view->columnMenu()).contains("Dates & Times"));
+}
+
 TEST(ListViewTest, RowsDroppedFromThisTableReorderAndForeignReorderDataIsNotTrusted)
 {
     Fixture f(5);
