@@ -46,7 +46,8 @@ std::optional<QColor> classColor(int labelClass)
 
 namespace {
 
-// Text smaller than a heading needs at least this much to be read easily.
+// The least contrast at which a coloured caption still reads; the usual
+// measure asks this much of large text and of marks that must be seen.
 constexpr double kReadableContrast = 3.0;
 
 double luminance(const QColor& colour)
