@@ -55,6 +55,12 @@ DateBlockContent::DateBlockContent(const CaptureMoment& moment, const std::share
         caution = QStringLiteral("The time zone offset is derived from the GPS position in the file. Verify "
                                  "the GPS coordinates are correct.");
     }
+    // A file date without an offset already says why on its Location line.
+    if (!sources && !moment.offset) {
+        for (Line& row : offsetRows)
+            if (row.label == CaptureWords::locationOffsetRow())
+                row.text = kHyphen;
+    }
 }
 
 DateBlockContent DateBlockContent::mixed(bool sources)

@@ -1,5 +1,8 @@
 #include "library/LabelSwatches.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vt::LabelSwatches {
 
 const QList<int>& swatchClasses()
@@ -39,6 +42,34 @@ std::optional<QColor> classColor(int labelClass)
     if (!label)
         return std::nullopt;
     return displayColor(*label);
+}
+
+namespace {
+
+// The least contrast at which a coloured caption still reads; the usual
+// measure asks this much of large text and of marks that must be seen.
+constexpr double kReadableContrast = 3.0;
+
+double luminance(const QColor& colour)
+{
+    const auto linear
+        = [](float c) { return c <= 0.03928f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& wanted, const QColor& background, const QColor& readable)
+{
+    return contrast(wanted, background) >= kReadableContrast ? wanted : readable;
 }
 
 Bar bar(const ImageLibrary& library)

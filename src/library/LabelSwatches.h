@@ -25,6 +25,13 @@ QColor displayColor(LabelColor label);
 // None for the no-label swatch.
 std::optional<QColor> classColor(int labelClass);
 
+// How far apart two colours stand in lightness, from 1 (the same) to 21
+// (black and white), as the usual readability measure counts it.
+double contrast(const QColor& a, const QColor& b);
+// The colour to draw text of colour `wanted` on `background` in: itself where
+// it reads there, else `readable` (the selection's own text colour, say).
+QColor readableOn(const QColor& wanted, const QColor& background, const QColor& readable);
+
 struct Bar {
     QList<State> states; // in swatch order
     bool isEmpty = false; // no items: the bar is disabled

@@ -54,8 +54,17 @@ void Document::finishWrites()
 QString Document::displayName() const
 {
     if (!m_fileURL || m_fileURL->isEmpty())
-        return QStringLiteral("Untitled");
+        return m_untitledNumber > 1 ? QStringLiteral("Untitled %1").arg(m_untitledNumber)
+                                    : QStringLiteral("Untitled");
     return QFileInfo(*m_fileURL).completeBaseName();
+}
+
+int Document::nextUntitledNumber(const QList<int>& taken)
+{
+    int number = 1;
+    while (taken.contains(number))
+        ++number;
+    return number;
 }
 
 void Document::updateChangeCount(ChangeKind kind)

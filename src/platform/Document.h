@@ -4,6 +4,7 @@
 #include "platform/FileWrapper.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -49,8 +50,14 @@ public:
     void setFileType(QString type) { m_fileType = std::move(type); }
     const std::optional<QDateTime>& fileModificationDate() const { return m_fileModificationDate; }
     void setFileModificationDate(std::optional<QDateTime> date) { m_fileModificationDate = std::move(date); }
-    // The file's name without its extension; "Untitled" without a file.
+    // The file's name without its extension; without a file "Untitled", or
+    // "Untitled 2" and on for the second and later untitled documents open.
     virtual QString displayName() const;
+    // Which untitled document this is, counted from 1; kept until it is saved.
+    int untitledNumber() const { return m_untitledNumber; }
+    void setUntitledNumber(int number) { m_untitledNumber = number; }
+    // The lowest number no open untitled document holds.
+    static int nextUntitledNumber(const QList<int>& taken);
 
     // --- Change state
     virtual void updateChangeCount(ChangeKind kind);
@@ -127,6 +134,7 @@ private:
     std::optional<QString> m_fileURL;
     QString m_fileType;
     std::optional<QDateTime> m_fileModificationDate;
+    int m_untitledNumber = 1;
     int m_changeCount = 0;
     std::uint64_t m_changeGeneration = 0;
     bool m_saving = false;

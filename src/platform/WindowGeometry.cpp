@@ -108,6 +108,37 @@ QRectF openingFrame(const std::optional<QRectF>& saved, const std::optional<QStr
     return openingFrame(saved, uuid, savedDisplayFrame, screens());
 }
 
+QRect cascadedFrame(const QRect& frame, const QRect& area, const QSize& minimum,
+    const std::function<bool(const QPoint&)>& taken)
+{
+    constexpr int step = 24;
+    // Stepping narrows a window down to this before it starts again at the corner.
+    const QSize smallest(400, 300);
+    const auto fit = [&](QRect r) {
+        if (!area.isValid())
+            return r;
+        r.setWidth(std::max(std::min(r.width(), area.width()), std::min(minimum.width(), area.width())));
+        r.setHeight(std::max(std::min(r.height(), area.height()), std::min(minimum.height(), area.height())));
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+        return r;
+    };
+    QRect target = fit(frame);
+    for (int tries = 0; tries < 40 && taken(target.topLeft()); ++tries) {
+        target.translate(step, step);
+        if (!area.isValid())
+            continue;
+        if (target.right() > area.right())
+            target.setRight(area.right());
+        if (target.bottom() > area.bottom())
+            target.setBottom(area.bottom());
+        if (target.width() < smallest.width() || target.height() < smallest.height())
+            target = QRect(area.topLeft() + QPoint(tries % 5 * 8, tries % 5 * 8), frame.size());
+        target = fit(target);
+    }
+    return target;
+}
+
 std::optional<QRectF> snappedFrame(const QRectF& frame, const QList<Screen>& screens,
     const std::optional<QRectF>& ownScreenVisible, const std::optional<QRectF>& mainScreenVisible)
 {

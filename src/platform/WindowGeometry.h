@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QScreen;
@@ -58,6 +60,16 @@ QRectF openingFrame(const std::optional<QRectF>& saved, const std::optional<QStr
 // first. None when it may stay (or there are no screens).
 std::optional<QRectF> snappedFrame(const QRectF& frame, const QList<Screen>& screens,
     const std::optional<QRectF>& ownScreenVisible, const std::optional<QRectF>& mainScreenVisible);
+
+// Where a new window stands that is asked to stand at `frame` inside `area`:
+// fitted into the area, then stepped down and right while `taken` answers true
+// for its place and narrowed where the area ends; a step that leaves too
+// little room starts again near the area's corner. Never smaller than
+// `minimum` (the window could not be): such a window moves up and left
+// instead. The result lies inside the area, cut to it where even the minimum
+// is larger. Without an area the frame only steps.
+QRect cascadedFrame(const QRect& frame, const QRect& area, const QSize& minimum,
+    const std::function<bool(const QPoint&)>& taken);
 
 // A stored frame: four numbers; any other count is no frame.
 std::optional<QRectF> frameFromNumbers(const QList<double>& numbers);

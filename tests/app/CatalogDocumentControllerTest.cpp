@@ -398,6 +398,29 @@ TEST_F(CatalogDocumentControllerTest, WindowTitleAndStatusFollowTheCatalog)
     EXPECT_TRUE(test::waitUntil([&] { return window->statusText() == QStringLiteral("Hello"); }));
 }
 
+TEST_F(CatalogDocumentControllerTest, UntitledWindowsAreNumberedWithTheLowestFreeNumber)
+{
+    Catalog* first = untitled();
+    Catalog* second = untitled();
+    Catalog* third = untitled();
+    const auto title = [this](Catalog* catalog) {
+        auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(catalog));
+        return window ? window->windowTitle() : QString();
+    };
+    EXPECT_EQ(title(first), QStringLiteral("Untitled"));
+    EXPECT_EQ(title(second), QStringLiteral("Untitled 2"));
+    EXPECT_EQ(title(third), QStringLiteral("Untitled 3"));
+    // The name a save proposes is the same.
+    EXPECT_EQ(second->displayName(), QStringLiteral("Untitled 2"));
+    // A closed one's number is given to the next new window.
+    controller->closeDocument(*second);
+    EXPECT_EQ(title(untitled()), QStringLiteral("Untitled 2"));
+    EXPECT_EQ(title(untitled()), QStringLiteral("Untitled 4"));
+    // The lowest number not held, whatever the order they are held in.
+    EXPECT_EQ(Document::nextUntitledNumber({ 2, 1, 4 }), 3);
+    EXPECT_EQ(Document::nextUntitledNumber({}), 1);
+}
+
 TEST_F(CatalogDocumentControllerTest, QuitReviewAnswersApprovalAndStartsTheQuestionsOtherwise)
 {
     bool approved = false;

@@ -109,6 +109,42 @@ TEST(WindowGeometryTest, SnapsOnlyWindowsThatShowTooLittle)
     EXPECT_EQ(WindowGeometry::snappedFrame(away, {}, std::nullopt, std::nullopt), std::nullopt);
 }
 
+TEST(WindowGeometryTest, CascadedWindowsStayInsideTheFreeArea)
+{
+    const QRect area(0, 30, 1600, 940); // a panel above
+    const auto takenAt
+        = [](QList<QPoint> places) { return [places](const QPoint& at) { return places.contains(at); }; };
+    struct Case {
+        const char* name;
+        QRect frame;
+        QSize minimum;
+        QList<QPoint> taken;
+        QRect placed;
+    };
+    const QList<Case> cases {
+        { "free place", QRect(100, 100, 800, 600), {}, {}, QRect(100, 100, 800, 600) },
+        { "too large and too low", QRect(0, 500, 2000, 1200), {}, {}, area },
+        { "one step, narrowed", area, {}, { area.topLeft() }, QRect(24, 54, 1576, 916) },
+        { "two steps", area, {}, { area.topLeft(), QPoint(24, 54) }, QRect(48, 78, 1552, 892) },
+        // A window that cannot be that small moves up instead of reaching below.
+        { "minimum taller than the step leaves", area, QSize(500, 930), { area.topLeft() },
+            QRect(24, 40, 1576, 930) },
+        { "minimum as tall as the area", area, QSize(500, 940), { area.topLeft() },
+            QRect(24, 30, 1576, 940) },
+        { "minimum taller than the area", QRect(0, 30, 800, 600), QSize(500, 2000), {},
+            QRect(0, 30, 800, 940) },
+    };
+    for (const Case& c : cases) {
+        const QRect placed = WindowGeometry::cascadedFrame(c.frame, area, c.minimum, takenAt(c.taken));
+        EXPECT_EQ(placed, c.placed) << c.name;
+        EXPECT_TRUE(area.contains(placed)) << c.name;
+        EXPECT_FALSE(c.taken.contains(placed.topLeft())) << c.name;
+    }
+    // Without an area the frame only steps.
+    EXPECT_EQ(WindowGeometry::cascadedFrame(QRect(0, 0, 10, 10), QRect(), {}, takenAt({ QPoint(0, 0) })),
+        QRect(24, 24, 10, 10));
+}
+
 TEST(WindowGeometryTest, StoredFramesAreFourNumbers)
 {
     EXPECT_EQ(WindowGeometry::frameFromNumbers({ 1, 2, 3, 4 }), QRectF(1, 2, 3, 4));

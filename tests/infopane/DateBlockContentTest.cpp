@@ -174,5 +174,46 @@ TEST(DateBlockContentTest, FileDatesInTheSameSecondDifferByWhyTheyHaveNoZone)
     EXPECT_EQ(created({ undated }).single, QStringLiteral("-"));
 }
 
+TEST(DateBlockContentTest, AFileDateWithoutAnOffsetSaysWhyOnce)
+{
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1714550400, QTimeZone::utc());
+    struct Case {
+        const char* name;
+        ImageAsset asset;
+        QString why;
+    };
+    // Both file dates recorded in the item, so no file on disk is asked.
+    const auto dated = [&](const Fill& fill) {
+        ImageAsset asset = item(fill, when);
+        AssetMetadata record = *asset.metadata();
+        record.modified = record.created;
+        asset.setMetadata(record);
+        return asset;
+    };
+    const QList<Case> cases {
+        { "no position", dated({}), "Offset not recorded" },
+        { "refused position", dated([](ExtendedMetadata& e) {
+             e.setLatitude(200);
+             e.setLongitude(10);
+         }),
+            "Invalid geotag" },
+    };
+    for (const DateBlockKind kind : { DateBlockKind::fileCreated, DateBlockKind::fileModified }) {
+        for (const Case& c : cases) {
+            const DateBlockContent block
+                = InfoPaneModel::dateBlock(kind, SelectedItems({ c.asset }), now, utc);
+            QStringList said;
+            for (const Line& line : block.lines + block.offsetRows)
+                if (line.text.contains(QLatin1String("recorded"), Qt::CaseInsensitive)
+                    || line.text.contains(QLatin1String("geotag"), Qt::CaseInsensitive))
+                    said << line.label;
+            EXPECT_EQ(said, QStringList { "Location" }) << c.name;
+            EXPECT_EQ(block.lines.value(0), (Line { "Location", c.why })) << c.name;
+            EXPECT_EQ(block.offsetRows.value(0), (Line { "Location Offset", "-" })) << c.name;
+            EXPECT_EQ(block.offsetRows.value(1), (Line { "This Computer Offset", "UTC+00:00" })) << c.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace vt

@@ -59,5 +59,37 @@ TEST_F(LabelSwatchesTest, ClicksHideShowAndSolo)
     EXPECT_EQ(stateOf(1), S::on);
 }
 
+TEST(LabelTextColourTest, TheLabelColourStaysWhereItReads)
+{
+    const QColor selection(48, 140, 198);
+    const QColor selectedText(Qt::white);
+    const QColor lightTint(218, 234, 245);
+    const QColor darkGround(30, 30, 30);
+    struct Case {
+        const char* name;
+        QColor wanted;
+        QColor background;
+        QColor readable;
+        QColor drawn;
+    };
+    const QList<Case> cases {
+        { "blue on the selection", LabelSwatches::displayColor(LabelColor::blue), selection, selectedText,
+            selectedText },
+        { "red on the selection", LabelSwatches::displayColor(LabelColor::red), selection, selectedText,
+            selectedText },
+        { "blue on a light tint", LabelSwatches::displayColor(LabelColor::blue), lightTint, Qt::black,
+            Qt::black },
+        { "blue on a dark ground", LabelSwatches::displayColor(LabelColor::blue), darkGround, Qt::white,
+            LabelSwatches::displayColor(LabelColor::blue) },
+        { "yellow on a dark ground", LabelSwatches::displayColor(LabelColor::yellow), darkGround, Qt::white,
+            LabelSwatches::displayColor(LabelColor::yellow) },
+        { "black on white", Qt::black, Qt::white, Qt::red, Qt::black },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LabelSwatches::readableOn(c.wanted, c.background, c.readable), c.drawn) << c.name;
+    EXPECT_DOUBLE_EQ(LabelSwatches::contrast(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(LabelSwatches::contrast(selection, selection), 1.0);
+}
+
 } // namespace
 } // namespace vt

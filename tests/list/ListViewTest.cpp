@@ -1,6 +1,7 @@
 #include "list/ui/ListView.h"
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelSwatches.h"
 #include "library/LibraryFixtures.h"
 #include "list/MetaColumns.h"
 #include "list/ui/ColumnMenus.h"
@@ -11,6 +12,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -569,6 +572,80 @@ TEST(ListViewTest, MenusHaveTheirSectionsAndSeparators)
             EXPECT_EQ(top, 16); // Label follows Rating
         }
     }
+}
+
+// What a menu entry reads on screen: its title with the mnemonic marks taken out.
+QStringList shownSubmenuTitles(const QMenu& menu)
+{
+    QStringList shown;
+    for (QAction* action : menu.actions())
+        if (action->menu())
+            shown << action->iconText();
+    return shown;
+}
+
+TEST(ListViewTest, GroupTitlesWithAnAmpersandReadAsWritten)
+{
+    Fixture f(1);
+    QMenu sortMenu;
+    f.view->fillSortMenu(sortMenu);
+    QMenu* sortBy = nullptr;
+    for (QAction* action : sortMenu.actions())
+        if (action->menu() && !sortBy)
+            sortBy = action->menu();
+    ASSERT_TRUE(sortBy);
+    const QList<std::pair<ColumnMenuLayout::Kind, QMenu*>> menus {
+        { ColumnMenuLayout::Kind::columnMenu, f.view->columnMenu() },
+        { ColumnMenuLayout::Kind::sortMenu, sortBy },
+    };
+    for (const auto& [kind, menu] : menus) {
+        const QStringList shown = shownSubmenuTitles(*menu);
+        for (const ColumnMenuLayout::Submenu& group : ColumnMenuLayout::submenus(kind))
+            EXPECT_TRUE(shown.contains(group.title)) << group.title.toStdString();
+    }
+    EXPECT_TRUE(shownSubmenuTitles(*f.view->columnMenu()).contains("Dates & Times"));
+}
+
+// How many pixels of the area are drawn in the colour or nearly (more than half
+// the way from the background to it).
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, const QColor& background)
+{
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+    };
+    const double within = distance(colour, background) / 2;
+    int near = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            near += distance(image.pixelColor(x, y), colour) < within ? 1 : 0;
+    return near;
+}
+
+TEST(ListViewTest, ASelectedRowDrawsItsLabelledTextReadably)
+{
+    Fixture f(3, { { "name", 200 } });
+    QList<ImageAsset> items = f.library.assets.get();
+    for (ImageAsset& item : items)
+        item.setLabel(LabelColor::blue);
+    f.library.assets.set(items);
+    QPalette palette = f.table().palette();
+    const QColor selection(48, 140, 198);
+    palette.setColor(QPalette::Highlight, selection);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Base, Qt::white);
+    f.table().setPalette(palette);
+    f.library.selectSingle(f.id(1));
+    f.settle();
+    const QColor blue = LabelSwatches::displayColor(LabelColor::blue);
+    const QImage shot = f.table().viewport()->grab().toImage();
+    const int nameColumn = f.view->model()->columns().indexOf("name");
+    const QRect selected = f.table().visualRect(f.view->model()->index(1, nameColumn));
+    const QRect plain = f.table().visualRect(f.view->model()->index(2, nameColumn));
+    ASSERT_TRUE(selected.isValid() && plain.isValid());
+    // Unselected, the row keeps its label's colour; selected, the selection's text colour.
+    EXPECT_GT(pixelsNear(shot, plain, blue, Qt::white), 0);
+    EXPECT_EQ(pixelsNear(shot, selected, blue, selection), 0);
+    EXPECT_GT(pixelsNear(shot, selected, Qt::white, selection), 0);
 }
 
 TEST(ListViewTest, RowsDroppedFromThisTableReorderAndForeignReorderDataIsNotTrusted)

@@ -103,6 +103,24 @@ TEST_F(CatalogWindowControllerTest, ASecondWindowNeverStandsExactlyOnTheFirst)
     EXPECT_TRUE(test::waitUntil([&] { return area.contains(other.frameGeometry()); }));
 }
 
+TEST_F(CatalogWindowControllerTest, ASteppedWindowThatCannotShrinkStaysInsideTheArea)
+{
+    const QRect area = window->screen()->availableGeometry();
+    window->placeAt(area);
+    ASSERT_TRUE(test::waitUntil([&] { return window->frameGeometry().topLeft() == area.topLeft(); }));
+    Catalog second;
+    CatalogWindow other(second);
+    // Taller than a step down leaves.
+    other.setMinimumHeight(area.height() - 8);
+    other.placeAt(area);
+    other.show();
+    ASSERT_TRUE(test::waitUntil([&] { return other.isVisible(); }));
+    EXPECT_NE(other.frameGeometry().topLeft(), window->frameGeometry().topLeft());
+    // Once framed, the window moves up rather than reach below the area.
+    EXPECT_TRUE(test::waitUntil([&] { return area.contains(other.frameGeometry()); }))
+        << other.frameGeometry().bottom() << " below " << area.bottom();
+}
+
 TEST_F(CatalogWindowControllerTest, TheWindowWidensWhenItsContentNeedsMore)
 {
     controller().delays.fitCheck = 10;

@@ -33,6 +33,7 @@
 #include "library/ThumbnailStore.h"
 #include "library/Vocabulary.h"
 #include "platform/DocumentError.h"
+#include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/WindowOrder.h"
@@ -592,7 +593,7 @@ void AppDelegate::fillOpenRecentMenu(QMenu* menu)
     const QStringList paths = m_controller->recentDocumentURLs();
     QPointer<AppDelegate> self(this);
     for (const QString& path : paths) {
-        QAction* item = menu->addAction(QFileInfo(path).completeBaseName());
+        QAction* item = menu->addAction(MenuText::escaped(QFileInfo(path).completeBaseName()));
         item->setToolTip(path);
         item->setStatusTip(path);
         connect(item, &QAction::triggered, this, [self, path] {

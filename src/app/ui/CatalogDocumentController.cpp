@@ -337,7 +337,14 @@ void CatalogDocumentController::openDocumentWithPanel()
 
 Catalog* CatalogDocumentController::openUntitledDocumentAndDisplay(bool display)
 {
-    return addDocument(std::make_unique<Catalog>(), display);
+    // Numbered as the desktop does: "Untitled", "Untitled 2", …
+    QList<int> taken;
+    for (const std::unique_ptr<Entry>& entry : m_entries)
+        if (entry->catalog && (!entry->catalog->fileURL() || entry->catalog->fileURL()->isEmpty()))
+            taken << entry->catalog->untitledNumber();
+    auto catalog = std::make_unique<Catalog>();
+    catalog->setUntitledNumber(Document::nextUntitledNumber(taken));
+    return addDocument(std::move(catalog), display);
 }
 
 Catalog* CatalogDocumentController::adoptOpenedDocument(std::unique_ptr<Catalog> catalog, bool display)

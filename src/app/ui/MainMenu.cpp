@@ -5,6 +5,7 @@
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 #include "list/ColumnMenuLayout.h"
+#include "platform/MenuText.h"
 #include "platform/ui/CommandRouter.h"
 
 #include <QAction>
@@ -93,7 +94,8 @@ void buildFindMenu(ZoomKeyMainMenu& bar)
 void buildSortMenu(ZoomKeyMainMenu& bar, QMenu* sort)
 {
     const auto addField = [&](QMenu* menu, const QString& id) {
-        QAction* item = bar.addItem(menu, ColumnMenuLayout::entryTitle(id), s("sortByField:"));
+        QAction* item
+            = bar.addItem(menu, MenuText::escaped(ColumnMenuLayout::entryTitle(id)), s("sortByField:"));
         item->setData(id);
     };
     bool first = true;
@@ -109,7 +111,7 @@ void buildSortMenu(ZoomKeyMainMenu& bar, QMenu* sort)
     if (!groups.isEmpty() && !first)
         sort->addSeparator();
     for (const ColumnMenuLayout::Submenu& group : groups) {
-        QMenu* submenu = bar.addSubmenu(sort, group.title);
+        QMenu* submenu = bar.addSubmenu(sort, MenuText::escaped(group.title));
         for (const QString& id : group.ids)
             addField(submenu, id);
     }

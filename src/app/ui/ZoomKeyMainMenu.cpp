@@ -2,6 +2,7 @@
 
 #include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
+#include "platform/MenuText.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/TextFieldCommands.h"
 #include "platform/ui/WindowOrder.h"
@@ -299,7 +300,7 @@ void ZoomKeyMainMenu::refreshWindowList()
     m_windowItems.last()->setProperty(kWindowItemProperty, true);
     QWidget* active = QApplication::activeWindow();
     for (QWidget* window : listed) {
-        QAction* entry = m_windowsMenu->addAction(window->windowTitle());
+        QAction* entry = m_windowsMenu->addAction(MenuText::escaped(window->windowTitle()));
         entry->setProperty(kWindowItemProperty, true);
         entry->setCheckable(window == active);
         entry->setChecked(window == active);

@@ -6,6 +6,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
 #include "list/ColumnMenuLayout.h"
+#include "platform/MenuText.h"
 #include "platform/ui/CommandRouter.h"
 
 #include <QActionGroup>
@@ -229,7 +230,7 @@ void ContentToolbar::buildSortMenu()
         const std::optional<QString> title = ToolbarModel::sortItemTitle(id);
         if (!title)
             return;
-        QAction* item = into->addAction(*title);
+        QAction* item = into->addAction(MenuText::escaped(*title));
         item->setCheckable(true);
         item->setData(id);
         connect(item, &QAction::triggered, this, [this, id] {
@@ -250,7 +251,7 @@ void ContentToolbar::buildSortMenu()
     menu->addSeparator();
     for (const ColumnMenuLayout::Submenu& group :
         ColumnMenuLayout::submenus(ColumnMenuLayout::Kind::sortMenu)) {
-        QMenu* submenu = menu->addMenu(group.title);
+        QMenu* submenu = menu->addMenu(MenuText::escaped(group.title));
         for (const QString& id : group.ids)
             addField(submenu, id);
     }
@@ -288,7 +289,7 @@ void ContentToolbar::refreshSortMenu()
         }
     };
     mark(m_sortMenu->menu());
-    m_sortMenu->setText(ToolbarModel::sortMenuTitle(library));
+    m_sortMenu->setText(MenuText::escaped(ToolbarModel::sortMenuTitle(library)));
     const bool disabled = ToolbarModel::sortDisabled(library);
     m_sortMenu->setEnabled(!disabled);
     const bool ascending = library.sortAscending.get();

@@ -6,6 +6,7 @@
 #include "grid/ui/GridSelection.h"
 #include "library/ImageLibrary.h"
 #include "list/ColumnMenuLayout.h"
+#include "platform/MenuText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -98,7 +99,7 @@ QMenu* GridContextMenu::forBackground()
     QMenu* sortBy = menu->addMenu(QStringLiteral("Sort by"));
     const std::optional<SortField> current = lib.sortField.get();
     auto addKey = [&](QMenu* into, const QString& key) {
-        QAction* action = into->addAction(ColumnMenuLayout::entryTitle(key));
+        QAction* action = into->addAction(MenuText::escaped(ColumnMenuLayout::entryTitle(key)));
         action->setCheckable(true);
         action->setChecked(current && SortFields::rawValue(*current) == key);
         action->setEnabled(enabled);
@@ -120,7 +121,7 @@ QMenu* GridContextMenu::forBackground()
     if (!groups.isEmpty())
         sortBy->addSeparator();
     for (const ColumnMenuLayout::Submenu& group : groups) {
-        QMenu* sub = sortBy->addMenu(group.title);
+        QMenu* sub = sortBy->addMenu(MenuText::escaped(group.title));
         for (const QString& key : group.ids)
             addKey(sub, key);
     }

@@ -23,6 +23,19 @@ QColor labelColour(std::optional<LabelColor> label, const QPalette& palette)
     return label ? LabelSwatches::displayColor(*label) : palette.color(QPalette::WindowText);
 }
 
+constexpr float kSelectionAlpha = 0.18f;
+
+// The colour a selected tile's ground shows: the selection colour laid thinly
+// over the grid's background.
+QColor selectionTint(const QPalette& palette)
+{
+    const QColor over = palette.color(QPalette::Highlight).toRgb();
+    const QColor under = palette.color(QPalette::Base).toRgb();
+    const auto mix = [](float a, float b) { return a * kSelectionAlpha + b * (1 - kSelectionAlpha); };
+    return QColor::fromRgbF(
+        mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()), mix(over.blueF(), under.blueF()));
+}
+
 bool isDark(const QPalette& palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;
@@ -118,7 +131,7 @@ void TilePainter::paint(
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (marks.selected) {
         QColor back = pal.color(QPalette::Highlight);
-        back.setAlphaF(0.18f);
+        back.setAlphaF(kSelectionAlpha);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect), 8, 8);
         painter.fillPath(path, back);
@@ -240,7 +253,13 @@ void TilePainter::paintCaption(QPainter& painter, Tile& tile, const ImageAsset& 
     if (tile.lines.isEmpty())
         return;
     painter.setFont(text.font);
-    painter.setPen(labelColour(asset.label(), m_widget.palette()));
+    QColor colour = labelColour(asset.label(), m_widget.palette());
+    if (marks.selected) {
+        // The label's colour stays where it reads on the selection's tint.
+        const QPalette& pal = m_widget.palette();
+        colour = LabelSwatches::readableOn(colour, selectionTint(pal), pal.color(QPalette::Text));
+    }
+    painter.setPen(colour);
     double y = square.bottom() + 2;
     for (qsizetype i = 0; i < tile.lines.size(); ++i) {
         if (!(i == 0 && marks.editingName))

@@ -11,6 +11,16 @@
 #include <QVBoxLayout>
 
 namespace vt {
+namespace {
+
+constexpr int kRowSpacing = 8;
+constexpr int kLineIndent = 2;
+constexpr int kLineSpacing = 6;
+// Time lines put their values in the rows' value column, so the block reads
+// as one column whatever the labels' lengths.
+constexpr int kLineLabelWidth = PaneText::kLabelWidth + kRowSpacing - kLineIndent - kLineSpacing;
+
+} // namespace
 
 DateBlockView::DateBlockView(const QString& label, const DateBlockContent& content, QWidget* parent)
     : QWidget(parent)
@@ -38,11 +48,11 @@ DateBlockView::DateBlockView(const QString& label, const DateBlockContent& conte
         for (const DateBlockContent::Line& line : m_content.lines) {
             auto* lineWidget = new QWidget(head);
             auto* lineLayout = new QHBoxLayout(lineWidget);
-            lineLayout->setContentsMargins(2, 0, 0, 0);
-            lineLayout->setSpacing(6);
+            lineLayout->setContentsMargins(kLineIndent, 0, 0, 0);
+            lineLayout->setSpacing(kLineSpacing);
             QLabel* name = PaneText::caption(line.label + QLatin1Char(':'), lineWidget);
             name->setWordWrap(false);
-            name->setFixedWidth(name->sizeHint().width() > 50 ? name->sizeHint().width() : 50);
+            name->setFixedWidth(kLineLabelWidth);
             lineLayout->addWidget(name);
             QLabel* text = PaneText::value(line.text, false, lineWidget);
             text->setWordWrap(false);
@@ -84,7 +94,7 @@ QWidget* DateBlockView::row(const QString& label, const QString& value, bool inf
     auto* line = new QWidget(this);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(kRowSpacing);
     layout->addWidget(PaneText::fieldLabel(colon ? label + QLatin1Char(':') : label, line), 0, Qt::AlignTop);
     QLabel* text = PaneText::value(value, false, line);
     text->setWordWrap(false);

@@ -10,6 +10,7 @@
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
@@ -338,7 +339,7 @@ QWidget* InfoPane::singleBanner(const ImageAsset& item)
     const QUuid id = item.id();
     const QString name = QFileInfo(item.path()).fileName();
     auto button = [&](const QString& title) {
-        auto* b = new QPushButton(title, box);
+        auto* b = new QPushButton(MenuText::escaped(title), box);
         b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         layout->addWidget(b, 0, Qt::AlignLeft);
         return b;
@@ -392,7 +393,7 @@ QWidget* InfoPane::groupsBanner(const QList<ImageAsset>& items)
         if (group.hint)
             entryLayout->addWidget(PaneText::caption(*group.hint, entry));
         if (group.button) {
-            auto* b = new QPushButton(*group.button, entry);
+            auto* b = new QPushButton(MenuText::escaped(*group.button), entry);
             b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             entryLayout->addWidget(b, 0, Qt::AlignLeft);
             const QList<QUuid> ids = group.ids;
@@ -516,8 +517,8 @@ void InfoPane::rebuildSections(const QList<ImageAsset>& items)
         auto* header = new QPushButton(content);
         header->setObjectName(QStringLiteral("section:") + section.title);
         header->setFlat(true);
-        header->setText(
-            (open ? QStringLiteral("\u25BC  ") : QStringLiteral("\u25B6  ")) + section.title.toUpper());
+        header->setText(MenuText::escaped(
+            (open ? QStringLiteral("\u25BC  ") : QStringLiteral("\u25B6  ")) + section.title.toUpper()));
         QColor text = InfoPaneStyle::headerText();
         header->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: rgba(%2,%3,%4,%5); text-align: left; "

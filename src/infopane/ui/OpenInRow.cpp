@@ -1,5 +1,7 @@
 #include "infopane/ui/OpenInRow.h"
 
+#include "platform/MenuText.h"
+
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -69,19 +71,20 @@ void OpenInRow::show(const std::optional<OpenInApps>& apps)
 {
     m_apps = apps;
     const bool hasDefault = apps && apps->defaultApp;
-    m_open->setText(hasDefault ? QStringLiteral("Open in ") + OpenIn::name(*apps->defaultApp)
-                               : QStringLiteral("Open in\u2026"));
+    m_open->setText(hasDefault
+            ? MenuText::escaped(QStringLiteral("Open in ") + OpenIn::name(*apps->defaultApp))
+            : QStringLiteral("Open in\u2026"));
     m_open->setEnabled(hasDefault);
     QMenu* menu = m_menu->menu();
     menu->clear();
     if (apps) {
         if (apps->defaultApp) {
             const QString app = *apps->defaultApp;
-            menu->addAction(
-                OpenIn::name(app) + QStringLiteral(" (default)"), this, [this, app] { openWith(app); });
+            menu->addAction(MenuText::escaped(OpenIn::name(app) + QStringLiteral(" (default)")), this,
+                [this, app] { openWith(app); });
         }
         for (const QString& app : apps->others)
-            menu->addAction(OpenIn::name(app), this, [this, app] { openWith(app); });
+            menu->addAction(MenuText::escaped(OpenIn::name(app)), this, [this, app] { openWith(app); });
     }
     m_menu->setEnabled(apps && !apps->isEmpty());
     Q_EMIT appsChanged();

@@ -1,5 +1,7 @@
 #include "list/ui/ColumnMenus.h"
 
+#include "platform/MenuText.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -15,17 +17,17 @@ void populate(QMenu& menu, ColumnMenuLayout::Kind kind,
             menu.addSeparator();
         first = false;
         for (const QString& id : section)
-            menu.addAction(makeItem(ColumnMenuLayout::entryTitle(id), id, menu));
+            menu.addAction(makeItem(MenuText::escaped(ColumnMenuLayout::entryTitle(id)), id, menu));
     }
     menu.addSeparator();
     for (const ColumnMenuLayout::Submenu& group : ColumnMenuLayout::submenus(kind)) {
-        QMenu* submenu = menu.addMenu(group.title);
+        QMenu* submenu = menu.addMenu(MenuText::escaped(group.title));
         submenu->setSeparatorsCollapsible(menu.separatorsCollapsible());
         if (submenuShown)
             QObject::connect(
                 submenu, &QMenu::aboutToShow, submenu, [submenu, submenuShown] { submenuShown(*submenu); });
         for (const QString& id : group.ids)
-            submenu->addAction(makeItem(ColumnMenuLayout::entryTitle(id), id, *submenu));
+            submenu->addAction(makeItem(MenuText::escaped(ColumnMenuLayout::entryTitle(id)), id, *submenu));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "list/ui/ListCellDelegate.h"
 
 #include "library/ImageLibrary.h"
+#include "library/LabelSwatches.h"
 #include "list/ListRules.h"
 #include "list/MetaColumns.h"
 #include "list/ui/ListTableModel.h"
@@ -112,6 +113,13 @@ void ListCellDelegate::paint(
     QColor color = item ? ListTableModel::labelColor(*item) : option.palette.color(QPalette::Text);
     if (rating && !text.contains(QChar(0x2605)))
         color = option.palette.color(QPalette::PlaceholderText);
+    // On the selection the label's colour stays where it reads.
+    if (option.state & QStyle::State_Selected) {
+        const QPalette::ColorGroup group
+            = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        color = LabelSwatches::readableOn(color, option.palette.color(group, QPalette::Highlight),
+            option.palette.color(group, QPalette::HighlightedText));
+    }
     painter->setPen(color);
     if (rating && elided == text && text.endsWith(QChar(0x2612))) {
         // A rejected rating's ballot box is drawn in red.

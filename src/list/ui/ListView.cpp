@@ -12,6 +12,7 @@
 #include "list/ui/ListCellDelegate.h"
 #include "list/ui/ListTableModel.h"
 #include "platform/CommandResponder.h"
+#include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"
 
@@ -752,7 +753,7 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
         && !slideshow) {
         const auto def = MetaColumns::byID().constFind(columnID);
         const QString title = def == MetaColumns::byID().constEnd() ? columnID : def->title;
-        auto* edit = menu.addAction(QStringLiteral("Edit ") + title + QStringLiteral("…"));
+        auto* edit = menu.addAction(MenuText::escaped(QStringLiteral("Edit ") + title + QStringLiteral("…")));
         const QUuid id = item->id();
         connect(edit, &QAction::triggered, this, [this, id, columnID] {
             QPointer<ListView> self(this);

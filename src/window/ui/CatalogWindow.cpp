@@ -462,14 +462,9 @@ QWidget* CatalogWindow::contentView() const
 
 void CatalogWindow::placeAt(const QRect& frame)
 {
-    QRect target = frame;
     const QRect area = screen() ? screen()->availableGeometry() : QRect();
-    if (area.isValid()) {
-        target.setWidth(std::min(target.width(), area.width()));
-        target.setHeight(std::min(target.height(), area.height()));
-        target.moveLeft(std::clamp(target.left(), area.left(), area.right() - target.width() + 1));
-        target.moveTop(std::clamp(target.top(), area.top(), area.bottom() - target.height() + 1));
-    }
+    // The frame is the outer one: the title bar and borders count in its size.
+    const QSize decoration = isVisible() ? frameGeometry().size() - geometry().size() : QSize();
     // Never exactly on top of another catalog window: step down and right,
     // narrowing the window where the screen ends.
     const auto taken = [this](const QPoint& at) {
@@ -480,22 +475,15 @@ void CatalogWindow::placeAt(const QRect& frame)
                 && (other->frameGeometry().topLeft() == at || other->m_placedAt == at);
         });
     };
-    constexpr int step = 24;
-    for (int tries = 0; tries < 40 && taken(target.topLeft()); ++tries) {
-        target.translate(step, step);
-        if (!area.isValid())
-            continue;
-        if (target.right() > area.right())
-            target.setRight(area.right());
-        if (target.bottom() > area.bottom())
-            target.setBottom(area.bottom());
-        if (target.width() < 400 || target.height() < 300)
-            target = QRect(area.topLeft() + QPoint(tries % 5 * 8, tries % 5 * 8), frame.size())
-                         .intersected(area);
-    }
+    const QRect target = WindowGeometry::cascadedFrame(frame, area, smallestInside() + decoration, taken);
     m_placedAt = target.topLeft();
     m_wantedFrame = target;
     applyWantedFrame();
+}
+
+QSize CatalogWindow::smallestInside() const
+{
+    return minimumSize().expandedTo(minimumSizeHint());
 }
 
 void CatalogWindow::applyWantedFrame()
@@ -508,6 +496,11 @@ void CatalogWindow::applyWantedFrame()
     const QRect inner = geometry();
     const QPoint offset = isVisible() ? inner.topLeft() - outer.topLeft() : QPoint();
     const QSize decoration = isVisible() ? outer.size() - inner.size() : QSize();
+    // The inside cannot shrink below its minimum: the frame moves up and left
+    // instead of reaching past the screen's free area.
+    if (const QRect area = screen() ? screen()->availableGeometry() : QRect(); area.isValid())
+        m_wantedFrame = WindowGeometry::cascadedFrame(
+            *m_wantedFrame, area, smallestInside() + decoration, [](const QPoint&) { return false; });
     setGeometry(QRect(m_wantedFrame->topLeft() + offset, m_wantedFrame->size() - decoration));
 }
 

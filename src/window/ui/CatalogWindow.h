@@ -104,6 +104,8 @@ private:
     void notePlace();
     void showListMenu(const QPoint& at);
     void applyWantedFrame();
+    // The least the window's inside can be: its own minimum or its layout's.
+    QSize smallestInside() const;
 
     QPointer<Catalog> m_catalog;
     QTreeView* m_list = nullptr;

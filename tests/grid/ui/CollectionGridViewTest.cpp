@@ -2,6 +2,9 @@
 
 #include "GridFixture.h"
 #include "grid/ui/GridVideoController.h"
+#include "library/LabelSwatches.h"
+
+#include <cmath>
 
 #include <QProcess>
 #include <QScrollBar>
@@ -62,6 +65,38 @@ TEST_F(GridFixture, SelectionChangesNeverRebuildTheList)
     QCoreApplication::processEvents();
     EXPECT_EQ(view->lastSyncKind(), GridSync::Kind::sameIDs);
     EXPECT_EQ(view->lastReloaded(), QSet<QUuid> { id(4) });
+}
+
+TEST_F(GridFixture, ASelectedTileDrawsItsLabelledCaptionReadably)
+{
+    make(3);
+    QList<ImageAsset> items = library.assets.get();
+    for (ImageAsset& item : items)
+        item.setLabel(LabelColor::blue);
+    library.assets.set(items);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    view->setPalette(palette);
+    library.selectSingle(id(1));
+    QCoreApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor blue = LabelSwatches::displayColor(LabelColor::blue);
+    // More than half the way from the tile's ground to the label's blue.
+    const auto bluePixels = [&](const QRect& area) {
+        const QColor ground = shot.pixelColor(area.topLeft());
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+        };
+        int near = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                near += distance(shot.pixelColor(x, y), blue) < distance(blue, ground) / 2 ? 1 : 0;
+        return near;
+    };
+    EXPECT_GT(bluePixels(view->captionRect(2)), 0); // not selected: the label's colour
+    EXPECT_EQ(bluePixels(view->captionRect(1)), 0);
 }
 
 TEST_F(GridFixture, DownArrowInTenItemsOfFourColumns)

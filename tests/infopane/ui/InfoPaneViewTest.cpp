@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -472,6 +473,33 @@ TEST(DateBlockViewTest, PlaceholderAndCautionPlaces)
         QStringLiteral("Capture Date"), DateBlockContent(moment, nullptr, true, false, QTimeZone::utc()));
     ASSERT_NE(capture.cautionButton(), nullptr);
     EXPECT_TRUE(texts(capture.cautionButton()->parentWidget()).contains(QStringLiteral("Capture Date")));
+}
+
+TEST(DateBlockViewTest, TimeLinesAndRowsShareOneValueColumn)
+{
+    CaptureMoment moment;
+    moment.utc = 1714550400;
+    moment.local = moment.utc;
+    moment.offset = 0;
+    moment.offsetSource = CaptureMoment::OffsetSource::gps;
+    const DateBlockContent content(moment, nullptr, false, false, QTimeZone::utc());
+    ASSERT_EQ(content.lines.size(), 3);
+    DateBlockView block(QStringLiteral("File Created"), content);
+    block.resize(320, block.sizeHint().height());
+    block.show();
+    QCoreApplication::processEvents();
+    // Where each value's text starts, for the lines' and the rows' values.
+    QMap<QString, int> starts;
+    for (const DateBlockContent::Line& line : content.lines + content.offsetRows)
+        for (QLabel* name : block.findChildren<QLabel*>())
+            if (name->text() == line.label + QLatin1Char(':'))
+                for (QLabel* value : name->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                    if (value != name && value->text() == line.text)
+                        starts.insert(line.label, value->mapTo(&block, QPoint(0, 0)).x());
+    ASSERT_EQ(starts.size(), content.lines.size() + content.offsetRows.size());
+    const int column = starts.value(QStringLiteral("Location Offset"));
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it)
+        EXPECT_EQ(it.value(), column) << it.key().toStdString();
 }
 
 TEST(CollapsedStripTest, ClicksShowThePaneAndDragsMoveTheTab)
