@@ -5,6 +5,7 @@
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
 #include "metadata/ContentType.h"
+#include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 #include "platform/PathText.h"
 
@@ -158,6 +159,9 @@ std::optional<ImageAsset> itemOf(
             if (tile.editedCaption)
                 fields.insert(MetaField::caption);
         }
+        // Only the types that take an orientation are written one.
+        if (!ImageLibrary::orientationWritableExtensions().contains(MediaFormats::ext(path)))
+            fields.remove(MetaField::orientation);
         if (!fields.isEmpty()) {
             if (insideAnyRoot(path, roots.roots))
                 pending.pendingEmbedFields.insert(id, fields);

@@ -111,5 +111,39 @@ TEST(EmbedRunFilesTest, AnEmptyKeywordIsLeftOutAndTheOthersReachTheFile)
     EXPECT_EQ(item.extendedMetadata()->keywords(), (QStringList { "sea", "boat" }));
 }
 
+// A movie takes a rating but no orientation: its turn stays in the catalog and
+// the rating written with it reaches the file.
+TEST(EmbedRunFilesTest, AMoviesTurnStaysInTheCatalogAndItsRatingIsWritten)
+{
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "exiftool or ffmpeg missing";
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("clip.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=16x16:d=0.2", "-pix_fmt", "yuv420p", path });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(path));
+
+    ImageLibrary library;
+    CatalogWork work(library);
+    work.embedRun().seams.batchMilliseconds = 20;
+    library.assets.set({ test::readItem(path, MediaKind::video) });
+    const QUuid id = library.assets->first().id();
+    // Both pending, as a catalog of an earlier version may have them.
+    library.editedRatings.set({ { id, 4 } });
+    library.editedOrientations.set({ { id, 6 } });
+    library.pendingEmbedFields.set({ { id, { MetaField::rating, MetaField::orientation } } });
+
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(outcome->embedded, 1);
+    EXPECT_TRUE(outcome->failures.isEmpty());
+    EXPECT_EQ(tagsOf(path).value("XMP-xmp:Rating").toInt(), 4);
+    EXPECT_FALSE(library.pendingEmbedFields->contains(id));
+    EXPECT_EQ(library.editedOrientations->value(id), 6);
+}
+
 } // namespace
 } // namespace vt
