@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace vt {
 namespace {
@@ -42,7 +45,8 @@ QList<ImageAsset> photos(int count)
 void letPicturesFinish()
 {
     ThumbnailService& service = ThumbnailService::shared();
-    test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; });
+    EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; }))
+        << "picture work still running";
 }
 
 // A library of photos in a list shown in a plain window.
@@ -630,6 +634,16 @@ TEST(ListViewTest, RatingCellsTellTheirState)
 namespace vt {
 namespace {
 
+// Whether a click left an edit to open once the double-click interval is over.
+bool clickEditPending(const ListView& view)
+{
+    const QList<QTimer*> timers = view.findChildren<QTimer*>();
+    return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer* timer) {
+        return timer->isActive() && timer->isSingleShot()
+            && timer->interval() == QApplication::doubleClickInterval();
+    });
+}
+
 TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClickInterval)
 {
     EditFixture f;
@@ -639,6 +653,7 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
         = f.table().visualRect(f.view->model()->index(1, *f.view->columnOf(QStringLiteral("title"))));
     QTest::mouseClick(f.table().viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(f.view->isEditing());
+    EXPECT_TRUE(clickEditPending(*f.view));
     ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }, std::chrono::seconds(3)));
     EXPECT_EQ(f.view->editor()->objectName(), "List:title");
 
@@ -651,7 +666,7 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
     QTest::mouseClick(g.table().viewport(), Qt::LeftButton, {}, other.center());
     EXPECT_EQ(g.library.selectedIDs.get(), g.ids({ 1 }));
     EXPECT_EQ(g.library.anchorID.get(), g.id(1));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(clickEditPending(*g.view));
     EXPECT_FALSE(g.view->isEditing());
 }
 
