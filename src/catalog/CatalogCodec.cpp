@@ -1,7 +1,6 @@
 #include "catalog/CatalogCodec.h"
 
 #include "library/MetaField.h"
-#include "library/StarRating.h"
 #include "platform/BinaryPlistBuilder.h"
 
 #include <QThread>
@@ -268,8 +267,6 @@ public:
         optional(f[18], tile.sharpenPreview, r, "sharpenPreview");
         optional(f[19], tile.addStopped, r, "addStopped");
         optional(f[20], tile.contentType, r, "contentType");
-        if (tile.editedRating)
-            tile.editedRating = StarRating::legal(*tile.editedRating);
         // Names of fields this version does not know are kept for a newer one.
         if (tile.pendingEmbedFields)
             for (const QString& name : *tile.pendingEmbedFields)

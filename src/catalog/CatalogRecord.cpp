@@ -4,8 +4,8 @@
 #include "library/LibraryServices.h"
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
-#include "library/StarRating.h"
 #include "metadata/ContentType.h"
+#include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 #include "platform/PathText.h"
 
@@ -117,7 +117,10 @@ std::optional<ImageAsset> itemOf(
     if (tile.addStopped.value_or(false))
         read.stoppedOnOpen.insert(id);
     if (tile.editedRating)
-        pending.editedRatings.insert(id, StarRating::legal(*tile.editedRating));
+        // Kept as stored: only what is shown and sorted is held to the stars.
+        pending.editedRatings.insert(id,
+            int(std::clamp<qint64>(
+                *tile.editedRating, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     if (tile.editedOrientation && *tile.editedOrientation >= 1 && *tile.editedOrientation <= 8)
         pending.editedOrientations.insert(id, int(*tile.editedOrientation));
     if (tile.editedCaption)
@@ -156,6 +159,9 @@ std::optional<ImageAsset> itemOf(
             if (tile.editedCaption)
                 fields.insert(MetaField::caption);
         }
+        // Only the types that take an orientation are written one.
+        if (!ImageLibrary::orientationWritableExtensions().contains(MediaFormats::ext(path)))
+            fields.remove(MetaField::orientation);
         if (!fields.isEmpty()) {
             if (insideAnyRoot(path, roots.roots))
                 pending.pendingEmbedFields.insert(id, fields);

@@ -1,7 +1,6 @@
 #include "catalog/CatalogTile.h"
 
 #include "catalog/CatalogDataCoding.h"
-#include "library/StarRating.h"
 
 namespace vt {
 
@@ -62,9 +61,6 @@ Decoded<CatalogTile> CatalogTile::fromPlist(const PlistValue& stored)
     if (!decoded)
         return decoded;
     CatalogTile result = std::move(decoded).value();
-    // Only ratings go on: a stored 2^40 would size the stars drawn.
-    if (result.editedRating)
-        result.editedRating = StarRating::legal(*result.editedRating);
     const QString key = QStringLiteral("editedListFields");
     if (auto why = CatalogDataCoding::decode(stored.value(key), result.editedListFields))
         return CatalogDataCoding::failure("CatalogTile", key, *why);

@@ -1,5 +1,6 @@
 #include "embed/EmbedBatch.h"
 
+#include "embed/MetaFieldWriter.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 
@@ -165,7 +166,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                     }
                 }
                 for (auto it = target.listWritten.constBegin(); it != target.listWritten.constEnd(); ++it) {
-                    storeField(extended(), it.key(), it.value());
+                    storeField(extended(), it.key(), MetaFieldWriter::writtenItems(it.value()));
                     if (stale.contains(it.key()))
                         continue;
                     auto map = lists.find(it.key());

@@ -494,9 +494,10 @@ std::optional<QString> mismatch(
             } else if (!read.isUndefined()) {
                 values << read;
             }
-            holds = values.size() == edit.value.items.size();
+            const QStringList items = MetaFieldWriter::writtenItems(edit.value.items);
+            holds = values.size() == items.size();
             for (qsizetype i = 0; holds && i < values.size(); ++i)
-                holds = sameValue(values[i], edit.value.items[i]);
+                holds = sameValue(values[i], items[i]);
             break;
         }
         case Kind::places:

@@ -186,17 +186,27 @@ QString argument(const QString& tag, const Value& value)
     return {};
 }
 
+QStringList writtenItems(const QStringList& items)
+{
+    QStringList kept;
+    for (const QString& item : items)
+        if (!item.isEmpty())
+            kept << item;
+    return kept;
+}
+
 QStringList primaryArguments(const QString& tag, const Value& value)
 {
     QStringList out;
     const QStringList twins = twinTags().value(tag);
     if (value.kind == Value::Kind::list) {
-        if (value.items.isEmpty())
+        const QStringList items = writtenItems(value.items);
+        if (items.isEmpty())
             out << QStringLiteral("-") + tag + QStringLiteral("=");
-        for (const QString& item : value.items)
+        for (const QString& item : items)
             out << QStringLiteral("-") + tag + QStringLiteral("=") + item;
         for (const QString& twin : twins)
-            out << twinArgument(twin, value.items.join(QStringLiteral("; ")));
+            out << twinArgument(twin, items.join(QStringLiteral("; ")));
         return out;
     }
     out << argument(tag, value);

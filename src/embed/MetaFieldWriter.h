@@ -75,6 +75,9 @@ QString tagOf(MetaField field);
 // The item's edit of one pending field as a tag and value. Main thread.
 Contribution contribution(MetaField field, const ImageAsset& asset, const ImageLibrary& library);
 
+// The items a list tag receives: empty ones are left out, as an empty item
+// would clear the whole list.
+QStringList writtenItems(const QStringList& items);
 // One argument text of a non-list value.
 QString argument(const QString& tag, const Value& value);
 // The primary argument(s) and the EXIF or XMP twins.

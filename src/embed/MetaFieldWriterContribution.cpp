@@ -28,7 +28,9 @@ Contribution contribution(MetaField field, const ImageAsset& asset, const ImageL
     }
     case MetaField::orientation: {
         const auto found = library.editedOrientations->constFind(id);
-        if (found == library.editedOrientations->constEnd())
+        // A file type without an orientation keeps the turn in the catalog.
+        if (found == library.editedOrientations->constEnd()
+            || !ImageLibrary::orientationWritableExtensions().contains(asset.fileExtension()))
             return Contribution::nothing();
         return Contribution::write(tag, Value::orientation(*found));
     }

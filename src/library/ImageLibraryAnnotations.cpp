@@ -484,6 +484,9 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
             });
             break;
         case ListItemChange::Kind::replace: {
+            // Nothing typed leaves the old value where it is.
+            if (typed.isEmpty())
+                break;
             qsizetype at = -1;
             for (qsizetype i = 0; i < after.size() && at < 0; ++i) {
                 if (TextCompare::canonicalEqual(after[i], change.text))

@@ -1,8 +1,8 @@
 // Edits that travel with items dragged into another catalog.
 #include "library/ImageLibrary.h"
 
-#include "platform/PathText.h"
 #include "metadata/MediaFormats.h"
+#include "platform/PathText.h"
 
 namespace vt {
 
@@ -63,7 +63,8 @@ void ImageLibrary::applyCarriedEdits(const CarriedEdits& edits, const QUuid& id,
     // own change handling runs.
     if (edits.labelChangePending) {
         if (const std::optional<qsizetype> at = positionOf(id)) {
-            const bool keepsOwn = !clobberExisting && pendingEmbedFields->value(id).contains(MetaField::label);
+            const bool keepsOwn
+                = !clobberExisting && pendingEmbedFields->value(id).contains(MetaField::label);
             if (!keepsOwn) {
                 Items items = assets.get();
                 items[*at].setLabel(edits.label);
@@ -116,6 +117,9 @@ void ImageLibrary::applyCarriedEdits(const CarriedEdits& edits, const QUuid& id,
     if (!embeddable)
         return;
     for (MetaField field : edits.pending) {
+        if (field == MetaField::orientation
+            && !orientationWritableExtensions().contains(assets->at(*at).fileExtension()))
+            continue;
         IDMap<QSet<MetaField>> map = pendingEmbedFields.get();
         map[id].insert(field);
         pendingEmbedFields.set(std::move(map));

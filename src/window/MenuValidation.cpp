@@ -338,13 +338,7 @@ bool ratingTicked(const ImageLibrary& library, int rating)
     for (const ImageAsset& asset : library.assets.get()) {
         if (!selected.contains(asset.id()))
             continue;
-        const auto edited = library.editedRatings->constFind(asset.id());
-        qint64 value = 0;
-        if (edited != library.editedRatings->constEnd())
-            value = *edited;
-        else if (const ExtendedMetadata* ext = asset.extendedMetadata(); ext && ext->rating())
-            value = *ext->rating();
-        ratings.insert(int(std::max<qint64>(value, 0)));
+        ratings.insert(StarRating::stars(library.effectiveRating(asset)));
     }
     return ratings.size() == 1 && *ratings.cbegin() == rating;
 }

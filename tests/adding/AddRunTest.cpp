@@ -1,4 +1,5 @@
 #include "adding/AddRun.h"
+#include "adding/FolderScan.h"
 #include "catalog/CatalogWork.h"
 #include "details/DetailsPass.h"
 #include "library/ImageLibrary.h"
@@ -8,6 +9,7 @@
 #include "platform/Log.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QLocale>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -147,6 +150,59 @@ QList<MediaFormats::Skipped> sortedRows(QList<MediaFormats::Skipped> rows)
 {
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.url < b.url; });
     return rows;
+}
+
+// How many items each hand-over of a load of `count` small JPEGs put into the
+// catalog, under the library clock given.
+QList<qsizetype> handOvers(AddRunTest& t, int count, std::function<double()> uptime)
+{
+    QDir(t.temp.path()).mkpath(QStringLiteral("Many"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+    }
+    for (int i = 0; i < count; ++i)
+        t.temp.write(QStringLiteral("Many/p%1.jpg").arg(i, 5, 10, QLatin1Char('0')), bytes);
+    t.library.clock.uptime = std::move(uptime);
+    QList<qsizetype> added;
+    qsizetype before = 0;
+    const Subscription seen = t.library.assets.subscribe(
+        [&](const ImageLibrary::Items& items) {
+            if (items.size() > before)
+                added << items.size() - before;
+            before = items.size();
+        },
+        Published<ImageLibrary::Items>::Start::skipCurrentValue);
+    t.library.load({ t.temp.file(QStringLiteral("Many")) }, {}, QStringLiteral("Many"));
+    EXPECT_TRUE(t.runsOver());
+    EXPECT_EQ(t.library.assets->size(), count);
+    return added;
+}
+
+TEST_F(AddRunTest, TheFirstBatchIsHandedOverAtOnceThenEveryTwoThousandItems)
+{
+    // The clock stands still, so only the count hands batches over.
+    const QList<qsizetype> added = handOvers(*this, 2450, [] { return 100.0; });
+    ASSERT_GE(added.size(), 3) << added.size();
+    EXPECT_LE(added.first(), FolderScan::kBatchSize);
+    for (qsizetype i = 1; i + 1 < added.size(); ++i) {
+        EXPECT_GE(added[i], 2000) << i;
+        EXPECT_LT(added[i], 2000 + FolderScan::kBatchSize) << i;
+    }
+}
+
+TEST_F(AddRunTest, ABatchWaitingASecondIsHandedOver)
+{
+    // Every reading of the clock is a second after the one before.
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    const QList<qsizetype> added = handOvers(*this, 1200, [ticks] { return double(++*ticks); });
+    ASSERT_FALSE(added.isEmpty());
+    for (qsizetype i = 0; i < added.size(); ++i)
+        EXPECT_LE(added[i], FolderScan::kBatchSize) << i;
 }
 
 TEST_F(AddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirReasons)

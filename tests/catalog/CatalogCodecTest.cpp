@@ -270,7 +270,8 @@ TEST_F(CatalogCodecTest, CasesGiveTheExpectedVerdicts)
         EXPECT_EQ(fast(fixture(QString::fromLatin1(name))).verdict, verdict) << name;
     const CatalogData data = fast(fixture(QStringLiteral("current"))).data;
     ASSERT_EQ(data.tiles->size(), 2);
-    EXPECT_EQ(data.tiles->at(0).editedRating, 5);
+    // Kept as stored; only what is shown is held to the stars.
+    EXPECT_EQ(data.tiles->at(0).editedRating, 99);
     EXPECT_EQ(data.tiles->at(0).identity->fileID, ~quint64(0));
     EXPECT_EQ(data.tiles->at(0).metadata->extendedMetadata->get<ExtendedField::keywords>(),
         (QStringList { "sea", QString::fromUtf8("båt"), QString::fromUtf8("海") }));

@@ -87,6 +87,30 @@ TEST(CatalogRecordTest, PendingFieldsOnlyForPicturesInsideTheCatalogsFolders)
     EXPECT_EQ(read.pending.assets[3].mediaKind(), MediaKind::video);
 }
 
+TEST(CatalogRecordTest, AnOrientationIsPendingOnlyForTheTypesThatTakeOne)
+{
+    const QStringList stored { "rating", "orientation" };
+    const struct {
+        const char* path;
+        QSet<MetaField> pending;
+    } cases[] = {
+        { "/p/a.jpg", { MetaField::rating, MetaField::orientation } },
+        { "/p/b.png", { MetaField::rating, MetaField::orientation } },
+        { "/p/c.heic", { MetaField::rating } },
+        { "/p/d.webp", { MetaField::rating } },
+    };
+    for (const auto& c : cases) {
+        CatalogTile t = tile(kA, QString::fromLatin1(c.path));
+        t.pendingEmbedFields = stored;
+        t.editedRating = 4;
+        t.editedOrientation = 6;
+        const CatalogRecord::Read read = readTiles({ t }, rootsAt("/p"));
+        EXPECT_EQ(read.pending.pendingEmbedFields.value(QUuid::fromString(kA)), c.pending) << c.path;
+        // The turn itself stays a catalog edit.
+        EXPECT_EQ(read.pending.editedOrientations.value(QUuid::fromString(kA)), 6) << c.path;
+    }
+}
+
 TEST(CatalogRecordTest, ItemFieldsAndRepairs)
 {
     CatalogTile a = tile(kA, "/old/x/1.JPG");

@@ -658,10 +658,9 @@ TEST_F(CatalogTest, WritingTheMarkerKeepsThePackageDate)
     catalog->stopInUseRefresh();
 }
 
-TEST_F(CatalogTest, StoredRatingsBeyondTheStarsOpenAsRatings)
+TEST_F(CatalogTest, StoredRatingsBeyondTheStarsAreKeptAndShownAsRatings)
 {
-    // An edit of 2^40 stars and files that claimed 2^31 + 5 and -7.
-    const qint64 huge = qint64(1) << 40;
+    // Edits of 9 and -3 stars, and files that claimed -7 and 2^31 + 5.
     const QString package = makePackage(QStringLiteral("Trips"), sample(), [&](PlistValue::Dictionary& root) {
         PlistValue::Array tiles = root.value(QStringLiteral("tiles")).toArray();
         const auto withFileRating = [](qint64 rating) {
@@ -672,28 +671,44 @@ TEST_F(CatalogTest, StoredRatingsBeyondTheStarsOpenAsRatings)
             return meta.toPlist();
         };
         PlistValue::Dictionary a = tiles[0].toDictionary();
-        a.insert(QStringLiteral("editedRating"), PlistValue(huge));
+        a.insert(QStringLiteral("editedRating"), PlistValue(qint64(9)));
         a.insert(QStringLiteral("metadata"), withFileRating(-7));
         tiles[0] = PlistValue(a);
         PlistValue::Dictionary b = tiles[1].toDictionary();
+        b.insert(QStringLiteral("editedRating"), PlistValue(qint64(-3)));
         b.insert(QStringLiteral("metadata"), withFileRating((qint64(1) << 31) + 5));
         tiles[1] = PlistValue(b);
         root.insert(QStringLiteral("tiles"), PlistValue(tiles));
     });
-    auto catalog = open(package);
-    const ImageLibrary& library = catalog->library();
-    ASSERT_EQ(library.assets->size(), 2);
-    EXPECT_EQ(library.editedRatings->value(first), 5);
-    EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 5);
-    EXPECT_EQ(library.effectiveRating(library.assets->at(1)), 5);
-    // Mended when read, so opening changed nothing the user would save.
-    EXPECT_FALSE(catalog->isDocumentEdited());
-    // A file's own rating stays as read in its record.
-    EXPECT_EQ(library.assets->at(1).extendedMetadata()->rating(), (qint64(1) << 31) + 5);
+    {
+        auto catalog = open(package);
+        const ImageLibrary& library = catalog->library();
+        ASSERT_EQ(library.assets->size(), 2);
+        // The edits stay as stored; what is shown is a rating.
+        EXPECT_EQ(library.editedRatings->value(first), 9);
+        EXPECT_EQ(library.editedRatings->value(second), -3);
+        EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 5);
+        EXPECT_EQ(library.effectiveRating(library.assets->at(1)), 0);
+        EXPECT_FALSE(catalog->isDocumentEdited());
+        // A file's own rating stays as read in its record.
+        EXPECT_EQ(library.assets->at(1).extendedMetadata()->rating(), (qint64(1) << 31) + 5);
 
-    rate(*catalog, first, std::nullopt);
+        // A save for another reason writes the stored numbers back unchanged.
+        catalog->library().editedCaptions.set({ { second, QStringLiteral("Boats") } });
+        ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+        EXPECT_FALSE(save(*catalog).error);
+    }
+    EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
+    const PlistValue::Array tiles = rawCatalog(package).value(QStringLiteral("tiles")).toArray();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0].toDictionary().value(QStringLiteral("editedRating")).toInt64(), 9);
+    EXPECT_EQ(tiles[1].toDictionary().value(QStringLiteral("editedRating")).toInt64(), -3);
+
+    auto again = open(package);
+    const ImageLibrary& library = again->library();
+    rate(*again, first, std::nullopt);
     EXPECT_EQ(library.effectiveRating(library.assets->at(0)), 0);
-    rate(*catalog, first, -1);
+    rate(*again, first, -1);
     EXPECT_EQ(library.effectiveRating(library.assets->at(0)), -1);
 }
 

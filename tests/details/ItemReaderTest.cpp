@@ -204,6 +204,36 @@ TEST_F(ItemReaderTest, RawSidecarReplacesLabelAndKeywords)
     EXPECT_EQ(e.rating(), 3);
 }
 
+TEST(ItemReaderSidecarTest, ABlankSidecarLabelClearsTheFilesLabel)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> label;
+        std::optional<LabelColor> shown;
+        std::optional<qint64> stored;
+    } cases[] = {
+        { "no label in the sidecar", std::nullopt, LabelColor::blue, 3 },
+        { "empty", QString(), std::nullopt, std::nullopt },
+        { "blank", QStringLiteral(" \t "), std::nullopt, std::nullopt },
+        { "a colour", QStringLiteral("Red"), LabelColor::red, 1 },
+        { "a colour with spaces", QStringLiteral(" green "), LabelColor::green, 2 },
+    };
+    for (const auto& c : cases) {
+        MediaFormats::SidecarRead read;
+        read.name = QStringLiteral("camera.xmp");
+        MediaFormats::SidecarValues values;
+        values.keywords = QStringList { "sidecar" };
+        values.label = c.label;
+        read.values = values;
+        ExtendedMetadata record;
+        std::optional<LabelColor> label = LabelColor::blue; // what the file says
+        ItemReader::mergeSidecar(read, record, label);
+        EXPECT_EQ(label, c.shown) << c.name;
+        EXPECT_EQ(record.sidecarLabel(), c.stored) << c.name;
+        EXPECT_EQ(record.keywords(), QStringList { "sidecar" }) << c.name;
+    }
+}
+
 TEST_F(ItemReaderTest, Movies)
 {
     const ItemReader::Read read = readOf("movie.mov");

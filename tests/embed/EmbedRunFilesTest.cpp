@@ -73,5 +73,77 @@ TEST(EmbedRunFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
     EXPECT_EQ(item.fileStamp(), FileStamp::of(path));
 }
 
+// An empty keyword among the edited ones is left out of the file, so the
+// written copy is accepted and nothing stays pending.
+TEST(EmbedRunFilesTest, AnEmptyKeywordIsLeftOutAndTheOthersReachTheFile)
+{
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("convert")).isEmpty())
+        GTEST_SKIP() << "exiftool or ImageMagick missing";
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("photo.jpg"));
+    QProcess convert;
+    convert.start(QStringLiteral("convert"),
+        { QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), path });
+    ASSERT_TRUE(convert.waitForFinished(60000) && QFile::exists(path));
+
+    ImageLibrary library;
+    CatalogWork work(library);
+    work.embedRun().seams.batchMilliseconds = 20;
+    library.assets.set({ test::readItem(path, MediaKind::image) });
+    const QUuid id = library.assets->first().id();
+    // As a stored catalog may hold it: the empty item is no typed entry.
+    library.editedListFields.set({ { MetaField::keywords, { { id, QStringList { "sea", "", "boat" } } } } });
+    library.pendingEmbedFields.set({ { id, { MetaField::keywords } } });
+
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(outcome->embedded, 1);
+    EXPECT_TRUE(outcome->failures.isEmpty());
+
+    const QJsonObject tags = tagsOf(path);
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toArray(), (QJsonArray { "sea", "boat" }));
+    EXPECT_EQ(tags.value("IPTC:Keywords").toArray(), (QJsonArray { "sea", "boat" }));
+    EXPECT_FALSE(library.pendingEmbedFields->contains(id));
+    EXPECT_FALSE(library.editedListFields->contains(MetaField::keywords));
+    const ImageAsset& item = test::itemOf(library, id);
+    EXPECT_EQ(item.extendedMetadata()->keywords(), (QStringList { "sea", "boat" }));
+}
+
+// A movie takes a rating but no orientation: its turn stays in the catalog and
+// the rating written with it reaches the file.
+TEST(EmbedRunFilesTest, AMoviesTurnStaysInTheCatalogAndItsRatingIsWritten)
+{
+    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
+        || test::findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "exiftool or ffmpeg missing";
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("clip.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=16x16:d=0.2", "-pix_fmt", "yuv420p", path });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFile::exists(path));
+
+    ImageLibrary library;
+    CatalogWork work(library);
+    work.embedRun().seams.batchMilliseconds = 20;
+    library.assets.set({ test::readItem(path, MediaKind::video) });
+    const QUuid id = library.assets->first().id();
+    // Both pending, as a catalog of an earlier version may have them.
+    library.editedRatings.set({ { id, 4 } });
+    library.editedOrientations.set({ { id, 6 } });
+    library.pendingEmbedFields.set({ { id, { MetaField::rating, MetaField::orientation } } });
+
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(outcome->embedded, 1);
+    EXPECT_TRUE(outcome->failures.isEmpty());
+    EXPECT_EQ(tagsOf(path).value("XMP-xmp:Rating").toInt(), 4);
+    EXPECT_FALSE(library.pendingEmbedFields->contains(id));
+    EXPECT_EQ(library.editedOrientations->value(id), 6);
+}
+
 } // namespace
 } // namespace vt

@@ -290,6 +290,16 @@ TEST(LibraryAnnotationsTest, ListAddRemoveAndReplace)
     EXPECT_FALSE(f.library.applyListItem(MetaField::keywords, Change::replace("zz", "y"), { item.id() }));
     EXPECT_TRUE(f.library.applyListItem(MetaField::keywords, Change::replace("b", "x\ny"), { item.id() }));
     EXPECT_EQ(keywords(), QStringList({ "x", "y", "c" }));
+    // A replace that gives no values leaves the old one where it is.
+    for (const char* typed : { "", " \n \n", "\n\n" }) {
+        EXPECT_FALSE(f.library.applyListItem(MetaField::keywords, Change::replace("x", typed), { item.id() }))
+            << typed;
+        EXPECT_EQ(keywords(), QStringList({ "x", "y", "c" })) << typed;
+    }
+    f.library.editedListFields.set({ { MetaField::people, { { item.id(), { "Ann", "Bo" } } } } });
+    EXPECT_FALSE(f.library.applyListItem(MetaField::people, Change::replace("Ann", "  "), { item.id() }));
+    EXPECT_EQ(
+        f.library.editedListFields->value(MetaField::people).value(item.id()), QStringList({ "Ann", "Bo" }));
 
     f.library.editedListFields.set({ { MetaField::keywords, { { item.id(), { "a", "b", "a" } } } } });
     EXPECT_FALSE(

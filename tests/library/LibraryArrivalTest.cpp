@@ -83,5 +83,21 @@ TEST_F(LibraryCarriedArrivalTest, PendingFieldsOnlyWhereTheFileCanTakeThem)
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(LibraryCarriedArrivalTest, AnOrientationIsPendingOnlyForATypeThatTakesOne)
+{
+    const ImageAsset heic = item("/p/c.heic");
+    library.assets.set({ photo, movie, heic });
+    ImageLibrary::CarriedEdits carried;
+    carried.rating = 3;
+    carried.orientation = 6;
+    carried.pending = { MetaField::rating, MetaField::orientation };
+    library.applyCarriedEdits(carried, heic.id(), true);
+    EXPECT_EQ(library.pendingEmbedFields->value(heic.id()), QSet<MetaField> { MetaField::rating });
+    EXPECT_EQ(library.editedOrientations->value(heic.id()), 6);
+    library.applyCarriedEdits(carried, photo.id(), true);
+    EXPECT_EQ(library.pendingEmbedFields->value(photo.id()),
+        (QSet<MetaField> { MetaField::rating, MetaField::orientation }));
+}
+
 } // namespace
 } // namespace vt

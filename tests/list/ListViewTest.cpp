@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace vt {
 namespace {
@@ -45,7 +47,8 @@ QList<ImageAsset> photos(int count)
 void letPicturesFinish()
 {
     ThumbnailService& service = ThumbnailService::shared();
-    test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; });
+    EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; }))
+        << "picture work still running";
 }
 
 // A library of photos in a list shown in a plain window.
@@ -707,6 +710,16 @@ TEST(ListViewTest, RatingCellsTellTheirState)
 namespace vt {
 namespace {
 
+// Whether a click left an edit to open once the double-click interval is over.
+bool clickEditPending(const ListView& view)
+{
+    const QList<QTimer*> timers = view.findChildren<QTimer*>();
+    return std::any_of(timers.cbegin(), timers.cend(), [](const QTimer* timer) {
+        return timer->isActive() && timer->isSingleShot()
+            && timer->interval() == QApplication::doubleClickInterval();
+    });
+}
+
 TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClickInterval)
 {
     EditFixture f;
@@ -716,6 +729,7 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
         = f.table().visualRect(f.view->model()->index(1, *f.view->columnOf(QStringLiteral("title"))));
     QTest::mouseClick(f.table().viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(f.view->isEditing());
+    EXPECT_TRUE(clickEditPending(*f.view));
     ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }, std::chrono::seconds(3)));
     EXPECT_EQ(f.view->editor()->objectName(), "List:title");
 
@@ -728,7 +742,7 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
     QTest::mouseClick(g.table().viewport(), Qt::LeftButton, {}, other.center());
     EXPECT_EQ(g.library.selectedIDs.get(), g.ids({ 1 }));
     EXPECT_EQ(g.library.anchorID.get(), g.id(1));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(clickEditPending(*g.view));
     EXPECT_FALSE(g.view->isEditing());
 }
 

@@ -34,6 +34,12 @@ TEST(SystemFilesTest, IsSystem)
         { "notes", false },
         { "DESKTOP.INI", true },
         { "Editor.App", true },
+        // Only the last extension counts.
+        { "x.backup.xmp", true },
+        { "Trip.2024.vantorelle", true },
+        { "IMG_0001.xmp.jpg", false },
+        { "Editor.app.zip", false },
+        { "a.lrcat-wal.bak", false },
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(SystemFiles::isSystem(name), expected) << name.toStdString();

@@ -61,6 +61,31 @@ TEST_F(AddFlowTest, FinishAddingAsksAboutEachMissingSource)
     EXPECT_FALSE(library().unfinishedAdd.get().has_value());
 }
 
+TEST_F(AddFlowTest, FinishAddingIsRefusedWhileAScanRuns)
+{
+    QDir().mkpath(folder.file(QStringLiteral("there")));
+    UnfinishedAdd record;
+    record.sources << UnfinishedAdd::Source { folder.file(QStringLiteral("there")), std::nullopt, true,
+        false };
+    library().setRecord(record);
+    library().isScanning.set(true);
+    EXPECT_FALSE(validated(QStringLiteral("finishAdding:")).enabled);
+    // The command itself, as a key may send it, beeps and asks nothing.
+    answers = { 0 };
+    controller().addFlow().finishAdding();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(alerts.isEmpty());
+    ASSERT_TRUE(library().unfinishedAdd.get());
+    EXPECT_EQ(library().unfinishedAdd.get()->sources, record.sources);
+
+    // Once the scan is over the same command asks.
+    library().isScanning.set(false);
+    EXPECT_TRUE(validated(QStringLiteral("finishAdding:")).enabled);
+    answers = { 1 };
+    controller().addFlow().finishAdding();
+    EXPECT_EQ(alerts.size(), 1);
+}
+
 TEST_F(AddFlowTest, FilesNotYetAddedListsTheFilesOfTheUnfinishedAdd)
 {
     QDir().mkpath(folder.file(QStringLiteral("Shoot")));

@@ -25,7 +25,8 @@ TEST_F(FileRechecksTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
     controller().rechecks().machineWoke();
     controller().rechecks().volumeChanged(QStringLiteral("/media/me/Card"), QStringLiteral("Card"), true);
     ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
-    QTest::qWait(300);
+    // The wake's check gave way to the drive's: no other one is waiting.
+    EXPECT_FALSE(controller().rechecks().focusDebounce().isActive());
     ASSERT_EQ(checks.size(), 1);
     EXPECT_EQ(checks.first(), QSet<QUuid> { onCard.id() });
 
@@ -41,7 +42,7 @@ TEST_F(FileRechecksTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
     checks.clear();
     controller().rechecks().volumeChanged(
         QStringLiteral("/media/me/Card"), QStringLiteral("com.apple.TimeMachine"), true);
-    QTest::qWait(120);
+    EXPECT_FALSE(controller().rechecks().focusDebounce().isActive());
     EXPECT_TRUE(checks.isEmpty());
 }
 

@@ -112,6 +112,12 @@ TEST_F(MenuValidationTest, EveryCommandFollowsItsRule)
                 f.select({ f.b.id() });
             },
             true, true, std::nullopt, 0 },
+        { "a stored edit of 9 shows as 5 stars and ticks 5", s("setRatingFromMenu:"),
+            [](Fixture& f) {
+                f.library.editedRatings.set({ { f.b.id(), 9 } });
+                f.select({ f.b.id() });
+            },
+            true, true, std::nullopt, 5 },
         { "rating without a selection", s("setRatingFromMenu:"), none, false, false, std::nullopt, 3 },
         { "rating under a sheet", s("setRatingFromMenu:"),
             [](Fixture& f) {

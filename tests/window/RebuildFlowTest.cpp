@@ -37,10 +37,12 @@ TEST_F(RebuildFlowTest, RebuildAsksOnceAfterDoNotShowAgain)
     router.send(QStringLiteral("rebuildItem:"));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().message, QStringLiteral("Rebuild 1 item?"));
-    QTest::qWait(50);
-    EXPECT_TRUE(read.isEmpty());
+    // A rebuild that began would be running and writing the item now.
+    EXPECT_TRUE(library().rebuildRuns.isEmpty());
+    EXPECT_FALSE(library().writingIDs.contains(a.id()));
     router.send(QStringLiteral("rebuildItem:"));
     EXPECT_EQ(alerts.size(), 1);
+    EXPECT_FALSE(library().rebuildRuns.isEmpty());
     EXPECT_TRUE(test::waitUntil([&] {
         std::lock_guard guard(lock);
         return read == QList<QUuid> { a.id() };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/FieldPaste.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
@@ -24,7 +26,7 @@ struct TextEditSession {
 // through onCommit with a reason ("return", "endEditing", "arrow"), or asks the
 // row to drop a changed entry through onCancel (Escape). With completions it
 // shows the saved values that begin with the typed text under itself.
-class InfoPaneTextField : public QLineEdit {
+class InfoPaneTextField : public QLineEdit, public FieldPaste {
     Q_OBJECT
 public:
     struct Options {
@@ -63,6 +65,8 @@ public:
     // typed text is the value being edited, or no saved value matches.
     std::optional<QString> sameIgnoringCase(const QString& typed) const;
     void commitPasted(const QString& text);
+    // The Edit menu's Paste: the same as the key.
+    void pasteFromClipboard() override { paste(); }
     // The row's text shown in the field (not an edit of the user's).
     void showText(const QString& text);
 

@@ -1,4 +1,5 @@
 #include "platform/ui/TextFieldCommands.h"
+#include "platform/ui/FieldPaste.h"
 
 #include <QAbstractSpinBox>
 #include <QClipboard>
@@ -92,9 +93,12 @@ void TextFieldCommands::perform(const MenuItemState& item)
             line->cut();
         else if (a == QLatin1String("copy:"))
             line->copy();
-        else if (a == QLatin1String("paste:"))
-            line->paste();
-        else if (a == QLatin1String("selectAll:"))
+        else if (a == QLatin1String("paste:")) {
+            if (auto* own = dynamic_cast<FieldPaste*>(line))
+                own->pasteFromClipboard();
+            else
+                line->paste();
+        } else if (a == QLatin1String("selectAll:"))
             line->selectAll();
         else if (a == QLatin1String("undo:"))
             line->undo();

@@ -11,6 +11,7 @@
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
+#include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -612,6 +613,31 @@ TEST_F(EditorsTest, KeywordEditsFollowTheVocabularyAndTheirRules)
     EXPECT_EQ(keywordsOf(a), QStringList({ "SEA", "Beach", "bear" }));
     ASSERT_TRUE(waitUntil([block] { return block->highlightedValue() == QStringLiteral("SEA"); }));
     Vocabulary::shared().saveAtQuit();
+}
+
+TEST_F(EditorsTest, TheEditMenusPasteOfLinesIsSeveralKeywordsAsThePasteKeyIs)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& e) {
+        e.setKeywords({ "sea" });
+        e.setPeople({ "Ann" });
+    });
+    show({ a }, { a.id() });
+    InfoPaneTextField* field = openAddRow();
+    ASSERT_NE(field, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("one\ntwo\nthree"));
+    MenuItemState paste { QStringLiteral("paste:") };
+    EXPECT_TRUE(CommandRouter::shared().validate(paste));
+    ASSERT_TRUE(CommandRouter::shared().send(QStringLiteral("paste:")));
+    settle();
+    EXPECT_EQ(keywordsOf(a), QStringList({ "sea", "one", "two", "three" }));
+
+    // In the people field the same paste stays one line of text.
+    auto* people = editor<ListEditBlock>(QStringLiteral("listEditor:people"));
+    ASSERT_NE(people, nullptr);
+    QTest::mouseClick(people->promptWidget(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([people] { return people->editorField() && people->editorField()->hasFocus(); }));
+    ASSERT_TRUE(CommandRouter::shared().send(QStringLiteral("paste:")));
+    EXPECT_EQ(people->editorField()->text(), QStringLiteral("one two three"));
 }
 
 TEST_F(EditorsTest, RemovingWhileEditingStoresTheEditFirst)

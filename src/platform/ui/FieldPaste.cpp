@@ -1,0 +1,7 @@
+#include "platform/ui/FieldPaste.h"
+
+namespace vt {
+
+FieldPaste::~FieldPaste() = default;
+
+} // namespace vt
