@@ -162,8 +162,9 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
     }
     const double scrolled = ms(timer);
     const double perPage = scrolled / std::max(1, pages);
-    std::printf("scroll %d pages: %.1f ms (%.2f ms a page, %.0f pages a second)\n", pages, scrolled, perPage,
-        1000.0 / std::max(perPage, 0.001));
+    const int rowsAPage = table.rowAt(page - 1) - table.rowAt(0) + 1;
+    std::printf("scroll %d pages of about %d rows: %.1f ms (%.2f ms a page, %.0f pages a second)\n", pages,
+        rowsAPage, scrolled, perPage, 1000.0 / std::max(perPage, 0.001));
     timer.restart();
     bar.setValue(bar.maximum());
     table.viewport()->repaint();
