@@ -1,8 +1,13 @@
 // The list view over a large catalog: prints milliseconds for sorting by a
 // header click until the table shows the new order, for scrolling through the
-// rows a page at a time with every page drawn, and for a selection change.
+// rows a page at a time with every page drawn (and the pages a second that
+// gives), and for a selection change. It measures two lists, each in a process
+// of its own so that neither meets the picture work the other left: photos all
+// of one shape, whose rows are all one height, and landscape and portrait
+// photos mixed, whose rows each take their picture's shape.
 //   QT_QPA_PLATFORM=offscreen bench_list_view [items]          (default 100000)
-//   bench_list_view [items] --show     shows the list with 20 columns and stays open
+//   bench_list_view [items] --show     shows the mixed list with 20 columns and stays open
+//   bench_list_view [items] --one-height | --mixed-shapes      measures one list
 #include "library/ImageLibrary.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
@@ -12,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QProcess>
 #include <QScrollBar>
 
 #include <cstdio>
@@ -22,7 +28,9 @@ using namespace vt;
 
 namespace {
 
-ImageAsset item(int i)
+// Two in three photos are landscape when the shapes are mixed; all are
+// portrait otherwise.
+ImageAsset item(int i, bool mixedShapes)
 {
     static const char* const cities[] = { "Bergen", "Lyon", "Kyoto", "Quito", "Perth", "Tromsø" };
     static const char* const makes[] = { "Canon", "Nikon", "Sony", "Fujifilm" };
@@ -31,8 +39,9 @@ ImageAsset item(int i)
         QStringLiteral("jpg"));
     AssetMetadata record;
     record.sizeBytes = 1000000 + (i * 7919) % 9000000;
-    record.pixelWidth = i % 3 ? 6000 : 4000;
-    record.pixelHeight = i % 3 ? 4000 : 6000;
+    const bool landscape = mixedShapes && i % 3;
+    record.pixelWidth = landscape ? 6000 : 4000;
+    record.pixelHeight = landscape ? 4000 : 6000;
     record.typeDescription = QStringLiteral("JPEG image");
     record.created = PlistDate { 700000000.0 + i * 37 };
     record.modified = PlistDate { 700000000.0 + i * 41 };
@@ -88,21 +97,17 @@ double ms(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One list of `count` items, measured; with `show` it stays open.
+int run(QApplication& app, int count, bool mixedShapes, bool show)
 {
-    QApplication app(argc, argv);
-    const int count = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 100000;
-    const bool show = argc > 2 && std::strcmp(argv[2], "--show") == 0;
-
+    std::printf("---- %s\n", mixedShapes ? "rows as tall as their pictures' shapes" : "rows all one height");
     ImageLibrary library;
     library.listColumns.set(twentyColumns);
     library.listSize.set(ListSize::small);
     ImageLibrary::Items items;
     items.reserve(count);
     for (int i = 0; i < count; ++i)
-        items << item(i);
+        items << item(i, mixedShapes);
     library.assets.set(items);
 
     QElapsedTimer timer;
@@ -156,8 +161,10 @@ int main(int argc, char** argv)
         table.viewport()->repaint();
     }
     const double scrolled = ms(timer);
-    std::printf(
-        "scroll %d pages: %.1f ms (%.2f ms a page)\n", pages, scrolled, scrolled / std::max(1, pages));
+    const double perPage = scrolled / std::max(1, pages);
+    const int rowsAPage = table.rowAt(page - 1) - table.rowAt(0) + 1;
+    std::printf("scroll %d pages of about %d rows: %.1f ms (%.2f ms a page, %.0f pages a second)\n", pages,
+        rowsAPage, scrolled, perPage, 1000.0 / std::max(perPage, 0.001));
     timer.restart();
     bar.setValue(bar.maximum());
     table.viewport()->repaint();
@@ -179,4 +186,25 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 100000;
+    const char* mode = argc > 2 ? argv[2] : "";
+    if (std::strcmp(mode, "--show") == 0)
+        return run(app, count, true, true);
+    if (std::strcmp(mode, "--one-height") == 0)
+        return run(app, count, false, false);
+    if (std::strcmp(mode, "--mixed-shapes") == 0)
+        return run(app, count, true, false);
+    std::fflush(stdout);
+    int failed = 0;
+    for (const char* one : { "--one-height", "--mixed-shapes" })
+        failed |= QProcess::execute(
+            QCoreApplication::applicationFilePath(), { QString::number(count), QString::fromLatin1(one) });
+    return failed;
 }

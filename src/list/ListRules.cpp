@@ -51,6 +51,14 @@ QSizeF thumbDisplaySize(ListSize size, std::optional<double> aspect)
     return { side / *aspect, side };
 }
 
+double rowHeight(ListSize size, std::optional<double> aspect, double systemFontSize)
+{
+    const double side = thumbSide(size);
+    const double picture = aspect && *aspect > 0 && *aspect <= 1 ? side * *aspect : side;
+    const double text = size == ListSize::small ? systemFontSize + 8 : 23;
+    return std::max(picture, text) + 4;
+}
+
 const QHash<QString, MetaField>& editableFieldByColumnID()
 {
     static const QHash<QString, MetaField> table = [] {

@@ -27,6 +27,12 @@ double thumbColumnWidth(ListSize size); // 44, 76, 140
 double thumbSide(ListSize size); // 32, 64, 128
 // The picture's size inside the thumbnail cell.
 QSizeF thumbDisplaySize(ListSize size, std::optional<double> aspect);
+// The height of an item's row for its shape (shown height over shown width):
+// the thumbnail's side, lowered for a wide item so that its row is no taller
+// than its picture, yet with room for a line of text (the system font size and
+// 8 in a small list, 23 in the others), and 4 more. Tall and square items, and
+// those whose shape is not known, keep the side.
+double rowHeight(ListSize size, std::optional<double> aspect, double systemFontSize);
 
 // ---- In-place editing.
 // The 28 text columns, each editing the field of its own name.

@@ -18,6 +18,37 @@ TEST(ListRulesTest, SizesByListSize)
     EXPECT_EQ(ListRules::thumbDisplaySize(ListSize::medium, std::nullopt), QSizeF(64, 64));
 }
 
+TEST(ListRulesTest, RowHeightsByShape)
+{
+    struct Case {
+        ListSize size;
+        std::optional<double> aspect; // shown height over width
+        double fontSize;
+        double height;
+    };
+    const Case cases[] = {
+        { ListSize::large, 0.75, 13, 100 }, // 4000 x 3000
+        { ListSize::large, 4.0 / 3.0, 13, 132 }, // 3000 x 4000
+        { ListSize::large, 1, 13, 132 },
+        { ListSize::large, std::nullopt, 13, 132 },
+        { ListSize::large, 0.125, 13, 27 }, // a panorama keeps room for a line
+        { ListSize::medium, 0.75, 13, 52 },
+        { ListSize::medium, 2, 13, 68 },
+        { ListSize::medium, 0.25, 30, 27 }, // the font counts in a small list only
+        { ListSize::small, 0.75, 13, 28 },
+        { ListSize::small, std::nullopt, 13, 36 },
+        { ListSize::small, 0.25, 13, 25 },
+        { ListSize::small, 0.25, 20, 32 },
+        { ListSize::small, 1.5, 30, 42 },
+        { ListSize::large, 0.0, 13, 132 }, // no shape at all
+        { ListSize::large, -1.0, 13, 132 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ListRules::rowHeight(c.size, c.aspect, c.fontSize), c.height)
+            << int(c.size) << " " << c.aspect.value_or(-99) << " " << c.fontSize;
+    }
+}
+
 TEST(ListRulesTest, EditableColumns)
 {
     EXPECT_EQ(ListRules::editableFieldByColumnID().size(), 28);

@@ -929,6 +929,37 @@ TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
     letPicturesFinish();
 }
 
+TEST(ListViewPictureTest, AnItemWithoutAPixelSizeTakesItsDecodedPicturesShapeAtTheNextLayout)
+{
+    test::TempFolder folder;
+    const QString path = jpeg(folder, "wide.jpg", QSize(400, 200));
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    AssetMetadata record;
+    record.extendedMetadata = ExtendedMetadata();
+    item.setMetadata(record);
+    library.listColumns.set({ { "name", 200 } });
+    library.setListSize(ListSize::large);
+    library.assets.set({ item });
+    pictures.evictThumbnails(path, false);
+    ListView view(library, pictures);
+    view.show();
+    // Not decoded yet: a square row.
+    EXPECT_EQ(view.table()->rowHeight(0), 132);
+    // The picture the grid shows at the catalog's thumbnail size is decoded.
+    bool decoded = false;
+    pictures.thumbnail(item, library.thumbnailSize.get() * view.table()->devicePixelRatioF(),
+        [&](std::optional<QImage> image) { decoded = image.has_value(); });
+    ASSERT_TRUE(test::waitUntil([&] { return decoded; }));
+    // The rows are laid out again: the picture gives the shape.
+    library.setListSize(ListSize::medium);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.table()->rowHeight(0), 36);
+    letPicturesFinish();
+}
+
 } // namespace
 } // namespace vt
 
@@ -937,15 +968,78 @@ namespace {
 
 TEST(ListViewSizeTest, TheListSizeSetsTheThumbnailColumnAndRowHeights)
 {
+    // Photos of 4000 by 3000: rows three quarters of the thumbnail's side, and 4.
     Fixture f(3);
     EXPECT_EQ(f.table().columnWidth(0), 44);
-    EXPECT_EQ(f.table().rowHeight(1), 36);
+    const int fontSize = QFontInfo(QApplication::font()).pixelSize();
+    EXPECT_EQ(f.table().rowHeight(1), std::max(28, fontSize + 12));
     f.library.setListSize(ListSize::large);
     f.settle();
     EXPECT_EQ(f.table().columnWidth(0), 140);
-    EXPECT_EQ(f.table().rowHeight(1), 132);
+    EXPECT_EQ(f.table().rowHeight(1), 100);
     // The metadata columns keep their widths.
     EXPECT_EQ(f.table().columnWidth(1), 220);
+}
+
+// An item of a pixel size; 0 by 0 for one whose size is not known.
+ImageAsset shaped(const QString& name, qint64 width, qint64 height, int orientation = 1)
+{
+    ImageAsset item = picture(name, [&](ExtendedMetadata& ext) { ext.setOrientation(orientation); });
+    AssetMetadata record = *item.metadata();
+    record.pixelWidth = width;
+    record.pixelHeight = height;
+    item.setMetadata(record);
+    return item;
+}
+
+TEST(ListViewSizeTest, EachRowIsAsTallAsItsItemsShape)
+{
+    Fixture f(0);
+    f.library.setListSize(ListSize::large);
+    f.library.assets.set(
+        { shaped("wide.jpg", 4000, 3000), shaped("tall.jpg", 3000, 4000), shaped("turned.jpg", 4000, 3000, 6),
+            shaped("unknown.jpg", 0, 0), shaped("panorama.jpg", 8000, 1000) });
+    f.settle();
+    ASSERT_EQ(f.view->model()->rowCount(), 5);
+    // Wide items get lower rows; tall, square and unknown ones keep the thumbnail's side.
+    EXPECT_EQ(f.table().rowHeight(0), 100);
+    EXPECT_EQ(f.table().rowHeight(1), 132);
+    EXPECT_EQ(f.table().rowHeight(2), 132);
+    EXPECT_EQ(f.table().rowHeight(3), 132);
+    EXPECT_EQ(f.table().rowHeight(4), 27);
+    // The rows stack at their own heights.
+    EXPECT_EQ(f.table().rowViewportPosition(2) - f.table().rowViewportPosition(0), 232);
+
+    // A turn of the wide picture makes it tall.
+    f.library.editedOrientations.set({ { f.id(0), 6 } });
+    f.settle();
+    EXPECT_EQ(f.table().rowHeight(0), 132);
+
+    // A small list keeps a line of text in a panorama's row.
+    f.library.setListSize(ListSize::small);
+    f.settle();
+    EXPECT_EQ(f.table().rowHeight(1), 36);
+    const int fontSize = QFontInfo(QApplication::font()).pixelSize();
+    EXPECT_GE(f.table().rowHeight(4), fontSize + 12);
+    EXPECT_LT(f.table().rowHeight(4), 36);
+}
+
+TEST(ListViewSizeTest, AnItemsRowFollowsItsDetailsReadLater)
+{
+    Fixture f(0);
+    f.library.setListSize(ListSize::medium);
+    f.library.assets.set({ shaped("a.jpg", 0, 0), shaped("b.jpg", 0, 0) });
+    f.settle();
+    EXPECT_EQ(f.table().rowHeight(0), 68);
+    ImageLibrary::Items items = f.library.assets.get();
+    AssetMetadata read = *items[0].metadata();
+    read.pixelWidth = 4000;
+    read.pixelHeight = 2000;
+    items[0].setMetadata(read);
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(f.table().rowHeight(0), 36);
+    EXPECT_EQ(f.table().rowHeight(1), 68);
 }
 
 TEST(ListViewSizeTest, ARevealRequestScrollsTheFirstSelectedRowIntoView)

@@ -185,6 +185,12 @@ void KeyTableView::selectAll()
     m_owner.library().selectAll();
 }
 
+void KeyTableView::rowHeightsChanged()
+{
+    updateGeometries();
+    viewport()->update();
+}
+
 void KeyTableView::keyPressEvent(QKeyEvent* event)
 {
     ImageLibrary& library = m_owner.library();

@@ -25,6 +25,9 @@ public:
     std::optional<int> dropRow() const { return m_dropRow; }
 
     void selectAll() override;
+    // Rows were resized without telling the table row by row: it lays them
+    // out and draws them once.
+    void rowHeightsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

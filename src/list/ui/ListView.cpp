@@ -15,11 +15,13 @@
 #include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"
+#include "previews/CatalogPictures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -58,11 +60,28 @@ QAction* commandItem(QMenu& menu, const QString& title, const QString& action, c
     return item;
 }
 
+// Rows resized one by one while the header draws and tells the table would
+// each lay every row out again: the table is told once, after all of them, when
+// `resize` changed a row.
+template <typename Resize> void resizingRows(KeyTableView& table, Resize&& resize)
+{
+    QHeaderView& header = *table.verticalHeader();
+    const bool updates = header.updatesEnabled();
+    const bool blocked = header.blockSignals(true);
+    header.setUpdatesEnabled(false);
+    const bool changed = resize();
+    header.setUpdatesEnabled(updates);
+    header.blockSignals(blocked);
+    if (changed)
+        table.rowHeightsChanged();
+}
+
 } // namespace
 
 ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
     : QWidget(parent)
     , m_library(library)
+    , m_heights(library, [this](const ImageAsset& item) { return decodedPictureSize(item); })
 {
     m_table = new KeyTableView(*this, this);
     m_model = new ListTableModel(library, pictures, this);
@@ -117,6 +136,8 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     connect(header, &QHeaderView::sectionResized, this, &ListView::sectionResized);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &ListView::tableSelectionChanged);
+    // A reset table lays every row out at the default height.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_heightsStale = true; });
 
     m_delegate->committed = [this](const QModelIndex& index, const QString& typed,
                                 ListCellDelegate::Movement how) { committed(index, typed, int(how)); };
@@ -210,6 +231,8 @@ void ListView::recordEdits()
     if (m_library.editedOrientations.get() != m_lastEditedOrientations) {
         m_lastEditedOrientations = m_library.editedOrientations.get();
         m_model->forgetPictures();
+        m_heights.forgetShapes();
+        m_heightsStale = true;
     }
 }
 
@@ -233,6 +256,10 @@ void ListView::update()
         QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown);
         m_lastRows = shown;
         m_model->takeRows(shown);
+        // Details read later may give a row its shape.
+        for (const QUuid& id : ids)
+            m_heights.forgetShape(id);
+        applyRowHeights(ids);
         if (m_lastFileState != fileState) {
             m_lastFileState = fileState;
             const QHash<QUuid, int> ranks = currentRanks();
@@ -265,6 +292,10 @@ void ListView::update()
         }
     }
     m_table->viewport()->update();
+    if (m_heightsStale)
+        applyRowHeights();
+    if (std::exchange(m_keepSelectionAfterHeights, false))
+        keepFirstSelectedRowVisible();
 
     syncSortIndicator();
     syncSelection();
@@ -287,7 +318,8 @@ void ListView::applyListSize()
         return;
     const bool changed = m_lastListSize.has_value();
     m_lastListSize = size;
-    m_table->verticalHeader()->setDefaultSectionSize(int(ListRules::initialRowHeight(size)));
+    m_table->verticalHeader()->setDefaultSectionSize(ListRowHeights::squareRowHeight(size, systemFontSize()));
+    m_heightsStale = true;
     if (m_model->columnCount() > 0) {
         m_reconcilingColumns = true;
         m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -297,8 +329,64 @@ void ListView::applyListSize()
     if (changed) {
         m_model->forgetPictures();
         m_table->viewport()->update();
-        keepFirstSelectedRowVisible();
+        m_keepSelectionAfterHeights = true;
     }
+}
+
+double ListView::systemFontSize()
+{
+    return QFontInfo(QApplication::font()).pixelSize();
+}
+
+std::optional<QSize> ListView::decodedPictureSize(const ImageAsset& item) const
+{
+    const double scale = m_table ? m_table->devicePixelRatioF() : 2.0;
+    const auto picture = CatalogPictures::warmThumbnail(item.path(), m_library.thumbnailSize.get(), scale);
+    if (!picture)
+        return std::nullopt;
+    return picture->size();
+}
+
+void ListView::applyRowHeights()
+{
+    m_heightsStale = false;
+    const ListSize size = m_library.listSize.get();
+    const double fontSize = systemFontSize();
+    resizingRows(*m_table, [&] {
+        bool changed = false;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            changed |= setRowHeight(row, size, fontSize);
+        return changed;
+    });
+}
+
+void ListView::applyRowHeights(const QSet<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const ListSize size = m_library.listSize.get();
+    const double fontSize = systemFontSize();
+    resizingRows(*m_table, [&] {
+        bool changed = false;
+        for (const QUuid& id : ids) {
+            if (const auto row = m_model->rowOf(id))
+                changed |= setRowHeight(*row, size, fontSize);
+        }
+        return changed;
+    });
+}
+
+bool ListView::setRowHeight(int row, ListSize size, double fontSize)
+{
+    QHeaderView* header = m_table->verticalHeader();
+    const ImageAsset* item = m_model->itemAt(row);
+    if (!item || row >= header->count())
+        return false;
+    const int height = m_heights.rowHeight(*item, size, fontSize);
+    if (header->sectionSize(row) == height)
+        return false;
+    header->resizeSection(row, height);
+    return true;
 }
 
 void ListView::reconcileColumns()

@@ -4,6 +4,7 @@
 #include "library/ListColumnSpec.h"
 #include "library/MetaField.h"
 #include "library/ViewMode.h"
+#include "list/ListRowHeights.h"
 #include "platform/Published.h"
 
 #include <QHash>
@@ -133,6 +134,13 @@ private:
     void syncSelection();
     void syncSortIndicator();
     void applyListSize();
+    // Every row, or the rows of these items, gets the height of its item's shape.
+    void applyRowHeights();
+    void applyRowHeights(const QSet<QUuid>& ids);
+    // True when the row's height changed.
+    bool setRowHeight(int row, ListSize size, double fontSize);
+    static double systemFontSize();
+    std::optional<QSize> decodedPictureSize(const ImageAsset& item) const;
     void headerClicked(int logical);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void sectionResized(int logical, int oldSize, int newSize);
@@ -173,6 +181,11 @@ private:
     QHash<QUuid, QList<ShownPlace>> m_lastEditedLocationShown;
     QHash<QUuid, int> m_lastEditedOrientations;
     std::optional<ListSize> m_lastListSize;
+    ListRowHeights m_heights;
+    // The rows were reset, the list size or the orientations changed: every
+    // row's height is set again before the selection is brought into view.
+    bool m_heightsStale = true;
+    bool m_keepSelectionAfterHeights = false;
     QList<ListColumnSpec> m_lastAppliedColumns;
     bool m_columnsApplied = false;
 

@@ -1,0 +1,56 @@
+#include "list/ListRowHeights.h"
+
+#include "list/ListRules.h"
+#include "list/MetaColumns.h"
+
+#include <cmath>
+
+namespace vt {
+
+ListRowHeights::ListRowHeights(const ImageLibrary& library, DecodedSize decodedSize)
+    : m_library(library)
+    , m_decodedSize(std::move(decodedSize))
+{
+}
+
+std::optional<double> ListRowHeights::aspectRatio(const ImageAsset& item)
+{
+    const auto cached = m_aspects.constFind(item.id());
+    if (cached != m_aspects.constEnd())
+        return *cached;
+    std::optional<double> aspect;
+    const auto [width, height] = MetaColumns::displayedSize(item, &m_library);
+    if (width > 0 && height > 0) {
+        aspect = double(height) / double(width);
+    } else if (m_decodedSize) {
+        const std::optional<QSize> picture = m_decodedSize(item);
+        if (picture && picture->width() > 0 && picture->height() > 0)
+            aspect = double(picture->height()) / double(picture->width());
+    }
+    // Nothing is kept while the shape is unknown: it is asked again next time.
+    if (aspect)
+        m_aspects.insert(item.id(), *aspect);
+    return aspect;
+}
+
+int ListRowHeights::rowHeight(const ImageAsset& item, ListSize size, double systemFontSize)
+{
+    return int(std::lround(ListRules::rowHeight(size, aspectRatio(item), systemFontSize)));
+}
+
+int ListRowHeights::squareRowHeight(ListSize size, double systemFontSize)
+{
+    return int(std::lround(ListRules::rowHeight(size, std::nullopt, systemFontSize)));
+}
+
+void ListRowHeights::forgetShapes()
+{
+    m_aspects.clear();
+}
+
+void ListRowHeights::forgetShape(const QUuid& id)
+{
+    m_aspects.remove(id);
+}
+
+} // namespace vt

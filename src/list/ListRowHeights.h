@@ -1,0 +1,48 @@
+#pragma once
+
+#include "library/ImageAsset.h"
+#include "library/ViewMode.h"
+
+#include <QHash>
+#include <QSize>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace vt {
+
+class ImageLibrary;
+
+// The height of each item's row in the list, after its shape (the rule is
+// ListRules::rowHeight). The shape is the item's pixel size as shown, turned
+// by its orientation, else that of a picture of it already decoded. A known
+// shape is kept until it is forgotten; an unknown one is asked again at the
+// next height, so a row turns to its shape once its picture is decoded.
+class ListRowHeights {
+public:
+    // The size of a picture of the item that is already decoded; never decodes.
+    using DecodedSize = std::function<std::optional<QSize>(const ImageAsset& item)>;
+
+    ListRowHeights(const ImageLibrary& library, DecodedSize decodedSize);
+
+    // Shown height over shown width; none while no size of the item is known.
+    std::optional<double> aspectRatio(const ImageAsset& item);
+    // The row's height in whole points, as the table lays its rows out.
+    int rowHeight(const ImageAsset& item, ListSize size, double systemFontSize);
+    // A row whose item's shape is not known.
+    static int squareRowHeight(ListSize size, double systemFontSize);
+
+    // The orientation edits changed: every shape is asked again.
+    void forgetShapes();
+    // The item changed (its details were read, its file replaced): its shape
+    // is asked again.
+    void forgetShape(const QUuid& id);
+
+private:
+    const ImageLibrary& m_library;
+    DecodedSize m_decodedSize;
+    QHash<QUuid, double> m_aspects;
+};
+
+} // namespace vt
