@@ -688,8 +688,11 @@ TEST(ListViewTest, AMissingFileGetsItsBorderAndRowRedraw)
     QSignalSpy changes(f.view->model(), &QAbstractItemModel::dataChanged);
     f.library.missingIDs.set({ f.id(2) });
     f.settle();
-    ASSERT_GE(changes.count(), 1);
-    EXPECT_EQ(changes.first()[0].value<QModelIndex>().row(), 2);
+    // Pictures arriving meanwhile redraw their own rows, so look for the missing one's.
+    const bool rowRedrawn = std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant>& change) {
+        return change[0].value<QModelIndex>().row() == 2 && change[1].value<QModelIndex>().row() == 2;
+    });
+    EXPECT_TRUE(rowRedrawn);
 }
 
 TEST(ListViewTest, RatingCellsTellTheirState)
