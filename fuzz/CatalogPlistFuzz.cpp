@@ -1,7 +1,8 @@
 // Reads catalog.plist bytes as opening a catalog does: the open check, the
 // decoding of the root record and the scan for kept fields. Whatever decodes
 // must save (with its kept fields) into a file that opens as current; with
-// item ids that are unique (as opening makes them) it decodes to the same record.
+// item ids that are unique (as opening makes them) it decodes to the same record,
+// stored ratings beyond the stars included.
 #include "catalog/CatalogFormat.h"
 #include "catalog/KeptFields.h"
 
@@ -45,10 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } catch (const vt::CatalogError&) {
         return 0;
     }
-    // A stored edit is a star rating whatever the file said.
-    for (const vt::CatalogTile& tile : data.tiles.value_or(QList<vt::CatalogTile> {}))
-        if (tile.editedRating && (*tile.editedRating < -1 || *tile.editedRating > 5))
-            std::abort();
     const std::shared_ptr<const vt::KeptFields> kept = vt::KeptFields::find(opened.raw, data);
     try {
         const QByteArray saved = vt::CatalogFormat::encode(data, kept.get());

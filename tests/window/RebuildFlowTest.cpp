@@ -42,11 +42,15 @@ TEST_F(RebuildFlowTest, RebuildAsksOnceAfterDoNotShowAgain)
     EXPECT_FALSE(library().writingIDs.contains(a.id()));
     router.send(QStringLiteral("rebuildItem:"));
     EXPECT_EQ(alerts.size(), 1);
-    EXPECT_FALSE(library().rebuildRuns.isEmpty());
+    // Once every run has ended the item was read once: by the second send's run alone.
     EXPECT_TRUE(test::waitUntil([&] {
         std::lock_guard guard(lock);
-        return read == QList<QUuid> { a.id() };
+        return !read.isEmpty() && library().rebuildRuns.isEmpty();
     }));
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(read, QList<QUuid> { a.id() });
+    }
     UserDefaults::shared().remove(QStringLiteral("VT.rebuild.suppressCaseAConfirm"));
 }
 
