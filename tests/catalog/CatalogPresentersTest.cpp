@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cerrno>
 #include <deque>
 
@@ -249,6 +251,13 @@ enum class Pick { selectAndSave, doubleClick, selectAndReturn };
 // `target`: picks it, noting the Save button's text while it is selected and
 // the folder the panel shows afterwards; a panel still open is cancelled.
 struct PanelDriver {
+    PanelDriver(QWidget* window, QString target, Pick pick)
+        : window(window)
+        , target(std::move(target))
+        , pick(pick)
+    {
+    }
+
     QWidget* window = nullptr;
     QString target;
     Pick pick = Pick::selectAndSave;
