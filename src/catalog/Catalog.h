@@ -223,7 +223,10 @@ private:
     // again or, when another live session holds the catalog, stops.
     void refreshInUse();
     // Queues one marker write, keeping the package folder's date.
-    void writeMarkerInBackground(const QString& package);
+    // A refresh writes only while the marker is still ours when the write runs:
+    // another session may have taken the catalog over since the refresh read it.
+    enum class MarkerWrite { claim, refresh };
+    void writeMarkerInBackground(const QString& package, MarkerWrite kind = MarkerWrite::claim);
 
     std::unique_ptr<ImageLibrary> m_library;
     // After the library: its work ends first.

@@ -65,19 +65,24 @@ void Catalog::refreshInUse()
             self->stopInUseRefresh();
             return;
         }
-        self->writeMarkerInBackground(package);
+        self->writeMarkerInBackground(package, MarkerWrite::refresh);
     });
 }
 
-void Catalog::writeMarkerInBackground(const QString& package)
+void Catalog::writeMarkerInBackground(const QString& package, MarkerWrite kind)
 {
     const QString session = m_inUseSession;
     const std::optional<QDateTime> documentDate = fileModificationDate();
     QPointer<Catalog> self(this);
-    PackageWrites::run(*m_packageQueue, [this, self, package, session, documentDate] {
+    PackageWrites::run(*m_packageQueue, [this, self, package, session, documentDate, kind] {
         PackageDate::Kept kept;
         {
             std::lock_guard lock(writeLock());
+            if (kind == MarkerWrite::refresh
+                && CatalogInUse::onRefresh(
+                       CatalogInUse::read(package), session, QDateTime::currentDateTimeUtc())
+                    == CatalogInUse::RefreshStep::displaced)
+                return;
             kept = PackageDate::keep(
                 package, {}, {}, [&] { CatalogInUse::write(CatalogInUse::current(session), package); });
         }
