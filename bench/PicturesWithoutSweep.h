@@ -36,6 +36,8 @@ public:
     {
         m_pictures.rotateCachedThumbnails(id, path, quarterTurnsCW);
     }
+    void clearFirstPassTally() override { m_pictures.clearFirstPassTally(); }
+    QStringList takeFirstPassLines() override { return m_pictures.takeFirstPassLines(); }
 
 private:
     ImageLibrary& m_library;

@@ -266,12 +266,14 @@ void AddRun::runNextFolder(const std::shared_ptr<Run>& run)
         return runIdentify(run);
     std::weak_ptr<Run> weak = run;
     QPointer<AddRun> self(this);
-    run->stream = ScanStream::start(run->request.folders[run->folder], run->allowed, run->skips,
-        m_library.addFoundCounter, this, [self, weak] {
+    run->stream = ScanStream::start(
+        run->request.folders[run->folder], run->allowed, run->skips, m_library.addFoundCounter, this,
+        [self, weak] {
             const std::shared_ptr<Run> live = weak.lock();
             if (self && live && !live->ended)
                 self->runDrain(live);
-        });
+        },
+        listing);
 }
 
 void AddRun::runDrain(const std::shared_ptr<Run>& run)

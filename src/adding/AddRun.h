@@ -8,6 +8,7 @@
 #include "adding/FilesNotAdded.h"
 #include "adding/FoundCount.h"
 #include "adding/NoExtensionRun.h"
+#include "adding/ScanStream.h"
 #include "library/AddRunner.h"
 #include "library/ImageLibrary.h"
 
@@ -62,6 +63,10 @@ public:
     // Appends an access root for each folder, then each loose file to add,
     // that no root covers yet and whose bookmark could be made.
     void addAccessRoots(const QStringList& folders, const AddPrep& prep);
+
+    // Told each drive whose folder the run's walks list, set where the catalog
+    // is wired; empty: nobody is told.
+    ScanStream::Listing listing;
 
 private:
     struct Run;

@@ -52,7 +52,7 @@ ScanStream::~ScanStream()
 
 std::shared_ptr<ScanStream> ScanStream::start(const QString& root, const MediaFormats::Extensions& allowed,
     std::shared_ptr<SkipCollector> skips, std::shared_ptr<FoundCounter> found, QObject* context,
-    std::function<void()> ready)
+    std::function<void()> ready, Listing listing)
 {
     auto state = std::make_shared<State>();
     state->context = context;
@@ -60,8 +60,11 @@ std::shared_ptr<ScanStream> ScanStream::start(const QString& root, const MediaFo
     // Found here, on the caller's thread, so the shared tier is never first
     // touched from the walk's thread.
     const WorkTier* tier = &WorkTier::shared();
-    std::thread([state, tier, root, allowed, skips = std::move(skips), found = std::move(found)] {
+    std::thread([state, tier, root, allowed, skips = std::move(skips), found = std::move(found),
+                    listing = std::move(listing)] {
         FolderScan::Control control;
+        control.listingStarted = listing.started;
+        control.listingEnded = listing.ended;
         control.cancelled = [&] {
             std::lock_guard guard(state->lock);
             return state->cancelled;

@@ -23,12 +23,18 @@ class SkipCollector;
 class ScanStream {
 public:
     using Batch = FolderScan::Batch;
+    // Told the drive root when the walk starts and when it ends, on the walk's
+    // thread (the preview copies read less from a drive while it is listed).
+    struct Listing {
+        std::function<void(const QString& driveRoot)> started;
+        std::function<void(const QString& driveRoot)> ended;
+    };
 
     // Starts the walk at once. `ready` runs on the main thread whenever batches
     // are waiting or the walk has finished, and never after `context` is gone.
     static std::shared_ptr<ScanStream> start(const QString& root, const MediaFormats::Extensions& allowed,
         std::shared_ptr<SkipCollector> skips, std::shared_ptr<FoundCounter> found, QObject* context,
-        std::function<void()> ready);
+        std::function<void()> ready, Listing listing = {});
 
     ~ScanStream();
     ScanStream(const ScanStream&) = delete;

@@ -36,8 +36,9 @@ void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot)
         if (now != store.unsaved.cend() && now->generation == it->generation)
             store.unsaved.erase(now);
     }
+    // A name stored again since the snapshot is left to its new write.
     for (const QString& name : snapshot.deletes)
-        if (!store.has(name))
+        if (!store.unsaved.contains(name))
             store.unsavedDeletes.remove(name);
     if (store.unsaved.isEmpty() && store.unsavedDeletes.isEmpty())
         store.directoryIsCurrent = true;

@@ -11,6 +11,7 @@
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
 #include "previews/CatalogPictures.h"
+#include "previews/PreviewCopy.h"
 
 namespace vt {
 
@@ -34,6 +35,9 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     m_library.setReadChanges(m_readChanges.get());
     m_library.setEmbedding(m_embedRun.get());
     m_library.setLongWork(m_longWork.get());
+    // Preview copies read less from a drive while an add lists its folders.
+    m_addRun->listing.started = [](const QString& drive) { PreviewCopy::shared().listingStarted(drive); };
+    m_addRun->listing.ended = [](const QString& drive) { PreviewCopy::shared().listingEnded(drive); };
     // New time-zone data or GPS trust may put positions into other zones.
     m_zonesAfterOutsideData = QObject::connect(&library, &ImageLibrary::outsideDataChanged,
         [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });

@@ -39,7 +39,11 @@ StatusBarState StatusBarState::of(const ImageLibrary& library)
     StatusBarState state;
     state.isScanning = library.isScanning.get();
     state.addFound = library.addFound.get();
-    state.loading = library.thumbnailsLoading;
+    const ThumbnailProgress& pictures = *library.thumbnailProgress;
+    state.loading = pictures.loading.get();
+    state.done = pictures.done.get();
+    state.total = pictures.total.get();
+    state.kind = pictures.kind.get().value_or(PreviewKind::loading);
     state.addStage = library.addStage.get();
     state.details = library.detailsProgress.get();
     state.sharpen = library.sharpenProgress.get();
@@ -49,7 +53,7 @@ StatusBarState StatusBarState::of(const ImageLibrary& library)
     state.finished = library.finishedCount.get();
     state.drop = library.dropProgress.get();
     state.transientShown = library.transientStatus->has_value();
-    state.saving = library.thumbnailProgress->saving.get();
+    state.saving = pictures.saving.get();
     return state;
 }
 

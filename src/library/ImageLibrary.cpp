@@ -702,6 +702,8 @@ void ImageLibrary::beginAddStage()
             phaseRecord->line(assets->size(), false, now) + QStringLiteral(" (another add began)"));
     phaseRecord.emplace(now);
     phaseRecord->began.insert(AddPhaseRecord::Phase::finding, now);
+    if (m_pictures)
+        m_pictures->clearFirstPassTally();
     setAddStage(AddStage::finding);
 }
 
@@ -730,6 +732,9 @@ void ImageLibrary::previewsEnded(qint64 count)
     if (!phaseRecord->ended.contains(Phase::finding))
         phaseRecord->end(Phase::finding, addFoundCounter->value(), now);
     phaseRecord->end(Phase::previews, count, now);
+    if (m_pictures)
+        for (const QString& line : m_pictures->takeFirstPassLines())
+            Log::diagnostic(line);
 }
 
 void ImageLibrary::detailsEnded(qint64 count)
@@ -739,9 +744,8 @@ void ImageLibrary::detailsEnded(qint64 count)
         const double now = clock.uptime();
         if (!phaseRecord->ended.contains(Phase::finding))
             phaseRecord->end(Phase::finding, addFoundCounter->value(), now);
-        // The picture making keeps no total of its own yet: its part counts none.
         if (phaseRecord->began.contains(Phase::previews) && !phaseRecord->ended.contains(Phase::previews))
-            phaseRecord->end(Phase::previews, 0, now);
+            phaseRecord->end(Phase::previews, thumbnailProgress->total.get(), now);
         phaseRecord->end(Phase::details, count, now);
     }
     setAddStage(AddStage::none);

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 namespace vt {
@@ -22,6 +23,11 @@ public:
     virtual void stopSharpening(const QString& why) = 0;
     virtual int evictThumbnails(const QString& path, bool keepStandIn) = 0;
     virtual void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW) = 0;
+    // Where the pictures of an add's first pass came from: the tally is
+    // emptied when an add begins, and its diagnostic lines are taken, leaving
+    // it empty, when the add's previews phase ends.
+    virtual void clearFirstPassTally() = 0;
+    virtual QStringList takeFirstPassLines() = 0;
 };
 
 } // namespace vt

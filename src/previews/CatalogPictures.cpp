@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vt {
 
@@ -318,6 +319,24 @@ void CatalogPictures::sharpenPreviews()
 void CatalogPictures::stopSharpening(const QString& why)
 {
     m_sharpening->stopSharpening(why);
+}
+
+void CatalogPictures::noteFirstPass(const QString& fileName, const PreviewSource& source)
+{
+    m_firstPassTally.note(fileName, source);
+}
+
+void CatalogPictures::clearFirstPassTally()
+{
+    m_firstPassTally = {};
+    PreviewWork::shared().reset();
+}
+
+QStringList CatalogPictures::takeFirstPassLines()
+{
+    if (m_firstPassTally.isEmpty())
+        return {};
+    return std::exchange(m_firstPassTally, {}).lines();
 }
 
 } // namespace vt

@@ -2,6 +2,7 @@
 
 #include "library/PictureRole.h"
 #include "previews/PictureTries.h"
+#include "previews/PreviewSource.h"
 #include "previews/ThumbnailService.h"
 
 #include <QImage>
@@ -124,6 +125,13 @@ public:
     void stopSharpening(const QString& why) override;
     PreviewSharpening& sharpening() { return *m_sharpening; }
 
+    // --- The first pass of an add
+    // Counts where a picture of the whole-catalog pass came from while an add runs.
+    void noteFirstPass(const QString& fileName, const PreviewSource& source);
+    void clearFirstPassTally() override;
+    QStringList takeFirstPassLines() override;
+    const FirstPassTally& firstPassTally() const { return m_firstPassTally; }
+
 private:
     void fromStoreOrMade(const ImageAsset& asset, int bucket, const QString& key, PictureDone done);
     void makeThumbnail(const ImageAsset& asset, int bucket, const QString& key, PictureDone done);
@@ -132,6 +140,7 @@ private:
     std::unique_ptr<PictureTries> m_tries;
     std::unique_ptr<WarmPasses> m_warmPasses;
     std::unique_ptr<PreviewSharpening> m_sharpening;
+    FirstPassTally m_firstPassTally;
 };
 
 } // namespace vt

@@ -243,4 +243,10 @@ int PreviewCopy::readingNow(const QString& driveKey) const
     return m_reading.value(driveKey);
 }
 
+int PreviewCopy::listingNow(const QString& driveKey) const
+{
+    std::lock_guard guard(m_lock);
+    return m_listing.value(driveKey);
+}
+
 } // namespace vt

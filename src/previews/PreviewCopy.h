@@ -47,6 +47,7 @@ public:
     // copies here.
     std::function<void(const QString& path)> turnTaken;
     int readingNow(const QString& driveKey) const;
+    int listingNow(const QString& driveKey) const;
 
 private:
     mutable std::mutex m_lock;

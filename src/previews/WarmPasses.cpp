@@ -8,6 +8,7 @@
 #include "previews/StampLookups.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -234,6 +235,8 @@ void WarmPasses::warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid& 
     } else {
         // Only the whole-catalog pass keeps a provisional mark.
         m_pictures.storeMadePicture(id, pass->wholeCatalog && result->provisional, result->data, result->ext);
+        if (pass->wholeCatalog && m_library.addStage.get() != AddStage::none)
+            m_pictures.noteFirstPass(QFileInfo(path).fileName(), result->source);
     }
     if (pass->wholeCatalog)
         ++pass->done;

@@ -7,6 +7,7 @@
 #include "catalog/CatalogWork.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/Log.h"
+#include "previews/PreviewCopy.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace vt {
@@ -449,6 +451,32 @@ TEST_F(AddRunTest, TheUsersStopMarksWhatWasLeftUndone)
     library.transientStatus.set(std::nullopt);
     library.stopAddingByUser(QStringLiteral("again"));
     EXPECT_FALSE(library.transientStatus.get());
+}
+
+// While an add lists a folder, the preview copies know its drive is busy.
+TEST_F(AddRunTest, TheWalksTellThePreviewCopiesWhichDriveTheyList)
+{
+    const QString trip = folder("Trip", 1);
+    const ScanStream::Listing installed = work.addRun().listing;
+    ASSERT_TRUE(installed.started && installed.ended);
+    std::mutex lock;
+    QStringList seen;
+    auto note = [&](const QString& what, const QString& drive) {
+        std::lock_guard guard(lock);
+        seen << what + QString::number(PreviewCopy::shared().listingNow(drive));
+    };
+    work.addRun().listing.started = [&, installed](const QString& drive) {
+        installed.started(drive);
+        note("started ", drive);
+    };
+    work.addRun().listing.ended = [&, installed](const QString& drive) {
+        installed.ended(drive);
+        note("ended ", drive);
+    };
+    library.load({ trip }, {}, QStringLiteral("Trip"));
+    ASSERT_TRUE(runsOver());
+    std::lock_guard guard(lock);
+    EXPECT_EQ(seen, (QStringList { "started 1", "ended 0" }));
 }
 
 // The catalog's work hands the library's add commands to its add run, and takes

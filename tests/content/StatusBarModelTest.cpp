@@ -110,6 +110,26 @@ TEST_F(StatusBarModelTest, PhasesOfAnAdd)
     EXPECT_EQ(StatusBarText::progressText(state), QString::fromUtf8("Stopping…"));
 }
 
+TEST_F(StatusBarModelTest, TheBarCountsThePicturesAsTheyAreMade)
+{
+    library.setAddStage(AddStage::previews);
+    library.thumbnailProgress->begin(1200);
+    library.thumbnailProgress->done.set(7);
+    library.thumbnailProgress->kind.set(PreviewKind::enlarging);
+    StatusBarState state = StatusBarState::of(library);
+    EXPECT_TRUE(state.loading);
+    EXPECT_EQ(StatusBarWords::phase(state),
+        (StatusBarWords::Phase { QString::fromUtf8("Making previews…"), "7/1,200" }));
+    EXPECT_EQ(StatusBarWords::previewSection(state), "Enlarging small previews");
+
+    // After the last picture and before the details: the total on both sides.
+    library.thumbnailProgress->finish(1200);
+    state = StatusBarState::of(library);
+    EXPECT_FALSE(state.loading);
+    EXPECT_EQ(StatusBarWords::phase(state)->count, "1,200/1,200");
+    EXPECT_EQ(StatusBarWords::previewSection(state), "");
+}
+
 TEST_F(StatusBarModelTest, TemplatesAreAsWideAsTheWidestCount)
 {
     EXPECT_EQ(StatusBarWords::countTemplates(3), (QStringList { "999/999", "999 found" }));

@@ -1,5 +1,9 @@
 #include "library/AddPhaseRecord.h"
 
+#include "FakePictures.h"
+#include "library/ImageLibrary.h"
+#include "platform/Log.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,65 @@ TEST_F(AddPhaseRecordTest, EndingTwiceKeepsTheLaterEndAndPhasesFromRawValues)
     EXPECT_EQ(AddPhaseRecord::phase(3), Phase::sharpening);
     EXPECT_FALSE(AddPhaseRecord::phase(4));
     EXPECT_FALSE(AddPhaseRecord::phase(-1));
+}
+
+// The library's side of the phases: the pictures' first-pass lines go out
+// when the previews phase ends, and the details' end counts the pictures.
+struct AddPhasesOfTheLibrary : AddPhaseRecordTest {
+    ImageLibrary library;
+    test::FakePictures pictures;
+    double now = 500;
+    QStringList logged;
+
+    AddPhasesOfTheLibrary()
+    {
+        library.clock.uptime = [this] { return now; };
+        library.setPictures(&pictures);
+        Log::setDiagnosticSink([this](const QString& line) { logged << line; });
+    }
+    ~AddPhasesOfTheLibrary() override
+    {
+        Log::setDiagnosticSink({});
+        library.setPictures(nullptr);
+    }
+};
+
+TEST_F(AddPhasesOfTheLibrary, TheFirstPassTallyIsEmptiedAtTheStartAndLoggedAtTheEndOfThePreviews)
+{
+    library.beginAddStage();
+    EXPECT_EQ(pictures.tallyClears, 1);
+    library.setAddStage(AddStage::previews);
+    pictures.firstPassLines = { "VT-FIRSTPASS 3 photo(s) on network drives: none stored 3",
+        "VT-FIRSTPASS none stored, first 3: a.jpg; b.jpg; c.jpg" };
+    now = 502;
+    library.previewsEnded(3);
+    EXPECT_EQ(logged,
+        (QStringList { "VT-FIRSTPASS 3 photo(s) on network drives: none stored 3",
+            "VT-FIRSTPASS none stored, first 3: a.jpg; b.jpg; c.jpg" }));
+    EXPECT_TRUE(pictures.firstPassLines.isEmpty());
+
+    // Without an add under way nothing is taken.
+    logged.clear();
+    library.emitPhases(false);
+    logged.clear();
+    pictures.firstPassLines = { "VT-FIRSTPASS left" };
+    library.previewsEnded(1);
+    EXPECT_TRUE(logged.isEmpty());
+    EXPECT_EQ(pictures.firstPassLines, QStringList { "VT-FIRSTPASS left" });
+}
+
+TEST_F(AddPhasesOfTheLibrary, DetailsEndingThePreviewsCountTheirTotal)
+{
+    library.beginAddStage();
+    library.setAddStage(AddStage::previews);
+    library.thumbnailProgress->begin(40);
+    now = 504;
+    library.detailsEnded(12);
+    library.emitPhases(false);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QString::fromUtf8("previews 4.0 s (40 previews)")))
+        << logged[0].toStdString();
+    library.thumbnailProgress->finish(0);
 }
 
 } // namespace

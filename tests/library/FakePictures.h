@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <utility>
 
 namespace vt::test {
 
@@ -36,6 +37,11 @@ struct FakePictures : PictureRole {
     void stopSharpening(const QString&) override { }
     int evictThumbnails(const QString&, bool) override { return 0; }
     void rotateCachedThumbnails(const QUuid&, const QString&, int) override { }
+    // Lines of the first-pass tally, handed over once.
+    QStringList firstPassLines;
+    int tallyClears = 0;
+    void clearFirstPassTally() override { ++tallyClears; }
+    QStringList takeFirstPassLines() override { return std::exchange(firstPassLines, {}); }
 };
 
 } // namespace vt::test

@@ -195,5 +195,38 @@ TEST(WarmPassesTest, AStopEndsTheWholePassAndFinishesItsProgressAtWhatWasDone)
     EXPECT_EQ(storedLater, storedAtStop);
 }
 
+TEST(WarmPassesTest, TheWholePassOfAnAddTalliesWherePicturesCameFrom)
+{
+    // Put in before this process's first picture is made.
+    ThumbnailService::shared().maker = [](const ThumbnailService::Request& request, bool*) {
+        ThumbnailService::Result made;
+        made.data = "picture";
+        made.ext = "jpg";
+        made.source.outcome = request.path.endsWith("used.jpg") ? PreviewSource::Outcome::used
+                                                                : PreviewSource::Outcome::noneStored;
+        return std::optional<ThumbnailService::Result>(made);
+    };
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    library.assets.set({ itemAt("/net/a.jpg"), itemAt("/net/b.jpg"), itemAt("/net/used.jpg") });
+    library.setAddStage(AddStage::finding);
+    pictures.warmPasses().warmAllThumbnails();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+    EXPECT_EQ(pictures.firstPassTally().counts,
+        (QHash<QString, int> { { "none stored", 2 }, { "stored preview used", 1 } }));
+    const QStringList lines = pictures.takeFirstPassLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "VT-FIRSTPASS 3 photo(s) on network drives: stored preview used 1, none stored 2");
+    EXPECT_TRUE(pictures.firstPassTally().isEmpty());
+
+    // Outside an add the pass tallies nothing.
+    library.setAddStage(AddStage::none);
+    library.assets.set({ itemAt("/net/c.jpg") });
+    pictures.warmPasses().warmAllThumbnails();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+    EXPECT_TRUE(library.thumbnailStore.hasCached(library.assets->first().id()));
+    EXPECT_TRUE(pictures.firstPassTally().isEmpty());
+}
+
 } // namespace
 } // namespace vt
