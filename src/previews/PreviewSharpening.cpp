@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -64,13 +66,46 @@ struct PreviewSharpening::SharpenRun {
     }
 };
 
+struct PreviewSharpening::JobsUnderWay {
+    std::mutex lock;
+    std::condition_variable answered;
+    int count = 0;
+
+    void add()
+    {
+        std::lock_guard guard(lock);
+        ++count;
+    }
+    void remove()
+    {
+        std::lock_guard guard(lock);
+        --count;
+        answered.notify_all();
+    }
+};
+
 PreviewSharpening::PreviewSharpening(ImageLibrary& library, CatalogPictures& pictures)
     : m_library(library)
     , m_pictures(pictures)
+    , m_jobs(std::make_shared<JobsUnderWay>())
 {
 }
 
-PreviewSharpening::~PreviewSharpening() = default;
+PreviewSharpening::~PreviewSharpening()
+{
+    // A picture maker still working for a library that is gone must not be
+    // left running into the application's exit.
+    if (const std::shared_ptr<SharpenRun> run = m_run) {
+        run->cancelled = true;
+        run->cancelJobs();
+        if (run->park) {
+            run->park->cancel();
+            run->park.reset();
+        }
+    }
+    std::unique_lock guard(m_jobs->lock);
+    m_jobs->answered.wait_for(guard, kEndWait, [&] { return m_jobs->count == 0; });
+}
 
 void PreviewSharpening::sharpenPreviews()
 {
@@ -214,12 +249,15 @@ void PreviewSharpening::sharpenStep(const std::shared_ptr<SharpenRun>& run)
         }
         ++run->underWay;
         QPointer<PreviewSharpening> self(this);
-        ThumbnailService::Done done = [self, run, listed](std::optional<ThumbnailService::Result> result) {
-            MainDelivery::post([self, run, listed, result = std::move(result)]() mutable {
-                if (self)
-                    self->sharpenResult(run, listed.id, listed.path, std::move(result));
-            });
-        };
+        m_jobs->add();
+        ThumbnailService::Done done
+            = [self, run, listed, jobs = m_jobs](std::optional<ThumbnailService::Result> result) {
+                  MainDelivery::post([self, run, listed, result = std::move(result)]() mutable {
+                      if (self)
+                          self->sharpenResult(run, listed.id, listed.path, std::move(result));
+                  });
+                  jobs->remove();
+              };
         // Not a first pass: the picture comes from the whole photo.
         run->tickets.push_back(seams.generate
                 ? seams.generate(listed.path, std::move(done))

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,10 +26,14 @@ class PreviewSharpening : public QObject {
     Q_OBJECT
 public:
     PreviewSharpening(ImageLibrary& library, CatalogPictures& pictures);
-    ~PreviewSharpening() override;
 
     // Starts a run, or asks for one more after the current one.
     void sharpenPreviews();
+    // Gone with its library: the run's pictures under way are cancelled, and the
+    // sharpening waits (at most kEndWait) until every one of them has answered.
+    ~PreviewSharpening() override;
+    static constexpr std::chrono::seconds kEndWait { 5 };
+
     // Ends the run, cancelling its pictures under way, and clears what it shows;
     // `why` goes into the diagnostic line.
     void stopSharpening(const QString& why);
@@ -41,6 +46,7 @@ public:
 
 private:
     struct SharpenRun;
+    struct JobsUnderWay;
     void sharpenStep(const std::shared_ptr<SharpenRun>& run);
     void sharpenResult(const std::shared_ptr<SharpenRun>& run, const QUuid& id, const QString& path,
         std::optional<ThumbnailService::Result> result);
@@ -54,6 +60,8 @@ private:
     bool m_again = false;
     bool m_running = false;
     std::uint64_t m_statusGeneration = 0;
+    // Pictures asked of the picture maker that have not answered yet.
+    std::shared_ptr<JobsUnderWay> m_jobs;
 };
 
 } // namespace vt

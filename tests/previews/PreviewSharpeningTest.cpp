@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -288,6 +292,43 @@ TEST(PreviewSharpeningTest, AtTheReducedTierPicturesAreMadeOneAtATime)
     s.answer(1);
     ASSERT_TRUE(s.waitIdle());
     tier.set(before);
+}
+
+// The library's end: the sharpening cancels its pictures under way and waits
+// until the picture maker has answered every one of them.
+TEST(PreviewSharpeningEndTest, ALibrarysEndCancelsItsPicturesAndWaitsForThem)
+{
+    ImageLibrary library;
+    auto pictures = std::make_unique<CatalogPictures>(library);
+    std::shared_ptr<std::atomic_bool> ticket;
+    std::atomic_bool giveUp = false;
+    std::atomic_bool answering = false;
+    std::thread maker;
+    pictures->seams.driveKnownUnreachable = [](const QString&) { return false; };
+    pictures->seams.generate = [&](const QString&, ThumbnailService::Done done) {
+        ticket = std::make_shared<std::atomic_bool>(false);
+        // A picture maker that answers once it is cancelled.
+        maker = std::thread([t = ticket, done = std::move(done), &giveUp, &answering] {
+            while (!t->load() && !giveUp.load())
+                std::this_thread::yield();
+            answering = true;
+            done(std::nullopt);
+        });
+        return ticket;
+    };
+    const ImageAsset item = itemAt(QStringLiteral("/photos/a.jpg"));
+    library.assets.set({ item });
+    library.thumbnailStore.put(QByteArray("small"), QStringLiteral("jpg"), item.id(), true);
+    pictures->sharpening().sharpenPreviews();
+    ASSERT_TRUE(test::waitUntil([&] { return ticket != nullptr; }));
+
+    pictures.reset();
+    const bool cancelled = ticket->load();
+    const bool waited = answering.load();
+    giveUp = true;
+    maker.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(waited);
 }
 
 } // namespace
