@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QMetaMethod>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -689,6 +690,26 @@ QList<QUuid> ImageLibrary::unreadStoppedIDs() const
         if (stoppedIDs.contains(item.id()) && item.metadata() && item.metadata()->detailsPending)
             ids.append(item.id());
     return ids;
+}
+
+void ImageLibrary::noteFindOrSort(const QString& source)
+{
+    Q_EMIT findOrSortNoted(source);
+    if (unreadStoppedIDs().isEmpty())
+        return;
+    // The per-catalog box holds until a Reset Warnings after it was ticked.
+    if (unreadAlertOffAt) {
+        const std::optional<PlistDate> reset
+            = UserDefaults::shared().date(QStringLiteral("UnreadDetailsAlertResetAt"));
+        const QDateTime offAt
+            = QDateTime::fromMSecsSinceEpoch(qint64(*unreadAlertOffAt * 1000), QTimeZone::utc());
+        if (!reset || offAt > reset->toDateTime())
+            return;
+    }
+    if (unreadAlertAsking)
+        return;
+    unreadAlertAsking = true;
+    unreadAlertRequest.set(unreadAlertRequest.get() + 1);
 }
 
 // The add's phases: each part of the add notes its beginning and its end; the

@@ -623,6 +623,14 @@ public:
     // From then on the alert about unread details is off for this catalog:
     // seconds since 1970-01-01 UTC, kept exactly as the catalog stores them.
     std::optional<double> unreadAlertOffAt;
+    // Raised to ask the catalog's window for the alert about stopped items
+    // whose details are unread; asking holds from the request until the
+    // alert has been answered, so a find or a sort asks once meanwhile.
+    Published<int> unreadAlertRequest { &objectWillChange, 0 };
+    bool unreadAlertAsking = false;
+    // A find or a sort ran: with unread stopped items, and unless the catalog
+    // turned the alert off after the last Reset Warnings, asks for the alert.
+    void noteFindOrSort(const QString& source);
     // The catalog has opened with items or has had a folder chosen.
     bool hasChosenFolder = false;
     // Takes the record an opened catalog chose (the newer of the one it stored

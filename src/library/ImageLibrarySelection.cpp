@@ -114,7 +114,7 @@ void ImageLibrary::openFind()
 {
     if (!findOpen.get()) {
         findOpen.set(true);
-        Q_EMIT findOrSortNoted(QStringLiteral("Find"));
+        noteFindOrSort(QStringLiteral("Find"));
     }
     findFocusRequest.set(findFocusRequest + 1);
 }

@@ -232,7 +232,7 @@ void ImageLibrary::setSortField(SortField field)
     setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
     sortField.set(field);
     applySort(true);
-    Q_EMIT findOrSortNoted(QStringLiteral("Sort"));
+    noteFindOrSort(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::setSortAscending(bool ascending)
@@ -245,7 +245,7 @@ void ImageLibrary::setSortAscending(bool ascending)
     sortAscending.set(ascending);
     applySort(true);
     if (sortedNow)
-        Q_EMIT findOrSortNoted(QStringLiteral("Sort"));
+        noteFindOrSort(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::setSort(SortField field, bool ascending)
@@ -256,7 +256,7 @@ void ImageLibrary::setSort(SortField field, bool ascending)
     sortField.set(field);
     sortAscending.set(ascending);
     applySort(true);
-    Q_EMIT findOrSortNoted(QStringLiteral("Sort"));
+    noteFindOrSort(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending)

@@ -1,8 +1,14 @@
 #include "window/ui/WindowNotices.h"
 
 #include "CatalogWindowFixture.h"
+#include "app/WhenActive.h"
+#include "app/ui/UnreadDetailsAlert.h"
 #include "platform/NotificationCenter.h"
 #include "window/RefusalNotice.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace vt {
 namespace {
@@ -29,6 +35,50 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
         QStringLiteral("VT.outsideChanges"), { { QStringLiteral("renamed"), 2 } }, &other);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(controller().notices().pendingOutside().putBack, 2);
+}
+
+// A sort with stopped items whose details are unread shows the alert; its
+// "Select Those Items" selects them, and its ticked box keeps it away after.
+TEST_F(WindowNoticesTest, ASortWithUnreadStoppedItemsShowsTheUnreadDetailsAlert)
+{
+    const std::function<bool()> wasActive = WhenActive::isActive();
+    WhenActive::isActive() = [] { return true; };
+    UserDefaults::shared().remove(QString::fromLatin1(UnreadDetailsAlert::resetAtKey));
+    ImageAsset unreadA = a;
+    ImageAsset unreadB = b;
+    for (ImageAsset* item : { &unreadA, &unreadB })
+        item->updateMetadata([](std::optional<AssetMetadata>& m) { m->detailsPending = true; });
+    library().assets.set({ unreadA, unreadB, c });
+    library().stoppedIDs = { a.id(), b.id() };
+
+    // Answers the alert once it shows: ticks its box, selects the items.
+    QStringList shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shown << box->text();
+                box->checkBox()->setChecked(true);
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("Select Those Items"))
+                        button->click();
+            }
+    });
+    poll.start();
+    library().setSortField(SortField::name);
+    EXPECT_TRUE(test::waitUntil([&] { return !shown.isEmpty() && !library().unreadAlertAsking; }));
+    EXPECT_EQ(shown, QStringList { QStringLiteral("2 items have unread details.") });
+    EXPECT_EQ(library().selectedIDs.get(), (ImageLibrary::IDSet { a.id(), b.id() }));
+    EXPECT_TRUE(library().unreadAlertOffAt.has_value());
+
+    // Turned off for this catalog: the next sort asks for nothing.
+    const int requests = library().unreadAlertRequest.get();
+    library().setSortAscending(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library().unreadAlertRequest.get(), requests);
+    EXPECT_EQ(shown.size(), 1);
+    WhenActive::isActive() = wasActive;
 }
 
 TEST_F(WindowNoticesTest, OneRelocationPromptAtATime)

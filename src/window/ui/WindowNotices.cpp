@@ -1,6 +1,7 @@
 #include "window/ui/WindowNotices.h"
 
 #include "app/ui/SharpenWords.h"
+#include "app/ui/UnreadDetailsAlert.h"
 #include "filestate/AccessRefusal.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MediaFormats.h"
@@ -11,6 +12,7 @@
 #include "window/WindowCommandsFacts.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/FileListWindow.h"
+#include "window/ui/UnreadDetailsOfLibrary.h"
 #include "window/ui/WindowAlerts.h"
 
 #include <QApplication>
@@ -75,6 +77,16 @@ void WindowNotices::subscribe(ImageLibrary& library)
                     SharpenWords::present();
             });
         }));
+    // Each new request of a find or a sort asks for the unread-details alert.
+    m_subscriptions.push_back(
+        library.unreadAlertRequest.subscribeWillSet([self](const int& now, const int& before) {
+            if (now == before)
+                return;
+            MainDelivery::post([self] {
+                if (self)
+                    self->presentUnreadDetailsAlert();
+            });
+        }));
     m_subscriptions.push_back(library.accessAlert.subscribe([self](const auto& alert) {
         if (!alert)
             return;
@@ -111,6 +123,28 @@ void WindowNotices::presentFilesNotAddedAlert(const QList<QPair<QString, QString
             weak->listFilesNotAdded([weak, name](ImageLibrary::FilesNotAdded lists) {
                 FileListWindow::showSkipped(lists.files, lists.leftOut, name, weak.data());
             });
+    });
+}
+
+void WindowNotices::presentUnreadDetailsAlert()
+{
+    ImageLibrary* lib = m_target.library();
+    if (!lib)
+        return;
+    QPointer<WindowNotices> self(this);
+    UnreadDetailsAlert::present(lib, &UnreadDetailsOfLibrary::of(*lib), [self](const QList<QUuid>& ids) {
+        ImageLibrary* lib = self ? self->m_target.library() : nullptr;
+        if (!lib)
+            return;
+        // The items are shown whatever the find would hide.
+        if (lib->findOpen.get() || lib->findMatches) {
+            lib->findOpen.set(false);
+            lib->findText.set(QString());
+            lib->keepSelectionInView();
+            if (CatalogWindow* window = self->m_target.window(); window && window->centralWidget())
+                window->centralWidget()->setFocus();
+        }
+        lib->selectRevealing(QSet<QUuid>(ids.cbegin(), ids.cend()));
     });
 }
 

@@ -52,6 +52,7 @@ private:
     void subscribe(ImageLibrary& library);
     void presentFilesNotAddedAlert(const QList<QPair<QString, QString>>& skipped);
     void presentAccessNotice();
+    void presentUnreadDetailsAlert();
     void showOutsideAlertIfPossible();
 
     CatalogTarget m_target;
