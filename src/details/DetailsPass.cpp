@@ -120,15 +120,6 @@ void DetailsPass::stopDetails()
 
 void DetailsPass::begin(const std::shared_ptr<Run>& pass)
 {
-    // Pictures come before details: wait while the catalog's pictures are made.
-    if (m_library.thumbnailsLoading && !pass->cancelled) {
-        QPointer<DetailsPass> self(this);
-        QTimer::singleShot(kEmbedWait, [self, pass] {
-            if (self)
-                self->begin(pass);
-        });
-        return;
-    }
     // Stopped before it began: the stop has cleared what the pass would show.
     if (pass->cancelled)
         return;
@@ -278,9 +269,15 @@ void DetailsPass::normalEnd(const std::shared_ptr<Run>& pass)
             + detailsIOWords(pass->io));
     }
     m_library.detailsEnded(pass->read);
-    m_library.sharpenPreviews();
-    if (!m_library.sharpenProgress.get())
-        m_library.emitPhases(false);
+    // Details do not wait for pictures: sharpening and the add's summary
+    // follow whichever of the two ends last.
+    if (m_library.thumbnailsLoading) {
+        m_library.sharpenWhenPicturesEnd = true;
+    } else {
+        m_library.sharpenPreviews();
+        if (!m_library.sharpenProgress.get())
+            m_library.emitPhases(false);
+    }
     pass->reader->stop();
     pass->running = false;
     m_library.detailsRunning = false;

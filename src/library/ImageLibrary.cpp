@@ -765,7 +765,9 @@ void ImageLibrary::detailsEnded(qint64 count)
         const double now = clock.uptime();
         if (!phaseRecord->ended.contains(Phase::finding))
             phaseRecord->end(Phase::finding, addFoundCounter->value(), now);
-        if (phaseRecord->began.contains(Phase::previews) && !phaseRecord->ended.contains(Phase::previews))
+        // Pictures still being made end their phase themselves.
+        if (phaseRecord->began.contains(Phase::previews) && !phaseRecord->ended.contains(Phase::previews)
+            && !thumbnailsLoading)
             phaseRecord->end(Phase::previews, thumbnailProgress->total.get(), now);
         phaseRecord->end(Phase::details, count, now);
     }

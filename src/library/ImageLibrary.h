@@ -595,6 +595,9 @@ public:
     // Set by the details pass and the picture maker while they run.
     bool detailsRunning = false;
     bool thumbnailsLoading = false;
+    // The details of an add ended while its pictures were still being made:
+    // the end of the pictures starts the sharpening and sums the add up.
+    bool sharpenWhenPicturesEnd = false;
     // ==== end of annotation commands, undo and redo, removal ====
 
     // ==== Catalog record: what catalog.plist keeps of the library beyond items and views ====

@@ -157,7 +157,7 @@ bool ThumbnailStore::hasCached(const QUuid& id) const
 QByteArray ThumbnailStore::keep(const QByteArray& data, const QString& name)
 {
     forget(name);
-    if (bytesInMemory + data.size() > kMemoryCeiling)
+    if (bytesInMemory + data.size() > memoryCeiling)
         if (std::optional<QByteArray> mapped = spill(data, name))
             return *mapped;
     m_memoryBacked.insert(name, data.size());
@@ -224,11 +224,14 @@ void ThumbnailStore::removeCached(const QUuid& id)
 
 void ThumbnailStore::store(const QString& name, const QByteArray& data)
 {
-    children.insert(name, keep(data, name));
+    // The kept bytes, not the given ones: a spilled picture must not stay in
+    // memory through its unsaved entry.
+    const QByteArray kept = keep(data, name);
+    children.insert(name, kept);
     onDisk.remove(name);
     directoryIsCurrent = false;
     ++generation;
-    unsaved.insert(name, Unsaved { data, generation });
+    unsaved.insert(name, Unsaved { kept, generation });
     unsavedDeletes.remove(name);
 }
 

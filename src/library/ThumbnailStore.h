@@ -84,6 +84,8 @@ public:
     QSet<QString> unsavedDeletes;
     std::uint64_t generation = 0;
     qint64 bytesInMemory = 0;
+    // kMemoryCeiling; lowered by tests to see spilling with small pictures.
+    qint64 memoryCeiling = kMemoryCeiling;
 
     // Set at the first spill; removed with everything in it when the store ends.
     std::optional<QString> spillFolder;

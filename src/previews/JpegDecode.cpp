@@ -55,11 +55,12 @@ std::optional<QImage> decode(const QByteArray& bytes, double maxPixel, int orien
             *tooLarge = true;
         return std::nullopt;
     }
-    // The smallest scaling that keeps the longer side about twice the wanted
-    // one (or the whole picture when it is not that large): 4000 pixels halved
-    // serve a side of 1024.
+    // The smallest scaling that keeps the longer side at least the wanted one
+    // (or the whole picture when it is not that large): the decoder's scaling
+    // filters as well as a shrink and costs far less, so only the last step
+    // is left to the shrink. 4000 pixels at 3/8 serve a side of 1024.
     const int longSide = std::max(width, height);
-    const double wanted = maxPixel > 0 ? std::min<double>(1.9 * maxPixel, longSide) : longSide;
+    const double wanted = maxPixel > 0 ? std::min<double>(maxPixel, longSide) : longSide;
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     tjscalingfactor chosen { 1, 1 };

@@ -9,7 +9,8 @@
 namespace vt {
 
 // JPEG pictures decoded small: the decoder's own DCT scaling brings the picture
-// to about twice the wanted side, a smooth shrink does the rest. Any thread.
+// to the nearest size at or above the wanted side, a smooth shrink does the
+// rest. Any thread.
 namespace JpegDecode {
 
 // Pictures claiming more pixels than this are refused before any decoding.

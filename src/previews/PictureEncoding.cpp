@@ -1,14 +1,13 @@
 #include "previews/PictureEncoding.h"
 
 #include "library/ThumbnailStore.h"
-#include "previews/HeifPicture.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPalette>
+
+#include <turbojpeg.h>
 
 #include <mutex>
 
@@ -26,6 +25,35 @@ std::optional<QColor>& flattenColour()
 {
     static std::optional<QColor> colour;
     return colour;
+}
+
+struct Compressor {
+    tjhandle handle = tjInitCompress();
+    ~Compressor()
+    {
+        if (handle)
+            tjDestroy(handle);
+    }
+};
+
+std::optional<QByteArray> jpeg(const QImage& opaque, int quality)
+{
+    const QImage pixels
+        = opaque.format() == QImage::Format_RGB32 ? opaque : opaque.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull())
+        return std::nullopt;
+    Compressor c;
+    if (!c.handle)
+        return std::nullopt;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(c.handle, pixels.constBits(), pixels.width(), int(pixels.bytesPerLine()),
+        pixels.height(), TJPF_BGRX, &out, &size, TJSAMP_420, quality, 0);
+    std::optional<QByteArray> bytes;
+    if (failed == 0 && out && size > 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    return bytes;
 }
 
 } // namespace
@@ -61,16 +89,12 @@ std::optional<Encoded> encode(const QImage& image)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(0, 0, image);
     }
-    if (std::optional<QByteArray> heif = HeifPicture::encode(opaque, 80))
-        return Encoded { *heif, ThumbnailStore::heic() };
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(80);
-    if (!writer.write(opaque) || bytes.isEmpty())
-        return std::nullopt;
-    return Encoded { bytes, ThumbnailStore::jpg() };
+    // JPEG, not HEIC: no HEIC encoder here is fast enough for an add (a
+    // 1024-pixel picture takes hundreds of milliseconds against a few).
+    // Stored HEIC pictures are still read wherever they are found.
+    if (std::optional<QByteArray> bytes = jpeg(opaque, 80))
+        return Encoded { *bytes, ThumbnailStore::jpg() };
+    return std::nullopt;
 }
 
 qint64 cacheCost(const QImage& image)

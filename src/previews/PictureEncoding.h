@@ -17,8 +17,8 @@ struct Encoded {
     QByteArray data;
     QString ext;
 };
-// The picture made opaque and encoded at quality 0.8, as HEIC when an
-// encoder is at hand, else as JPEG; none when it cannot be encoded. Any thread.
+// The picture made opaque and encoded as JPEG at quality 0.8; none when it
+// cannot be encoded. Any thread.
 std::optional<Encoded> encode(const QImage& image);
 // The colour transparent pictures are flattened onto: the window background
 // once refreshFlattenBackground() ran, else a dark grey. Any thread.

@@ -130,6 +130,7 @@ void WarmPasses::stopAddWarm()
 
 void WarmPasses::stopPicturePasses()
 {
+    m_library.sharpenWhenPicturesEnd = false;
     stopAddWarm();
     if (const std::shared_ptr<WarmPass> pass = m_warmPass) {
         pass->cancelled = true;
@@ -270,6 +271,11 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
     const int count = int(pass->items.size());
     m_library.thumbnailProgress->finish(count);
     m_library.previewsEnded(count);
+    if (std::exchange(m_library.sharpenWhenPicturesEnd, false) && !m_library.detailsRunning) {
+        m_library.sharpenPreviews();
+        if (!m_library.sharpenProgress.get())
+            m_library.emitPhases(false);
+    }
 }
 
 } // namespace vt

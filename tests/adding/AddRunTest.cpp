@@ -3,11 +3,13 @@
 #include "catalog/CatalogWork.h"
 #include "details/DetailsPass.h"
 #include "library/ImageLibrary.h"
+#include "library/ThumbnailStore.h"
 
 #include "catalog/CatalogWork.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/Log.h"
 #include "previews/PreviewCopy.h"
+#include "previews/ThumbnailService.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -110,6 +113,125 @@ TEST_F(AddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
     // The add's phases were summed up once.
     ASSERT_TRUE(test::waitUntil([&] { return !lines.filter("VT-PHASES").isEmpty(); }));
     EXPECT_TRUE(lines.filter("VT-PHASES").first().contains("(4 found)"));
+}
+
+TEST_F(AddRunTest, TheDetailsAreReadWhileThePicturesAreStillBeingMade)
+{
+    // Pictures that are made only when the test lets them; put in before this
+    // process's first picture is made.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        void release()
+        {
+            {
+                std::lock_guard guard(lock);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    ThumbnailService::shared().maker = [gate](const ThumbnailService::Request&, bool*) {
+        std::unique_lock guard(gate->lock);
+        gate->opened.wait(guard, [&] { return gate->open; });
+        ThumbnailService::Result made;
+        made.data = "picture";
+        made.ext = "jpg";
+        return std::optional<ThumbnailService::Result>(made);
+    };
+    struct OpenAtTheEnd {
+        std::shared_ptr<Gate> gate;
+        ~OpenAtTheEnd() { gate->release(); }
+    } openAtTheEnd { gate };
+
+    library.load({ folder("Held", 3) }, {}, QStringLiteral("Held"));
+    ASSERT_TRUE(runsOver());
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const ImageAsset& item : library.assets.get())
+            if (!item.metadata() || item.metadata()->detailsPending.value_or(false))
+                return false;
+        return !library.detailsPassActive();
+    }));
+    // Every item has its details, none has a picture yet, and the add is not summed up.
+    EXPECT_TRUE(library.thumbnailsLoading);
+    for (const ImageAsset& item : library.assets.get()) {
+        EXPECT_EQ(item.metadata()->pixelWidth, 16);
+        EXPECT_FALSE(library.thumbnailStore.hasCached(item.id()));
+    }
+    EXPECT_TRUE(library.addWorkRunning());
+    EXPECT_TRUE(lines.filter("VT-PHASES").isEmpty());
+
+    gate->release();
+    ASSERT_TRUE(test::waitUntil([&] { return !lines.filter("VT-PHASES").isEmpty(); }));
+    for (const ImageAsset& item : library.assets.get())
+        EXPECT_TRUE(library.thumbnailStore.hasCached(item.id()));
+    EXPECT_FALSE(library.addWorkRunning());
+    // The previews' part counts the whole pass, ended by the pictures themselves.
+    const QString line = lines.filter("VT-PHASES").first();
+    EXPECT_TRUE(line.contains("(4 previews)")) << line.toStdString();
+    EXPECT_TRUE(line.contains("(4 read)")) << line.toStdString();
+    EXPECT_TRUE(line.contains("sharpening none")) << line.toStdString();
+    EXPECT_FALSE(line.contains("stopped")) << line.toStdString();
+}
+
+// The address ranges mapped from files of a folder.
+QList<std::pair<quintptr, quintptr>> mappedFrom(const QString& folder)
+{
+    QList<std::pair<quintptr, quintptr>> ranges;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return ranges;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || !QString::fromLocal8Bit(fields.at(5)).startsWith(folder + '/'))
+            continue;
+        const QList<QByteArray> bounds = fields.at(0).split('-');
+        ranges.append({ bounds.value(0).toULongLong(nullptr, 16), bounds.value(1).toULongLong(nullptr, 16) });
+    }
+    return ranges;
+}
+
+TEST_F(AddRunTest, AnAddOfAFewHundredFilesKeepsItsPicturesInMemoryWithinTheStoresBound)
+{
+    // A bound small pictures pass, so that most of them go to the spill folder.
+    ThumbnailStore& store = library.thumbnailStore;
+    store.memoryCeiling = 16 * 1024;
+    library.load({ folder("Many", 300) }, {}, QStringLiteral("Many"));
+    qint64 highest = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        highest = std::max(highest, store.bytesInMemory);
+        return !lines.filter("VT-PHASES").isEmpty();
+    }));
+    EXPECT_LE(highest, store.memoryCeiling);
+    ASSERT_EQ(library.assets->size(), 301);
+    for (const ImageAsset& item : library.assets.get())
+        ASSERT_TRUE(library.thumbnailStore.hasCached(item.id())) << item.path().toStdString();
+    ASSERT_TRUE(store.spillFolder);
+
+    // What the pictures hold in memory, through what the catalog keeps of them
+    // and what its next save is to write, is what the account counts: every
+    // other picture is read from its spill file.
+    const auto ranges = mappedFrom(*store.spillFolder);
+    const auto mapped = [&](const QByteArray& bytes) {
+        const auto at = reinterpret_cast<quintptr>(bytes.constData());
+        return std::any_of(ranges.cbegin(), ranges.cend(),
+            [&](const auto& range) { return at >= range.first && at < range.second; });
+    };
+    qint64 inMemory = 0;
+    int spilled = 0;
+    for (auto it = store.unsaved.cbegin(); it != store.unsaved.cend(); ++it) {
+        EXPECT_EQ(it->data, store.children.value(it.key()));
+        if (mapped(it->data))
+            ++spilled;
+        else
+            inMemory += it->data.size();
+    }
+    EXPECT_EQ(store.unsaved.size(), 301);
+    EXPECT_GT(spilled, 200);
+    EXPECT_LE(inMemory, store.memoryCeiling);
+    EXPECT_EQ(inMemory, store.bytesInMemory);
 }
 
 // Beside one good photo, files no add can take: pipes named like media, a

@@ -35,6 +35,9 @@ TEST(ThumbnailStoreTest, SpillsPastTheCeilingAndKeepsEveryPictureReadable)
     const QByteArray handedOut = *store->cachedData(c);
     EXPECT_EQ(handedOut, QByteArray(1, 'c'));
     EXPECT_EQ(store->unsaved.value(ThumbnailStore::fileName(c, "jpg")).data, QByteArray(1, 'c'));
+    // The unsaved entry holds the spilled bytes themselves, not a copy in memory.
+    EXPECT_EQ(store->unsaved.value(ThumbnailStore::fileName(c, "jpg")).data.constData(),
+        store->children.value(ThumbnailStore::fileName(c, "jpg")).constData());
     // The folder goes with the store; bytes handed out stay valid.
     store.reset();
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(spill); }));

@@ -1,6 +1,5 @@
 #include "previews/PictureEncoding.h"
 
-#include "previews/HeifPicture.h"
 #include "previews/PictureShrink.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +7,15 @@
 namespace vt {
 namespace {
 
-TEST(PictureEncodingTest, EncodesOpaqueHEICOnTheFlattenColour)
+TEST(PictureEncodingTest, EncodesOpaqueJPEGOnTheFlattenColour)
 {
     QImage clear(64, 32, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
     PictureEncoding::setFlattenBackground(QColor(0, 0, 200));
     const auto encoded = PictureEncoding::encode(clear);
     ASSERT_TRUE(encoded);
-    EXPECT_EQ(encoded->ext, QStringLiteral("heic"));
-    EXPECT_TRUE(HeifPicture::looksLikeHeif(encoded->data.left(16)));
+    EXPECT_EQ(encoded->ext, QStringLiteral("jpg"));
+    EXPECT_TRUE(encoded->data.startsWith("\xFF\xD8"));
     const auto back = PictureShrink::decode(encoded->data, 64);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->size(), QSize(64, 32));

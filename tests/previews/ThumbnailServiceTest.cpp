@@ -164,8 +164,8 @@ TEST(ThumbnailServiceTest, PictureOfAGeneratedJPEG)
     ASSERT_TRUE(test::waitUntil([&] { return finished.load(); }));
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->image.size(), QSize(1024, 768));
-    // Stored as HEIC, the format the catalog's pictures take when an encoder is at hand.
-    EXPECT_EQ(got->ext, QStringLiteral("heic"));
+    // Stored as JPEG, the format an add can afford.
+    EXPECT_EQ(got->ext, QStringLiteral("jpg"));
     EXPECT_FALSE(got->provisional);
     const auto decoded = PictureShrink::decode(got->data, 1024);
     ASSERT_TRUE(decoded.has_value());
