@@ -309,7 +309,7 @@ TEST(CatalogPicturesTest, PictureIsMadeStoredAndCached)
     EXPECT_NEAR(asked.image->pixelColor(100, 80).green(), 160, 8);
 
     // Kept in the catalog's store as a new, unsaved thumbnail.
-    const QString name = ThumbnailStore::fileName(item.id(), "heic");
+    const QString name = ThumbnailStore::fileName(item.id(), "jpg");
     ASSERT_TRUE(library.thumbnailStore.children.contains(name));
     EXPECT_TRUE(library.thumbnailStore.unsaved.contains(name));
     const auto stored = PictureShrink::decode(library.thumbnailStore.children.value(name), 4096);
