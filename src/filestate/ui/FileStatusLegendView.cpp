@@ -1,6 +1,7 @@
 #include "filestate/ui/FileStatusLegendView.h"
 
 #include "filestate/FileStatusLegend.h"
+#include "grid/TileFileMarks.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -44,23 +44,24 @@ QColor badgeColour(Colour colour)
     return Qt::transparent;
 }
 
-// The desktop's icon that stands for a badge symbol.
-QIcon badgeIcon(const QString& symbol)
+// The grid's own badge for the state a badge symbol stands for, so that the
+// sample shows exactly what a tile shows.
+std::optional<TileFileMarks::Badge> gridBadge(const QString& symbol)
 {
-    QStyle* style = QApplication::style();
-    if (symbol.startsWith(QLatin1String("exclamationmark.triangle")))
-        return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    TileFileMarks::State state;
     if (symbol.startsWith(QLatin1String("arrow.left.arrow.right")))
-        return style->standardIcon(QStyle::SP_BrowserReload);
-    if (symbol.startsWith(QLatin1String("pencil")))
-        return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (symbol.startsWith(QLatin1String("externaldrive")))
-        return style->standardIcon(QStyle::SP_DriveHDIcon);
-    if (symbol.startsWith(QLatin1String("trash")))
-        return style->standardIcon(QStyle::SP_TrashIcon);
-    if (symbol.startsWith(QLatin1String("cloud")))
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
-    return style->standardIcon(QStyle::SP_MessageBoxInformation);
+        state.changed = true;
+    else if (symbol.startsWith(QLatin1String("exclamationmark.triangle")))
+        state.missing = true;
+    else if (symbol.startsWith(QLatin1String("pencil")))
+        state.note = FileNote::Kind::changed;
+    else if (symbol.startsWith(QLatin1String("trash")))
+        state.note = FileNote::Kind::inTrash;
+    else if (symbol.startsWith(QLatin1String("externaldrive")))
+        state.note = FileNote::Kind::offline;
+    else if (symbol.startsWith(QLatin1String("cloud")))
+        state.note = FileNote::Kind::cloudOnly;
+    return TileFileMarks::badge(state);
 }
 
 // One sample item of 64 × 64: a placeholder picture, the badge, the red border
@@ -103,14 +104,14 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(back);
             p.drawRoundedRect(badge, 4, 4);
-            const QRect glyph = badge.adjusted(3, 3, -3, -3).toRect();
-            QPixmap icon = badgeIcon(*m_row.symbol).pixmap(glyph.size(), devicePixelRatioF());
-            // The symbol takes the row's colour.
-            QPainter tint(&icon);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(icon.rect(), badgeColour(m_row.colour));
-            tint.end();
-            p.drawPixmap(glyph, icon);
+            if (const std::optional<TileFileMarks::Badge> mark = gridBadge(*m_row.symbol)) {
+                QFont font = this->font();
+                font.setPixelSize(13);
+                font.setWeight(QFont::DemiBold);
+                p.setFont(font);
+                p.setPen(badgeColour(m_row.colour));
+                p.drawText(badge, Qt::AlignCenter, mark->glyph);
+            }
         }
         if (m_row.border) {
             p.setBrush(Qt::NoBrush);
