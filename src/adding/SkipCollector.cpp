@@ -91,7 +91,7 @@ void SkipCollector::identified(const QSet<QString>& added, const QStringList& le
 
 bool SkipCollector::isPermissionRefusal(int errorCode)
 {
-    return errorCode == EACCES || errorCode == EPERM;
+    return AccessRefusal::kind(errorCode) == AccessRefusal::Kind::refused;
 }
 
 } // namespace vt

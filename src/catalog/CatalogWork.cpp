@@ -4,6 +4,7 @@
 #include "adding/CatchUp.h"
 #include "adding/LongWork.h"
 #include "capture/GPSCensus.h"
+#include "catalog/FolderWatching.h"
 #include "details/DetailsPass.h"
 #include "details/ReadChanges.h"
 #include "details/Rebuild.h"
@@ -26,6 +27,7 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     , m_readChanges(std::make_unique<ReadChanges>(library, *m_rebuild))
     , m_embedRun(std::make_unique<EmbedRun>(library))
     , m_longWork(std::make_unique<LongWork>(library))
+    , m_folderWatching(std::make_unique<FolderWatching>(library))
 {
     // The library's hand-overs reach this catalog's pipelines.
     m_library.setPictures(m_pictures.get());
@@ -48,6 +50,7 @@ CatalogWork::CatalogWork(ImageLibrary& library)
 
 CatalogWork::~CatalogWork()
 {
+    m_folderWatching->stop();
     QObject::disconnect(m_typedIntoVocabulary);
     QObject::disconnect(m_zonesAfterOutsideData);
     m_library.setLongWork(nullptr);

@@ -141,6 +141,7 @@ void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Don
     m_library.rebuildRuns << state->run;
     m_library.finishedCount.set(std::nullopt);
     refreshProgress();
+    m_library.handOverEmbedDisplay();
 
     state->pendingAtStart = m_library.pendingEmbedFields.get();
     for (const ImageAsset& asset : m_library.assets.get()) {

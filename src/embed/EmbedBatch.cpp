@@ -1,8 +1,12 @@
 #include "embed/EmbedBatch.h"
 
 #include "embed/MetaFieldWriter.h"
+#include "filestate/OwnWrites.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
+
+#include <QDateTime>
+#include <QThreadPool>
 
 #include <cmath>
 #include <type_traits>
@@ -62,6 +66,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         int turns = 0;
     };
     QList<Turn> turnPictures;
+    QList<QPair<QString, FileStamp>> ownWrites;
 
     for (const EmbedWritten& entry : batch) {
         const EmbedTarget& target = entry.target;
@@ -210,12 +215,19 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         }
         if (entry.stamp)
             asset.setFileStamp(entry.stamp);
-        else if (rewrote)
+        if (entry.stamp && rewrote)
+            ownWrites.append({ asset.path(), *entry.stamp });
+        else if (!entry.stamp && rewrote)
             asset.setFileStamp(std::nullopt);
         changed.remove(id);
     }
 
     library.assets.set(std::move(items));
+    // A later check takes these files as written here, not by another program.
+    if (!ownWrites.isEmpty())
+        QThreadPool::globalInstance()->start([ownWrites] {
+            OwnWrites::shared().note(ownWrites, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+        });
     library.pendingEmbedFields.set(std::move(pending));
     library.editedRatings.set(std::move(ratings));
     library.editedOrientations.set(std::move(orientations));

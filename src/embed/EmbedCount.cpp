@@ -9,9 +9,20 @@
 
 namespace vt {
 
+namespace {
+
+constexpr double kHandOverSeconds = 0.25;
+constexpr int kHandOverTickMilliseconds = 50;
+
+} // namespace
+
 EmbedCount::EmbedCount(ImageLibrary& library)
     : m_library(library)
 {
+    m_handOver = m_library.embedHandedOver.add([this] {
+        if (m_ticker)
+            m_ticker->setInterval(kHandOverTickMilliseconds);
+    });
 }
 
 EmbedCount::~EmbedCount() = default;
@@ -33,6 +44,7 @@ void EmbedCount::start(int tickMilliseconds)
         return;
     m_smooth = std::make_shared<SmoothCount>();
     m_endingStep.reset();
+    m_tickMilliseconds = tickMilliseconds;
     m_ticker = new QTimer(this);
     m_ticker->setInterval(tickMilliseconds);
     connect(m_ticker, &QTimer::timeout, this, [this] { tick(); });
@@ -48,6 +60,7 @@ void EmbedCount::tick()
     const double now = m_library.clock.uptime();
     if (!m_library.embedRuns.isEmpty()) {
         m_library.embedEnding.set(std::nullopt);
+        endHandOver();
         EmbedProgress real;
         for (const auto& run : std::as_const(m_library.embedRuns)) {
             std::lock_guard guard(run->lock);
@@ -59,7 +72,13 @@ void EmbedCount::tick()
             m_library.embedProgress.set(shown);
         return;
     }
-    if (const std::optional<EmbedProgress> ending = m_library.embedEnding.get()) {
+    if (m_library.embedHandOverAt && m_library.embedEnding.get()) {
+        if (now - *m_library.embedHandOverAt < kHandOverSeconds)
+            return;
+        m_library.embedProgress.set(std::nullopt);
+        m_library.embedEnding.set(std::nullopt);
+        endHandOver();
+    } else if (const std::optional<EmbedProgress> ending = m_library.embedEnding.get()) {
         // Runs on to the final count in steps of about a third of the gap.
         const int shownNow = m_smooth->shown;
         if (!m_endingStep)
@@ -83,6 +102,17 @@ void EmbedCount::tick()
     m_endingStep.reset();
     if (m_library.embedRuns.isEmpty() && !m_library.embedEnding.get() && m_library.embedProgress.get())
         m_library.embedProgress.set(std::nullopt);
+    if (m_library.embedRuns.isEmpty())
+        m_library.embedHandOverAt.reset();
+}
+
+void EmbedCount::endHandOver()
+{
+    if (!m_library.embedHandOverAt)
+        return;
+    m_library.embedHandOverAt.reset();
+    if (m_ticker)
+        m_ticker->setInterval(m_tickMilliseconds);
 }
 
 } // namespace vt

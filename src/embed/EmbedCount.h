@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Published.h"
+
 #include <QObject>
 
 #include <memory>
@@ -16,7 +18,9 @@ struct SmoothCount;
 // climbs at the pace of the real count without running ahead of it, and once
 // the runs have ended it runs on to the final count before the finished count
 // takes its place. Writes the library's embedProgress, embedEnding and
-// finishedCount. Main thread.
+// finishedCount. A rebuild that starts while the display runs on to its end
+// takes over: the final count stays for 0.25 s, tested every 50 ms, then goes
+// without a finished count. Main thread.
 class EmbedCount : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +35,12 @@ public:
 
 private:
     void tick();
+    void endHandOver();
 
     ImageLibrary& m_library;
     QTimer* m_ticker = nullptr;
+    int m_tickMilliseconds = 250;
+    Subscription m_handOver;
     std::optional<int> m_endingStep;
     std::shared_ptr<SmoothCount> m_smooth;
 };

@@ -3,6 +3,7 @@
 #include "embed/EmbedBatch.h"
 #include "embed/EmbedWorker.h"
 #include "embed/MetaFieldWriter.h"
+#include "filestate/OwnFileChanges.h"
 #include "library/FileWorkRun.h"
 
 #include <QTimer>
@@ -128,6 +129,11 @@ void EmbedRun::embedPendingLabels(const std::optional<IDSet>& limitedTo, EmbedDo
     job->targets = targets;
     job->early = early;
     job->done = std::move(done);
+    // Watcher events for the files about to be replaced are the application's own.
+    QStringList paths;
+    for (const EmbedTarget& target : std::as_const(targets))
+        paths << target.url;
+    OwnFileChanges::shared().note(paths);
     for (const EmbedTarget& target : std::as_const(targets))
         m_library.writingIDs.insert(target.id);
     const bool wasEmpty = m_library.embedRuns.isEmpty();

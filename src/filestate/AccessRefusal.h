@@ -30,7 +30,22 @@ struct Alert {
     bool operator==(const Alert&) const = default;
 };
 
-// A place of the system that no permission opens.
+// The class of a failure met while reading a folder or a file.
+enum class Kind {
+    refused, // the system refused access
+    driveGone, // the drive or network share is gone or not answering
+    other,
+};
+// From the failure's errno; none counts as another failure.
+Kind kind(std::optional<int> errorNumber);
+
+// The system refuses to let us read the path (as opposed to: it is not there).
+bool readRefused(const QString& path);
+
+// A place of the system that no permission opens: /proc, /sys, /dev, /run,
+// /boot, /etc and the system's own programs and libraries (/usr, /bin, /sbin,
+// /lib…), but not /usr/local, /run/media or /run/user, where the user's own
+// files and drives live.
 bool isProtected(const QString& path);
 // Each list keeps the input order.
 Sorted sort(const QList<Refused>& refused, bool fullDiskAccessOn);

@@ -1,32 +1,364 @@
 #include "filestate/FolderWatcher.h"
 
+#include "filestate/FileStateCheck.h"
+#include "filestate/OwnFileChanges.h"
+#include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 
-#include <QSet>
+#include <QFile>
+#include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vt {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM
+    | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+struct FolderWatcher::State {
+    std::atomic<bool> stopped { false };
+    int inotify = -1;
+    int wake = -1;
+    double latency = 1.5;
+    Handler handler;
+    Seams seams;
+    std::thread reader;
+
+    // Reading thread only.
+    QHash<int, QString> folderOf;
+    QSet<int> roots;
+    QSet<QString> pending;
+    bool lost = false;
+
+    ~State()
+    {
+        if (inotify >= 0)
+            ::close(inotify);
+        if (wake >= 0)
+            ::close(wake);
+    }
+
+    OwnFileChanges& own() { return seams.own ? *seams.own : OwnFileChanges::shared(); }
+
+    // Watches the folder and every folder below it; the files met are noted
+    // when `noteFiles` is set (they may have come before the watch).
+    void watchTree(const QString& folder, bool root, bool noteFiles)
+    {
+        const int wd = ::inotify_add_watch(
+            inotify, encoded(folder).constData(), kFolderEvents | (root ? 0 : IN_DONT_FOLLOW));
+        if (wd < 0) {
+            // Out of watches or refused: changes below could be missed.
+            if (errno != ENOENT && errno != ENOTDIR)
+                lost = true;
+            return;
+        }
+        folderOf.insert(wd, folder);
+        if (root)
+            roots.insert(wd);
+        DIR* dir = ::opendir(encoded(folder).constData());
+        if (!dir)
+            return;
+        QStringList below;
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (!qstrcmp(name, ".") || !qstrcmp(name, ".."))
+                continue;
+            const QString path = joined(folder, QFile::decodeName(name));
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info { };
+                isFolder = ::lstat(encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            }
+            if (isFolder && !isIgnorable(path))
+                below << path;
+            else if (noteFiles)
+                pending.insert(PathText::canonical(path));
+        }
+        ::closedir(dir);
+        for (const QString& path : std::as_const(below))
+            watchTree(path, false, noteFiles);
+    }
+
+    void forgetTree(const QString& folder)
+    {
+        const QString prefix = folder + QLatin1Char('/');
+        for (auto it = folderOf.begin(); it != folderOf.end();) {
+            if ((*it == folder || it->startsWith(prefix)) && !roots.contains(it.key())) {
+                ::inotify_rm_watch(inotify, it.key());
+                it = folderOf.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void take(const inotify_event& event)
+    {
+        if (event.mask & IN_Q_OVERFLOW) {
+            lost = true;
+            return;
+        }
+        const auto found = folderOf.constFind(event.wd);
+        if (found == folderOf.constEnd())
+            return;
+        const QString folder = *found;
+        const bool root = roots.contains(event.wd);
+        if (event.mask & (IN_IGNORED | IN_UNMOUNT)) {
+            folderOf.remove(event.wd);
+            // A watched root gone or its drive unmounted: events are lost.
+            if (root || (event.mask & IN_UNMOUNT))
+                lost = true;
+            return;
+        }
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+            if (root)
+                lost = true;
+            return;
+        }
+        const QString path = event.len ? joined(folder, QFile::decodeName(event.name)) : folder;
+        if ((event.mask & IN_ISDIR) && (event.mask & IN_MOVED_FROM))
+            forgetTree(path);
+        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) && !isIgnorable(path))
+            watchTree(path, false, true);
+        pending.insert(PathText::canonical(path));
+    }
+
+    void deliver()
+    {
+        const Batch batch = sift(pending, lost, own());
+        pending.clear();
+        lost = false;
+        if (batch.kind == Batch::Kind::nothing || stopped)
+            return;
+        std::optional<QSet<QString>> paths;
+        if (batch.kind == Batch::Kind::paths)
+            paths = batch.paths;
+        std::weak_ptr<State> weak = self;
+        MainDelivery::post([weak, paths] {
+            const std::shared_ptr<State> state = weak.lock();
+            if (state && !state->stopped && state->handler)
+                state->handler(paths);
+        });
+    }
+
+    void run()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        std::optional<Clock::time_point> deadline;
+        const auto later = [this] {
+            return Clock::now()
+                + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(latency));
+        };
+        // A watch that could not be set at the start is told like any later loss.
+        if (lost)
+            deadline = later();
+        while (!stopped) {
+            int timeout = -1;
+            if (deadline)
+                timeout = int(std::max<qint64>(0,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
+            pollfd fds[2] = { { inotify, POLLIN, 0 }, { wake, POLLIN, 0 } };
+            const int ready = ::poll(fds, 2, timeout);
+            if (stopped)
+                break;
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready > 0 && (fds[0].revents & POLLIN)) {
+                if (seams.beforeRead)
+                    seams.beforeRead();
+                const ssize_t length = ::read(inotify, buffer, sizeof buffer);
+                for (ssize_t at = 0; length > 0 && at + ssize_t(sizeof(inotify_event)) <= length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    take(*event);
+                    at += ssize_t(sizeof(inotify_event)) + event->len;
+                }
+                if (!deadline && (lost || !pending.isEmpty()))
+                    deadline = later();
+            }
+            if (deadline && Clock::now() >= *deadline) {
+                deadline.reset();
+                deliver();
+            }
+        }
+    }
+
+    std::weak_ptr<State> self;
+};
+
+std::unique_ptr<FolderWatcher> FolderWatcher::make(
+    const QStringList& folders, double latency, Handler handler)
+{
+    return make(folders, latency, std::move(handler), Seams {});
+}
+
+std::unique_ptr<FolderWatcher> FolderWatcher::make(
+    const QStringList& folders, double latency, Handler handler, Seams seams)
+{
+    if (folders.isEmpty())
+        return nullptr;
+    auto state = std::make_shared<State>();
+    state->self = state;
+    state->inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    state->wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (state->inotify < 0 || state->wake < 0)
+        return nullptr;
+    state->latency = latency;
+    state->handler = std::move(handler);
+    state->seams = std::move(seams);
+    for (const QString& folder : folders)
+        state->watchTree(PathText::canonical(folder), true, false);
+    if (state->folderOf.isEmpty())
+        return nullptr;
+    std::unique_ptr<FolderWatcher> watcher(new FolderWatcher);
+    watcher->m_folders = folders;
+    watcher->m_state = state;
+    // The thread keeps the state alive until it has ended.
+    state->reader = std::thread([state] { state->run(); });
+    return watcher;
+}
+
+FolderWatcher::~FolderWatcher()
+{
+    stop();
+}
+
+void FolderWatcher::stop()
+{
+    if (!m_state)
+        return;
+    m_state->stopped = true;
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_state->wake, &one, sizeof one);
+    if (m_state->reader.joinable())
+        m_state->reader.join();
+    m_state->self.reset();
+    m_state.reset();
+}
+
+bool FolderWatcher::isIgnorable(const QString& path)
+{
+    const QString last = path.section(QLatin1Char('/'), -1);
+    if (last.contains(QLatin1String("_exiftool_tmp")) || last.startsWith(QLatin1String(".DS_Store")))
+        return true;
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".vantorelle")) || lower.contains(QLatin1String(".vantorelle/"));
+}
+
+FolderWatcher::Batch FolderWatcher::sift(const QSet<QString>& paths, bool lost, OwnFileChanges& own)
+{
+    if (lost)
+        return { Batch::Kind::rescan, {} };
+    QSet<QString> kept;
+    for (const QString& path : paths)
+        if (!isIgnorable(path))
+            kept.insert(path);
+    kept = own.filter(kept);
+    if (kept.isEmpty())
+        return {};
+    if (kept.size() > kMaxBatch)
+        return { Batch::Kind::rescan, {} };
+    return { Batch::Kind::paths, kept };
+}
+
+QStringList FolderWatcher::folders(const QStringList& paths, const MountTable& table)
+{
+    QStringList found;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        // Network drives are judged from the mount table, so none is touched.
+        const std::optional<MountTable::Entry> mount = table.mountFor(path);
+        if (mount && FileStateCheck::isNetworkFileSystem(mount->fsType))
+            continue;
+        struct stat info { };
+        if (::stat(encoded(path).constData(), &info) != 0)
+            continue;
+        QString folder = PathText::canonical(path);
+        if (!S_ISDIR(info.st_mode)) {
+            const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+            folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+        }
+        if (!seen.contains(folder)) {
+            seen.insert(folder);
+            found << folder;
+        }
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    QStringList kept;
+    for (const QString& folder : std::as_const(found)) {
+        const bool inside = std::any_of(kept.cbegin(), kept.cend(), [&folder](const QString& outer) {
+            const QString prefix = outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/');
+            return folder == outer || folder.startsWith(prefix);
+        });
+        if (!inside)
+            kept << folder;
+    }
+    return kept;
+}
+
+QStringList FolderWatcher::folders(const QStringList& paths)
+{
+    return folders(paths, MountTable::current());
+}
+
+QStringList FolderWatcher::candidateFolders(const QStringList& itemPaths, const QStringList& roots)
+{
+    QList<QByteArray> prefixes;
+    for (const QString& root : roots)
+        prefixes << (root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')).toUtf8();
+    QSet<QString> parents;
+    QString previous;
+    for (const QString& path : itemPaths) {
+        const QByteArray bytes = path.toUtf8();
+        if (std::any_of(prefixes.cbegin(), prefixes.cend(),
+                [&bytes](const QByteArray& p) { return bytes.startsWith(p); }))
+            continue;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const QString parent = path.left(slash);
+        // An item right under "/" would have the whole disk watched.
+        if (parent.isEmpty() || parent == previous)
+            continue;
+        parents.insert(parent);
+        previous = parent;
+        if (parents.size() >= kMaxItemFolders)
+            break;
+    }
+    QStringList list(parents.cbegin(), parents.cend());
+    std::sort(list.begin(), list.end());
+    return list + roots;
+}
+
 QStringList FolderWatcher::watchFolders(const QStringList& itemPaths, const QStringList& roots)
 {
-    QStringList canonicalRoots;
-    canonicalRoots.reserve(roots.size());
-    for (const QString& root : roots)
-        canonicalRoots << PathText::canonical(root);
-    QSet<QString> outside;
-    for (const QString& path : itemPaths) {
-        const QString canonical = PathText::canonical(path);
-        const bool covered = std::any_of(canonicalRoots.cbegin(), canonicalRoots.cend(),
-            [&canonical](const QString& root) { return PathText::isInside(canonical, root); });
-        if (covered)
-            continue;
-        const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
-        outside.insert(slash <= 0 ? QStringLiteral("/") : canonical.left(slash));
-    }
-    QStringList folders(outside.cbegin(), outside.cend());
-    std::sort(folders.begin(), folders.end());
-    return roots + folders;
+    return folders(candidateFolders(itemPaths, roots));
 }
 
 } // namespace vt

@@ -1,15 +1,90 @@
 #pragma once
 
+#include "platform/MountTable.h"
+
+#include <QSet>
+#include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace vt {
 
-// Watching the folders of a catalog for changes made by other applications.
+class OwnFileChanges;
+
+// Watches a few folders of one catalog, and everything below them, for changes
+// made by other programs (inotify, one watch per folder). Changes are gathered
+// for `latency` seconds after the first one and handed to the owner on the main
+// thread as one set of changed paths; lost events (a full queue, a watch that
+// could not be set or was lost) hand over nothing instead, meaning "look at
+// everything again". The metadata tool's scratch files, catalog packages and
+// the paths the application itself is changing are dropped first. The reading
+// runs on a thread of its own; the handler runs on the main thread and never
+// after stop().
 class FolderWatcher {
 public:
-    // The folders to watch: the roots, then the folders of item paths that lie
-    // under none of the roots, sorted and each once.
+    // A set of changed paths, or none: look at everything again.
+    using Handler = std::function<void(const std::optional<QSet<QString>>& paths)>;
+
+    // Larger batches are handed over as "look at everything".
+    static constexpr qsizetype kMaxBatch = 20000;
+    // Item folders watched at most, besides the roots.
+    static constexpr qsizetype kMaxItemFolders = 300;
+
+    struct Seams {
+        // Called on the reading thread before each read of the events; tests
+        // hold it to let events pile up.
+        std::function<void()> beforeRead;
+        // The own changes to filter with; empty: the shared record.
+        OwnFileChanges* own = nullptr;
+    };
+
+    // A running watcher, or none when there are no folders or inotify refuses.
+    static std::unique_ptr<FolderWatcher> make(const QStringList& folders, double latency, Handler handler);
+    static std::unique_ptr<FolderWatcher> make(
+        const QStringList& folders, double latency, Handler handler, Seams seams);
+    ~FolderWatcher();
+    FolderWatcher(const FolderWatcher&) = delete;
+    FolderWatcher& operator=(const FolderWatcher&) = delete;
+
+    // No delivery after this, not even of a batch already on its way.
+    void stop();
+    const QStringList& watchedPaths() const { return m_folders; }
+
+    // Paths whose changes never matter: scratch files of the metadata tool,
+    // ".DS_Store" files, catalog packages and what is inside them.
+    static bool isIgnorable(const QString& path);
+
+    // What a gathered batch becomes: nothing to hand over, these paths, or
+    // "look at everything".
+    struct Batch {
+        enum class Kind { nothing, paths, rescan };
+        Kind kind = Kind::nothing;
+        QSet<QString> paths;
+    };
+    static Batch sift(const QSet<QString>& paths, bool lost, OwnFileChanges& own);
+
+    // The folders to watch for these folders or files, shortest first, none
+    // inside another: folders on network drives (judged from the mount table
+    // alone) and paths that no longer exist are left out, a file stands for its
+    // folder. Touches local drives.
+    static QStringList folders(const QStringList& paths, const MountTable& table);
+    static QStringList folders(const QStringList& paths);
+
+    // The folders of a catalog before they are reduced: the folders of up to
+    // 300 items that lie under no root, sorted, then the roots. Text only.
+    static QStringList candidateFolders(const QStringList& itemPaths, const QStringList& roots);
+    // folders() of the candidates.
     static QStringList watchFolders(const QStringList& itemPaths, const QStringList& roots);
+
+private:
+    struct State;
+    FolderWatcher() = default;
+
+    QStringList m_folders;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace vt

@@ -31,6 +31,17 @@ Result result(Action action, qint64 done, const QStringList& failures);
 // The words of an action stopped before its end.
 QString stopped(Action action, qint64 done, qint64 leftOver, qint64 catalogOnly, const QStringList& failures);
 QString changedDuringRebuildWords(qint64 count);
+
+struct Question {
+    QString title;
+    QString text;
+    bool operator==(const Question&) const = default;
+};
+// The question before a rebuild: how many items, how many of them have
+// changes not yet embedded, and how many keep changes only in the catalog.
+Question rebuildQuestion(qint64 total, qint64 pending, qint64 catalogOnly, CatalogOnlyNoun noun);
+// The result of a rebuild that first embedded pending changes.
+QString embedThenRebuild(qint64 rebuilt, qint64 embeddedFirst, qint64 leftOver, const QStringList& failures);
 QString waitingWords(const QString& drive, qint64 changes);
 
 } // namespace RefusalText

@@ -71,7 +71,7 @@ QStringList ImageLibrary::watchFolders(const Items& items, const QStringList& ro
     paths.reserve(items.size());
     for (const ImageAsset& asset : items)
         paths << asset.path();
-    return FolderWatcher::watchFolders(paths, roots);
+    return FolderWatcher::candidateFolders(paths, roots);
 }
 
 double ImageLibrary::Clock::systemUptime()
@@ -219,6 +219,16 @@ void ImageLibrary::reactToOutsideData()
     assets.set(assets.get());
     sortOrderMayHaveChanged();
     Q_EMIT outsideDataChanged();
+}
+
+void ImageLibrary::handOverEmbedDisplay()
+{
+    const std::optional<EmbedProgress> ending = embedEnding.get();
+    if (rebuildRuns.isEmpty() || !embedRuns.isEmpty() || !ending)
+        return;
+    embedProgress.set(ending);
+    embedHandOverAt = clock.uptime();
+    embedHandedOver.call();
 }
 
 void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)

@@ -103,7 +103,8 @@ public:
     static const QSet<QString>& videoExtensions();
     // Every extension the catalog takes, and "" for files without one.
     static const QSet<QString>& supportedExtensions();
-    // The folders to watch for the items and access roots; any thread.
+    // The folders to watch for the items and access roots before they are
+    // reduced: up to 300 item folders under no root, then the roots. Text only.
     static QStringList watchFolders(const Items& items, const QStringList& roots);
 
     explicit ImageLibrary(QObject* parent = nullptr);
@@ -283,6 +284,13 @@ public:
     // LongWork (handed over); rebuilds are the catalog's Rebuild; the hand-overs of tile pictures in
     // ImageLibrary.cpp. Set while an embed run winds down: the embed no longer counts as long work.
     Published<std::optional<EmbedProgress>> embedEnding { &objectWillChange };
+    // When an ending embed display handed over to a starting rebuild (uptime, s):
+    // its final count stays 0.25 s, then goes without a finished count.
+    std::optional<double> embedHandOverAt;
+    CallbackList<> embedHandedOver;
+    // A rebuild has just joined `rebuildRuns`: an embed display running on to
+    // its end shows its final count at once and hands over.
+    void handOverEmbedDisplay();
     // Runs shared with their workers; read and stopped only under each run's lock.
     QList<std::shared_ptr<FileWorkRun>> embedRuns;
     QList<std::shared_ptr<FileWorkRun>> rebuildRuns;

@@ -207,8 +207,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "library listValueTyped", Listeners::any(library, &ImageLibrary::listValueTyped) },
         // checkMissingFiles
         { "library missingFilesCheckWanted", library.missingFileCheckConnected(), "file state" },
-        { "library watchFoldersChanged", Listeners::any(library, &ImageLibrary::watchFoldersChanged),
-            "file state" },
+        { "library watchFoldersChanged", Listeners::any(library, &ImageLibrary::watchFoldersChanged) },
         { "library movedRootsToFollow", Listeners::any(library, &ImageLibrary::movedRootsToFollow),
             "relocation" },
         { "library findRunWanted", Listeners::any(library, &ImageLibrary::findRunWanted), "find" },

@@ -1,6 +1,7 @@
 #include "embed/EmbedCount.h"
 
 #include "embed/EmbedRunFixture.h"
+#include "library/FileWorkRun.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
@@ -63,6 +64,64 @@ TEST(EmbedCountTest, TheShownCountFollowsTheFilesDoneAndEndsWithTheFinishedCount
     EXPECT_EQ(shown.last(), (EmbedProgress { 12, 12 }));
     for (qsizetype i = 1; i < shown.size(); ++i)
         EXPECT_GE(shown[i].done, shown[i - 1].done);
+}
+
+// A rebuild that starts while the display runs on to an embed's final count
+// shows that count at once, keeps it for 0.25 s and then clears it without a
+// finished count; the display ticks faster meanwhile.
+TEST(EmbedCountTest, ARebuildStartingWhileTheEmbedDisplayEndsTakesOverAfterAQuarterSecond)
+{
+    ImageLibrary library;
+    std::atomic<double> now { 100.0 };
+    std::atomic<int> ticks { 0 };
+    library.clock.uptime = [&] {
+        ++ticks;
+        return now.load();
+    };
+    EmbedCount count(library);
+    auto embed = std::make_shared<FileWorkRun>(100);
+    library.embedRuns << embed;
+    count.start(250);
+    ASSERT_TRUE(count.running());
+    // The run ends with all 100 done while the display still shows 0.
+    {
+        std::lock_guard guard(embed->lock);
+        embed->done = 100;
+    }
+    library.embedRuns.clear();
+    library.embedEnding.set(EmbedProgress { 100, 100 });
+    library.rebuildRuns << std::make_shared<FileWorkRun>(3);
+    library.handOverEmbedDisplay();
+    EXPECT_EQ(library.embedProgress.get(), (EmbedProgress { 100, 100 }));
+    ASSERT_EQ(library.embedHandOverAt, std::optional<double>(100.0));
+
+    // Ticks within the quarter second leave the final count alone.
+    now = 100.2;
+    const int before = ticks;
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= before + 3; }));
+    EXPECT_EQ(library.embedProgress.get(), (EmbedProgress { 100, 100 }));
+    EXPECT_TRUE(count.running());
+
+    now = 100.25;
+    ASSERT_TRUE(test::waitUntil([&] { return !library.embedProgress.get().has_value(); }));
+    EXPECT_FALSE(library.embedEnding.get().has_value());
+    EXPECT_FALSE(library.embedHandOverAt.has_value());
+    EXPECT_FALSE(library.finishedCount.get().has_value());
+    EXPECT_TRUE(test::waitUntil([&] { return !count.running(); }));
+}
+
+// Without a rebuild running, the hand-over does nothing.
+TEST(EmbedCountTest, NoHandOverWithoutARebuildOrWhileAnEmbedRuns)
+{
+    ImageLibrary library;
+    library.embedEnding.set(EmbedProgress { 5, 5 });
+    library.handOverEmbedDisplay();
+    EXPECT_FALSE(library.embedHandOverAt.has_value());
+    EXPECT_FALSE(library.embedProgress.get().has_value());
+    library.rebuildRuns << std::make_shared<FileWorkRun>(1);
+    library.embedRuns << std::make_shared<FileWorkRun>(1);
+    library.handOverEmbedDisplay();
+    EXPECT_FALSE(library.embedHandOverAt.has_value());
 }
 
 } // namespace

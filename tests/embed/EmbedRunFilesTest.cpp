@@ -1,8 +1,11 @@
 #include "embed/EmbedRun.h"
 
 #include "catalog/CatalogWork.h"
+#include "filestate/OwnFileChanges.h"
+#include "filestate/OwnWrites.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
+#include "platform/PathText.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -71,6 +74,12 @@ TEST(EmbedRunFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
     const ImageAsset& item = test::itemOf(library, id);
     EXPECT_EQ(item.extendedMetadata()->rating(), 4);
     EXPECT_EQ(item.fileStamp(), FileStamp::of(path));
+    // The written file is the application's own: a later check and the folder
+    // watcher do not take it for another program's change.
+    const std::optional<FileStamp> now = FileStamp::of(path);
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(test::waitUntil([&] { return OwnWrites::shared().isOwn(path, *now); }));
+    EXPECT_TRUE(OwnFileChanges::shared().filter({ PathText::canonical(path) }).isEmpty());
 }
 
 // An empty keyword among the edited ones is left out of the file, so the

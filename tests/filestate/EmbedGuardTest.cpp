@@ -1,10 +1,12 @@
 #include "filestate/EmbedGuard.h"
+#include "filestate/AccessRefusal.h"
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
 
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -124,6 +126,21 @@ TEST(EmbedGuardTest, RealFileOfAnotherUser)
     EXPECT_EQ(guard.refusal(path, 0), (Refusal { Refusal::Kind::readOnlyFile, {} }));
 }
 
+// Run as an ordinary user by the test below: root's folders that the user may
+// read but not write, or not even read.
+TEST(EmbedGuardTest, RealFoldersOfAnotherUser)
+{
+    const QString folder = qEnvironmentVariable("VT_GUARD_FOLDER");
+    if (folder.isEmpty() || ::geteuid() == 0)
+        GTEST_SKIP() << "run by EmbedGuardAsUserTest";
+    EmbedGuard guard;
+    EXPECT_EQ(guard.refusal(folder + QStringLiteral("/readable/root.jpg"), 0),
+        (Refusal { Refusal::Kind::readOnlyFolder, {} }));
+    EXPECT_TRUE(AccessRefusal::readRefused(folder + QStringLiteral("/closed")));
+    EXPECT_FALSE(AccessRefusal::readRefused(folder + QStringLiteral("/readable/root.jpg")));
+    EXPECT_FALSE(AccessRefusal::readRefused(folder + QStringLiteral("/readable/none.jpg")));
+}
+
 TEST(EmbedGuardAsUserTest, FilesAnOrdinaryUserMayNotWriteAreRefused)
 {
     if (::geteuid() != 0)
@@ -140,11 +157,21 @@ TEST(EmbedGuardAsUserTest, FilesAnOrdinaryUserMayNotWriteAreRefused)
     made.write("x");
     made.close();
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    QDir made2(folder.path());
+    ASSERT_TRUE(made2.mkdir(QStringLiteral("readable")) && made2.mkdir(QStringLiteral("closed")));
+    QFile inside(folder.filePath(QStringLiteral("readable/root.jpg")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("x");
+    inside.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(inside.fileName()).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath(QStringLiteral("readable"))).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath(QStringLiteral("closed"))).constData(), 0700), 0);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("VT_GUARD_FILE"), file);
+    environment.insert(QStringLiteral("VT_GUARD_FOLDER"), folder.path());
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -152,7 +179,7 @@ TEST(EmbedGuardAsUserTest, FilesAnOrdinaryUserMayNotWriteAreRefused)
         { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
             QCoreApplication::applicationFilePath(),
             QStringLiteral("--gtest_filter=EmbedGuardTest.RealFileOfAnotherUser:EmbedGuardTest."
-                           "RealReadOnlyFileOfTheUser") });
+                           "RealReadOnlyFileOfTheUser:EmbedGuardTest.RealFoldersOfAnotherUser") });
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
     if (output.contains(QStringLiteral("Permission denied")) && child.exitCode() != 0)
@@ -161,6 +188,8 @@ TEST(EmbedGuardAsUserTest, FilesAnOrdinaryUserMayNotWriteAreRefused)
     EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealFileOfAnotherUser")))
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealReadOnlyFileOfTheUser")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealFoldersOfAnotherUser")))
         << output.toStdString();
 }
 

@@ -119,9 +119,12 @@ namespace {
 
 TEST(LibraryEditsTest, FieldInputFilters)
 {
-    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::isoCountryCode, QStringLiteral("de-u1x")), QStringLiteral("DEU"));
-    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::category, QStringLiteral("ABCDE")), QStringLiteral("ABC"));
-    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::title, QStringLiteral("ab-cd 12")), QStringLiteral("ab-cd 12"));
+    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::isoCountryCode, QStringLiteral("de-u1x")),
+        QStringLiteral("DEU"));
+    EXPECT_EQ(
+        MetaFields::filteredEditInput(MetaField::category, QStringLiteral("ABCDE")), QStringLiteral("ABC"));
+    EXPECT_EQ(MetaFields::filteredEditInput(MetaField::title, QStringLiteral("ab-cd 12")),
+        QStringLiteral("ab-cd 12"));
 }
 
 TEST(LibraryEditsTest, CarriedEditsWithOnlyAnUnflaggedLabelAreEmpty)
@@ -143,7 +146,7 @@ TEST(LibraryEditsTest, WatchedFoldersAndSupportedExtensions)
         ImageAsset(QUuid::createUuid(), QStringLiteral("/elsewhere/a/d.jpg"), QStringLiteral("jpg")),
         ImageAsset(QUuid::createUuid(), QStringLiteral("/photosX/e.jpg"), QStringLiteral("jpg")) };
     EXPECT_EQ(ImageLibrary::watchFolders(items, { QStringLiteral("/photos") }),
-        (QStringList { "/photos", "/elsewhere/a", "/elsewhere/b", "/photosX" }));
+        (QStringList { "/elsewhere/a", "/elsewhere/b", "/photosX", "/photos" }));
     EXPECT_TRUE(ImageLibrary::supportedExtensions().contains(QString()));
     EXPECT_TRUE(ImageLibrary::supportedExtensions().contains(QStringLiteral("jpg")));
     EXPECT_TRUE(ImageLibrary::imageExtensions().contains(QStringLiteral("jpg")));

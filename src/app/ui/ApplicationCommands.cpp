@@ -3,6 +3,7 @@
 #include "catalog/PreviousCopies.h"
 #include "catalog/ui/CatalogAlerts.h"
 #include "catalog/ui/CatalogWindowRole.h"
+#include "filestate/ui/FileStatusLegendWindow.h"
 #include "platform/AppFolders.h"
 #include "platform/ui/WindowOrder.h"
 #include "window/FileManagerReveal.h"
@@ -18,6 +19,8 @@ ApplicationCommands::ApplicationCommands(CommandRouter& router)
     : m_router(router)
 {
     setHandler(QStringLiteral("showCatalogBackups:"), [](const MenuItemState&) { showCatalogBackups(); });
+    setHandler(QStringLiteral("showFileStatusLegend:"),
+        [](const MenuItemState&) { FileStatusLegendWindow::show(); });
     m_router.setProvider(CommandRouter::Stage::application, [this] { return this; });
     m_router.setQuitTarget([this] { quit(); });
 }

@@ -6,6 +6,7 @@
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
+#include "catalog/FolderWatching.h"
 #include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
 #include "platform/ui/WindowOrder.h"
@@ -360,6 +361,7 @@ void CatalogClosing::closeWork()
     invalidateCrossWindowUndo();
     m_catalog->work().pictures().stopSharpening(
         QStringLiteral("closing — goes on when the catalog next opens"));
+    m_catalog->work().folderWatching().stop();
     if (hooks.stopLibraryWork)
         hooks.stopLibraryWork(lib);
     if (hooks.noteClosed)

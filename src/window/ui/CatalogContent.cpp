@@ -2,6 +2,7 @@
 
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
+#include "filestate/ui/FileStatusLegendWindow.h"
 #include "grid/ui/CollectionGridView.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/ui/InfoPane.h"
@@ -98,6 +99,7 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
     made.view->setListView(made.list);
 
     made.pane = new InfoPane(library);
+    made.pane->showLegend = [] { FileStatusLegendWindow::show(); };
     made.view->setInfoPane(made.pane);
     made.view->setCollapsedStrip(new InfoPaneCollapsedStrip(library));
     return made;

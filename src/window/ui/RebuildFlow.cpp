@@ -190,13 +190,12 @@ void RebuildFlow::performRebuild(const QList<QUuid>& ids, std::optional<QSet<QUu
             messages << failure.message;
             urls << failure.url;
         }
-        QString text = RebuildWords::summary(result.rebuilt, std::max(leftOver, 0), messages);
+        QString text;
         if (embedded && !embedded->isEmpty()) {
             const qsizetype first = (QSet<QUuid>(rebuild.lastRebuiltIDs) & *embedded).size();
-            text += QStringLiteral("\n\n")
-                + (first == 1 ? QStringLiteral("1 of them had its changes embedded first.")
-                              : QString::number(first)
-                            + QStringLiteral(" of them had their changes embedded first."));
+            text = RefusalText::embedThenRebuild(result.rebuilt, first, std::max(leftOver, 0), messages);
+        } else {
+            text = RebuildWords::summary(result.rebuilt, std::max(leftOver, 0), messages);
         }
         const bool allRefused
             = !messages.isEmpty() && std::all_of(messages.cbegin(), messages.cend(), &Refusal::isCode);

@@ -1,0 +1,241 @@
+#include "filestate/FolderWatcher.h"
+#include "filestate/BurstCounter.h"
+#include "filestate/OwnFileChanges.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vt {
+namespace {
+
+using Batch = FolderWatcher::Batch;
+
+TEST(FolderWatcherTest, IgnorablePaths)
+{
+    struct Case {
+        const char* path;
+        bool ignorable;
+    };
+    for (const Case& c : { Case { "/Photos/a.jpg_exiftool_tmp", true }, Case { "/Photos/.DS_Store", true },
+             Case { "/Photos/.ds_store", false }, Case { "/Photos/My.vantorelle", true },
+             Case { "/Photos/My.VANTORELLE", true }, Case { "/Photos/My.vantorelle/catalog.plist", true },
+             Case { "/Photos/a.jpg", false }, Case { "/Photos/vantorelle/a.jpg", false } })
+        EXPECT_EQ(FolderWatcher::isIgnorable(QString::fromUtf8(c.path)), c.ignorable) << c.path;
+}
+
+TEST(FolderWatcherTest, SiftingABatch)
+{
+    OwnFileChanges own;
+    // Lost events win over any paths.
+    EXPECT_EQ(FolderWatcher::sift({ QStringLiteral("/p/a.jpg") }, true, own).kind, Batch::Kind::rescan);
+    EXPECT_EQ(FolderWatcher::sift(
+                  { QStringLiteral("/Photos/a.jpg_exiftool_tmp"), QStringLiteral("/Photos/.DS_Store"),
+                      QStringLiteral("/Photos/My.vantorelle/catalog.plist") },
+                  false, own)
+                  .kind,
+        Batch::Kind::nothing);
+    own.note({ QStringLiteral("/p/mine.jpg") });
+    const Batch some
+        = FolderWatcher::sift({ QStringLiteral("/p/mine.jpg"), QStringLiteral("/p/theirs.jpg") }, false, own);
+    EXPECT_EQ(some.kind, Batch::Kind::paths);
+    EXPECT_EQ(some.paths, (QSet<QString> { QStringLiteral("/p/theirs.jpg") }));
+    for (const auto& [count, kind] :
+        { std::pair { 20000, Batch::Kind::paths }, std::pair { 20001, Batch::Kind::rescan } }) {
+        QSet<QString> many;
+        for (int i = 0; i < count; ++i)
+            many.insert(QStringLiteral("/p/%1.jpg").arg(i));
+        EXPECT_EQ(FolderWatcher::sift(many, false, own).kind, kind) << count;
+    }
+}
+
+TEST(FolderWatcherTest, CandidateFoldersOfACatalog)
+{
+    EXPECT_EQ(FolderWatcher::candidateFolders(
+                  { QStringLiteral("/Volumes/Disk/A/1.jpg"), QStringLiteral("/Volumes/Disk/A/B/2.jpg") }, {}),
+        (QStringList { "/Volumes/Disk/A", "/Volumes/Disk/A/B" }));
+    // Items under a root add nothing; the root itself comes last.
+    EXPECT_EQ(FolderWatcher::candidateFolders(
+                  { QStringLiteral("/Disk/Photos/x/1.jpg"), QStringLiteral("/Disk/Other/2.jpg"),
+                      QStringLiteral("/top.jpg"), QStringLiteral("loose") },
+                  { QStringLiteral("/Disk/Photos") }),
+        (QStringList { "/Disk/Other", "/Disk/Photos" }));
+    QStringList items;
+    for (int i = 0; i < 400; ++i)
+        items << QStringLiteral("/f%1/a.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QStringList many = FolderWatcher::candidateFolders(items, { QStringLiteral("/root") });
+    ASSERT_EQ(many.size(), 301);
+    EXPECT_EQ(many.at(299), QStringLiteral("/f299"));
+    EXPECT_EQ(many.last(), QStringLiteral("/root"));
+}
+
+TEST(FolderWatcherTest, FoldersAreReducedAndNetworkDrivesLeftOut)
+{
+    test::TempFolder disk;
+    for (const char* folder : { "A/B", "AB", "share/x" })
+        ASSERT_TRUE(QDir().mkpath(disk.file(QString::fromUtf8(folder))));
+    ASSERT_TRUE(disk.write(QStringLiteral("AB/file.jpg"), "x"));
+    const QString root = QDir(disk.path()).canonicalPath();
+    const MountTable table
+        = MountTable::fromText(QStringLiteral("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                              "2 1 0:50 / %1/share rw - cifs //server/share rw\n")
+                                   .arg(root)
+                                   .toUtf8());
+    EXPECT_EQ(FolderWatcher::folders({ root + QStringLiteral("/A/B"), root + QStringLiteral("/A"),
+                                         root + QStringLiteral("/AB/file.jpg"),
+                                         root + QStringLiteral("/share/x"), root + QStringLiteral("/gone") },
+                  table),
+        (QStringList { root + QStringLiteral("/A"), root + QStringLiteral("/AB") }));
+}
+
+TEST(BurstCounterTest, MoreThanFiveHundredWithinThreeSeconds)
+{
+    BurstCounter within;
+    EXPECT_FALSE(within.add(300, 10));
+    EXPECT_TRUE(within.add(201, 11));
+    BurstCounter later;
+    EXPECT_FALSE(later.add(300, 10));
+    EXPECT_FALSE(later.add(201, 13));
+    BurstCounter exactly;
+    EXPECT_FALSE(exactly.add(500, 10));
+}
+
+// What a watcher hands over, gathered on the main thread.
+struct Deliveries {
+    QList<std::optional<QSet<QString>>> batches;
+    FolderWatcher::Handler handler()
+    {
+        return [this](const std::optional<QSet<QString>>& paths) { batches << paths; };
+    }
+    QSet<QString> paths() const
+    {
+        QSet<QString> all;
+        for (const auto& batch : batches)
+            if (batch)
+                all.unite(*batch);
+        return all;
+    }
+};
+
+// Changes made by another program arrive once the latency has passed, with the
+// application's own changes and new folders' files taken care of.
+TEST(FolderWatcherTest, ChangedPathsArriveAfterTheLatencyWithoutOwnChanges)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    OwnFileChanges own;
+    Deliveries got;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    auto watcher = FolderWatcher::make({ root }, 1.5, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+    own.note({ root + QStringLiteral("/mine.jpg") });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(folder.write(QStringLiteral("mine.jpg"), "x"));
+    ASSERT_TRUE(folder.write(QStringLiteral("theirs.jpg"), "x"));
+    ASSERT_TRUE(test::waitUntil([&] { return !got.batches.isEmpty(); }));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 1.4);
+    ASSERT_TRUE(got.batches.first().has_value());
+    EXPECT_EQ(*got.batches.first(), (QSet<QString> { root + QStringLiteral("/theirs.jpg") }));
+
+    // A folder made later is watched too, and a file put in it at once is not missed.
+    got.batches.clear();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/new/deeper")));
+    ASSERT_TRUE(folder.write(QStringLiteral("new/deeper/a.jpg"), "x"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return got.paths().contains(root + QStringLiteral("/new/deeper/a.jpg")); }));
+    got.batches.clear();
+    ASSERT_TRUE(folder.write(QStringLiteral("new/deeper/b.jpg"), "x"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return got.paths().contains(root + QStringLiteral("/new/deeper/b.jpg")); }));
+}
+
+// More events than the kernel queues while the reader is held: the owner is
+// told to look at everything.
+TEST(FolderWatcherTest, AnOverflowBecomesALookAtEverything)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    ASSERT_TRUE(limitFile.open(QIODevice::ReadOnly));
+    const int limit = limitFile.readAll().trimmed().toInt();
+    ASSERT_GT(limit, 0);
+    if (limit > 200000)
+        GTEST_SKIP() << "the kernel queues too many events to fill here";
+
+    std::mutex lock;
+    std::condition_variable opened;
+    bool held = true;
+    std::atomic<bool> reading { false };
+    FolderWatcher::Seams seams;
+    seams.beforeRead = [&] {
+        reading = true;
+        std::unique_lock guard(lock);
+        opened.wait(guard, [&] { return !held; });
+    };
+    Deliveries got;
+    auto watcher = FolderWatcher::make({ root }, 0.1, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(folder.write(QStringLiteral("first.jpg"), "x"));
+    ASSERT_TRUE(test::waitUntil([&] { return reading.load(); }));
+    // Each new file gives a creation, a write and a close.
+    for (int i = 0; i < limit / 2 + 10; ++i)
+        ASSERT_TRUE(folder.write(QStringLiteral("f%1.jpg").arg(i), "x"));
+    {
+        std::lock_guard guard(lock);
+        held = false;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::any_of(
+            got.batches.cbegin(), got.batches.cend(), [](const auto& batch) { return !batch; });
+    }));
+}
+
+// A batch already on its way to the main thread is dropped by stop().
+TEST(FolderWatcherTest, NothingIsHandedOverAfterStop)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    std::atomic<int> asked { 0 };
+    OwnFileChanges own([&] {
+        ++asked;
+        return 0.0;
+    });
+    Deliveries got;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    auto watcher = FolderWatcher::make({ root }, 0, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "x"));
+    // The batch is sifted on the reading thread, then posted; the main thread
+    // takes no events meanwhile.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (asked == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_GT(asked.load(), 0);
+    watcher->stop();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(got.batches.isEmpty());
+}
+
+TEST(FolderWatcherTest, NoFoldersNoWatcher)
+{
+    EXPECT_FALSE(FolderWatcher::make({}, 1.5, [](const auto&) {}));
+    EXPECT_FALSE(FolderWatcher::make({ QStringLiteral("/no/such/folder") }, 1.5, [](const auto&) {}));
+}
+
+} // namespace
+} // namespace vt
