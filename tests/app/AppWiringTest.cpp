@@ -106,9 +106,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
     expectWired({
         { "library service captureMoment", bool(services.captureMoment) },
         { "library service timeSourceText", bool(services.timeSourceText) },
-        { "library service diskName", bool(services.diskName), "file state" },
-        { "library service volumesRoot", bool(services.volumesRoot), "file state" },
-        { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable), "file state" },
+        { "library service diskName", bool(services.diskName) },
+        { "library service volumesRoot", bool(services.volumesRoot) },
+        { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable) },
     });
 
     const AppDelegate::Environment environment = AppWiring::environment();

@@ -1,4 +1,5 @@
 #include "filestate/DriveStatus.h"
+#include "filestate/DriveReach.h"
 
 #include "support/TestSupport.h"
 
@@ -67,8 +68,8 @@ TEST(DriveStatusTest, OtherDrivesAnswerWithoutProbe)
 TEST(DriveStatusTest, ProbeOfAFolderThatAnswers)
 {
     test::TempFolder folder;
-    EXPECT_TRUE(DriveStatus::probeAnswers(folder.path()));
-    EXPECT_TRUE(DriveStatus::probeAnswers(folder.path() + QStringLiteral("/missing"))); // not found answers
+    EXPECT_TRUE(DriveReach::answers(folder.path()));
+    EXPECT_TRUE(DriveReach::answers(folder.path() + QStringLiteral("/missing"))); // not found answers
 }
 
 } // namespace
