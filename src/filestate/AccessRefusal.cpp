@@ -32,7 +32,8 @@ QString permissionAdvice(const QString& action)
 bool isProtected(const QString& path)
 {
     const QString folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-    if (folder.startsWith(QLatin1String("/System/Volumes/Data/")) || folder.startsWith(QLatin1String("/usr/local/")))
+    if (folder.startsWith(QLatin1String("/System/Volumes/Data/"))
+        || folder.startsWith(QLatin1String("/usr/local/")))
         return false;
     for (const char* root : { "/System/", "/usr/", "/bin/", "/sbin/", "/Library/Apple/",
              "/private/var/db/ConfigurationProfiles/" })
@@ -69,21 +70,24 @@ QString protectedWords(const QStringList& folders)
 {
     if (folders.size() == 1)
         return quoted(folders.first()) + QStringLiteral(" is protected by the system and cannot be added.");
-    return QLocale().toString(folders.size()) + QStringLiteral(" folders are protected by the system and cannot be added.");
+    return QLocale().toString(folders.size())
+        + QStringLiteral(" folders are protected by the system and cannot be added.");
 }
 
 QString noPermissionWords(const QStringList& folders)
 {
     const QString head = folders.size() == 1
         ? quoted(folders.first()) + QStringLiteral(" cannot be read: its permissions do not allow it.")
-        : QLocale().toString(folders.size()) + QStringLiteral(" folders cannot be read: their permissions do not allow it.");
+        : QLocale().toString(folders.size())
+            + QStringLiteral(" folders cannot be read: their permissions do not allow it.");
     return head + QStringLiteral(" On a network drive, you may need permission from its administrator.");
 }
 
 std::optional<Alert> addAlert(const QStringList& refused, const QStringList& disconnected,
     const QStringList& protectedPlaces, const QStringList& noPermission)
 {
-    const QString driveWords = QStringLiteral("The drive with ") + (disconnected.isEmpty() ? QString() : names(disconnected));
+    const QString driveWords
+        = QStringLiteral("The drive with ") + (disconnected.isEmpty() ? QString() : names(disconnected));
     if (!protectedPlaces.isEmpty() || !noPermission.isEmpty()) {
         QStringList sentences;
         if (!protectedPlaces.isEmpty())
@@ -96,8 +100,9 @@ std::optional<Alert> addAlert(const QStringList& refused, const QStringList& dis
                     : QStringLiteral("add those folders again"));
         if (!disconnected.isEmpty())
             sentences << driveWords
-                    + QStringLiteral(" was disconnected or stopped responding while adding; reconnect it and add the "
-                                     "folder again. Files already added are skipped.");
+                    + QStringLiteral(
+                        " was disconnected or stopped responding while adding; reconnect it and add the "
+                        "folder again. Files already added are skipped.");
         const QStringList all = protectedPlaces + noPermission + refused + disconnected;
         QString title;
         if (all.size() == 1)
@@ -105,18 +110,20 @@ std::optional<Alert> addAlert(const QStringList& refused, const QStringList& dis
         else if (!disconnected.isEmpty())
             title = QStringLiteral("Vantorelle could not add some folders.");
         else
-            title = QStringLiteral("Vantorelle could not add ") + QLocale().toString(all.size()) + QStringLiteral(" folders (")
-                + names(all) + QStringLiteral(").");
+            title = QStringLiteral("Vantorelle could not add ") + QLocale().toString(all.size())
+                + QStringLiteral(" folders (") + names(all) + QStringLiteral(").");
         return Alert { title, sentences.join(QLatin1Char(' ')), false };
     }
     if (!refused.isEmpty() && !disconnected.isEmpty())
         return Alert { QStringLiteral("Vantorelle could not add some folders."),
-            QStringLiteral("A folder's permissions may not allow reading it, or a drive was disconnected while adding. "
-                           "Fix the problem, then add the folders again; files already added are skipped."),
+            QStringLiteral(
+                "A folder's permissions may not allow reading it, or a drive was disconnected while adding. "
+                "Fix the problem, then add the folders again; files already added are skipped."),
             false };
     if (!refused.isEmpty()) {
         if (refused.size() == 1)
-            return Alert { QStringLiteral("Vantorelle could not add the folder ") + names(refused) + QLatin1Char('.'),
+            return Alert { QStringLiteral("Vantorelle could not add the folder ") + names(refused)
+                    + QLatin1Char('.'),
                 permissionAdvice(QStringLiteral("add the folder again")), false };
         return Alert { QStringLiteral("Vantorelle could not add ") + QLocale().toString(refused.size())
                 + QStringLiteral(" folders (") + names(refused) + QStringLiteral(")."),
@@ -125,8 +132,9 @@ std::optional<Alert> addAlert(const QStringList& refused, const QStringList& dis
     if (!disconnected.isEmpty())
         return Alert { QStringLiteral("Adding stopped before the end."),
             driveWords
-                + QStringLiteral(" was disconnected or stopped responding, or the folder changed while being added. "
-                                 "Reconnect the drive and add the folder again; files already added are skipped."),
+                + QStringLiteral(
+                    " was disconnected or stopped responding, or the folder changed while being added. "
+                    "Reconnect the drive and add the folder again; files already added are skipped."),
             false };
     return std::nullopt;
 }

@@ -36,7 +36,8 @@ QString counted(qint64 count)
 QString doneSentence(Action action, qint64 done)
 {
     if (action == Action::embed)
-        return done == 1 ? QStringLiteral("1 file embedded.") : counted(done) + QStringLiteral(" files embedded.");
+        return done == 1 ? QStringLiteral("1 file embedded.")
+                         : counted(done) + QStringLiteral(" files embedded.");
     return done == 1 ? QStringLiteral("1 item rebuilt.") : counted(done) + QStringLiteral(" items rebuilt.");
 }
 
@@ -45,9 +46,11 @@ QString doneSentence(Action action, qint64 done)
 QString changedDuringRebuildWords(qint64 count)
 {
     if (count == 1)
-        return QStringLiteral("1 item was not rebuilt because you changed it during Rebuild. Your change is kept.");
+        return QStringLiteral(
+            "1 item was not rebuilt because you changed it during Rebuild. Your change is kept.");
     return counted(count)
-        + QStringLiteral(" items were not rebuilt because you changed them during Rebuild. Your changes are kept.");
+        + QStringLiteral(
+            " items were not rebuilt because you changed them during Rebuild. Your changes are kept.");
 }
 
 QString waitingWords(const QString& drive, qint64 changes)
@@ -77,8 +80,8 @@ Result result(Action action, qint64 done, const QStringList& failures)
             continue;
         }
         if (action == Action::embed && refusal->kind == Refusal::Kind::driveNotConnected) {
-            auto it = std::find_if(
-                waiting.begin(), waiting.end(), [&](const auto& pair) { return pair.first == refusal->driveName; });
+            auto it = std::find_if(waiting.begin(), waiting.end(),
+                [&](const auto& pair) { return pair.first == refusal->driveName; });
             if (it == waiting.end())
                 waiting.append({ refusal->driveName, 1 });
             else
@@ -102,14 +105,15 @@ Result result(Action action, qint64 done, const QStringList& failures)
     if (total >= 1) {
         const QString verb = action == Action::embed ? QStringLiteral("embed") : QStringLiteral("rebuild");
         const QString closing = action == Action::rebuild ? QStringLiteral("Nothing was changed.")
-            : total == 1                                  ? QStringLiteral("Its changes are kept in the catalog.")
-                                                          : QStringLiteral("Their changes are kept in the catalog.");
+            : total == 1 ? QStringLiteral("Its changes are kept in the catalog.")
+                         : QStringLiteral("Their changes are kept in the catalog.");
         if (total == 1) {
-            paragraphs << QStringLiteral("Could not ") + verb + QStringLiteral(" 1 file: ") + refusals.first().first.oneFile()
-                    + QStringLiteral(". ") + closing;
+            paragraphs << QStringLiteral("Could not ") + verb + QStringLiteral(" 1 file: ")
+                    + refusals.first().first.oneFile() + QStringLiteral(". ") + closing;
         } else if (refusals.size() == 1) {
             paragraphs << QStringLiteral("Could not ") + verb + QLatin1Char(' ') + counted(total)
-                    + QStringLiteral(" files: ") + refusals.first().first.allFiles() + QStringLiteral(". ") + closing;
+                    + QStringLiteral(" files: ") + refusals.first().first.allFiles() + QStringLiteral(". ")
+                    + closing;
         } else {
             QString text = QStringLiteral("Could not ") + verb + QLatin1Char(' ') + counted(total)
                 + QStringLiteral(" files. ") + closing;
@@ -120,9 +124,10 @@ Result result(Action action, qint64 done, const QStringList& failures)
     }
     if (plain >= 1) {
         if (action == Action::rebuild)
-            paragraphs << (plain == 1 ? QStringLiteral("1 file could not be read; it shows as File not found.")
-                                      : counted(plain)
-                                   + QStringLiteral(" files could not be read; they show as File not found."));
+            paragraphs << (plain == 1
+                    ? QStringLiteral("1 file could not be read; it shows as File not found.")
+                    : counted(plain)
+                        + QStringLiteral(" files could not be read; they show as File not found."));
         else
             paragraphs << (plain == 1 ? QStringLiteral("1 file could not be written.")
                                       : counted(plain) + QStringLiteral(" files could not be written."));
@@ -147,20 +152,23 @@ QString stopped(Action action, qint64 done, qint64 leftOver, qint64 catalogOnly,
             const QString subject = done >= 1
                 ? (leftOver == 1 ? QStringLiteral("The other item was")
                                  : QStringLiteral("The other ") + counted(leftOver) + QStringLiteral(" were"))
-                : (leftOver == 1 ? QStringLiteral("1 item was") : counted(leftOver) + QStringLiteral(" items were"));
+                : (leftOver == 1 ? QStringLiteral("1 item was")
+                                 : counted(leftOver) + QStringLiteral(" items were"));
             sentences << subject + QStringLiteral(" not rebuilt; choose Rebuild Item again to finish.");
         } else {
             const QString subject = done >= 1
-                ? (leftOver == 1 ? QStringLiteral("The other file") : QStringLiteral("The other ") + counted(leftOver))
+                ? (leftOver == 1 ? QStringLiteral("The other file")
+                                 : QStringLiteral("The other ") + counted(leftOver))
                 : (leftOver == 1 ? QStringLiteral("1 file") : counted(leftOver) + QStringLiteral(" files"));
             sentences << subject + QStringLiteral(" will be written the next time you embed.");
         }
     }
     if (catalogOnly >= 1)
-        sentences << (catalogOnly == 1
-                ? QStringLiteral("1 file cannot hold annotations, so its changes are kept in the catalog only.")
-                : counted(catalogOnly)
-                    + QStringLiteral(" files cannot hold annotations, so their changes are kept in the catalog only."));
+        sentences << (catalogOnly == 1 ? QStringLiteral(
+                          "1 file cannot hold annotations, so its changes are kept in the catalog only.")
+                                       : counted(catalogOnly)
+                    + QStringLiteral(
+                        " files cannot hold annotations, so their changes are kept in the catalog only."));
     QStringList paragraphs;
     if (!sentences.isEmpty())
         paragraphs << sentences.join(QLatin1Char(' '));

@@ -31,8 +31,10 @@ VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
     for (const MountTable::Entry& entry : mounts.entries()) {
         const QString path = PathText::canonical(entry.mountPoint);
         const bool network = FileStateCheck::isNetworkFileSystem(entry.fsType);
-        // Kernel and system mounts (/proc, /run, /sys …) hold no catalogued files.
-        if (path != QLatin1String("/") && FileStateCheck::volumesRoot(path) != path && !network)
+        // Kernel and system mounts (/proc, /run, /sys …) hold no catalogued files;
+        // a disk mounted elsewhere (/home, /srv) does.
+        const bool disk = entry.source.startsWith(QLatin1String("/dev/"));
+        if (path != QLatin1String("/") && FileStateCheck::volumesRoot(path) != path && !network && !disk)
             continue;
         Volume volume;
         volume.uuid = sources.uuid ? sources.uuid(entry) : std::nullopt;
