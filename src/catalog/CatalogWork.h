@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <QUuid>
+
 #include <memory>
 
 namespace vt {
@@ -53,6 +55,9 @@ private:
     std::unique_ptr<LongWork> m_longWork;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
+    QMetaObject::Connection m_rootsIntoFileNumbers;
+    // This catalog's share of the index that finds files by their number.
+    QUuid m_fileNumberOwner = QUuid::createUuid();
 };
 
 } // namespace vt
