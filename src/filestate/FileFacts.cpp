@@ -41,7 +41,8 @@ FileFacts::Facts FileFacts::read(const QString& filePath)
     if (const QDateTime changed = info.lastModified(); changed.isValid())
         facts.modified = PlistDate::fromDateTime(changed);
     const QMimeDatabase types;
-    const QString comment = types.mimeTypeForFile(info).comment();
+    // By the name alone, as the kind text is: the content is not read.
+    const QString comment = types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     if (!comment.isEmpty())
         facts.type = comment;
     return facts;

@@ -62,7 +62,12 @@ void FileNumberIndex::setRoots(const QUuid& owner, const QStringList& roots)
 void FileNumberIndex::note(const QString& path, quint64 device, quint64 inode)
 {
     const std::lock_guard lock(m_lock);
-    m_byDevice[device].insert(inode, path);
+    if (m_noted >= kMaxNoted)
+        return;
+    QHash<quint64, QString>& paths = m_byDevice[device];
+    const qsizetype before = paths.size();
+    paths.insert(inode, path);
+    m_noted += paths.size() - before;
 }
 
 int FileNumberIndex::walks() const
@@ -115,8 +120,10 @@ void FileNumberIndex::walk(quint64 device)
     t_walk = nullptr;
     const std::lock_guard lock(m_lock);
     QHash<quint64, QString>& paths = m_byDevice[device];
+    const qsizetype before = paths.size();
     for (auto it = walk.found.cbegin(); it != walk.found.cend(); ++it)
         paths.insert(it.key(), it.value());
+    m_noted += paths.size() - before;
 }
 
 std::optional<QString> FileNumberIndex::path(const QString& volumePath, quint64 fileID)

@@ -25,6 +25,9 @@ public:
     // A drive is walked again at most this often, so a pass over many missing
     // files costs one walk.
     static constexpr std::chrono::seconds kWalkGap { 10 };
+    // Files kept at most, over all drives; past it scans' notes are dropped
+    // and only walks add.
+    static constexpr qsizetype kMaxNoted = 2'000'000;
 
     static FileNumberIndex& shared();
 
@@ -48,6 +51,7 @@ private:
     QHash<quint64, QHash<quint64, QString>> m_byDevice;
     QHash<quint64, Clock::time_point> m_walkedAt;
     int m_walks = 0;
+    qsizetype m_noted = 0;
 };
 
 } // namespace vt
