@@ -8,7 +8,6 @@
 #include "details/ReadChanges.h"
 #include "details/Rebuild.h"
 #include "embed/EmbedRun.h"
-#include "filestate/FileNumberIndex.h"
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
 #include "previews/CatalogPictures.h"
@@ -45,21 +44,10 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     // Typed list values enter the vocabulary of their field.
     m_typedIntoVocabulary = QObject::connect(&library, &ImageLibrary::listValueTyped,
         [](MetaField field, const QString& value) { Vocabulary::shared().add(field, value); });
-    // Files are found by their number within the folders the catalog may reach.
-    const auto indexRoots = [&library, owner = m_fileNumberOwner] {
-        QStringList roots;
-        for (const AccessRoot& root : library.accessRoots())
-            roots << root.path;
-        FileNumberIndex::shared().setRoots(owner, roots);
-    };
-    indexRoots();
-    m_rootsIntoFileNumbers = QObject::connect(&library, &ImageLibrary::watchFoldersChanged, indexRoots);
 }
 
 CatalogWork::~CatalogWork()
 {
-    QObject::disconnect(m_rootsIntoFileNumbers);
-    FileNumberIndex::shared().setRoots(m_fileNumberOwner, {});
     QObject::disconnect(m_typedIntoVocabulary);
     QObject::disconnect(m_zonesAfterOutsideData);
     m_library.setLongWork(nullptr);

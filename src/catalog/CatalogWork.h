@@ -2,8 +2,6 @@
 
 #include <QMetaObject>
 
-#include <QUuid>
-
 #include <memory>
 
 namespace vt {
@@ -55,9 +53,6 @@ private:
     std::unique_ptr<LongWork> m_longWork;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
-    QMetaObject::Connection m_rootsIntoFileNumbers;
-    // This catalog's share of the index that finds files by their number.
-    QUuid m_fileNumberOwner = QUuid::createUuid();
 };
 
 } // namespace vt
