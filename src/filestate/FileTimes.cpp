@@ -19,7 +19,8 @@ namespace vt::FileTimes {
 
 namespace {
 
-// The mount table, read again when older than two seconds.
+// The mount table, read again when older than two seconds or when it does not
+// know the device.
 std::optional<QString> fromMountTable(dev_t device)
 {
     using Clock = std::chrono::steady_clock;
@@ -27,16 +28,20 @@ std::optional<QString> fromMountTable(dev_t device)
     static MountTable table;
     static std::optional<Clock::time_point> readAt;
     std::lock_guard guard(lock);
+    const auto find = [&]() -> std::optional<QString> {
+        for (const MountTable::Entry& entry : table.entries())
+            if (entry.device() == device)
+                return entry.fsType;
+        return std::nullopt;
+    };
     const Clock::time_point now = Clock::now();
-    if (!readAt || now - *readAt > std::chrono::seconds(2)) {
-        table = MountTable::current();
-        readAt = now;
-    }
-    for (const MountTable::Entry& entry : table.entries()) {
-        if (entry.device() == device)
-            return entry.fsType;
-    }
-    return std::nullopt;
+    if (readAt && now - *readAt < std::chrono::seconds(2))
+        if (auto found = find())
+            return found;
+    // Old, or a device it does not know (a drive mounted since): read it again.
+    table = MountTable::current();
+    readAt = now;
+    return find();
 }
 
 std::optional<QString> fromStatfs(const QString& path)

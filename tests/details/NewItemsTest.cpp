@@ -34,7 +34,8 @@ TEST(NewItemsTest, LightItemReadsNothingOfTheContent)
     EXPECT_FALSE(item.metadata()->createdFraction);
     // As many digits as the drive of the file keeps.
     const auto kept = FileTimes::digits(FileTimes::fileSystemName(0, folder.file("A.JPG")));
-    EXPECT_EQ(item.metadata()->modifiedFraction, FileTimes::text(222000000, kept ? kept->modified : 0, !kept));
+    EXPECT_EQ(
+        item.metadata()->modifiedFraction, FileTimes::text(222000000, kept ? kept->modified : 0, !kept));
     EXPECT_TRUE(item.metadata()->modifiedFraction.value_or(QString()).startsWith(QStringLiteral("222")));
     // No volume UUID: no identity.
     EXPECT_FALSE(item.identity());

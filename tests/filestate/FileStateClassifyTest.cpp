@@ -1,5 +1,9 @@
 #include "filestate/FileStateCheck.h"
 
+#include "platform/FileIdentity.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -278,6 +282,38 @@ TEST(FileStateClassifyTest, StatesCompareTheirPayloadsAsText)
     EXPECT_EQ(
         FileState::moved(QStringLiteral("/Caf\u00e9")), FileState::moved(QStringLiteral("/Cafe\u0301")));
     EXPECT_EQ(FileState::present(), FileState::present());
+}
+
+// The same rules over this machine's own drive, as a check pass takes them.
+TEST(FileStateClassifyTest, AFileOnTheLocalDrive)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "first"));
+    const QString path = folder.file(QStringLiteral("a.jpg"));
+    const std::optional<FileIdentity> identity = FileIdentity::of(path);
+    ASSERT_TRUE(identity);
+    std::optional<FileStamp> stamp = FileStamp::of(path);
+    ASSERT_TRUE(stamp);
+    const VolumeTable volumes = VolumeTable::current();
+    ASSERT_TRUE(volumes.mount(identity->volumeID)) << identity->volumeID.toStdString();
+    const auto check = [&] {
+        return FileStateCheck::classify(
+            path, identity->volumeID, identity->fileID, volumes, true, { QStringLiteral("jpg") }, stamp);
+    };
+    EXPECT_EQ(check(), FileState::present());
+
+    stamp->modified -= 10; // as if recorded before a change by another application
+    EXPECT_EQ(check(), FileState::changed());
+
+    // Another file saved in its place has another number.
+    ASSERT_TRUE(folder.write(QStringLiteral("b.jpg"), "second"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(folder.file(QStringLiteral("b.jpg")), path));
+    const bool stable = FileStateCheck::stableFileSystems().contains(FileStateCheck::fsType(path));
+    EXPECT_EQ(check(), stable ? FileState::replaced() : FileState::changed());
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(check(), FileState::missing());
 }
 
 } // namespace
