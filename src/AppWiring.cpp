@@ -4,8 +4,11 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ui/ContentView.h"
+#include "filestate/DriveStatus.h"
+#include "filestate/FileStateCheck.h"
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
 #include "previews/CatalogPictures.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
@@ -44,6 +47,11 @@ CatalogWindowController::Hooks windowHooks()
 void installServices()
 {
     CaptureMoments::installLibraryServices();
+    LibraryServices& services = LibraryServices::shared();
+    services.diskName = [](const QString& path) { return FileStateCheck::diskName(path); };
+    services.volumesRoot = [](const QString& path) { return FileStateCheck::volumesRoot(path); };
+    services.driveKnownUnreachable
+        = [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); };
 }
 
 AppDelegate::Environment environment()

@@ -1,6 +1,7 @@
 #include "adding/FolderScan.h"
 
 #include "adding/SkipCollector.h"
+#include "filestate/FileNumberIndex.h"
 #include "filestate/FileStateCheck.h"
 #include "library/FoundCounter.h"
 #include "metadata/AddPlan.h"
@@ -320,6 +321,9 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
         if (allowed.contains(keyOf(path))) {
             if (found)
                 found->add(1);
+            // A file that moves later is found again by its number.
+            if (values)
+                FileNumberIndex::shared().note(path, quint64(values->listed.device), values->listed.fileID);
             batch.append(
                 NewItems::enteringLight(path, values ? std::optional(values->resource) : std::nullopt,
                     values ? std::optional(values->listed) : std::nullopt));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate/ListedAttributes.h"
 #include "library/ImageAsset.h"
 #include "platform/PlistValue.h"
 
@@ -24,12 +25,7 @@ struct ResourceValues {
 };
 
 // One file of a bulk listing of its folder.
-struct ListedEntry {
-    quint64 fileID = 0;
-    dev_t device = 0;
-    qint64 createdNanos = 0;
-    qint64 modifiedNanos = 0;
-};
+using ListedEntry = ListedAttributes::Entry;
 
 ImageAsset enteringLight(const QString& filePath, const std::optional<ResourceValues>& values,
     const std::optional<ListedEntry>& listed);

@@ -3,6 +3,7 @@
 #include "adding/AddWords.h"
 #include "adding/StallWatch.h"
 #include "embed/EmbedScheduler.h"
+#include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileTimes.h"
@@ -28,16 +29,11 @@ QString driveRefusal(const QString& name)
     return Refusal::driveNotConnected(name).code();
 }
 
-// The drive of the path when it is no longer mounted; none on the start-up
-// disk or while it is mounted.
+// The drive of the path when it is no longer mounted or does not answer now;
+// none on the start-up disk or while it answers.
 std::optional<QString> goneDrive(const QString& path)
 {
-    const std::optional<QString> root = FileStateCheck::volumesRoot(path);
-    if (!root)
-        return std::nullopt;
-    if (FileStateCheck::mountTableFSType(*root))
-        return std::nullopt;
-    return root->section(QLatin1Char('/'), -1);
+    return DriveReach::goneDrive(path, true);
 }
 
 } // namespace

@@ -1,15 +1,11 @@
 #include "filestate/DriveStatus.h"
 
-#include "platform/PathText.h"
+#include "filestate/DriveReach.h"
 #include "filestate/FileStateCheck.h"
-#include "platform/NotificationCenter.h"
+#include "platform/MainDelivery.h"
+#include "platform/PathText.h"
 
-#include <QUuid>
-
-#include <cerrno>
-#include <future>
-#include <sys/stat.h>
-#include <thread>
+#include <QThreadPool>
 
 namespace vt {
 
@@ -19,15 +15,62 @@ DriveStatus& DriveStatus::shared()
     return status;
 }
 
+std::function<void(const QString& root, bool answers)>& DriveStatus::onChange()
+{
+    static std::function<void(const QString&, bool)> hook;
+    return hook;
+}
+
 DriveStatus::DriveStatus(Seams seams)
     : m_seams(std::move(seams))
 {
     if (!m_seams.mountType)
         m_seams.mountType = [](const QString& root) { return FileStateCheck::mountTableFSType(root); };
     if (!m_seams.probe)
-        m_seams.probe = [](const QString& root) { return probeAnswers(root); };
+        m_seams.probe = [](const QString& root) { return DriveReach::answers(root, kProbeLimit); };
     if (!m_seams.now)
         m_seams.now = [] { return Clock::now(); };
+    if (!m_seams.background)
+        m_seams.background
+            = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    if (!m_seams.report)
+        m_seams.report = [](const QString& root, bool answers) {
+            MainDelivery::post([root, answers] {
+                if (const auto& hook = onChange())
+                    hook(root, answers);
+            });
+        };
+}
+
+bool DriveStatus::answer(const QString& root)
+{
+    std::optional<bool> network;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto known = m_networkRoots.constFind(root);
+        if (known != m_networkRoots.constEnd())
+            network = *known;
+    }
+    if (!network)
+        network = FileStateCheck::isNetworkFileSystem(m_seams.mountType(root).value_or(QString()));
+    const bool answers = *network ? m_seams.probe(root) : true;
+    store(root, answers, network);
+    return answers;
+}
+
+void DriveStatus::store(const QString& root, bool answers, std::optional<bool> network)
+{
+    bool changed = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (network)
+            m_networkRoots.insert(root, *network);
+        const auto found = m_records.constFind(root);
+        changed = found == m_records.constEnd() || found->answers != answers;
+        m_records.insert(root, { answers, m_seams.now() });
+    }
+    if (changed)
+        m_seams.report(root, answers);
 }
 
 bool DriveStatus::answerNow(const QString& root, bool fresh)
@@ -39,18 +82,41 @@ bool DriveStatus::answerNow(const QString& root, bool fresh)
         if (found != m_records.constEnd() && m_seams.now() - found->at < kAnswerLifetime)
             return found->answers;
     }
-    const bool network = FileStateCheck::isNetworkFileSystem(m_seams.mountType(key).value_or(QString()));
-    const bool answers = network ? m_seams.probe(key) : true;
-    bool changed = false;
+    return answer(key);
+}
+
+void DriveStatus::ask(const QString& root)
+{
     {
         const std::lock_guard lock(m_mutex);
-        const auto found = m_records.constFind(key);
-        changed = found != m_records.constEnd() && found->answers != answers;
-        m_records.insert(key, { answers, m_seams.now() });
+        if (m_asking.contains(root))
+            return;
+        m_asking.insert(root);
     }
-    if (changed)
-        NotificationCenter::shared().post(QStringLiteral("VTDriveAnswerChanged"),
-            { { QStringLiteral("root"), key }, { QStringLiteral("answers"), answers } });
+    m_seams.background([this, root] {
+        answer(root);
+        const std::lock_guard lock(m_mutex);
+        m_asking.remove(root);
+    });
+}
+
+bool DriveStatus::isReachable(const QString& path)
+{
+    const std::optional<QString> root = FileStateCheck::volumesRoot(path);
+    if (!root)
+        return true;
+    bool answers = true;
+    bool old = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_records.constFind(*root);
+        if (found != m_records.constEnd()) {
+            answers = found->answers;
+            old = m_seams.now() - found->at >= kAnswerLifetime;
+        }
+    }
+    if (old)
+        ask(*root);
     return answers;
 }
 
@@ -64,24 +130,29 @@ bool DriveStatus::isKnownUnreachable(const QString& path) const
     return found != m_records.constEnd() && !found->answers;
 }
 
-bool DriveStatus::probeAnswers(const QString& root, std::chrono::milliseconds limit)
+void DriveStatus::checkNow(const QString& root)
 {
-    const QByteArray name
-        = (root + QStringLiteral("/.vantorelle-probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-              .toUtf8();
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = answer->get_future();
-    // A thread of its own that may stay stuck in a hung share: it is left behind
-    // and ends whenever the kernel gives up.
-    std::thread([answer, name] {
-        struct stat info;
-        const bool answered
-            = ::lstat(name.constData(), &info) == 0 || errno == ENOENT || errno == EACCES || errno == EPERM;
-        answer->set_value(answered);
-    }).detach();
-    if (result.wait_for(limit) != std::future_status::ready)
-        return false;
-    return result.get();
+    const QString key = PathText::canonical(root);
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_records.find(key);
+        if (found != m_records.end())
+            found->at = m_seams.now() - kAnswerLifetime;
+    }
+    ask(key);
+}
+
+void DriveStatus::note(const QString& root, bool answers)
+{
+    store(PathText::canonical(root), answers, std::nullopt);
+}
+
+void DriveStatus::noteError(const QString& path, int error)
+{
+    if (!FileStateCheck::unreachableErrors().contains(error))
+        return;
+    if (const std::optional<QString> root = FileStateCheck::volumesRoot(path))
+        note(*root, false);
 }
 
 } // namespace vt

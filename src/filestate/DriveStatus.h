@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -12,7 +13,9 @@ namespace vt {
 
 // Whether each drive root answers, and since when. Network shares are probed
 // under a time limit, as a hung share blocks whoever touches it; other drives
-// count as answering. Guarded by its own lock; usable from any thread.
+// count as answering. Readers on the main thread get the cached answer and
+// never wait; the cache refreshes itself in the background. Guarded by its own
+// lock, which is held while nothing else is called; usable from any thread.
 class DriveStatus {
 public:
     using Clock = std::chrono::steady_clock;
@@ -24,6 +27,11 @@ public:
         // Probes a network root; true when it answers within the limit.
         std::function<bool(const QString& root)> probe;
         std::function<Clock::time_point()> now;
+        // Runs a background ask.
+        std::function<void(std::function<void()>)> background;
+        // Tells that a root's answer was recorded for the first time or changed;
+        // by default the change hook, called on the main thread.
+        std::function<void(const QString& root, bool answers)> report;
     };
 
     // Answers younger than this are given back without a new probe.
@@ -33,17 +41,34 @@ public:
     static DriveStatus& shared();
     explicit DriveStatus(Seams seams = {});
 
-    // Whether the drive at this root answers now. May block up to the probe's
-    // limit: call it off the main thread. A change of answer is announced as
-    // "VTDriveAnswerChanged" with the "root" and whether it "answers".
-    bool answerNow(const QString& root, bool fresh);
+    // Called on the main thread with a root and whether it answers, whenever an
+    // answer is recorded for the first time or changes. Installed by the first
+    // catalog window.
+    static std::function<void(const QString& root, bool answers)>& onChange();
 
-    // The path's drive was last recorded as not answering. Never touches the disk.
+    // The cached answer of the path's drive: true for the start-up disk and for a
+    // drive not asked yet. Asks again in the background when there is no answer
+    // or it is old. Never waits.
+    bool isReachable(const QString& path);
+
+    // The path's drive was last recorded as not answering, however long ago.
+    // Never touches the disk.
     bool isKnownUnreachable(const QString& path) const;
 
-    // Looks up a name that does not exist at the root, waiting at most the limit:
-    // found, not found and refused all mean the drive answers.
-    static bool probeAnswers(const QString& root, std::chrono::milliseconds limit = kProbeLimit);
+    // Whether the drive at this root answers now. May block up to the probe's
+    // limit: call it off the main thread.
+    bool answerNow(const QString& root, bool fresh);
+
+    // Makes the root's answer old at once (it stays in force) and asks again in
+    // the background.
+    void checkNow(const QString& root);
+
+    // Records an answer learned elsewhere, without a probe.
+    void note(const QString& root, bool answers);
+
+    // A call on the path failed with this errno: when the errno means the drive
+    // does not answer, notes that.
+    void noteError(const QString& path, int error);
 
 private:
     struct Record {
@@ -51,9 +76,15 @@ private:
         Clock::time_point at;
     };
 
+    bool answer(const QString& root);
+    void store(const QString& root, bool answers, std::optional<bool> network);
+    void ask(const QString& root);
+
     Seams m_seams;
     mutable std::mutex m_mutex;
     QHash<QString, Record> m_records;
+    QSet<QString> m_asking;
+    QHash<QString, bool> m_networkRoots;
 };
 
 } // namespace vt

@@ -3,15 +3,19 @@
 #include "platform/PlistValue.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
 namespace vt {
 
-// The shared cache of plain file-system facts per file, used where an item has
-// no metadata record yet. Lock-guarded; callable from any thread.
+// Plain file-system facts per file, for items whose metadata record has not
+// been read yet. On the main thread only the cache answers, and a missing
+// answer is read once in the background; elsewhere the file is read at once.
+// Lock-guarded; callable from any thread.
 class FileFacts {
 public:
     struct Facts {
@@ -22,16 +26,31 @@ public:
         std::optional<QString> type;
     };
 
-    static FileFacts& shared();
+    struct Seams {
+        std::function<Facts(const QString& filePath)> read;
+        std::function<bool(const QString& filePath)> reachable;
+        std::function<void(std::function<void()>)> background;
+        std::function<bool()> onMainThread;
+    };
 
-    // The cached facts of the file; all absent when none are known.
-    Facts facts(const QString& filePath) const;
+    static FileFacts& shared();
+    explicit FileFacts(Seams seams = {});
+
+    // The four facts read now; all absent when the file cannot be examined.
+    static Facts read(const QString& filePath);
+
+    // On the main thread: the cached facts, else all absent while they are read
+    // in the background (not while the drive is known not to answer).
+    // Elsewhere: read now.
+    Facts facts(const QString& filePath);
     void remember(const QString& filePath, const Facts& facts);
     void forget(const QString& filePath);
 
 private:
+    Seams m_seams;
     mutable std::mutex m_lock;
     QHash<QString, Facts> m_facts;
+    QSet<QString> m_asked;
 };
 
 } // namespace vt

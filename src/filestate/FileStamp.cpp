@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <sys/stat.h>
 
 namespace vt {
@@ -11,6 +12,28 @@ namespace vt {
 bool FileStamp::operator==(const FileStamp& other) const
 {
     return RecordCompare::equal(modified, other.modified) && size == other.size;
+}
+
+bool FileStamp::differs(const FileStamp& current, bool localTimeDisk) const
+{
+    if (size != current.size)
+        return true;
+    const double drift = current.modified - modified;
+    if (localTimeDisk) {
+        // Up to 26 hours: zones reach from -12 to +14.
+        const double hours = std::round(std::fabs(drift) / 3600.0);
+        if (hours >= 1 && hours <= 26 && std::fabs(std::fabs(drift) - hours * 3600.0) <= 2.0)
+            return false;
+    }
+    return drift > 1.0;
+}
+
+const QSet<QString>& FileStamp::localTimeFileSystems()
+{
+    // "vfat" is the Linux name of FAT.
+    static const QSet<QString> names { QStringLiteral("msdos"), QStringLiteral("exfat"),
+        QStringLiteral("vfat") };
+    return names;
 }
 
 PlistValue FileStamp::toPlist() const

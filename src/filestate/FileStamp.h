@@ -2,6 +2,7 @@
 
 #include "platform/Coding.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -21,6 +22,14 @@ struct FileStamp {
     // The stamp of the path itself (a final link not followed); none when it
     // cannot be examined. Touches the drive.
     static std::optional<FileStamp> of(const QString& path);
+
+    // Called on the recorded stamp with the file's current one: whether the file
+    // counts as changed. A time earlier than recorded never does; on a drive that
+    // keeps local times a shift of whole hours (daylight saving, a trip) does not.
+    bool differs(const FileStamp& current, bool localTimeDisk) const;
+
+    // File systems whose volumes record local times.
+    static const QSet<QString>& localTimeFileSystems();
 
     // "modified" (a real) and "size" (an integer), both required.
     PlistValue toPlist() const;

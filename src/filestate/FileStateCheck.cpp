@@ -1,17 +1,23 @@
 #include "filestate/FileStateCheck.h"
 
 #include "filestate/DriveStatus.h"
+#include "filestate/FileNumberIndex.h"
+#include "filestate/FileTimes.h"
+#include "filestate/UnreachableFiles.h"
+#include "filestate/VolumeNames.h"
+#include "platform/FileIdentity.h"
+#include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/RegularFile.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QThread>
-
-#include <sys/stat.h>
-
 #include <QStorageInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace vt::FileStateCheck {
 
@@ -34,19 +40,256 @@ std::optional<QString> volumesRoot(const QString& path)
     return QLatin1Char('/') + parts.mid(0, depth).join(QLatin1Char('/'));
 }
 
-std::optional<QString> refusesOpen(const QString& path)
+namespace {
+
+QString driveName(const QString& path)
 {
-    if (DriveStatus::shared().isKnownUnreachable(path))
-        return QStringLiteral("drive not answering");
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        return std::nullopt;
+    const std::optional<QString> root = volumesRoot(path);
+    return root ? root->section(QLatin1Char('/'), -1) : thisMacDiskName();
+}
+
+bool onMainThread()
+{
+    return MainDelivery::isMainThread();
+}
+
+int systemLstat(const QString& path, quint64* inode)
+{
     struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("not found");
+        return errno;
+    if (inode)
+        *inode = quint64(info.st_ino);
+    return 0;
+}
+
+// Found, or there but closed to this process.
+bool answersWith(int error)
+{
+    return error == 0 || error == EPERM || error == EACCES;
+}
+
+bool answers(const QString& path, const Disk& disk)
+{
+    return answersWith(disk.lstat(path, nullptr));
+}
+
+// What the file found by its number means for the catalog.
+std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, std::optional<quint64> fileID,
+    bool following, const QSet<QString>& supportedExtensions, const Disk& disk)
+{
+    if (!following || !fileID || !stableFileSystems().contains(volume.fsType))
+        return std::nullopt;
+    const std::optional<QString> found = disk.pathFromFileNumber(volume.path, *fileID);
+    if (!found)
+        return std::nullopt;
+    if (isInTrash(*found))
+        return FileState::inTrash(*found);
+    const QString name = found->section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (supportedExtensions.isEmpty() || supportedExtensions.contains(extension))
+        return FileState::moved(*found);
+    return std::nullopt;
+}
+
+FileState stampTest(const QString& path, const std::optional<FileStamp>& recorded, const Disk& disk)
+{
+    if (!recorded)
+        return FileState::present();
+    const std::optional<FileStamp> current = disk.stamp(path);
+    if (!current)
+        return FileState::present();
+    if (current->size == recorded->size && current->modified - recorded->modified <= 1.0)
+        return FileState::present();
+    const bool localTime = FileStamp::localTimeFileSystems().contains(disk.fsType(path));
+    return recorded->differs(*current, localTime) ? FileState::changed() : FileState::present();
+}
+
+} // namespace
+
+const Disk& Disk::system()
+{
+    static const Disk disk {
+        &systemLstat,
+        [](const QString& path) -> std::optional<QString> {
+            const std::optional<FileIdentity> identity = FileIdentity::of(path);
+            if (!identity)
+                return std::nullopt;
+            return identity->volumeID;
+        },
+        [](const QString& path) { return FileStateCheck::fsType(path); },
+        [](const QString& path) { return FileStamp::of(path); },
+        [](const QString& volumePath, quint64 fileID) {
+            return FileStateCheck::pathFromFileNumber(volumePath, fileID);
+        },
+        [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); },
+        [](const QString& path, int error) { DriveStatus::shared().noteError(path, error); },
+    };
+    return disk;
+}
+
+FileState classify(const QString& path, const std::optional<QString>& volumeUUID,
+    std::optional<quint64> fileID, const VolumeTable& volumes, bool following,
+    const QSet<QString>& supportedExtensions, const std::optional<FileStamp>& stamp, const Disk& disk)
+{
+    const std::optional<QString> root = volumesRoot(path);
+    // A drive known not to answer costs no call on it.
+    if (root && (disk.knownUnreachable(path) || (volumes.isMountPoint(*root) && !volumes.isConnected(*root))))
+        return FileState::offline(driveName(path));
+
+    quint64 inode = 0;
+    const int error = disk.lstat(path, &inode);
+    if (answersWith(error)) {
+        // No cloud-only flag exists here; such files show as present.
+        if (!volumeUUID)
+            return stampTest(path, stamp, disk);
+        const std::optional<QString> uuidNow = disk.volumeUUID(path);
+        if (!uuidNow)
+            return stampTest(path, stamp, disk);
+        if (*uuidNow == *volumeUUID) {
+            if (fileID && error == 0 && inode != *fileID && stableFileSystems().contains(disk.fsType(path)))
+                return FileState::replaced();
+            return stampTest(path, stamp, disk);
+        }
+        const VolumeTable::Volume* recorded = volumes.mount(*volumeUUID);
+        if (!recorded)
+            return root ? FileState::offline(driveName(path)) : stampTest(path, stamp, disk);
+        const QString rebased = rebase(path, recorded->path);
+        if (rebased != path && answers(rebased, disk))
+            return FileState::rebased(rebased);
+        if (auto found = followByNumber(*recorded, fileID, following, supportedExtensions, disk))
+            return *found;
+        return FileState::missing();
+    }
+
+    if (root && unreachableErrors().contains(error)) {
+        disk.noteError(path, error);
+        return FileState::offline(driveName(path));
+    }
+    if (const std::optional<QString> other = otherNormalization(path); other && answers(*other, disk))
+        return FileState::rebased(*other);
+    if (hasOldICloudStub(path, disk))
+        return FileState::cloudOnly();
+    if (volumeUUID) {
+        const VolumeTable::Volume* recorded = volumes.mount(*volumeUUID);
+        if (!recorded)
+            return FileState::offline(driveName(path));
+        const QString rebased = rebase(path, recorded->path);
+        if (rebased != path) {
+            if (answers(rebased, disk))
+                return FileState::rebased(rebased);
+            if (const std::optional<QString> other = otherNormalization(rebased);
+                other && answers(*other, disk))
+                return FileState::rebased(*other);
+        }
+        if (auto found = followByNumber(*recorded, fileID, following, supportedExtensions, disk))
+            return *found;
+        return FileState::missing();
+    }
+    if (!root || volumes.isMountPoint(*root))
+        return FileState::missing();
+    return FileState::offline(driveName(path));
+}
+
+Identity identity(const QString& path, const Disk& disk)
+{
+    Identity out;
+    quint64 inode = 0;
+    if (disk.lstat(path, &inode) == 0)
+        out.inode = inode;
+    out.uuid = disk.volumeUUID(path);
+    return out;
+}
+
+QString rebase(const QString& path, const QString& volumePath)
+{
+    const QString oldRoot = volumesRoot(path).value_or(QStringLiteral("/"));
+    if (volumePath == oldRoot)
+        return path;
+    const QString rest = oldRoot == QLatin1String("/") ? path : path.mid(oldRoot.size());
+    if (volumePath == QLatin1String("/"))
+        return rest;
+    return volumePath + rest;
+}
+
+std::optional<QString> pathFromFileNumber(const QString& volumePath, quint64 fileID)
+{
+    return FileNumberIndex::shared().path(volumePath, fileID);
+}
+
+std::optional<QString> otherNormalization(const QString& path)
+{
+    const QString composed = path.normalized(QString::NormalizationForm_C);
+    const QString candidate = composed == path ? path.normalized(QString::NormalizationForm_D) : composed;
+    if (candidate == path)
+        return std::nullopt;
+    return candidate;
+}
+
+bool hasOldICloudStub(const QString& path, const Disk& disk)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : path.left(slash + 1);
+    const QString placeholder = folder + QLatin1Char('.') + path.mid(slash + 1) + QStringLiteral(".icloud");
+    return disk.lstat(placeholder, nullptr) == 0;
+}
+
+bool isInTrash(const QString& path)
+{
+    if (path.contains(QStringLiteral("/.Trash/")) || path.contains(QStringLiteral("/.Trashes/"))
+        || path.contains(QStringLiteral("/.Trash-")))
+        return true;
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return PathText::isInside(
+        PathText::canonical(path), PathText::canonical(dataHome + QStringLiteral("/Trash")));
+}
+
+std::optional<QString> refusesOpen(const QString& path)
+{
+    if (std::optional<QString> reason = UnreachableFiles::shared().reason(path))
+        return reason;
+    if (DriveStatus::shared().isKnownUnreachable(path))
+        return QStringLiteral("Drive not connected: ") + driveName(path);
+    if (onMainThread()) {
+        // Only so that the drive's answer is refreshed when it is old.
+        DriveStatus::shared().isReachable(path);
+        return std::nullopt;
+    }
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        DriveStatus::shared().noteError(path, errno);
+        return QStringLiteral("not there");
+    }
     if (RegularFile::isSpecial(path))
         return QStringLiteral("not a regular file");
     return std::nullopt;
+}
+
+QString diskName(const QString& path)
+{
+    if (onMainThread())
+        return VolumeNames::shared().name(path);
+    const std::optional<QString> root = volumesRoot(path);
+    if (!UnreachableFiles::shared().reason(path)) {
+        if (!root)
+            return thisMacDiskName();
+        if (std::optional<QString> name = VolumeNames::read(*root); name && !name->isEmpty())
+            return *name;
+    }
+    if (root)
+        return root->section(QLatin1Char('/'), -1);
+    return VolumeNames::startupDiskName();
+}
+
+std::optional<qint64> freeBytes(const QString& path)
+{
+    struct statvfs info { };
+    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
 
 std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTable& table)
@@ -65,6 +308,14 @@ std::optional<QString> mountTableFSType(const QString& mountPoint)
     return mountTableFSType(mountPoint, MountTable::current());
 }
 
+QString fsType(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return FileTimes::fileSystemName(info.st_dev, path).value_or(QString());
+}
+
 const QSet<QString>& stableFileSystems()
 {
     // FAT and exFAT number files by their place in a folder, so a move renumbers them.
@@ -73,15 +324,27 @@ const QSet<QString>& stableFileSystems()
     return names;
 }
 
+const QSet<QString>& networkFileSystems()
+{
+    return MountTable::networkFileSystems();
+}
+
 bool isNetworkFileSystem(const QString& fsType)
 {
     return MountTable::isNetworkFileSystem(fsType);
 }
 
+const QSet<int>& unreachableErrors()
+{
+    static const QSet<int> errors { ENOTCONN, ETIMEDOUT, EIO, EHOSTDOWN, EHOSTUNREACH, ENETDOWN, ENETUNREACH,
+        ENXIO, ESTALE };
+    return errors;
+}
+
 QString thisMacDiskName()
 {
     static const QString name = [] {
-        const QString read = QStorageInfo::root().name();
+        const QString read = VolumeNames::startupDiskName();
         return read.isEmpty() ? QStringLiteral("this computer’s disk") : read;
     }();
     return name;

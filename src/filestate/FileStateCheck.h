@@ -1,43 +1,102 @@
 #pragma once
 
+#include "filestate/FileStamp.h"
+#include "filestate/FileState.h"
+#include "filestate/VolumeTable.h"
 #include "platform/MountTable.h"
 
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vt {
 
-// Shared path and volume rules of the file state checks. Removable drives and
-// mounted shares live in the usual mount folders: /media/<user>/<drive>,
-// /run/media/<user>/<drive> and /mnt/<drive>; the drive's root is that folder.
+// Shared path and volume rules of the file state checks, and the classifier of
+// one catalogued file. Removable drives and mounted shares live in the usual
+// mount folders: /media/<user>/<drive>, /run/media/<user>/<drive> and
+// /mnt/<drive>; the drive's root is that folder.
 namespace FileStateCheck {
 
 // The drive root that holds the path, or none for a path on the start-up disk.
 // Text work only: the drive is never touched.
 std::optional<QString> volumesRoot(const QString& path);
 
-// Why the file must not be opened now: its drive was last found not to answer,
-// or, off the main thread, the path cannot be examined or names a pipe, socket
-// or device (reading it could wait for ever). None when it may be opened.
-std::optional<QString> refusesOpen(const QString& path);
-
 // The file-system type of the mount at exactly this mount point, none when
 // nothing is mounted there. Reads only the mount table.
 std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTable& table);
 std::optional<QString> mountTableFSType(const QString& mountPoint);
 
+// The file-system type of the drive holding the path; empty when it cannot be
+// examined. Touches the drive.
+QString fsType(const QString& path);
+
 // Whether a file-system type is one of the network file systems.
 bool isNetworkFileSystem(const QString& fsType);
+const QSet<QString>& networkFileSystems();
 
 // File systems whose file numbers survive a move within the drive, so that a
 // file found at a new path with a known number is the same file.
 const QSet<QString>& stableFileSystems();
 
+// The errno values after which a drive counts as not answering.
+const QSet<int>& unreachableErrors();
+
 // The volume name of the start-up disk, read once; "this computer’s disk" when it
 // has none.
 QString thisMacDiskName();
+
+// Why the file must not be opened now: a catalog found it unreachable, its
+// drive was last found not to answer, or, off the main thread, the path cannot
+// be examined or names a pipe, socket or device (reading it could wait for
+// ever). None when it may be opened. On the main thread it never touches the
+// drive.
+std::optional<QString> refusesOpen(const QString& path);
+
+// The drive name shown for a path. On the main thread from the cache only.
+QString diskName(const QString& path);
+
+// Free bytes of the drive holding the path; none when it cannot be asked.
+std::optional<qint64> freeBytes(const QString& path);
+
+// What the classifier asks of the file system and the drive caches; the
+// system's by default, a fake in tests.
+struct Disk {
+    // lstat of the path: 0, or the errno. Sets the inode on success.
+    std::function<int(const QString& path, quint64* inode)> lstat;
+    // The volume UUID text of the drive holding the file at the path.
+    std::function<std::optional<QString>(const QString& path)> volumeUUID;
+    std::function<QString(const QString& path)> fsType;
+    std::function<std::optional<FileStamp>(const QString& path)> stamp;
+    std::function<std::optional<QString>(const QString& volumePath, quint64 fileID)> pathFromFileNumber;
+    std::function<bool(const QString& path)> knownUnreachable;
+    std::function<void(const QString& path, int error)> noteError;
+
+    static const Disk& system();
+};
+
+struct Identity {
+    std::optional<QString> uuid;
+    std::optional<quint64> inode;
+};
+
+// The state of one catalogued file from what the disk shows now and what the
+// catalog recorded. Touches the drive: background work only.
+FileState classify(const QString& path, const std::optional<QString>& volumeUUID,
+    std::optional<quint64> fileID, const VolumeTable& volumes, bool following,
+    const QSet<QString>& supportedExtensions, const std::optional<FileStamp>& stamp,
+    const Disk& disk = Disk::system());
+
+Identity identity(const QString& path, const Disk& disk = Disk::system());
+// The path moved from its drive root (or "/") onto another volume path.
+QString rebase(const QString& path, const QString& volumePath);
+std::optional<QString> pathFromFileNumber(const QString& volumePath, quint64 fileID);
+// The path in the other Unicode normalization, none when both are the same.
+std::optional<QString> otherNormalization(const QString& path);
+bool hasOldICloudStub(const QString& path, const Disk& disk = Disk::system());
+// A path inside a Trash folder: the home Trash or a drive's ".Trash-UID".
+bool isInTrash(const QString& path);
 
 } // namespace FileStateCheck
 } // namespace vt

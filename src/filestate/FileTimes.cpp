@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include <fcntl.h>
@@ -18,7 +19,8 @@ namespace vt::FileTimes {
 
 namespace {
 
-// The mount table, read again when older than two seconds.
+// The mount table, read again when older than two seconds or when it does not
+// know the device.
 std::optional<QString> fromMountTable(dev_t device)
 {
     using Clock = std::chrono::steady_clock;
@@ -26,16 +28,20 @@ std::optional<QString> fromMountTable(dev_t device)
     static MountTable table;
     static std::optional<Clock::time_point> readAt;
     std::lock_guard guard(lock);
+    const auto find = [&]() -> std::optional<QString> {
+        for (const MountTable::Entry& entry : table.entries())
+            if (entry.device() == device)
+                return entry.fsType;
+        return std::nullopt;
+    };
     const Clock::time_point now = Clock::now();
-    if (!readAt || now - *readAt > std::chrono::seconds(2)) {
-        table = MountTable::current();
-        readAt = now;
-    }
-    for (const MountTable::Entry& entry : table.entries()) {
-        if (entry.device() == device)
-            return entry.fsType;
-    }
-    return std::nullopt;
+    if (readAt && now - *readAt < std::chrono::seconds(2))
+        if (auto found = find())
+            return found;
+    // Old, or a device it does not know (a drive mounted since): read it again.
+    table = MountTable::current();
+    readAt = now;
+    return find();
 }
 
 std::optional<QString> fromStatfs(const QString& path)
@@ -74,6 +80,10 @@ std::optional<Digits> digits(const std::optional<QString>& fileSystem)
     // Linux names of the same file systems share their rows.
     static const QHash<QString, Digits> table {
         { QStringLiteral("apfs"), { 9, 9 } },
+        { QStringLiteral("ext4"), { 9, 9 } },
+        { QStringLiteral("xfs"), { 9, 9 } },
+        { QStringLiteral("btrfs"), { 9, 9 } },
+        { QStringLiteral("ntfs3"), { 7, 7 } },
         { QStringLiteral("smbfs"), { 7, 7 } },
         { QStringLiteral("cifs"), { 7, 7 } },
         { QStringLiteral("smb3"), { 7, 7 } },
@@ -104,6 +114,20 @@ std::optional<QString> text(qint64 nanoseconds, int count, bool unknown)
         digits.truncate(std::min(count, 9));
     }
     return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
+}
+
+QString listText(
+    const PlistDate& date, const std::optional<QString>& fraction, const DateFormatter& formatter)
+{
+    if (!fraction || fraction->isEmpty())
+        return formatter.string(date.toDateTime());
+    bool ok = false;
+    const double part = (QStringLiteral("0.") + *fraction).toDouble(&ok);
+    if (!ok)
+        return formatter.string(date.toDateTime());
+    // Halves away from zero, as the stored time is the whole seconds plus the fraction.
+    const double whole = std::round(date.secondsSince2001 - part);
+    return formatter.string(PlistDate { whole }.toDateTime()) + QLatin1Char('.') + fraction->left(3);
 }
 
 Fractions fractions(const QString& path)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/DateFormatter.h"
+#include "platform/PlistValue.h"
+
 #include <QString>
 
 #include <optional>
@@ -30,6 +33,11 @@ std::optional<Digits> digits(const std::optional<QString>& fileSystem);
 // Nanoseconds as nine digits cut to `count`, or without trailing zeros when the
 // count is unknown; none for 0 known digits, an empty result or a value out of range.
 std::optional<QString> text(qint64 nanoseconds, int count, bool unknown);
+
+// A file date for the list: the whole seconds the time had (never raised by its
+// fraction), then a point and up to three fraction digits.
+QString listText(
+    const PlistDate& date, const std::optional<QString>& fraction, const DateFormatter& formatter);
 
 } // namespace FileTimes
 } // namespace vt

@@ -60,8 +60,8 @@ std::optional<Refusal> Refusal::fromCode(const QString& code)
     const QString rest = code.mid(kCodeHead.size());
     if (rest.startsWith(kDriveHead))
         return driveNotConnected(rest.mid(kDriveHead.size()));
-    for (Kind kind : { Kind::readOnlyDrive, Kind::readOnlyFolder, Kind::locked, Kind::readOnlyFile, Kind::notFound,
-             Kind::replaced, Kind::inTrash, Kind::diskFull }) {
+    for (Kind kind : { Kind::readOnlyDrive, Kind::readOnlyFolder, Kind::locked, Kind::readOnlyFile,
+             Kind::notFound, Kind::replaced, Kind::inTrash, Kind::diskFull }) {
         const Refusal candidate { kind, {} };
         if (candidate.caseName() == rest)
             return candidate;
@@ -89,7 +89,8 @@ QString Refusal::oneFile() const
     case Kind::inTrash:
         return QStringLiteral("it is in the Trash");
     case Kind::diskFull:
-        return QStringLiteral("there is not enough free disk space to write it (free some space and embed again)");
+        return QStringLiteral(
+            "there is not enough free disk space to write it (free some space and embed again)");
     }
     return {};
 }
@@ -139,10 +140,11 @@ QString Refusal::line(qint64 count) const
         return subject + QStringLiteral(" in the Trash");
     case Kind::replaced:
         return (one ? QStringLiteral("1 file has") : counted(count) + QStringLiteral(" files have"))
-            + QStringLiteral(" a different file at ") + (one ? QStringLiteral("its") : QStringLiteral("their"))
-            + QStringLiteral(" location");
+            + QStringLiteral(" a different file at ")
+            + (one ? QStringLiteral("its") : QStringLiteral("their")) + QStringLiteral(" location");
     case Kind::notFound:
-        return one ? QStringLiteral("1 file cannot be found") : counted(count) + QStringLiteral(" files cannot be found");
+        return one ? QStringLiteral("1 file cannot be found")
+                   : counted(count) + QStringLiteral(" files cannot be found");
     case Kind::diskFull:
         return one ? QStringLiteral("1 file needs more free disk space")
                    : counted(count) + QStringLiteral(" files need more free disk space");

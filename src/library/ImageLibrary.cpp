@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "capture/GPSTrust.h"
+#include "filestate/FileNumberIndex.h"
 #include "filestate/FolderWatcher.h"
 #include "library/AddRunner.h"
 #include "library/ChangesReading.h"
@@ -120,6 +121,7 @@ ImageLibrary::~ImageLibrary()
     if (m_gpsTrustObserver)
         NotificationCenter::shared().removeObserver(m_gpsTrustObserver);
     GPSTrust::shared().forgetSource(reinterpret_cast<std::uintptr_t>(this));
+    FileNumberIndex::shared().setRoots(documentID, {});
 }
 
 void ImageLibrary::installReactions()
@@ -234,6 +236,11 @@ void ImageLibrary::handOverEmbedDisplay()
 void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)
 {
     m_accessRoots = std::move(roots);
+    // A file that moves within them is found again by its number.
+    QStringList paths;
+    for (const AccessRoot& root : std::as_const(m_accessRoots))
+        paths << root.path;
+    FileNumberIndex::shared().setRoots(documentID, paths);
     if (m_watcherRestartQueued)
         return;
     m_watcherRestartQueued = true;

@@ -6,6 +6,7 @@
 #include "details/NewItems.h"
 #include "filestate/FileFacts.h"
 #include "filestate/FileStateWords.h"
+#include "filestate/FileTimes.h"
 #include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
 #include "library/ItemValueTexts.h"
@@ -192,12 +193,7 @@ QString spaceGroupedDigits(qint64 number)
 QString fileDateText(const PlistDate& date, const std::optional<QString>& fraction)
 {
     // Whole seconds: the fraction digits the file system kept follow them.
-    const double whole = std::floor(date.secondsSince2001);
-    QDateTime instant = PlistDate { whole }.toDateTime();
-    QString text = DateText::localDayTime().string(instant);
-    if (fraction && !fraction->isEmpty())
-        text += QLatin1Char('.') + *fraction;
-    return text;
+    return FileTimes::listText(date, fraction, DateText::localDayTime());
 }
 
 std::pair<qint64, qint64> displayedSize(const ImageAsset& item, const ImageLibrary* library)

@@ -50,6 +50,8 @@ std::optional<QVariantMap> read(const QString& filePath)
             { "Exif.Photo.OffsetTimeDigitized", &exifDictionary, &exifOffsetTimeDigitized },
             { "Exif.Photo.OffsetTime", &exifDictionary, &exifOffsetTime },
             { "Exif.Image.DateTime", &tiffDictionary, &tiffDateTime },
+            { "Exif.Image.Make", &tiffDictionary, &tiffMake },
+            { "Exif.Image.Model", &tiffDictionary, &tiffModel },
             { "Exif.GPSInfo.GPSDateStamp", &gpsDictionary, &gpsDateStamp },
         };
         QMap<QString, QVariantMap> dictionaries;
@@ -71,6 +73,10 @@ std::optional<QVariantMap> read(const QString& filePath)
                 dictionaries[gpsDictionary].insert(gpsTimeStamp, parts);
         }
         QVariantMap result;
+        if (image->pixelWidth() > 0 && image->pixelHeight() > 0) {
+            result.insert(pixelWidth, qint64(image->pixelWidth()));
+            result.insert(pixelHeight, qint64(image->pixelHeight()));
+        }
         for (auto it = dictionaries.cbegin(); it != dictionaries.cend(); ++it)
             result.insert(it.key(), it.value());
         return result;

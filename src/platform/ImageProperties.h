@@ -24,10 +24,16 @@ inline const QString exifOffsetTimeOriginal = QStringLiteral("OffsetTimeOriginal
 inline const QString exifOffsetTimeDigitized = QStringLiteral("OffsetTimeDigitized");
 inline const QString exifOffsetTime = QStringLiteral("OffsetTime");
 inline const QString tiffDateTime = QStringLiteral("DateTime");
+inline const QString tiffMake = QStringLiteral("Make");
+inline const QString tiffModel = QStringLiteral("Model");
+// Top-level values: the picture's own pixel size.
+inline const QString pixelWidth = QStringLiteral("PixelWidth");
+inline const QString pixelHeight = QStringLiteral("PixelHeight");
 inline const QString gpsDateStamp = QStringLiteral("DateStamp");
 inline const QString gpsTimeStamp = QStringLiteral("TimeStamp");
 
-// The date values of a picture file's EXIF data as such a dictionary: texts as
+// The date values, camera make and model of a picture file's EXIF data, and its
+// pixel size, as such a dictionary: texts as
 // recorded, the GPS time stamp as its list of three numbers. None when the file
 // is no picture the metadata library reads.
 std::optional<QVariantMap> read(const QString& filePath);

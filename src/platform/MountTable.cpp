@@ -1,7 +1,7 @@
 #include "platform/MountTable.h"
 
-#include "platform/PathText.h"
 #include "platform/Log.h"
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -148,9 +148,10 @@ std::optional<MountTable::Entry> MountTable::mountFor(const QString& path) const
     return *best;
 }
 
-bool MountTable::isNetworkFileSystem(const QString& fsType)
+const QSet<QString>& MountTable::networkFileSystems()
 {
-    static const QStringList network {
+    // The Linux names, and those other systems give the same kinds of share.
+    static const QSet<QString> network {
         QStringLiteral("cifs"),
         QStringLiteral("smb3"),
         QStringLiteral("smbfs"),
@@ -163,8 +164,20 @@ bool MountTable::isNetworkFileSystem(const QString& fsType)
         QStringLiteral("fuse.rclone"),
         QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.gvfs-fuse-daemon"),
+        QStringLiteral("9p"),
+        QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"),
+        QStringLiteral("fuse.glusterfs"),
+        QStringLiteral("afpfs"),
+        QStringLiteral("webdav"),
+        QStringLiteral("ftp"),
     };
-    return network.contains(fsType);
+    return network;
+}
+
+bool MountTable::isNetworkFileSystem(const QString& fsType)
+{
+    return networkFileSystems().contains(fsType);
 }
 
 } // namespace vt

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -46,6 +47,7 @@ public:
 
     // File systems reached over the network (slow, may hang or vanish).
     static bool isNetworkFileSystem(const QString& fsType);
+    static const QSet<QString>& networkFileSystems();
 
 private:
     QList<Entry> m_entries;

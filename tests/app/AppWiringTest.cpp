@@ -11,6 +11,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "library/ThumbnailProgress.h"
+#include "list/MetaColumns.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
@@ -99,6 +100,19 @@ protected:
     }
 };
 
+TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
+{
+    AppWiring::installServices();
+    const ImageAsset stick(
+        QUuid::createUuid(), QStringLiteral("/media/u/HOLIDAYS/2024/a.jpg"), QStringLiteral("jpg"));
+    const ImageAsset share(
+        QUuid::createUuid(), QStringLiteral("/mnt/nas/Photos/b.jpg"), QStringLiteral("jpg"));
+    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::diskName, stick, nullptr), "HOLIDAYS");
+    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::diskName, share, nullptr), "nas");
+    EXPECT_TRUE(LibraryServices::shared().driveKnownUnreachable);
+    EXPECT_EQ(LibraryServices::shared().volumesRoot(share.path()), QStringLiteral("/mnt/nas"));
+}
+
 TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
 {
     AppWiring::installServices();
@@ -106,9 +120,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
     expectWired({
         { "library service captureMoment", bool(services.captureMoment) },
         { "library service timeSourceText", bool(services.timeSourceText) },
-        { "library service diskName", bool(services.diskName), "file state" },
-        { "library service volumesRoot", bool(services.volumesRoot), "file state" },
-        { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable), "file state" },
+        { "library service diskName", bool(services.diskName) },
+        { "library service volumesRoot", bool(services.volumesRoot) },
+        { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable) },
     });
 
     const AppDelegate::Environment environment = AppWiring::environment();

@@ -1,6 +1,7 @@
 #include "details/NewItems.h"
 
 #include "filestate/FileFacts.h"
+#include "filestate/FileTimes.h"
 #include "metadata/ContentType.h"
 #include "support/TestSupport.h"
 
@@ -31,7 +32,11 @@ TEST(NewItemsTest, LightItemReadsNothingOfTheContent)
     EXPECT_FALSE(item.metadata()->extendedMetadata);
     // No creation date given: no creation fraction, whatever the listing says.
     EXPECT_FALSE(item.metadata()->createdFraction);
-    EXPECT_EQ(item.metadata()->modifiedFraction, QStringLiteral("222"));
+    // As many digits as the drive of the file keeps.
+    const auto kept = FileTimes::digits(FileTimes::fileSystemName(0, folder.file("A.JPG")));
+    EXPECT_EQ(
+        item.metadata()->modifiedFraction, FileTimes::text(222000000, kept ? kept->modified : 0, !kept));
+    EXPECT_TRUE(item.metadata()->modifiedFraction.value_or(QString()).startsWith(QStringLiteral("222")));
     // No volume UUID: no identity.
     EXPECT_FALSE(item.identity());
     EXPECT_NE(item.metadataStamp(), 0u);

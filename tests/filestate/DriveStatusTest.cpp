@@ -1,8 +1,11 @@
 #include "filestate/DriveStatus.h"
+#include "filestate/DriveReach.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace vt {
 namespace {
@@ -15,6 +18,10 @@ struct FakeDrives {
     bool answers = false;
     int probes = 0;
 
+    QList<std::function<void()>> queued;
+    QList<std::pair<QString, bool>> reports;
+
+    // Background asks wait in a queue until the test runs them.
     DriveStatus make()
     {
         return DriveStatus({
@@ -28,7 +35,17 @@ struct FakeDrives {
                 return answers;
             },
             [this] { return now; },
+            [this](std::function<void()> work) { queued.append(std::move(work)); },
+            [this](const QString& root, bool answers) {
+                reports.append({ root, answers });
+            },
         });
+    }
+
+    void runQueued()
+    {
+        for (auto& work : std::exchange(queued, {}))
+            work();
     }
 };
 
@@ -64,11 +81,77 @@ TEST(DriveStatusTest, OtherDrivesAnswerWithoutProbe)
     EXPECT_EQ(drives.probes, 0);
 }
 
-TEST(DriveStatusTest, ProbeOfAFolderThatAnswers)
+TEST(DriveStatusTest, ReadersNeverWaitAndOneBackgroundAskRunsPerRoot)
 {
-    test::TempFolder folder;
-    EXPECT_TRUE(DriveStatus::probeAnswers(folder.path()));
-    EXPECT_TRUE(DriveStatus::probeAnswers(folder.path() + QStringLiteral("/missing"))); // not found answers
+    FakeDrives drives;
+    DriveStatus status = drives.make();
+    const QString file = QStringLiteral("/mnt/nas/2024/a.jpg");
+    EXPECT_TRUE(status.isReachable(QStringLiteral("/home/u/a.jpg")));
+    EXPECT_TRUE(drives.queued.isEmpty());
+
+    EXPECT_TRUE(status.isReachable(file));
+    EXPECT_TRUE(status.isReachable(file));
+    EXPECT_EQ(drives.queued.size(), 1);
+    EXPECT_EQ(drives.probes, 0);
+    drives.runQueued();
+    EXPECT_EQ(drives.probes, 1);
+    EXPECT_FALSE(status.isReachable(file));
+    EXPECT_TRUE(status.isKnownUnreachable(file));
+    // The first answer is told, even a negative one.
+    ASSERT_EQ(drives.reports.size(), 1);
+    EXPECT_EQ(drives.reports[0], std::make_pair(QStringLiteral("/mnt/nas"), false));
+
+    // Old answers are served while a new ask runs.
+    drives.answers = true;
+    drives.now += std::chrono::seconds(30);
+    EXPECT_FALSE(status.isReachable(file));
+    EXPECT_FALSE(status.isReachable(file));
+    EXPECT_EQ(drives.queued.size(), 1);
+    drives.runQueued();
+    EXPECT_TRUE(status.isReachable(file));
+    EXPECT_EQ(drives.reports.size(), 2);
+}
+
+TEST(DriveStatusTest, CheckNowAgesTheAnswerButKeepsItUntilTheAskStoresAnother)
+{
+    FakeDrives drives;
+    DriveStatus status = drives.make();
+    EXPECT_FALSE(status.answerNow(QStringLiteral("/mnt/nas"), true));
+    status.checkNow(QStringLiteral("/mnt/nas"));
+    EXPECT_EQ(drives.queued.size(), 1);
+    EXPECT_FALSE(status.isReachable(QStringLiteral("/mnt/nas/a.jpg")));
+    EXPECT_EQ(drives.queued.size(), 1);
+    drives.answers = true;
+    drives.runQueued();
+    EXPECT_TRUE(status.isReachable(QStringLiteral("/mnt/nas/a.jpg")));
+}
+
+TEST(DriveStatusTest, NotedErrorsAndAnswers)
+{
+    FakeDrives drives;
+    DriveStatus status = drives.make();
+    const QString file = QStringLiteral("/media/u/Stick/a.jpg");
+    status.noteError(file, ENOENT);
+    EXPECT_FALSE(status.isKnownUnreachable(file));
+    EXPECT_TRUE(drives.reports.isEmpty());
+    status.noteError(QStringLiteral("/home/u/a.jpg"), ENOTCONN);
+    EXPECT_TRUE(drives.reports.isEmpty());
+
+    EXPECT_TRUE(status.answerNow(QStringLiteral("/media/u/Stick"), true));
+    status.noteError(file, ENOTCONN);
+    EXPECT_TRUE(status.isKnownUnreachable(file));
+    ASSERT_EQ(drives.reports.size(), 2);
+    EXPECT_EQ(drives.reports[1], std::make_pair(QStringLiteral("/media/u/Stick"), false));
+    status.note(QStringLiteral("/media/u/Stick"), false);
+    EXPECT_EQ(drives.reports.size(), 2);
+
+    // A local drive noted as not answering answers again at the next ask, without a probe.
+    drives.now += std::chrono::seconds(30);
+    EXPECT_FALSE(status.isReachable(file));
+    drives.runQueued();
+    EXPECT_TRUE(status.isReachable(file));
+    EXPECT_EQ(drives.probes, 0);
+    EXPECT_EQ(drives.reports.size(), 3);
 }
 
 } // namespace

@@ -41,5 +41,41 @@ TEST(FileStampTest, EqualityAndHash)
     EXPECT_EQ(odd, odd);
 }
 
+TEST(FileStampTest, WhatCountsAsAChange)
+{
+    struct Case {
+        double drift;
+        qint64 sizeChange;
+        bool localTime;
+        bool differs;
+    };
+    const Case cases[] = {
+        { 0.9, 0, false, false },
+        { 1.0, 0, false, false },
+        { 1.2, 0, false, true },
+        { -600, 0, false, false },
+        { -600, 0, true, false },
+        { 0, 1, false, true },
+        { 0, 1, true, true },
+        { 3600, 0, true, false },
+        { 3601.5, 0, true, false },
+        { -3600, 0, true, false },
+        { 93600, 0, true, false },
+        { 3603, 0, true, true },
+        { 97200, 0, true, true },
+        { 1800, 0, true, true },
+        { 3600, 0, false, true },
+    };
+    const FileStamp recorded { 1'700'000'000.25, 100 };
+    for (const Case& c : cases) {
+        const FileStamp current { recorded.modified + c.drift, recorded.size + c.sizeChange };
+        EXPECT_EQ(recorded.differs(current, c.localTime), c.differs)
+            << c.drift << " s, size +" << c.sizeChange << (c.localTime ? ", local time" : "");
+    }
+    EXPECT_TRUE(FileStamp::localTimeFileSystems().contains(QStringLiteral("exfat")));
+    EXPECT_TRUE(FileStamp::localTimeFileSystems().contains(QStringLiteral("vfat")));
+    EXPECT_FALSE(FileStamp::localTimeFileSystems().contains(QStringLiteral("ext4")));
+}
+
 } // namespace
 } // namespace vt

@@ -1,5 +1,14 @@
 #include "filestate/FileStateCheck.h"
 
+#include "filestate/DriveStatus.h"
+#include "filestate/UnreachableFiles.h"
+#include "support/TestSupport.h"
+
+#include <QUuid>
+
+#include <cerrno>
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -44,6 +53,61 @@ TEST(FileStateCheckTest, MountTypeIsThatOfTheExactMountPointLastMountedWins)
     EXPECT_TRUE(FileStateCheck::isNetworkFileSystem(QStringLiteral("nfs4")));
     EXPECT_FALSE(FileStateCheck::isNetworkFileSystem(QStringLiteral("vfat")));
     EXPECT_FALSE(FileStateCheck::isNetworkFileSystem(QString()));
+}
+
+// Runs work on a thread other than the main one and waits for its answer.
+template <typename Work> auto offMainThread(Work work)
+{
+    return std::async(std::launch::async, work).get();
+}
+
+TEST(FileStateCheckTest, RefusedOpensSayWhy)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "a"));
+    const QString here = folder.file(QStringLiteral("a.jpg"));
+    const QString gone = folder.file(QStringLiteral("gone.jpg"));
+    EXPECT_EQ(FileStateCheck::refusesOpen(here), std::nullopt);
+    // The main thread never looks at the drive.
+    EXPECT_EQ(FileStateCheck::refusesOpen(gone), std::nullopt);
+    EXPECT_EQ(offMainThread([&] { return FileStateCheck::refusesOpen(gone); }), QStringLiteral("not there"));
+    EXPECT_EQ(offMainThread([&] { return FileStateCheck::refusesOpen(here); }), std::nullopt);
+
+    const QUuid catalog = QUuid::createUuid();
+    UnreachableFiles::shared().set({ { here, QStringLiteral("the reason") } }, catalog);
+    EXPECT_EQ(FileStateCheck::refusesOpen(here), QStringLiteral("the reason"));
+    UnreachableFiles::shared().set({}, catalog);
+
+    DriveStatus::shared().note(QStringLiteral("/media/u/RefusalTestDrive"), false);
+    EXPECT_EQ(FileStateCheck::refusesOpen(QStringLiteral("/media/u/RefusalTestDrive/a.jpg")),
+        QStringLiteral("Drive not connected: RefusalTestDrive"));
+    DriveStatus::shared().note(QStringLiteral("/media/u/RefusalTestDrive"), true);
+}
+
+TEST(FileStateCheckTest, DiskNamesAndTypes)
+{
+    const QString path = QStringLiteral("/media/u/NameTestDrive/a.jpg");
+    EXPECT_EQ(FileStateCheck::diskName(path), QStringLiteral("NameTestDrive"));
+    EXPECT_EQ(offMainThread([&] { return FileStateCheck::diskName(path); }), QStringLiteral("NameTestDrive"));
+    EXPECT_EQ(offMainThread([] { return FileStateCheck::diskName(QStringLiteral("/home/u/a.jpg")); }),
+        FileStateCheck::thisMacDiskName());
+
+    test::TempFolder folder;
+    EXPECT_FALSE(FileStateCheck::fsType(folder.path()).isEmpty());
+    EXPECT_EQ(FileStateCheck::fsType(folder.file(QStringLiteral("missing/deeper"))), QString());
+    EXPECT_GT(FileStateCheck::freeBytes(folder.path()).value_or(-1), 0);
+    EXPECT_EQ(FileStateCheck::freeBytes(folder.file(QStringLiteral("missing/deeper"))), std::nullopt);
+
+    for (const int error :
+        { ENOTCONN, ETIMEDOUT, EIO, EHOSTDOWN, EHOSTUNREACH, ENETDOWN, ENETUNREACH, ENXIO, ESTALE })
+        EXPECT_TRUE(FileStateCheck::unreachableErrors().contains(error)) << error;
+    EXPECT_FALSE(FileStateCheck::unreachableErrors().contains(ENOENT));
+    EXPECT_FALSE(FileStateCheck::unreachableErrors().contains(EACCES));
+    for (const char* type : { "cifs", "smb3", "nfs", "nfs4", "fuse.sshfs", "davfs", "fuse.gvfsd-fuse", "9p",
+             "ceph", "glusterfs", "smbfs", "afpfs", "webdav", "ftp" })
+        EXPECT_TRUE(FileStateCheck::networkFileSystems().contains(QString::fromUtf8(type))) << type;
+    EXPECT_TRUE(FileStateCheck::stableFileSystems().contains(QStringLiteral("ext4")));
+    EXPECT_FALSE(FileStateCheck::stableFileSystems().contains(QStringLiteral("vfat")));
 }
 
 TEST(FileStateCheckTest, StartupDiskHasAName)

@@ -1,10 +1,12 @@
 #include "window/ui/FileRechecks.h"
 
 #include "CatalogWindowFixture.h"
+#include "filestate/DriveStatus.h"
 #include "window/VolumeEvents.h"
 
 #include <QDir>
 
+#include <cerrno>
 #include <sys/mount.h>
 
 namespace vt {
@@ -44,6 +46,22 @@ TEST_F(FileRechecksTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
         QStringLiteral("/media/me/Card"), QStringLiteral("com.apple.TimeMachine"), true);
     EXPECT_FALSE(controller().rechecks().focusDebounce().isActive());
     EXPECT_TRUE(checks.isEmpty());
+}
+
+TEST_F(FileRechecksTest, ADriveThatStopsAnsweringRechecksItsItems)
+{
+    const ImageAsset onShare = test::readItem(QStringLiteral("/mnt/RecheckShare/1.jpg"), MediaKind::image);
+    library().assets.set({ a, onShare });
+    QList<std::optional<QSet<QUuid>>> checks;
+    controller().rechecks().checkFiles
+        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().delays = { 30, 50, 200 };
+    // The window has the drive cache's answers told to it.
+    ASSERT_TRUE(DriveStatus::onChange());
+    DriveStatus::shared().noteError(onShare.path(), ENOTCONN);
+    ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
+    EXPECT_EQ(checks.first(), QSet<QUuid> { onShare.id() });
+    DriveStatus::shared().note(QStringLiteral("/mnt/RecheckShare"), true);
 }
 
 TEST_F(FileRechecksTest, MountingAVolumeRechecksOnlyItsItems)

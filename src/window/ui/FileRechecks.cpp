@@ -75,6 +75,12 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
                 ids.insert(asset.id());
         Q_EMIT library.missingFilesCheckWanted(ids);
     };
+    // The first catalog window has drive answers told to every window.
+    if (!DriveStatus::onChange())
+        DriveStatus::onChange() = [](const QString& root, bool answers) {
+            NotificationCenter::shared().post(QStringLiteral("VTDriveAnswerChanged"),
+                { { QStringLiteral("root"), root }, { QStringLiteral("ok"), answers } });
+        };
     VolumeEvents& volumes = VolumeEvents::shared();
     connect(&volumes, &VolumeEvents::mounted, this,
         [this](const QString& point, const QString& name) { volumeChanged(point, name, true); });

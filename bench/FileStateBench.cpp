@@ -1,0 +1,101 @@
+// Classifies a generated tree of small files on the local drive, as a
+// missing-file check does (identity and change stamp recorded, a tenth of the
+// files touched since and a tenth removed), and prints files per second beside
+// "find -printf" of each file's inode, size and time over the same tree in the
+// same run.
+//
+//   bench_file_state [files=100000] [folders=100]
+#include "filestate/FileStateCheck.h"
+#include "platform/FileIdentity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    using namespace vt;
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int folders = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
+
+    struct Item {
+        QString path;
+        std::optional<FileIdentity> identity;
+        std::optional<FileStamp> stamp;
+    };
+    QList<Item> items;
+    items.reserve(files);
+    QTemporaryDir scratch;
+    const QString root = scratch.filePath(QStringLiteral("Tree"));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < files; ++i) {
+        const QString folder = root + QStringLiteral("/f%1").arg(i % folders);
+        if (i < folders)
+            QDir().mkpath(folder);
+        const QString name = folder + QStringLiteral("/p%1.jpg").arg(i);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(name));
+            return 1;
+        }
+        ::close(fd);
+        items.append({ name, FileIdentity::of(name), FileStamp::of(name) });
+    }
+    for (int i = 0; i < files; i += 10) {
+        QFile touched(items[i].path);
+        if (touched.open(QIODevice::WriteOnly))
+            touched.write("changed");
+        if (i + 5 < files)
+            QFile::remove(items[i + 5].path);
+    }
+    std::printf("made %d files in %d folders in %.2f s\n", files, folders, timer.elapsed() / 1000.0);
+
+    timer.restart();
+    const VolumeTable volumes = VolumeTable::current();
+    const QSet<QString> extensions { QStringLiteral("jpg") };
+    int present = 0, changed = 0, missing = 0, other = 0;
+    for (const Item& item : std::as_const(items)) {
+        const FileState state = FileStateCheck::classify(item.path,
+            item.identity ? std::optional<QString>(item.identity->volumeID) : std::nullopt,
+            item.identity ? std::optional<quint64>(item.identity->fileID) : std::nullopt, volumes, true,
+            extensions, item.stamp);
+        switch (state.kind) {
+        case FileState::Kind::present:
+            ++present;
+            break;
+        case FileState::Kind::changed:
+            ++changed;
+            break;
+        case FileState::Kind::missing:
+            ++missing;
+            break;
+        default:
+            ++other;
+        }
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("classified in %.2f s: %.0f files/s; %d present, %d changed, %d missing, %d other\n", seconds,
+        files / std::max(seconds, 1e-9), present, changed, missing, other);
+
+    timer.restart();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"),
+        { root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+            QStringLiteral("%i %s %T@\\n") });
+    find.waitForFinished(-1);
+    const double findSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("find -printf in %.2f s: %.0f files/s; the classifier takes %.1f times as long\n",
+        findSeconds, files / std::max(findSeconds, 1e-9), seconds / std::max(findSeconds, 1e-9));
+    return 0;
+}

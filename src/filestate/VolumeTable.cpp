@@ -1,0 +1,72 @@
+#include "filestate/VolumeTable.h"
+
+#include "filestate/DriveStatus.h"
+#include "filestate/FileStateCheck.h"
+#include "filestate/VolumeNames.h"
+#include "platform/PathText.h"
+#include "platform/VolumeID.h"
+
+namespace vt {
+
+VolumeTable VolumeTable::current()
+{
+    const MountTable mounts = MountTable::current();
+    return from(mounts,
+        {
+            [](const MountTable::Entry& entry) -> std::optional<QString> {
+                return VolumeID::shared().forDevice(entry.device());
+            },
+            [&mounts](const MountTable::Entry& entry) -> std::optional<QString> {
+                if (PathText::canonical(entry.mountPoint) == QLatin1String("/"))
+                    return VolumeNames::startupDiskName();
+                return VolumeNames::read(entry.mountPoint);
+            },
+            [](const QString& path) { return DriveStatus::shared().isReachable(path); },
+        });
+}
+
+VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
+{
+    VolumeTable table;
+    for (const MountTable::Entry& entry : mounts.entries()) {
+        const QString path = PathText::canonical(entry.mountPoint);
+        const bool network = FileStateCheck::isNetworkFileSystem(entry.fsType);
+        // Kernel and system mounts (/proc, /run, /sys …) hold no catalogued files;
+        // a disk mounted elsewhere (/home, /srv) does.
+        const bool disk = entry.source.startsWith(QLatin1String("/dev/"));
+        if (path != QLatin1String("/") && FileStateCheck::volumesRoot(path) != path && !network && !disk)
+            continue;
+        Volume volume;
+        volume.uuid = sources.uuid ? sources.uuid(entry) : std::nullopt;
+        volume.path = path;
+        const std::optional<QString> name = sources.name ? sources.name(entry) : std::nullopt;
+        volume.name = name && !name->isEmpty() ? *name : path.section(QLatin1Char('/'), -1);
+        volume.fsType = entry.fsType;
+        volume.reachable = network && sources.reachable ? sources.reachable(path) : true;
+        // A later mount on the same point is mounted over the earlier one.
+        table.volumes.removeIf([&path](const Volume& v) { return v.path == path; });
+        table.volumes.append(std::move(volume));
+    }
+    return table;
+}
+
+const VolumeTable::Volume* VolumeTable::mount(const QString& uuid) const
+{
+    for (const Volume& volume : volumes)
+        if (volume.uuid == uuid)
+            return &volume;
+    return nullptr;
+}
+
+bool VolumeTable::isMountPoint(const QString& path) const
+{
+    return std::any_of(volumes.cbegin(), volumes.cend(), [&path](const Volume& v) { return v.path == path; });
+}
+
+bool VolumeTable::isConnected(const QString& path) const
+{
+    return std::any_of(
+        volumes.cbegin(), volumes.cend(), [&path](const Volume& v) { return v.path == path && v.reachable; });
+}
+
+} // namespace vt

@@ -1,0 +1,320 @@
+#include "filestate/FileStateCheck.h"
+
+#include "platform/FileIdentity.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace vt {
+namespace {
+
+// A file system of paths with inodes, volumes and stamps, and the drive cache's
+// answers, behind the classifier's seam.
+struct File {
+    int error = 0;
+    quint64 inode = 1;
+    QString uuid = QStringLiteral("U");
+    QString fsType = QStringLiteral("ext4");
+    std::optional<FileStamp> stamp;
+
+    File& failing(int e) { return error = e, *this; }
+    File& number(quint64 n) { return inode = n, *this; }
+    File& on(const char* u) { return uuid = QString::fromUtf8(u), *this; }
+    File& type(const char* t) { return fsType = QString::fromUtf8(t), *this; }
+    File& stamped(FileStamp s) { return stamp = s, *this; }
+};
+
+struct FakeDisk {
+    QHash<QString, File> files;
+    QHash<QString, QString> byNumber; // "volume path|number" → path
+    QSet<QString> unreachable;
+    QList<std::pair<QString, int>> notedErrors;
+    int lstats = 0;
+
+    void add(const QString& path, const File& file = File()) { files.insert(path, file); }
+
+    FileStateCheck::Disk disk()
+    {
+        FileStateCheck::Disk d;
+        d.lstat = [this](const QString& path, quint64* inode) {
+            ++lstats;
+            const auto found = files.constFind(path);
+            if (found == files.constEnd())
+                return ENOENT;
+            if (found->error == 0 && inode)
+                *inode = found->inode;
+            return found->error;
+        };
+        d.volumeUUID = [this](const QString& path) -> std::optional<QString> {
+            const auto found = files.constFind(path);
+            if (found == files.constEnd() || found->uuid.isEmpty())
+                return std::nullopt;
+            return found->uuid;
+        };
+        d.fsType = [this](const QString& path) { return files.value(path).fsType; };
+        d.stamp = [this](const QString& path) { return files.value(path).stamp; };
+        d.pathFromFileNumber = [this](const QString& volume, quint64 number) -> std::optional<QString> {
+            const QString found = byNumber.value(volume + QLatin1Char('|') + QString::number(number));
+            if (found.isEmpty())
+                return std::nullopt;
+            return found;
+        };
+        d.knownUnreachable = [this](const QString& path) {
+            const auto root = FileStateCheck::volumesRoot(path);
+            return root && unreachable.contains(*root);
+        };
+        d.noteError = [this](const QString& path, int error) { notedErrors.append({ path, error }); };
+        return d;
+    }
+};
+
+VolumeTable::Volume volume(
+    const char* uuid, const char* path, const char* fsType = "ext4", bool reachable = true)
+{
+    return { QString::fromUtf8(uuid), QString::fromUtf8(path), QString::fromUtf8(path).section('/', -1),
+        QString::fromUtf8(fsType), reachable };
+}
+
+struct Case {
+    const char* name;
+    std::function<void(FakeDisk&)> setup;
+    const char* path;
+    std::optional<QString> uuid;
+    std::optional<quint64> fileID;
+    QList<VolumeTable::Volume> volumes;
+    FileState expected;
+    bool following = true;
+    QSet<QString> extensions = {};
+    std::optional<FileStamp> stamp = std::nullopt;
+};
+
+const QString photos = QStringLiteral("/media/u/Photos");
+const std::optional<QString> U = QStringLiteral("U");
+
+TEST(FileStateClassifyTest, DecisionTable)
+{
+    const FileStamp recorded { 1000.0, 10 };
+    const QString nfc = QStringLiteral("/home/u/Caf\u00e9.jpg");
+    const QString nfd = nfc.normalized(QString::NormalizationForm_D);
+    const Case cases[] = {
+        // The drive first.
+        { "drive known not to answer",
+            [](FakeDisk& d) { d.unreachable << QStringLiteral("/media/u/Archive"); },
+            "/media/u/Archive/a.jpg", U, 1, {}, FileState::offline("Archive") },
+        { "mount point of a share that does not answer", [](FakeDisk& d) { d.add("/mnt/nas/a.jpg"); },
+            "/mnt/nas/a.jpg", U, 1, { volume("N", "/mnt/nas", "cifs", false) }, FileState::offline("nas") },
+        // The path answers.
+        { "no recorded volume, no stamp", [](FakeDisk& d) { d.add("/home/u/a.jpg"); }, "/home/u/a.jpg",
+            std::nullopt, std::nullopt, {}, FileState::present() },
+        { "no recorded volume, stamp differs",
+            [](FakeDisk& d) {
+                d.add("/home/u/a.jpg", File().stamped(FileStamp { 1000.0, 11 }));
+            },
+            "/home/u/a.jpg", std::nullopt, std::nullopt, {}, FileState::changed(), true, {}, recorded },
+        { "no volume for the file now", [](FakeDisk& d) { d.add("/home/u/a.jpg", File().on("")); },
+            "/home/u/a.jpg", U, 1, {}, FileState::present() },
+        { "same volume, same number, stamp 0.9 s later",
+            [](FakeDisk& d) {
+                d.add("/home/u/a.jpg", File().stamped(FileStamp { 1000.9, 10 }));
+            },
+            "/home/u/a.jpg", U, 1, {}, FileState::present(), true, {}, recorded },
+        { "same volume, stamp 1.2 s later",
+            [](FakeDisk& d) {
+                d.add("/home/u/a.jpg", File().stamped(FileStamp { 1001.2, 10 }));
+            },
+            "/home/u/a.jpg", U, 1, {}, FileState::changed(), true, {}, recorded },
+        { "an hour later on exFAT",
+            [](FakeDisk& d) {
+                d.add("/media/u/Stick/a.jpg", File().type("exfat").stamped(FileStamp { 4600.0, 10 }));
+            },
+            "/media/u/Stick/a.jpg", U, 1, { volume("U", "/media/u/Stick", "exfat") }, FileState::present(),
+            true, {}, recorded },
+        { "an hour later on ext4",
+            [](FakeDisk& d) {
+                d.add("/home/u/a.jpg", File().stamped(FileStamp { 4600.0, 10 }));
+            },
+            "/home/u/a.jpg", U, 1, {}, FileState::changed(), true, {}, recorded },
+        { "same volume, another number", [](FakeDisk& d) { d.add("/home/u/a.jpg", File().number(2)); },
+            "/home/u/a.jpg", U, 1, {}, FileState::replaced() },
+        { "another number on exFAT goes to the stamp test",
+            [](FakeDisk& d) { d.add("/media/u/Stick/a.jpg", File().number(2).type("exfat")); },
+            "/media/u/Stick/a.jpg", U, 1, { volume("U", "/media/u/Stick", "exfat") }, FileState::present() },
+        { "refused lstat counts as there",
+            [](FakeDisk& d) { d.add("/home/u/a.jpg", File().failing(EACCES)); }, "/home/u/a.jpg", U, 1, {},
+            FileState::present() },
+        { "another drive under the same name, recorded one remounted elsewhere",
+            [](FakeDisk& d) {
+                d.add("/media/u/Photos/2020/a.jpg", File().on("OTHER"));
+                d.add("/media/u/Photos1/2020/a.jpg");
+            },
+            "/media/u/Photos/2020/a.jpg", U, 1,
+            { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") },
+            FileState::rebased("/media/u/Photos1/2020/a.jpg") },
+        { "another drive under the same name, recorded one not mounted",
+            [](FakeDisk& d) { d.add("/media/u/Photos/a.jpg", File().on("OTHER")); }, "/media/u/Photos/a.jpg",
+            U, 1, { volume("OTHER", "/media/u/Photos") }, FileState::offline("Photos") },
+        { "start-up disk path on another volume, recorded one not mounted",
+            [](FakeDisk& d) { d.add("/home/u/a.jpg", File().on("OTHER")); }, "/home/u/a.jpg", U, 1, {},
+            FileState::present() },
+        { "other volume, followed by number",
+            [](FakeDisk& d) {
+                d.add("/media/u/Photos/a.jpg", File().on("OTHER"));
+                d.byNumber.insert("/media/u/Photos1|7", "/media/u/Photos1/new/a.jpg");
+            },
+            "/media/u/Photos/a.jpg", U, 7,
+            { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") },
+            FileState::moved("/media/u/Photos1/new/a.jpg") },
+        { "other volume, nothing by number",
+            [](FakeDisk& d) { d.add("/media/u/Photos/a.jpg", File().on("OTHER")); }, "/media/u/Photos/a.jpg",
+            U, 7, { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") },
+            FileState::missing() },
+        // The path does not answer.
+        { "drive error on a removable drive",
+            [](FakeDisk& d) { d.add("/media/u/Photos/a.jpg", File().failing(EIO)); }, "/media/u/Photos/a.jpg",
+            U, 1, { volume("U", "/media/u/Photos") }, FileState::offline("Photos") },
+        { "only the other normalization exists", [nfd](FakeDisk& d) { d.add(nfd); }, nullptr, U, 1, {},
+            FileState::rebased(nfd) },
+        { "an old cloud placeholder beside it", [](FakeDisk& d) { d.add("/home/u/.photo.jpg.icloud"); },
+            "/home/u/photo.jpg", U, 1, { volume("U", "/") }, FileState::cloudOnly() },
+        { "recorded volume not mounted", [](FakeDisk&) {}, "/home/u/a.jpg", U, 1, {},
+            FileState::offline(FileStateCheck::thisMacDiskName()) },
+        { "recorded volume mounted elsewhere", [](FakeDisk& d) { d.add("/media/u/Photos 1/2020/a.jpg"); },
+            "/media/u/Photos/2020/a.jpg", U, 1, { volume("U", "/media/u/Photos 1") },
+            FileState::rebased("/media/u/Photos 1/2020/a.jpg") },
+        { "rebased, in the other normalization",
+            [](FakeDisk& d) { d.add(QStringLiteral("/media/u/Photos 1/Cafe\u0301.jpg")); },
+            "/media/u/Photos/Caf\u00e9.jpg", U, 1, { volume("U", "/media/u/Photos 1") },
+            FileState::rebased(QStringLiteral("/media/u/Photos 1/Cafe\u0301.jpg")) },
+        { "found by number in a drive's Trash",
+            [](FakeDisk& d) {
+                d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/.Trash-1000/files/a.jpg");
+            },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
+            FileState::inTrash("/media/u/Photos/.Trash-1000/files/a.jpg") },
+        { "found by number, kind taken",
+            [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.JPG"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
+            FileState::moved("/media/u/Photos/2021/a.JPG"), true, { "jpg" } },
+        { "found by number, kind not taken",
+            [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.txt"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), true,
+            { "jpg" } },
+        { "not following",
+            [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.jpg"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), false },
+        { "numbers not stable on the drive",
+            [](FakeDisk& d) { d.byNumber.insert("/media/u/Stick|7", "/media/u/Stick/2021/a.jpg"); },
+            "/media/u/Stick/a.jpg", U, 7, { volume("U", "/media/u/Stick", "vfat") }, FileState::missing() },
+        { "no identity, start-up disk", [](FakeDisk&) {}, "/home/u/a.jpg", std::nullopt, std::nullopt, {},
+            FileState::missing() },
+        { "no identity, drive mounted", [](FakeDisk&) {}, "/media/u/Old/a.jpg", std::nullopt, std::nullopt,
+            { volume("X", "/media/u/Old") }, FileState::missing() },
+        { "no identity, drive not mounted", [](FakeDisk&) {}, "/media/u/Old/a.jpg", std::nullopt,
+            std::nullopt, {}, FileState::offline("Old") },
+    };
+    for (const Case& c : cases) {
+        FakeDisk fake;
+        c.setup(fake);
+        const QString path = c.path ? QString::fromUtf8(c.path) : nfc;
+        const FileState state = FileStateCheck::classify(path, c.uuid, c.fileID, VolumeTable { c.volumes },
+            c.following, c.extensions, c.stamp, fake.disk());
+        EXPECT_EQ(state, c.expected) << c.name << ": got kind " << int(state.kind) << " "
+                                     << state.payload.toStdString();
+    }
+}
+
+TEST(FileStateClassifyTest, AKnownDeadDriveCostsNoCallAndADriveErrorIsNoted)
+{
+    FakeDisk fake;
+    fake.unreachable << QStringLiteral("/media/u/Archive");
+    EXPECT_EQ(FileStateCheck::classify(
+                  QStringLiteral("/media/u/Archive/a.jpg"), U, 1, {}, true, {}, std::nullopt, fake.disk()),
+        FileState::offline("Archive"));
+    EXPECT_EQ(fake.lstats, 0);
+
+    fake.add(QStringLiteral("/media/u/Photos/a.jpg"), File().failing(ENOTCONN));
+    FileStateCheck::classify(
+        QStringLiteral("/media/u/Photos/a.jpg"), U, 1, {}, true, {}, std::nullopt, fake.disk());
+    ASSERT_EQ(fake.notedErrors.size(), 1);
+    EXPECT_EQ(fake.notedErrors[0].second, ENOTCONN);
+
+    // Not found is no drive error.
+    fake.notedErrors.clear();
+    EXPECT_EQ(FileStateCheck::classify(QStringLiteral("/media/u/Photos/b.jpg"), std::nullopt, std::nullopt,
+                  VolumeTable { { volume("U", "/media/u/Photos") } }, true, {}, std::nullopt, fake.disk()),
+        FileState::missing());
+    EXPECT_TRUE(fake.notedErrors.isEmpty());
+}
+
+TEST(FileStateClassifyTest, RebaseAndNormalization)
+{
+    EXPECT_EQ(FileStateCheck::rebase(
+                  QStringLiteral("/media/u/Photos/2020/a.jpg"), QStringLiteral("/media/u/Photos 1")),
+        "/media/u/Photos 1/2020/a.jpg");
+    EXPECT_EQ(FileStateCheck::rebase(QStringLiteral("/media/u/Photos/2020/a.jpg"), QStringLiteral("/")),
+        "/2020/a.jpg");
+    EXPECT_EQ(
+        FileStateCheck::rebase(QStringLiteral("/home/me/a.jpg"), photos), "/media/u/Photos/home/me/a.jpg");
+    EXPECT_EQ(
+        FileStateCheck::rebase(QStringLiteral("/media/u/Photos/a.jpg"), photos), "/media/u/Photos/a.jpg");
+
+    const QString composed = QStringLiteral("/a/Caf\u00e9");
+    const QString decomposed = QStringLiteral("/a/Cafe\u0301");
+    EXPECT_EQ(FileStateCheck::otherNormalization(composed), decomposed);
+    EXPECT_EQ(FileStateCheck::otherNormalization(decomposed), composed);
+    EXPECT_EQ(FileStateCheck::otherNormalization(QStringLiteral("/a/plain.jpg")), std::nullopt);
+
+    EXPECT_TRUE(FileStateCheck::isInTrash(QStringLiteral("/media/u/Photos/.Trash-1000/files/a.jpg")));
+    EXPECT_TRUE(FileStateCheck::isInTrash(QStringLiteral("/media/u/Photos/.Trash/1000/files/a.jpg")));
+    EXPECT_FALSE(FileStateCheck::isInTrash(QStringLiteral("/media/u/Photos/Trash talk/a.jpg")));
+}
+
+TEST(FileStateClassifyTest, StatesCompareTheirPayloadsAsText)
+{
+    EXPECT_EQ(FileState::offline("Backup"), FileState::offline("Backup"));
+    EXPECT_NE(FileState::offline("Backup"), FileState::offline("Archive"));
+    EXPECT_NE(FileState::moved("/a"), FileState::rebased("/a"));
+    EXPECT_EQ(
+        FileState::moved(QStringLiteral("/Caf\u00e9")), FileState::moved(QStringLiteral("/Cafe\u0301")));
+    EXPECT_EQ(FileState::present(), FileState::present());
+}
+
+// The same rules over this machine's own drive, as a check pass takes them.
+TEST(FileStateClassifyTest, AFileOnTheLocalDrive)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "first"));
+    const QString path = folder.file(QStringLiteral("a.jpg"));
+    const std::optional<FileIdentity> identity = FileIdentity::of(path);
+    ASSERT_TRUE(identity);
+    std::optional<FileStamp> stamp = FileStamp::of(path);
+    ASSERT_TRUE(stamp);
+    const VolumeTable volumes = VolumeTable::current();
+    ASSERT_TRUE(volumes.mount(identity->volumeID)) << identity->volumeID.toStdString();
+    const auto check = [&] {
+        return FileStateCheck::classify(
+            path, identity->volumeID, identity->fileID, volumes, true, { QStringLiteral("jpg") }, stamp);
+    };
+    EXPECT_EQ(check(), FileState::present());
+
+    stamp->modified -= 10; // as if recorded before a change by another application
+    EXPECT_EQ(check(), FileState::changed());
+
+    // Another file saved in its place has another number.
+    ASSERT_TRUE(folder.write(QStringLiteral("b.jpg"), "second"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(folder.file(QStringLiteral("b.jpg")), path));
+    const bool stable = FileStateCheck::stableFileSystems().contains(FileStateCheck::fsType(path));
+    EXPECT_EQ(check(), stable ? FileState::replaced() : FileState::changed());
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(check(), FileState::missing());
+}
+
+} // namespace
+} // namespace vt
