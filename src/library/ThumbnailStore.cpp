@@ -1,15 +1,13 @@
 #include "library/ThumbnailStore.h"
 
+#include "library/SpillFile.h"
 #include "platform/AppTemp.h"
-#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
 #include <QTimeZone>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,22 +35,6 @@ void removeTree(const QString& path)
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         removeTree(path + QLatin1Char('/') + name);
     ::rmdir(native.constData());
-}
-
-// The whole file mapped into memory, handed out as bytes that keep the mapping
-// alive; none when the file is not exactly `size` bytes or cannot be mapped.
-std::optional<QByteArray> mappedBytes(const QString& path, qsizetype size)
-{
-    const RegularFile file = RegularFile::open(path);
-    if (!file || file.status().st_size != size || size == 0)
-        return std::nullopt;
-    void* at = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
-    if (at == MAP_FAILED)
-        return std::nullopt;
-    // The bytes must stay valid after the store ends, and QByteArray cannot own
-    // a mapping: it is kept for the process. It is backed by the file, not by
-    // memory, and the file's name is gone once the folder is removed.
-    return QByteArray::fromRawData(static_cast<const char*>(at), size);
 }
 
 } // namespace
@@ -113,8 +95,11 @@ void ThumbnailStore::removeStale(const QString& folder, const QDateTime& now)
     }
 }
 
+ThumbnailStore::ThumbnailStore() = default;
+
 ThumbnailStore::~ThumbnailStore()
 {
+    m_spill.reset();
     if (!spillFolder)
         return;
     QThreadPool::globalInstance()->start([folder = *spillFolder] { removeTree(folder); });
@@ -165,10 +150,12 @@ QByteArray ThumbnailStore::keep(const QByteArray& data, const QString& name)
     return data;
 }
 
-// The bytes written to a new file of the spill folder and read back mapped;
-// none when any step fails, and the picture then stays in memory.
+// The bytes appended to the spill folder's files and read back mapped; none
+// when any step fails, and the picture then stays in memory. One file per
+// picture would cost a mapping each, and a process has some 65,000.
 std::optional<QByteArray> ThumbnailStore::spill(const QByteArray& data, const QString& name)
 {
+    Q_UNUSED(name);
     if (!spillFolder) {
         removeStaleSpillFolders();
         const QString folder = temporaryFolder() + QLatin1String("/VT-Thumbnails-")
@@ -179,15 +166,9 @@ std::optional<QByteArray> ThumbnailStore::spill(const QByteArray& data, const QS
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         spillFolder = folder;
+        m_spill = std::make_unique<SpillFile>(folder);
     }
-    // A new file each time: bytes handed out earlier stay mapped to the old one.
-    const QString path = *spillFolder + QLatin1Char('/') + name;
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size())
-        return std::nullopt;
-    file.close();
-    return mappedBytes(path, data.size());
+    return m_spill->append(data);
 }
 
 void ThumbnailStore::put(const QByteArray& data, const QString& ext, const QUuid& id, bool provisional)

@@ -12,9 +12,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vt {
+
+class SpillFile;
 
 // The stored tile pictures of one catalog, as encoded files (made by
 // previews' PictureEncoding), by file name ("<UUID>.heic" or
@@ -44,7 +47,7 @@ public:
     // Memory held for stored pictures before they go to the spill folder.
     static constexpr qint64 kMemoryCeiling = 64LL * 1024 * 1024;
 
-    ThumbnailStore() = default;
+    ThumbnailStore();
     ~ThumbnailStore();
     ThumbnailStore(const ThumbnailStore&) = delete;
     ThumbnailStore& operator=(const ThumbnailStore&) = delete;
@@ -94,6 +97,7 @@ private:
     std::optional<QByteArray> spill(const QByteArray& data, const QString& name);
 
     QHash<QString, qint64> m_memoryBacked;
+    std::unique_ptr<SpillFile> m_spill;
 };
 
 } // namespace vt

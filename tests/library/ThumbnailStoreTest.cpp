@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,46 @@ TEST(ThumbnailStoreTest, SpillsPastTheCeilingAndKeepsEveryPictureReadable)
     store.reset();
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(spill); }));
     EXPECT_EQ(handedOut, QByteArray(1, 'c'));
+}
+
+// The mappings of files of a folder in this process.
+int mappingsOf(const QString& folder)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    int count = 0;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains((folder + QLatin1Char('/')).toLocal8Bit()))
+            ++count;
+    return count;
+}
+
+TEST(ThumbnailStoreTest, ManySpilledPicturesShareAFewMappings)
+{
+    // A process has some 65,000 mappings: an add of 100,000 pictures must not
+    // take one each.
+    ThumbnailStore store;
+    store.memoryCeiling = 0;
+    QList<QUuid> ids;
+    for (int i = 0; i < 2000; ++i) {
+        ids << QUuid::createUuid();
+        store.put(QByteArray(1000 + i % 7, char('a' + i % 26)), "jpg", ids.last(), false);
+    }
+    ASSERT_TRUE(store.spillFolder);
+    EXPECT_EQ(store.bytesInMemory, 0);
+    EXPECT_LE(mappingsOf(*store.spillFolder), 2);
+    // Every picture reads back as stored, a picture stored again too.
+    store.put(QByteArray(5000, 'z'), "jpg", ids.first(), false);
+    EXPECT_EQ(*store.cachedData(ids.first()), QByteArray(5000, 'z'));
+    for (int i = 1; i < ids.size(); ++i)
+        ASSERT_EQ(*store.cachedData(ids.at(i)), QByteArray(1000 + i % 7, char('a' + i % 26))) << i;
+    // A picture larger than a spill file goes into one of its own.
+    const QByteArray large(70 * 1024 * 1024, 'L');
+    const QUuid big = QUuid::createUuid();
+    store.put(large, "jpg", big, false);
+    EXPECT_EQ(store.bytesInMemory, 0);
+    EXPECT_EQ(*store.cachedData(big), large);
 }
 
 TEST(ThumbnailStoreTest, StoringAnotherFormatReplacesBothNames)
