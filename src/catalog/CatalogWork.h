@@ -11,6 +11,7 @@ class CatalogPictures;
 class CatchUp;
 class DetailsPass;
 class EmbedRun;
+class FindRun;
 class GPSCensus;
 class ImageLibrary;
 class LongWork;
@@ -38,6 +39,7 @@ public:
     ReadChanges& readChanges() { return *m_readChanges; }
     EmbedRun& embedRun() { return *m_embedRun; }
     LongWork& longWork() { return *m_longWork; }
+    FindRun& findRun() { return *m_findRun; }
 
 private:
     ImageLibrary& m_library;
@@ -51,6 +53,8 @@ private:
     std::unique_ptr<ReadChanges> m_readChanges;
     std::unique_ptr<EmbedRun> m_embedRun;
     std::unique_ptr<LongWork> m_longWork;
+    // Takes the library's find signals for as long as it lives.
+    std::unique_ptr<FindRun> m_findRun;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
 };

@@ -1,0 +1,191 @@
+#include "find/FindRun.h"
+
+#include "find/FindMatcher.h"
+#include "find/FindRecords.h"
+#include "find/FindSearchIns.h"
+#include "library/ImageLibrary.h"
+#include "platform/Log.h"
+#include "platform/MainDelivery.h"
+
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+
+namespace vt {
+
+struct FindRun::Inputs {
+    FindQuery::Parsed parsed;
+    QList<int> keys;
+    ImageLibrary::Items items;
+    EditSnapshot edits;
+    QHash<QUuid, int> ratings;
+    QSet<QUuid> pending;
+    QSet<QUuid> keep;
+    bool stickyFromEdit = false;
+};
+
+namespace {
+
+// A debounce in milliseconds, saturated.
+std::chrono::milliseconds millis(double seconds)
+{
+    if (!(seconds > 0))
+        return std::chrono::milliseconds(0);
+    const double ms = std::ceil(seconds * 1000.0);
+    return std::chrono::milliseconds(ms >= 8.64e10 ? qint64(8.64e10) : qint64(ms));
+}
+
+QList<QUuid> idsOf(const ImageLibrary::Items& items)
+{
+    QList<QUuid> ids;
+    ids.reserve(items.size());
+    for (const ImageAsset& item : items)
+        ids.append(item.id());
+    return ids;
+}
+
+// Spaces, tabs and line breaks: the parser trims the same set, so a text of
+// line breaks alone ends the find rather than matching every item.
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+FindRun::FindRun(ImageLibrary& library)
+    : m_library(&library)
+{
+    wait = [this](double seconds, std::function<void()> work) {
+        QTimer::singleShot(millis(seconds), this, std::move(work));
+    };
+    background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    m_connections << connect(&library, &ImageLibrary::findTextWanted, this, &FindRun::setFindText);
+    m_connections << connect(&library, &ImageLibrary::findRunWanted, this, &FindRun::runFind);
+    m_connections << connect(&library, &ImageLibrary::findDisplayWanted, this, &FindRun::applyFindDisplay);
+    m_connections << connect(&library, &ImageLibrary::findOrSortNoted, this, [](const QString& source) {
+        Log::diagnostic(QStringLiteral("VT-FIND ") + source + QStringLiteral(" noted"));
+    });
+}
+
+FindRun::~FindRun()
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
+}
+
+void FindRun::setFindText(const QString& text)
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    if (text == library->findText.get() && !text.isEmpty())
+        return;
+    if (text.isEmpty() && library->findText->isEmpty() && !library->findMatches)
+        return;
+    library->findText.set(text);
+    runFind(false, text.isEmpty() ? 0 : 0.12);
+}
+
+void FindRun::runFind(bool stickyFromEdit, double debounceSeconds)
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    const std::uint64_t generation = ++m_generation;
+    if (blank(library->findText.get())) {
+        endFind();
+        return;
+    }
+    auto inputs = std::make_shared<Inputs>();
+    inputs->parsed = FindQuery::parse(library->findText.get(), library->findMatchCase.get());
+    inputs->keys = FindSearchIns::keys(library->findSearchIn.get());
+    inputs->items = library->assets.get();
+    inputs->edits = library->editSnapshot();
+    inputs->ratings = library->editedRatings.get();
+    for (auto it = library->pendingEmbedFields->cbegin(); it != library->pendingEmbedFields->cend(); ++it)
+        if (!it.value().isEmpty())
+            inputs->pending.insert(it.key());
+    if (stickyFromEdit) {
+        for (const ImageAsset& item : library->cachedDisplayedAssets())
+            if (library->selectedIDs->contains(item.id()))
+                inputs->keep.insert(item.id());
+    }
+    inputs->stickyFromEdit = stickyFromEdit;
+    wait(debounceSeconds,
+        [this, generation, inputs = std::shared_ptr<const Inputs>(inputs)] { start(generation, inputs); });
+}
+
+void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inputs)
+{
+    // A newer run replaced this one while it waited.
+    if (!m_library || generation != m_generation)
+        return;
+    QPointer<FindRun> self(this);
+    background([self, generation, inputs] {
+        QSet<QUuid> found = match(*inputs);
+        MainDelivery::post(self, [self, generation, inputs, found = std::move(found)]() mutable {
+            if (self)
+                self->publish(generation, *inputs, std::move(found));
+        });
+    });
+}
+
+QSet<QUuid> FindRun::match(const Inputs& inputs)
+{
+    QSet<QUuid> found;
+    for (const ImageAsset& item : inputs.items) {
+        const FindRecord record
+            = FindRecords::build(item, inputs.edits, inputs.ratings, inputs.pending.contains(item.id()));
+        if (FindQuery::matches(inputs.parsed.node, record, inputs.keys))
+            found.insert(item.id());
+    }
+    return found;
+}
+
+void FindRun::publish(std::uint64_t generation, const Inputs& inputs, QSet<QUuid> matches)
+{
+    ImageLibrary* library = m_library;
+    if (!library || generation != m_generation)
+        return;
+    ++m_published;
+    library->findHint.set(inputs.parsed.hint);
+    library->findMatches = matches;
+    if (inputs.stickyFromEdit)
+        library->findKeep = (inputs.keep - matches) | (library->selectedIDs.get() & library->findKeep);
+    else
+        library->findKeep.clear();
+    applyFindDisplay();
+}
+
+void FindRun::applyFindDisplay()
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    const QList<QUuid> before = idsOf(library->cachedDisplayedAssets());
+    library->recomputeDisplayed();
+    if (idsOf(library->cachedDisplayedAssets()) == before)
+        return;
+    library->filterRevision.set(library->filterRevision + 1);
+    library->pruneSelectionToVisible();
+}
+
+void FindRun::endFind()
+{
+    ImageLibrary* library = m_library;
+    library->findHint.set(std::nullopt);
+    const bool wasActive = library->findMatches.has_value();
+    library->findMatches.reset();
+    library->findKeep.clear();
+    if (!wasActive)
+        return;
+    library->recomputeDisplayed();
+    library->filterRevision.set(library->filterRevision + 1);
+    library->pruneSelectionToVisible();
+    library->keepSelectionInView();
+}
+
+} // namespace vt
