@@ -9,7 +9,9 @@
 #include "library/Orientation.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace vt::FindRecords {
 
@@ -37,6 +39,32 @@ qint64 msecsOf(const PlistDate& date)
     return qint64(msecs);
 }
 
+// The record's key numbers, worked out when compiled.
+constexpr const char* kTextKeyNames[] = { "name", "folder", "title", "description", "keywords", "people",
+    "creator", "credit", "camera", "lens", "headline", "event", "source", "gps", "artist", "album", "genre",
+    "comment", "copyright", "scenes", "category", "subjectcode", "intellectualgenre", "jobtitle", "contact",
+    "rights", "copyrighturl", "jobid", "instructions", "status", "writer", "city", "state", "country",
+    "sublocation", "countrycode", "locationshown", "codec" };
+
+constexpr bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// An unknown name does not compile.
+consteval int K(const char* name)
+{
+    for (int i = 0; i < int(std::size(kTextKeyNames)); ++i)
+        if (sameName(kTextKeyNames[i], name))
+            return i;
+    throw "no such record key";
+}
+static_assert(K("gps") == FindRecord::kGPSKey && K("codec") == FindRecord::kCodecKey);
+
 class Filler {
 public:
     Filler(FindRecord& record, const ImageAsset& item, const EditSnapshot& edits)
@@ -46,14 +74,18 @@ public:
     {
     }
 
-    void put(const char* key, const std::optional<QString>& text) { put(key, text ? *text : QString()); }
-    void put(const char* key, const QString& text)
+    void put(int key, const std::optional<QString>& text)
+    {
+        if (text)
+            put(key, *text);
+    }
+    void put(int key, const QString& text)
     {
         if (!text.isEmpty())
-            m_record.add(FindRecord::textKey(QLatin1String(key)), text);
+            m_record.add(key, text);
     }
-    void edited(const char* key, MetaField field) { put(key, m_edits.text(field, m_item)); }
-    void list(const char* key, MetaField field)
+    void edited(int key, MetaField field) { put(key, m_edits.text(field, m_item)); }
+    void list(int key, MetaField field)
     {
         for (const QString& entry : m_edits.list(field, m_item))
             put(key, entry);
@@ -95,62 +127,62 @@ FindRecord build(
 
     const QString& path = item.path();
     const qsizetype slash = path.lastIndexOf(u'/');
-    fill.put("name", slash >= 0 ? path.mid(slash + 1) : path);
-    fill.put("folder", slash >= 0 ? path.left(slash) : QString());
-    fill.edited("title", MetaField::title);
-    fill.put("description", edits.caption(item));
-    fill.edited("headline", MetaField::headline);
-    fill.edited("event", MetaField::event);
-    fill.edited("source", MetaField::source);
-    fill.edited("credit", MetaField::credit);
-    fill.edited("copyright", MetaField::copyrightNotice);
-    fill.edited("city", MetaField::city);
-    fill.edited("state", MetaField::stateProvince);
-    fill.edited("country", MetaField::country);
-    fill.edited("sublocation", MetaField::subLocation);
-    fill.list("keywords", MetaField::keywords);
-    fill.list("people", MetaField::people);
-    fill.list("creator", MetaField::creator);
+    fill.put(K("name"), slash >= 0 ? path.mid(slash + 1) : path);
+    fill.put(K("folder"), slash >= 0 ? path.left(slash) : QString());
+    fill.edited(K("title"), MetaField::title);
+    fill.put(K("description"), edits.caption(item));
+    fill.edited(K("headline"), MetaField::headline);
+    fill.edited(K("event"), MetaField::event);
+    fill.edited(K("source"), MetaField::source);
+    fill.edited(K("credit"), MetaField::credit);
+    fill.edited(K("copyright"), MetaField::copyrightNotice);
+    fill.edited(K("city"), MetaField::city);
+    fill.edited(K("state"), MetaField::stateProvince);
+    fill.edited(K("country"), MetaField::country);
+    fill.edited(K("sublocation"), MetaField::subLocation);
+    fill.list(K("keywords"), MetaField::keywords);
+    fill.list(K("people"), MetaField::people);
+    fill.list(K("creator"), MetaField::creator);
     for (const ShownPlace& place : edits.shown(item)) {
-        fill.put("locationshown", place.city);
-        fill.put("locationshown", place.provinceState);
-        fill.put("locationshown", place.countryName);
-        fill.put("locationshown", place.countryCode);
-        fill.put("locationshown", place.sublocation);
+        fill.put(K("locationshown"), place.city);
+        fill.put(K("locationshown"), place.provinceState);
+        fill.put(K("locationshown"), place.countryName);
+        fill.put(K("locationshown"), place.countryCode);
+        fill.put(K("locationshown"), place.sublocation);
     }
-    fill.list("scenes", MetaField::scenes);
-    fill.edited("category", MetaField::category);
-    fill.list("category", MetaField::supplementalCategories);
-    fill.list("subjectcode", MetaField::subjectCodes);
-    fill.edited("intellectualgenre", MetaField::intellectualGenre);
-    fill.edited("jobtitle", MetaField::creatorTitle);
+    fill.list(K("scenes"), MetaField::scenes);
+    fill.edited(K("category"), MetaField::category);
+    fill.list(K("category"), MetaField::supplementalCategories);
+    fill.list(K("subjectcode"), MetaField::subjectCodes);
+    fill.edited(K("intellectualgenre"), MetaField::intellectualGenre);
+    fill.edited(K("jobtitle"), MetaField::creatorTitle);
     if (ext)
-        fill.put("contact", ext->contact());
+        fill.put(K("contact"), ext->contact());
     for (const MetaField field :
         { MetaField::address, MetaField::contactCity, MetaField::contactStateProvince, MetaField::postalCode,
             MetaField::contactCountry, MetaField::email, MetaField::phone, MetaField::website })
-        fill.edited("contact", field);
-    fill.edited("rights", MetaField::rightsUsageTerms);
-    fill.edited("copyrighturl", MetaField::url);
-    fill.edited("jobid", MetaField::jobIdentifier);
-    fill.edited("instructions", MetaField::instructions);
-    fill.edited("status", MetaField::status);
-    fill.edited("writer", MetaField::descriptionWriter);
-    fill.edited("countrycode", MetaField::isoCountryCode);
+        fill.edited(K("contact"), field);
+    fill.edited(K("rights"), MetaField::rightsUsageTerms);
+    fill.edited(K("copyrighturl"), MetaField::url);
+    fill.edited(K("jobid"), MetaField::jobIdentifier);
+    fill.edited(K("instructions"), MetaField::instructions);
+    fill.edited(K("status"), MetaField::status);
+    fill.edited(K("writer"), MetaField::descriptionWriter);
+    fill.edited(K("countrycode"), MetaField::isoCountryCode);
     if (ext) {
-        fill.put("camera", ImageLibrary::sourceDevice(ext));
-        fill.put("lens", ext->lens());
+        fill.put(K("camera"), ImageLibrary::sourceDevice(ext));
+        fill.put(K("lens"), ext->lens());
         if (item.mediaKind() == MediaKind::audio) {
-            fill.put("artist", ext->audioArtist());
-            fill.put("album", ext->audioAlbum());
-            fill.put("genre", ext->audioGenre());
+            fill.put(K("artist"), ext->audioArtist());
+            fill.put(K("album"), ext->audioAlbum());
+            fill.put(K("genre"), ext->audioGenre());
         }
-        fill.put("comment", ext->imageComment());
+        fill.put(K("comment"), ext->imageComment());
         QStringList codecs;
         for (const std::optional<QString>& codec : { ext->videoCodec(), ext->audioCodec() })
             if (codec)
                 codecs << *codec;
-        fill.put("codec", codecs.join(u' '));
+        fill.put(K("codec"), codecs.join(u' '));
     }
 
     const auto [width, height] = edits.displayedSize(item);

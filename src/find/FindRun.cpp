@@ -15,17 +15,6 @@
 
 namespace vt {
 
-struct FindRun::Inputs {
-    FindQuery::Parsed parsed;
-    QList<int> keys;
-    ImageLibrary::Items items;
-    EditSnapshot edits;
-    QHash<QUuid, int> ratings;
-    QSet<QUuid> pending;
-    QSet<QUuid> keep;
-    bool stickyFromEdit = false;
-};
-
 namespace {
 
 // A debounce in milliseconds, saturated.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "find/FindQuery.h"
+#include "library/EditSnapshot.h"
+#include "library/ImageAsset.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,9 +53,19 @@ public:
     // Runs that published, for tests.
     std::uint64_t published() const { return m_published; }
 
+    // What a run copies on the main thread for its matching.
+    struct Inputs {
+        FindQuery::Parsed parsed;
+        QList<int> keys;
+        QList<ImageAsset> items;
+        EditSnapshot edits;
+        QHash<QUuid, int> ratings;
+        QSet<QUuid> pending;
+        QSet<QUuid> keep;
+        bool stickyFromEdit = false;
+    };
     // The matching of one run, off the main thread: the ids of the items whose
     // record matches.
-    struct Inputs;
     static QSet<QUuid> match(const Inputs& inputs);
 
 private:
