@@ -22,8 +22,7 @@ bool textMatches(const Node& node, const FindRecord& record, const QList<int>& s
         }
         if (key < 0 || key >= FindRecord::kTextKeyCount)
             continue;
-        const QStringList& texts = pattern.matchCase ? record.textCase[key] : record.text[key];
-        for (const QString& text : texts)
+        for (const QString& text : record.texts(key, pattern.matchCase))
             if (pattern.matchesText(text))
                 return true;
     }

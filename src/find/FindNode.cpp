@@ -71,6 +71,23 @@ Node Node::enumOf(const QString& key, const QString& value)
     return node;
 }
 
+Node ownCopy(const Node& node)
+{
+    Node copy = node;
+    if (node.pattern) {
+        TextPattern pattern = *node.pattern;
+        if (pattern.regex) {
+            QRegularExpression fresh(pattern.regex->pattern(), pattern.regex->patternOptions());
+            fresh.optimize();
+            pattern.regex = std::move(fresh);
+        }
+        copy.pattern = std::make_shared<const TextPattern>(std::move(pattern));
+    }
+    for (Node& child : copy.children)
+        child = ownCopy(child);
+    return copy;
+}
+
 namespace {
 
 QString opText(Op op)

@@ -41,6 +41,10 @@ struct Node {
     static Node enumOf(const QString& key, const QString& value);
 };
 
+// A copy of the tree that shares nothing with it, compiled expressions
+// included, for another thread to read.
+Node ownCopy(const Node& node);
+
 // A short text of the tree, for tests and logs: and(a, b), or(..), not(..),
 // "phrase", title|name:needle, width>5, date:[start, end), kind=video, *.
 QString describe(const Node& node);

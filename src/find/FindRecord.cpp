@@ -27,10 +27,46 @@ const QStringList& dateNames()
 
 void FindRecord::add(int key, const QString& value)
 {
-    if (key < 0 || key >= kTextKeyCount)
+    if (key < 0 || key >= kTextKeyCount || folded.size() >= 0xFFFF)
         return;
-    text[key].append(FindFold::fold(value, false));
-    textCase[key].append(FindFold::fold(value, true));
+    auto& [begin, end] = ranges[key];
+    const auto size = quint16(folded.size());
+    if (begin == end) {
+        begin = end = size;
+    }
+    if (end == size) {
+        folded.append(FindFold::fold(value, false));
+        foldedCaseKept.append(FindFold::fold(value, true));
+        ++end;
+        return;
+    }
+    // A key filled again after others: its texts stay side by side.
+    folded.insert(end, FindFold::fold(value, false));
+    foldedCaseKept.insert(end, FindFold::fold(value, true));
+    const quint16 at = end;
+    for (int other = 0; other < kTextKeyCount; ++other) {
+        auto& range = ranges[other];
+        if (other != key && range.first != range.second && range.first >= at) {
+            ++range.first;
+            ++range.second;
+        }
+    }
+    ++end;
+}
+
+std::span<const QString> FindRecord::texts(int key, bool caseKept) const
+{
+    if (key < 0 || key >= kTextKeyCount)
+        return {};
+    const auto [begin, end] = ranges[key];
+    const QStringList& list = caseKept ? foldedCaseKept : folded;
+    return std::span<const QString>(list.constData() + begin, std::size_t(end - begin));
+}
+
+QStringList FindRecord::textList(int key, bool caseKept) const
+{
+    const std::span<const QString> span = texts(key, caseKept);
+    return QStringList(span.begin(), span.end());
 }
 
 void FindRecord::setNumber(NumberKey key, double value)

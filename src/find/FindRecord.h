@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace vt {
 
@@ -25,8 +27,12 @@ struct FindRecord {
     enum DateKey { date, modified };
 
     QUuid id;
-    std::array<QStringList, kTextKeyCount> text;
-    std::array<QStringList, kTextKeyCount> textCase;
+    // The texts of every key in one list each way, a key's texts side by
+    // side: a record is built for every item on every run, so it allocates
+    // little.
+    QStringList folded;
+    QStringList foldedCaseKept;
+    std::array<std::pair<quint16, quint16>, kTextKeyCount> ranges {}; // [begin, end) in both lists
     std::array<double, kNumberKeyCount> numbers {};
     std::uint32_t numbersPresent = 0;
     std::array<qint64, 2> dates {}; // milliseconds since 1970
@@ -41,6 +47,9 @@ struct FindRecord {
 
     // Appends the text under the key, folded both ways; empty texts too.
     void add(int key, const QString& value);
+    // The texts under a key: case folded, or with the case kept.
+    std::span<const QString> texts(int key, bool caseKept = false) const;
+    QStringList textList(int key, bool caseKept = false) const;
     void setNumber(NumberKey key, double value);
     std::optional<double> number(int key) const;
     void setDate(DateKey key, qint64 msecs);

@@ -65,6 +65,9 @@ consteval int K(const char* name)
 }
 static_assert(K("gps") == FindRecord::kGPSKey && K("codec") == FindRecord::kCodecKey);
 
+// Enough room for the texts of most items at once.
+constexpr qsizetype kTypicalTexts = 16;
+
 class Filler {
 public:
     Filler(FindRecord& record, const ImageAsset& item, const EditSnapshot& edits)
@@ -116,11 +119,24 @@ QString kindOf(MediaKind kind)
 
 } // namespace
 
-FindRecord build(
-    const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings, bool pending)
+std::optional<QString> DeviceNames::of(const ExtendedMetadata& metadata)
+{
+    const QString key = metadata.make().value_or(QString()) + QChar(0x1F)
+        + metadata.model().value_or(QString()) + QChar(0x1F) + metadata.videoFirmware().value_or(QString())
+        + QChar(0x1F) + QChar(metadata.make() ? u'1' : u'0') + QChar(metadata.model() ? u'1' : u'0');
+    const auto known = m_names.constFind(key);
+    if (known != m_names.constEnd())
+        return *known;
+    return *m_names.insert(key, ImageLibrary::sourceDevice(&metadata));
+}
+
+FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
+    bool pending, DeviceNames* names)
 {
     FindRecord record;
     record.id = item.id();
+    record.folded.reserve(kTypicalTexts);
+    record.foldedCaseKept.reserve(kTypicalTexts);
     const std::optional<AssetMetadata>& facts = item.metadata();
     const ExtendedMetadata* ext = item.extendedMetadata();
     Filler fill(record, item, edits);
@@ -170,7 +186,7 @@ FindRecord build(
     fill.edited(K("writer"), MetaField::descriptionWriter);
     fill.edited(K("countrycode"), MetaField::isoCountryCode);
     if (ext) {
-        fill.put(K("camera"), ImageLibrary::sourceDevice(ext));
+        fill.put(K("camera"), names ? names->of(*ext) : ImageLibrary::sourceDevice(ext));
         fill.put(K("lens"), ext->lens());
         if (item.mediaKind() == MediaKind::audio) {
             fill.put(K("artist"), ext->audioArtist());

@@ -3,10 +3,14 @@
 #include "find/FindRecord.h"
 
 #include <QHash>
+#include <QString>
 #include <QUuid>
+
+#include <optional>
 
 namespace vt {
 
+struct ExtendedMetadata;
 class ImageAsset;
 struct EditSnapshot;
 
@@ -16,8 +20,18 @@ struct EditSnapshot;
 // worker. No file is touched.
 namespace FindRecords {
 
-FindRecord build(
-    const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings, bool pending);
+// The recording devices' names of one run, worked out once per make, model
+// and firmware: naming a device is costly next to the rest of a record.
+class DeviceNames {
+public:
+    std::optional<QString> of(const ExtendedMetadata& metadata);
+
+private:
+    QHash<QString, std::optional<QString>> m_names;
+};
+
+FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
+    bool pending, DeviceNames* names = nullptr);
 
 } // namespace FindRecords
 } // namespace vt

@@ -10,12 +10,18 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace vt {
 
 namespace {
+
+constexpr qsizetype kItemsPerSlice = 5000;
+constexpr int kMaxSlices = 8;
 
 // A debounce in milliseconds, saturated.
 std::chrono::milliseconds millis(double seconds)
@@ -124,14 +130,35 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
 
 QSet<QUuid> FindRun::match(const Inputs& inputs)
 {
-    QSet<QUuid> found;
-    for (const ImageAsset& item : inputs.items) {
-        const FindRecord record
-            = FindRecords::build(item, inputs.edits, inputs.ratings, inputs.pending.contains(item.id()));
-        if (FindQuery::matches(inputs.parsed.node, record, inputs.keys))
-            found.insert(item.id());
-    }
-    return found;
+    // Records are built and matched in slices on threads of their own; each
+    // slice reads its own copy of the tree, expressions included.
+    const qsizetype count = inputs.items.size();
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int slices = int(std::clamp<qsizetype>(count / kItemsPerSlice, 1, std::min(hardware, kMaxSlices)));
+    std::vector<QSet<QUuid>> found(static_cast<std::size_t>(slices));
+    const auto slice = [&](int index, const FindQuery::Node& node) {
+        FindRecords::DeviceNames names;
+        const qsizetype from = count * index / slices;
+        const qsizetype to = count * (index + 1) / slices;
+        for (qsizetype i = from; i < to; ++i) {
+            const ImageAsset& item = inputs.items[i];
+            const FindRecord record = FindRecords::build(
+                item, inputs.edits, inputs.ratings, inputs.pending.contains(item.id()), &names);
+            if (FindQuery::matches(node, record, inputs.keys))
+                found[std::size_t(index)].insert(item.id());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int index = 1; index < slices; ++index)
+        threads.emplace_back(
+            [&, index, node = FindQuery::ownCopy(inputs.parsed.node)] { slice(index, node); });
+    slice(0, inputs.parsed.node);
+    for (std::thread& thread : threads)
+        thread.join();
+    QSet<QUuid> all = std::move(found.front());
+    for (std::size_t i = 1; i < found.size(); ++i)
+        all.unite(found[i]);
+    return all;
 }
 
 void FindRun::publish(std::uint64_t generation, const Inputs& inputs, QSet<QUuid> matches)

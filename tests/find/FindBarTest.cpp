@@ -4,6 +4,7 @@
 #include "find/FindRun.h"
 #include "find/FindWords.h"
 #include "find/ui/FindBar.h"
+#include "find/ui/FindHintLabel.h"
 #include "find/ui/FindMatchCaseButton.h"
 #include "find/ui/FindScopeControl.h"
 #include "find/ui/FindSearchField.h"
@@ -156,7 +157,12 @@ TEST(FindBarTest, TheHintShowsBesideTheBar)
     ASSERT_TRUE(f.settled(QStringLiteral("(lake")));
     f.bar->refresh();
     EXPECT_FALSE(f.bar->hintLabel()->isHidden());
-    EXPECT_EQ(f.bar->hintLabel()->toolTip(), FindWords::unmatchedBracket());
+    EXPECT_EQ(f.bar->hintLabel()->hint(), FindWords::unmatchedBracket());
+    // Given the room, the whole hint shows; squeezed, it is cut at its end.
+    f.bar->hintLabel()->resize(2000, 20);
+    EXPECT_EQ(f.bar->hintLabel()->text(), FindWords::unmatchedBracket());
+    f.bar->hintLabel()->resize(60, 20);
+    EXPECT_TRUE(f.bar->hintLabel()->text().endsWith(QChar(0x2026)));
 }
 
 } // namespace

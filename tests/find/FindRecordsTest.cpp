@@ -12,7 +12,7 @@ namespace {
 
 QStringList texts(const FindRecord& record, const char* key)
 {
-    return record.text[FindRecord::textKey(QString::fromLatin1(key))];
+    return record.textList(FindRecord::textKey(QString::fromLatin1(key)));
 }
 
 TEST(FindRecordsTest, AnItemWithoutFileFacts)
@@ -20,7 +20,7 @@ TEST(FindRecordsTest, AnItemWithoutFileFacts)
     const ImageAsset item = test::findItem(QStringLiteral("/Photos/Trip/IMG_1.JPG"));
     const FindRecord record = FindRecords::build(item, EditSnapshot::noEdits(), { { item.id(), 3 } }, true);
     EXPECT_EQ(texts(record, "name"), QStringList { "img_1.jpg" });
-    EXPECT_EQ(record.textCase[FindRecord::textKey("name")], QStringList { "IMG_1.JPG" });
+    EXPECT_EQ(record.textList(FindRecord::textKey("name"), true), QStringList { "IMG_1.JPG" });
     EXPECT_EQ(texts(record, "folder"), QStringList { "/photos/trip" });
     EXPECT_EQ(record.number(FindRecord::width), 0.0);
     EXPECT_EQ(record.number(FindRecord::pixels), 0.0);
@@ -55,7 +55,7 @@ TEST(FindRecordsTest, UnsavedEditsWinOverTheFile)
     edits.orientations[item.id()] = 6;
     const FindRecord record = FindRecords::build(item, edits, { { item.id(), 0 } }, false);
     EXPECT_EQ(texts(record, "title"), QStringList { "edite" });
-    EXPECT_EQ(record.textCase[FindRecord::textKey("title")], QStringList { "Edite" });
+    EXPECT_EQ(record.textList(FindRecord::textKey("title"), true), QStringList { "Edite" });
     EXPECT_TRUE(texts(record, "headline").isEmpty());
     EXPECT_EQ(texts(record, "keywords"), QStringList { "new" });
     EXPECT_TRUE(texts(record, "people").isEmpty());
@@ -79,7 +79,7 @@ TEST(FindRecordsTest, CodecsAudioTagsPositionsAndContacts)
     };
     const ImageAsset movie = test::findItem(QStringLiteral("/p/a.mov"), fill, MediaKind::video);
     const FindRecord m = FindRecords::build(movie, EditSnapshot::noEdits(), {}, false);
-    EXPECT_EQ(m.text[FindRecord::kCodecKey], QStringList { "aac" });
+    EXPECT_EQ(m.textList(FindRecord::kCodecKey), QStringList { "aac" });
     EXPECT_TRUE(texts(m, "artist").isEmpty()); // tags of a video are not searched
     EXPECT_EQ(m.number(FindRecord::lat), 10.0);
     EXPECT_FALSE(m.number(FindRecord::lon));
@@ -98,7 +98,25 @@ TEST(FindRecordsTest, CodecsAudioTagsPositionsAndContacts)
         MediaKind::audio);
     const FindRecord s = FindRecords::build(song, EditSnapshot::noEdits(), {}, false);
     EXPECT_EQ(texts(s, "artist"), QStringList { "band" });
-    EXPECT_EQ(s.text[FindRecord::kCodecKey], QStringList { "h264 aac" });
+    EXPECT_EQ(s.textList(FindRecord::kCodecKey), QStringList { "h264 aac" });
+}
+
+TEST(FindRecordsTest, AKeyFilledAgainAfterOthersKeepsEveryText)
+{
+    FindRecord record;
+    const int title = FindRecord::textKey(QStringLiteral("title"));
+    const int name = FindRecord::textKey(QStringLiteral("name"));
+    const int lens = FindRecord::textKey(QStringLiteral("lens"));
+    record.add(title, QStringLiteral("A"));
+    record.add(name, QStringLiteral("B"));
+    record.add(lens, QStringLiteral("L"));
+    record.add(title, QStringLiteral("C"));
+    record.add(name, QStringLiteral("D"));
+    EXPECT_EQ(record.textList(title), (QStringList { "a", "c" }));
+    EXPECT_EQ(record.textList(title, true), (QStringList { "A", "C" }));
+    EXPECT_EQ(record.textList(name), (QStringList { "b", "d" }));
+    EXPECT_EQ(record.textList(lens), QStringList { "l" });
+    EXPECT_TRUE(record.textList(FindRecord::kCodecKey).isEmpty());
 }
 
 TEST(FindRecordsTest, AbsurdStatedSizesSaturateThePixelCount)

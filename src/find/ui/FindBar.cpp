@@ -4,6 +4,7 @@
 #include "find/FindSearchIns.h"
 #include "find/FindWords.h"
 #include "find/ui/FindCheatSheet.h"
+#include "find/ui/FindHintLabel.h"
 #include "find/ui/FindMatchCaseButton.h"
 #include "find/ui/FindScopeControl.h"
 #include "find/ui/FindSearchField.h"
@@ -71,20 +72,16 @@ FindBar::FindBar(ImageLibrary& library, FindServices services, QWidget* parent)
     row->addWidget(m_help);
 
     m_scope = new FindScopeControl(library, this);
+    m_scope->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_scope);
 
     m_count = new QLabel(this);
     m_count->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(m_count);
 
-    m_hint = new QLabel(this);
-    QFont caption = m_hint->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.9);
-    m_hint->setFont(caption);
-    m_hint->setForegroundRole(QPalette::PlaceholderText);
-    m_hint->setMinimumWidth(0);
-    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_hint = new FindHintLabel(this);
     row->addWidget(m_hint, 1);
+    row->addStretch(1);
 
     m_hide = new QToolButton(this);
     m_hide->setAutoRaise(true);
@@ -150,16 +147,7 @@ void FindBar::showHint()
 {
     const std::optional<QString>& hint = m_library->findHint.get();
     m_hint->setVisible(hint.has_value());
-    const QString text = hint.value_or(QString());
-    m_hint->setToolTip(text);
-    m_hint->setText(m_hint->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, m_hint->width())));
-}
-
-void FindBar::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_library)
-        showHint();
+    m_hint->setHint(hint.value_or(QString()));
 }
 
 void FindBar::showEvent(QShowEvent* event)

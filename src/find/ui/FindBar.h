@@ -13,6 +13,7 @@ class QToolButton;
 namespace vt {
 
 class FindCheatSheet;
+class FindHintLabel;
 class FindMatchCaseButton;
 class FindScopeControl;
 class FindSearchField;
@@ -36,7 +37,7 @@ public:
     QToolButton* helpButton() const { return m_help; }
     QToolButton* hideButton() const { return m_hide; }
     QLabel* countLabel() const { return m_count; }
-    QLabel* hintLabel() const { return m_hint; }
+    FindHintLabel* hintLabel() const { return m_hint; }
     bool helpShown() const;
     void setHelpShown(bool shown);
 
@@ -46,7 +47,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void hideBar();
@@ -60,7 +60,7 @@ private:
     QToolButton* m_help = nullptr;
     FindScopeControl* m_scope = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_hint = nullptr;
+    FindHintLabel* m_hint = nullptr;
     QToolButton* m_hide = nullptr;
     FindCheatSheet* m_sheet = nullptr;
     QTimer* m_refresh = nullptr;

@@ -17,7 +17,7 @@ QToolButton* segmentButton(const QString& title, QWidget* parent)
     button->setText(title);
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(false);
+    button->setAutoRaise(true); // only the chosen segment stands out
     return button;
 }
 
