@@ -121,6 +121,16 @@ QString kindOf(MediaKind kind)
 
 std::optional<QString> DeviceNames::of(const ExtendedMetadata& metadata)
 {
+    if (m_last && m_last->make() == metadata.make() && m_last->model() == metadata.model()
+        && m_last->videoFirmware() == metadata.videoFirmware())
+        return m_lastName;
+    m_last = &metadata;
+    m_lastName = named(metadata);
+    return m_lastName;
+}
+
+std::optional<QString> DeviceNames::named(const ExtendedMetadata& metadata)
+{
     const QString key = metadata.make().value_or(QString()) + QChar(0x1F)
         + metadata.model().value_or(QString()) + QChar(0x1F) + metadata.videoFirmware().value_or(QString())
         + QChar(0x1F) + QChar(metadata.make() ? u'1' : u'0') + QChar(metadata.model() ? u'1' : u'0');

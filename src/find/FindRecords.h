@@ -27,7 +27,12 @@ public:
     std::optional<QString> of(const ExtendedMetadata& metadata);
 
 private:
+    std::optional<QString> named(const ExtendedMetadata& metadata);
+
     QHash<QString, std::optional<QString>> m_names;
+    // Items of one camera often follow each other.
+    const ExtendedMetadata* m_last = nullptr;
+    std::optional<QString> m_lastName;
 };
 
 FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
