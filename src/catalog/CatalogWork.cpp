@@ -9,6 +9,7 @@
 #include "details/ReadChanges.h"
 #include "details/Rebuild.h"
 #include "embed/EmbedRun.h"
+#include "find/FindRun.h"
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
 #include "previews/CatalogPictures.h"
@@ -28,6 +29,7 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     , m_embedRun(std::make_unique<EmbedRun>(library))
     , m_longWork(std::make_unique<LongWork>(library))
     , m_folderWatching(std::make_unique<FolderWatching>(library))
+    , m_findRun(std::make_unique<FindRun>(library))
 {
     // The library's hand-overs reach this catalog's pipelines.
     m_library.setPictures(m_pictures.get());

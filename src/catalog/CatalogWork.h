@@ -12,6 +12,7 @@ class CatchUp;
 class DetailsPass;
 class EmbedRun;
 class FolderWatching;
+class FindRun;
 class GPSCensus;
 class ImageLibrary;
 class LongWork;
@@ -40,6 +41,7 @@ public:
     EmbedRun& embedRun() { return *m_embedRun; }
     LongWork& longWork() { return *m_longWork; }
     FolderWatching& folderWatching() { return *m_folderWatching; }
+    FindRun& findRun() { return *m_findRun; }
 
 private:
     ImageLibrary& m_library;
@@ -54,6 +56,8 @@ private:
     std::unique_ptr<EmbedRun> m_embedRun;
     std::unique_ptr<LongWork> m_longWork;
     std::unique_ptr<FolderWatching> m_folderWatching;
+    // Takes the library's find signals for as long as it lives.
+    std::unique_ptr<FindRun> m_findRun;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
 };

@@ -11,6 +11,7 @@
 #include "library/DropJob.h"
 #include "library/EditSnapshot.h"
 #include "library/FileWorkRun.h"
+#include "library/FindSearchIn.h"
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageAsset.h"
@@ -406,14 +407,30 @@ public:
     // ==== end of details passes ====
 
     // --- Find (driven by find)
+    // The runs are the catalog's find run (find/FindRun), which takes the
+    // library's find signals where the catalog is wired; it alone writes the
+    // matches, the kept items and the hint.
     Published<bool> findOpen { &objectWillChange, false };
+    // The query exactly as typed.
     Published<QString> findText { &objectWillChange };
+    Published<FindSearchIn> findSearchIn { &objectWillChange, FindSearchIn::all };
     Published<FindScope> findScope { &objectWillChange, FindScope::shown };
+    Published<bool> findMatchCase { &objectWillChange, false };
+    // What the last published run read as plain text, shown beside the bar.
+    Published<std::optional<QString>> findHint { &objectWillChange };
     Published<int> findScopeCount { &objectWillChange, 0 };
     Published<int> findFocusRequest { &objectWillChange, 0 };
     Published<int> findClearRequest { &objectWillChange, 0 };
+    // Absent: no find is active.
     std::optional<IDSet> findMatches;
     IDSet findKeep;
+    // The find field's text changed: the find run takes it.
+    void setFindText(const QString& text) { Q_EMIT findTextWanted(text); }
+    // Another Search in group or Match Case runs the find again at once; another
+    // scope only shows the matches of the new scope.
+    void setFindSearchIn(FindSearchIn choice);
+    void setFindMatchCase(bool on);
+    void setFindScope(FindScope scope);
 
     // --- File state (driven by file state)
     Published<IDSet> missingIDs { &objectWillChange };

@@ -132,6 +132,31 @@ void ImageLibrary::filterShowAll()
     keepSelectionInView();
 }
 
+void ImageLibrary::setFindSearchIn(FindSearchIn choice)
+{
+    if (findSearchIn.get() == choice)
+        return;
+    findSearchIn.set(choice);
+    Q_EMIT findRunWanted(false, 0);
+}
+
+void ImageLibrary::setFindMatchCase(bool on)
+{
+    if (findMatchCase.get() == on)
+        return;
+    findMatchCase.set(on);
+    Q_EMIT findRunWanted(false, 0);
+}
+
+void ImageLibrary::setFindScope(FindScope scope)
+{
+    if (findScope.get() == scope)
+        return;
+    findScope.set(scope);
+    if (findMatches)
+        Q_EMIT findDisplayWanted();
+}
+
 void ImageLibrary::filterShowHidden()
 {
     IDSet shownNow;

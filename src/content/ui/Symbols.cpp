@@ -13,6 +13,17 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> shapes {
+        { QStringLiteral("questionmark.circle"),
+            QStringLiteral(
+                "<circle cx='8' cy='8' r='6.3' fill='none' stroke='C' stroke-width='1.3'/><path d='M6 6.3 Q6 "
+                "4.4 8 4.4 Q10 4.4 10 6.2 Q10 7.4 8.6 8 Q8 8.3 8 9.4' fill='none' stroke='C' "
+                "stroke-width='1.3' "
+                "stroke-linecap='round'/><circle cx='8' cy='11.6' r='0.9' fill='C'/>") },
+        { QStringLiteral("xmark.circle.fill"),
+            QStringLiteral(
+                "<circle cx='8' cy='8' r='6.5' fill='C' fill-opacity='0.35' stroke='C' "
+                "stroke-width='1.2'/><g stroke='C' stroke-width='1.6' stroke-linecap='round'><line "
+                "x1='5.6' y1='5.6' x2='10.4' y2='10.4'/><line x1='10.4' y1='5.6' x2='5.6' y2='10.4'/></g>") },
         { QStringLiteral("square.grid.2x2"),
             QStringLiteral(
                 "<g fill='none' stroke='C' stroke-width='1.4'><rect x='2' y='2' width='5' height='5' "

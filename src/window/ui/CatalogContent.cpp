@@ -3,6 +3,9 @@
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "filestate/ui/FileStatusLegendWindow.h"
+#include "content/ui/Symbols.h"
+#include "content/ui/TabCycle.h"
+#include "find/ui/FindBar.h"
 #include "grid/ui/CollectionGridView.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/ui/InfoPane.h"
@@ -10,6 +13,7 @@
 #include "library/ImageLibrary.h"
 #include "list/ui/ListView.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QPointer>
@@ -97,6 +101,16 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
               return token && CrossWindowTiles::performDrop(*token, into, int(at), copy);
           };
     made.view->setListView(made.list);
+
+    FindServices find;
+    find.move = [](QWidget* from, bool backward) { TabCycle::move(from, backward); };
+    find.moveSection = [](QWidget* from, bool backward) { TabCycle::moveSection(from, backward); };
+    find.returnToItemView = [](QWidget* window) { TabCycle::returnToItemView(window); };
+    find.symbol = [](const QString& name) {
+        return Symbols::icon(name, QApplication::palette().color(QPalette::WindowText));
+    };
+    made.findBar = new FindBar(library, std::move(find));
+    made.view->setFindBar(made.findBar);
 
     made.pane = new InfoPane(library);
     made.pane->showLegend = [] { FileStatusLegendWindow::show(); };

@@ -7,18 +7,20 @@ namespace vt {
 class CatalogPictures;
 class CollectionGridView;
 class ContentView;
+class FindBar;
 class ImageLibrary;
 class InfoPane;
 class ListView;
 
-// A catalog window's content with its views: the grid, the list, the info pane
-// and its collapsed strip, with the tiles of a drag carried between catalog
+// A catalog window's content with its views: the grid, the list, the find bar,
+// the info pane and its collapsed strip, with the tiles of a drag carried between catalog
 // windows through the token-checked payload.
 struct CatalogContent {
     ContentView* view = nullptr;
     CollectionGridView* grid = nullptr;
     ListView* list = nullptr;
     InfoPane* pane = nullptr;
+    FindBar* findBar = nullptr;
 
     // The grid and the list ask the catalog's pictures for theirs.
     static CatalogContent make(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent = nullptr);

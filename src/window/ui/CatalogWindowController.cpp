@@ -1,6 +1,7 @@
 #include "window/ui/CatalogWindowController.h"
 
 #include "catalog/Catalog.h"
+#include "content/ui/TabCycle.h"
 #include "edits/UndoRunner.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
@@ -45,13 +46,12 @@ bool isTextWidget(const QWidget* widget)
 
 QSet<QString>& CatalogWindowController::notYetBuilt()
 {
-    // The map window, the find bar, the Trash, renaming on disk and Locate
+    // The map window, the Trash, renaming on disk and Locate
     // Missing arrive with their own parts.
     static QSet<QString> actions { QStringLiteral("toggleMapWindow:"), QStringLiteral("toggleMapLoupe:"),
         QStringLiteral("resetLoupePosition:"), QStringLiteral("toggleLoupeZoomPanel:"),
         QStringLiteral("resetLoupePanelPosition:"), QStringLiteral("toggleLoupePanelCollapsed:"),
-        QStringLiteral("setMapStyle:"), QStringLiteral("showFind:"), QStringLiteral("hideFind:"),
-        QStringLiteral("moveToTrash:"), QStringLiteral("renameSelected:"),
+        QStringLiteral("setMapStyle:"), QStringLiteral("moveToTrash:"), QStringLiteral("renameSelected:"),
         QStringLiteral("relocateSelected:") };
     return actions;
 }
@@ -192,8 +192,7 @@ void CatalogWindowController::hideFind()
         return;
     lib->findOpen.set(false);
     lib->keepSelectionInView();
-    if (window() && window()->centralWidget())
-        window()->centralWidget()->setFocus();
+    TabCycle::returnToItemView(window());
 }
 
 bool CatalogWindowController::closeFindOnEsc()

@@ -2,6 +2,7 @@
 
 #include "app/ui/SharpenWords.h"
 #include "app/ui/UnreadDetailsAlert.h"
+#include "content/ui/TabCycle.h"
 #include "filestate/AccessRefusal.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MediaFormats.h"
@@ -139,10 +140,9 @@ void WindowNotices::presentUnreadDetailsAlert()
         // The items are shown whatever the find would hide.
         if (lib->findOpen.get() || lib->findMatches) {
             lib->findOpen.set(false);
-            lib->findText.set(QString());
+            lib->setFindText(QString());
             lib->keepSelectionInView();
-            if (CatalogWindow* window = self->m_target.window(); window && window->centralWidget())
-                window->centralWidget()->setFocus();
+            TabCycle::returnToItemView(self->m_target.window());
         }
         lib->selectRevealing(QSet<QUuid>(ids.cbegin(), ids.cend()));
     });

@@ -1,0 +1,142 @@
+#include "find/FindMatcher.h"
+
+#include "find/FindFields.h"
+
+namespace vt::FindQuery {
+
+namespace {
+
+bool textMatches(const Node& node, const FindRecord& record, const QList<int>& searchIn)
+{
+    const TextPattern& pattern = *node.pattern;
+    const QList<int>& keys = node.keys ? *node.keys : searchIn;
+    for (const int key : keys) {
+        if (key == FindRecord::kGPSKey) {
+            if (!pattern.gps)
+                continue;
+            const std::optional<double> lat = record.number(FindRecord::lat);
+            const std::optional<double> lon = record.number(FindRecord::lon);
+            if ((lat && pattern.gps->matches(*lat, true)) || (lon && pattern.gps->matches(*lon, false)))
+                return true;
+            continue;
+        }
+        if (key < 0 || key >= FindRecord::kTextKeyCount)
+            continue;
+        for (const QString& text : record.texts(key, pattern.matchCase))
+            if (pattern.matchesText(text))
+                return true;
+    }
+    return false;
+}
+
+bool numberMatches(const Node& node, const FindRecord& record)
+{
+    const std::optional<double> value = record.number(node.key);
+    if (!value)
+        return false;
+    switch (node.op) {
+    case Op::eq:
+        return *value == node.value;
+    case Op::gt:
+        return *value > node.value;
+    case Op::lt:
+        return *value < node.value;
+    case Op::ge:
+        return *value >= node.value;
+    case Op::le:
+        return *value <= node.value;
+    case Op::range:
+        return *value >= node.value && *value <= node.upper.value_or(node.value);
+    }
+    return false;
+}
+
+bool dateMatches(const Node& node, const FindRecord& record)
+{
+    const std::optional<qint64> date = record.dateOf(node.key);
+    if (!date)
+        return false;
+    switch (node.op) {
+    case Op::eq:
+    case Op::range:
+        return node.start <= *date && *date < node.end;
+    case Op::gt:
+        return *date >= node.end;
+    case Op::lt:
+        return *date < node.start;
+    case Op::ge:
+        return *date >= node.start;
+    case Op::le:
+        return *date < node.end;
+    }
+    return false;
+}
+
+bool isYes(const QString& value)
+{
+    return value == u"yes" || value == u"true";
+}
+
+bool enumMatches(const Node& node, const FindRecord& record)
+{
+    const QString& key = node.enumKey;
+    const QString& value = node.enumValue;
+    if (key == u"orientation") {
+        if (value == u"portrait" || value == u"landscape" || value == u"square")
+            return record.shape == value;
+        if (record.orientationText == value)
+            return true;
+        QString a = record.orientationText;
+        QString b = value;
+        return a.remove(u'°') == b.remove(u'°');
+    }
+    if (key == u"gps")
+        return record.hasGPS == isYes(value);
+    if (key == u"pending")
+        return record.pending == isYes(value);
+    if (key == u"kind") {
+        const auto kind = kindWords().constFind(value);
+        if (kind == kindWords().constEnd())
+            return false;
+        return *kind == (record.isVideo ? QStringLiteral("video") : record.kind);
+    }
+    if (key == u"label") {
+        const QString wanted
+            = value == u"unlabelled" || value == u"unlabeled" ? QStringLiteral("none") : value;
+        return record.labelName == wanted;
+    }
+    return false;
+}
+
+} // namespace
+
+bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn)
+{
+    switch (node.kind) {
+    case Node::Kind::andAll:
+        for (const Node& child : node.children)
+            if (!matches(child, record, searchIn))
+                return false;
+        return true;
+    case Node::Kind::orAny:
+        for (const Node& child : node.children)
+            if (matches(child, record, searchIn))
+                return true;
+        return false;
+    case Node::Kind::negate:
+        return node.children.isEmpty() || !matches(node.children.front(), record, searchIn);
+    case Node::Kind::matchAll:
+        return true;
+    case Node::Kind::text:
+        return textMatches(node, record, searchIn);
+    case Node::Kind::number:
+        return numberMatches(node, record);
+    case Node::Kind::date:
+        return dateMatches(node, record);
+    case Node::Kind::enumeration:
+        return enumMatches(node, record);
+    }
+    return false;
+}
+
+} // namespace vt::FindQuery

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace vt {
+
+// The searchable record of one item: its texts under fixed keys, folded once
+// both ways (case folded, and case kept for Match Case), its numbers, dates and
+// a few fixed values. Keys are held by number; the names are the query
+// language's. A plain value, built off the main thread.
+struct FindRecord {
+    // The 37 text keys a word without a field searches under All Fields, in
+    // order, then "codec", which only the codec field searches.
+    static constexpr int kTextKeyCount = 38;
+    static constexpr int kCodecKey = 37;
+    static constexpr int kGPSKey = 13;
+    static constexpr int kNumberKeyCount = 10;
+    enum NumberKey { width, height, pixels, rating, filesize, duration, fps, frames, lat, lon };
+    enum DateKey { date, modified };
+
+    QUuid id;
+    // The texts of every key in one list each way, a key's texts side by
+    // side: a record is built for every item on every run, so it allocates
+    // little.
+    QStringList folded;
+    QStringList foldedCaseKept;
+    std::array<std::pair<quint16, quint16>, kTextKeyCount> ranges {}; // [begin, end) in both lists
+    std::array<double, kNumberKeyCount> numbers {};
+    std::uint32_t numbersPresent = 0;
+    std::array<qint64, 2> dates {}; // milliseconds since 1970
+    std::uint8_t datesPresent = 0;
+    QString orientationText;
+    QString shape;
+    bool hasGPS = false;
+    bool isVideo = false;
+    QString kind = QStringLiteral("image");
+    QString labelName = QStringLiteral("none");
+    bool pending = false;
+
+    // Appends the text under the key, folded both ways; empty texts too.
+    void add(int key, const QString& value);
+    // The texts under a key: case folded, or with the case kept.
+    std::span<const QString> texts(int key, bool caseKept = false) const;
+    QStringList textList(int key, bool caseKept = false) const;
+    void setNumber(NumberKey key, double value);
+    std::optional<double> number(int key) const;
+    void setDate(DateKey key, qint64 msecs);
+    std::optional<qint64> dateOf(int key) const;
+
+    // The names of the 37 searched text keys, in order.
+    static const QStringList& allTextKeys();
+    // Key numbers by name: -1 for a name that is no key. "codec" is a text key.
+    static int textKey(const QString& name);
+    static int numberKey(const QString& name);
+    static int dateKey(const QString& name);
+    static QString textKeyName(int key);
+    static QString numberKeyName(int key);
+    static QString dateKeyName(int key);
+};
+
+} // namespace vt

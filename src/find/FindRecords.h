@@ -1,0 +1,42 @@
+#pragma once
+
+#include "find/FindRecord.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vt {
+
+struct ExtendedMetadata;
+class ImageAsset;
+struct EditSnapshot;
+
+// The searchable record of one item, from its stored facts and the catalog's
+// unsaved edits (which win over the file's values). Reads only its arguments:
+// the snapshot is taken on the main thread, the record is made on the find's
+// worker. No file is touched.
+namespace FindRecords {
+
+// The recording devices' names of one run, worked out once per make, model
+// and firmware: naming a device is costly next to the rest of a record.
+class DeviceNames {
+public:
+    std::optional<QString> of(const ExtendedMetadata& metadata);
+
+private:
+    std::optional<QString> named(const ExtendedMetadata& metadata);
+
+    QHash<QString, std::optional<QString>> m_names;
+    // Items of one camera often follow each other.
+    const ExtendedMetadata* m_last = nullptr;
+    std::optional<QString> m_lastName;
+};
+
+FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
+    bool pending, DeviceNames* names = nullptr);
+
+} // namespace FindRecords
+} // namespace vt

@@ -1,0 +1,207 @@
+#include "find/FindRun.h"
+
+#include "find/FindMatcher.h"
+#include "find/FindRecords.h"
+#include "find/FindSearchIns.h"
+#include "library/ImageLibrary.h"
+#include "platform/Log.h"
+#include "platform/MainDelivery.h"
+
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace vt {
+
+namespace {
+
+constexpr qsizetype kItemsPerSlice = 5000;
+constexpr int kMaxSlices = 8;
+
+// A debounce in milliseconds, saturated.
+std::chrono::milliseconds millis(double seconds)
+{
+    if (!(seconds > 0))
+        return std::chrono::milliseconds(0);
+    const double ms = std::ceil(seconds * 1000.0);
+    return std::chrono::milliseconds(ms >= 8.64e10 ? qint64(8.64e10) : qint64(ms));
+}
+
+QList<QUuid> idsOf(const ImageLibrary::Items& items)
+{
+    QList<QUuid> ids;
+    ids.reserve(items.size());
+    for (const ImageAsset& item : items)
+        ids.append(item.id());
+    return ids;
+}
+
+// Spaces, tabs and line breaks: the parser trims the same set, so a text of
+// line breaks alone ends the find rather than matching every item.
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+FindRun::FindRun(ImageLibrary& library)
+    : m_library(&library)
+{
+    wait = [this](double seconds, std::function<void()> work) {
+        QTimer::singleShot(millis(seconds), this, std::move(work));
+    };
+    background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    m_connections << connect(&library, &ImageLibrary::findTextWanted, this, &FindRun::setFindText);
+    m_connections << connect(&library, &ImageLibrary::findRunWanted, this, &FindRun::runFind);
+    m_connections << connect(&library, &ImageLibrary::findDisplayWanted, this, &FindRun::applyFindDisplay);
+    m_connections << connect(&library, &ImageLibrary::findOrSortNoted, this, [](const QString& source) {
+        Log::diagnostic(QStringLiteral("VT-FIND ") + source + QStringLiteral(" noted"));
+    });
+}
+
+FindRun::~FindRun()
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
+}
+
+void FindRun::setFindText(const QString& text)
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    if (text == library->findText.get() && !text.isEmpty())
+        return;
+    if (text.isEmpty() && library->findText->isEmpty() && !library->findMatches)
+        return;
+    library->findText.set(text);
+    runFind(false, text.isEmpty() ? 0 : 0.12);
+}
+
+void FindRun::runFind(bool stickyFromEdit, double debounceSeconds)
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    const std::uint64_t generation = ++m_generation;
+    if (blank(library->findText.get())) {
+        endFind();
+        return;
+    }
+    auto inputs = std::make_shared<Inputs>();
+    inputs->parsed = FindQuery::parse(library->findText.get(), library->findMatchCase.get());
+    inputs->keys = FindSearchIns::keys(library->findSearchIn.get());
+    inputs->items = library->assets.get();
+    inputs->edits = library->editSnapshot();
+    inputs->ratings = library->editedRatings.get();
+    for (auto it = library->pendingEmbedFields->cbegin(); it != library->pendingEmbedFields->cend(); ++it)
+        if (!it.value().isEmpty())
+            inputs->pending.insert(it.key());
+    if (stickyFromEdit) {
+        for (const ImageAsset& item : library->cachedDisplayedAssets())
+            if (library->selectedIDs->contains(item.id()))
+                inputs->keep.insert(item.id());
+    }
+    inputs->stickyFromEdit = stickyFromEdit;
+    wait(debounceSeconds,
+        [this, generation, inputs = std::shared_ptr<const Inputs>(inputs)] { start(generation, inputs); });
+}
+
+void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inputs)
+{
+    // A newer run replaced this one while it waited.
+    if (!m_library || generation != m_generation)
+        return;
+    QPointer<FindRun> self(this);
+    background([self, generation, inputs] {
+        QSet<QUuid> found = match(*inputs);
+        MainDelivery::post(self, [self, generation, inputs, found = std::move(found)]() mutable {
+            if (self)
+                self->publish(generation, *inputs, std::move(found));
+        });
+    });
+}
+
+QSet<QUuid> FindRun::match(const Inputs& inputs)
+{
+    // Records are built and matched in slices on threads of their own; each
+    // slice reads its own copy of the tree, expressions included.
+    const qsizetype count = inputs.items.size();
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int slices = int(std::clamp<qsizetype>(count / kItemsPerSlice, 1, std::min(hardware, kMaxSlices)));
+    std::vector<QSet<QUuid>> found(static_cast<std::size_t>(slices));
+    const auto slice = [&](int index, const FindQuery::Node& node) {
+        FindRecords::DeviceNames names;
+        const qsizetype from = count * index / slices;
+        const qsizetype to = count * (index + 1) / slices;
+        for (qsizetype i = from; i < to; ++i) {
+            const ImageAsset& item = inputs.items[i];
+            const FindRecord record = FindRecords::build(
+                item, inputs.edits, inputs.ratings, inputs.pending.contains(item.id()), &names);
+            if (FindQuery::matches(node, record, inputs.keys))
+                found[std::size_t(index)].insert(item.id());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int index = 1; index < slices; ++index)
+        threads.emplace_back(
+            [&, index, node = FindQuery::ownCopy(inputs.parsed.node)] { slice(index, node); });
+    slice(0, inputs.parsed.node);
+    for (std::thread& thread : threads)
+        thread.join();
+    QSet<QUuid> all = std::move(found.front());
+    for (std::size_t i = 1; i < found.size(); ++i)
+        all.unite(found[i]);
+    return all;
+}
+
+void FindRun::publish(std::uint64_t generation, const Inputs& inputs, QSet<QUuid> matches)
+{
+    ImageLibrary* library = m_library;
+    if (!library || generation != m_generation)
+        return;
+    ++m_published;
+    library->findHint.set(inputs.parsed.hint);
+    library->findMatches = matches;
+    if (inputs.stickyFromEdit)
+        library->findKeep = (inputs.keep - matches) | (library->selectedIDs.get() & library->findKeep);
+    else
+        library->findKeep.clear();
+    applyFindDisplay();
+}
+
+void FindRun::applyFindDisplay()
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    const QList<QUuid> before = idsOf(library->cachedDisplayedAssets());
+    library->recomputeDisplayed();
+    if (idsOf(library->cachedDisplayedAssets()) == before)
+        return;
+    library->filterRevision.set(library->filterRevision + 1);
+    library->pruneSelectionToVisible();
+}
+
+void FindRun::endFind()
+{
+    ImageLibrary* library = m_library;
+    library->findHint.set(std::nullopt);
+    const bool wasActive = library->findMatches.has_value();
+    library->findMatches.reset();
+    library->findKeep.clear();
+    if (!wasActive)
+        return;
+    library->recomputeDisplayed();
+    library->filterRevision.set(library->filterRevision + 1);
+    library->pruneSelectionToVisible();
+    library->keepSelectionInView();
+}
+
+} // namespace vt

@@ -1,0 +1,214 @@
+#include "FindItems.h"
+
+#include "find/FindMatcher.h"
+#include "find/FindQuery.h"
+#include "find/FindRecords.h"
+#include "find/FindSearchIns.h"
+#include "library/EditSnapshot.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+bool found(const QString& query, const ImageAsset& item, FindSearchIn in = FindSearchIn::all,
+    bool matchCase = false, const EditSnapshot& edits = EditSnapshot::noEdits(), bool pending = false)
+{
+    const FindQuery::Parsed parsed = FindQuery::parse(query, matchCase);
+    const FindRecord record = FindRecords::build(item, edits, {}, pending);
+    return FindQuery::matches(parsed.node, record, FindSearchIns::keys(in));
+}
+
+ImageAsset titled(const QString& title)
+{
+    return test::findItem(
+        QStringLiteral("/p/a.jpg"), [&](AssetMetadata&, ExtendedMetadata& e) { e.setTitle(title); });
+}
+
+struct TextCase {
+    const char* query;
+    const char* title;
+    bool matchCase;
+    bool expected;
+};
+
+class FindMatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_F(FindMatcherTest, TextsFoldAccentsWidthsAndCase)
+{
+    const TextCase cases[] = {
+        { "cafe", "Café", false, true }, { "cafe", "CAFE", false, true }, { "cafe", "ＣＡＦＥ", false, true },
+        { "ＣＡＦＥ", "cafe", false, true }, { "CAFÉ", "café", false, true }, { "Cafe", "Café", true, true },
+        { "Cafe", "cafe", true, false }, { "Cafe", "ＣＡＦＥ", true, false },
+        { "CAFE", "ＣＡＦＥ", true, true }, { "strasse", "Straße", false, true },
+        { "STRASSE", "straße", false, true }, { "Straße", "STRASSE", false, true },
+        { "tent", "content", false, true }, { "tent", "Tent", false, true },
+        { "\"tent\"", "tent", false, true }, { "\"tent\"", "tent-pole", false, true },
+        { "\"tent\"", "Tent", false, true }, { "\"tent\"", "tents", false, false },
+        { "\"tent\"", "content", false, false }, { "\"red barn\"", "red   barn", false, true },
+        { "\"red barn\"", "red\nbarn", false, true }, { "\"red barn\"", "redbarn", false, false },
+        { "\"a.b\"", "axb", false, false }, { "\"a.b\"", "the a.b file", false, true },
+        { "-\"tent\"", "content", false, true }, { "-tent", "content", false, false },
+        { "ca*", "cat", false, true }, { "ca*", "scat", false, true }, { "ca*", "cathedral", false, true },
+        { "c*t", "cat", false, true }, { "c*t", "cobalt", false, true }, { "c*t", "can t", false, false },
+        { "c?t", "cat", false, true }, { "c?t", "ct", false, false }, { "c?t", "c t", false, false },
+        { "*", "anything", false, true }, { "cat dog", "dog and cat", false, true },
+        { "cat dog", "cat", false, false }, { "cat OR dog", "a dog", false, true },
+        { "(cat OR dog) -bird", "dog bird", false, false },
+        { "(cat", "a (cat here", false, true }, // read as text: brackets are characters
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(found(QString::fromUtf8(c.query), titled(QString::fromUtf8(c.title)), FindSearchIn::all,
+                      c.matchCase),
+            c.expected)
+            << c.query << " in " << c.title << (c.matchCase ? " (match case)" : "");
+}
+
+TEST_F(FindMatcherTest, AStarMatchesOnlyItemsWithSomeText)
+{
+    const ImageAsset bare = test::findItem(QStringLiteral("/p/a.jpg"));
+    EXPECT_TRUE(found(QStringLiteral("*"), bare)); // its name and folder are texts
+    EXPECT_FALSE(found(QStringLiteral("*"), bare, FindSearchIn::title));
+}
+
+TEST_F(FindMatcherTest, SearchInScopesPlainWordsOnly)
+{
+    const ImageAsset item
+        = test::findItem(QStringLiteral("/trip/beach.jpg"), [](AssetMetadata&, ExtendedMetadata& e) {
+              e.setTitle(QStringLiteral("Sunset"));
+              e.setKeywords({ QStringLiteral("holiday") });
+              e.setVideoCodec(QStringLiteral("h264"));
+          });
+    EXPECT_TRUE(found(QStringLiteral("sunset"), item, FindSearchIn::title));
+    EXPECT_FALSE(found(QStringLiteral("holiday"), item, FindSearchIn::title));
+    EXPECT_TRUE(found(QStringLiteral("keyword:holiday"), item, FindSearchIn::title));
+    EXPECT_TRUE(found(QStringLiteral("beach"), item, FindSearchIn::name));
+    EXPECT_TRUE(found(QStringLiteral("trip"), item, FindSearchIn::folder));
+    EXPECT_FALSE(found(QStringLiteral("trip"), item, FindSearchIn::name));
+    EXPECT_TRUE(found(QStringLiteral("codec:h264"), item));
+    EXPECT_FALSE(found(QStringLiteral("h264"), item));
+}
+
+TEST_F(FindMatcherTest, PositionsAsWordsAndAsFieldTerms)
+{
+    const ImageAsset paris
+        = test::findItem(QStringLiteral("/p/paris.jpg"), [](AssetMetadata&, ExtendedMetadata& e) {
+              e.setLatitude(48.856613);
+              e.setLongitude(2.352222);
+          });
+    const ImageAsset south
+        = test::findItem(QStringLiteral("/p/s.jpg"), [](AssetMetadata&, ExtendedMetadata& e) {
+              e.setLatitude(-33.9);
+              e.setLongitude(18.4);
+          });
+    const ImageAsset latOnly = test::findItem(
+        QStringLiteral("/p/l.jpg"), [](AssetMetadata&, ExtendedMetadata& e) { e.setLatitude(1.0); });
+    EXPECT_TRUE(found(QStringLiteral("48.85N"), paris));
+    EXPECT_FALSE(found(QStringLiteral("48.85N"), paris, FindSearchIn::title));
+    EXPECT_TRUE(found(QStringLiteral("48°51′N 2°21′E"), paris));
+    EXPECT_FALSE(found(QStringLiteral("48°51′N 2°22′E"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:48.85"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:48.8566"), paris));
+    // More decimals than a value is written with still find it.
+    EXPECT_TRUE(found(QStringLiteral("gps:48.8566130"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:48.85661300001"), paris));
+    EXPECT_FALSE(found(QStringLiteral("gps:48.8567"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:N"), paris));
+    EXPECT_FALSE(found(QStringLiteral("gps:S"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:W"), south) == false);
+    EXPECT_TRUE(found(QStringLiteral("gps:S"), south));
+    EXPECT_TRUE(found(QStringLiteral("gps:33.9"), south));
+    EXPECT_FALSE(found(QStringLiteral("gps:48.85 2.35"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:yes"), paris));
+    EXPECT_TRUE(found(QStringLiteral("gps:no"), latOnly));
+    EXPECT_FALSE(found(QStringLiteral("gps:yes"), latOnly));
+}
+
+struct FieldCase {
+    const char* query;
+    bool expected;
+};
+
+TEST_F(FindMatcherTest, NumbersDatesAndFixedValues)
+{
+    const ImageAsset photo
+        = test::findItem(QStringLiteral("/p/a.jpg"), [](AssetMetadata& f, ExtendedMetadata& e) {
+              f.sizeBytes = 5000000;
+              f.pixelWidth = 4000;
+              f.pixelHeight = 3000;
+              f.modified
+                  = PlistDate::fromDateTime(QDateTime(QDate(2023, 6, 1), QTime(12, 0), QTimeZone::utc()));
+              e.setOrientation(6);
+              e.setRating(4);
+              e.setCaptureClock(QStringLiteral("2019:12:31 23:59:59"));
+          });
+    const FieldCase cases[] = {
+        { "width=3000", true }, // as shown: turned by its orientation
+        { "height=4000", true },
+        { "orientation:portrait", true },
+        { "orientation:landscape", false },
+        { "orientation:90° CW", false }, // two words: the text "cw" is not found
+        { "orientation:\"90° CW\"", true },
+        { "orientation:\"90 CW\"", true },
+        { "pixels>=12000000", true },
+        { "size:5", true },
+        { "size:1..5", true },
+        { "size:5..10", true },
+        { "size>5", false },
+        { "size>4.9MB", true },
+        { "size<5001KB", true },
+        { "rating:4", true },
+        { "rating>=3", true },
+        { "rating:0", false },
+        { "date:2019", true },
+        { "date:2019-12-31", true },
+        { "date<=2019", true },
+        { "date>2019", false },
+        { "date<2020", true },
+        { "date:2020", false },
+        { "-date:2020", true },
+        { "modified:2023-06", true },
+        { "kind:photo", true },
+        { "kind:video", false },
+        { "label:none", true },
+        { "label:red", false },
+        { "pending:no", true },
+        { "duration>0", false },
+    };
+    for (const FieldCase& c : cases)
+        EXPECT_EQ(found(QString::fromUtf8(c.query), photo), c.expected) << c.query;
+}
+
+TEST_F(FindMatcherTest, ItemsWithoutFactsOrDates)
+{
+    ImageAsset bare = test::findItem(QStringLiteral("/p/b.pdf"), {}, MediaKind::document);
+    bare.setLabel(LabelColor::pink);
+    EXPECT_TRUE(found(QStringLiteral("rating:0"), bare));
+    EXPECT_FALSE(found(QStringLiteral("width>0"), bare));
+    EXPECT_TRUE(found(QStringLiteral("orientation:square"), bare));
+    EXPECT_FALSE(found(QStringLiteral("date:2019"), bare));
+    EXPECT_FALSE(found(QStringLiteral("date<2019"), bare));
+    EXPECT_TRUE(found(QStringLiteral("-date:2019"), bare));
+    EXPECT_FALSE(found(QStringLiteral("size>0"), bare));
+    EXPECT_TRUE(found(QStringLiteral("kind:doc"), bare));
+    EXPECT_TRUE(found(QStringLiteral("label:magenta"), bare));
+    EXPECT_FALSE(found(QStringLiteral("label:red"), bare));
+    EXPECT_FALSE(found(QStringLiteral("label:none"), bare));
+    EXPECT_TRUE(
+        found(QStringLiteral("pending:yes"), bare, FindSearchIn::all, false, EditSnapshot::noEdits(), true));
+    const ImageAsset model = test::findItem(QStringLiteral("/p/m.usdz"), {}, MediaKind::model3D);
+    EXPECT_TRUE(found(QStringLiteral("kind:models"), model));
+    EXPECT_TRUE(found(QStringLiteral("kind:3d"), model));
+    const ImageAsset movie = test::findItem(QStringLiteral("/p/m.mov"), {}, MediaKind::video);
+    EXPECT_TRUE(found(QStringLiteral("kind:movies"), movie));
+}
+
+} // namespace
+} // namespace vt

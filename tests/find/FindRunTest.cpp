@@ -1,0 +1,255 @@
+#include "FindItems.h"
+
+#include "find/FindRun.h"
+#include "find/FindWords.h"
+#include "library/ImageLibrary.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace vt {
+namespace {
+
+// A find run whose waits and background jobs the test releases by hand.
+struct Fixture {
+    Fixture()
+    {
+        QLocale::setDefault(QLocale::c());
+        run.wait = [this](double seconds, std::function<void()> work) {
+            waits.push_back({ seconds, std::move(work) });
+        };
+        run.background = [this](std::function<void()> work) { jobs.push_back(std::move(work)); };
+        camping = titled(QStringLiteral("/p/camping.jpg"), QStringLiteral("camping by the lake"));
+        lake = titled(QStringLiteral("/p/lake.jpg"), QStringLiteral("lake at dawn"));
+        red = titled(QStringLiteral("/p/red.jpg"), QStringLiteral("camping in red"));
+        red.setLabel(LabelColor::red);
+        library.assets.set({ camping, lake, red });
+    }
+    ~Fixture() { QLocale::setDefault(QLocale::system()); }
+
+    static ImageAsset titled(const QString& path, const QString& title)
+    {
+        return test::findItem(path, [&](AssetMetadata&, ExtendedMetadata& e) { e.setTitle(title); });
+    }
+
+    // The waits that are due, in order.
+    void elapse()
+    {
+        while (!waits.empty()) {
+            auto work = std::move(waits.front().second);
+            waits.pop_front();
+            work();
+        }
+    }
+    // Runs the oldest held job; its result comes back on the main thread.
+    void runJob(std::size_t index = 0)
+    {
+        auto job = std::move(jobs[index]);
+        jobs.erase(jobs.begin() + qsizetype(index));
+        job();
+    }
+    bool settle(std::uint64_t published)
+    {
+        return test::waitUntil([&] { return run.published() >= published; });
+    }
+    QList<QUuid> shown() const
+    {
+        QList<QUuid> ids;
+        for (const ImageAsset& item : library.cachedDisplayedAssets())
+            ids << item.id();
+        return ids;
+    }
+    // Lets queued deliveries arrive.
+    static void drain() { QCoreApplication::processEvents(); }
+
+    ImageLibrary library;
+    FindRun run { library };
+    std::deque<std::pair<double, std::function<void()>>> waits;
+    std::vector<std::function<void()>> jobs;
+    ImageAsset camping = test::findItem(QStringLiteral("/p/x"));
+    ImageAsset lake = camping;
+    ImageAsset red = camping;
+};
+
+TEST(FindRunTest, TypingWaitsAndOnlyTheLastTextIsMatched)
+{
+    Fixture f;
+    const int revision = f.library.filterRevision;
+    for (const char* text : { "c", "ca", "cam", "camp", "campi" })
+        f.library.setFindText(QString::fromLatin1(text));
+    ASSERT_EQ(f.waits.size(), 5u);
+    for (const auto& wait : f.waits)
+        EXPECT_DOUBLE_EQ(wait.first, 0.12);
+    // Nothing changes while the runs wait.
+    EXPECT_FALSE(f.library.findMatches);
+    EXPECT_EQ(f.shown().size(), 3);
+    f.elapse();
+    ASSERT_EQ(f.jobs.size(), 1u); // the superseded waits ended without matching
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.red.id() }));
+    EXPECT_EQ(f.shown(), (QList<QUuid> { f.camping.id(), f.red.id() }));
+    EXPECT_EQ(f.library.filterRevision, revision + 1);
+    EXPECT_EQ(f.library.findScopeCount, 3);
+    EXPECT_EQ(f.run.generation(), 5u);
+}
+
+TEST(FindRunTest, AResultOfASupersededRunIsDropped)
+{
+    Fixture f;
+    f.library.setFindText(QStringLiteral("camping"));
+    f.elapse();
+    f.library.setFindText(QStringLiteral("dawn"));
+    f.elapse();
+    ASSERT_EQ(f.jobs.size(), 2u); // the first matching had started: it runs to its end
+    f.runJob(1);
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.lake.id() }));
+    f.runJob(0);
+    f.drain();
+    f.drain();
+    EXPECT_EQ(f.run.published(), 1u);
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.lake.id() }));
+    EXPECT_EQ(f.shown(), (QList<QUuid> { f.lake.id() }));
+}
+
+TEST(FindRunTest, ABlankTextEndsTheFindAtOnce)
+{
+    for (const char* blank : { "", "   ", "\t ", "\n\n", " \r\n " }) {
+        Fixture f;
+        f.library.setFindText(QStringLiteral("lake"));
+        f.elapse();
+        f.runJob();
+        ASSERT_TRUE(f.settle(1));
+        f.library.selectedIDs.set({ f.red.id() });
+        ASSERT_EQ(f.shown().size(), 2);
+        const int revision = f.library.filterRevision;
+        f.library.setFindText(QString::fromLatin1(blank));
+        // No wait and no matching: the find ends before the call returns.
+        EXPECT_TRUE(f.waits.empty()) << blank;
+        EXPECT_TRUE(f.jobs.empty()) << blank;
+        EXPECT_FALSE(f.library.findMatches) << blank;
+        EXPECT_FALSE(f.library.findHint.get()) << blank;
+        EXPECT_EQ(f.shown().size(), 3) << blank;
+        EXPECT_EQ(f.library.filterRevision, revision + 1) << blank;
+    }
+}
+
+TEST(FindRunTest, UnchangedTextsStartNoRun)
+{
+    Fixture f;
+    f.library.setFindText(QString());
+    EXPECT_EQ(f.run.generation(), 0u);
+    f.library.setFindText(QStringLiteral("lake"));
+    f.library.setFindText(QStringLiteral("lake"));
+    EXPECT_EQ(f.run.generation(), 1u);
+}
+
+TEST(FindRunTest, MatchCaseAndSearchInRunAtOnceAndTheHintIsPublished)
+{
+    Fixture f;
+    f.library.setFindText(QStringLiteral("\"Lake"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findHint.get(), FindWords::unmatchedQuote());
+    f.library.setFindText(QStringLiteral("Lake"));
+    f.library.setFindMatchCase(true);
+    ASSERT_EQ(f.waits.size(), 2u);
+    EXPECT_DOUBLE_EQ(f.waits.back().first, 0);
+    f.elapse();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    f.runJob();
+    ASSERT_TRUE(f.settle(2));
+    EXPECT_FALSE(f.library.findHint.get());
+    EXPECT_EQ(f.library.findMatches, QSet<QUuid> {}); // "Lake" is nowhere with capitals
+    f.library.setFindSearchIn(FindSearchIn::name);
+    ASSERT_EQ(f.waits.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.waits.back().first, 0);
+}
+
+TEST(FindRunTest, AnEditKeepsShownSelectedItemsUntilTheyAreDeselected)
+{
+    Fixture f;
+    f.library.setFindText(QStringLiteral("title:camping"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    f.library.selectedIDs.set({ f.camping.id(), f.red.id() });
+    f.library.setText(MetaField::title, QStringLiteral("sunrise"), { f.camping.id(), f.red.id() });
+    ASSERT_FALSE(f.waits.empty());
+    EXPECT_DOUBLE_EQ(f.waits.front().first, 0.05);
+    f.elapse();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    f.runJob();
+    ASSERT_TRUE(f.settle(2));
+    EXPECT_EQ(f.library.findMatches, QSet<QUuid> {});
+    EXPECT_EQ(f.library.findKeep, (QSet<QUuid> { f.camping.id(), f.red.id() }));
+    EXPECT_EQ(f.shown(), (QList<QUuid> { f.camping.id(), f.red.id() }));
+    // Deselecting one lets only that one go.
+    f.library.selectedIDs.set({ f.red.id() });
+    EXPECT_EQ(f.shown(), (QList<QUuid> { f.red.id() }));
+    // A run that is not from an edit keeps nothing.
+    f.library.setFindText(QStringLiteral("sunrise"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(3));
+    EXPECT_TRUE(f.library.findKeep.isEmpty());
+}
+
+TEST(FindRunTest, TheScopeDecidesWhatTheMatchesAreShownAmong)
+{
+    Fixture f;
+    f.library.hiddenLabelClasses.set({ LabelColors::rawValue(LabelColor::red) });
+    f.library.setFindText(QStringLiteral("camping"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.shown(), QList<QUuid> { f.camping.id() });
+    EXPECT_EQ(f.library.findScopeCount, 2);
+    f.library.setFindScope(ImageLibrary::FindScope::wholeCatalog);
+    EXPECT_TRUE(f.jobs.empty()); // no new matching
+    EXPECT_EQ(f.shown(), (QList<QUuid> { f.camping.id(), f.red.id() }));
+    EXPECT_EQ(f.library.findScopeCount, 3);
+    f.library.selectedIDs.set({ f.red.id() });
+    f.library.setFindScope(ImageLibrary::FindScope::shown);
+    EXPECT_EQ(f.shown(), QList<QUuid> { f.camping.id() });
+    EXPECT_TRUE(f.library.selectedIDs->isEmpty());
+}
+
+TEST(FindRunTest, NewItemsRerunAnActiveFind)
+{
+    Fixture f;
+    f.library.setFindText(QStringLiteral("lake"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    const ImageAsset more = Fixture::titled(QStringLiteral("/p/more.jpg"), QStringLiteral("another lake"));
+    ImageLibrary::Items grown = f.library.assets.get();
+    grown << more;
+    f.library.assets.set(grown);
+    ASSERT_EQ(f.waits.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.waits.front().first, 0.05);
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(2));
+    EXPECT_TRUE(f.library.findMatches->contains(more.id()));
+}
+
+TEST(FindRunTest, TheRealWorkerMatchesOffTheMainThread)
+{
+    ImageLibrary library;
+    FindRun run(library);
+    library.assets.set({ Fixture::titled(QStringLiteral("/p/a.jpg"), QStringLiteral("river")) });
+    library.setFindText(QStringLiteral("river"));
+    ASSERT_TRUE(test::waitUntil([&] { return run.published() == 1; }));
+    EXPECT_EQ(library.findMatches->size(), 1);
+}
+
+} // namespace
+} // namespace vt
