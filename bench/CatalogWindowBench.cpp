@@ -12,8 +12,8 @@
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
-#include "library/ImageLibrary.h"
 #include "content/ui/ContentView.h"
+#include "library/ImageLibrary.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -112,11 +112,11 @@ int measure(const QString& file, double settleSeconds)
         std::printf("the list does not show Select All\n");
     const ImageLibrary::IDSet all = library.selectedIDs.get();
     report("rateAll", millisecondsToShow([&] { library.setRating(4, all); }));
-    report("rateAllLongest",
-        longestTurnUntil([&] { return catalog.isDocumentEdited(); }, settleSeconds));
+    report("rateAllLongest", longestTurnUntil([&] { return catalog.isDocumentEdited(); }, settleSeconds));
     report("deselectAll", millisecondsToShow([&] { library.deselectAll(); }));
-    report("selectOne",
-        millisecondsToShow([&] { library.selectSingle(library.cachedDisplayedAssets().at(count / 2).id()); }));
+    report("selectOne", millisecondsToShow([&] {
+        library.selectSingle(library.cachedDisplayedAssets().at(count / 2).id());
+    }));
     return 0;
 }
 
@@ -148,11 +148,14 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     Row shown { QStringLiteral("window shown"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
-    Row longest { QStringLiteral("longest loop turn after it shows"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
-    Row settled { QStringLiteral("  opening work ended after"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
+    Row longest { QStringLiteral("longest loop turn after it shows"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+    Row settled { QStringLiteral("  opening work ended after"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
     Row selectAll { QStringLiteral("Select All"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
     Row rateAll { QStringLiteral("a rating on all"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
-    Row rateAllLongest { QStringLiteral("  longest loop turn after it"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
+    Row rateAllLongest { QStringLiteral("  longest loop turn after it"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
     Row deselectAll { QStringLiteral("Deselect All"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
     Row selectOne { QStringLiteral("select one"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
     for (qint64 size : std::as_const(sizes)) {
@@ -168,13 +171,15 @@ int main(int argc, char** argv)
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--measure"), path, QStringLiteral("--settle"), QString::number(settleSeconds) });
+            { QStringLiteral("--measure"), path, QStringLiteral("--settle"),
+                QString::number(settleSeconds) });
         if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
             std::fprintf(stderr, "measuring %lld items failed\n", static_cast<long long>(size));
         const Figures figures = parseFigures(child.readAllStandardOutput());
         auto value = [&](const char* name) {
-            return figures.contains(QLatin1String(name)) ? std::optional<double>(figures.value(QLatin1String(name)))
-                                                         : std::nullopt;
+            return figures.contains(QLatin1String(name))
+                ? std::optional<double>(figures.value(QLatin1String(name)))
+                : std::nullopt;
         };
         shown.values << value("shown");
         longest.values << value("longestTurn");
@@ -184,9 +189,11 @@ int main(int argc, char** argv)
         rateAllLongest.values << value("rateAllLongest");
         deselectAll.values << value("deselectAll");
         selectOne.values << value("selectOne");
-        for (Row* row : { &shown, &longest, &settled, &selectAll, &rateAll, &rateAllLongest, &deselectAll, &selectOne })
+        for (Row* row :
+            { &shown, &longest, &settled, &selectAll, &rateAll, &rateAllLongest, &deselectAll, &selectOne })
             row->beside << plain->load;
     }
-    printTable(sizes, { shown, longest, settled, selectAll, rateAll, rateAllLongest, deselectAll, selectOne });
+    printTable(
+        sizes, { shown, longest, settled, selectAll, rateAll, rateAllLongest, deselectAll, selectOne });
     return 0;
 }

@@ -238,19 +238,30 @@ int main(int argc, char** argv)
         }
     }
 
-    Row decode { QStringLiteral("decode, the format alone"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
-    Row check { QStringLiteral("  of which checking the structure"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
-    Row encode { QStringLiteral("encode, the format alone"), QStringLiteral("s"), {}, {}, QStringLiteral("dump") };
+    Row decode { QStringLiteral("decode, the format alone"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row check { QStringLiteral("  of which checking the structure"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row encode { QStringLiteral("encode, the format alone"), QStringLiteral("s"), {}, {},
+        QStringLiteral("dump") };
     Row open { QStringLiteral("open into the library"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
-    Row ready { QStringLiteral("  until ready for edits"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
-    Row openPeak { QStringLiteral("  peak resident while opening"), QStringLiteral("MB"), {}, {}, QStringLiteral("load") };
-    Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
-    Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
+    Row ready { QStringLiteral("  until ready for edits"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row openPeak { QStringLiteral("  peak resident while opening"), QStringLiteral("MB"), {}, {},
+        QStringLiteral("load") };
+    Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
     Row save { QStringLiteral("save"), QStringLiteral("s"), {}, {}, QStringLiteral("dump") };
-    Row savePeak { QStringLiteral("  peak above resident while saving"), QStringLiteral("MB"), {}, {}, QStringLiteral("dump") };
-    Row saveUnknown { QStringLiteral("save, file with unknown keys"), QStringLiteral("s"), {}, {}, QStringLiteral("dump") };
-    Row sortName { QStringLiteral("first sort by name"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
-    Row sortCapture { QStringLiteral("first sort by capture date"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
+    Row savePeak { QStringLiteral("  peak above resident while saving"), QStringLiteral("MB"), {}, {},
+        QStringLiteral("dump") };
+    Row saveUnknown { QStringLiteral("save, file with unknown keys"), QStringLiteral("s"), {}, {},
+        QStringLiteral("dump") };
+    Row sortName { QStringLiteral("first sort by name"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+    Row sortCapture { QStringLiteral("first sort by capture date"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
 
     auto figure = [](const std::optional<Figures>& figures, const char* name) -> std::optional<double> {
         if (!figures || !figures->contains(QLatin1String(name)))
@@ -292,7 +303,7 @@ int main(int argc, char** argv)
     }
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
-        { decode, check, encode, open, ready, openPeak, openUnknown, edit, save, savePeak, saveUnknown, sortName,
-            sortCapture });
+        { decode, check, encode, open, ready, openPeak, openUnknown, edit, save, savePeak, saveUnknown,
+            sortName, sortCapture });
     return 0;
 }

@@ -31,7 +31,8 @@ inline bool writeCatalogFile(const QString& file, qint64 items, bool unknown)
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedChannels);
     script.start(QStringLiteral("/usr/bin/python3"), arguments);
-    return script.waitForFinished(-1) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    return script.waitForFinished(-1) && script.exitStatus() == QProcess::NormalExit
+        && script.exitCode() == 0;
 }
 
 struct Plistlib {
@@ -57,8 +58,8 @@ for _ in range(runs):
 print(load, dump, len(root.get('tiles', [])))
 )PY";
     QProcess python;
-    python.start(
-        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromUtf8(script), file, QString::number(runs) });
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QString::fromUtf8(script), file, QString::number(runs) });
     python.waitForFinished(-1);
     const QList<QByteArray> figures = python.readAllStandardOutput().trimmed().split(' ');
     if (python.exitCode() != 0 || figures.size() != 3) {
@@ -136,7 +137,8 @@ inline void printTable(const QList<qint64>& sizes, const QList<Row>& rows)
             const std::optional<double> plist = i < row.beside.size() ? row.beside[i] : std::nullopt;
             char cell[64] = "-";
             if (value && plist && !row.besideName.isEmpty())
-                std::snprintf(cell, sizeof cell, "%.3f [%s %.3f s]", *value, qPrintable(row.besideName), *plist);
+                std::snprintf(
+                    cell, sizeof cell, "%.3f [%s %.3f s]", *value, qPrintable(row.besideName), *plist);
             else if (value)
                 std::snprintf(cell, sizeof cell, "%.3f", *value);
             std::printf(" %24s", cell);
