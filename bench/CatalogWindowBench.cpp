@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -77,6 +78,7 @@ int measure(const QString& file, double settleSeconds)
 {
     QTemporaryDir folder;
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const auto removable = qScopeGuard([&] { makeRemovable(folder.path()); });
     const QString package = folder.filePath(QStringLiteral("Bench.vantorelle"));
     QDir().mkpath(package);
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -97,6 +98,7 @@ int measureDocument(const QString& file)
 {
     QTemporaryDir folder;
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const auto removable = qScopeGuard([&] { makeRemovable(folder.path()); });
     const QString package = folder.filePath(QStringLiteral("Bench.vantorelle"));
     QDir().mkpath(package);
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))

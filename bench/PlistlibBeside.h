@@ -7,6 +7,7 @@
 // the second.
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QList>
 #include <QMap>
@@ -67,6 +68,20 @@ print(load, dump, len(root.get('tiles', [])))
         return std::nullopt;
     }
     return Plistlib { figures[0].toDouble(), figures[1].toDouble(), figures[2].toLongLong() };
+}
+
+// Lets the temporary folder go although the catalog left read-only files in it
+// (its backups).
+inline void makeRemovable(const QString& folder)
+{
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path,
+            QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner
+                | QFileDevice::ExeOwner);
+    }
 }
 
 // A field of /proc/self/status in kilobytes.
