@@ -1,18 +1,31 @@
-// Opening and saving a large catalog.plist written by Python's plistlib, beside
-// plistlib's own load and dump of the same file in the same run.
+// A large catalog written by Python's plistlib, at several sizes: the file
+// format alone (decoding and encoding), and the running document (opening into
+// the library, one edit, saving, the first sorts), each beside plistlib's own
+// load or dump of the same file in the same run, and the same catalog holding
+// keys this version does not know.
 //
-// bench_large_catalog [FILE] [--items N] [--runs R]
-// Without FILE, one is written by scripts/make-large-catalog.py (N items,
-// 100,000 by default). Each figure is the best of R runs (3 by default).
+// bench_large_catalog [--items N,N,...] [--runs R]     (10000,100000 by default)
+// bench_large_catalog FILE [--runs R]                  (one given file)
+// Each size is measured in a process of its own, so that memory figures count
+// only what that catalog takes. Format figures are the best of R runs (3 by
+// default); the document figures are of one opening.
 
+#include "PicturesWithoutSweep.h"
+#include "PlistlibBeside.h"
+#include "capture/CaptureMoments.h"
+#include "catalog/Catalog.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogWork.h"
+#include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -20,124 +33,46 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <optional>
 
 using namespace vt;
+using namespace vt::bench;
 
 namespace {
-
-const char* kPlistlib = R"PY(
-import plistlib, sys, time
-data = open(sys.argv[1], 'rb').read()
-runs = int(sys.argv[2])
-load = dump = float('inf')
-for _ in range(runs):
-    t = time.perf_counter()
-    root = plistlib.loads(data)
-    load = min(load, time.perf_counter() - t)
-    t = time.perf_counter()
-    plistlib.dumps(root, fmt=plistlib.FMT_BINARY)
-    dump = min(dump, time.perf_counter() - t)
-print(load, dump, len(root.get('tiles', [])))
-)PY";
-
-// A field of /proc/self/status in kilobytes.
-std::optional<qint64> statusKB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    return std::nullopt;
-}
-
-// Resets the peak resident size to the current one.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+template <class Condition> bool runUntil(Condition done)
 {
-    QCoreApplication app(argc, argv);
-    QString file;
-    int items = 100000;
-    int runs = 3;
-    const QStringList arguments = app.arguments().mid(1);
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--items") && i + 1 < arguments.size())
-            items = arguments[++i].toInt();
-        else if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
-            runs = std::max(1, arguments[++i].toInt());
-        else
-            file = arguments[i];
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 600000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    return true;
+}
 
-    QTemporaryDir folder;
-    if (file.isEmpty()) {
-        file = folder.filePath(QStringLiteral("catalog.plist"));
-        std::printf("writing %d items with plistlib...\n", items);
-        std::fflush(stdout);
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedChannels);
-        script.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral(VT_SOURCE_DIR "/scripts/make-large-catalog.py"), file, QString::number(items) });
-        if (!script.waitForFinished(-1) || script.exitCode() != 0) {
-            std::fprintf(stderr, "make-large-catalog.py failed\n");
-            return 1;
-        }
-    }
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
-        return 1;
-    }
-    const QByteArray bytes = input.readAll();
-
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"), QString::fromUtf8(kPlistlib), file, QString::number(runs) });
-    python.waitForFinished(-1);
-    const QList<QByteArray> figures = python.readAllStandardOutput().trimmed().split(' ');
-    if (python.exitCode() != 0 || figures.size() != 3) {
-        std::fprintf(stderr, "plistlib timing failed: %s\n", python.readAllStandardError().constData());
-        return 1;
-    }
-    const double plistlibLoad = figures[0].toDouble();
-    const double plistlibDump = figures[1].toDouble();
-    const qint64 count = figures[2].toLongLong();
-
-    // Opening: bytes to record, as a catalog opens (file check, decoding, kept fields).
-    double open = std::numeric_limits<double>::infinity();
+// The file format alone: bytes to record and back.
+void measureFormat(const QByteArray& bytes, int runs)
+{
+    double load = std::numeric_limits<double>::infinity();
     std::optional<CatalogData> data;
-    qint64 residentPerItem = -1;
     for (int run = 0; run < runs; ++run) {
         data.reset();
         malloc_trim(0);
-        const std::optional<qint64> before = statusKB("VmRSS");
         QElapsedTimer timer;
         timer.start();
         CatalogFormat::Loaded loaded = CatalogFormat::load(bytes);
-        open = std::min(open, seconds(timer));
+        load = std::min(load, seconds(timer));
         data = std::move(loaded.data);
-        const std::optional<qint64> after = statusKB("VmRSS");
-        // Later runs reuse memory the earlier ones freed.
-        if (run == 0 && before && after && count > 0)
-            residentPerItem = (*after - *before) * 1024 / count;
     }
-    // The share of opening spent checking the file's structure.
     double check = std::numeric_limits<double>::infinity();
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -146,43 +81,231 @@ int main(int argc, char** argv)
         view.open(bytes);
         check = std::min(check, seconds(timer));
     }
-
-    // Saving: record to bytes.
     double save = std::numeric_limits<double>::infinity();
-    qint64 savedSize = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         const QByteArray saved = CatalogFormat::encode(*data);
         save = std::min(save, seconds(timer));
-        savedSize = saved.size();
     }
-    // Memory freed by the runs above goes back to the system first, so that the
-    // peak counts what one save takes.
+    report("decode", load);
+    report("check", check);
+    report("encode", save);
+}
+
+// The running document: open, one edit, save, the first sorts.
+int measureDocument(const QString& file)
+{
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const auto removable = qScopeGuard([&] { makeRemovable(folder.path()); });
+    const QString package = folder.filePath(QStringLiteral("Bench.vantorelle"));
+    QDir().mkpath(package);
+    if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
+        return 1;
+    CaptureMoments::installLibraryServices();
+
     malloc_trim(0);
     const bool peakReset = resetPeak();
-    const std::optional<qint64> beforeSave = statusKB("VmRSS");
-    {
-        const QByteArray saved = CatalogFormat::encode(*data);
-        Q_UNUSED(saved);
-    }
+    const std::optional<qint64> before = statusKB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    auto catalog = std::make_unique<Catalog>();
+    // Opening is timed without the whole-catalog picture pass that follows it.
+    PicturesWithoutSweep pictures(catalog->library(), catalog->work().pictures());
+    catalog->open(package, QString::fromLatin1(Catalog::typeName));
+    const double read = seconds(timer);
+    catalog->makeWindowControllers();
+    const double applied = seconds(timer);
+    if (!runUntil([&] { return catalog->isReadyForEdits(); }))
+        return 1;
+    const double ready = seconds(timer);
     const std::optional<qint64> peak = statusKB("VmHWM");
+    report("open", applied);
+    report("openRead", read);
+    report("openReady", ready);
+    if (peakReset && before && peak)
+        report("openPeak", double(*peak) / 1024);
 
-    std::printf("file: %s, %lld bytes, %lld items; %d threads; best of %d runs\n", qPrintable(file),
-        static_cast<long long>(bytes.size()), static_cast<long long>(count), QThread::idealThreadCount(),
-        runs);
-    std::printf(
-        "open: %8.3f s   plistlib load: %8.3f s   %6.1fx faster\n", open, plistlibLoad, plistlibLoad / open);
-    std::printf("      of which checking the file's structure: %.3f s\n", check);
-    std::printf("save: %8.3f s   plistlib dump: %8.3f s   %6.1fx faster   (%lld bytes)\n", save, plistlibDump,
-        plistlibDump / save, static_cast<long long>(savedSize));
-    std::printf("resident after opening: %lld bytes per item (the decoded record alone)\n",
-        static_cast<long long>(residentPerItem));
-    if (peakReset && beforeSave && peak)
-        std::printf("peak while saving: %.1f MB above the %.1f MB resident before (peak %.1f MB)\n",
-            double(*peak - *beforeSave) / 1024, double(*beforeSave) / 1024, double(*peak) / 1024);
-    else if (peak)
-        std::printf(
-            "peak while saving: the peak could not be reset; process peak %.1f MB\n", double(*peak) / 1024);
+    ImageLibrary& library = catalog->library();
+    const qsizetype count = library.assets->size();
+    // Ratings on one item, each until the document knows whether it is edited.
+    const QUuid id = library.assets->at(count / 2 + 1).id();
+    const int edits = 50;
+    timer.restart();
+    for (int i = 0; i < edits; ++i) {
+        library.setRating(5, { id });
+        if (!runUntil([&] { return catalog->isDocumentEdited(); }))
+            return 1;
+        library.setRating(std::nullopt, { id });
+        if (!runUntil([&] { return !catalog->isDocumentEdited(); }))
+            return 1;
+    }
+    report("edit", seconds(timer) * 1000 / (2 * edits));
+
+    library.setRating(3, { id });
+    runUntil([&] { return catalog->isDocumentEdited(); });
+    malloc_trim(0);
+    const bool savePeakReset = resetPeak();
+    const std::optional<qint64> beforeSave = statusKB("VmRSS");
+    bool saved = false;
+    std::exception_ptr error;
+    timer.restart();
+    catalog->save(*catalog->fileURL(), catalog->fileType(), Document::SaveOperation::save,
+        [&](std::exception_ptr failure) {
+            saved = true;
+            error = failure;
+        });
+    if (!runUntil([&] { return saved; }) || error)
+        return 1;
+    report("save", seconds(timer));
+    const std::optional<qint64> savePeak = statusKB("VmHWM");
+    if (savePeakReset && beforeSave && savePeak)
+        report("savePeak", double(*savePeak - *beforeSave) / 1024);
+
+    // The first sort by each key, until the window has the new order.
+    auto sortBy = [&](SortField field) {
+        QElapsedTimer sortTimer;
+        sortTimer.start();
+        library.setSort(field, true);
+        runUntil([&] { return library.sortsBeingApplied() == 0; });
+        return seconds(sortTimer) * 1000;
+    };
+    report("sortName", sortBy(SortField::name));
+    report("sortCapture", sortBy(SortField::captureDate));
+    return 0;
+}
+
+std::optional<Figures> runChild(const QString& file, int runs)
+{
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--measure"), file, QStringLiteral("--runs"), QString::number(runs) });
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "measuring %s failed\n", qPrintable(file));
+        return std::nullopt;
+    }
+    return parseFigures(child.readAllStandardOutput());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString file;
+    QList<qint64> sizes { 10000, 100000 };
+    int runs = 3;
+    bool measure = false;
+    const QStringList arguments = app.arguments().mid(1);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--items") && i + 1 < arguments.size()) {
+            sizes.clear();
+            for (const QString& size : arguments[++i].split(QLatin1Char(',')))
+                sizes << size.toLongLong();
+        } else if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size()) {
+            runs = std::max(1, arguments[++i].toInt());
+        } else if (arguments[i] == QLatin1String("--measure")) {
+            measure = true;
+        } else {
+            file = arguments[i];
+        }
+    }
+    if (measure) {
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly))
+            return 1;
+        measureFormat(input.readAll(), runs);
+        return measureDocument(file);
+    }
+
+    QTemporaryDir folder;
+    QList<QPair<QString, QString>> files; // plain, with unknown keys
+    if (!file.isEmpty()) {
+        sizes = { 0 };
+        files.append({ file, QString() });
+    } else {
+        for (qint64 size : std::as_const(sizes)) {
+            const QString plain = folder.filePath(QStringLiteral("catalog-%1.plist").arg(size));
+            const QString unknown = folder.filePath(QStringLiteral("unknown-%1.plist").arg(size));
+            std::printf("writing %lld items with plistlib...\n", static_cast<long long>(size));
+            std::fflush(stdout);
+            if (!writeCatalogFile(plain, size, false) || !writeCatalogFile(unknown, size, true)) {
+                std::fprintf(stderr, "make-large-catalog.py failed\n");
+                return 1;
+            }
+            files.append({ plain, unknown });
+        }
+    }
+
+    Row decode { QStringLiteral("decode, the format alone"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row check { QStringLiteral("  of which checking the structure"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row encode { QStringLiteral("encode, the format alone"), QStringLiteral("s"), {}, {},
+        QStringLiteral("dump") };
+    Row open { QStringLiteral("open into the library"), QStringLiteral("s"), {}, {}, QStringLiteral("load") };
+    Row ready { QStringLiteral("  until ready for edits"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row openPeak { QStringLiteral("  peak resident while opening"), QStringLiteral("MB"), {}, {},
+        QStringLiteral("load") };
+    Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
+    Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+    Row save { QStringLiteral("save"), QStringLiteral("s"), {}, {}, QStringLiteral("dump") };
+    Row savePeak { QStringLiteral("  peak above resident while saving"), QStringLiteral("MB"), {}, {},
+        QStringLiteral("dump") };
+    Row saveUnknown { QStringLiteral("save, file with unknown keys"), QStringLiteral("s"), {}, {},
+        QStringLiteral("dump") };
+    Row sortName { QStringLiteral("first sort by name"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+    Row sortCapture { QStringLiteral("first sort by capture date"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+
+    auto figure = [](const std::optional<Figures>& figures, const char* name) -> std::optional<double> {
+        if (!figures || !figures->contains(QLatin1String(name)))
+            return std::nullopt;
+        return figures->value(QLatin1String(name));
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const std::optional<Plistlib> plain = plistlibTimes(files[i].first, runs);
+        if (!plain)
+            return 1;
+        if (sizes[i] == 0)
+            sizes[i] = plain->items;
+        std::printf("%lld items (%s):\n", static_cast<long long>(plain->items), qPrintable(files[i].first));
+        const std::optional<Figures> figures = runChild(files[i].first, runs);
+        decode.values << figure(figures, "decode");
+        check.values << figure(figures, "check");
+        encode.values << figure(figures, "encode");
+        open.values << figure(figures, "open");
+        ready.values << figure(figures, "openReady");
+        openPeak.values << figure(figures, "openPeak");
+        edit.values << figure(figures, "edit");
+        save.values << figure(figures, "save");
+        savePeak.values << figure(figures, "savePeak");
+        sortName.values << figure(figures, "sortName");
+        sortCapture.values << figure(figures, "sortCapture");
+        for (Row* row : { &decode, &check, &open, &ready, &openPeak, &edit, &sortName, &sortCapture })
+            row->beside << plain->load;
+        for (Row* row : { &encode, &save, &savePeak })
+            row->beside << plain->dump;
+        if (!files[i].second.isEmpty()) {
+            const std::optional<Plistlib> unknown = plistlibTimes(files[i].second, 1);
+            std::printf("%lld items with unknown keys:\n", static_cast<long long>(sizes[i]));
+            const std::optional<Figures> unknownFigures = runChild(files[i].second, 1);
+            openUnknown.values << figure(unknownFigures, "open");
+            saveUnknown.values << figure(unknownFigures, "save");
+            openUnknown.beside << (unknown ? std::optional<double>(unknown->load) : std::nullopt);
+            saveUnknown.beside << (unknown ? std::optional<double>(unknown->dump) : std::nullopt);
+        }
+    }
+    std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
+    printTable(sizes,
+        { decode, check, encode, open, ready, openPeak, openUnknown, edit, save, savePeak, saveUnknown,
+            sortName, sortCapture });
     return 0;
 }

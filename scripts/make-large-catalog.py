@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Writes a large catalog.plist with Python's plistlib, as another writer of the format would.
 
-Usage: make-large-catalog.py OUTPUT [ITEMS]   (ITEMS defaults to 100000)
+Usage: make-large-catalog.py OUTPUT [ITEMS] [--unknown]   (ITEMS defaults to 100000)
 
 Each item is a camera photo with the facts a real catalog holds: file facts, the
 usual camera and picture details, a position for half of them, keywords for
-some, a file identity and stamp, and a label and rating for a tenth.
+some, a file identity and stamp, and a label and rating for a tenth. With
+--unknown, the file also holds keys a later version would write: one at the top
+and one in each item.
 """
 import datetime
 import plistlib
@@ -22,7 +24,7 @@ CAMERAS = [('Canon', 'Canon EOS R5', 'RF24-105mm F4 L IS USM'),
 KEYWORDS = ['holiday', 'family', 'sea', 'mountains', 'city', 'night', 'portrait', 'birthday', 'garden', 'snow']
 
 
-def item(n, rng):
+def item(n, rng, unknown):
     make, model, lens = CAMERAS[n % len(CAMERAS)]
     taken = datetime.datetime(2015, 1, 1) + datetime.timedelta(seconds=rng.randrange(300_000_000))
     width, height = rng.choice([(6000, 4000), (8192, 5464), (4032, 3024), (6240, 4160)])
@@ -66,6 +68,8 @@ def item(n, rng):
         'identity': {'volumeID': '6f1c2d3e-aaaa-bbbb-cccc-0123456789ab', 'fileID': 1_000_000 + n},
         'fileStamp': {'modified': taken.timestamp() + 0.123456789, 'size': size},
     }
+    if unknown:
+        record['laterField'] = {'score': n % 7, 'note': 'kept by later versions'}
     if n % 10 == 0:
         record['label'] = rng.randrange(1, 10)
         record['editedRating'] = rng.randrange(0, 6)
@@ -73,9 +77,11 @@ def item(n, rng):
 
 
 def main():
-    if len(sys.argv) < 2:
+    arguments = [a for a in sys.argv[1:] if a != '--unknown']
+    unknown = '--unknown' in sys.argv[1:]
+    if not arguments:
         sys.exit(__doc__)
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
+    count = int(arguments[1]) if len(arguments) > 1 else 100_000
     rng = random.Random(20240601)
     root = {
         'schemaVersion': 10,
@@ -87,9 +93,11 @@ def main():
         'thumbnailSize': 160.0,
         'windowFrame': [100.0, 100.0, 1400.0, 900.0],
         'accessRoots': [{'bookmark': b'bookmark', 'path': '/home/user/Pictures'}],
-        'tiles': [item(n, rng) for n in range(count)],
+        'tiles': [item(n, rng, unknown) for n in range(count)],
     }
-    with open(sys.argv[1], 'wb') as f:
+    if unknown:
+        root['laterSetting'] = 'kept by later versions'
+    with open(arguments[0], 'wb') as f:
         f.write(plistlib.dumps(root, fmt=plistlib.FMT_BINARY, sort_keys=False))
 
 

@@ -67,8 +67,9 @@ void Catalog::writeQuietlyIfNeeded()
     if (m_catalogID)
         merged.catalogID = m_catalogID;
     QSet<QString> items;
-    for (const CatalogTile& tile : merged.tiles.value_or(QList<CatalogTile> {}))
-        items.insert(tile.id.toUpper());
+    if (merged.tiles)
+        for (const CatalogTile& tile : std::as_const(*merged.tiles))
+            items.insert(tile.id.toUpper());
     m_quietOverride = merged;
     m_quietItems = items;
 

@@ -99,10 +99,16 @@ bool insideAnyRoot(const QString& path, const QList<AccessRoot>& roots)
         [&](const AccessRoot& root) { return PathText::isInside(path, root.path); });
 }
 
+// Fields to write that reading did not take over, told in one line for all.
+struct SkippedEmbeds {
+    qsizetype outsideRoots = 0;
+    QString firstOutside;
+};
+
 // The item of one tile, with its part of the edit maps; none when the tile
 // cannot stand for a file.
 std::optional<ImageAsset> itemOf(
-    const CatalogTile& tile, const QUuid& id, const ResolvedRoots& roots, Read& read)
+    const CatalogTile& tile, const QUuid& id, const ResolvedRoots& roots, Read& read, SkippedEmbeds& skipped)
 {
     if (!tile.path.startsWith(QLatin1Char('/'))) {
         read.mended.append(
@@ -165,11 +171,8 @@ std::optional<ImageAsset> itemOf(
         if (!fields.isEmpty()) {
             if (insideAnyRoot(path, roots.roots))
                 pending.pendingEmbedFields.insert(id, fields);
-            else
-                read.mended.append(
-                    QStringLiteral("item %1: fields to write into “%2” not taken over: the file "
-                                   "lies in no folder of the catalog")
-                        .arg(uuidText(id), path));
+            else if (skipped.outsideRoots++ == 0)
+                skipped.firstOutside = path;
         }
     }
 
@@ -280,7 +283,12 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
     pending.needsResave = roots.needsResave;
 
     QSet<QUuid> seen;
-    for (const CatalogTile& tile : data.tiles.value_or(QList<CatalogTile> {})) {
+    SkippedEmbeds skipped;
+    // Read in place: a copy of the list would be made whole on the first step of the loop.
+    static const QList<CatalogTile> none;
+    const QList<CatalogTile>& tiles = data.tiles ? *data.tiles : none;
+    pending.assets.reserve(tiles.size());
+    for (const CatalogTile& tile : tiles) {
         QUuid id = QUuid::fromString(tile.id);
         if (id.isNull() || seen.contains(id)) {
             // A repeated id would make two items one and lose one at the next save.
@@ -291,9 +299,16 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
             id = QUuid::createUuid();
         }
         seen.insert(id);
-        if (std::optional<ImageAsset> asset = itemOf(tile, id, roots, read))
+        if (std::optional<ImageAsset> asset = itemOf(tile, id, roots, read, skipped))
             pending.assets.append(std::move(*asset));
     }
+    if (skipped.outsideRoots > 0)
+        read.mended.append(
+            QStringLiteral("fields to write into the files of %1 not taken over: the files lie "
+                           "in no folder of the catalog (the first: “%2”)")
+                .arg(skipped.outsideRoots == 1 ? QStringLiteral("1 item")
+                                               : QStringLiteral("%1 items").arg(skipped.outsideRoots),
+                    skipped.firstOutside));
 
     auto sortField = [](const std::optional<QString>& raw) -> std::optional<SortField> {
         if (!raw)

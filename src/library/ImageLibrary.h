@@ -918,7 +918,8 @@ private:
     void computeLabelFilter();
     void onSelectionChanged(const IDSet& previous);
     void warmOpenWith();
-    void finishSort(const Items& result, std::uint64_t run, bool keepInView);
+    // `sortedFrom` is the list the sort began with.
+    void finishSort(const Items& result, std::uint64_t run, bool keepInView, const Items& sortedFrom);
     void dropBrokenSort(SortField field, bool ascending, std::uint64_t generation);
 
     bool m_hasEverHadItems = false;

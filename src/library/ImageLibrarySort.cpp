@@ -283,18 +283,26 @@ void ImageLibrary::applySort(bool keepInView)
             Items result = sorted(copy, field, ascending, edits);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [result = std::move(result), run, keepInView, guard] {
+                [result = std::move(result), copy, run, keepInView, guard] {
                     if (ImageLibrary* library = guard.data())
-                        library->finishSort(result, run, keepInView);
+                        library->finishSort(result, run, keepInView, copy);
                 },
                 Qt::QueuedConnection);
         },
         kSortPriority);
 }
 
-void ImageLibrary::finishSort(const Items& result, std::uint64_t run, bool keepInView)
+void ImageLibrary::finishSort(
+    const Items& result, std::uint64_t run, bool keepInView, const Items& sortedFrom)
 {
-    if (m_sortRun == run) {
+    if (m_sortRun == run && assets->isSharedWith(sortedFrom)) {
+        // Nothing changed while sorting: the result is the items in their new order.
+        if (!sameOrder(result, sortedFrom))
+            assets.set(result);
+        if (keepInView)
+            keepSelectionInView();
+        warmAllThumbnails();
+    } else if (m_sortRun == run) {
         // Apply to the current items: removed ones drop out, changed ones keep
         // their new records, and ones added meanwhile go after the rest.
         const Items& current = assets.get();

@@ -4,8 +4,11 @@
 #include "platform/PathText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -100,32 +103,94 @@ MountTable MountTable::fromText(const QByteArray& text)
 {
     MountTable table;
     for (const QByteArray& line : text.split('\n')) {
-        if (auto entry = parseLine(line))
+        if (auto entry = parseLine(line)) {
+            table.m_canonicalPoints.append(PathText::canonical(entry->mountPoint));
             table.m_entries.append(std::move(*entry));
+        }
     }
     return table;
 }
 
-MountTable MountTable::current()
+namespace {
+
+std::atomic<quint64> g_reads { 0 };
+
+// The table as last read, kept until the kernel marks the open mountinfo file
+// changed (POLLPRI), so that asking for every picture or path costs no reading.
+struct CurrentTable {
+    std::mutex lock;
+    int fd = -1;
+    bool valid = false;
+    MountTable table;
+};
+
+CurrentTable& currentTable()
 {
-    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        Log::line(QStringLiteral("VT-ERROR"),
-            QStringLiteral("Cannot read the mount table: %1").arg(qt_error_string(errno)));
-        return {};
-    }
+    static CurrentTable* table = new CurrentTable; // lives as long as the process
+    return *table;
+}
+
+std::optional<QByteArray> readAll(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        return std::nullopt;
     QByteArray text;
     char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
             break;
         text.append(buffer, got);
     }
-    ::close(fd);
-    return fromText(text);
+    return text;
+}
+
+} // namespace
+
+MountTable MountTable::current()
+{
+    CurrentTable& cached = currentTable();
+    std::lock_guard guard(cached.lock);
+    if (cached.fd < 0) {
+        cached.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (cached.fd < 0) {
+            Log::line(QStringLiteral("VT-ERROR"),
+                QStringLiteral("Cannot read the mount table: %1").arg(qt_error_string(errno)));
+            return {};
+        }
+        cached.valid = false;
+    } else if (cached.valid) {
+        // Polling also clears the mark, so a change after this poll is seen by the next.
+        pollfd watch { cached.fd, POLLPRI, 0 };
+        int ready;
+        do
+            ready = ::poll(&watch, 1, 0);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0)
+            return cached.table;
+    }
+    const std::optional<QByteArray> text = readAll(cached.fd);
+    if (!text) {
+        Log::line(QStringLiteral("VT-ERROR"),
+            QStringLiteral("Cannot read the mount table: %1").arg(qt_error_string(errno)));
+        ::close(cached.fd);
+        cached.fd = -1;
+        cached.valid = false;
+        return {};
+    }
+    ++g_reads;
+    cached.table = fromText(*text);
+    cached.valid = true;
+    return cached.table;
+}
+
+quint64 MountTable::readsSoFar()
+{
+    return g_reads.load();
 }
 
 std::optional<MountTable::Entry> MountTable::mountFor(const QString& path) const
@@ -135,8 +200,9 @@ std::optional<MountTable::Entry> MountTable::mountFor(const QString& path) const
         return std::nullopt;
     const Entry* best = nullptr;
     qsizetype bestLength = -1;
-    for (const Entry& entry : m_entries) {
-        const QString point = PathText::canonical(entry.mountPoint);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries.at(i);
+        const QString& point = m_canonicalPoints.at(i);
         // ">=": a later entry on the same mount point shadows the earlier one.
         if (point.size() >= bestLength && PathText::isInside(canonical, point)) {
             best = &entry;

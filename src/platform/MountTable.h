@@ -33,8 +33,11 @@ public:
 
     MountTable() = default;
 
-    // The process's mounts now; empty when /proc cannot be read.
+    // The process's mounts now; empty when /proc cannot be read. The table is
+    // read again only after the kernel reports a change of the mounts.
     static MountTable current();
+    // How many times current() has read the table from the kernel.
+    static quint64 readsSoFar();
     // Lines in the mountinfo format; lines that do not parse are skipped.
     static MountTable fromText(const QByteArray& text);
 
@@ -51,6 +54,7 @@ public:
 
 private:
     QList<Entry> m_entries;
+    QList<QString> m_canonicalPoints; // of each entry, made once
 };
 
 } // namespace vt

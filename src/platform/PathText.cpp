@@ -5,10 +5,40 @@
 
 namespace vt::PathText {
 
+namespace {
+
+// Whether every piece of the path is a name: no empty piece, "." or "..", and
+// no slash at the end (but for the root itself).
+bool alreadyCanonical(const QString& path)
+{
+    const qsizetype size = path.size();
+    if (path == QLatin1String("/"))
+        return true;
+    if (path.endsWith(QLatin1Char('/')))
+        return false;
+    qsizetype from = path.startsWith(QLatin1Char('/')) ? 1 : 0;
+    while (from <= size) {
+        qsizetype to = path.indexOf(QLatin1Char('/'), from);
+        if (to < 0)
+            to = size;
+        const qsizetype length = to - from;
+        if (length == 0 || (length == 1 && path.at(from) == QLatin1Char('.'))
+            || (length == 2 && path.at(from) == QLatin1Char('.') && path.at(from + 1) == QLatin1Char('.')))
+            return false;
+        from = to + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 QString canonical(const QString& path)
 {
     if (path.isEmpty())
         return {};
+    // Most paths are canonical already: they are handed back as they are, shared.
+    if (alreadyCanonical(path))
+        return path;
     const bool absolute = path.startsWith(QLatin1Char('/'));
     QList<QStringView> kept;
     const QStringView view(path);

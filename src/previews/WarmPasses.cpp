@@ -198,14 +198,13 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         }
         ++pass->underWay;
         QPointer<WarmPasses> self(this);
-        const QUuid id = item.id();
         const QString path = item.path();
         pass->tickets.push_back(ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
-            [self, pass, id, path](std::optional<ThumbnailService::Result> r) {
+            [self, pass, item, path](std::optional<ThumbnailService::Result> r) {
                 const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
-                MainDelivery::post([self, pass, id, path, r = std::move(r), failed]() mutable {
+                MainDelivery::post([self, pass, item, path, r = std::move(r), failed]() mutable {
                     if (self)
-                        self->warmResult(pass, id, path, std::move(r), failed);
+                        self->warmResult(pass, item, path, std::move(r), failed);
                 });
             }));
     }
@@ -220,22 +219,19 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         warmEnd(pass);
 }
 
-void WarmPasses::warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid& id, const QString& path,
-    std::optional<ThumbnailService::Result> result, bool decodeFailed)
+void WarmPasses::warmResult(const std::shared_ptr<WarmPass>& pass, const ImageAsset& item,
+    const QString& path, std::optional<ThumbnailService::Result> result, bool decodeFailed)
 {
     --pass->underWay;
     if (pass->ended || pass->cancelled)
         return;
     if (!result) {
         if (decodeFailed)
-            for (const ImageAsset& item : std::as_const(pass->items))
-                if (item.id() == id) {
-                    m_pictures.tries().noteThumbnailFailure(item, StampLookups::stampOf(path));
-                    break;
-                }
+            m_pictures.tries().noteThumbnailFailure(item, StampLookups::stampOf(path));
     } else {
         // Only the whole-catalog pass keeps a provisional mark.
-        m_pictures.storeMadePicture(id, pass->wholeCatalog && result->provisional, result->data, result->ext);
+        m_pictures.storeMadePicture(
+            item.id(), pass->wholeCatalog && result->provisional, result->data, result->ext);
         if (pass->wholeCatalog && m_library.addStage.get() != AddStage::none)
             m_pictures.noteFirstPass(QFileInfo(path).fileName(), result->source);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/ImageAsset.h"
 #include "previews/ThumbnailService.h"
 
 #include <QList>
@@ -44,7 +45,8 @@ public:
 private:
     struct WarmPass;
     void warmStep(const std::shared_ptr<WarmPass>& pass);
-    void warmResult(const std::shared_ptr<WarmPass>& pass, const QUuid& id, const QString& path,
+    // `item` is the pass's own copy of the item the picture was asked for.
+    void warmResult(const std::shared_ptr<WarmPass>& pass, const ImageAsset& item, const QString& path,
         std::optional<ThumbnailService::Result> result, bool decodeFailed);
     void warmEnd(const std::shared_ptr<WarmPass>& pass);
     void runNextAddWarm();

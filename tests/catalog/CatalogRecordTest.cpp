@@ -74,8 +74,14 @@ TEST(CatalogRecordTest, PendingFieldsOnlyForPicturesInsideTheCatalogsFolders)
     CatalogTile movie = tile("DDDDDDDD-0000-4000-8000-000000000004", "/p/m.mov");
     movie.needsEmbed = true;
     movie.editedRating = 1;
-    const CatalogRecord::Read read = readTiles({ inside, outside, older, movie }, rootsAt("/p"));
+    CatalogTile elsewhere = tile("EEEEEEEE-0000-4000-8000-000000000005", "/srv/other/e.jpg");
+    elsewhere.pendingEmbedFields = QStringList { "title" };
+    const CatalogRecord::Read read = readTiles({ inside, outside, older, movie, elsewhere }, rootsAt("/p"));
     const auto& pending = read.pending.pendingEmbedFields;
+    // The items left without their fields to write are told in one line with their count.
+    ASSERT_EQ(read.mended.size(), 1);
+    EXPECT_TRUE(read.mended[0].contains(QStringLiteral("2 items"))) << read.mended[0].toStdString();
+    EXPECT_TRUE(read.mended[0].contains(QStringLiteral("/home/someone/.face.jpg")));
     EXPECT_EQ(
         pending.value(QUuid::fromString(kA)), (QSet<MetaField> { MetaField::rating, MetaField::title }));
     EXPECT_FALSE(pending.contains(QUuid::fromString(kB)));

@@ -1,6 +1,6 @@
+#include "library/SortKeys.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
-#include "library/SortKeys.h"
 
 #include "library/LibraryFixtures.h"
 #include "platform/TextCompare.h"
@@ -48,10 +48,10 @@ TEST(SortKeysTest, TextKindMissingFirstAscendingLastDescendingAndStable)
         picture(QStringLiteral("c.jpg"), [](ExtendedMetadata& m) { m.setCaption(QStringLiteral("Alpha")); }),
         picture(QStringLiteral("d.jpg"), [](ExtendedMetadata& m) { m.setCaption(QStringLiteral(" ")); }),
     };
-    EXPECT_EQ(sortedNames(items, SortField::caption, true),
-        (QStringList { "b.jpg", "d.jpg", "c.jpg", "a.jpg" }));
-    EXPECT_EQ(sortedNames(items, SortField::caption, false),
-        (QStringList { "a.jpg", "c.jpg", "b.jpg", "d.jpg" }));
+    EXPECT_EQ(
+        sortedNames(items, SortField::caption, true), (QStringList { "b.jpg", "d.jpg", "c.jpg", "a.jpg" }));
+    EXPECT_EQ(
+        sortedNames(items, SortField::caption, false), (QStringList { "a.jpg", "c.jpg", "b.jpg", "d.jpg" }));
 
     // An unsaved empty caption equals a missing one; an edit wins over the file.
     EditSnapshot edits;
@@ -66,7 +66,8 @@ TEST(SortKeysTest, NamesCompareDigitsByValue)
 {
     const Items items { picture(QStringLiteral("IMG_10.jpg")), picture(QStringLiteral("IMG_9.jpg")),
         picture(QStringLiteral("img_1.jpg")) };
-    EXPECT_EQ(sortedNames(items, SortField::name, true), (QStringList { "img_1.jpg", "IMG_9.jpg", "IMG_10.jpg" }));
+    EXPECT_EQ(
+        sortedNames(items, SortField::name, true), (QStringList { "img_1.jpg", "IMG_9.jpg", "IMG_10.jpg" }));
     expectConsistent(items, SortField::name);
 }
 
@@ -191,8 +192,10 @@ TEST(SortKeysTest, NumberAndLastKinds)
         Items items;
         for (int i = 0; i < 5; ++i)
             items << picture(QString::number(i), c.fills[i]);
-        EXPECT_EQ(sortedNames(items, c.field, true), c.ascending) << SortFields::rawValue(c.field).toStdString();
-        EXPECT_EQ(sortedNames(items, c.field, false), c.descending) << SortFields::rawValue(c.field).toStdString();
+        EXPECT_EQ(sortedNames(items, c.field, true), c.ascending)
+            << SortFields::rawValue(c.field).toStdString();
+        EXPECT_EQ(sortedNames(items, c.field, false), c.descending)
+            << SortFields::rawValue(c.field).toStdString();
         expectConsistent(items, c.field);
     }
 }
@@ -317,6 +320,55 @@ TEST(SortKeysTest, CaptureMomentsFromTheInstalledService)
     services.captureMoment = saved;
 }
 
+TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
+{
+    // Enough items for the moments to be worked out in parts on several threads.
+    LibraryServices& services = LibraryServices::shared();
+    const auto saved = services.captureMoment;
+    std::atomic<int> asked { 0 };
+    services.captureMoment = [&asked](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+        ++asked;
+        if (!m || !m->title())
+            return std::nullopt;
+        CaptureMomentKeys keys;
+        keys.utc = m->title()->toLongLong();
+        return keys;
+    };
+    const int count = 30011;
+    std::mt19937 random(7);
+    Items items;
+    std::vector<qint64> moments;
+    for (int i = 0; i < count; ++i) {
+        const qint64 moment = qint64(random() % 100000);
+        if (i % 97 == 0) {
+            items << picture(QStringLiteral("none%1").arg(i));
+            continue;
+        }
+        moments.push_back(moment);
+        items << picture(QStringLiteral("m%1").arg(i),
+            [moment](ExtendedMetadata& m) { m.setTitle(QString::number(moment)); });
+    }
+    const Items result = ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    EXPECT_EQ(asked.load(), count);
+    ASSERT_EQ(result.size(), items.size());
+    std::sort(moments.begin(), moments.end());
+    QSet<QUuid> seen;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        seen.insert(result[i].id());
+        const std::optional<QString> title
+            = result[i].extendedMetadata() ? result[i].extendedMetadata()->title() : std::nullopt;
+        if (std::size_t(i) < moments.size()) {
+            ASSERT_TRUE(title) << i;
+            EXPECT_EQ(title->toLongLong(), moments[std::size_t(i)]) << i;
+        } else {
+            // Items without a moment go last.
+            EXPECT_FALSE(title) << i;
+        }
+    }
+    EXPECT_EQ(seen.size(), items.size());
+    services.captureMoment = saved;
+}
+
 TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
 {
     Items items {
@@ -330,7 +382,8 @@ TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
     EditSnapshot edits;
     edits.fileStatusRank = ImageLibrary::fileStatusRanks({ items[3].id() }, { items[0].id(), items[3].id() },
         { { items[2].id(), FileNote::offline(QStringLiteral("Disk")) } });
-    EXPECT_EQ(sortedNames(items, SortField::fileStatus, true, edits), (QStringList { "blue", "grey", "red", "none" }));
+    EXPECT_EQ(sortedNames(items, SortField::fileStatus, true, edits),
+        (QStringList { "blue", "grey", "red", "none" }));
 
     const Items media {
         picture(
@@ -369,10 +422,12 @@ TEST(SortKeysTest, ShownSizeAndSaturatedDimensions)
         picture(QStringLiteral("upright")),
         unread(QStringLiteral("unread.jpg")),
     };
-    EXPECT_EQ(sortedNames(items, SortField::width, true), (QStringList { "unread.jpg", "turned", "upright" }));
+    EXPECT_EQ(
+        sortedNames(items, SortField::width, true), (QStringList { "unread.jpg", "turned", "upright" }));
     EditSnapshot edits;
     edits.orientations.insert(items[1].id(), 8);
-    EXPECT_EQ(sortedNames(items, SortField::width, true, edits), (QStringList { "unread.jpg", "turned", "upright" }));
+    EXPECT_EQ(sortedNames(items, SortField::width, true, edits),
+        (QStringList { "unread.jpg", "turned", "upright" }));
 
     ImageAsset huge = picture(QStringLiteral("huge"));
     huge.updateMetadata([](std::optional<AssetMetadata>& record) {
@@ -393,7 +448,8 @@ TEST(SortKeysTest, StoredKeysReadBack)
     EXPECT_EQ(SortFields::rawValue(SortFields::allCases().last()), QStringLiteral("offsetSource"));
     for (SortField field : SortFields::allCases())
         EXPECT_EQ(SortFields::fromRawValue(SortFields::rawValue(field)), field);
-    EXPECT_EQ(SortFields::mergedTimeSort(*SortFields::fromRawValue(QStringLiteral("captureTime"))), SortField::captureDate);
+    EXPECT_EQ(SortFields::mergedTimeSort(*SortFields::fromRawValue(QStringLiteral("captureTime"))),
+        SortField::captureDate);
     EXPECT_EQ(SortFields::mergedTimeSort(SortField::captureSubseconds), SortField::captureDate);
     EXPECT_EQ(SortFields::mergedTimeSort(SortField::size), SortField::size);
     EXPECT_FALSE(SortFields::fromRawValue(QStringLiteral("Name")));

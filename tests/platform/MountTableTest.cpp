@@ -6,11 +6,58 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace vt {
 namespace {
+
+constexpr int kCannotMount = 77;
+
+// The child of CurrentTableIsReadAgainOnlyAfterTheMountsChange: a fresh process
+// in a mount namespace of its own, which mounts a tmpfs on `folder`. Returns
+// the number of the first check that failed, 0 when all held.
+int mountChild(const QString& folder)
+{
+    const MountTable before = MountTable::current();
+    const quint64 reads = MountTable::readsSoFar();
+    const auto onFolder = [&](const MountTable& table) {
+        const auto entry = table.mountFor(folder);
+        return entry && entry->mountPoint == folder && entry->fsType == QLatin1String("tmpfs");
+    };
+    if (onFolder(before))
+        return 1;
+    // Asked again and again with nothing mounted meanwhile: never read again.
+    for (int i = 0; i < 1000; ++i)
+        if (MountTable::current().entries().size() != before.entries().size())
+            return 2;
+    if (MountTable::readsSoFar() != reads)
+        return 3;
+    if (::mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) != 0)
+        return kCannotMount;
+    if (!onFolder(MountTable::current()))
+        return 4;
+    if (MountTable::readsSoFar() != reads + 1 || !onFolder(MountTable::current()))
+        return 5;
+    if (::umount(QFile::encodeName(folder).constData()) != 0)
+        return 6;
+    if (onFolder(MountTable::current()))
+        return 7;
+    return 0;
+}
+
+// The child runs before the tests: its process is this executable started again.
+[[maybe_unused]] const int childRun = [] {
+    if (const char* folder = std::getenv("VT_MOUNT_TABLE_CHILD"))
+        std::_Exit(mountChild(QString::fromLocal8Bit(folder)));
+    return 0;
+}();
 
 const QByteArray fixture = R"(1 0 254:1 / / rw,relatime shared:1 - ext4 /dev/vda1 rw,errors=remount-ro
 22 1 0:21 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw
@@ -172,6 +219,35 @@ TEST(MountTableTest, CurrentTableHoldsTheRootAndTheTemporaryFolder)
     struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &st), 0);
     EXPECT_EQ(entry->device(), st.st_dev);
+}
+
+TEST(MountTableTest, CurrentTableIsReadAgainOnlyAfterTheMountsChange)
+{
+    test::TempFolder folder;
+    const QByteArray variable = "VT_MOUNT_TABLE_CHILD=" + QFile::encodeName(folder.path());
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(variable.constData()));
+    environment.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* arguments[] = { program, nullptr };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A mount namespace of its own, whose mounts nobody else sees.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(kCannotMount);
+        ::execve(program, arguments, environment.data());
+        ::_exit(kCannotMount);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "no mount namespace of its own to be had here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
 }
 
 } // namespace

@@ -31,6 +31,17 @@ TEST(PathTextTest, CanonicalFormTable)
         { "/a/.../b", "/a/.../b" },
         { "/a/.name/b c", "/a/.name/b c" },
         { "/Volumes/Photos/2024/./x.jpg", "/Volumes/Photos/2024/x.jpg" },
+        // Paths already canonical, and ones a piece away from it.
+        { "a", "a" },
+        { "/a/b.jpg", "/a/b.jpg" },
+        { "/a/b..", "/a/b.." },
+        { "/a/..b/.c", "/a/..b/.c" },
+        { "/.", "/" },
+        { "/a/.", "/a" },
+        { "/a/..", "/" },
+        { "a//b", "a/b" },
+        { "..", ".." },
+        { "//", "/" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(PathText::canonical(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
