@@ -166,8 +166,9 @@ std::optional<QByteArray> ThumbnailStore::spill(const QByteArray& data, const QS
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         spillFolder = folder;
-        m_spill = std::make_unique<SpillFile>(folder);
     }
+    if (!m_spill)
+        m_spill = std::make_unique<SpillFile>(*spillFolder);
     return m_spill->append(data);
 }
 
