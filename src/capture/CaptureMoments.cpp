@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 
 namespace vt::CaptureMoments {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr double kSecondsFrom1970To2001 = 978307200;
 
 struct Cache {
-    std::mutex lock;
+    std::shared_mutex lock;
     QHash<CaptureMoment::Inputs, std::optional<CaptureMoment>> moments;
     std::int64_t generation = -1;
 };
@@ -83,18 +84,21 @@ std::optional<CaptureMoment> of(const ExtendedMetadata* m, TimeZoneData& data, c
     const std::int64_t generation = data.generation();
     Cache& c = cache();
     {
-        std::lock_guard guard(c.lock);
-        if (generation != c.generation || std::size_t(c.moments.size()) > kMaxCached) {
-            c.moments.clear();
-            c.generation = generation;
+        // Lookups share the lock: a find asks for every item from several threads at once.
+        std::shared_lock reading(c.lock);
+        if (generation == c.generation) {
+            const auto found = c.moments.constFind(inputs);
+            if (found != c.moments.constEnd())
+                return found.value();
         }
-        const auto found = c.moments.constFind(inputs);
-        if (found != c.moments.constEnd())
-            return found.value();
     }
     // Resolved outside the lock: two threads may resolve equal inputs and store the same value.
     const auto moment = CaptureMoment::resolve(inputs, data.rules());
     std::lock_guard guard(c.lock);
+    if (generation != c.generation || std::size_t(c.moments.size()) > kMaxCached) {
+        c.moments.clear();
+        c.generation = generation;
+    }
     c.moments.insert(inputs, moment);
     return moment;
 }

@@ -9,23 +9,34 @@ namespace vt::FindFold {
 
 namespace {
 
-bool isAscii(const QString& text)
+// The first ASCII capital of a text, -1 when there is none, or -2 when the text
+// is not plain ASCII: one pass for both questions.
+qsizetype firstAsciiCapital(const QString& text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    qsizetype capital = -1;
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return -2;
+        if (capital < 0 && c >= 'A' && c <= 'Z')
+            capital = i;
+    }
+    return capital;
 }
 
-QString foldAscii(const QString& text, bool keepCase)
+// Lowers A to Z by hand: the general case mapping is costly next to a record's
+// other work, and for ASCII it does just this.
+QString lowerAscii(const QString& text, qsizetype from)
 {
-    if (keepCase)
-        return text; // shared, not copied
-    for (const QChar c : text) {
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            return text.toLower();
+    QString lowered = text;
+    QChar* chars = lowered.data();
+    for (qsizetype i = from, n = lowered.size(); i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 'A' && c <= 'Z')
+            chars[i] = QChar(char16_t(c + ('a' - 'A')));
     }
-    return text;
+    return lowered;
 }
 
 } // namespace
@@ -33,8 +44,9 @@ QString foldAscii(const QString& text, bool keepCase)
 QString fold(const QString& text, bool keepCase)
 {
     // Most texts of a catalog are plain ASCII: no marks, no widths.
-    if (isAscii(text))
-        return foldAscii(text, keepCase);
+    const qsizetype capital = firstAsciiCapital(text);
+    if (capital != -2)
+        return keepCase || capital < 0 ? text : lowerAscii(text, capital); // unchanged texts are shared
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);

@@ -108,7 +108,68 @@ bool enumMatches(const Node& node, const FindRecord& record)
     return false;
 }
 
+// The part a leaf of the tree reads, beyond the fixed values.
+std::uint8_t partOf(const Node& node)
+{
+    switch (node.kind) {
+    case Node::Kind::text:
+        return FindRecord::facts | FindRecord::textParts;
+    case Node::Kind::date:
+        return node.key == FindRecord::date ? FindRecord::captureDate : FindRecord::facts;
+    default:
+        return FindRecord::facts;
+    }
+}
+
+void collect(const Node& node, Needs& needs)
+{
+    needs.parts |= partOf(node);
+    if (node.kind == Node::Kind::text && node.pattern)
+        (node.pattern->matchCase ? needs.keepsCase : needs.foldsCase) = true;
+    for (const Node& child : node.children)
+        collect(child, needs);
+}
+
 } // namespace
+
+Needs needs(const Node& node)
+{
+    Needs found;
+    collect(node, found);
+    return found;
+}
+
+std::optional<bool> decide(const Node& node, const FindRecord& record, const QList<int>& searchIn)
+{
+    switch (node.kind) {
+    case Node::Kind::andAll:
+    case Node::Kind::orAny: {
+        // One false child decides an AND, one true child an OR.
+        const bool decisive = node.kind == Node::Kind::orAny;
+        bool open = false;
+        for (const Node& child : node.children) {
+            const std::optional<bool> answer = decide(child, record, searchIn);
+            if (!answer)
+                open = true;
+            else if (*answer == decisive)
+                return decisive;
+        }
+        return open ? std::nullopt : std::optional(!decisive);
+    }
+    case Node::Kind::negate: {
+        if (node.children.isEmpty())
+            return true;
+        const std::optional<bool> answer = decide(node.children.front(), record, searchIn);
+        return answer ? std::optional(!*answer) : std::nullopt;
+    }
+    default: {
+        const std::uint8_t part = partOf(node);
+        if ((record.parts & part) != part)
+            return std::nullopt;
+        return matches(node, record, searchIn);
+    }
+    }
+}
 
 bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn)
 {

@@ -5,10 +5,27 @@
 
 #include <QList>
 
+#include <cstdint>
+#include <optional>
+
 namespace vt::FindQuery {
 
 // Whether the record matches the tree; a text term without keys searches
 // `searchIn`, the keys of the find bar's Search in choice. Pure; any thread.
 bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn);
+
+// What a tree reads of a record beyond its fixed values and numbers: the
+// capture date and the texts (FindRecord::Part bits), and in which foldings.
+struct Needs {
+    std::uint8_t parts = FindRecord::facts;
+    bool foldsCase = false;
+    bool keepsCase = false;
+};
+Needs needs(const Node& node);
+
+// The answer from the parts the record has built so far, or none while a part
+// still unbuilt could change it: "date:2019 cat" is false for an item of 2018
+// whatever its texts. With every part built it is the answer of matches().
+std::optional<bool> decide(const Node& node, const FindRecord& record, const QList<int>& searchIn);
 
 } // namespace vt::FindQuery

@@ -35,14 +35,14 @@ void FindRecord::add(int key, const QString& value)
         begin = end = size;
     }
     if (end == size) {
-        folded.append(FindFold::fold(value, false));
-        foldedCaseKept.append(FindFold::fold(value, true));
+        folded.append(foldsCase ? FindFold::fold(value, false) : QString());
+        foldedCaseKept.append(keepsCase ? FindFold::fold(value, true) : QString());
         ++end;
         return;
     }
     // A key filled again after others: its texts stay side by side.
-    folded.insert(end, FindFold::fold(value, false));
-    foldedCaseKept.insert(end, FindFold::fold(value, true));
+    folded.insert(end, foldsCase ? FindFold::fold(value, false) : QString());
+    foldedCaseKept.insert(end, keepsCase ? FindFold::fold(value, true) : QString());
     const quint16 at = end;
     for (int other = 0; other < kTextKeyCount; ++other) {
         auto& range = ranges[other];

@@ -26,7 +26,17 @@ struct FindRecord {
     enum NumberKey { width, height, pixels, rating, filesize, duration, fps, frames, lat, lon };
     enum DateKey { date, modified };
 
+    // The parts of a record, built one after another by a run that stops as
+    // soon as the query is decided; a record built whole holds all of them.
+    enum Part : std::uint8_t { facts = 1, captureDate = 2, textParts = 4 };
+    static constexpr std::uint8_t kAllParts = facts | captureDate | textParts;
+
     QUuid id;
+    std::uint8_t parts = kAllParts;
+    // Which foldings add() makes: a run whose query never keeps the case (or
+    // only keeps it) skips the other; an unmade one is held as an empty text.
+    bool foldsCase = true;
+    bool keepsCase = true;
     // The texts of every key in one list each way, a key's texts side by
     // side: a record is built for every item on every run, so it allocates
     // little.

@@ -140,15 +140,15 @@ std::optional<QString> DeviceNames::named(const ExtendedMetadata& metadata)
     return *m_names.insert(key, ImageLibrary::sourceDevice(&metadata));
 }
 
-FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
-    bool pending, DeviceNames* names)
+namespace {
+
+void addTexts(FindRecord& record, const Source& source)
 {
-    FindRecord record;
-    record.id = item.id();
+    const ImageAsset& item = source.item;
+    const EditSnapshot& edits = source.edits;
+    const ExtendedMetadata* ext = item.extendedMetadata();
     record.folded.reserve(kTypicalTexts);
     record.foldedCaseKept.reserve(kTypicalTexts);
-    const std::optional<AssetMetadata>& facts = item.metadata();
-    const ExtendedMetadata* ext = item.extendedMetadata();
     Filler fill(record, item, edits);
 
     const QString& path = item.path();
@@ -196,7 +196,7 @@ FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<
     fill.edited(K("writer"), MetaField::descriptionWriter);
     fill.edited(K("countrycode"), MetaField::isoCountryCode);
     if (ext) {
-        fill.put(K("camera"), names ? names->of(*ext) : ImageLibrary::sourceDevice(ext));
+        fill.put(K("camera"), source.names ? source.names->of(*ext) : ImageLibrary::sourceDevice(ext));
         fill.put(K("lens"), ext->lens());
         if (item.mediaKind() == MediaKind::audio) {
             fill.put(K("artist"), ext->audioArtist());
@@ -210,14 +210,24 @@ FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<
                 codecs << *codec;
         fill.put(K("codec"), codecs.join(u' '));
     }
+}
+
+void addFacts(FindRecord& record, const Source& source)
+{
+    const ImageAsset& item = source.item;
+    const EditSnapshot& edits = source.edits;
+    const std::optional<AssetMetadata>& facts = item.metadata();
+    const ExtendedMetadata* ext = item.extendedMetadata();
+    record.id = item.id();
 
     const auto [width, height] = edits.displayedSize(item);
     record.setNumber(FindRecord::width, double(width));
     record.setNumber(FindRecord::height, double(height));
     record.setNumber(FindRecord::pixels, double(saturatingProduct(width, height)));
-    const auto rated = ratings.constFind(item.id());
+    const auto rated = source.ratings.constFind(item.id());
     record.setNumber(FindRecord::rating,
-        rated != ratings.constEnd() ? double(*rated) : double(ext && ext->rating() ? *ext->rating() : 0));
+        rated != source.ratings.constEnd() ? double(*rated)
+                                           : double(ext && ext->rating() ? *ext->rating() : 0));
     if (facts)
         record.setNumber(FindRecord::filesize, double(facts->sizeBytes) / 1000000.0);
     if (ext) {
@@ -231,8 +241,6 @@ FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<
             record.setNumber(FindRecord::lat, *lat);
         if (const auto lon = ext->longitude())
             record.setNumber(FindRecord::lon, *lon);
-        if (const auto shown = CaptureMoments::shownDate(ext))
-            record.setDate(FindRecord::date, shown->date.toMSecsSinceEpoch());
         record.hasGPS = ext->latitude().has_value() && ext->longitude().has_value();
     }
     if (facts && facts->modified)
@@ -251,7 +259,42 @@ FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<
     if (const std::optional<LabelColor> label = item.label())
         record.labelName
             = FindQuery::labelNames().value(LabelColors::rawValue(*label) - 1, QStringLiteral("none"));
-    record.pending = pending;
+    record.pending = source.pending;
+}
+
+void addCaptureDate(FindRecord& record, const Source& source)
+{
+    if (const ExtendedMetadata* ext = source.item.extendedMetadata())
+        if (const auto shown = CaptureMoments::shownDate(ext))
+            record.setDate(FindRecord::date, shown->date.toMSecsSinceEpoch());
+}
+
+} // namespace
+
+void addPart(FindRecord& record, FindRecord::Part part, const Source& source)
+{
+    switch (part) {
+    case FindRecord::facts:
+        addFacts(record, source);
+        break;
+    case FindRecord::captureDate:
+        addCaptureDate(record, source);
+        break;
+    case FindRecord::textParts:
+        addTexts(record, source);
+        break;
+    }
+    record.parts |= part;
+}
+
+FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
+    bool pending, DeviceNames* names)
+{
+    FindRecord record;
+    record.parts = 0;
+    const Source source { item, edits, ratings, pending, names };
+    for (const FindRecord::Part part : { FindRecord::facts, FindRecord::captureDate, FindRecord::textParts })
+        addPart(record, part, source);
     return record;
 }
 

@@ -35,6 +35,20 @@ private:
     std::optional<QString> m_lastName;
 };
 
+// What the record of one item is made from.
+struct Source {
+    const ImageAsset& item;
+    const EditSnapshot& edits;
+    const QHash<QUuid, int>& ratings;
+    bool pending = false;
+    DeviceNames* names = nullptr;
+};
+
+// Builds one part of the record and marks it built: the fixed values and
+// numbers, the capture date, or the texts (in the foldings the record asks for).
+void addPart(FindRecord& record, FindRecord::Part part, const Source& source);
+
+// The whole record, every part and both foldings.
 FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,
     bool pending, DeviceNames* names = nullptr);
 

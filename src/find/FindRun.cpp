@@ -136,15 +136,30 @@ QSet<QUuid> FindRun::match(const Inputs& inputs)
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
     const int slices = int(std::clamp<qsizetype>(count / kItemsPerSlice, 1, std::min(hardware, kMaxSlices)));
     std::vector<QSet<QUuid>> found(static_cast<std::size_t>(slices));
+    // A record is built part by part, the cheap ones first, and only as far as
+    // the query needs to decide: most items fail on one part alone.
+    const FindQuery::Needs needs = FindQuery::needs(inputs.parsed.node);
     const auto slice = [&](int index, const FindQuery::Node& node) {
         FindRecords::DeviceNames names;
         const qsizetype from = count * index / slices;
         const qsizetype to = count * (index + 1) / slices;
         for (qsizetype i = from; i < to; ++i) {
             const ImageAsset& item = inputs.items[i];
-            const FindRecord record = FindRecords::build(
-                item, inputs.edits, inputs.ratings, inputs.pending.contains(item.id()), &names);
-            if (FindQuery::matches(node, record, inputs.keys))
+            const FindRecords::Source source { item, inputs.edits, inputs.ratings,
+                inputs.pending.contains(item.id()), &names };
+            FindRecord record;
+            record.parts = 0;
+            record.foldsCase = needs.foldsCase;
+            record.keepsCase = needs.keepsCase;
+            std::optional<bool> answer;
+            for (const FindRecord::Part part :
+                { FindRecord::facts, FindRecord::captureDate, FindRecord::textParts }) {
+                if (answer || (part != FindRecord::facts && !(needs.parts & part)))
+                    continue;
+                FindRecords::addPart(record, part, source);
+                answer = FindQuery::decide(node, record, inputs.keys);
+            }
+            if (answer.value_or(false))
                 found[std::size_t(index)].insert(item.id());
         }
     };

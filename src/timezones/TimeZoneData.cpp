@@ -229,6 +229,8 @@ void TimeZoneData::loadIfNeeded()
 {
     // One load at a time: whoever comes meanwhile waits for it, then finds
     // the data read.
+    if (m_loadedNow.load(std::memory_order_acquire))
+        return;
     std::lock_guard loading(m_loading);
     {
         std::lock_guard guard(m_lock);
@@ -281,6 +283,7 @@ void TimeZoneData::loadIfNeeded()
     readMacOSRules(QDateTime::currentDateTimeUtc(), true);
     std::lock_guard guard(m_lock);
     m_loaded = true;
+    m_loadedNow.store(true, std::memory_order_release);
 }
 
 std::optional<QString> TimeZoneData::zone(double latitude, double longitude)
@@ -352,7 +355,7 @@ bool TimeZoneData::readMacOSRules(const QDateTime& now, bool recordFirst)
         m_rules = chosen;
         replaced = chosen != before;
         if (replaced)
-            ++m_generation;
+            m_generationNow.store(++m_generation);
 
         if (opened && !m_savingCopy
             && (!m_savedRules || RulesFolder::isNewer(opened->version(), m_savedRules->version()))) {
@@ -385,7 +388,7 @@ void TimeZoneData::use(std::shared_ptr<const TimeZoneMap> map, const MapInfo& in
     std::lock_guard guard(m_lock);
     m_map = std::move(map);
     m_mapInfo = info;
-    ++m_generation;
+    m_generationNow.store(++m_generation);
 }
 
 QString TimeZoneData::savedCopyFolder() const
@@ -513,8 +516,7 @@ QList<TimeZoneUpdates::Place> TimeZoneData::samples()
 std::int64_t TimeZoneData::generation()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
-    return m_generation;
+    return m_generationNow.load();
 }
 
 bool TimeZoneData::isSavingCopy()

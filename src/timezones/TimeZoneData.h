@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -181,6 +182,10 @@ private:
     bool m_savingCopy = false;
     std::int64_t m_generation = 0;
     bool m_loaded = false;
+    // Lock-free copies of m_loaded and m_generation: both are asked for every
+    // item of a find, from several threads at once.
+    std::atomic<bool> m_loadedNow { false };
+    std::atomic<std::int64_t> m_generationNow { 0 };
     QHash<QPair<std::int64_t, std::int64_t>, std::optional<QString>> m_zoneCache;
     std::optional<QString> m_zoneCacheMap;
 

@@ -3,6 +3,7 @@
 #include "find/FindMatcher.h"
 #include "find/FindQuery.h"
 #include "find/FindRecords.h"
+#include "find/FindRun.h"
 #include "find/FindSearchIns.h"
 #include "library/EditSnapshot.h"
 
@@ -208,6 +209,42 @@ TEST_F(FindMatcherTest, ItemsWithoutFactsOrDates)
     EXPECT_TRUE(found(QStringLiteral("kind:3d"), model));
     const ImageAsset movie = test::findItem(QStringLiteral("/p/m.mov"), {}, MediaKind::video);
     EXPECT_TRUE(found(QStringLiteral("kind:movies"), movie));
+}
+
+// A run builds each record only as far as its query needs; what it finds must
+// be what the whole records match, for every shape of query.
+TEST_F(FindMatcherTest, ARunFindsWhatTheWholeRecordsMatch)
+{
+    QList<ImageAsset> items;
+    int n = 0;
+    for (const char* title : { "Camping lake", "camping", "lake tent", "Café" })
+        for (const char* clock : { "2019:06:15 10:00:00", "2018:01:02 10:00:00", "" })
+            items << test::findItem(
+                QStringLiteral("/p/%1.jpg").arg(n++), [&](AssetMetadata& f, ExtendedMetadata& e) {
+                    f.pixelWidth = 100 * n;
+                    f.pixelHeight = 300;
+                    e.setTitle(QString::fromUtf8(title));
+                    if (*clock)
+                        e.setCaptureClock(QString::fromLatin1(clock));
+                });
+    items << test::findItem(QStringLiteral("/p/bare.jpg"));
+    for (const bool matchCase : { false, true }) {
+        for (const char* query : { "camping lake -tent date:2019", "date:2019", "-date:2019",
+                 "camping OR date:2019", "-(camping date:2019)", "Camping", "cafe date:2018",
+                 "date:2019 width>500", "width>500 OR lake", "\"camping lake\" -date:2018",
+                 "modified:2019 OR camp*", "kind:video OR tent" }) {
+            FindRun::Inputs inputs;
+            inputs.items = items;
+            inputs.keys = FindSearchIns::keys(FindSearchIn::all);
+            inputs.parsed = FindQuery::parse(QString::fromUtf8(query), matchCase);
+            QSet<QUuid> whole;
+            for (const ImageAsset& item : items)
+                if (FindQuery::matches(inputs.parsed.node,
+                        FindRecords::build(item, EditSnapshot::noEdits(), {}, false), inputs.keys))
+                    whole.insert(item.id());
+            EXPECT_EQ(FindRun::match(inputs), whole) << query << " matchCase " << matchCase;
+        }
+    }
 }
 
 } // namespace
