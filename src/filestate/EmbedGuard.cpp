@@ -1,5 +1,6 @@
 #include "filestate/EmbedGuard.h"
 
+#include "filestate/FileStateCheck.h"
 #include "platform/AppTemp.h"
 
 #include <QFile>
@@ -53,19 +54,11 @@ EmbedGuard::EmbedGuard(Seams seams)
     if (!m_seams.readOnlyVolume)
         m_seams.readOnlyVolume = systemReadOnly;
     if (!m_seams.freeBytes)
-        m_seams.freeBytes = &EmbedGuard::freeBytes;
+        m_seams.freeBytes = &FileStateCheck::freeBytes;
     if (!m_seams.immutable)
         m_seams.immutable = systemImmutable;
     if (!m_seams.temporaryFolder)
         m_seams.temporaryFolder = [] { return AppTemp::path(); };
-}
-
-std::optional<qint64> EmbedGuard::freeBytes(const QString& path)
-{
-    struct statvfs info { };
-    if (::statvfs(encoded(path).constData(), &info) != 0)
-        return std::nullopt;
-    return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
 
 std::optional<Refusal> EmbedGuard::refusal(const QString& path, qint64 margin)

@@ -40,8 +40,6 @@ public:
     // The refusal that stops writing the file now, none when the write may go on.
     std::optional<Refusal> refusal(const QString& path, qint64 margin);
 
-    static std::optional<qint64> freeBytes(const QString& path);
-
 private:
     struct Verdict {
         std::optional<Refusal> refusal;
