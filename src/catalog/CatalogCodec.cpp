@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vt::CatalogCodec {
@@ -21,10 +23,12 @@ using View = BinaryPlist::View;
 using Type = PlistValue::Type;
 using Builder = BinaryPlist::Builder;
 using Ref = Builder::Ref;
+using Node = KeptFields::Node;
 
 constexpr quint64 kAbsent = ~quint64(0);
 
-// Thrown to stop decoding: the record fails, or the file needs the generic path.
+// Thrown to stop decoding: the record fails, or the file holds content of a
+// newer version where only the generic path can keep it.
 struct Failed {
     QString why;
 };
@@ -131,6 +135,18 @@ bool isMetaField(const QString& text)
     return MetaFields::fromRawValue(text).has_value();
 }
 
+// One dictionary being decoded, while content of a newer version is kept. Its
+// node is made when something is kept there or below, and joins its parent's.
+// Content is kept here only in records reached by keys from the root or from an
+// item; inside any other list it is matched by position or text, which the
+// generic path does.
+struct Frame {
+    Frame* parent = nullptr;
+    const char* key = nullptr; // under which the parent holds it
+    bool keepable = true;
+    std::shared_ptr<Node> node;
+};
+
 // Decodes on one thread; throws Failed or KeptContent.
 class Decoder {
 public:
@@ -159,11 +175,27 @@ public:
                         return int(n);
                 return -1;
             });
-            if (field < 0)
-                throw KeptContent {};
+            if (field < 0) {
+                keep(key, refs[refs.count + i]);
+                continue;
+            }
             found[size_t(field)] = refs[refs.count + i];
         }
     }
+
+    // Decodes one item, and hands back what it keeps for a newer version.
+    std::shared_ptr<Node> item(quint64 ref, CatalogTile& tile)
+    {
+        Frame frame;
+        Frame* outer = std::exchange(m_frame, &frame);
+        decodeRecord(ref, tile);
+        m_frame = outer;
+        return std::move(frame.node);
+    }
+
+    // Decodes the root record, keeping what a newer version wrote at `frame`.
+    void setRoot(Frame* frame) { m_frame = frame; }
+    Node& keptRoot() { return nodeOf(*m_frame); }
 
     template <class T> void required(quint64 ref, T& out, const char* record, const char* key)
     {
@@ -230,15 +262,26 @@ public:
             const View::Refs refs = m_view.refs(ref);
             T list;
             list.reserve(qsizetype(refs.count));
+            Frame inList { m_frame, key, false, nullptr };
+            Frame* outer = std::exchange(m_frame, &inList);
             for (quint64 i = 0; i < refs.count; ++i) {
                 Element element {};
                 value(refs[i], element, record, key);
                 list.append(std::move(element));
             }
+            m_frame = outer;
             out = std::move(list);
         } else {
-            decodeRecord(ref, out);
+            inRecord(ref, out, key);
         }
+    }
+
+    template <class T> void inRecord(quint64 ref, T& out, const char* key)
+    {
+        Frame frame { m_frame, key, !m_frame || m_frame->keepable, nullptr };
+        Frame* outer = std::exchange(m_frame, &frame);
+        decodeRecord(ref, out);
+        m_frame = outer;
     }
 
     void decodeRecord(quint64 ref, CatalogTile& tile)
@@ -268,18 +311,14 @@ public:
         optional(f[19], tile.addStopped, r, "addStopped");
         optional(f[20], tile.contentType, r, "contentType");
         // Names of fields this version does not know are kept for a newer one.
-        if (tile.pendingEmbedFields)
-            for (const QString& name : *tile.pendingEmbedFields)
-                if (!isMetaField(name))
-                    throw KeptContent {};
-        if (tile.editedFields)
-            for (auto it = tile.editedFields->cbegin(); it != tile.editedFields->cend(); ++it)
-                if (!isMetaField(it.key()))
-                    throw KeptContent {};
-        if (tile.editedListFields)
-            for (auto it = tile.editedListFields->cbegin(); it != tile.editedListFields->cend(); ++it)
-                if (!isMetaField(it.key()))
-                    throw KeptContent {};
+        if (tile.pendingEmbedFields
+            && std::any_of(tile.pendingEmbedFields->cbegin(), tile.pendingEmbedFields->cend(),
+                [](const QString& name) { return !isMetaField(name); }))
+            keepNames(f[7], "pendingEmbedFields");
+        if (tile.editedFields && hasUnknownName(*tile.editedFields))
+            keepEntries(f[11], "editedFields");
+        if (tile.editedListFields && hasUnknownName(*tile.editedListFields))
+            keepEntries(f[13], "editedListFields");
     }
 
     void decodeRecord(quint64 ref, AssetMetadata& metadata)
@@ -295,7 +334,7 @@ public:
         required(f[5], metadata.pixelHeight, r, "pixelHeight");
         if (f[6] != kAbsent) {
             ExtendedMetadata extended;
-            decodeRecord(f[6], extended);
+            inRecord(f[6], extended, "extendedMetadata");
             metadata.extendedMetadata = std::move(extended);
         }
         optional(f[7], metadata.contentTypeID, r, "contentTypeID");
@@ -323,8 +362,10 @@ public:
                 const std::optional<ExtendedField> named = ExtendedMetadata::fieldNamed(m_view.string(key));
                 return named ? int(*named) : -1;
             });
-            if (field < 0)
-                throw KeptContent {};
+            if (field < 0) {
+                keep(key, refs[refs.count + i]);
+                continue;
+            }
             if (found[size_t(field)] == kAbsent)
                 present[presentCount++] = ExtendedField(field);
             found[size_t(field)] = refs[refs.count + i];
@@ -441,6 +482,65 @@ public:
     }
 
 private:
+    template <class Map> static bool hasUnknownName(const Map& map)
+    {
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (!isMetaField(it.key()))
+                return true;
+        return false;
+    }
+
+    // The node of a frame, made and joined to its parent's when first needed.
+    Node& nodeOf(Frame& frame)
+    {
+        if (!frame.keepable)
+            throw KeptContent {};
+        if (!frame.node) {
+            frame.node = std::make_shared<Node>();
+            if (frame.parent)
+                nodeOf(*frame.parent).inside.insert(QString::fromLatin1(frame.key), frame.node);
+        }
+        return *frame.node;
+    }
+
+    // An entry under a key this version does not know, kept whole.
+    void keep(quint64 key, quint64 value)
+    {
+        if (!m_frame)
+            throw KeptContent {};
+        nodeOf(*m_frame).unknown.insert(m_view.string(key), m_view.value(value));
+    }
+
+    // The entries of an edit map whose names are not fields this version knows.
+    void keepEntries(quint64 ref, const char* key)
+    {
+        Frame frame { m_frame, key, m_frame && m_frame->keepable, nullptr };
+        Node& node = nodeOf(frame);
+        node.openEnded = true;
+        const View::Refs refs = m_view.refs(ref);
+        for (quint64 i = 0; i < refs.count; ++i) {
+            const QString name = m_view.string(refs[i]);
+            if (!isMetaField(name))
+                node.unknown.insert(name, m_view.value(refs[refs.count + i]));
+        }
+    }
+
+    // The names of a field list that are not fields this version knows, in order.
+    void keepNames(quint64 ref, const char* key)
+    {
+        Frame frame { m_frame, key, m_frame && m_frame->keepable, nullptr };
+        Node& node = nodeOf(frame);
+        node.kind = Node::Kind::names;
+        const View::Refs refs = m_view.refs(ref);
+        for (quint64 i = 0; i < refs.count; ++i) {
+            if (m_view.type(refs[i]) != Type::String)
+                continue;
+            const QString name = m_view.string(refs[i]);
+            if (!isMetaField(name))
+                node.names.append(name);
+        }
+    }
+
     QString expected(const char* what, quint64 ref) const
     {
         return QStringLiteral("expected %1, found %2")
@@ -461,6 +561,7 @@ private:
 
     const View& m_view;
     std::array<KeyTable, size_t(Kind::count)> m_keys;
+    Frame* m_frame = nullptr;
 };
 
 // Threads for `count` items; small lists are not worth a thread.
@@ -484,7 +585,10 @@ template <class Work> void inRanges(quint64 count, quint64 threads, Work work)
 }
 
 // The items of the "tiles" array, decoded in ranges on several threads.
-void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>>& out)
+// The items of the "tiles" array, decoded in ranges on several threads; `kept`
+// gets what they keep for a newer version, matched by their ids.
+void decodeTiles(
+    const View& view, quint64 ref, std::optional<QList<CatalogTile>>& out, std::shared_ptr<Node>& kept)
 {
     if (view.type(ref) != Type::Array)
         Decoder::fail("CatalogData", "tiles",
@@ -493,13 +597,14 @@ void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>
     const View::Refs refs = view.refs(ref);
     QList<CatalogTile> tiles(qsizetype(refs.count));
     CatalogTile* into = tiles.data();
+    std::vector<std::shared_ptr<Node>> nodes(refs.count);
     const quint64 threads = threadsFor(refs.count);
     std::vector<std::exception_ptr> errors(threads);
     inRanges(refs.count, threads, [&](quint64 part, quint64 begin, quint64 end) {
         try {
             Decoder decoder(view);
             for (quint64 i = begin; i < end; ++i)
-                decoder.value(refs[i], into[i], "CatalogData", "tiles");
+                nodes[i] = decoder.item(refs[i], into[i]);
         } catch (...) {
             errors[part] = std::current_exception();
         }
@@ -521,6 +626,18 @@ void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>
     }
     if (first)
         std::rethrow_exception(first);
+    // Every item decoded holds its id as text, so the ids match them; a later
+    // item of the same id takes the place of an earlier one.
+    for (quint64 i = 0; i < refs.count; ++i) {
+        if (!nodes[i])
+            continue;
+        if (!kept) {
+            kept = std::make_shared<Node>();
+            kept->kind = Node::Kind::array;
+            kept->identity = QStringLiteral("id");
+        }
+        kept->items.insert(tiles.at(qsizetype(i)).id, std::move(nodes[i]));
+    }
     out = std::move(tiles);
 }
 
@@ -555,16 +672,24 @@ void decodeRoot(Decoder& d, CatalogData& data)
     d.optional(f[24], data.hiddenLabelClasses, r, "hiddenLabelClasses");
     d.optional(f[25], data.unfinishedAdd, r, "unfinishedAdd");
     d.optional(f[26], data.formatVersion, r, "formatVersion");
-    if (f[2] != kAbsent)
-        decodeTiles(d.view(), f[2], data.tiles);
+    if (f[2] != kAbsent) {
+        std::shared_ptr<Node> tiles;
+        decodeTiles(d.view(), f[2], data.tiles, tiles);
+        if (tiles)
+            d.keptRoot().inside.insert(QStringLiteral("tiles"), std::move(tiles));
+    }
 }
 
-// Writes records into one builder.
+// Writes records into one builder, with what the file kept for a newer version
+// put back in its place.
 class Encoder {
 public:
-    explicit Encoder(Builder& builder)
+    explicit Encoder(Builder& builder, const Node* kept = nullptr)
         : b(builder)
+        , m_at(kept)
     {
+        if (kept && kept->kind == Node::Kind::dict)
+            m_tiles = kept->inside.value(QStringLiteral("tiles")).get();
     }
 
     // A dictionary's entries while they are made; no record has more fields.
@@ -576,18 +701,83 @@ public:
 
     template <class T> void field(Entries& e, const char* key, const T& value)
     {
+        const Node* outer = std::exchange(m_at, keptAt(key));
         e.keys[e.count] = b.key(key);
         e.values[e.count] = put(value);
         ++e.count;
+        m_at = outer;
     }
 
     template <class T> void field(Entries& e, const char* key, const std::optional<T>& value)
     {
-        if (value)
+        if (value) {
             field(e, key, *value);
+            return;
+        }
+        // An edit map or field list that holds only kept content.
+        const Node* kept = keptAt(key);
+        if (!kept || (kept->kind != Node::Kind::names && !kept->openEnded))
+            return;
+        const Node* outer = std::exchange(m_at, kept);
+        e.keys[e.count] = b.key(key);
+        e.values[e.count]
+            = kept->kind == Node::Kind::names ? put(QStringList()) : put(QMap<QString, QString>());
+        ++e.count;
+        m_at = outer;
     }
 
-    Ref finish(const Entries& e) { return b.dictionary(e.keys.data(), e.values.data(), e.count); }
+    Ref finish(const Entries& e)
+    {
+        if (!m_at || m_at->kind != Node::Kind::dict || m_at->unknown.isEmpty())
+            return b.dictionary(e.keys.data(), e.values.data(), e.count);
+        std::vector<Ref> keys(e.keys.begin(), e.keys.begin() + e.count);
+        std::vector<Ref> values(e.values.begin(), e.values.begin() + e.count);
+        for (auto it = m_at->unknown.cbegin(); it != m_at->unknown.cend(); ++it) {
+            keys.push_back(b.string(it.key()));
+            values.push_back(put(it.value()));
+        }
+        return b.dictionary(keys.data(), values.data(), keys.size());
+    }
+
+    // A value kept whole.
+    Ref put(const PlistValue& value)
+    {
+        switch (value.type()) {
+        case Type::Bool:
+            return b.boolean(value.toBool());
+        case Type::Integer:
+            return value.isBigUnsigned() ? b.unsignedInteger(value.toUInt64()) : b.integer(value.toInt64());
+        case Type::Real:
+            return b.real(value.toDouble());
+        case Type::String:
+            return b.string(value.toString());
+        case Type::Date:
+            return b.date(value.toDate().secondsSince2001);
+        case Type::Data:
+            return b.data(value.toData());
+        case Type::UID:
+            return b.uid(value.toUID().value);
+        case Type::Array: {
+            std::vector<Ref> refs;
+            for (const PlistValue& element : value.toArray())
+                refs.push_back(put(element));
+            return b.array(refs.data(), refs.size());
+        }
+        case Type::Dictionary: {
+            const PlistValue::Dictionary dictionary = value.toDictionary();
+            std::vector<Ref> keys;
+            std::vector<Ref> values;
+            for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+                keys.push_back(b.string(it.key()));
+                values.push_back(put(it.value()));
+            }
+            return b.dictionary(keys.data(), values.data(), keys.size());
+        }
+        case Type::Invalid:
+            break;
+        }
+        throw Failed { QStringLiteral("a kept value cannot be written") };
+    }
 
     Ref put(const QString& text) { return b.string(text); }
     Ref put(qint64 number) { return b.integer(number); }
@@ -599,15 +789,30 @@ public:
 
     template <class T> Ref put(const QList<T>& list)
     {
+        // Kept names follow this version's, each once.
+        const Node* names = std::exchange(m_at, nullptr);
         std::vector<Ref> refs;
         refs.reserve(size_t(list.size()));
         for (const T& element : list)
             refs.push_back(put(element));
+        if constexpr (std::is_same_v<T, QString>) {
+            if (names && names->kind == Node::Kind::names) {
+                QList<QString> written = list;
+                for (const QString& name : names->names) {
+                    if (written.contains(name))
+                        continue;
+                    written.append(name);
+                    refs.push_back(put(name));
+                }
+            }
+        }
+        m_at = names;
         return b.array(refs.data(), refs.size());
     }
 
     template <class T> Ref put(const QMap<QString, T>& map)
     {
+        const Node* kept = std::exchange(m_at, nullptr);
         std::vector<Ref> keys;
         std::vector<Ref> values;
         keys.reserve(size_t(map.size()));
@@ -616,10 +821,29 @@ public:
             keys.push_back(b.string(it.key()));
             values.push_back(put(it.value()));
         }
+        // Kept entries under names this version does not write; its own win.
+        if (kept && kept->kind == Node::Kind::dict) {
+            for (auto it = kept->unknown.cbegin(); it != kept->unknown.cend(); ++it) {
+                if (map.contains(it.key()))
+                    continue;
+                keys.push_back(b.string(it.key()));
+                values.push_back(put(it.value()));
+            }
+        }
+        m_at = kept;
         return b.dictionary(keys.data(), values.data(), keys.size());
     }
 
     Ref put(const CatalogTile& tile)
+    {
+        const Node* outer = m_at;
+        m_at = m_tiles ? m_tiles->items.value(tile.id).get() : nullptr;
+        const Ref made = tileEntries(tile);
+        m_at = outer;
+        return made;
+    }
+
+    Ref tileEntries(const CatalogTile& tile)
     {
         Entries e;
         field(e, "id", tile.id);
@@ -779,7 +1003,17 @@ public:
     }
 
 private:
+    // The kept node under `key` of the dictionary being written.
+    const Node* keptAt(const char* key) const
+    {
+        if (!m_at || m_at->kind != Node::Kind::dict || m_at->inside.isEmpty())
+            return nullptr;
+        return m_at->inside.value(QLatin1StringView(key)).get();
+    }
+
     Builder& b;
+    const Node* m_at = nullptr;
+    const Node* m_tiles = nullptr;
 };
 
 } // namespace
@@ -789,8 +1023,12 @@ Decoding decode(const View& view)
     Decoding result;
     try {
         Decoder decoder(view);
+        Frame root;
+        decoder.setRoot(&root);
         decodeRoot(decoder, result.data);
         result.outcome = Decoding::Outcome::decoded;
+        if (root.node)
+            result.kept = std::make_shared<const KeptFields>(std::move(*root.node));
     } catch (const Failed& failed) {
         result = Decoding { Decoding::Outcome::failed, {}, failed.why };
     } catch (const KeptContent&) {
@@ -799,8 +1037,39 @@ Decoding decode(const View& view)
     return result;
 }
 
-QByteArray encode(const CatalogData& data)
+bool keepsInPlace(const KeptFields& kept)
 {
+    // Dictionaries reached by keys, and name lists: what the encoder puts back.
+    std::function<bool(const Node&)> byKeys = [&](const Node& node) {
+        if (node.kind != Node::Kind::dict)
+            return false;
+        for (const auto& child : node.inside)
+            if (child->kind != Node::Kind::names && !byKeys(*child))
+                return false;
+        return true;
+    };
+    const Node& root = kept.root();
+    if (root.kind != Node::Kind::dict)
+        return false;
+    for (auto it = root.inside.cbegin(); it != root.inside.cend(); ++it) {
+        if (it.key() != QLatin1String("tiles")) {
+            if (it.value()->kind != Node::Kind::names && !byKeys(*it.value()))
+                return false;
+            continue;
+        }
+        const Node& tiles = *it.value();
+        if (tiles.kind != Node::Kind::array || tiles.identity != QLatin1String("id"))
+            return false;
+        for (const auto& item : tiles.items)
+            if (!byKeys(*item))
+                return false;
+    }
+    return true;
+}
+
+QByteArray encode(const CatalogData& data, const KeptFields* kept)
+{
+    const Node* keptRoot = kept ? &kept->root() : nullptr;
     const quint64 count = data.tiles ? quint64(data.tiles->size()) : 0;
     const quint64 threads = threadsFor(count);
     std::vector<Builder> parts(threads);
@@ -810,7 +1079,7 @@ QByteArray encode(const CatalogData& data)
         try {
             // About what a photo with the usual details takes; only what is used is touched.
             parts[part].reserve((end - begin) * 32, (end - begin) * 1024, (end - begin) * 16);
-            Encoder encoder(parts[part]);
+            Encoder encoder(parts[part], keptRoot);
             made[part].reserve(end - begin);
             for (quint64 i = begin; i < end; ++i)
                 made[part].push_back(encoder.put(data.tiles->at(qsizetype(i))));
@@ -818,9 +1087,15 @@ QByteArray encode(const CatalogData& data)
             errors[part] = std::current_exception();
         }
     });
-    for (const std::exception_ptr& error : errors)
-        if (error)
+    for (const std::exception_ptr& error : errors) {
+        if (!error)
+            continue;
+        try {
             std::rethrow_exception(error);
+        } catch (const Failed&) {
+            return {};
+        }
+    }
     // Each part's objects follow those of the parts before it.
     std::vector<Ref> tiles;
     tiles.reserve(count);
@@ -833,7 +1108,12 @@ QByteArray encode(const CatalogData& data)
     if (base >= std::numeric_limits<Ref>::max())
         return {};
     parts.emplace_back(Ref(base));
-    const Ref top = Encoder(parts.back()).root(data, data.tiles ? &tiles : nullptr);
+    Ref top = 0;
+    try {
+        top = Encoder(parts.back(), keptRoot).root(data, data.tiles ? &tiles : nullptr);
+    } catch (const Failed&) {
+        return {};
+    }
     return Builder::join(parts, top);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "catalog/CatalogData.h"
+#include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 namespace vt {
 
@@ -19,21 +22,30 @@ struct Decoding {
         // The record does not decode; `why` says where.
         failed,
         // The file holds content a newer version wrote (keys or names this
-        // version does not know); only the generic path keeps it.
+        // version does not know) inside a list other than the items, where only
+        // the generic path can match it up again.
         keptContent,
     };
     Outcome outcome = Outcome::failed;
     CatalogData data;
     QString why;
+    // When decoded: what the file holds that this version does not know, in
+    // the root record, the items and the records they reach by keys.
+    std::shared_ptr<const KeptFields> kept;
 };
 
 // The root record of a checked file whose top object is a dictionary. Items are
 // decoded on several threads.
 Decoding decode(const BinaryPlist::View& view);
 
-// The record as "bplist00" bytes, exactly as it stands (versions included).
-// Empty when the record cannot be written.
-QByteArray encode(const CatalogData& data);
+// The record as "bplist00" bytes, exactly as it stands (versions included),
+// with `kept` put back where keepsInPlace() says it can be. Empty when the
+// record cannot be written.
+QByteArray encode(const CatalogData& data, const KeptFields* kept = nullptr);
+
+// Whether encode() puts back all of `kept`: content under keys and in name
+// lists, with items matched by their ids. Otherwise KeptFields::restore() must.
+bool keepsInPlace(const KeptFields& kept);
 
 } // namespace CatalogCodec
 } // namespace vt

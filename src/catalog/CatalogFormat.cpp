@@ -125,7 +125,7 @@ Loaded load(const QByteArray& bytes)
     CatalogCodec::Decoding decoding = CatalogCodec::decode(view);
     switch (decoding.outcome) {
     case CatalogCodec::Decoding::Outcome::decoded:
-        return { opening, std::move(decoding.data), nullptr };
+        return { opening, std::move(decoding.data), std::move(decoding.kept) };
     case CatalogCodec::Decoding::Outcome::failed:
         undecodable(decoding.why);
     case CatalogCodec::Decoding::Outcome::keptContent:
@@ -151,10 +151,11 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept)
     CatalogData copy = data;
     copy.schemaVersion = CatalogData::kSchemaVersion;
     copy.formatVersion = CatalogData::kFormatVersion;
-    const QByteArray bytes = CatalogCodec::encode(copy);
+    const bool inPlace = !kept || CatalogCodec::keepsInPlace(*kept);
+    const QByteArray bytes = CatalogCodec::encode(copy, inPlace ? kept : nullptr);
     if (bytes.isEmpty())
         throw EncodeError("the catalog record cannot be written as a property list");
-    if (!kept)
+    if (inPlace)
         return bytes;
     return kept->restore(bytes, KeptFields::catalogOpenEnded());
 }

@@ -1114,6 +1114,31 @@ PlistValue View::scalar(quint64 ref) const
     }
 }
 
+PlistValue View::value(quint64 ref) const
+{
+    // open() checked the nesting and what shared objects expand to, so this
+    // recursion and the tree it makes are bounded as read()'s are.
+    switch (type(ref)) {
+    case PlistValue::Type::Array: {
+        const Refs elements = refs(ref);
+        PlistValue::Array array;
+        array.reserve(qsizetype(elements.count));
+        for (quint64 i = 0; i < elements.count; ++i)
+            array.append(value(elements[i]));
+        return PlistValue(array);
+    }
+    case PlistValue::Type::Dictionary: {
+        const Refs entries = refs(ref);
+        PlistValue::Dictionary dictionary;
+        for (quint64 i = 0; i < entries.count; ++i)
+            dictionary.insert(string(entries[i]), value(entries[entries.count + i]));
+        return PlistValue(dictionary);
+    }
+    default:
+        return scalar(ref);
+    }
+}
+
 QByteArray write(const PlistValue& root)
 {
     return Writer().run(root);

@@ -61,6 +61,8 @@ public:
     PlistValue scalar(quint64 ref) const;
     // Strings only.
     QString string(quint64 ref) const;
+    // Any object as a tree of values, as read() would give it.
+    PlistValue value(quint64 ref) const;
 
 private:
     quint64 payload(quint64 ref, quint8& marker, quint64& count) const;

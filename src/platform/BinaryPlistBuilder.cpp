@@ -85,6 +85,15 @@ Builder::Ref Builder::integer(std::int64_t number)
     return ref;
 }
 
+Builder::Ref Builder::uid(std::uint64_t value)
+{
+    const Ref ref = begin();
+    const int width = widthFor(value);
+    m_bytes.push_back(char(0x80 | (width - 1)));
+    bigEndian(value, width);
+    return ref;
+}
+
 Builder::Ref Builder::unsignedInteger(std::uint64_t number)
 {
     if (number <= quint64(std::numeric_limits<std::int64_t>::max()))

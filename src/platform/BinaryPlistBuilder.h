@@ -31,6 +31,7 @@ public:
     Ref date(double secondsSince2001);
     Ref data(const QByteArray& bytes);
     Ref string(const QString& text);
+    Ref uid(std::uint64_t value);
     // A key given as static ASCII text; made once per builder.
     Ref key(const char* text);
     Ref array(const Ref* elements, size_t count);

@@ -180,8 +180,10 @@ Outcome generic(const QByteArray& bytes)
         outcome.verdict = openingName(opened.opening);
         const std::shared_ptr<const KeptFields> kept = KeptFields::find(opened.raw, outcome.data);
         outcome.kept = kept != nullptr;
+        // The kept content put back into a parsed save, the slow way round.
         if (kept)
-            outcome.savedWithKept = CatalogFormat::encode(outcome.data, kept.get());
+            outcome.savedWithKept
+                = kept->restore(CatalogFormat::encode(outcome.data), KeptFields::catalogOpenEnded());
     } catch (const CatalogError& error) {
         outcome = Outcome { kindName(error), {}, false, {} };
     }
@@ -211,7 +213,7 @@ void expectSameOutcome(const QByteArray& bytes, const std::string& name)
     EXPECT_EQ(found.verdict, expected.verdict) << name;
     EXPECT_TRUE(found.data == expected.data) << name;
     EXPECT_EQ(found.kept, expected.kept) << name;
-    EXPECT_EQ(found.savedWithKept, expected.savedWithKept) << name;
+    EXPECT_EQ(BinaryPlist::read(found.savedWithKept), BinaryPlist::read(expected.savedWithKept)) << name;
 }
 
 // The record as the generic path reads it back from bytes.
@@ -288,6 +290,40 @@ TEST_F(CatalogCodecTest, KeptContentIsFoundWhereverItIs)
     }
     for (const char* name : { "current", "rawDatesAnyKey", "editedFieldsKnown" })
         EXPECT_FALSE(fast(fixture(QString::fromLatin1(name))).kept) << name;
+}
+
+TEST_F(CatalogCodecTest, ContentKeptUnderKeysIsKeptWithoutTheGenericTree)
+{
+    // Inside lists other than the items only the generic path matches kept
+    // content up again; everywhere else the direct decoder keeps it itself.
+    const std::pair<const char*, CatalogCodec::Decoding::Outcome> cases[] = {
+        { "keptRoot", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptTile", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptMetadata", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptExtended", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptIdentity", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptStamp", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptNoPicture", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptAdd", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptEditedField", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptEditedListField", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptPendingName", CatalogCodec::Decoding::Outcome::decoded },
+        { "keptButBroken", CatalogCodec::Decoding::Outcome::failed },
+        { "keptEditedPlace", CatalogCodec::Decoding::Outcome::keptContent },
+        { "keptShownPlace", CatalogCodec::Decoding::Outcome::keptContent },
+        { "keptAccessRoot", CatalogCodec::Decoding::Outcome::keptContent },
+        { "keptColumn", CatalogCodec::Decoding::Outcome::keptContent },
+        { "keptSource", CatalogCodec::Decoding::Outcome::keptContent },
+    };
+    for (const auto& [name, outcome] : cases) {
+        BinaryPlist::View view;
+        ASSERT_TRUE(view.open(fixture(QString::fromLatin1(name)))) << name;
+        const CatalogCodec::Decoding decoding = CatalogCodec::decode(view);
+        EXPECT_EQ(decoding.outcome, outcome) << name;
+        EXPECT_EQ(decoding.kept != nullptr, outcome == CatalogCodec::Decoding::Outcome::decoded) << name;
+        if (decoding.kept)
+            EXPECT_TRUE(CatalogCodec::keepsInPlace(*decoding.kept)) << name;
+    }
 }
 
 // A file made object by object, so that it may hold what no writer of records makes.
