@@ -701,7 +701,9 @@ public:
 
     template <class T> void field(Entries& e, const char* key, const T& value)
     {
-        const Node* outer = std::exchange(m_at, keptAt(key));
+        const Node* outer = m_at;
+        if (m_at)
+            m_at = keptAt(key);
         e.keys[e.count] = b.key(key);
         e.values[e.count] = put(value);
         ++e.count;
@@ -715,7 +717,7 @@ public:
             return;
         }
         // An edit map or field list that holds only kept content.
-        const Node* kept = keptAt(key);
+        const Node* kept = m_at ? keptAt(key) : nullptr;
         if (!kept || (kept->kind != Node::Kind::names && !kept->openEnded))
             return;
         const Node* outer = std::exchange(m_at, kept);
