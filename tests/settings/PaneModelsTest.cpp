@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 
@@ -50,7 +51,10 @@ TEST(AddingPaneTest, ShowsTheStoredSwitchesAndStoresAndPostsEachClick)
     AddingPane pane(*defaults);
     for (MediaFormats::AddGroup group : MediaFormats::allAddGroups())
         EXPECT_EQ(pane.box(group)->isChecked(), group != MediaFormats::AddGroup::documents);
-    EXPECT_EQ(pane.box(MediaFormats::AddGroup::photos)->text(), QString("Photos & RAW"));
+    // Shown as written: the "&" is no keyboard mnemonic.
+    const QString photos = pane.box(MediaFormats::AddGroup::photos)->text();
+    EXPECT_TRUE(QKeySequence::mnemonic(photos).isEmpty());
+    EXPECT_EQ(QString(photos).replace("&&", "&"), QString("Photos & RAW"));
     EXPECT_EQ(posts.count(), 0);
 
     pane.box(MediaFormats::AddGroup::documents)->click();

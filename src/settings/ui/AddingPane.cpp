@@ -23,7 +23,7 @@ AddingPane::AddingPane(UserDefaults& defaults, QWidget* parent)
 
     column->addWidget(PaneStyle::headline(SettingsWords::addingHeading()));
     for (MediaFormats::AddGroup group : MediaFormats::allAddGroups()) {
-        auto* box = new QCheckBox(FilesNotAdded::addGroupName(group));
+        auto* box = new QCheckBox(PaneStyle::buttonTitle(FilesNotAdded::addGroupName(group)));
         box->setChecked(AddingPrefs::isOn(group, defaults));
         connect(box, &QCheckBox::toggled, this,
             [&defaults, group](bool on) { AddingPrefs::set(group, on, defaults); });

@@ -48,11 +48,21 @@ QLabel* sideNote(const QString& text, QWidget* parent)
     return label;
 }
 
+QString buttonTitle(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QFrame* divider(QWidget* parent)
 {
+    // A thin line in the palette's quiet colour: the sunken style draws a bright edge on a dark theme.
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+    line->setPalette(palette);
+    line->setForegroundRole(QPalette::WindowText);
     return line;
 }
 

@@ -18,6 +18,8 @@ QLabel* note(const QString& text, QWidget* parent = nullptr);
 // The same on one line, beside a control.
 QLabel* sideNote(const QString& text, QWidget* parent = nullptr);
 QFrame* divider(QWidget* parent = nullptr);
+// A title as a button shows it: "&" is a letter, not a keyboard mnemonic.
+QString buttonTitle(QString text);
 // A divider with `space` points above and below.
 void addDivider(QBoxLayout* layout, int space);
 

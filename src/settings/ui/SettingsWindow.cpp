@@ -80,7 +80,7 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
         if (index >= 0 && index < tabs.size() && tabs[index] != m_tab)
             choose(tabs[index]);
     });
-    resize(640, 520);
+    resize(660, 640);
 }
 
 SettingsWindow& SettingsWindow::show(const SettingsServices& services)
