@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 
 #include <openssl/evp.h>
@@ -334,4 +336,67 @@ TEST(UpdateSwitchModelTest, TheBoxFollowsTheStoredChoiceAndTellsOnlyOfChanges)
     defaults->set(UpdateSettings::kAutomaticallyChecksKey, false);
     ASSERT_TRUE(test::waitUntil([&] { return !model.isOn(); }));
     EXPECT_EQ(told, 2);
+}
+
+namespace {
+
+// A local web server that answers every request with one body.
+class OneAnswerServer {
+public:
+    explicit OneAnswerServer(QByteArray body)
+        : m_body(std::move(body))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(m_server.serverPort()));
+    }
+
+private:
+    QByteArray m_body;
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST(UpdateControllerTest, TheFeedIsFetchedOverTheNetworkAndAnOversizedAnswerIsDropped)
+{
+    Signer signer;
+    struct Case {
+        const char* name;
+        QByteArray body;
+        UpdateController::Report::Kind kind;
+        QString problem;
+    };
+    const Case cases[] = {
+        { "signed feed", signer.versionFeed("99.0"), UpdateController::Report::Kind::newer, {} },
+        { "oversized", QByteArray(UpdateFeed::kMaxBytes * 4, 'x'), UpdateController::Report::Kind::failed,
+            "The update address sent more than an update notice, so it was ignored." },
+    };
+    for (const Case& c : cases) {
+        OneAnswerServer server(c.body);
+        test::Defaults defaults;
+        UpdateController controller(server.url(), signer.publicKey(), *defaults);
+        std::optional<UpdateController::Report> report;
+        QObject::connect(
+            &controller, &UpdateController::reported, [&](const UpdateController::Report& r) { report = r; });
+        controller.checkForUpdates();
+        ASSERT_TRUE(test::waitUntil([&] { return report.has_value(); })) << c.name;
+        EXPECT_EQ(report->kind, c.kind) << c.name;
+        EXPECT_TRUE(report->userInitiated) << c.name;
+        EXPECT_EQ(report->problem, c.problem) << c.name;
+        EXPECT_FALSE(controller.isChecking()) << c.name;
+    }
 }
