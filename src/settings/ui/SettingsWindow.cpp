@@ -1,11 +1,8 @@
 #include "settings/ui/SettingsWindow.h"
 
-#include "capture/GPSTrust.h"
-#include "library/Vocabulary.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowGeometry.h"
 #include "settings/SettingsWords.h"
-#include "settings/UpdateChecker.h"
 #include "settings/ui/AddingPane.h"
 #include "settings/ui/GPSDevicesPane.h"
 #include "settings/ui/GeneralPane.h"
@@ -14,7 +11,6 @@
 #include "settings/ui/TimeZonesPane.h"
 #include "settings/ui/UnitsPane.h"
 #include "settings/ui/VocabularyPane.h"
-#include "timezones/TimeZoneData.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -35,17 +31,6 @@ QPointer<SettingsWindow>& made()
 }
 
 } // namespace
-
-SettingsServices SettingsServices::shared()
-{
-    SettingsServices services;
-    services.defaults = &UserDefaults::shared();
-    services.updates = &UpdateChecker::shared();
-    services.timeZones = &TimeZoneData::shared();
-    services.trust = &GPSTrust::shared();
-    services.vocabulary = &Vocabulary::shared();
-    return services;
-}
 
 SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     : QWidget(parent, Qt::Window)
