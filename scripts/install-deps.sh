@@ -11,7 +11,7 @@ packages=(
   qt6-l10n-tools libqt6svg6 qt6-qpa-plugins
   # libraries
   libexiv2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libheif-dev
-  libturbojpeg0-dev libtag1-dev zlib1g-dev libicu-dev
+  libturbojpeg0-dev libtag1-dev zlib1g-dev libicu-dev libssl-dev
   # run time
   libimage-exiftool-perl libarchive-zip-perl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-libav fonts-dejavu-core

@@ -144,6 +144,11 @@ void muteForSession(TimeZoneData::Alert alert)
     state().mutedThisSession.insert(alert);
 }
 
+void unmuteSession()
+{
+    state().mutedThisSession.clear();
+}
+
 bool isRunning()
 {
     return state().running;

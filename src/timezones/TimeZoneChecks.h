@@ -51,6 +51,8 @@ QString kindName(TimeZoneData::Alert alert);
 QString suppressionKey(TimeZoneData::Alert alert);
 // Mutes a kind until the application quits.
 void muteForSession(TimeZoneData::Alert alert);
+// Forgets every kind muted until quitting (Reset Warnings).
+void unmuteSession();
 
 // Called once when launching has finished.
 void start();

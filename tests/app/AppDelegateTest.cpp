@@ -8,16 +8,22 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
+#include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ContentWords.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "settings/UpdateChecker.h"
+#include "settings/ui/SettingsWindow.h"
 #include "support/TestSupport.h"
+#include "window/RefusalNotice.h"
+#include "window/RotationCatalogOnlyNotice.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -526,6 +532,47 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     EXPECT_EQ(
         ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
+}
+
+// Vantorelle ▸ Settings… opens the one Settings window, whose device count
+// sees the open catalogs and whose Reset Warnings forgets this run's choices;
+// Check for Updates… in a build without update settings says why it cannot check.
+TEST_F(AppDelegateTest, SettingsAndCheckForUpdatesAnswerFromTheApplicationMenu)
+{
+    QAction* settingsItem = delegate->mainMenu()->item("showPreferences:");
+    ASSERT_TRUE(settingsItem);
+    EXPECT_EQ(settingsItem->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_Comma));
+    settingsItem->trigger();
+    SettingsWindow* window = SettingsWindow::existing();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    settingsItem->trigger();
+    EXPECT_EQ(SettingsWindow::existing(), window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+
+    Catalog* catalog = openCatalog(makeCatalog(QStringLiteral("Devices"), 3));
+    ASSERT_TRUE(catalog);
+    const SettingsServices services = delegate->settingsServices();
+    const QList<GPSDevicesCounter::Source> sources = services.catalogs();
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources[0].items.size(), 3);
+    EXPECT_EQ(sources[0].id, reinterpret_cast<std::uintptr_t>(&catalog->library()));
+
+    RefusalNotice::thisSession().insert(RefusalNotice::Kind::embed);
+    RotationCatalogOnlyNotice::shownThisSession() = true;
+    services.thisRun.forgetSilencedRefusals();
+    services.thisRun.showRotationNoticeAgain();
+    EXPECT_TRUE(RefusalNotice::thisSession().isEmpty());
+    EXPECT_FALSE(RotationCatalogOnlyNotice::shownThisSession());
+
+    QStringList alerts;
+    const auto saved = UpdateChecker::shared().present;
+    UpdateChecker::shared().present = [&](const UpdateChecker::Alert& alert) { alerts << alert.message; };
+    delegate->mainMenu()->item("checkForUpdates:")->trigger();
+    UpdateChecker::shared().present = saved;
+    EXPECT_EQ(alerts, QStringList { "Vantorelle cannot check for updates yet." });
 }
 
 } // namespace

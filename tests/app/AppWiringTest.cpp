@@ -149,6 +149,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "launch hook installQuitHooks", bool(hooks.installQuitHooks) },
         { "launch hook quit", bool(hooks.quit) },
         { "launch hook startTimeZoneChecks", bool(hooks.startTimeZoneChecks) },
+        { "launch hook startUpdateChecker", bool(hooks.startUpdateChecker) },
     });
 
     // The first half of the launch installs the rest; the time-zone checks of

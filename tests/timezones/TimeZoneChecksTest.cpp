@@ -168,6 +168,13 @@ TEST_F(TimeZoneChecksTest, SessionMutingAndSuppressionKeys)
     ASSERT_TRUE(checkNow());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].alert, Alert::cantReadMacOS);
+
+    // Reset Warnings forgets the choice kept until quitting: the alert comes back in this run.
+    TimeZoneChecks::unmuteSession();
+    shown.clear();
+    ASSERT_TRUE(checkNow());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].alert, Alert::cantCheck);
 }
 
 TEST_F(TimeZoneChecksTest, SystemTimeZoneChangeIsADataChange)

@@ -27,6 +27,7 @@
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/ui/CatalogWindowRole.h"
+#include "content/ui/Symbols.h"
 #include "filestate/RefusalText.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
@@ -41,6 +42,11 @@
 #include "previews/PictureEncoding.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
+#include "settings/UpdateChecker.h"
+#include "settings/UpdateSettings.h"
+#include "settings/ui/SettingsWindow.h"
+#include "window/RefusalNotice.h"
+#include "window/RotationCatalogOnlyNotice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +54,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
@@ -67,6 +74,8 @@ const QString kNewAction = QStringLiteral("newDocument:");
 const QString kSaveAction = QStringLiteral("saveDocument:");
 const QString kSaveAsAction = QStringLiteral("saveDocumentAs:");
 const QString kCloseAllAction = QStringLiteral("closeAllCatalogs:");
+const QString kPreferencesAction = QStringLiteral("showPreferences:");
+const QString kCheckForUpdatesAction = QStringLiteral("checkForUpdates:");
 
 // A window-modal dialog on the window: the sheet of the catalog.
 bool hasSheet(QWidget* window)
@@ -230,6 +239,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     };
     m_hooks.quit = [] { QuitGate::quit(); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
+    m_hooks.startUpdateChecker = [this] { startUpdateChecker(); };
 }
 
 void AppDelegate::installReopenList()
@@ -440,6 +450,7 @@ void AppDelegate::applicationWillFinishLaunching()
 
     // 5. Registered defaults.
     UserDefaults::shared().registerDefaults(GridAudioPrefs::registrationDefaults());
+    UserDefaults::shared().registerDefaults(UpdateSettings::registrationDefaults());
 
     // 6. The main menu, carried by every catalog window and the start window.
     m_mainMenu = MainMenu::build();
@@ -473,6 +484,8 @@ void AppDelegate::applicationDidFinishLaunching()
     PictureEncoding::refreshFlattenBackground();
     if (m_hooks.startTimeZoneChecks)
         m_hooks.startTimeZoneChecks();
+    if (m_hooks.startUpdateChecker)
+        m_hooks.startUpdateChecker();
 
     QPointer<AppDelegate> self(this);
     QTimer::singleShot(1000, this, [self] {
@@ -566,10 +579,56 @@ void AppDelegate::installCommands()
         if (self)
             self->closeAllCatalogs();
     });
+    m_applicationCommands->setHandler(kPreferencesAction, [self](const MenuItemState&) {
+        if (self)
+            self->showPreferences();
+    });
+    m_applicationCommands->setHandler(
+        kCheckForUpdatesAction, [](const MenuItemState&) { UpdateChecker::shared().checkForUpdates(); });
     m_applicationCommands->setQuitHandler([self] {
         if (self)
             self->requestQuit();
     });
+}
+
+SettingsServices AppDelegate::settingsServices()
+{
+    SettingsServices services = SettingsServices::shared();
+    services.thisRun.showRotationNoticeAgain = [] { RotationCatalogOnlyNotice::shownThisSession() = false; };
+    services.thisRun.forgetSilencedRefusals = [] { RefusalNotice::thisSession().clear(); };
+    QPointer<AppDelegate> self(this);
+    services.catalogs = [self] {
+        QList<GPSDevicesCounter::Source> sources;
+        if (!self || !self->m_controller)
+            return sources;
+        for (Catalog* catalog : self->m_controller->documents()) {
+            ImageLibrary& library = catalog->library();
+            sources.append({ reinterpret_cast<std::uintptr_t>(&library), library.assetsRevision(),
+                library.assets.get() });
+        }
+        return sources;
+    };
+    services.symbol = [](const QString& name) {
+        return Symbols::icon(name, QApplication::palette().color(QPalette::WindowText));
+    };
+    return services;
+}
+
+void AppDelegate::showPreferences()
+{
+    SettingsWindow::show(settingsServices());
+}
+
+void AppDelegate::startUpdateChecker()
+{
+    UpdateChecker& checker = UpdateChecker::shared();
+    checker.present = [](const UpdateChecker::Alert& alert) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Vantorelle"), alert.message,
+            QMessageBox::Ok, QApplication::activeWindow());
+        box.setInformativeText(alert.informative);
+        box.exec();
+    };
+    checker.start();
 }
 
 void AppDelegate::installOpenRecentMenu()

@@ -3,6 +3,7 @@
 #include "app/ui/CatalogClosing.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
+#include "settings/ui/SettingsServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -78,6 +79,8 @@ public:
         // The daily time-zone checks and their alerts (tests leave them out:
         // they reach the network).
         std::function<void()> startTimeZoneChecks;
+        // The update checker and its alerts (tests leave it out: it reaches the network).
+        std::function<void()> startUpdateChecker;
     };
 
     explicit AppDelegate(Environment environment = Environment::system(), QObject* parent = nullptr);
@@ -113,6 +116,14 @@ public:
     Catalog* frontmostCatalog() const;
     // Brings the application's front window forward (a later launch asked).
     void activate();
+
+    // --- Application commands
+    // "Settings…": the one Settings window, made the first time, in front.
+    void showPreferences();
+    // What the Settings window reaches of this run.
+    SettingsServices settingsServices();
+    // Starts the update checker, whose alerts show over the front window.
+    void startUpdateChecker();
 
     // --- Close All
     void closeAllCatalogs();

@@ -13,6 +13,21 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> shapes {
+        { QStringLiteral("pencil"),
+            QStringLiteral("<path d='M3 13 L3.6 10.2 L10.8 3 L13 5.2 L5.8 12.4 Z' fill='none' stroke='C' "
+                           "stroke-width='1.3' "
+                           "stroke-linejoin='round'/><line x1='9.4' y1='4.4' x2='11.6' y2='6.6' stroke='C' "
+                           "stroke-width='1.3'/>") },
+        { QStringLiteral("trash"),
+            QStringLiteral(
+                "<g fill='none' stroke='C' stroke-width='1.3' stroke-linecap='round' "
+                "stroke-linejoin='round'><path d='M2.5 4.5 H13.5'/><path d='M6 4.5 V3 H10 V4.5'/><path "
+                "d='M4 4.5 L4.8 13.5 H11.2 L12 4.5'/><path d='M6.8 7 V11.5 M9.2 7 V11.5'/></g>") },
+        { QStringLiteral("info.circle"),
+            QStringLiteral(
+                "<circle cx='8' cy='8' r='6.3' fill='none' stroke='C' stroke-width='1.3'/><line x1='8' "
+                "y1='7.2' x2='8' y2='11.6' stroke='C' stroke-width='1.5' stroke-linecap='round'/><circle "
+                "cx='8' cy='4.9' r='0.95' fill='C'/>") },
         { QStringLiteral("questionmark.circle"),
             QStringLiteral(
                 "<circle cx='8' cy='8' r='6.3' fill='none' stroke='C' stroke-width='1.3'/><path d='M6 6.3 Q6 "

@@ -10,6 +10,7 @@
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "window/RotationCatalogOnlyNotice.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/FileListWindow.h"
@@ -235,7 +236,7 @@ void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
     ImageLibrary* lib = m_target.library();
     if (!lib)
         return;
-    static bool shownThisSession = false;
+    bool& shownThisSession = RotationCatalogOnlyNotice::shownThisSession();
     int count = 0;
     for (const ImageAsset& asset : lib->assets.get()) {
         if (!ids.contains(asset.id()))
