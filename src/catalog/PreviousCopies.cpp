@@ -71,6 +71,17 @@ bool copyDurably(const QByteArray& bytes, const QString& path)
     return ::close(fd) == 0 && ok;
 }
 
+// A second name for a plain file that was flushed when it was written; false
+// when it is not a plain file or the two places are on different drives.
+bool linkedDurably(const QString& file, const QString& path)
+{
+    const QByteArray from = file.toUtf8();
+    struct stat info { };
+    if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, path.toUtf8().constData(), 0) == 0;
+}
+
 void removeTree(const QString& path)
 {
     std::error_code ignored;
@@ -150,10 +161,14 @@ void make(const QString& file, const QString& catalogID, const QString& catalogN
     if (::mkdir(temporary.toUtf8().constData(), 0755) != 0)
         return;
     // The new copy and its folder are on the disk before the older copy goes.
-    const std::optional<QByteArray> bytes = FilePackage::readFile(file, kCopyLimit);
-    if (!bytes || !copyDurably(*bytes, temporary + QStringLiteral("/catalog.plist"))) {
-        removeTree(temporary);
-        return;
+    // The file handed in is never written again, so on the same drive a second
+    // name for it is the copy, made at once however large the catalog.
+    if (!linkedDurably(file, temporary + QStringLiteral("/catalog.plist"))) {
+        const std::optional<QByteArray> bytes = FilePackage::readFile(file, kCopyLimit);
+        if (!bytes || !copyDurably(*bytes, temporary + QStringLiteral("/catalog.plist"))) {
+            removeTree(temporary);
+            return;
+        }
     }
     Identity::set(catalogID, temporary, Identity::catalogIDKey);
     Identity::set(PathText::canonical(originalPackage), temporary, Identity::originalPathKey);

@@ -30,7 +30,9 @@ std::optional<QString> findByCatalogID(const QString& catalogID);
 QString baseName(const QString& catalogName, const QDateTime& savedAt);
 
 // Makes the file the catalog's backup, replacing its earlier one. Never fails
-// to its caller: a failure ends the work quietly.
+// to its caller: a failure ends the work quietly. The file must be one that is
+// never written in place again (every catalog write replaces the file), since
+// on the same drive the backup is a second name for it.
 void make(const QString& file, const QString& catalogID, const QString& catalogName,
     const QString& originalPackage, const QDateTime& savedAt);
 
