@@ -61,7 +61,7 @@ TEST_F(CatalogWindowControllerTest, CommandsOfPartsNotBuiltStayDisabled)
     EXPECT_TRUE(validated(QStringLiteral("rotateClockwise:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("moveToTrash:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("relocateSelected:")).enabled);
-    EXPECT_FALSE(validated(QStringLiteral("toggleMapWindow:")).enabled);
+    EXPECT_FALSE(validated(QStringLiteral("toggleMapLoupe:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("embedLabelsToFiles:")).enabled);
     controller().hooks.embedPendingLabels
         = [](ImageLibrary&, const QSet<QUuid>&, std::function<void(CatalogWindowController::EmbedResult)>) {};
