@@ -160,12 +160,13 @@ void MapCanvas::drawBase(QPainter& painter)
     // The view's top-left corner on the plane.
     const double viewX = c.x - width() / 2.0 * scale;
     const double viewY = c.y - height() / 2.0 * scale;
-    // Offsets are taken within one world width of the cached picture's.
-    const double shiftX = m_baseValid ? MapProjection::shortestDX(m_baseX, viewX) / scale : 0;
-    const double shiftY = m_baseValid ? (viewY - m_baseY) / scale : 0;
-    const bool reusable = m_baseValid && scale == m_baseScale && std::fabs(shiftX) <= kMargin
-        && std::fabs(shiftY) <= kMargin
-        && m_base.deviceIndependentSize() == QSizeF(width() + 2 * kMargin, height() + 2 * kMargin);
+    // Where the view's corner lies in the cached picture, in points; the
+    // east-west offset is taken within one world width.
+    const double offX = m_baseValid ? MapProjection::shortestDX(m_baseX, viewX) / scale : 0;
+    const double offY = m_baseValid ? (viewY - m_baseY) / scale : 0;
+    const QSizeF wanted(width() + 2 * kMargin, height() + 2 * kMargin);
+    const bool reusable = m_baseValid && scale == m_baseScale && offX >= 0 && offX <= 2 * kMargin && offY >= 0
+        && offY <= 2 * kMargin && m_base.deviceIndependentSize() == wanted;
     if (!reusable) {
         const qreal ratio = devicePixelRatioF();
         if (m_base.size() != QSize(width() + 2 * kMargin, height() + 2 * kMargin) * ratio) {
@@ -181,7 +182,7 @@ void MapCanvas::drawBase(QPainter& painter)
         painter.drawImage(QPointF(-kMargin, -kMargin), m_base);
         return;
     }
-    painter.drawImage(QPointF(-kMargin - shiftX, -kMargin - shiftY), m_base);
+    painter.drawImage(QPointF(-offX, -offY), m_base);
 }
 
 void MapCanvas::renderBase(QImage& image, double originX, double originY, double scale)
