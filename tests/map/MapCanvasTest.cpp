@@ -54,7 +54,8 @@ TEST(MapCanvasTest, APannedMapLooksLikeOneDrawnThereAfresh)
     // Over the Alps, where land, coast and borders all show.
     moved.view.motion().setTarget(moved.view.motion().camera().targetForSpan({ 46, 10 }, 12, 16), false);
     drawn(moved.view);
-    for (const auto& [dx, dy] : { std::pair { 30, 20 }, { -120, 45 }, { 200, -10 }, { -300, -200 } }) {
+    const std::pair<int, int> pans[] = { { 30, 20 }, { -120, 45 }, { 200, -10 }, { -300, -200 } };
+    for (const auto& [dx, dy] : pans) {
         moved.view.motion().panBy(dx, dy);
         const QImage afterPan = drawn(moved.view);
         View fresh;
