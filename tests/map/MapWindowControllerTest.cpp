@@ -224,3 +224,31 @@ TEST_F(MapWindowControllerTest, ArrowsInTheMapWindowActOnTheFollowedCatalog)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST_F(MapWindowControllerTest, TheSavedFrameIsRestoredAndAnUnusableOneIgnored)
+{
+    UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 520 440 0 0 1600 1000"));
+    MapWindowController::toggle(&a);
+    settle();
+    MapWindow* window = MapWindowController::map(&a)->window();
+    EXPECT_EQ(window->geometry(), QRect(100, 200, 520, 440));
+    // Moving it stores the new frame under the same key.
+    window->setGeometry(150, 220, 520, 440);
+    settle();
+    EXPECT_EQ(MapWindowFrame::parse(UserDefaults::shared().string(MapWindowFrame::key()))->topLeft(),
+        QPointF(150, 220));
+    MapWindowController::toggle(&a);
+    settle();
+
+    UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 0 440 0 0 1600 1000"));
+    MapWindowController::toggle(&a);
+    settle();
+    EXPECT_EQ(MapWindowController::map(&a)->window()->size(), QSize(520, 440));
+    EXPECT_NE(MapWindowController::map(&a)->window()->geometry().topLeft(), QPoint(100, 200));
+}
+
+} // namespace
+} // namespace vt
