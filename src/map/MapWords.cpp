@@ -27,9 +27,4 @@ QString zoomOut()
     return QStringLiteral("Zoom Out");
 }
 
-QString baseMapMissing()
-{
-    return QStringLiteral("The base map could not be read; pins are shown without land.");
-}
-
 } // namespace vt::MapWords

@@ -13,7 +13,6 @@ QString windowTitle(const QString& catalogName);
 QString fixFlaggedSubtitle();
 QString zoomIn();
 QString zoomOut();
-QString baseMapMissing();
 
 } // namespace MapWords
 } // namespace vt
