@@ -3,6 +3,10 @@
 #include "CatalogWindowFixture.h"
 #include "content/WindowFit.h"
 #include "library/SortField.h"
+#include "map/ui/MapWindowController.h"
+
+#include <QKeyEvent>
+#include <QTreeView>
 
 namespace vt {
 namespace {
@@ -61,7 +65,7 @@ TEST_F(CatalogWindowControllerTest, CommandsOfPartsNotBuiltStayDisabled)
     EXPECT_TRUE(validated(QStringLiteral("rotateClockwise:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("moveToTrash:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("relocateSelected:")).enabled);
-    EXPECT_FALSE(validated(QStringLiteral("toggleMapWindow:")).enabled);
+    EXPECT_FALSE(validated(QStringLiteral("toggleMapLoupe:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("embedLabelsToFiles:")).enabled);
     controller().hooks.embedPendingLabels
         = [](ImageLibrary&, const QSet<QUuid>&, std::function<void(CatalogWindowController::EmbedResult)>) {};
@@ -132,6 +136,52 @@ TEST_F(CatalogWindowControllerTest, TheWindowWidensWhenItsContentNeedsMore)
     WindowFit::noteRoot(library().documentID, 900);
     EXPECT_TRUE(test::waitUntil([&] { return window->width() == 1214; }));
     EXPECT_EQ(window->minimumWidth(), 1214);
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+class KeysFromMapTest : public windowtest::CatalogWindowFixture { };
+
+TEST_F(KeysFromMapTest, ArrowsFromTheMapMoveTheSelectionAndSayWhatTheyDid)
+{
+    const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return QKeyEvent(QEvent::KeyPress, k, mods);
+    };
+    // Until the window shows an item view there is nothing to move.
+    EXPECT_EQ(
+        controller().handleKeyFromMap(key(Qt::Key_Down)), QStringLiteral("nothing (the view is not ready)"));
+    auto* list = window->findChild<QTreeView*>();
+    ASSERT_TRUE(list);
+    list->setProperty("vtTabStop", QStringLiteral("item"));
+    library().selectedIDs.set({ a.id() });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller().handleKeyFromMap(key(Qt::Key_Down)), QStringLiteral("grid: b.png"));
+    EXPECT_EQ(library().selectedIDs.get(), (ImageLibrary::IDSet { b.id() }));
+    library().selectedIDs.set({ c.id() });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller().handleKeyFromMap(key(Qt::Key_Down)), QStringLiteral("grid: no move (at the end)"));
+    // Ctrl, Alt and the space bar without a slideshow are not acted on.
+    EXPECT_FALSE(controller().handleKeyFromMap(key(Qt::Key_Down, Qt::ControlModifier)));
+    EXPECT_FALSE(controller().handleKeyFromMap(key(Qt::Key_Up, Qt::AltModifier)));
+    EXPECT_FALSE(controller().handleKeyFromMap(key(Qt::Key_Space)));
+    EXPECT_FALSE(controller().handleKeyFromMap(key(Qt::Key_A)));
+}
+
+TEST_F(KeysFromMapTest, TheMapCommandOpensAndClosesTheMapOfThisWindow)
+{
+    EXPECT_TRUE(validated(QStringLiteral("toggleMapWindow:")).enabled);
+    EXPECT_EQ(validated(QStringLiteral("toggleMapWindow:")).title, QStringLiteral("Show Map"));
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(MapWindowController::isShowingMap(window.get()));
+    EXPECT_EQ(validated(QStringLiteral("toggleMapWindow:")).title, QStringLiteral("Hide Map"));
+    EXPECT_EQ(MapWindowController::map(window.get())->library(), &library());
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(MapWindowController::isShowingMap(window.get()));
+    EXPECT_TRUE(test::waitUntil([] { return MapWindowController::openMaps().isEmpty(); }));
 }
 
 } // namespace

@@ -33,6 +33,8 @@
 #include "library/ImageLibrary.h"
 #include "library/ThumbnailStore.h"
 #include "library/Vocabulary.h"
+#include "map/ui/MapFollowedWindow.h"
+#include "map/ui/MapWindowController.h"
 #include "platform/DocumentError.h"
 #include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
@@ -585,6 +587,15 @@ void AppDelegate::installCommands()
     });
     m_applicationCommands->setHandler(
         kCheckForUpdatesAction, [](const MenuItemState&) { UpdateChecker::shared().checkForUpdates(); });
+    // The Map command of the application acts for the front catalog window.
+    m_applicationCommands->setHandler(QStringLiteral("toggleMapWindow:"), [](const MenuItemState&) {
+        if (MapFollowedWindow* front = MapFollowedWindow::of(ApplicationCommands::frontCatalogWindow()))
+            MapWindowController::toggle(front);
+    });
+    m_applicationCommands->mapShownFor = [](QWidget* catalogWindow) {
+        MapFollowedWindow* catalog = MapFollowedWindow::of(catalogWindow);
+        return catalog && MapWindowController::isShowingMap(catalog);
+    };
     m_applicationCommands->setQuitHandler([self] {
         if (self)
             self->requestQuit();

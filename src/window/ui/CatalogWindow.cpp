@@ -252,6 +252,26 @@ ImageLibrary* CatalogWindow::catalogLibrary()
     return m_catalog ? &m_catalog->library() : nullptr;
 }
 
+ImageLibrary* CatalogWindow::mapLibrary()
+{
+    return catalogLibrary();
+}
+
+QString CatalogWindow::mapCatalogName() const
+{
+    return m_catalog ? m_catalog->displayName() : QString();
+}
+
+std::optional<QString> CatalogWindow::handleKeyFromMap(const QKeyEvent& event)
+{
+    return m_controller->handleKeyFromMap(event);
+}
+
+void CatalogWindow::endTextEditForMap()
+{
+    m_controller->endTextEditForMap();
+}
+
 void CatalogWindow::closeApproved()
 {
     m_closeApproved = true;

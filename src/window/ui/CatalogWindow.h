@@ -2,6 +2,7 @@
 
 #include "app/ui/DocumentWindow.h"
 #include "catalog/ui/CatalogWindowRole.h"
+#include "map/ui/MapFollowedWindow.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
 
@@ -25,7 +26,7 @@ class CatalogWindowController;
 // shows the library's transient message in its status bar. Its controller
 // carries out and validates the catalog commands; neither keeps a library of
 // its own, both reach it through the catalog.
-class CatalogWindow : public DocumentWindow, public CatalogWindowRole {
+class CatalogWindow : public DocumentWindow, public CatalogWindowRole, public MapFollowedWindow {
     Q_OBJECT
 public:
     explicit CatalogWindow(Catalog& catalog, QWidget* parent = nullptr);
@@ -77,6 +78,13 @@ public:
     bool stepView(int by) override;
     bool canMoveSelection(bool toTop) const override;
     bool canRateFromKeys() const override;
+
+    // MapFollowedWindow: the controller answers.
+    ImageLibrary* mapLibrary() override;
+    QString mapCatalogName() const override;
+    std::optional<QString> handleKeyFromMap(const QKeyEvent& event) override;
+    void endTextEditForMap() override;
+    QWidget* mapFollowedWidget() override { return this; }
 
     // Selects the rows of these items (tests, and the library's selection).
     void selectItems(const QSet<QUuid>& ids);

@@ -8,6 +8,8 @@
 #include "library/SortField.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
+#include "map/MapPrefs.h"
+#include "map/ui/MapWindowController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
@@ -25,6 +27,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -46,13 +50,12 @@ bool isTextWidget(const QWidget* widget)
 
 QSet<QString>& CatalogWindowController::notYetBuilt()
 {
-    // The map window, the Trash, renaming on disk and Locate
-    // Missing arrive with their own parts.
-    static QSet<QString> actions { QStringLiteral("toggleMapWindow:"), QStringLiteral("toggleMapLoupe:"),
-        QStringLiteral("resetLoupePosition:"), QStringLiteral("toggleLoupeZoomPanel:"),
-        QStringLiteral("resetLoupePanelPosition:"), QStringLiteral("toggleLoupePanelCollapsed:"),
-        QStringLiteral("setMapStyle:"), QStringLiteral("moveToTrash:"), QStringLiteral("renameSelected:"),
-        QStringLiteral("relocateSelected:") };
+    // The map's loupe, the Trash, renaming on disk and Locate Missing
+    // arrive with their own parts.
+    static QSet<QString> actions { QStringLiteral("toggleMapLoupe:"), QStringLiteral("resetLoupePosition:"),
+        QStringLiteral("toggleLoupeZoomPanel:"), QStringLiteral("resetLoupePanelPosition:"),
+        QStringLiteral("toggleLoupePanelCollapsed:"), QStringLiteral("moveToTrash:"),
+        QStringLiteral("renameSelected:"), QStringLiteral("relocateSelected:") };
     return actions;
 }
 
@@ -110,6 +113,7 @@ WindowState CatalogWindowController::state() const
     s.hasWindow = win != nullptr;
     s.library = library();
     s.slideshowRunning = slideshowRunning;
+    s.mapShowing = win && MapWindowController::isShowingMap(win);
     if (win) {
         QWidget* key = CommandRouter::keyWindow();
         s.isKeyWindow = key ? key == win : win->isActiveWindow();
@@ -209,6 +213,19 @@ void CatalogWindowController::perform(const MenuItemState& item)
     MenuItemState checked = item;
     if (!validateMenuItem(checked))
         return;
+    if (item.action == u"toggleMapWindow:") {
+        if (CatalogWindow* win = window())
+            MapWindowController::toggle(win);
+        return;
+    }
+    if (item.action == u"setMapStyle:") {
+        const QVariant raw = item.representedObject;
+        if (raw.typeId() == QMetaType::QString) {
+            if (const std::optional<MapStyle> style = MapKinds::style(raw.toString()))
+                MapPrefs::setMapStyle(UserDefaults::shared(), *style);
+        }
+        return;
+    }
     ImageLibrary* lib = library();
     if (!lib)
         return;
@@ -330,6 +347,57 @@ void CatalogWindowController::perform(const MenuItemState& item)
         m_rebuild->readChangesFromFiles();
     else if (a == u"renameSelected:")
         m_rename->renameSelected();
+}
+
+std::optional<QString> CatalogWindowController::handleKeyFromMap(const QKeyEvent& event)
+{
+    CatalogWindow* win = window();
+    ImageLibrary* lib = library();
+    if (!win || !lib)
+        return std::nullopt;
+    const int key = event.key();
+    const bool arrow
+        = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (!arrow || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return std::nullopt;
+    const WindowState s = state();
+    if (s.blocking())
+        return QStringLiteral("nothing (a dialog is open in the catalog window)");
+    if (s.textEditing)
+        return QStringLiteral("nothing (text is being edited in the catalog window)");
+    QWidget* view = TabCycle::stops(win).item;
+    if (!view || !view->isVisible())
+        return QStringLiteral("nothing (the view is not ready)");
+    const ViewMode mode = lib->viewMode.get();
+    const QString name = mode == ViewMode::list ? QStringLiteral("List View")
+        : mode == ViewMode::media               ? QStringLiteral("single photo")
+                                                : QStringLiteral("grid");
+    const ImageLibrary::IDSet before = lib->selectedIDs.get();
+    QKeyEvent copy(
+        event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(), event.count());
+    QCoreApplication::sendEvent(view, &copy);
+    const ImageLibrary::IDSet& after = lib->selectedIDs.get();
+    if (after == before)
+        return name + QStringLiteral(": no move (at the end)");
+    if (after.size() == 1) {
+        const QUuid id = *after.cbegin();
+        for (const ImageAsset& asset : lib->assets.get()) {
+            if (asset.id() == id)
+                return name + QStringLiteral(": ") + QFileInfo(asset.path()).fileName();
+        }
+    }
+    return name + QStringLiteral(": %1 selected").arg(after.size());
+}
+
+void CatalogWindowController::endTextEditForMap()
+{
+    CatalogWindow* win = window();
+    if (!win || !state().textEditing)
+        return;
+    TabCycle::returnToItemView(win);
+    QWidget* focus = win->focusWidget();
+    if (focus && isTextWidget(focus))
+        focus->clearFocus();
 }
 
 QMenu* CatalogWindowController::makeGPSDataMenu(QWidget* parent)

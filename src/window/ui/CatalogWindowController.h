@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QMenu;
 
 namespace vt {
@@ -106,6 +107,13 @@ public:
     void show(ViewMode mode);
     bool closeFindOnEsc();
     void hideFind();
+
+    // An arrow key or the space bar pressed in the map window that follows
+    // this window, acted on as if pressed here: a note of what it did, none
+    // when it did not act.
+    std::optional<QString> handleKeyFromMap(const QKeyEvent& event);
+    // Ends text editing in the window so that forwarded arrows move the selection.
+    void endTextEditForMap();
 
     // A slideshow plays in the window.
     bool slideshowRunning = false;

@@ -1,0 +1,155 @@
+#include "map/BaseMap.h"
+
+#include "platform/AppResources.h"
+#include "platform/Log.h"
+
+#include <QFile>
+
+namespace vt {
+
+namespace {
+
+class Reader {
+public:
+    // Reads the bytes in place: they must outlive the reader.
+    explicit Reader(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const unsigned char*>(bytes.constData()))
+        , m_size(std::size_t(bytes.size()))
+    {
+    }
+    bool byte(std::uint8_t& out)
+    {
+        if (m_at >= m_size)
+            return false;
+        out = m_data[m_at++];
+        return true;
+    }
+    bool varint(std::uint64_t& out)
+    {
+        out = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            std::uint8_t b = 0;
+            if (!byte(b))
+                return false;
+            out |= std::uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return true;
+        }
+        return false; // longer than any 64-bit number
+    }
+    bool signedVarint(std::int64_t& out)
+    {
+        std::uint64_t z = 0;
+        if (!varint(z))
+            return false;
+        out = std::int64_t(z >> 1) ^ -std::int64_t(z & 1);
+        return true;
+    }
+    std::size_t left() const { return m_size - m_at; }
+    bool atEnd() const { return m_at == m_size; }
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+std::optional<BaseMap> fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
+{
+    if (!bytes.startsWith("VTBM"))
+        return fail(error, QStringLiteral("not a base map"));
+    const QByteArray body = bytes.mid(4);
+    Reader r(body);
+    std::uint8_t version = 0, layerCount = 0;
+    if (!r.byte(version) || !r.byte(layerCount))
+        return fail(error, QStringLiteral("truncated header"));
+    if (version != 1)
+        return fail(error, QStringLiteral("unknown version %1").arg(version));
+    BaseMap map;
+    std::uint64_t totalPoints = 0, totalPaths = 0;
+    for (int n = 0; n < layerCount; ++n) {
+        std::uint8_t kind = 0, level = 0;
+        std::uint64_t paths = 0;
+        if (!r.byte(kind) || !r.byte(level) || !r.varint(paths))
+            return fail(error, QStringLiteral("truncated layer %1").arg(n));
+        if ((kind != 1 && kind != 2) || level > 1)
+            return fail(error, QStringLiteral("unknown layer %1").arg(n));
+        // Every path takes at least one byte; more than the bytes left is damage.
+        totalPaths += paths;
+        if (paths > r.left() || totalPaths > maxPaths)
+            return fail(error, QStringLiteral("too many paths in layer %1").arg(n));
+        Layer layer;
+        layer.kind = Kind(kind);
+        layer.level = Level(level);
+        layer.starts.reserve(qsizetype(paths) + 1);
+        layer.starts.append(0);
+        const std::uint64_t minimum = kind == 1 ? 3 : 2;
+        for (std::uint64_t p = 0; p < paths; ++p) {
+            std::uint64_t count = 0;
+            if (!r.varint(count))
+                return fail(error, QStringLiteral("truncated path in layer %1").arg(n));
+            totalPoints += count;
+            // Two bytes at least for each point.
+            if (count < minimum || count > r.left() / 2 || totalPoints > maxPoints)
+                return fail(error, QStringLiteral("bad point count in layer %1").arg(n));
+            std::int64_t x = 0, y = 0;
+            for (std::uint64_t i = 0; i < count; ++i) {
+                std::int64_t dx = 0, dy = 0;
+                if (!r.signedVarint(dx) || !r.signedVarint(dy))
+                    return fail(error, QStringLiteral("truncated points in layer %1").arg(n));
+                // Deltas of on-grid points are small; a wild one would overflow.
+                if (dx < -std::int64_t(gridSize) || dx > std::int64_t(gridSize)
+                    || dy < -std::int64_t(gridSize) || dy > std::int64_t(gridSize))
+                    return fail(error, QStringLiteral("point off the map in layer %1").arg(n));
+                x += dx;
+                y += dy;
+                if (x < 0 || y < 0 || x > std::int64_t(gridSize) || y > std::int64_t(gridSize))
+                    return fail(error, QStringLiteral("point off the map in layer %1").arg(n));
+                layer.points.append({ std::int32_t(x), std::int32_t(y) });
+            }
+            layer.starts.append(std::uint32_t(layer.points.size()));
+        }
+        map.m_layers.append(std::move(layer));
+    }
+    if (!r.atEnd())
+        return fail(error, QStringLiteral("bytes after the last layer"));
+    return map;
+}
+
+const BaseMap::Layer* BaseMap::layer(Kind kind, Level level) const
+{
+    for (const Layer& l : m_layers) {
+        if (l.kind == kind && l.level == level)
+            return &l;
+    }
+    return nullptr;
+}
+
+const BaseMap* BaseMap::shared()
+{
+    static const std::optional<BaseMap> map = [] {
+        const QString path = AppResources::path(QStringLiteral("BaseMap/base-map.bin"));
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            Log::line(QStringLiteral("VT-ERROR"), QStringLiteral("base map not found"));
+            return std::optional<BaseMap>();
+        }
+        QString error;
+        std::optional<BaseMap> read = BaseMap::read(file.readAll(), &error);
+        if (!read)
+            Log::line(QStringLiteral("VT-ERROR"), QStringLiteral("base map unreadable: %1").arg(error));
+        return read;
+    }();
+    return map ? &*map : nullptr;
+}
+
+} // namespace vt

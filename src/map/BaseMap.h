@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vt {
+
+// The offline base map: land to fill and borders between countries to
+// stroke, at a coarse and a fine level of detail, read from the resource
+// "BaseMap/base-map.bin". Points are on the plane in grid units: gridSize
+// across the world, y growing southwards; one unit is gridToMapPoints map
+// points.
+class BaseMap {
+public:
+    static constexpr std::uint32_t gridSize = 1u << 20;
+    static constexpr double gridToMapPoints = 256.0;
+    // Limits of what a file may hold, so that a damaged one costs no more
+    // memory than the real map many times over.
+    static constexpr std::uint64_t maxPoints = 8'000'000;
+    static constexpr std::uint64_t maxPaths = 1'000'000;
+
+    enum class Kind : std::uint8_t { land = 1, borders = 2 };
+    enum class Level : std::uint8_t { coarse = 0, fine = 1 };
+
+    struct Point {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    struct Layer {
+        Kind kind = Kind::land;
+        Level level = Level::coarse;
+        // Each path's points run from starts[i] to starts[i + 1].
+        QList<std::uint32_t> starts;
+        QList<Point> points;
+        qsizetype pathCount() const { return starts.isEmpty() ? 0 : starts.size() - 1; }
+    };
+
+    // The map in the bytes, or none with `error` saying what is wrong.
+    static std::optional<BaseMap> read(const QByteArray& bytes, QString* error = nullptr);
+    // The application's base map; none when it is missing or damaged (the
+    // reason goes to the log once).
+    static const BaseMap* shared();
+
+    const QList<Layer>& layers() const { return m_layers; }
+    const Layer* layer(Kind kind, Level level) const;
+
+private:
+    QList<Layer> m_layers;
+};
+
+} // namespace vt

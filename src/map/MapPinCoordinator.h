@@ -1,0 +1,152 @@
+#pragma once
+
+#include "map/MainMapFit.h"
+#include "map/MapClock.h"
+#include "map/MapPrefs.h"
+#include "map/PhotoPin.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace vt {
+
+class MapMotion;
+
+// The state of one map view that lives from one update to the next: keeps
+// one annotation per pin in step with the pin list, and moves the map when
+// the pins change: a single pin makes the map travel to it in the travel
+// style in force (cut, fly, hop, ballistic), several pins make it fit them,
+// checked once the map has settled and enlarged up to three times before the
+// whole-world view. It also follows the map's region changes to carry a hop or
+// ballistic trip through its legs. All timers run on the map's clock; every
+// one is dropped with the coordinator. Main thread.
+class MapPinCoordinator {
+public:
+    enum class Phase { idle, leg1, leg2 };
+    struct FitCheck {
+        MapRect rect;
+        EdgeInsets insets;
+        QList<Coordinate> coordinates;
+        int attempt = 1;
+    };
+    struct Annotation {
+        QUuid pinID;
+        Coordinate coordinate;
+        QString title;
+        QString subtitle;
+        bool gpsFlagged = false;
+        std::optional<QImage> thumbnail;
+    };
+    // A trip that never settles (the user drags the map during it) ends this
+    // long after it started.
+    static constexpr int tripWatchdogMs = 4000;
+    static constexpr int deferredMoveMs = 250;
+    static constexpr int fitCheckMs = 350;
+
+    explicit MapPinCoordinator(MapMotion& map);
+    ~MapPinCoordinator();
+    MapPinCoordinator(const MapPinCoordinator&) = delete;
+    MapPinCoordinator& operator=(const MapPinCoordinator&) = delete;
+
+    // --- What the map's owner hands in
+    // Whether an arrow key is down now.
+    std::function<bool()> arrowKeyDown;
+    // Whether the followed catalog's slideshow runs now (for the log only).
+    std::function<bool()> slideshowRunningNow;
+    // The setting "VT.map.thumbnailBelowPin", read at every apply.
+    std::function<bool()> thumbnailBelow;
+    // Told after the annotations or the style changed.
+    std::function<void()> annotationsChanged;
+    std::function<void(MapStyle)> styleChanged;
+
+    // The newest values of the view; every apply reads these.
+    QList<PhotoPin> latestPins;
+    MapMarkerOption latestMarker = MapMarkerOption::minimalDot;
+    MapStyle latestStyle = MapStyle::standardLight;
+    bool latestSlideshowDriven = false;
+    MapTravelStyle latestSlideshowTravelStyle = MapTravelStyle::fly;
+    MapTravelStyle latestManualTravelStyle = MapTravelStyle::cut;
+    bool latestShowsScale = true;
+
+    // The map has been made: its first region, then the state.
+    void mapCreated();
+    // Brings the map in line with the latest values.
+    void applyState();
+
+    // The map's own reports.
+    void regionWillChange();
+    void regionDidChange(bool animated);
+
+    // --- The steps, for the owner and for tests
+    QString executeMove(Coordinate dest, const QString& who, MapTravelStyle style);
+    void scheduleManualMove(Coordinate dest, const QString& who);
+    QString startBallistic(Coordinate dest, MapPoint destPoint, const QString& who);
+    void fitPins(const QList<Coordinate>& coordinates, bool thumbBelow);
+    void refit(const FitCheck& check);
+    void showWholeWorld(const QList<Coordinate>& coordinates);
+    void checkFit();
+    // The map's centre lies within a quarter of the visible width of the point
+    // both ways, east-west the shorter way around.
+    bool settledAt(Coordinate point) const;
+
+    // --- State, read by the view and by tests
+    const QList<Annotation>& annotations() const { return m_annotations; }
+    std::optional<MapStyle> lastAppliedStyle;
+    std::optional<bool> lastAppliedShowsScale;
+    QSet<QString> lastPinSet;
+    std::optional<MapMarkerOption> lastMarker;
+    bool lastThumbBelow = false;
+    QHash<QUuid, QImage> lastThumbByID;
+    bool hasSetInitialZoom = false;
+    std::optional<FitCheck> pendingFitCheck;
+    Phase ballisticPhase = Phase::idle;
+    int ballisticGeneration = 0;
+    std::optional<Coordinate> ballisticDestination;
+    std::optional<Coordinate> ballisticMidpoint;
+    double ballisticHighAltitude = 0;
+    double ballisticReturnAltitude = 0;
+    Phase hopPhase = Phase::idle;
+    int hopGeneration = 0;
+    std::optional<Coordinate> hopDestination;
+    std::optional<Coordinate> hopOutPoint;
+    std::optional<Coordinate> hopLeadTarget;
+    std::optional<Coordinate> pendingHopDestination;
+    bool pendingMoveAwaitingIdle = false;
+    std::function<void()> pendingMoveFire;
+    bool hasPendingManualMove() const { return bool(m_hopStartWork); }
+    bool fitCheckScheduled() const { return bool(m_fitCheckWork); }
+
+private:
+    struct Turned {
+        qint64 baseKey = 0;
+        int turns = 0;
+        QImage out;
+    };
+    std::optional<QImage> pictureFor(const PhotoPin& pin);
+    QImage turned(const QImage& picture, const PhotoPin& pin);
+    void singlePinMove(const PhotoPin& pin);
+    void cancelDeferredMove();
+    void cancelFitCheck();
+    void continueTrips(bool animated);
+    void afterTravel();
+    void endBallistic();
+    void armHopWatchdog();
+    MapClock& clock() const;
+
+    MapMotion& m_map;
+    QList<Annotation> m_annotations;
+    QHash<QUuid, Turned> m_turnedByID;
+    MapClock::TimerHandle m_hopStartWork;
+    MapClock::TimerHandle m_fitCheckWork;
+    MapClock::TimerHandle m_ballisticWatchdog;
+    MapClock::TimerHandle m_hopWatchdog;
+};
+
+} // namespace vt

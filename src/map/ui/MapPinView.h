@@ -1,0 +1,55 @@
+#pragma once
+
+#include "map/MapPrefs.h"
+#include "map/PhotoPin.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+namespace vt {
+
+class MapCanvas;
+class MapClock;
+class MapMotion;
+class MapPinCoordinator;
+
+// The map of a map window with its pins: hands every new pin list and
+// display setting to its coordinator, which moves the map. While its window
+// holds the map's updates (an arrow key repeating), an update only records
+// the newest values; the window applies them when the hold ends.
+class MapPinView : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        MapStyle style = MapStyle::standardLight;
+        MapMarkerOption marker = MapMarkerOption::minimalDot;
+        QList<PhotoPin> pins;
+        bool slideshowDriven = false;
+        MapTravelStyle slideshowTravelStyle = MapTravelStyle::fly;
+        MapTravelStyle manualTravelStyle = MapTravelStyle::cut;
+        bool showsScaleBar = true;
+    };
+
+    explicit MapPinView(std::shared_ptr<MapClock> clock, QWidget* parent = nullptr);
+    ~MapPinView() override;
+
+    void update(const Inputs& inputs);
+
+    // Shows or hides the drawn map (while the window cannot be seen).
+    void setDrawingPaused(bool paused);
+    bool drawingPaused() const { return m_drawingPaused; }
+
+    MapMotion& motion() const { return *m_motion; }
+    MapPinCoordinator& coordinator() const { return *m_coordinator; }
+    MapCanvas& canvas() const { return *m_canvas; }
+
+private:
+    std::unique_ptr<MapMotion> m_motion;
+    std::unique_ptr<MapPinCoordinator> m_coordinator;
+    MapCanvas* m_canvas = nullptr;
+    bool m_drawingPaused = false;
+};
+
+} // namespace vt

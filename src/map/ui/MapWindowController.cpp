@@ -1,0 +1,404 @@
+#include "map/ui/MapWindowController.h"
+
+#include "library/ImageLibrary.h"
+#include "map/MapClock.h"
+#include "map/MapWindowFrame.h"
+#include "map/MapWords.h"
+#include "map/ui/MapFollowedWindow.h"
+#include "map/ui/MapLocationView.h"
+#include "map/ui/MapPinView.h"
+#include "map/ui/MapWindow.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowGeometry.h"
+#include "platform/ui/WindowOrder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace vt {
+
+namespace {
+
+QList<MapWindowController*>& maps()
+{
+    static QList<MapWindowController*> list;
+    return list;
+}
+
+std::shared_ptr<MapClock>& clockForNewMaps()
+{
+    static std::shared_ptr<MapClock> clock;
+    return clock;
+}
+
+bool shows(const QWidget* window)
+{
+    return window && window->isVisible() && !window->isMinimized();
+}
+
+MapFollowedWindow* frontCatalogWindow(const QWidget* except = nullptr)
+{
+    for (QWidget* window : WindowOrder::shared().orderedWindows()) {
+        if (window == except || !window->isVisible())
+            continue;
+        if (MapFollowedWindow* catalog = MapFollowedWindow::of(window))
+            return catalog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const QList<MapWindowController*>& MapWindowController::openMaps()
+{
+    return maps();
+}
+
+void MapWindowController::setClock(std::shared_ptr<MapClock> clock)
+{
+    clockForNewMaps() = std::move(clock);
+}
+
+MapWindowController* MapWindowController::map(MapFollowedWindow* catalog)
+{
+    const MapWindowsMode mode = MapPrefs::mapWindows(UserDefaults::shared());
+    for (MapWindowController* m : maps()) {
+        if (mode == MapWindowsMode::oneForAll)
+            return m;
+        if (catalog && m->followed() == catalog)
+            return m;
+    }
+    return nullptr;
+}
+
+bool MapWindowController::isShowingMap(MapFollowedWindow* catalog)
+{
+    const MapWindowController* m = map(catalog);
+    return m && shows(m->window());
+}
+
+void MapWindowController::toggle(MapFollowedWindow* catalog)
+{
+    watchMapWindowsSetting();
+    const MapWindowsMode mode = MapPrefs::mapWindows(UserDefaults::shared());
+    MapWindowController* existing = nullptr;
+    for (MapWindowController* m : maps()) {
+        if (mode == MapWindowsMode::oneForAll || m->followed() == catalog) {
+            existing = m;
+            break;
+        }
+    }
+    if (existing && shows(existing->window())) {
+        existing->close();
+        return;
+    }
+    if (!existing) {
+        existing = new MapWindowController(catalog, mode);
+        maps().append(existing);
+    }
+    existing->follow(catalog);
+    existing->present();
+}
+
+void MapWindowController::watchMapWindowsSetting()
+{
+    static bool installed = false;
+    if (std::exchange(installed, true))
+        return;
+    NotificationCenter::shared().observe(MapPrefs::changed(), nullptr, [](const Notification& n) {
+        const QVariant what = n.userInfo.value(MapPrefs::whatKey());
+        if (what.typeId() == QMetaType::QString
+            && what.toString() == MapPrefs::text(MapPrefs::What::mapWindows))
+            mapWindowsSettingChanged();
+    });
+}
+
+void MapWindowController::mapWindowsSettingChanged()
+{
+    if (maps().isEmpty())
+        return;
+    bool anyVisible = false;
+    for (MapWindowController* m : maps())
+        anyVisible = anyVisible || (m->window() && m->window()->isVisible());
+    const QList<MapWindowController*> all = maps();
+    for (MapWindowController* m : all)
+        m->close();
+    if (!anyVisible)
+        return;
+    if (MapFollowedWindow* front = frontCatalogWindow())
+        toggle(front);
+}
+
+MapWindowController::MapWindowController(MapFollowedWindow* following, MapWindowsMode mode)
+    : m_mode(mode)
+    , m_clock(clockForNewMaps() ? clockForNewMaps() : MapClock::system())
+{
+    m_followed = following ? following->mapFollowedWidget() : nullptr;
+    m_library = following ? following->mapLibrary() : nullptr;
+
+    m_window = new MapWindow(m_clock);
+    m_window->setWindowTitle(MapWords::windowTitle());
+    m_window->setMinimumSize(360, 300);
+    m_window->resize(520, 440);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_content = new MapLocationView(m_clock, m_window);
+    layout->addWidget(m_content);
+    m_window->followed = [this] { return followed(); };
+    m_window->commands = this;
+
+    UserDefaults& defaults = UserDefaults::shared();
+    m_savedFrameToRestore = MapWindowFrame::parse(defaults.string(MapWindowFrame::key()));
+    if (m_savedFrameToRestore) {
+        m_window->setGeometry(m_savedFrameToRestore->toRect());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), m_window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->move(frame.topLeft());
+    }
+
+    refreshMapContent();
+
+    NotificationCenter::shared().observe(MapPrefs::changed(), m_window, [this](const Notification& n) {
+        const QVariant what = n.userInfo.value(MapPrefs::whatKey());
+        // The Loupe Zoom panel is the loupe's; every other change redraws the map.
+        if (what.typeId() == QMetaType::QString
+            && what.toString() == MapPrefs::text(MapPrefs::What::showLoupeZoomPanel))
+            return;
+        refreshMapContent();
+    });
+    if (m_mode == MapWindowsMode::oneForAll) {
+        m_connections << connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
+            if (MapFollowedWindow* catalog = MapFollowedWindow::of(QApplication::activeWindow()))
+                follow(catalog);
+        });
+    }
+    m_connections << connect(m_window, &MapWindow::closing, this, [this] { windowWillClose(); });
+    m_connections << connect(m_window, &MapWindow::moved, this, [this] {
+        if (m_window->isVisible())
+            saveFrame();
+    });
+    m_window->installEventFilter(this);
+    subscribeToFollowedCatalog();
+}
+
+MapWindowController::~MapWindowController()
+{
+    maps().removeAll(this);
+    delete m_window;
+}
+
+MapFollowedWindow* MapWindowController::followed() const
+{
+    return MapFollowedWindow::of(m_followed.data());
+}
+
+ImageLibrary* MapWindowController::library() const
+{
+    return m_library.data();
+}
+
+void MapWindowController::follow(MapFollowedWindow* catalog)
+{
+    if (catalog) {
+        if (followed() == catalog)
+            return;
+        if (m_followed)
+            m_followed->removeEventFilter(this);
+        m_followed = catalog->mapFollowedWidget();
+        m_library = catalog->mapLibrary();
+    } else {
+        if (!m_followed && !m_library)
+            return;
+        if (m_followed)
+            m_followed->removeEventFilter(this);
+        m_followed = nullptr;
+        m_library = nullptr;
+    }
+    subscribeToFollowedCatalog();
+    refreshMapContent();
+}
+
+void MapWindowController::subscribeToFollowedCatalog()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
+        disconnect(c);
+    m_catalogConnections.clear();
+    QWidget* window = m_followed.data();
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    if (m_mode == MapWindowsMode::eachCatalog) {
+        const auto retitle = [this] {
+            const MapFollowedWindow* catalog = followed();
+            m_window->setWindowTitle(MapWords::windowTitle(catalog ? catalog->mapCatalogName() : QString()));
+        };
+        retitle();
+        m_catalogConnections << connect(window, &QWidget::windowTitleChanged, this, retitle);
+    }
+    // The library's own changes reach the content through its observation of the library.
+}
+
+bool MapWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide) {
+            // A minimised or hidden map draws nothing; it draws again when seen.
+            m_content->pinView().setDrawingPaused(!shows(m_window));
+        }
+        return false;
+    }
+    if (watched == m_followed.data()) {
+        // A window the application hides or closes, not one the desktop minimises.
+        if ((event->type() == QEvent::Hide && !event->spontaneous()) || event->type() == QEvent::Destroy)
+            followedClosing();
+    }
+    return false;
+}
+
+void MapWindowController::followedClosing()
+{
+    QWidget* closing = m_followed.data();
+    if (m_mode == MapWindowsMode::eachCatalog) {
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    follow(frontCatalogWindow(closing));
+}
+
+void MapWindowController::present()
+{
+    if (!m_window)
+        return;
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    restoreFrameOnFirstShow();
+    QPointer<MapWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_window || !self->m_window->isVisible())
+            return;
+        for (QWidget* window : WindowOrder::shared().orderedWindows()) {
+            if (qobject_cast<MapWindow*>(window)) {
+                if (window != self->m_window)
+                    self->m_window->raise();
+                return;
+            }
+        }
+        self->m_window->raise();
+    });
+}
+
+void MapWindowController::restoreFrameOnFirstShow()
+{
+    if (std::exchange(m_hasShown, true))
+        return;
+    if (m_savedFrameToRestore)
+        m_window->setGeometry(m_savedFrameToRestore->toRect());
+    if (m_mode == MapWindowsMode::eachCatalog) {
+        const QList<MapWindowController*>& all = maps();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            MapWindowController* other = *it;
+            if (other == this || !other->m_window || !other->m_window->isVisible())
+                continue;
+            m_window->move(other->m_window->frameGeometry().topLeft() + QPoint(28, 28));
+            break;
+        }
+    }
+    const QScreen* own = m_window->screen();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const std::optional<QRectF> snapped = WindowGeometry::snappedFrame(QRectF(m_window->frameGeometry()),
+        WindowGeometry::screens(), own ? std::optional<QRectF>(own->availableGeometry()) : std::nullopt,
+        primary ? std::optional<QRectF>(primary->availableGeometry()) : std::nullopt);
+    if (snapped)
+        m_window->move(snapped->topLeft().toPoint());
+}
+
+void MapWindowController::saveFrame()
+{
+    const QScreen* screen = m_window->screen();
+    const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF();
+    UserDefaults::shared().set(
+        MapWindowFrame::key(), MapWindowFrame::text(QRectF(m_window->geometry()), area));
+}
+
+void MapWindowController::refreshMapContent()
+{
+    if (m_closed || !m_content)
+        return;
+    const UserDefaults& d = UserDefaults::shared();
+    MapLocationView::Inputs inputs;
+    inputs.library = m_library.data();
+    inputs.slideshowCurrentID = std::nullopt; // no slideshow drives the map
+    inputs.style = MapPrefs::mapStyle(d);
+    inputs.thumbnailBelowPin = MapPrefs::thumbnailBelowPin(d);
+    inputs.slideshowTravelStyle = MapPrefs::slideshowTravelStyle(d);
+    inputs.manualTravelStyle = MapPrefs::manualTravelStyle(d);
+    inputs.showsScaleBar = MapPrefs::showsScaleBar(d);
+    inputs.showLoupe = MapPrefs::showLoupe(d);
+    m_content->setInputs(inputs);
+}
+
+void MapWindowController::close()
+{
+    if (m_closed || !m_window)
+        return;
+    m_window->close();
+}
+
+void MapWindowController::windowWillClose()
+{
+    if (std::exchange(m_closed, true))
+        return;
+    saveFrame();
+    for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
+        disconnect(c);
+    m_catalogConnections.clear();
+    if (m_followed)
+        m_followed->removeEventFilter(this);
+    maps().removeAll(this);
+    m_window->hide();
+    deleteLater();
+}
+
+bool MapWindowController::answers(const QString& action) const
+{
+    return action == u"toggleMapWindow:" || action == u"setMapStyle:";
+}
+
+bool MapWindowController::validateMenuItem(MenuItemState& item)
+{
+    if (item.action == u"toggleMapWindow:") {
+        item.title = QStringLiteral("Hide Map");
+    } else if (item.action == u"setMapStyle:") {
+        const QVariant raw = item.representedObject;
+        item.checked = raw.typeId() == QMetaType::QString
+            && raw.toString() == MapKinds::rawValue(MapPrefs::mapStyle(UserDefaults::shared()));
+    }
+    item.enabled = true;
+    return true;
+}
+
+void MapWindowController::perform(const MenuItemState& item)
+{
+    if (item.action == u"toggleMapWindow:") {
+        close();
+    } else if (item.action == u"setMapStyle:") {
+        const QVariant raw = item.representedObject;
+        if (raw.typeId() != QMetaType::QString)
+            return;
+        if (const std::optional<MapStyle> style = MapKinds::style(raw.toString()))
+            MapPrefs::setMapStyle(UserDefaults::shared(), *style);
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,254 @@
+#include "../library/LibraryFixtures.h"
+#include "FakeMapClock.h"
+
+#include "map/MapPinCoordinator.h"
+#include "map/MapPrefs.h"
+#include "map/MapWindowFrame.h"
+#include "map/ui/MapFollowedWindow.h"
+#include "map/ui/MapLocationView.h"
+#include "map/ui/MapPinView.h"
+#include "map/ui/MapWindow.h"
+#include "map/ui/MapWindowController.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// A catalog window as far as the map sees one.
+class FakeCatalogWindow : public QWidget, public MapFollowedWindow {
+public:
+    explicit FakeCatalogWindow(const QString& name)
+        : m_name(name)
+    {
+        setWindowTitle(name);
+        resize(400, 300);
+    }
+    ImageLibrary library;
+    QStringList keys;
+    std::optional<QString> note = QStringLiteral("grid: b.jpg");
+    int textEditEnded = 0;
+
+    ImageLibrary* mapLibrary() override { return &library; }
+    QString mapCatalogName() const override { return m_name; }
+    std::optional<QString> handleKeyFromMap(const QKeyEvent& event) override
+    {
+        keys << QKeySequence(event.key()).toString();
+        return note;
+    }
+    void endTextEditForMap() override { ++textEditEnded; }
+    QWidget* mapFollowedWidget() override { return this; }
+
+private:
+    QString m_name;
+};
+
+class MapWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MapWindowController::setClock(clock);
+        UserDefaults::shared().remove(QStringLiteral("VT.map.windows"));
+        UserDefaults::shared().remove(MapWindowFrame::key());
+        a.show();
+        b.show();
+    }
+    void TearDown() override
+    {
+        for (MapWindowController* m : MapWindowController::openMaps())
+            m->close();
+        settle();
+        MapWindowController::setClock({});
+        UserDefaults::shared().remove(QStringLiteral("VT.map.windows"));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static int visibleMaps()
+    {
+        int n = 0;
+        for (MapWindowController* m : MapWindowController::openMaps())
+            n += m->window()->isVisible() ? 1 : 0;
+        return n;
+    }
+
+    std::shared_ptr<test::FakeMapClock> clock = std::make_shared<test::FakeMapClock>();
+    FakeCatalogWindow a { QStringLiteral("Trips") };
+    FakeCatalogWindow b { QStringLiteral("Family") };
+};
+
+TEST_F(MapWindowControllerTest, EachCatalogWindowHasItsOwnMap)
+{
+    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&b);
+    settle();
+    ASSERT_EQ(MapWindowController::openMaps().size(), 2);
+    MapWindowController* first = MapWindowController::map(&a);
+    MapWindowController* second = MapWindowController::map(&b);
+    ASSERT_TRUE(first && second && first != second);
+    EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("Map - Trips"));
+    EXPECT_EQ(second->window()->windowTitle(), QStringLiteral("Map - Family"));
+    EXPECT_EQ(second->window()->frameGeometry().topLeft() - first->window()->frameGeometry().topLeft(),
+        QPoint(28, 28));
+    EXPECT_TRUE(MapWindowController::isShowingMap(&a));
+    // Showing the map never takes the keyboard from the catalog window.
+    EXPECT_TRUE(first->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    // The Map command closes that catalog's map and no other.
+    MapWindowController::toggle(&a);
+    settle();
+    EXPECT_FALSE(MapWindowController::isShowingMap(&a));
+    EXPECT_TRUE(MapWindowController::isShowingMap(&b));
+    EXPECT_EQ(MapWindowController::openMaps().size(), 1);
+
+    // Closing a catalog window closes its map.
+    b.close();
+    settle();
+    EXPECT_TRUE(MapWindowController::openMaps().isEmpty());
+}
+
+TEST_F(MapWindowControllerTest, OneMapForAllFollowsTheCatalogItWasShownFor)
+{
+    MapPrefs::setMapWindows(UserDefaults::shared(), MapWindowsMode::oneForAll);
+    a.activateWindow();
+    settle();
+    MapWindowController::toggle(&a);
+    settle();
+    ASSERT_EQ(MapWindowController::openMaps().size(), 1);
+    MapWindowController* shared = MapWindowController::openMaps().first();
+    EXPECT_EQ(shared->window()->windowTitle(), QStringLiteral("Map"));
+    EXPECT_EQ(shared->library(), &a.library);
+    EXPECT_EQ(MapWindowController::map(&b), shared);
+    // Another catalog window becoming active takes the map along.
+    b.activateWindow();
+    settle();
+    EXPECT_EQ(shared->library(), &b.library);
+    // From another catalog window the command hides the visible shared map…
+    MapWindowController::toggle(&b);
+    settle();
+    EXPECT_EQ(visibleMaps(), 0);
+    // …and shows it again, now following that window.
+    b.activateWindow();
+    settle();
+    MapWindowController::toggle(&b);
+    settle();
+    ASSERT_EQ(MapWindowController::openMaps().size(), 1);
+    EXPECT_EQ(MapWindowController::openMaps().first()->library(), &b.library);
+    // The followed window closing hands the map to the one left, then to nothing.
+    b.hide();
+    settle();
+    EXPECT_EQ(MapWindowController::openMaps().first()->library(), &a.library);
+    a.hide();
+    settle();
+    EXPECT_EQ(MapWindowController::openMaps().first()->library(), nullptr);
+    EXPECT_EQ(MapWindowController::openMaps().first()->followed(), nullptr);
+}
+
+TEST_F(MapWindowControllerTest, ChangingTheModeReopensOneMapOnlyWhenOneWasVisible)
+{
+    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&b);
+    settle();
+    ASSERT_EQ(MapWindowController::openMaps().size(), 2);
+    MapPrefs::setMapWindows(UserDefaults::shared(), MapWindowsMode::oneForAll);
+    settle();
+    ASSERT_EQ(MapWindowController::openMaps().size(), 1);
+    EXPECT_EQ(MapWindowController::openMaps().first()->mode(), MapWindowsMode::oneForAll);
+    EXPECT_EQ(visibleMaps(), 1);
+    // Hidden maps are closed and none comes back.
+    MapWindowController::openMaps().first()->window()->hide();
+    MapPrefs::setMapWindows(UserDefaults::shared(), MapWindowsMode::eachCatalog);
+    settle();
+    EXPECT_TRUE(MapWindowController::openMaps().isEmpty());
+}
+
+TEST_F(MapWindowControllerTest, PinsFollowTheSelectionOfTheFollowedCatalog)
+{
+    const ImageAsset here = test::picture(QStringLiteral("here.jpg"), [](ExtendedMetadata& m) {
+        m.setLatitude(47.37);
+        m.setLongitude(8.54);
+        m.setGpsTimestamp(PlistDate { 700000000 });
+    });
+    const ImageAsset there = test::picture(QStringLiteral("there.jpg"), [](ExtendedMetadata& m) {
+        m.setLatitude(35.68);
+        m.setLongitude(139.69);
+        m.setGpsTimestamp(PlistDate { 700000000 });
+    });
+    a.library.assets.set({ here, there });
+    MapWindowController::toggle(&a);
+    settle();
+    MapPinCoordinator& co = MapWindowController::map(&a)->content()->pinView().coordinator();
+    EXPECT_TRUE(co.annotations().isEmpty());
+    a.library.selectedIDs.set({ here.id() });
+    settle();
+    ASSERT_EQ(co.annotations().size(), 1);
+    EXPECT_EQ(co.annotations().first().title, QStringLiteral("here.jpg"));
+    a.library.selectedIDs.set({ here.id(), there.id() });
+    settle();
+    EXPECT_EQ(co.annotations().size(), 2);
+    EXPECT_TRUE(co.pendingFitCheck);
+    // A style chosen in the settings reaches the open map.
+    MapPrefs::setMapStyle(UserDefaults::shared(), MapStyle::standardDark);
+    EXPECT_EQ(co.lastAppliedStyle, MapStyle::standardDark);
+    MapPrefs::setMapStyle(UserDefaults::shared(), MapStyle::standardLight);
+}
+
+TEST_F(MapWindowControllerTest, ArrowsInTheMapWindowActOnTheFollowedCatalog)
+{
+    MapWindowController::toggle(&a);
+    settle();
+    MapWindow* window = MapWindowController::map(&a)->window();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    EXPECT_TRUE(window->handleMapKey(right));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    EXPECT_TRUE(window->handleMapKey(repeat));
+    EXPECT_TRUE(window->keyHold().holdsMapUpdates());
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_FALSE(window->handleMapKey(ctrl));
+    EXPECT_EQ(a.keys, (QStringList { "Right", "Right" }));
+    clock->advance(400);
+    EXPECT_FALSE(window->keyHold().holdsMapUpdates());
+    // The catalog window does not act on space without a slideshow.
+    a.note.reset();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(window->handleMapKey(space));
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+TEST_F(MapWindowControllerTest, TheSavedFrameIsRestoredAndAnUnusableOneIgnored)
+{
+    UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 520 440 0 0 1600 1000"));
+    MapWindowController::toggle(&a);
+    settle();
+    MapWindow* window = MapWindowController::map(&a)->window();
+    EXPECT_EQ(window->geometry(), QRect(100, 200, 520, 440));
+    // Moving it stores the new frame under the same key.
+    window->setGeometry(150, 220, 520, 440);
+    settle();
+    EXPECT_EQ(MapWindowFrame::parse(UserDefaults::shared().string(MapWindowFrame::key()))->topLeft(),
+        QPointF(150, 220));
+    MapWindowController::toggle(&a);
+    settle();
+
+    UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 0 440 0 0 1600 1000"));
+    MapWindowController::toggle(&a);
+    settle();
+    EXPECT_EQ(MapWindowController::map(&a)->window()->size(), QSize(520, 440));
+    EXPECT_NE(MapWindowController::map(&a)->window()->geometry().topLeft(), QPoint(100, 200));
+}
+
+} // namespace
+} // namespace vt
