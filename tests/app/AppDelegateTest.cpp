@@ -8,9 +8,13 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
+#include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ContentWords.h"
+#include "help/ui/AboutWindow.h"
+#include "help/ui/HelpWindow.h"
+#include "help/ui/LicenseWindow.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
@@ -85,6 +89,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->openCatalogs().hooks.defaults = &settings;
         delegate->hooks().startTimeZoneChecks = {};
+        delegate->hooks().offerCrashReport = {};
     }
 
     void setControllerSeams()
@@ -526,6 +531,39 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     EXPECT_EQ(
         ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
+}
+
+// The application menu's about item, the Help menu's guide and the credits'
+// licence links answer in the running application.
+TEST_F(AppDelegateTest, AboutHelpAndLicenceWindowsOpenFromTheMenus)
+{
+    ASSERT_TRUE(delegate->mainMenu());
+    QAction* about = delegate->mainMenu()->item(QStringLiteral("showAboutPanel:"));
+    ASSERT_TRUE(about);
+    about->trigger();
+    AboutWindow* window = AboutWindow::existing();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    // A licence link of the credits reaches the delegate, which opens its window;
+    // an unknown component only beeps.
+    const int before = beeps;
+    window->openLink(QUrl(QStringLiteral("vantorelle://license/tzdb")));
+    QWidget* licence = LicenseWindow::existing(QStringLiteral("tzdb"));
+    ASSERT_TRUE(licence);
+    EXPECT_TRUE(licence->isVisible());
+    EXPECT_EQ(licence->windowTitle(), QStringLiteral("Time Zone Database"));
+    delegate->handleInternalURL(QStringLiteral("vantorelle://license/nothing"));
+    EXPECT_EQ(beeps, before + 1);
+
+    QAction* guide = delegate->mainMenu()->item(QStringLiteral("showUserGuide:"));
+    ASSERT_TRUE(guide);
+    guide->trigger();
+    ASSERT_TRUE(HelpWindow::existing());
+    EXPECT_TRUE(HelpWindow::existing()->isVisible());
+    window->close();
+    licence->close();
+    HelpWindow::existing()->close();
 }
 
 } // namespace
