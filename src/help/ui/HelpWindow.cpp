@@ -152,6 +152,10 @@ QString HelpWindow::forTextBrowser(const QString& page, bool dark)
     html.replace(QStringLiteral("var(--band, ") + link + QLatin1Char(')'), link);
     html.replace(QStringLiteral("var(--band)"), link);
     html.replace(QStringLiteral("var(--ink)"), text);
+    // Cell borders come from the table's own attributes here.
+    html.replace(QStringLiteral("<table>"),
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-color: ")
+            + QLatin1String(dark ? kColours[2].dark : kColours[2].light) + QStringLiteral("\">"));
     return html;
 }
 

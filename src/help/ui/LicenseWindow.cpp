@@ -41,7 +41,7 @@ QWidget* make(const AcknowledgedComponent& component)
     font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
     text->document()->setDefaultFont(font);
     QPalette palette = text->palette();
-    palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::PlaceholderText).darker(130));
+    palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::PlaceholderText));
     text->setPalette(palette);
     // One paragraph per line, 2 points apart; the view wraps them to its width.
     QTextCursor cursor(text->document());
