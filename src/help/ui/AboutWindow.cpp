@@ -102,7 +102,9 @@ AboutWindow::AboutWindow()
     connect(m_credits, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { openLink(url); });
     m_credits->viewport()->installEventFilter(this);
 
-    QLabel* copyright = centred(AppInfo::copyright(), small, QPalette::PlaceholderText, this);
+    QFont smaller = small;
+    smaller.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    QLabel* copyright = centred(AppInfo::copyright(), smaller, QPalette::PlaceholderText, this);
     copyright->setObjectName(QStringLiteral("aboutCopyright"));
 
     auto* stack = new QVBoxLayout(this);
