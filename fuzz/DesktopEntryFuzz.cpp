@@ -1,6 +1,6 @@
 // Reads an application's desktop entry and builds the commands that open two
 // files with it: every launch must hand the program a file whole.
-#include "infopane/OpenIn.h"
+#include "help/OpenIn.h"
 
 #include <QUrl>
 

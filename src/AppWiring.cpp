@@ -6,6 +6,7 @@
 #include "content/ui/ContentView.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "help/OpenIn.h"
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -70,6 +71,9 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     // What the catalog finds nothing to act on rings the desktop's alert.
     QObject::connect(
         &catalog.library(), &ImageLibrary::beepWanted, window.get(), [] { QApplication::beep(); });
+    // A new selection has its Open With answer worked out ahead of its menus.
+    QObject::connect(&catalog.library(), &ImageLibrary::openWithWanted, window.get(),
+        [](const QStringList& paths) { OpenIn::warm(paths); });
     return window;
 }
 

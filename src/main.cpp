@@ -5,6 +5,8 @@
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
 #include "capture/MakerNoteZone.h"
+#include "help/CrashReport.h"
+#include "help/CrashReporter.h"
 #include "library/ImageLibrary.h"
 #include "platform/ExitDeadline.h"
 #include "platform/QuitSignals.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
+    // Linux keeps no reports about the application: it writes its own, offered at the next launch.
+    vt::CrashReporter::Options reporting;
+    reporting.folder = vt::CrashReport::folders().first();
+    const std::unique_ptr<vt::CrashReporter> crashReporter = vt::CrashReporter::install(reporting);
     vt::AppWiring::installServices();
 
     QString socketError;

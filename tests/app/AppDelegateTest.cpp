@@ -12,6 +12,9 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ContentWords.h"
+#include "help/ui/AboutWindow.h"
+#include "help/ui/HelpWindow.h"
+#include "help/ui/LicenseWindow.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
@@ -91,6 +94,7 @@ protected:
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->openCatalogs().hooks.defaults = &settings;
         delegate->hooks().startTimeZoneChecks = {};
+        delegate->hooks().offerCrashReport = {};
     }
 
     void setControllerSeams()
@@ -573,6 +577,39 @@ TEST_F(AppDelegateTest, SettingsAndCheckForUpdatesAnswerFromTheApplicationMenu)
     delegate->mainMenu()->item("checkForUpdates:")->trigger();
     UpdateChecker::shared().present = saved;
     EXPECT_EQ(alerts, QStringList { "Vantorelle cannot check for updates yet." });
+}
+
+// The application menu's about item, the Help menu's guide and the credits'
+// licence links answer in the running application.
+TEST_F(AppDelegateTest, AboutHelpAndLicenceWindowsOpenFromTheMenus)
+{
+    ASSERT_TRUE(delegate->mainMenu());
+    QAction* about = delegate->mainMenu()->item(QStringLiteral("showAboutPanel:"));
+    ASSERT_TRUE(about);
+    about->trigger();
+    AboutWindow* window = AboutWindow::existing();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+
+    // A licence link of the credits reaches the delegate, which opens its window;
+    // an unknown component only beeps.
+    const int before = beeps;
+    window->openLink(QUrl(QStringLiteral("vantorelle://license/tzdb")));
+    QWidget* licence = LicenseWindow::existing(QStringLiteral("tzdb"));
+    ASSERT_TRUE(licence);
+    EXPECT_TRUE(licence->isVisible());
+    EXPECT_EQ(licence->windowTitle(), QStringLiteral("Time Zone Database"));
+    delegate->handleInternalURL(QStringLiteral("vantorelle://license/nothing"));
+    EXPECT_EQ(beeps, before + 1);
+
+    QAction* guide = delegate->mainMenu()->item(QStringLiteral("showUserGuide:"));
+    ASSERT_TRUE(guide);
+    guide->trigger();
+    ASSERT_TRUE(HelpWindow::existing());
+    EXPECT_TRUE(HelpWindow::existing()->isVisible());
+    window->close();
+    licence->close();
+    HelpWindow::existing()->close();
 }
 
 } // namespace

@@ -150,6 +150,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "launch hook quit", bool(hooks.quit) },
         { "launch hook startTimeZoneChecks", bool(hooks.startTimeZoneChecks) },
         { "launch hook startUpdateChecker", bool(hooks.startUpdateChecker) },
+        { "launch hook offerCrashReport", bool(hooks.offerCrashReport) },
     });
 
     // The first half of the launch installs the rest; the time-zone checks of
@@ -229,8 +230,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "library findOrSortNoted", Listeners::any(library, &ImageLibrary::findOrSortNoted) },
         { "library findDisplayWanted", Listeners::any(library, &ImageLibrary::findDisplayWanted) },
         { "library findTextWanted", Listeners::any(library, &ImageLibrary::findTextWanted) },
-        { "library openWithWanted", Listeners::any(library, &ImageLibrary::openWithWanted),
-            "file operations" },
+        { "library openWithWanted", Listeners::any(library, &ImageLibrary::openWithWanted) },
     });
     // Being wired: the library's tally of the first picture pass of an add
     // (the previews' FirstPassTally) has no seam in the library yet.

@@ -64,6 +64,7 @@ protected:
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
         delegate->hooks().startTimeZoneChecks = {};
+        delegate->hooks().offerCrashReport = {};
     }
 
     void TearDown() override

@@ -1,7 +1,7 @@
 #include "infopane/InfoPaneNotes.h"
 
+#include "help/OpenIn.h"
 #include "infopane/InfoPaneModel.h"
-#include "infopane/OpenIn.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"

@@ -29,6 +29,11 @@
 #include "catalog/ui/CatalogWindowRole.h"
 #include "content/ui/Symbols.h"
 #include "filestate/RefusalText.h"
+#include "help/CrashReport.h"
+#include "help/ui/AboutWindow.h"
+#include "help/ui/CrashReportPrompt.h"
+#include "help/ui/HelpWindow.h"
+#include "help/ui/LicenseWindow.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
 #include "library/ThumbnailStore.h"
@@ -185,8 +190,7 @@ AppDelegate::Environment AppDelegate::Environment::system()
     environment.fullDiskAccessGranted = [] { return true; };
     environment.runUntilGranted = [] {};
     environment.beep = [] { QApplication::beep(); };
-    // No acknowledged component has its licence window yet.
-    environment.showLicence = [](const QString&) { return false; };
+    environment.showLicence = [](const QString& id) { return LicenseWindow::show(id); };
     // Files and folders handed over (command line, a later launch, the file
     // manager): folders are walked, files are added loose and selected when done.
     environment.addItems = [](Catalog& catalog, const QStringList& items) {
@@ -242,6 +246,10 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     m_hooks.quit = [] { QuitGate::quit(); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
     m_hooks.startUpdateChecker = [this] { startUpdateChecker(); };
+    m_hooks.offerCrashReport = [this] {
+        CrashReportPrompt::checkAtLaunch(
+            UserDefaults::shared(), CrashReport::folders(), QDateTime::currentDateTimeUtc(), this);
+    };
 }
 
 void AppDelegate::installReopenList()
@@ -488,6 +496,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_hooks.startTimeZoneChecks();
     if (m_hooks.startUpdateChecker)
         m_hooks.startUpdateChecker();
+    if (m_hooks.offerCrashReport)
+        m_hooks.offerCrashReport();
 
     QPointer<AppDelegate> self(this);
     QTimer::singleShot(1000, this, [self] {
@@ -596,6 +606,12 @@ void AppDelegate::installCommands()
         MapFollowedWindow* catalog = MapFollowedWindow::of(catalogWindow);
         return catalog && MapWindowController::isShowingMap(catalog);
     };
+    m_applicationCommands->setHandler(QStringLiteral("showAboutPanel:"), [self](const MenuItemState&) {
+        if (self)
+            self->showAboutPanel();
+    });
+    m_applicationCommands->setHandler(
+        QStringLiteral("showUserGuide:"), [](const MenuItemState&) { HelpWindow::show(); });
     m_applicationCommands->setQuitHandler([self] {
         if (self)
             self->requestQuit();
@@ -640,6 +656,15 @@ void AppDelegate::startUpdateChecker()
         box.exec();
     };
     checker.start();
+}
+
+void AppDelegate::showAboutPanel()
+{
+    QPointer<AppDelegate> self(this);
+    AboutWindow::show([self](const QUrl& url) {
+        if (self)
+            self->handleInternalURL(url.toString());
+    });
 }
 
 void AppDelegate::installOpenRecentMenu()

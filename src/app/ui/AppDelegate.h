@@ -81,6 +81,9 @@ public:
         std::function<void()> startTimeZoneChecks;
         // The update checker and its alerts (tests leave it out: it reaches the network).
         std::function<void()> startUpdateChecker;
+        // The question about a crash or hang report of the last run (tests
+        // leave it out: it would ask).
+        std::function<void()> offerCrashReport;
     };
 
     explicit AppDelegate(Environment environment = Environment::system(), QObject* parent = nullptr);
@@ -110,6 +113,8 @@ public:
     // a catalog.
     void open(const QStringList& items, std::function<void()> done = {});
     void handleInternalURL(const QString& url);
+    // The about window, made on first use; its licence links come back here.
+    void showAboutPanel();
     void handleOpen(const QStringList& items, std::function<void()> done = {});
     void addToFrontmostCatalog(const QStringList& items);
     // The catalog of the front catalog window, or null.

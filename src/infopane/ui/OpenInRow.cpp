@@ -1,23 +1,18 @@
 #include "infopane/ui/OpenInRow.h"
 
+#include "help/ui/OpenInMenu.h"
+
 #include "platform/MenuText.h"
 
-#include <QApplication>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtConcurrent>
 
 namespace vt {
-namespace {
-
-constexpr qsizetype kTypesAtOnce = 100;
-
-} // namespace
 
 OpenInRow::OpenInRow(QWidget* parent)
     : QWidget(parent)
@@ -44,15 +39,9 @@ void OpenInRow::setPaths(const QStringList& paths)
 {
     m_paths = paths;
     const quint64 generation = ++m_generation;
-    // The types of many files take long to work out: unless they are known,
-    // they are found in the background together with the applications.
-    std::optional<OpenInApps> known;
-    if (paths.size() <= kTypesAtOnce) {
-        const std::optional<QString> key = OpenIn::key(paths);
-        known = key ? OpenIn::cached(*key) : std::optional<OpenInApps>(OpenInApps {});
-    } else {
-        known = OpenIn::cachedForLast(paths);
-    }
+    const std::optional<OpenIn::Key> key = OpenIn::key(paths);
+    const std::optional<OpenInApps> known
+        = key ? OpenIn::cached(*key) : std::optional<OpenInApps>(OpenInApps {});
     show(known);
     if (known)
         return;
@@ -92,16 +81,7 @@ void OpenInRow::show(const std::optional<OpenInApps>& apps)
 
 void OpenInRow::openWith(const QString& app)
 {
-    const OpenIn::Opened opened = OpenIn::open(m_paths, app);
-    if (opened == OpenIn::Opened::opened)
-        return;
-    if (opened == OpenIn::Opened::nothingReachable) {
-        QApplication::beep();
-        return;
-    }
-    QMessageBox::warning(window(), QString(),
-        QStringLiteral("Could not open the files with \u201C") + OpenIn::name(app)
-            + QStringLiteral("\u201D."));
+    OpenInMenu::open(m_paths, app, window());
 }
 
 } // namespace vt

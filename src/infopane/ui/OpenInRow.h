@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infopane/OpenIn.h"
+#include "help/OpenIn.h"
 
 #include <QStringList>
 #include <QWidget>

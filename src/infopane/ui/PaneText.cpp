@@ -1,5 +1,7 @@
 #include "infopane/ui/PaneText.h"
 
+#include "help/ui/QuickTip.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -62,7 +64,8 @@ QLabel* value(const QString& text, bool flagged, QWidget* parent)
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setToolTip(text.size() > 40 ? text : QString());
+    // A long value shows whole in a hover tip.
+    QuickTipArea::attach(label, text.size() > 40 ? std::optional<QString>(text) : std::nullopt);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (flagged)
         colour(label, fileStatusRed());

@@ -2,19 +2,23 @@
 
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
-#include "filestate/ui/FileStatusLegendWindow.h"
 #include "content/ui/Symbols.h"
 #include "content/ui/TabCycle.h"
+#include "filestate/ui/FileStatusLegendWindow.h"
 #include "find/ui/FindBar.h"
 #include "grid/ui/CollectionGridView.h"
+#include "help/ui/OpenInMenu.h"
+#include "help/ui/QuickTip.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/ui/InfoPane.h"
 #include "infopane/ui/InfoPaneCollapsedStrip.h"
 #include "library/ImageLibrary.h"
+#include "list/ui/KeyTableView.h"
 #include "list/ui/ListView.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 
@@ -85,6 +89,11 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
         if (content)
             content->setGridInsertBar(active);
     };
+    // The tile menu's Open With items name the applications for the usable selection.
+    made.grid->addOpenWithItems = [target](QMenu& menu, bool enabled) {
+        if (target)
+            OpenInMenu::addItems(menu, OpenInMenu::usableSelection(*target), enabled);
+    };
     made.view->setGridView(made.grid);
 
     made.list = new ListView(library, pictures);
@@ -100,6 +109,13 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
               const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, into);
               return token && CrossWindowTiles::performDrop(*token, into, int(at), copy);
           };
+    QPointer<ListView> list(made.list);
+    made.list->hooks.addOpenWith = [target, list](QMenu& menu) {
+        if (target && list)
+            OpenInMenu::addItems(menu, OpenInMenu::usableSelection(*target), !list->slideshowRunning());
+    };
+    // The list's cells show their tips as hover tips.
+    QuickTipCells::attach(made.list->table());
     made.view->setListView(made.list);
 
     FindServices find;

@@ -1,6 +1,9 @@
-#include "infopane/OpenIn.h"
+#include "help/OpenIn.h"
 
 #include "filestate/DriveStatus.h"
+#include "metadata/ContentType.h"
+#include "metadata/MediaFormats.h"
+#include "platform/TextCompare.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <mutex>
@@ -22,11 +26,8 @@ using Entry = DesktopEntry;
 
 struct Cache {
     std::mutex lock;
-    QHash<QString, OpenInApps> apps;
+    QHash<Key, OpenInApps> apps;
     QHash<QString, QString> names;
-    // The types of the last list: the pane asks for the same files at every draw.
-    QStringList lastPaths;
-    QStringList lastTypes;
 };
 Cache& cache()
 {
@@ -34,7 +35,9 @@ Cache& cache()
     return shared;
 }
 
-Places defaultPlaces()
+} // namespace
+
+Places systemPlaces()
 {
     Places p;
     p.applicationDirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
@@ -44,6 +47,8 @@ Places defaultPlaces()
         p.mimeappsLists.append(dir + QStringLiteral("/mimeapps.list"));
     return p;
 }
+
+namespace {
 
 std::optional<Entry> readEntry(const QString& path)
 {
@@ -69,28 +74,6 @@ QHash<QString, QString> entryPaths()
     return paths;
 }
 
-QStringList mimeTypesOf(const QStringList& paths)
-{
-    {
-        std::lock_guard guard(cache().lock);
-        if (paths == cache().lastPaths)
-            return cache().lastTypes;
-    }
-    QMimeDatabase db;
-    QStringList types;
-    for (const QString& path : paths) {
-        // By name only: no file is opened, so a slow drive cannot stall this.
-        const QString type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-        if (!types.contains(type))
-            types.append(type);
-    }
-    types.sort();
-    std::lock_guard guard(cache().lock);
-    cache().lastPaths = paths;
-    cache().lastTypes = types;
-    return types;
-}
-
 // The MIME type and every type it is a kind of.
 QSet<QString> withAncestors(const QString& type)
 {
@@ -102,28 +85,72 @@ QSet<QString> withAncestors(const QString& type)
     return all;
 }
 
-std::optional<QString> defaultFor(const QString& type)
+// Whether an entry's MimeType list takes the type; "image/*" takes every image.
+bool takes(const QStringList& declared, const QSet<QString>& accepted)
 {
-    for (const QString& list : places().mimeappsLists) {
-        QFile file(list);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QTextStream in(&file);
-        bool inGroup = false;
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (line.startsWith(QLatin1Char('['))) {
-                inGroup = line == QLatin1String("[Default Applications]");
-                continue;
+    for (const QString& mime : declared) {
+        if (accepted.contains(mime))
+            return true;
+        if (mime.endsWith(QStringLiteral("/*"))) {
+            const QString group = mime.chopped(1);
+            for (const QString& type : accepted) {
+                if (type.startsWith(group))
+                    return true;
             }
-            if (!inGroup)
-                continue;
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq < 0 || line.left(eq).trimmed() != type)
-                continue;
-            const QStringList ids = line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            if (!ids.isEmpty())
-                return ids.first().trimmed();
+        }
+    }
+    return false;
+}
+
+QList<MimeApps> mimeAppsLists()
+{
+    QList<MimeApps> lists;
+    for (const QString& path : places().mimeappsLists) {
+        QFile file(path);
+        // A list is small; a larger file is no list.
+        if (file.open(QIODevice::ReadOnly) && file.size() <= 1024 * 1024)
+            lists.append(parseMimeApps(file.readAll()));
+    }
+    return lists;
+}
+
+// The applications of a type in the system's order: entries that name it (by
+// id), those the user added, less those the user removed.
+QStringList appsFor(const QString& type, const QHash<QString, QString>& entries, const QList<MimeApps>& lists)
+{
+    const QSet<QString> accepted = withAncestors(type);
+    QStringList ids = entries.keys();
+    ids.sort();
+    QStringList able;
+    QSet<QString> removed;
+    for (const MimeApps& list : lists) {
+        for (const QString& id : list.removed.value(type))
+            removed.insert(id);
+    }
+    for (const MimeApps& list : lists) {
+        for (const QString& id : list.added.value(type)) {
+            if (entries.contains(id) && !able.contains(id) && !removed.contains(id))
+                able.append(id);
+        }
+    }
+    for (const QString& id : ids) {
+        if (able.contains(id) || removed.contains(id))
+            continue;
+        const auto entry = readEntry(entries.value(id));
+        if (entry && !entry->hidden && takes(entry->mimeTypes, accepted))
+            able.append(id);
+    }
+    return able;
+}
+
+// The user's default for a type: the first installed one the lists name.
+std::optional<QString> defaultFor(
+    const QString& type, const QHash<QString, QString>& entries, const QList<MimeApps>& lists)
+{
+    for (const MimeApps& list : lists) {
+        for (const QString& id : list.defaults.value(type)) {
+            if (entries.contains(id))
+                return id;
         }
     }
     return std::nullopt;
@@ -203,7 +230,7 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
 
 Places& places()
 {
-    static Places shared = defaultPlaces();
+    static Places shared = systemPlaces();
     return shared;
 }
 
@@ -212,18 +239,71 @@ void forgetCache()
     std::lock_guard guard(cache().lock);
     cache().apps.clear();
     cache().names.clear();
-    cache().lastPaths.clear();
-    cache().lastTypes.clear();
 }
 
-std::optional<QString> key(const QStringList& paths)
+MimeApps parseMimeApps(const QByteArray& bytes)
+{
+    MimeApps apps;
+    QHash<QString, QStringList>* group = nullptr;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line == QLatin1String("[Default Applications]"))
+                group = &apps.defaults;
+            else if (line == QLatin1String("[Added Associations]"))
+                group = &apps.added;
+            else if (line == QLatin1String("[Removed Associations]"))
+                group = &apps.removed;
+            else
+                group = nullptr;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!group || eq <= 0)
+            continue;
+        const QString type = line.left(eq).trimmed();
+        QStringList& ids = (*group)[type];
+        for (const QString& id : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = id.trimmed();
+            if (!trimmed.isEmpty() && !ids.contains(trimmed))
+                ids.append(trimmed);
+        }
+    }
+    return apps;
+}
+
+std::optional<Key> key(const QStringList& paths)
 {
     if (paths.isEmpty())
         return std::nullopt;
-    return mimeTypesOf(paths).join(QLatin1Char('|'));
+    Key k;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QString tag = MediaFormats::pathExtension(paths[i]).toLower();
+        if (tag.isEmpty())
+            tag = ContentType::known(paths[i]).value_or(QString());
+        if (i == 0)
+            k.first = tag;
+        if (!k.exts.contains(tag))
+            k.exts.append(tag);
+    }
+    std::sort(k.exts.begin(), k.exts.end());
+    return k;
 }
 
-std::optional<OpenInApps> cached(const QString& k)
+QString mimeTypeOf(const QString& tag)
+{
+    static const QString data = QStringLiteral("application/octet-stream");
+    if (tag.isEmpty())
+        return data;
+    QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(QStringLiteral("x.") + tag, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type.name() : data;
+}
+
+std::optional<OpenInApps> cached(const Key& k)
 {
     std::lock_guard guard(cache().lock);
     const auto found = cache().apps.constFind(k);
@@ -232,65 +312,60 @@ std::optional<OpenInApps> cached(const QString& k)
     return *found;
 }
 
-std::optional<OpenInApps> cachedForLast(const QStringList& paths)
+OpenInApps compute(const Key& k, const QString& own)
 {
+    const QHash<QString, QString> entries = entryPaths();
+    const QList<MimeApps> lists = mimeAppsLists();
+    QStringList candidates;
+    for (qsizetype i = 0; i < k.exts.size(); ++i) {
+        QStringList able = appsFor(mimeTypeOf(k.exts[i]), entries, lists);
+        able.removeAll(own);
+        if (i == 0) {
+            candidates = able;
+            continue;
+        }
+        QStringList kept;
+        for (const QString& id : std::as_const(candidates)) {
+            if (able.contains(id))
+                kept.append(id);
+        }
+        candidates = kept;
+    }
+    OpenInApps result;
+    if (const auto id = defaultFor(mimeTypeOf(k.first), entries, lists);
+        id && *id != own && candidates.contains(*id)) {
+        result.defaultApp = entries.value(*id);
+        candidates.removeAll(*id);
+    }
+    QStringList others;
+    for (const QString& id : std::as_const(candidates))
+        others.append(entries.value(id));
+    std::stable_sort(others.begin(), others.end(), [](const QString& a, const QString& b) {
+        return TextCompare::localizedStandard(name(a), name(b)) < 0;
+    });
+    result.others = others;
     std::lock_guard guard(cache().lock);
-    if (paths.isEmpty() || paths != cache().lastPaths)
-        return std::nullopt;
-    const auto found = cache().apps.constFind(cache().lastTypes.join(QLatin1Char('|')));
-    if (found == cache().apps.constEnd())
-        return std::nullopt;
-    return *found;
+    cache().apps.insert(k, result);
+    return result;
 }
 
 OpenInApps apps(const QStringList& paths)
 {
-    if (paths.isEmpty())
+    const std::optional<Key> k = key(paths);
+    if (!k)
         return {};
-    const QStringList types = mimeTypesOf(paths);
-    const QString k = types.join(QLatin1Char('|'));
-    if (auto known = cached(k))
+    if (auto known = cached(*k))
         return *known;
-    const QHash<QString, QString> entries = entryPaths();
-    QStringList ids = entries.keys();
-    ids.sort();
-    OpenInApps result;
-    QStringList able;
-    for (const QString& id : ids) {
-        const auto entry = readEntry(entries.value(id));
-        if (!entry || entry->hidden)
-            continue;
-        bool all = true;
-        for (const QString& type : types) {
-            const QSet<QString> accepted = withAncestors(type);
-            bool one = false;
-            for (const QString& mime : entry->mimeTypes) {
-                if (accepted.contains(mime)) {
-                    one = true;
-                    break;
-                }
-            }
-            if (!one) {
-                all = false;
-                break;
-            }
-        }
-        if (all)
-            able.append(entries.value(id));
-    }
-    if (const auto id = defaultFor(types.first()); id && entries.contains(*id)) {
-        const QString path = entries.value(*id);
-        if (able.contains(path)) {
-            result.defaultApp = path;
-            able.removeAll(path);
-        }
-    }
-    std::sort(able.begin(), able.end(),
-        [](const QString& a, const QString& b) { return QString::localeAwareCompare(name(a), name(b)) < 0; });
-    result.others = able;
-    std::lock_guard guard(cache().lock);
-    cache().apps.insert(k, result);
-    return result;
+    return compute(*k, places().own);
+}
+
+void warm(const QStringList& paths)
+{
+    const std::optional<Key> k = key(paths);
+    if (!k || cached(*k))
+        return;
+    const QString own = places().own;
+    QThreadPool::globalInstance()->start([k = *k, own] { compute(k, own); });
 }
 
 QString name(const QString& app)
@@ -303,6 +378,8 @@ QString name(const QString& app)
     }
     const auto entry = readEntry(app);
     QString shown = entry && !entry->name.isEmpty() ? entry->name : QFileInfo(app).completeBaseName();
+    // Names copied from bundles of other systems keep no ".app".
+    shown.remove(QStringLiteral(".app"));
     std::lock_guard guard(cache().lock);
     cache().names.insert(app, shown);
     return shown;
@@ -411,6 +488,11 @@ Opened open(const QStringList& paths, const QString& app)
             started = true;
     }
     return started ? Opened::opened : Opened::failed;
+}
+
+size_t qHash(const Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.first, key.exts.size(), key.exts);
 }
 
 } // namespace vt::OpenIn

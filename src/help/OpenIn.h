@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,10 @@
 
 namespace vt {
 
-// The applications able to open a list of files, by the desktop entries that
-// name their MIME types. An application is the path of its desktop entry.
+// The applications able to open every file of a list, by the desktop entries
+// that name their MIME types and the user's mimeapps.list: the default of the
+// first file's type when it opens them all, and the others sorted by name,
+// this program left out. An application is the path of its desktop entry.
 struct OpenInApps {
     std::optional<QString> defaultApp;
     QStringList others;
@@ -27,20 +30,40 @@ struct DesktopEntry {
     bool hidden = false;
 };
 
+// What a mimeapps.list says, by MIME type: desktop-file ids in their order.
+struct MimeApps {
+    QHash<QString, QStringList> defaults;
+    QHash<QString, QStringList> added;
+    QHash<QString, QStringList> removed;
+};
+
 namespace OpenIn {
 
 // The [Desktop Entry] group of an application's entry; none for anything else.
 std::optional<DesktopEntry> parseEntry(const QByteArray& bytes);
+MimeApps parseMimeApps(const QByteArray& bytes);
 
-// The cache key of a list of files: their distinct MIME types; none for no file.
-std::optional<QString> key(const QStringList& paths);
+// The type tags of a list of files: the tag of the first file, and every
+// distinct tag sorted. A tag is the lower-cased extension, else the kind
+// identified from the file's content, else empty (any data).
+struct Key {
+    QString first;
+    QStringList exts;
+
+    bool operator==(const Key&) const = default;
+};
+std::optional<Key> key(const QStringList& paths);
+// The MIME type a tag stands for.
+QString mimeTypeOf(const QString& tag);
 // The cached answer for a key, if any. Any thread.
-std::optional<OpenInApps> cached(const QString& key);
-// The cached answer for the last list whose types were worked out, when these
-// are its files; never works types out. Any thread.
-std::optional<OpenInApps> cachedForLast(const QStringList& paths);
-// Works the applications out (reads desktop entries; blocks) and caches them. Any thread.
+std::optional<OpenInApps> cached(const Key& key);
+// Works the applications out (reads desktop entries; blocks) and caches them,
+// leaving out the desktop entry `own`. Any thread.
+OpenInApps compute(const Key& key, const QString& own);
+// The cached answer, else computed (blocks). Any thread.
 OpenInApps apps(const QStringList& paths);
+// Starts working the answer out in the background unless it is cached.
+void warm(const QStringList& paths);
 // The application's display name from its desktop entry, cached. Any thread.
 QString name(const QString& app);
 
@@ -55,13 +78,19 @@ QList<QStringList> commandsFor(const QString& exec, const QStringList& paths);
 enum class Opened { opened, nothingReachable, failed };
 Opened open(const QStringList& paths, const QString& app);
 
-// Where desktop entries and the MIME defaults are looked for; tests set their own.
+// Where desktop entries and the MIME associations are looked for; tests set their own.
 struct Places {
     QStringList applicationDirs; // folders holding *.desktop files, most important first
     QStringList mimeappsLists; // mimeapps.list files, most important first
+    QString own = QStringLiteral("vantorelle.desktop"); // this program's entry
 };
 Places& places();
+// The places of the environment now: XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS.
+Places systemPlaces();
 void forgetCache();
 
+size_t qHash(const Key& key, size_t seed = 0);
+
 } // namespace OpenIn
+
 } // namespace vt

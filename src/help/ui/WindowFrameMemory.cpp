@@ -1,0 +1,62 @@
+#include "help/ui/WindowFrameMemory.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/WindowGeometry.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace vt {
+
+QString WindowFrameMemory::key(const QString& name)
+{
+    return QStringLiteral("Window Frame ") + name;
+}
+
+void WindowFrameMemory::attach(QWidget* window, const QString& name)
+{
+    new WindowFrameMemory(window, name);
+}
+
+WindowFrameMemory::WindowFrameMemory(QWidget* window, const QString& name)
+    : QObject(window)
+    , m_name(name)
+{
+    std::optional<QRect> frame;
+    if (const auto stored = UserDefaults::shared().array(key(name)); stored && stored->size() == 4) {
+        bool numbers = true;
+        for (const PlistValue& v : *stored)
+            numbers = numbers && v.isNumber();
+        if (numbers)
+            frame = QRect(int(stored->at(0).toDouble()), int(stored->at(1).toDouble()),
+                int(stored->at(2).toDouble()), int(stored->at(3).toDouble()));
+    }
+    QScreen* screen = frame ? QGuiApplication::screenAt(frame->topLeft()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (frame && frame->width() > 0 && frame->height() > 0 && screen) {
+        const QRectF fitted = WindowGeometry::clamp(QRectF(*frame), QRectF(screen->availableGeometry()));
+        window->resize(fitted.size().toSize().expandedTo(window->minimumSize()));
+        window->move(fitted.topLeft().toPoint());
+    } else if (screen) {
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    }
+    window->installEventFilter(this);
+}
+
+bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window->isVisible()) {
+            const QRect g = window->geometry();
+            UserDefaults::shared().set(
+                key(m_name), PlistValue::Array { g.x(), g.y(), g.width(), g.height() });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vt

@@ -1,0 +1,153 @@
+#include "help/OpenIn.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// Desktop entries and a mimeapps.list under a private XDG_DATA_HOME and
+// XDG_CONFIG_HOME, read the way the running application reads them.
+class OpenInTest : public ::testing::Test {
+protected:
+    test::TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.file(QStringLiteral("data")).toUtf8() };
+    // The system's folder stays for its MIME database; its applications are left out below.
+    test::ScopedEnv dataDirs { "XDG_DATA_DIRS",
+        home.file(QStringLiteral("system")).toUtf8() + ":/usr/share" };
+    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
+    test::ScopedEnv configDirs { "XDG_CONFIG_DIRS", home.file(QStringLiteral("etc")).toUtf8() };
+    OpenIn::Places saved = OpenIn::places();
+
+    void SetUp() override
+    {
+        QDir().mkpath(apps());
+        QDir().mkpath(home.file(QStringLiteral("system/applications")));
+        QDir().mkpath(home.file(QStringLiteral("config")));
+        app(QStringLiteral("viewer"), "Viewer", "image/jpeg;image/png;");
+        app(QStringLiteral("painter"), "Painter", "image/jpeg;");
+        app(QStringLiteral("zed"), "Viewer", "image/jpeg;image/png;");
+        app(QStringLiteral("vantorelle"), "Vantorelle", "image/*;");
+        app(QStringLiteral("movies"), "Movies", "video/mp4;");
+        app(QStringLiteral("tool"), "Tool.app Maker.app", "text/plain;");
+        write(home.file(QStringLiteral("system/applications/packaged.desktop")),
+            "[Desktop Entry]\nType=Application\nName=Packaged\nExec=packaged %F\nMimeType=image/png;\n");
+        mimeapps("[Default "
+                 "Applications]\nimage/jpeg=missing.desktop;painter.desktop\nimage/png=vantorelle.desktop\n"
+                 "video/mp4=movies.desktop\n[Added Associations]\ntext/plain=viewer.desktop;\n"
+                 "[Removed Associations]\nimage/png=zed.desktop;\n");
+        OpenIn::Places places = OpenIn::systemPlaces();
+        ASSERT_GE(places.applicationDirs.size(), 2);
+        EXPECT_EQ(places.applicationDirs[0], apps());
+        EXPECT_EQ(places.applicationDirs[1], home.file(QStringLiteral("system/applications")));
+        EXPECT_EQ(places.mimeappsLists.value(0), home.file(QStringLiteral("config/mimeapps.list")));
+        // Only the fixture: the machine's own applications would change the answers.
+        auto mine = [this](const QString& path) { return !path.startsWith(home.path()); };
+        places.applicationDirs.removeIf(mine);
+        places.mimeappsLists.removeIf(mine);
+        OpenIn::places() = places;
+        OpenIn::forgetCache();
+    }
+    void TearDown() override
+    {
+        OpenIn::places() = saved;
+        OpenIn::forgetCache();
+    }
+
+    QString apps() const { return home.file(QStringLiteral("data/applications")); }
+    QString entry(const QString& id) const
+    {
+        return apps() + QLatin1Char('/') + id + QStringLiteral(".desktop");
+    }
+    static void write(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    void app(const QString& id, const char* name, const char* types)
+    {
+        write(entry(id),
+            QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=" + id.toUtf8()
+                + " %F\nMimeType=" + types + "\n");
+    }
+    void mimeapps(const QByteArray& text) { write(home.file(QStringLiteral("config/mimeapps.list")), text); }
+};
+
+TEST_F(OpenInTest, KeysAreTagsOfTheFirstFileAndOfAll)
+{
+    EXPECT_FALSE(OpenIn::key({}));
+    const auto key = OpenIn::key({ QStringLiteral("/p/b.PNG"), QStringLiteral("/p/a.jpg"),
+        QStringLiteral("/p/c.png"), QStringLiteral("/p/noext") });
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->first, QStringLiteral("png"));
+    EXPECT_EQ(key->exts, QStringList({ "", "jpg", "png" }));
+    EXPECT_EQ(OpenIn::mimeTypeOf(QString()), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(OpenIn::mimeTypeOf(QStringLiteral("jpg")), QStringLiteral("image/jpeg"));
+}
+
+TEST_F(OpenInTest, AnswersFromFixtureEntries)
+{
+    struct Case {
+        const char* name;
+        QStringList files;
+        std::optional<QString> defaultApp;
+        QStringList others;
+    };
+    const QList<Case> cases = {
+        // The first installed default wins; the two entries named "Viewer" both show, in the system's order.
+        { "jpegs", { "/p/a.jpg", "/p/b b.JPG" }, entry("painter"), { entry("viewer"), entry("zed") } },
+        // The default of png is this program: no default; the removed association is gone.
+        { "png", { "/p/a.png" }, std::nullopt,
+            { home.file(QStringLiteral("system/applications/packaged.desktop")), entry("viewer") } },
+        // Painter cannot open png: neither the default nor a candidate.
+        { "jpeg then png", { "/p/a.jpg", "/p/b.png" }, std::nullopt, { entry("viewer") } },
+        // A type only this program takes, and two types no one application takes.
+        { "only this program", { "/p/a.gif" }, std::nullopt, {} },
+        { "no common application", { "/p/a.mp4", "/p/b.jpg" }, std::nullopt, {} },
+        // A default with no other candidate.
+        { "movie", { "/p/a.mp4" }, entry("movies"), {} },
+        // An added association counts.
+        { "text", { "/p/notes.txt" }, std::nullopt, { entry("tool"), entry("viewer") } },
+    };
+    for (const Case& c : cases) {
+        const OpenInApps answer = OpenIn::apps(c.files);
+        EXPECT_EQ(answer.defaultApp, c.defaultApp) << c.name;
+        EXPECT_EQ(answer.others, c.others) << c.name;
+    }
+    EXPECT_TRUE(OpenIn::apps({}).isEmpty());
+    EXPECT_EQ(OpenIn::name(entry("tool")), QStringLiteral("Tool Maker"));
+}
+
+TEST_F(OpenInTest, AnswersAreKeptForTheRun)
+{
+    const QStringList files { QStringLiteral("/p/a.mp4") };
+    EXPECT_FALSE(OpenIn::cached(*OpenIn::key(files)));
+    OpenIn::warm(files);
+    ASSERT_TRUE(test::waitUntil([&] { return OpenIn::cached(*OpenIn::key(files)).has_value(); }));
+    // An application installed later is not seen for a key already answered.
+    app(QStringLiteral("player"), "Player", "video/mp4;");
+    EXPECT_TRUE(OpenIn::apps(files).others.isEmpty());
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/q/other.MP4") }).others, QStringList());
+    OpenIn::forgetCache();
+    EXPECT_EQ(OpenIn::apps(files).others, QStringList({ entry("player") }));
+}
+
+TEST(MimeAppsTest, ReadsTheThreeGroups)
+{
+    const MimeApps apps = OpenIn::parseMimeApps("# note\n[Default Applications]\nimage/jpeg = a.desktop; "
+                                                "b.desktop;a.desktop;;\n[Other]\nimage/png=x\n"
+                                                "[Added Associations]\nimage/png=c.desktop\n[Removed "
+                                                "Associations]\nimage/png=d.desktop;\nbroken line\n");
+    EXPECT_EQ(apps.defaults.value(QStringLiteral("image/jpeg")), QStringList({ "a.desktop", "b.desktop" }));
+    EXPECT_FALSE(apps.defaults.contains(QStringLiteral("image/png")));
+    EXPECT_EQ(apps.added.value(QStringLiteral("image/png")), QStringList({ "c.desktop" }));
+    EXPECT_EQ(apps.removed.value(QStringLiteral("image/png")), QStringList({ "d.desktop" }));
+}
+
+} // namespace
+} // namespace vt
