@@ -43,6 +43,11 @@ QList<AcknowledgedComponent> make()
         QStringLiteral("iana.org/time-zones"), QUrl(QStringLiteral("https://www.iana.org/time-zones")),
         QStringLiteral("Time Zone Database"),
         [] { return LicenseText::bundledFile(QStringLiteral("TimeZoneData/RULES-LICENSE.txt")); } });
+    list.append({ QStringLiteral("basemap"), QStringLiteral("Base Map"),
+        QStringLiteral("Made with Natural Earth\nworld-atlas by Michael Bostock"),
+        QStringLiteral("naturalearthdata.com"), QUrl(QStringLiteral("https://www.naturalearthdata.com")),
+        QStringLiteral("Base Map License"),
+        [] { return LicenseText::bundledFile(QStringLiteral("BaseMap/BASEMAP-LICENSE.txt")); } });
     // The libraries the application is built on, as Debian ships them.
     list.append(library(QStringLiteral("qt"), QStringLiteral("Qt"), QStringLiteral("by The Qt Company"),
         QStringLiteral("qt.io")));

@@ -1,58 +1,11 @@
 #include "settings/MapSettingsModel.h"
 
+#include "map/MapPrefs.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 namespace vt {
-
-namespace {
-
-struct ChoiceRow {
-    const char* key;
-    const char* what;
-    QStringList options; // the first is the fallback, but for the map windows
-    QString fallback;
-};
-
-struct SwitchRow {
-    const char* key;
-    const char* what;
-    bool fallback;
-};
-
-const ChoiceRow& row(MapSettingsModel::Choice setting)
-{
-    static const ChoiceRow rows[] = {
-        { "VT.map.windows", "mapWindows", { QStringLiteral("one"), QStringLiteral("each") },
-            QStringLiteral("each") },
-        { "VT.map.style", "style",
-            { QStringLiteral("standardLight"), QStringLiteral("standardDark"), QStringLiteral("satellite"),
-                QStringLiteral("hybrid") },
-            QStringLiteral("standardLight") },
-        { "VT.map.travelStyle.manual", "manualTravel",
-            { QStringLiteral("cut"), QStringLiteral("fly"), QStringLiteral("hop"),
-                QStringLiteral("ballistic") },
-            QStringLiteral("cut") },
-        { "VT.map.travelStyle.slideshow", "slideshowTravel",
-            { QStringLiteral("cut"), QStringLiteral("fly"), QStringLiteral("hop"),
-                QStringLiteral("ballistic") },
-            QStringLiteral("fly") },
-    };
-    return rows[int(setting)];
-}
-
-const SwitchRow& row(MapSettingsModel::Switch setting)
-{
-    static const SwitchRow rows[] = {
-        { "VT.map.thumbnailBelowPin", "thumbnailBelowPin", false },
-        { "VT.map.showsScale", "showsScaleBar", true },
-        { "VT.map.loupe", "showLoupe", false },
-        { "VT.map.loupeZoomPanel", "showLoupeZoomPanel", true },
-    };
-    return rows[int(setting)];
-}
-
-} // namespace
 
 MapSettingsModel::MapSettingsModel(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
@@ -69,65 +22,93 @@ MapSettingsModel::~MapSettingsModel()
 
 QString MapSettingsModel::choice(Choice setting) const
 {
-    const ChoiceRow& r = row(setting);
-    const PlistValue stored = m_defaults.object(QString::fromLatin1(r.key));
-    if (stored.isString() && r.options.contains(stored.toString()))
-        return stored.toString();
-    return r.fallback;
+    switch (setting) {
+    case Choice::mapWindows:
+        return MapKinds::rawValue(MapPrefs::mapWindows(m_defaults));
+    case Choice::style:
+        return MapKinds::rawValue(MapPrefs::mapStyle(m_defaults));
+    case Choice::manualTravel:
+        return MapKinds::rawValue(MapPrefs::manualTravelStyle(m_defaults));
+    case Choice::slideshowTravel:
+        return MapKinds::rawValue(MapPrefs::slideshowTravelStyle(m_defaults));
+    }
+    return {};
 }
 
 void MapSettingsModel::setChoice(Choice setting, const QString& raw)
 {
-    const ChoiceRow& r = row(setting);
-    if (!r.options.contains(raw))
+    switch (setting) {
+    case Choice::mapWindows:
+        if (const auto mode = MapKinds::windowsMode(raw))
+            MapPrefs::setMapWindows(m_defaults, *mode);
         return;
-    const QString before = choice(setting);
-    m_defaults.set(QString::fromLatin1(r.key), raw);
-    if (raw != before)
-        NotificationCenter::shared().post(
-            kChanged, { { QStringLiteral("what"), QString::fromLatin1(r.what) } });
+    case Choice::style:
+        if (const auto style = MapKinds::style(raw))
+            MapPrefs::setMapStyle(m_defaults, *style);
+        return;
+    case Choice::manualTravel:
+        if (const auto style = MapKinds::travelStyle(raw))
+            MapPrefs::setManualTravelStyle(m_defaults, *style);
+        return;
+    case Choice::slideshowTravel:
+        if (const auto style = MapKinds::travelStyle(raw))
+            MapPrefs::setSlideshowTravelStyle(m_defaults, *style);
+        return;
+    }
 }
 
 bool MapSettingsModel::isOn(Switch setting) const
 {
-    const SwitchRow& r = row(setting);
-    const PlistValue stored = m_defaults.object(QString::fromLatin1(r.key));
-    return stored.isBool() ? stored.toBool() : r.fallback;
+    switch (setting) {
+    case Switch::thumbnailBelowPin:
+        return MapPrefs::thumbnailBelowPin(m_defaults);
+    case Switch::showsScaleBar:
+        return MapPrefs::showsScaleBar(m_defaults);
+    case Switch::showLoupe:
+        return MapPrefs::showLoupe(m_defaults);
+    case Switch::showLoupeZoomPanel:
+        return MapPrefs::showLoupeZoomPanel(m_defaults);
+    }
+    return false;
 }
 
 void MapSettingsModel::setOn(Switch setting, bool on)
 {
-    const SwitchRow& r = row(setting);
-    const bool before = isOn(setting);
-    m_defaults.set(QString::fromLatin1(r.key), on);
-    if (on != before)
-        NotificationCenter::shared().post(
-            kChanged, { { QStringLiteral("what"), QString::fromLatin1(r.what) } });
+    switch (setting) {
+    case Switch::thumbnailBelowPin:
+        MapPrefs::setThumbnailBelowPin(m_defaults, on);
+        return;
+    case Switch::showsScaleBar:
+        MapPrefs::setShowsScaleBar(m_defaults, on);
+        return;
+    case Switch::showLoupe:
+        MapPrefs::setShowLoupe(m_defaults, on);
+        return;
+    case Switch::showLoupeZoomPanel:
+        MapPrefs::setShowLoupeZoomPanel(m_defaults, on);
+        return;
+    }
 }
 
 QStringList MapSettingsModel::options(Choice setting)
 {
-    return row(setting).options;
-}
-
-QString MapSettingsModel::key(Choice setting)
-{
-    return QString::fromLatin1(row(setting).key);
-}
-
-QString MapSettingsModel::key(Switch setting)
-{
-    return QString::fromLatin1(row(setting).key);
-}
-
-QString MapSettingsModel::what(Choice setting)
-{
-    return QString::fromLatin1(row(setting).what);
-}
-
-QString MapSettingsModel::what(Switch setting)
-{
-    return QString::fromLatin1(row(setting).what);
+    QStringList raw;
+    switch (setting) {
+    case Choice::mapWindows:
+        for (MapWindowsMode mode : MapKinds::allWindowsModes())
+            raw << MapKinds::rawValue(mode);
+        break;
+    case Choice::style:
+        for (MapStyle style : MapKinds::allStyles())
+            raw << MapKinds::rawValue(style);
+        break;
+    case Choice::manualTravel:
+    case Choice::slideshowTravel:
+        for (MapTravelStyle style : MapKinds::allTravelStyles())
+            raw << MapKinds::rawValue(style);
+        break;
+    }
+    return raw;
 }
 
 } // namespace vt

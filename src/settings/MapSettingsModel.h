@@ -8,7 +8,7 @@ namespace vt {
 
 class UserDefaults;
 
-// The map window's settings as the "Map" tab edits them. Each value is read
+// The map window's settings as the "Map" tab edits them, through MapPrefs. Each value is read
 // from the user defaults when asked for, with its fallback; a change is stored
 // and, only when it differs from what was in effect, announced as
 // "VT.mapPrefsChanged" with the setting's "what". The map windows and the
@@ -22,7 +22,7 @@ public:
     // The settings that are on or off.
     enum class Switch { thumbnailBelowPin, showsScaleBar, showLoupe, showLoupeZoomPanel };
 
-    inline static const QString kChanged = QStringLiteral("VT.mapPrefsChanged");
+    inline static const QString kChanged = QStringLiteral("VT.mapPrefsChanged"); // MapPrefs::changed()
 
     explicit MapSettingsModel(UserDefaults& defaults, QObject* parent = nullptr);
     ~MapSettingsModel() override;
@@ -35,10 +35,6 @@ public:
 
     // The raw texts of a choice, in the order offered.
     static QStringList options(Choice setting);
-    static QString key(Choice setting);
-    static QString key(Switch setting);
-    static QString what(Choice setting);
-    static QString what(Switch setting);
 
 Q_SIGNALS:
     // A map setting changed, here or elsewhere.
