@@ -18,12 +18,15 @@ cd "$root/src" || exit 2
 # the pipelines and the catalog < the views, window and app, the numbers order
 # the folders of one band by who uses whom; folders of one level do not
 # include each other. Every ui/ folder stands above every core folder, in the
-# same order among themselves; main.cpp stands above all.
+# same order among themselves; main.cpp stands above all. The file checks
+# (filecheck) apply what the file-state facts below the library find to the
+# library itself, following moved files as relocation does, so they stand
+# above the pipelines they hand over to and below the catalog that owns them.
 levels="
 platform 0
 metadata 10 timezones 10 filestate 10
 library 20
-capture 30 details 32 adding 34 previews 36 embed 36 edits 36 fileops 37 relocate 37 find 37 catalog 39
+capture 30 details 32 adding 34 previews 36 embed 36 edits 36 fileops 37 relocate 37 find 37 filecheck 38 catalog 39
 grid 40 list 40 infopane 41 media 40 map 40 slideshow 40 help 40 content 42 settings 42
 app 45
 window 48

@@ -6,6 +6,7 @@
 #include "content/ui/ContentView.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/FullDiskAccess.h"
 #include "help/OpenIn.h"
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
@@ -59,6 +60,8 @@ AppDelegate::Environment environment()
 {
     AppDelegate::Environment environment = AppDelegate::Environment::system();
     environment.makeWindow = &catalogWindow;
+    // Linux has no Full Disk Access: the probe grants, so its window never shows.
+    environment.fullDiskAccessGranted = [] { return FullDiskAccess::isGranted(); };
     environment.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };
     return environment;
 }
@@ -68,6 +71,15 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     auto window = std::make_unique<CatalogWindow>(catalog);
     window->setContentView(CatalogContent::make(catalog.library(), catalog.work().pictures()).view);
     window->controller().hooks = windowHooks();
+    // The running application looks at the catalog's files: once its data is
+    // applied, and whenever the window, a drive, undo or the watcher ask.
+    catalog.work().startFileChecks();
+    std::function<void(Catalog&)> before = catalog.openingFinished;
+    catalog.openingFinished = [before](Catalog& opened) {
+        if (before)
+            before(opened);
+        opened.library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+    };
     // What the catalog finds nothing to act on rings the desktop's alert.
     QObject::connect(
         &catalog.library(), &ImageLibrary::beepWanted, window.get(), [] { QApplication::beep(); });

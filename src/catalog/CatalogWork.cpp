@@ -9,6 +9,7 @@
 #include "details/ReadChanges.h"
 #include "details/Rebuild.h"
 #include "embed/EmbedRun.h"
+#include "filecheck/FileCheckRun.h"
 #include "find/FindRun.h"
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
@@ -50,8 +51,25 @@ CatalogWork::CatalogWork(ImageLibrary& library)
         [](MetaField field, const QString& value) { Vocabulary::shared().add(field, value); });
 }
 
+void CatalogWork::startFileChecks()
+{
+    if (m_fileChecks)
+        return;
+    m_fileChecks = std::make_unique<FileCheckRun>(m_library);
+    // A full check's folders are the folders to watch; the shares it skipped
+    // are looked at once they are due.
+    FolderWatching* watching = m_folderWatching.get();
+    m_fileChecks->foldersFound
+        = [watching](const QStringList& folders) { watching->applyWatchFolders(folders); };
+    m_fileChecks->sharesSkipped
+        = [watching](const QSet<QString>& skipped, const QHash<QString, QDateTime>& last) {
+              watching->scheduleNetworkCatchUp(skipped, last);
+          };
+}
+
 CatalogWork::~CatalogWork()
 {
+    m_fileChecks.reset();
     m_folderWatching->stop();
     QObject::disconnect(m_typedIntoVocabulary);
     QObject::disconnect(m_zonesAfterOutsideData);

@@ -11,6 +11,7 @@ class CatalogPictures;
 class CatchUp;
 class DetailsPass;
 class EmbedRun;
+class FileCheckRun;
 class FolderWatching;
 class FindRun;
 class GPSCensus;
@@ -41,6 +42,12 @@ public:
     EmbedRun& embedRun() { return *m_embedRun; }
     LongWork& longWork() { return *m_longWork; }
     FolderWatching& folderWatching() { return *m_folderWatching; }
+    // The check run of the catalog's files, with the watching fed by its
+    // results; made by the application's wiring, so catalogs made without a
+    // window (tests, previews of packages) never look at their files.
+    void startFileChecks();
+    // None until startFileChecks().
+    FileCheckRun* fileChecks() { return m_fileChecks.get(); }
     FindRun& findRun() { return *m_findRun; }
 
 private:
@@ -56,6 +63,7 @@ private:
     std::unique_ptr<EmbedRun> m_embedRun;
     std::unique_ptr<LongWork> m_longWork;
     std::unique_ptr<FolderWatching> m_folderWatching;
+    std::unique_ptr<FileCheckRun> m_fileChecks;
     // Takes the library's find signals for as long as it lives.
     std::unique_ptr<FindRun> m_findRun;
     QMetaObject::Connection m_zonesAfterOutsideData;

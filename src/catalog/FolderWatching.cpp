@@ -3,14 +3,27 @@
 #include "filestate/FolderWatcher.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
-#include "platform/PathText.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace vt {
+
+namespace {
+
+void stopWatcher(std::unique_ptr<FolderWatcher>& watcher)
+{
+    if (watcher)
+        watcher->stop();
+    watcher.reset();
+}
+
+} // namespace
 
 FolderWatching::FolderWatching(ImageLibrary& library)
     : FolderWatching(library, Seams {})
@@ -25,6 +38,16 @@ FolderWatching::FolderWatching(ImageLibrary& library, Seams seams)
         m_seams.clock = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
+    if (!m_seams.now)
+        m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_seams.active)
+        m_seams.active = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    m_catchUp.setSingleShot(true);
+    connect(&m_catchUp, &QTimer::timeout, this, [this] {
+        // Not in front: the next key-window check looks at the shares.
+        if (m_seams.active())
+            m_library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::dueOnly);
+    });
     connect(&library, &ImageLibrary::watchFoldersChanged, this, &FolderWatching::restart);
 }
 
@@ -35,28 +58,60 @@ FolderWatching::~FolderWatching()
 
 void FolderWatching::restart()
 {
+    QStringList itemPaths;
+    itemPaths.reserve(m_library.assets->size());
+    for (const ImageAsset& asset : m_library.assets.get())
+        itemPaths << asset.path();
     QStringList roots;
     for (const AccessRoot& root : m_library.accessRoots())
         roots << root.path;
-    const QStringList candidates = ImageLibrary::watchFolders(m_library.assets.get(), roots);
-    const quint64 generation = ++m_generation;
+    const quint64 run = ++m_foldersRun;
     QPointer<FolderWatching> self(this);
     // Existence and mount questions may wait on a drive: never on the main thread.
-    QThreadPool::globalInstance()->start([self, candidates, generation] {
-        const QStringList folders = FolderWatcher::folders(candidates);
-        MainDelivery::post([self, folders, generation] {
-            if (self && self->m_generation == generation)
-                self->watch(folders);
+    QThreadPool::globalInstance()->start([self, itemPaths, roots, run] {
+        const QStringList folders = FolderWatcher::watchFolders(itemPaths, roots);
+        MainDelivery::post([self, folders, run] {
+            if (self && self->m_foldersRun == run)
+                self->applyWatchFolders(folders);
+        });
+    });
+}
+
+void FolderWatching::applyWatchFolders(const QStringList& folders)
+{
+    if (m_watcher && m_watcher->watchedPaths() == folders)
+        return;
+    if (m_starting == folders)
+        return;
+    stopWatcher(m_watcher);
+    m_starting = folders;
+    QPointer<FolderWatching> self(this);
+    const double latency = m_seams.latency;
+    // Setting the watches walks the folders.
+    QThreadPool::globalInstance()->start([self, folders, latency] {
+        auto made = std::make_shared<std::unique_ptr<FolderWatcher>>(
+            FolderWatcher::make(folders, latency, [self](const std::optional<QSet<QString>>& paths) {
+                if (self)
+                    self->changed(paths);
+            }));
+        MainDelivery::post([self, folders, made] {
+            std::unique_ptr<FolderWatcher> watcher = std::move(*made);
+            if (!self || self->m_starting != folders) {
+                stopWatcher(watcher);
+                return;
+            }
+            self->m_starting.reset();
+            self->m_watcher = std::move(watcher);
         });
     });
 }
 
 void FolderWatching::stop()
 {
-    ++m_generation;
-    if (m_watcher)
-        m_watcher->stop();
-    m_watcher.reset();
+    ++m_foldersRun;
+    m_starting.reset();
+    stopWatcher(m_watcher);
+    m_catchUp.stop();
 }
 
 QStringList FolderWatching::watched() const
@@ -64,49 +119,53 @@ QStringList FolderWatching::watched() const
     return m_watcher ? m_watcher->watchedPaths() : QStringList();
 }
 
-void FolderWatching::watch(const QStringList& folders)
-{
-    if (m_watcher && m_watcher->watchedPaths() == folders)
-        return;
-    if (m_watcher)
-        m_watcher->stop();
-    QPointer<FolderWatching> self(this);
-    m_watcher
-        = FolderWatcher::make(folders, m_seams.latency, [self](const std::optional<QSet<QString>>& paths) {
-              if (self)
-                  self->changed(paths);
-          });
-}
-
 void FolderWatching::changed(const std::optional<QSet<QString>>& paths)
 {
-    ImageLibrary::IDSet all;
-    ImageLibrary::IDSet touched;
-    for (const ImageAsset& asset : m_library.assets.get()) {
-        all.insert(asset.id());
-        if (!paths)
-            continue;
-        // The file itself, or a folder above it that was renamed, moved or removed.
-        QString path = PathText::canonical(asset.path());
-        while (!path.isEmpty()) {
-            if (paths->contains(path)) {
-                touched.insert(asset.id());
-                break;
-            }
-            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-            if (slash <= 0)
-                break;
-            path.truncate(slash);
+    if (!paths) {
+        m_library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        return;
+    }
+    const std::uint64_t revision = m_library.assetsRevision();
+    std::shared_ptr<const PathIndex<QUuid>> index;
+    ImageLibrary::Items items;
+    if (m_pathIndex && m_pathIndex->first == revision)
+        index = m_pathIndex->second;
+    else
+        items = m_library.assets.get();
+    QPointer<FolderWatching> self(this);
+    QThreadPool::globalInstance()->start([self, paths = *paths, index, items, revision]() mutable {
+        if (!index) {
+            QList<QPair<QUuid, QString>> entries;
+            entries.reserve(items.size());
+            for (const ImageAsset& asset : std::as_const(items))
+                entries.append({ asset.id(), asset.path() });
+            index = std::make_shared<const PathIndex<QUuid>>(entries);
         }
-    }
-    if (all.isEmpty())
+        const QSet<QUuid> matched = index->matches(paths);
+        MainDelivery::post([self, index, matched, revision] {
+            if (!self)
+                return;
+            // Items changed meanwhile: the index is of an older list.
+            if (self->m_library.assetsRevision() == revision)
+                self->m_pathIndex = std::make_pair(revision, index);
+            if (matched.isEmpty())
+                return;
+            if (self->m_bursts.add(matched.size(), self->m_seams.clock()))
+                self->m_library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+            else
+                self->m_library.checkMissingFiles(matched, NetworkCheckRule::Mode::always);
+        });
+    });
+}
+
+void FolderWatching::scheduleNetworkCatchUp(
+    const QSet<QString>& skipped, const QHash<QString, QDateTime>& lastChecked)
+{
+    const std::optional<QDateTime> due = NetworkCheckRule::nextDue(skipped, lastChecked);
+    if (!due)
         return;
-    if (!paths || m_bursts.add(touched.size(), m_seams.clock())) {
-        Q_EMIT m_library.missingFilesCheckWanted(all);
-        return;
-    }
-    if (!touched.isEmpty())
-        Q_EMIT m_library.missingFilesCheckWanted(touched);
+    const qint64 delay = std::max<qint64>(kShortestCatchUpMs, m_seams.now().msecsTo(*due));
+    m_catchUp.start(int(std::min<qint64>(delay, std::numeric_limits<int>::max())));
 }
 
 } // namespace vt

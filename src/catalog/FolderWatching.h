@@ -1,11 +1,16 @@
 #pragma once
 
 #include "filestate/BurstCounter.h"
+#include "find/PathIndex.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -17,11 +22,13 @@ class FolderWatcher;
 class ImageLibrary;
 
 // Follows the changes other programs make to one catalog's files while it is
-// open: watches the folders of its items and its access roots, remade whenever
-// the library says they changed (an unchanged list keeps the running watcher),
-// and turns each batch of changed paths into a missing-file check of the items
-// they touch, or of the whole catalog after lost events or a storm of batches.
-// Owned by the catalog's work; stops with it. Main thread.
+// open: watches the folders of its items and its access roots (an unchanged
+// list keeps the running watcher), and turns each batch of changed paths into
+// a check of the items they touch, or of the whole catalog after lost events
+// or a burst of batches. Shares are not watched: a catch-up check looks at
+// those a check skipped once they are due again. Folders are worked out, the
+// watcher made and the paths matched off the main thread. Owned by the
+// catalog's work; stops with it. Main thread.
 class FolderWatching : public QObject {
     Q_OBJECT
 public:
@@ -30,29 +37,50 @@ public:
         double latency = 1.5;
         // A steady clock in seconds, for the burst count; empty: the system's.
         std::function<double()> clock;
+        // The wall clock of the catch-up; empty: the system's.
+        std::function<QDateTime()> now;
+        // Whether the application is in front; empty: asks Qt.
+        std::function<bool()> active;
     };
+
+    // The catch-up comes no sooner than this.
+    static constexpr int kShortestCatchUpMs = 1000;
 
     explicit FolderWatching(ImageLibrary& library);
     FolderWatching(ImageLibrary& library, Seams seams);
     ~FolderWatching() override;
 
-    // Works out the folders off the main thread and (re)starts the watcher.
+    // Works out the folders of the items and roots off the main thread, then
+    // applies them.
     void restart();
+    // Watches exactly these folders: nothing happens when the watcher watches
+    // them already or is being made for them.
+    void applyWatchFolders(const QStringList& folders);
     void stop();
     // The folders watched now; empty when nothing is watched.
     QStringList watched() const;
+    // A watcher is being made.
+    bool starting() const { return m_starting.has_value(); }
 
     // Handles one delivery: the set of changed paths, or none for everything.
     void changed(const std::optional<QSet<QString>>& paths);
 
-private:
-    void watch(const QStringList& folders);
+    // Arms the catch-up for the shares a check skipped, at the earliest moment
+    // one of them is due; nothing changes when none of them was checked before.
+    void scheduleNetworkCatchUp(const QSet<QString>& skipped, const QHash<QString, QDateTime>& lastChecked);
+    // The armed catch-up (tests read its interval and may fire it early).
+    QTimer& catchUpTimer() { return m_catchUp; }
 
+private:
     ImageLibrary& m_library;
     Seams m_seams;
     std::unique_ptr<FolderWatcher> m_watcher;
+    std::optional<QStringList> m_starting;
+    quint64 m_foldersRun = 0;
+    // The items' path index and the revision of the items it was built for.
+    std::optional<std::pair<std::uint64_t, std::shared_ptr<const PathIndex<QUuid>>>> m_pathIndex;
     BurstCounter m_bursts;
-    quint64 m_generation = 0;
+    QTimer m_catchUp;
 };
 
 } // namespace vt

@@ -397,9 +397,9 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
 
 // --- Known stamps
 
-std::optional<QList<Rebuild::Target>> Rebuild::beginAdoptingStamps(const QSet<QUuid>& ids) const
+std::optional<QList<Rebuild::Target>> Rebuild::beginAdoptingStamps(const QSet<QUuid>& ids)
 {
-    if (ids.isEmpty())
+    if (ids.isEmpty() || m_library.isClosed)
         return std::nullopt;
     QList<Target> targets;
     for (const ImageAsset& asset : m_library.assets.get()) {
@@ -407,29 +407,30 @@ std::optional<QList<Rebuild::Target>> Rebuild::beginAdoptingStamps(const QSet<QU
         if (ids.contains(asset.id()) && !DriveStatus::shared().isKnownUnreachable(asset.path()))
             targets << Target { asset.id(), asset.path() };
     }
+    for (const QUuid& id : ids)
+        m_library.sameFileVerdicts.remove(id);
     if (targets.isEmpty())
         return std::nullopt;
+    m_library.stampingIDs.unite(ids);
     return targets;
 }
 
-void Rebuild::finishAdoptingStamps(const QList<Target>& targets)
+void Rebuild::finishAdoptingStamps(const QSet<QUuid>& ids, const QList<Target>& targets)
 {
     QPointer<Rebuild> self(this);
-    QThreadPool::globalInstance()->start([self, targets] {
-        QList<std::pair<Target, FileStamp>> found;
-        for (const Target& target : targets) {
-            if (const std::optional<FileStamp> stamp = FileStamp::of(target.url))
-                found.append({ target, *stamp });
-        }
-        if (found.isEmpty())
-            return;
-        MainDelivery::post([self, found] {
+    QThreadPool::globalInstance()->start([self, ids, targets] {
+        QList<std::pair<Target, std::optional<FileStamp>>> read;
+        read.reserve(targets.size());
+        for (const Target& target : targets)
+            read.append({ target, FileStamp::of(target.url) });
+        MainDelivery::post([self, ids, read] {
             if (!self)
                 return;
-            QHash<QUuid, std::pair<QString, FileStamp>> byID;
-            for (const auto& [target, stamp] : found)
+            ImageLibrary& library = self->m_library;
+            QHash<QUuid, std::pair<QString, std::optional<FileStamp>>> byID;
+            for (const auto& [target, stamp] : read)
                 byID.insert(target.id, { target.url, stamp });
-            ImageLibrary::Items items = self->m_library.assets.get();
+            ImageLibrary::Items items = library.assets.get();
             bool changed = false;
             for (ImageAsset& item : items) {
                 const auto it = byID.constFind(item.id());
@@ -440,7 +441,11 @@ void Rebuild::finishAdoptingStamps(const QList<Target>& targets)
                 changed = true;
             }
             if (changed)
-                self->m_library.assets.set(std::move(items));
+                library.assets.set(std::move(items));
+            for (const QUuid& id : ids) {
+                library.sameFileVerdicts.remove(id);
+                library.stampingIDs.remove(id);
+            }
         });
     });
 }
@@ -451,9 +456,9 @@ void Rebuild::adoptStamps(const QSet<QUuid>& ids)
     if (!targets)
         return;
     QPointer<Rebuild> self(this);
-    QTimer::singleShot(0, this, [self, targets = *targets] {
+    QTimer::singleShot(0, this, [self, ids, targets = *targets] {
         if (self)
-            self->finishAdoptingStamps(targets);
+            self->finishAdoptingStamps(ids, targets);
     });
 }
 

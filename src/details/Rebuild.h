@@ -80,12 +80,18 @@ public:
     // shows until the new one is made. A stopped run keeps what it read.
     void rebuildInPlace(const QList<Target>& targets, bool keepPicture, Done done);
     // The current change stamps of these items' files become their known
-    // stamps, read off the main thread; items on drives known not to answer
-    // are left alone.
+    // stamps, read off the main thread, so that the next check does not take
+    // the application's own work for another program's; items on drives known
+    // not to answer are left alone.
     void adoptStamps(const QSet<QUuid>& ids);
-    // The (id, path) pairs of the items on drives that answer; none when empty.
-    std::optional<QList<Target>> beginAdoptingStamps(const QSet<QUuid>& ids) const;
-    void finishAdoptingStamps(const QList<Target>& targets);
+    // The (id, path) pairs of the items on drives that answer; none when there
+    // is nothing to do. Forgets the items' same-photo answers; when it gives
+    // pairs, the whole set is marked as being stamped until the finish.
+    std::optional<QList<Target>> beginAdoptingStamps(const QSet<QUuid>& ids);
+    // Reads the stamps off the main thread and stores them, one assignment of
+    // the items; an item whose path changed meanwhile keeps its stamp, one
+    // whose file is gone has none. Then the set is no longer being stamped.
+    void finishAdoptingStamps(const QSet<QUuid>& ids, const QList<Target>& targets);
 
     // The reading of an item's file that a rebuild and reading changes use; any thread.
     static Reread readFromFile(

@@ -42,7 +42,7 @@ bool undoInCatalog(const UndoableAction& action, ImageLibrary& library)
     const auto putBack = [&library](const QList<RestorableAsset>& records,
                              const ImageLibrary::IDSet& selection, const std::optional<QUuid>& anchor) {
         library.restore(records, selection, anchor);
-        Q_EMIT library.missingFilesCheckWanted(idsOf(records));
+        library.checkMissingFiles(idsOf(records), NetworkCheckRule::Mode::always);
     };
     if (const auto* removal = action.as<A::RemoveFromGrid>()) {
         putBack(removal->restorables, removal->selection, removal->anchor);

@@ -1,11 +1,14 @@
 #include "filestate/FileNumberIndex.h"
 
+#include "platform/MountTable.h"
 #include "platform/PathText.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 
@@ -40,6 +43,27 @@ std::optional<quint64> deviceOf(const QString& path, quint64* inode = nullptr)
     if (inode)
         *inode = quint64(info.st_ino);
     return quint64(info.st_dev);
+}
+
+// The Trash folders a file of these roots goes to when a file manager trashes
+// it: the user's own, and each drive's.
+QStringList trashFolders(const QStringList& roots)
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    QStringList folders { data + QStringLiteral("/Trash/files") };
+    const QString uid = QString::number(::getuid());
+    const MountTable mounts = MountTable::current();
+    for (const QString& root : roots) {
+        const std::optional<MountTable::Entry> mount = mounts.mountFor(root);
+        if (!mount)
+            continue;
+        const QString top = mount->mountPoint == QLatin1String("/") ? QString() : mount->mountPoint;
+        folders << top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files")
+                << top + QStringLiteral("/.Trash/") + uid + QStringLiteral("/files");
+    }
+    return folders;
 }
 
 } // namespace
@@ -105,6 +129,8 @@ void FileNumberIndex::walk(quint64 device)
         for (const QStringList& list : std::as_const(m_roots))
             roots += list;
     }
+    // A trashed file is found in the Trash, not taken for deleted.
+    roots += trashFolders(roots);
     roots.removeDuplicates();
     Walk walk;
     walk.device = device;

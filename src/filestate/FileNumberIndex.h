@@ -12,7 +12,8 @@
 namespace vt {
 
 // Linux has no unprivileged call from a file number to a path. This index
-// keeps the paths of the files found under the open catalogs' access roots,
+// keeps the paths of the files found under the open catalogs' access roots
+// (and in the Trash folders beside them),
 // by device and inode; scans tell it what they find, and a number it does not
 // know is looked for by one time-limited walk of the roots on that drive.
 // Lock-guarded; any thread. The walks touch drives: not on the main thread.

@@ -329,7 +329,9 @@ std::optional<QString> formatNote(
                    "This video cannot be played in Vantorelle. Right-click and choose \u201COpen With\u201D "
                    "to play it in another app. ")
             + kTags;
-    if (library.cantShowIDs->contains(item.id())) {
+    // A file that cannot be reached has its own banner; this computer could
+    // open it once it is back.
+    if (library.cantShowIDs->contains(item.id()) && !library.fileUnavailableReason(item.id())) {
         // No system-version rule applies here, so only the plain words come back.
         const QString words = MediaFormats::cantShowWords(item.path(), 99);
         if (words == QLatin1String("Cannot show this file"))

@@ -3,6 +3,7 @@
 #include "capture/GPSTrust.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FolderWatcher.h"
+#include "filestate/UnreachableFiles.h"
 #include "library/AddRunner.h"
 #include "library/ChangesReading.h"
 #include "library/DetailsReading.h"
@@ -85,11 +86,6 @@ QDateTime ImageLibrary::Clock::systemNow()
     return QDateTime::currentDateTimeUtc();
 }
 
-bool ImageLibrary::missingFileCheckConnected() const
-{
-    return isSignalConnected(QMetaMethod::fromSignal(&ImageLibrary::missingFilesCheckWanted));
-}
-
 ImageLibrary::ImageLibrary(QObject* parent)
     : QObject(parent)
     , documentID(QUuid::createUuid())
@@ -122,12 +118,15 @@ ImageLibrary::~ImageLibrary()
         NotificationCenter::shared().removeObserver(m_gpsTrustObserver);
     GPSTrust::shared().forgetSource(reinterpret_cast<std::uintptr_t>(this));
     FileNumberIndex::shared().setRoots(documentID, {});
+    // Other file checks no longer find reasons of a closed catalog.
+    UnreachableFiles::shared().set({}, documentID);
 }
 
 void ImageLibrary::installReactions()
 {
     assets.onDidSet([this](const Items&) { runItemsPipeline(); });
     transientStatus.onDidSet([this](const std::optional<QString>&) { ++m_statusGeneration; });
+    installFileStateReactions();
 
     hiddenLabelClasses.onDidSet([this](const QSet<int>& old) {
         if (old == hiddenLabelClasses.get())

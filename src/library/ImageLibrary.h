@@ -2,8 +2,10 @@
 
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
+#include "filestate/NetworkCheckRule.h"
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
+#include "filestate/SameFileVerdict.h"
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
 #include "library/CatchUpPasses.h"
@@ -63,6 +65,7 @@ class AddRunner;
 class ChangesReading;
 class DetailsReading;
 class Embedding;
+class FileChecking;
 class PictureRole;
 
 // The in-memory model of one open catalog: its items, what of them is shown, the
@@ -433,10 +436,35 @@ public:
     void setFindScope(FindScope scope);
 
     // --- File state (driven by file state)
+    // A real change of any of the three raises fileStateRevision and publishes
+    // the catalog's unreachable paths (not while a check applies its result).
     Published<IDSet> missingIDs { &objectWillChange };
     Published<IDSet> changedIDs { &objectWillChange };
     Published<IDSet> cantShowIDs { &objectWillChange };
     Published<IDMap<FileNote>> fileNotes { &objectWillChange };
+    std::uint64_t fileStateRevision() const { return m_fileStateRevision; }
+    bool applyingCheck = false;
+    // Checks what became of the files of these items (none: of all), through
+    // the catalog's check run; results arrive later. A scoped check always
+    // looks at every drive. Without a check run set, nothing happens.
+    void checkMissingFiles(const std::optional<IDSet>& only, NetworkCheckRule::Mode network);
+    void setFileChecks(FileChecking* checks) { m_fileChecks = checks; }
+    bool fileChecksInstalled() const { return m_fileChecks != nullptr; }
+    // Path → reason of every unusable item, handed to UnreachableFiles.
+    void publishUnreachable();
+    void setUnreachable(const QHash<QString, QString>& reasons);
+    // Items whose path lies under the root, or noted offline on the drive of
+    // that name.
+    IDSet itemIDs(const QString& volumeRoot, const QString& volumeName) const;
+    // Takes over new paths of files that were found elsewhere, without a word.
+    void followQuietly(const IDMap<QString>& moved);
+    // A drive stopped answering: the grid lets go of its playing video and the
+    // media views are told through "VTDriveStoppedAnswering".
+    void releaseFiles(const QString& driveRoot);
+    // Items whose stamps are being adopted: a check treats them as being written.
+    IDSet stampingIDs;
+    // The check run's same-photo answers; an adopted stamp drops its item's.
+    IDMap<SameFileVerdict> sameFileVerdicts;
 
     // --- Edit maps (driven by edits and undo)
     Published<IDMap<QSet<MetaField>>> pendingEmbedFields { &objectWillChange };
@@ -864,8 +892,6 @@ public:
     // An alert sound: a command found nothing to act on. Whoever shows the
     // catalog connects beepWanted to the desktop's alert.
     void beep() { Q_EMIT beepWanted(); }
-    // A part is listening for missing-file checks (worked out only then).
-    bool missingFileCheckConnected() const;
 
     // Starts listening for changes of time-zone data and GPS trust, which
     // outsideDataChanged passes on; the items pipeline starts it once there are
@@ -894,8 +920,6 @@ Q_SIGNALS:
     void watchFoldersChanged();
     // Roots on other drives that opening left unresolved, to be followed.
     void movedRootsToFollow(const QList<AccessRoot>& roots);
-    // A missing-file check of these items (network roots not forced).
-    void missingFilesCheckWanted(const IDSet& only);
     // A list entry the user typed, offered to the shared vocabulary.
     void listValueTyped(MetaField field, const QString& value);
 
@@ -911,6 +935,7 @@ private:
     QList<RestorableAsset> takeOut(const QList<RestorableAsset>& records);
 
     void installReactions();
+    void installFileStateReactions();
     void runItemsPipeline();
     void reactToOutsideData();
     void afterEditMapAssigned(bool bumpTileText, bool bumpOrientation);
@@ -922,6 +947,8 @@ private:
     void finishSort(const Items& result, std::uint64_t run, bool keepInView, const Items& sortedFrom);
     void dropBrokenSort(SortField field, bool ascending, std::uint64_t generation);
 
+    FileChecking* m_fileChecks = nullptr;
+    std::uint64_t m_fileStateRevision = 0;
     bool m_hasEverHadItems = false;
     std::uint64_t m_assetsRevision = 0;
     std::uint64_t m_metadataRevision = 0;

@@ -254,7 +254,7 @@ void ImageLibrary::undoLocate(const QList<LocateRecord>& records)
     if (notesChanged)
         fileNotes.set(std::move(notes));
     followedSinceSave += all;
-    Q_EMIT missingFilesCheckWanted(all);
+    checkMissingFiles(all, NetworkCheckRule::Mode::always);
 }
 
 } // namespace vt

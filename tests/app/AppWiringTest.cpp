@@ -221,8 +221,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "library beepWanted", Listeners::any(library, &ImageLibrary::beepWanted) },
         { "library outsideDataChanged", Listeners::any(library, &ImageLibrary::outsideDataChanged) },
         { "library listValueTyped", Listeners::any(library, &ImageLibrary::listValueTyped) },
-        // checkMissingFiles
-        { "library missingFilesCheckWanted", library.missingFileCheckConnected(), "file state" },
+        { "library file checks", library.fileChecksInstalled() },
         { "library watchFoldersChanged", Listeners::any(library, &ImageLibrary::watchFoldersChanged) },
         { "library movedRootsToFollow", Listeners::any(library, &ImageLibrary::movedRootsToFollow),
             "relocation" },

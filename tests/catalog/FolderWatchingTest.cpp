@@ -1,22 +1,35 @@
 #include "catalog/FolderWatching.h"
 
 #include "library/ImageLibrary.h"
+#include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace vt {
 namespace {
 
+using Mode = NetworkCheckRule::Mode;
+
 ImageAsset itemAt(const QString& path)
 {
     return ImageAsset(QUuid::createUuid(), path, QStringLiteral("jpg"));
 }
 
+struct Watched {
+    ImageLibrary library;
+    test::RecordingChecks checks;
+    Watched() { library.setFileChecks(&checks); }
+    ~Watched() { library.setFileChecks(nullptr); }
+};
+
 // A catalog's watching follows the library's folders and turns changed files
-// into a missing-file check of their items.
+// into a check of their items.
 TEST(FolderWatchingTest, AChangedFileAsksForACheckOfItsItem)
 {
     test::TempFolder folder;
@@ -24,67 +37,154 @@ TEST(FolderWatchingTest, AChangedFileAsksForACheckOfItsItem)
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/trip")));
     ASSERT_TRUE(folder.write(QStringLiteral("trip/a.jpg"), "a"));
     ASSERT_TRUE(folder.write(QStringLiteral("trip/b.jpg"), "b"));
-    ImageLibrary library;
-    library.assets.set(
+    Watched w;
+    w.library.assets.set(
         { itemAt(root + QStringLiteral("/trip/a.jpg")), itemAt(root + QStringLiteral("/trip/b.jpg")) });
-    const QUuid a = library.assets->first().id();
+    const QUuid a = w.library.assets->first().id();
     FolderWatching::Seams seams;
     seams.latency = 0.2;
-    FolderWatching watching(library, seams);
-    QList<ImageLibrary::IDSet> asked;
-    QObject::connect(&library, &ImageLibrary::missingFilesCheckWanted,
-        [&](const ImageLibrary::IDSet& ids) { asked << ids; });
+    FolderWatching watching(w.library, seams);
 
-    library.setAccessRoots({ AccessRoot { {}, root } });
+    w.library.setAccessRoots({ AccessRoot { {}, root } });
     ASSERT_TRUE(test::waitUntil([&] { return watching.watched() == QStringList { root }; }));
     ASSERT_TRUE(folder.write(QStringLiteral("trip/a.jpg"), "changed"));
-    ASSERT_TRUE(test::waitUntil([&] { return !asked.isEmpty(); }));
-    EXPECT_EQ(asked.first(), (ImageLibrary::IDSet { a }));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.checks.calls.isEmpty(); }));
+    EXPECT_EQ(w.checks.calls.first().only, (ImageLibrary::IDSet { a }));
+    EXPECT_EQ(w.checks.calls.first().mode, Mode::always);
 
     // A folder above the items renamed: both are checked.
-    asked.clear();
+    w.checks.calls.clear();
     ASSERT_TRUE(QDir(root).rename(QStringLiteral("trip"), QStringLiteral("journey")));
-    ASSERT_TRUE(test::waitUntil([&] { return !asked.isEmpty(); }));
-    EXPECT_EQ(asked.first().size(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.checks.calls.isEmpty(); }));
+    ASSERT_TRUE(w.checks.calls.first().only);
+    EXPECT_EQ(w.checks.calls.first().only->size(), 2);
 
     watching.stop();
     EXPECT_TRUE(watching.watched().isEmpty());
 }
 
-TEST(FolderWatchingTest, LostEventsAndStormsCheckTheWholeCatalog)
+TEST(FolderWatchingTest, LostEventsAndBurstsCheckTheWholeCatalog)
 {
-    ImageLibrary library;
+    Watched w;
     ImageLibrary::Items items;
-    QSet<QString> paths;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 600; ++i)
         items << itemAt(QStringLiteral("/photos/%1.jpg").arg(i));
-        if (i < 300)
+    items << itemAt(QStringLiteral("/photos/trip/a.jpg")) << itemAt(QStringLiteral("/photos/trip/b.jpg"));
+    w.library.assets.set(items);
+    const auto batch = [](int from, int to) {
+        QSet<QString> paths;
+        for (int i = from; i < to; ++i)
             paths.insert(QStringLiteral("/photos/%1.jpg").arg(i));
-    }
-    library.assets.set(items);
+        return paths;
+    };
     double now = 100;
     FolderWatching::Seams seams;
     seams.clock = [&] { return now; };
-    FolderWatching watching(library, seams);
-    QList<qsizetype> asked;
-    QObject::connect(&library, &ImageLibrary::missingFilesCheckWanted,
-        [&](const ImageLibrary::IDSet& ids) { asked << ids.size(); });
+    FolderWatching watching(w.library, seams);
+    const auto deliver = [&](const std::optional<QSet<QString>>& paths, qsizetype expectedCalls) {
+        watching.changed(paths);
+        return test::waitUntil([&] { return w.checks.calls.size() == expectedCalls; });
+    };
+
+    // Lost events: everything, at once.
     watching.changed(std::nullopt);
-    watching.changed(paths);
-    now += 1;
-    watching.changed(QSet<QString> { QStringLiteral("/photos/300.jpg"), QStringLiteral("/photos/301.jpg") });
-    now += 5;
-    watching.changed(QSet<QString> { QStringLiteral("/photos/302.jpg") });
+    ASSERT_EQ(w.checks.calls.size(), 1);
+    EXPECT_FALSE(w.checks.calls.last().only);
+
+    // No item matched: no check, and nothing counts towards a burst.
     watching.changed(QSet<QString> { QStringLiteral("/elsewhere/x.jpg") });
-    // 300, then 302 within 3 s: more than 500 only once 201 more came.
-    EXPECT_EQ(asked, (QList<qsizetype> { 600, 300, 2, 1 }));
-    watching.changed(paths);
-    now += 0.5;
-    QSet<QString> more;
-    for (int i = 300; i < 501; ++i)
-        more.insert(QStringLiteral("/photos/%1.jpg").arg(i));
-    watching.changed(more);
-    EXPECT_EQ(asked.last(), 600);
+    ASSERT_TRUE(deliver(batch(0, 300), 2));
+    EXPECT_EQ(w.checks.calls.last().only->size(), 300);
+    now += 1;
+    // 300 and 250 within 3 s: one full check instead.
+    ASSERT_TRUE(deliver(batch(300, 550), 3));
+    EXPECT_FALSE(w.checks.calls.last().only);
+    EXPECT_EQ(w.checks.calls.last().mode, Mode::always);
+    // The window has passed: a small batch is checked on its own.
+    now += 5;
+    ASSERT_TRUE(deliver(QSet<QString> { QStringLiteral("/photos/trip/") }, 4));
+    ASSERT_TRUE(w.checks.calls.last().only);
+    EXPECT_EQ(w.checks.calls.last().only->size(), 2) << "a folder names every item under it";
+
+    // Items added meanwhile are found through a fresh index.
+    ImageAsset added = itemAt(QStringLiteral("/photos/new.jpg"));
+    w.library.assets.set(items + ImageLibrary::Items { added });
+    now += 5;
+    ASSERT_TRUE(deliver(QSet<QString> { added.path() }, 5));
+    EXPECT_EQ(w.checks.calls.last().only, (ImageLibrary::IDSet { added.id() }));
+}
+
+TEST(FolderWatchingTest, OnlyTheLastAskedForFoldersAreWatched)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/a")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/b")));
+    const QStringList a { root + QStringLiteral("/a") };
+    const QStringList b { root + QStringLiteral("/b") };
+    Watched w;
+    FolderWatching watching(w.library);
+
+    // The same list again while it is being made: one watcher.
+    watching.applyWatchFolders(a);
+    EXPECT_TRUE(watching.starting());
+    watching.applyWatchFolders(a);
+    ASSERT_TRUE(test::waitUntil([&] { return !watching.starting(); }));
+    EXPECT_EQ(watching.watched(), a);
+
+    // A, then B before A's watcher is made: B runs.
+    watching.stop();
+    watching.applyWatchFolders(a);
+    watching.applyWatchFolders(b);
+    ASSERT_TRUE(test::waitUntil([&] { return !watching.starting(); }));
+    EXPECT_EQ(watching.watched(), b);
+
+    // Stopping while one is being made leaves none.
+    watching.stop();
+    watching.applyWatchFolders(a);
+    watching.stop();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watching.watched().isEmpty());
+    EXPECT_FALSE(watching.starting());
+}
+
+TEST(FolderWatchingTest, SkippedSharesAreCheckedOnceTheyAreDue)
+{
+    Watched w;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    bool active = true;
+    FolderWatching::Seams seams;
+    seams.now = [&] { return now; };
+    seams.active = [&] { return active; };
+    FolderWatching watching(w.library, seams);
+    const QString share = QStringLiteral("/mnt/nas");
+
+    // Checked 20 s ago: due in 40 s.
+    watching.scheduleNetworkCatchUp({ share }, { { share, now.addSecs(-20) } });
+    EXPECT_TRUE(watching.catchUpTimer().isActive());
+    EXPECT_EQ(watching.catchUpTimer().interval(), 40000);
+    // Long overdue: no sooner than 1 s.
+    watching.scheduleNetworkCatchUp({ share }, { { share, now.addSecs(-300) } });
+    EXPECT_EQ(watching.catchUpTimer().interval(), 1000);
+    // A check that skipped nothing leaves the armed catch-up alone.
+    watching.scheduleNetworkCatchUp({}, { { share, now } });
+    EXPECT_TRUE(watching.catchUpTimer().isActive());
+    EXPECT_EQ(watching.catchUpTimer().interval(), 1000);
+
+    // Fired in the background: no check.
+    active = false;
+    watching.catchUpTimer().start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !watching.catchUpTimer().isActive(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.checks.calls.isEmpty());
+    // In front: the due shares are checked.
+    active = true;
+    watching.catchUpTimer().start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.checks.calls.isEmpty(); }));
+    EXPECT_FALSE(w.checks.calls.first().only);
+    EXPECT_EQ(w.checks.calls.first().mode, Mode::dueOnly);
 }
 
 } // namespace

@@ -216,6 +216,9 @@ TEST_F(InfoPaneNotesTest, CatalogOnlyAndFormatNotes)
             "Cannot show this file: this computer cannot open it. Tags can still be changed; they are saved "
             "in the catalog only."));
     EXPECT_TRUE(InfoPaneShown::catalogOnlyNote(library, { jpeg }).has_value());
+    // A missing file is said to be missing, not to be one this computer cannot open.
+    library.missingIDs.set({ jpeg.id() });
+    EXPECT_EQ(InfoPaneShown::formatNote(library, { jpeg }, false), std::nullopt);
 }
 
 TEST_F(InfoPaneNotesTest, PageCountsOfDocumentsAndPictures)

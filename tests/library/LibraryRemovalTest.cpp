@@ -4,6 +4,7 @@
 #include "library/LibraryFixtures.h"
 #include "library/SelectionAfterRemoval.h"
 #include "library/UndoWords.h"
+#include "support/RecordingChecks.h"
 
 #include <QLocale>
 
@@ -147,9 +148,8 @@ TEST(LibraryRemovalTest, UndoBringsBackEditsAndOnlyUnrecoverablePictures)
     f.library.setCaption(QStringLiteral("edited"), f.idsAt({ 0 }));
     f.library.missingIDs.set(f.idsAt({ 0 }));
     f.library.fileNotes.set({ { f.items[1].id(), FileNote::cloudOnly() } });
-    Set checked;
-    QObject::connect(
-        &f.library, &ImageLibrary::missingFilesCheckWanted, [&checked](const Set& only) { checked = only; });
+    test::RecordingChecks checks;
+    f.library.setFileChecks(&checks);
 
     f.library.remove(f.idsAt({ 0, 1 }));
     EXPECT_FALSE(f.library.thumbnailStore.hasCached(f.items[0].id()));
@@ -168,7 +168,9 @@ TEST(LibraryRemovalTest, UndoBringsBackEditsAndOnlyUnrecoverablePictures)
     EXPECT_EQ(f.library.thumbnailStore.cachedData(f.items[0].id()), QByteArray("pic-/photos/A.jpg"));
     EXPECT_TRUE(f.library.thumbnailStore.provisionalIDs.contains(f.items[0].id()));
     EXPECT_FALSE(f.library.thumbnailStore.hasCached(f.items[1].id()));
-    EXPECT_EQ(checked, f.idsAt({ 0, 1 }));
+    ASSERT_EQ(checks.calls.size(), 1);
+    EXPECT_EQ(checks.calls.first().only, f.idsAt({ 0, 1 }));
+    EXPECT_EQ(checks.calls.first().mode, NetworkCheckRule::Mode::always);
 }
 
 TEST(LibraryRemovalTest, RemovingThePlayingItemStopsPlayback)

@@ -20,8 +20,8 @@ TEST_F(FileRechecksTest, TheKeyWindowDriveAndWakeChecksShareOneTimer)
     const ImageAsset onOther = test::readItem(QStringLiteral("/media/me/Cardboard/2.jpg"), MediaKind::image);
     library().assets.set({ a, onCard, onOther });
     QList<std::optional<QSet<QUuid>>> checks;
-    controller().rechecks().checkFiles
-        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().checkFiles = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only,
+                                             NetworkCheckRule::Mode) { checks << only; };
     controller().rechecks().delays = { 30, 50, 200 };
 
     controller().rechecks().machineWoke();
@@ -53,8 +53,8 @@ TEST_F(FileRechecksTest, ADriveThatStopsAnsweringRechecksItsItems)
     const ImageAsset onShare = test::readItem(QStringLiteral("/mnt/RecheckShare/1.jpg"), MediaKind::image);
     library().assets.set({ a, onShare });
     QList<std::optional<QSet<QUuid>>> checks;
-    controller().rechecks().checkFiles
-        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().checkFiles = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only,
+                                             NetworkCheckRule::Mode) { checks << only; };
     controller().rechecks().delays = { 30, 50, 200 };
     // The window has the drive cache's answers told to it.
     ASSERT_TRUE(DriveStatus::onChange());
@@ -71,8 +71,8 @@ TEST_F(FileRechecksTest, MountingAVolumeRechecksOnlyItsItems)
     const ImageAsset onCard = test::readItem(point + QStringLiteral("/1.jpg"), MediaKind::image);
     library().assets.set({ a, onCard });
     QList<std::optional<QSet<QUuid>>> checks;
-    controller().rechecks().checkFiles
-        = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only) { checks << only; };
+    controller().rechecks().checkFiles = [&](ImageLibrary&, const std::optional<QSet<QUuid>>& only,
+                                             NetworkCheckRule::Mode) { checks << only; };
     VolumeEvents::shared();
     if (::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);

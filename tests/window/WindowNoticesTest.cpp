@@ -3,6 +3,7 @@
 #include "CatalogWindowFixture.h"
 #include "app/WhenActive.h"
 #include "app/ui/UnreadDetailsAlert.h"
+#include "filestate/FileStateMerge.h"
 #include "platform/NotificationCenter.h"
 #include "window/RefusalNotice.h"
 
@@ -19,8 +20,11 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
 {
     library().fileNotes.set({ { c.id(), FileNote::changed() } });
     answers = { 1 };
+    FileStateMerge::Outside outside;
+    outside.changedByApp = 1;
+    outside.putBack = 2;
     NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
-        { { QStringLiteral("changedByApp"), 1 }, { QStringLiteral("putBack"), 2 } }, &library());
+        { { QStringLiteral("outside"), QVariant::fromValue(outside) } }, &library());
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(
         alerts.first().buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Select These Files") }));
@@ -28,11 +32,15 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
     EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { c.id() });
 
     // Files only put back raise nothing; another library's batch is not ours.
-    NotificationCenter::shared().post(
-        QStringLiteral("VT.outsideChanges"), { { QStringLiteral("putBack"), 2 } }, &library());
+    FileStateMerge::Outside putBack;
+    putBack.putBack = 2;
+    NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
+        { { QStringLiteral("outside"), QVariant::fromValue(putBack) } }, &library());
     ImageLibrary other;
-    NotificationCenter::shared().post(
-        QStringLiteral("VT.outsideChanges"), { { QStringLiteral("renamed"), 2 } }, &other);
+    FileStateMerge::Outside renamed;
+    renamed.renamed = 2;
+    NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
+        { { QStringLiteral("outside"), QVariant::fromValue(renamed) } }, &other);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(controller().notices().pendingOutside().putBack, 2);
 }

@@ -64,17 +64,8 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
         if (auto work = std::exchange(m_focusWork, {}))
             work();
     });
-    checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only) {
-        if (!library.missingFileCheckConnected())
-            return;
-        QSet<QUuid> ids;
-        if (only)
-            ids = *only;
-        else
-            for (const ImageAsset& asset : library.assets.get())
-                ids.insert(asset.id());
-        Q_EMIT library.missingFilesCheckWanted(ids);
-    };
+    checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only,
+                     NetworkCheckRule::Mode network) { library.checkMissingFiles(only, network); };
     // The first catalog window has drive answers told to every window.
     if (!DriveStatus::onChange())
         DriveStatus::onChange() = [](const QString& root, bool answers) {
@@ -103,12 +94,12 @@ void FileRechecks::scheduleCheck(int milliseconds, std::function<void()> work)
     m_focusDebounce.start(milliseconds);
 }
 
-void FileRechecks::checkAllSoon(int milliseconds)
+void FileRechecks::checkAllSoon(int milliseconds, NetworkCheckRule::Mode network)
 {
     QPointer<FileRechecks> self(this);
-    scheduleCheck(milliseconds, [self] {
+    scheduleCheck(milliseconds, [self, network] {
         if (self && self->m_target.library() && self->checkFiles)
-            self->checkFiles(*self->m_target.library(), std::nullopt);
+            self->checkFiles(*self->m_target.library(), std::nullopt, network);
     });
 }
 
@@ -125,7 +116,8 @@ void FileRechecks::windowDidBecomeKey()
     if (trail.lastResignedWasCatalog && m_activationsWhenLeft && *m_activationsWhenLeft == trail.activations
         && !*trail.lastResignedWasCatalog)
         return;
-    checkAllSoon(delays.keyCheck);
+    // Shares checked within the last minute are left alone.
+    checkAllSoon(delays.keyCheck, NetworkCheckRule::Mode::focus);
 }
 
 QSet<QUuid> FileRechecks::itemIDsOnVolume(const QString& root) const
@@ -152,7 +144,7 @@ void FileRechecks::recheckSoon(const QSet<QUuid>& ids)
             return;
         const QSet<QUuid> ids = std::exchange(self->m_pendingVolumeIDs, {});
         if (self->checkFiles)
-            self->checkFiles(*self->m_target.library(), ids);
+            self->checkFiles(*self->m_target.library(), ids, NetworkCheckRule::Mode::always);
         Q_EMIT self->m_target.library()->watchFoldersChanged();
     });
 }
@@ -161,7 +153,9 @@ void FileRechecks::driveAnswerChanged(const QString& root, std::optional<bool> a
 {
     if (!m_target.library() || root.isEmpty())
         return;
-    Q_UNUSED(answers);
+    // The grid and the media views let go of files that no longer answer.
+    if (answers == false)
+        m_target.library()->releaseFiles(root);
     const QSet<QUuid> ids = itemIDsOnVolume(PathText::canonical(root));
     if (!ids.isEmpty())
         recheckSoon(ids);
@@ -188,7 +182,7 @@ void FileRechecks::machineWoke()
 {
     if (!m_target.library())
         return;
-    checkAllSoon(delays.wakeCheck);
+    checkAllSoon(delays.wakeCheck, NetworkCheckRule::Mode::always);
 }
 
 } // namespace vt

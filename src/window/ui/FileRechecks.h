@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate/NetworkCheckRule.h"
 #include "window/ui/CatalogTarget.h"
 
 #include <QObject>
@@ -34,9 +35,10 @@ public:
 
     // Items whose files wait for the drive re-check.
     const QSet<QUuid>& pendingVolumeIDs() const { return m_pendingVolumeIDs; }
-    // The item check the re-checks run: the library's missing-file check of
-    // these items (all items for none). Tests put their own here.
-    std::function<void(ImageLibrary&, const std::optional<QSet<QUuid>>& only)> checkFiles;
+    // The item check the re-checks run: the library's check run over these
+    // items (all items for none). Tests put their own here.
+    std::function<void(ImageLibrary&, const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)>
+        checkFiles;
     // The one pending file-check timer of the window (tests read it).
     const QTimer& focusDebounce() const { return m_focusDebounce; }
 
@@ -50,7 +52,7 @@ public:
 
 private:
     void scheduleCheck(int milliseconds, std::function<void()> work);
-    void checkAllSoon(int milliseconds);
+    void checkAllSoon(int milliseconds, NetworkCheckRule::Mode network);
     void recheckSoon(const QSet<QUuid>& ids);
     QSet<QUuid> itemIDsOnVolume(const QString& root) const;
 

@@ -4,6 +4,7 @@
 #include "app/ui/UnreadDetailsAlert.h"
 #include "content/ui/TabCycle.h"
 #include "filestate/AccessRefusal.h"
+#include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaFormatsWords.h"
@@ -34,15 +35,15 @@ WindowNotices::WindowNotices(
         QStringLiteral("VT.outsideChanges"), this, [this](const Notification& n) {
             if (!m_target.library() || n.sender != m_target.library())
                 return;
-            const QVariantMap& u = n.userInfo;
+            const auto outside = n.userInfo.value(QStringLiteral("outside")).value<FileStateMerge::Outside>();
             WindowWords::OutsideCounts counts;
-            counts.renamed = u.value(QStringLiteral("renamed")).toInt();
-            counts.moved = u.value(QStringLiteral("moved")).toInt();
-            counts.trashed = u.value(QStringLiteral("trashed")).toInt();
-            counts.replaced = u.value(QStringLiteral("replaced")).toInt();
-            counts.deleted = u.value(QStringLiteral("deleted")).toInt();
-            counts.putBack = u.value(QStringLiteral("putBack")).toInt();
-            counts.changedByApp = u.value(QStringLiteral("changedByApp")).toInt();
+            counts.renamed = int(outside.renamed);
+            counts.moved = int(outside.moved);
+            counts.trashed = int(outside.trashed);
+            counts.replaced = int(outside.replaced);
+            counts.deleted = int(outside.deleted);
+            counts.putBack = int(outside.putBack);
+            counts.changedByApp = int(outside.changedByApp);
             outsideChangesArrived(counts);
         });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {

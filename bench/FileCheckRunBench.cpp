@@ -1,0 +1,109 @@
+// A full check run of a catalog of files on the local drive, as opening the
+// catalog starts it (identity and change stamp recorded, a tenth of the files
+// touched since and a tenth removed): the time until its result is applied,
+// beside "find -printf" of each file's inode, size and time over the same tree
+// in the same run, and the longest stretch the main thread was kept from its
+// events meanwhile (a 1 ms timer measures the gaps).
+//
+//   bench_file_check_run [files=100000] [folders=100]
+#include "filecheck/FileCheckRun.h"
+#include "library/ImageLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs the event loop until `done` holds; the longest gap between two ticks
+// of a 1 ms timer, in milliseconds.
+double longestStretch(const std::function<bool()>& done)
+{
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    tick.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return longest;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace vt;
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int folders = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
+
+    QTemporaryDir scratch;
+    const QString root = scratch.filePath(QStringLiteral("Tree"));
+    ImageLibrary::Items items;
+    items.reserve(files);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < files; ++i) {
+        const QString folder = root + QStringLiteral("/f%1").arg(i % folders);
+        if (i < folders)
+            QDir().mkpath(folder);
+        const QString name = folder + QStringLiteral("/p%1.jpg").arg(i);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(name));
+            return 1;
+        }
+        ::close(fd);
+        ImageAsset item(QUuid::createUuid(), name, QStringLiteral("jpg"));
+        item.setIdentity(FileIdentity::of(name));
+        item.setFileStamp(FileStamp::of(name));
+        items.append(item);
+    }
+    for (int i = 0; i < files; i += 10) {
+        QFile touched(items[i].path());
+        if (touched.open(QIODevice::WriteOnly))
+            touched.write("changed");
+        if (i + 5 < files)
+            QFile::remove(items[i + 5].path());
+    }
+    std::printf("made %d files in %d folders in %.2f s\n", files, folders, timer.elapsed() / 1000.0);
+
+    ImageLibrary library;
+    library.assets.set(items);
+    FileCheckRun run(library);
+    for (int pass = 1; pass <= 2; ++pass) {
+        timer.restart();
+        library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        const double stretch = longestStretch([&run] { return !run.running(); });
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("check run %d in %.2f s: %.0f files/s; %lld missing, %lld noted; longest main-thread "
+                    "stretch %.1f ms\n",
+            pass, seconds, files / std::max(seconds, 1e-9), qint64(library.missingIDs->size()),
+            qint64(library.fileNotes->size()), stretch);
+    }
+
+    timer.restart();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"),
+        { root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+            QStringLiteral("%i %s %T@\\n") });
+    find.waitForFinished(-1);
+    const double findSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("find -printf in %.2f s: %.0f files/s\n", findSeconds, files / std::max(findSeconds, 1e-9));
+    return 0;
+}

@@ -1,0 +1,431 @@
+#include "filecheck/FileCheckRun.h"
+
+#include "filestate/DriveStatus.h"
+#include "filestate/FileStateCheck.h"
+#include "filestate/FolderWatcher.h"
+#include "filestate/OwnWrites.h"
+#include "filestate/ShareDropRule.h"
+#include "library/ImageLibrary.h"
+#include "library/SortField.h"
+#include "platform/MainDelivery.h"
+#include "platform/NotificationCenter.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+namespace vt {
+
+namespace {
+
+using Mode = NetworkCheckRule::Mode;
+
+PhotoFingerprint storedPrint(const ImageAsset& item)
+{
+    PhotoFingerprint print;
+    if (const ExtendedMetadata* ext = item.extendedMetadata()) {
+        print.captureClock = ext->captureClock();
+        print.subseconds = ext->captureSubseconds();
+        print.make = ext->make();
+        print.model = ext->model();
+    }
+    if (item.metadata()) {
+        print.width = item.metadata()->pixelWidth;
+        print.height = item.metadata()->pixelHeight;
+    }
+    return print;
+}
+
+bool isDue(const QString& root, const QHash<QString, QDateTime>& last, const QDateTime& now)
+{
+    const auto at = last.constFind(root);
+    if (at == last.constEnd())
+        return true;
+    return at->secsTo(now) >= NetworkCheckRule::kRecheckSeconds || now < *at;
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+FileCheckRun::Disk FileCheckRun::Disk::system()
+{
+    Disk disk;
+    disk.classify = [](const QString& path, const std::optional<FileIdentity>& identity,
+                        const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp) {
+        return FileStateCheck::classify(path,
+            identity ? std::optional<QString>(identity->volumeID) : std::nullopt,
+            identity ? std::optional<quint64>(identity->fileID) : std::nullopt, volumes, following,
+            ImageLibrary::supportedExtensions(), stamp);
+    };
+    disk.volumes = [] { return VolumeTable::current(); };
+    disk.mounts = [] { return MountTable::current(); };
+    disk.answersNow = [](const QString& root) { return DriveStatus::shared().answerNow(root, true); };
+    disk.exists = [](const QString& path) {
+        struct stat info { };
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    };
+    disk.pause = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    disk.stamp = [](const QString& path) { return FileStamp::of(path); };
+    disk.ownWrite
+        = [](const QString& path, const FileStamp& stamp) { return OwnWrites::shared().isOwn(path, stamp); };
+    disk.inode = [](const QString& path) { return FileStateCheck::identity(path).inode; };
+    disk.fingerprint = [](const QString& path) { return PhotoFingerprint::read(path); };
+    disk.watchFolders = [](const QStringList& itemPaths, const QStringList& roots) {
+        return FolderWatcher::watchFolders(itemPaths, roots);
+    };
+    return disk;
+}
+
+FileCheckRun::FileCheckRun(ImageLibrary& library)
+    : FileCheckRun(library, Seams {})
+{
+}
+
+FileCheckRun::FileCheckRun(ImageLibrary& library, Seams seams)
+    : m_library(library)
+    , m_seams(std::move(seams))
+{
+    if (!m_seams.now)
+        m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_seams.background)
+        m_seams.background
+            = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    m_library.setFileChecks(this);
+}
+
+FileCheckRun::~FileCheckRun()
+{
+    // A run under way finds its generation gone and applies nothing.
+    ++m_generation;
+    m_library.setFileChecks(nullptr);
+}
+
+std::optional<QString> FileCheckRun::shareRoot(const QString& path, const MountTable& mounts)
+{
+    const std::optional<MountTable::Entry> mount = mounts.mountFor(path);
+    if (!mount || !MountTable::isNetworkFileSystem(mount->fsType))
+        return std::nullopt;
+    return mount->mountPoint;
+}
+
+QString FileCheckRun::shareName(const QString& root)
+{
+    const QString name = root.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    return name.isEmpty() ? FileStateCheck::thisMacDiskName() : name;
+}
+
+void FileCheckRun::checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)
+{
+    // Scoped checks are asked for after the application's own file work:
+    // they look at every drive.
+    const Mode mode = only ? Mode::always : network;
+    if (!m_running) {
+        start(only, mode);
+        return;
+    }
+    if (only) {
+        m_pendingIDs.unite(*only);
+        return;
+    }
+    m_pendingFull = true;
+    m_pendingMode = m_pendingMode ? NetworkCheckRule::stronger(*m_pendingMode, mode) : mode;
+}
+
+void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode)
+{
+    m_running = true;
+    ++m_runsStarted;
+    const quint64 generation = ++m_generation;
+    Snapshot snapshot;
+    snapshot.items = m_library.assets.get();
+    snapshot.only = only;
+    snapshot.lastNetworkCheck = m_lastNetworkCheck;
+    snapshot.now = m_seams.now();
+    snapshot.mode = mode;
+    snapshot.notFollowed = m_library.pendingDragOutMoveIDs;
+    snapshot.writing = m_library.stampingIDs + m_library.writingIDs;
+    snapshot.verdicts = m_library.sameFileVerdicts;
+    for (const AccessRoot& root : m_library.accessRoots())
+        snapshot.roots << root.path;
+    QPointer<FileCheckRun> self(this);
+    m_seams.background([self, snapshot, disk = m_seams.disk, generation] {
+        Found found = look(snapshot, disk);
+        MainDelivery::post([self, snapshot, found = std::move(found), generation]() mutable {
+            if (self && self->m_generation == generation)
+                self->merge(snapshot, std::move(found), generation);
+        });
+    });
+}
+
+FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& disk)
+{
+    Found found;
+    const MountTable mounts = disk.mounts ? disk.mounts() : MountTable();
+    std::optional<VolumeTable> volumes;
+    QHash<QString, std::optional<QString>> shareOfFolder;
+    QHash<QString, bool> due;
+    QStringList itemPaths;
+    if (!snapshot.only)
+        itemPaths.reserve(snapshot.items.size());
+
+    for (const ImageAsset& item : snapshot.items) {
+        const QString& path = item.path();
+        if (!snapshot.only)
+            itemPaths << path;
+        const QUuid& id = item.id();
+        if (snapshot.only && !snapshot.only->contains(id))
+            continue;
+        const QString folder = folderOf(path);
+        auto share = shareOfFolder.constFind(folder);
+        if (share == shareOfFolder.constEnd())
+            share = shareOfFolder.insert(folder, shareRoot(path, mounts));
+        if (!*share) {
+            if (snapshot.mode == Mode::dueOnly)
+                continue;
+        } else {
+            const QString& root = **share;
+            auto isDueNow = due.constFind(root);
+            if (isDueNow == due.constEnd())
+                isDueNow = due.insert(root, isDue(root, snapshot.lastNetworkCheck, snapshot.now));
+            if (snapshot.mode != Mode::always && !*isDueNow) {
+                found.skippedNet.insert(root);
+                continue;
+            }
+            found.checkedNet.insert(root);
+        }
+        found.checked.insert(id, path);
+        if (!volumes)
+            volumes = disk.volumes ? disk.volumes() : VolumeTable();
+        const bool writing = snapshot.writing.contains(id);
+        const bool following = !item.relocationDeclined() && !snapshot.notFollowed.contains(id);
+        FileState state = disk.classify(
+            path, item.identity(), *volumes, following, writing ? std::nullopt : item.fileStamp());
+
+        // A photo saved anew by another program keeps its capture facts.
+        if (state.kind == FileState::Kind::replaced && !writing && item.mediaKind() == MediaKind::image) {
+            if (const std::optional<quint64> inode = disk.inode(path)) {
+                const auto cached = snapshot.verdicts.constFind(id);
+                bool same = false;
+                if (cached != snapshot.verdicts.constEnd() && cached->inode == *inode) {
+                    same = cached->samePhoto;
+                } else {
+                    const std::optional<PhotoFingerprint> now = disk.fingerprint(path);
+                    same = now && PhotoFingerprint::samePhoto(storedPrint(item), *now);
+                    found.verdicts.insert(id, { *inode, same });
+                }
+                if (same)
+                    state = FileState::changed();
+            }
+        }
+        if (state.kind == FileState::Kind::changed && writing)
+            state = FileState::present();
+        if (state.kind == FileState::Kind::changed) {
+            if (const std::optional<FileStamp> stamp = disk.stamp(path);
+                stamp && disk.ownWrite(path, *stamp)) {
+                found.stamps.insert(id, *stamp);
+                found.own.insert(id);
+                state = FileState::present();
+            }
+        }
+        if (state.kind == FileState::Kind::present && !item.fileStamp() && !writing) {
+            if (const std::optional<FileStamp> stamp = disk.stamp(path))
+                found.stamps.insert(id, *stamp);
+        }
+        if (state.kind != FileState::Kind::present)
+            found.states.insert(id, state);
+    }
+
+    // Many files gone at once from a share is often the share dropping out.
+    QHash<QString, QHash<QUuid, QString>> missingOnShare;
+    for (auto it = found.states.cbegin(); it != found.states.cend(); ++it) {
+        if (it->kind != FileState::Kind::missing)
+            continue;
+        const QString& path = found.checked.value(it.key());
+        const std::optional<QString>& share = shareOfFolder.value(folderOf(path));
+        if (share && *share != QLatin1String("/"))
+            missingOnShare[*share].insert(it.key(), path);
+    }
+    for (auto group = missingOnShare.cbegin(); group != missingOnShare.cend(); ++group) {
+        const QString root = group.key();
+        const ShareDropRule::Outcome outcome = ShareDropRule::confirm(
+            *group, [&disk, &root] { return disk.answersNow(root); }, disk.exists, disk.pause);
+        const QString name = shareName(root);
+        for (const QUuid& id : outcome.offline)
+            found.states.insert(id, FileState::offline(name));
+        for (const QUuid& id : outcome.present)
+            found.states.remove(id);
+    }
+
+    if (!snapshot.only)
+        found.folders = disk.watchFolders ? disk.watchFolders(itemPaths, snapshot.roots) : QStringList();
+    return found;
+}
+
+void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generation)
+{
+    const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty();
+    QPointer<FileCheckRun> self(this);
+    m_seams.background(
+        [self, snapshot, found = std::move(found), scoped, items = m_library.assets.get(), generation,
+            missing = m_library.missingIDs.get(), changed = m_library.changedIDs.get(),
+            notes = m_library.fileNotes.get(), checkedOnce = m_checkedOnce]() mutable {
+            QList<FileStateMerge::NowItem> now;
+            now.reserve(items.size());
+            for (const ImageAsset& item : std::as_const(items))
+                now.append({ item.id(), item.path(), item.relocationDeclined() });
+            FileStateMerge::Result result = FileStateMerge::merge(
+                found.states, found.checked, scoped, now, missing, changed, notes, checkedOnce);
+            MainDelivery::post(
+                [self, snapshot, found = std::move(found), result = std::move(result), generation] {
+                    if (self && self->m_generation == generation)
+                        self->apply(snapshot, found, result, generation);
+                });
+        });
+}
+
+void FileCheckRun::apply(
+    const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result, quint64 generation)
+{
+    Q_UNUSED(generation);
+    ImageLibrary& library = m_library;
+
+    // 1. Items whose path changed meanwhile are looked at again.
+    if (!result.moved.isEmpty()) {
+        if (snapshot.only)
+            m_pendingIDs.unite(result.moved);
+        else
+            m_pendingFull = true;
+    }
+
+    // 2. The three values, each only when it changed; the unreachable paths once.
+    const std::uint64_t revision = library.fileStateRevision();
+    library.applyingCheck = true;
+    if (library.missingIDs.get() != result.missing)
+        library.missingIDs.set(result.missing);
+    if (library.changedIDs.get() != result.changed)
+        library.changedIDs.set(result.changed);
+    if (library.fileNotes.get() != result.notes)
+        library.fileNotes.set(result.notes);
+    library.applyingCheck = false;
+    library.setUnreachable(result.unreachable);
+
+    // 3.
+    if (library.sortField.get() == SortField::fileStatus && library.fileStateRevision() != revision)
+        library.applySort(false);
+
+    // 4. Files found again are offered relocations again later.
+    if (!result.clearDeclined.isEmpty()) {
+        ImageLibrary::Items items = library.assets.get();
+        for (ImageAsset& item : items)
+            if (result.clearDeclined.contains(item.id()))
+                item.setRelocationDeclined(false);
+        library.assets.set(std::move(items));
+    }
+
+    // 5.
+    if (!library.pendingDragOutMoveIDs.isEmpty()) {
+        ImageLibrary::IDSet still;
+        for (const QUuid& id : std::as_const(library.pendingDragOutMoveIDs))
+            if (library.item(id))
+                still.insert(id);
+        library.pendingDragOutMoveIDs = still;
+    }
+
+    // 6. Files moved or renamed outside: the catalog follows them.
+    if (!result.follows.isEmpty())
+        library.followQuietly(result.follows);
+
+    // 8.
+    m_checkedOnce.unite(result.checked);
+
+    // 9.
+    if (!result.outside.isEmpty())
+        tellOutside(result.outside);
+
+    // 11.
+    if (found.folders && foldersFound)
+        foldersFound(*found.folders);
+
+    // 12.
+    for (auto it = found.verdicts.cbegin(); it != found.verdicts.cend(); ++it)
+        library.sameFileVerdicts.insert(it.key(), *it);
+
+    // 13. First stamps, and the stamps of the application's own writes.
+    if (!found.stamps.isEmpty()) {
+        ImageLibrary::Items items = library.assets.get();
+        bool changed = false;
+        for (ImageAsset& item : items) {
+            const auto stamp = found.stamps.constFind(item.id());
+            if (stamp == found.stamps.constEnd() || (item.fileStamp() && !found.own.contains(item.id())))
+                continue;
+            item.setFileStamp(*stamp);
+            changed = true;
+        }
+        if (changed)
+            library.assets.set(std::move(items));
+    }
+
+    // 14.
+    if (!snapshot.only)
+        for (const QString& root : found.checkedNet)
+            m_lastNetworkCheck.insert(root, snapshot.now);
+
+    // 15.
+    if (sharesSkipped)
+        sharesSkipped(found.skippedNet, m_lastNetworkCheck);
+
+    // 16.
+    m_running = false;
+    startFollowUp();
+}
+
+void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)
+{
+    ImageLibrary& library = m_library;
+    const FileStateMerge::Outside totals = outside.withDriveTotals(
+        [&library](const QString& drive) { return qint64(library.itemIDs(QString(), drive).size()); });
+    const QString message = totals.message();
+    // A drive that stays away is told once, not after every run.
+    if (!message.isEmpty() && message != m_lastDriveNews)
+        library.flashStatus(message, std::nullopt);
+    if (!totals.disconnected.isEmpty())
+        m_lastDriveNews = message;
+    else
+        m_lastDriveNews.reset();
+    FileStateMerge::Outside changes = outside;
+    changes.disconnected.clear();
+    changes.connected.clear();
+    if (changes.isEmpty())
+        return;
+    QPointer<ImageLibrary> weak(&library);
+    MainDelivery::post([weak, changes] {
+        if (weak)
+            NotificationCenter::shared().post(QString::fromLatin1(outsideChangesName),
+                { { QStringLiteral("outside"), QVariant::fromValue(changes) } }, weak.data());
+    });
+}
+
+void FileCheckRun::startFollowUp()
+{
+    if (m_pendingFull) {
+        m_pendingFull = false;
+        m_pendingIDs.clear();
+        const Mode mode = m_pendingMode.value_or(Mode::always);
+        m_pendingMode.reset();
+        start(std::nullopt, mode);
+        return;
+    }
+    if (!m_pendingIDs.isEmpty())
+        start(std::exchange(m_pendingIDs, {}), Mode::always);
+}
+
+} // namespace vt

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "filestate/FileStamp.h"
+#include "filestate/FileState.h"
+#include "filestate/FileStateMerge.h"
+#include "filestate/NetworkCheckRule.h"
+#include "filestate/PhotoFingerprint.h"
+#include "filestate/SameFileVerdict.h"
+#include "filestate/VolumeTable.h"
+#include "library/FileChecking.h"
+#include "library/ImageAsset.h"
+#include "platform/FileIdentity.h"
+#include "platform/MountTable.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace vt {
+
+class ImageLibrary;
+
+// The check run of one catalog: decides for every item (or a given set) what
+// became of its file (present, moved, in the Trash, on a drive that is not
+// connected, replaced, changed by another program, missing) and publishes the
+// outcome in the library: the missing and replaced sets, the notes, the
+// unreachable paths, the new paths of followed files, fresh stamps, and one
+// status line and one notice about what changed outside the application. One
+// run at a time; requests meanwhile fold into one follow-up run. The files
+// are looked at and the verdicts merged off the main thread, on copies; the
+// result is applied on the main thread. Owned by the catalog's work.
+class FileCheckRun : public QObject, public FileChecking {
+    Q_OBJECT
+public:
+    // What a run asks of the disk and the drives; the system's by default.
+    struct Disk {
+        std::function<FileState(const QString& path, const std::optional<FileIdentity>& identity,
+            const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp)>
+            classify;
+        std::function<VolumeTable()> volumes;
+        std::function<MountTable()> mounts;
+        // Whether the share at this mount point answers now (a fresh probe).
+        std::function<bool(const QString& root)> answersNow;
+        std::function<bool(const QString& path)> exists;
+        std::function<void(double seconds)> pause;
+        // lstat's stamp; none when the path cannot be examined.
+        std::function<std::optional<FileStamp>(const QString& path)> stamp;
+        std::function<bool(const QString& path, const FileStamp& stamp)> ownWrite;
+        std::function<std::optional<quint64>(const QString& path)> inode;
+        std::function<std::optional<PhotoFingerprint>(const QString& path)> fingerprint;
+        std::function<QStringList(const QStringList& itemPaths, const QStringList& roots)> watchFolders;
+
+        static Disk system();
+    };
+
+    struct Seams {
+        Disk disk = Disk::system();
+        std::function<QDateTime()> now;
+        // Runs a job off the main thread; by default on the global pool.
+        std::function<void(std::function<void()>)> background;
+    };
+
+    // What the main thread hands to the look at the files.
+    struct Snapshot {
+        QList<ImageAsset> items;
+        std::optional<QSet<QUuid>> only;
+        QHash<QString, QDateTime> lastNetworkCheck;
+        QDateTime now;
+        NetworkCheckRule::Mode mode = NetworkCheckRule::Mode::always;
+        QSet<QUuid> notFollowed; // drag-out moves still being settled
+        QSet<QUuid> writing; // being written or stamped
+        QHash<QUuid, SameFileVerdict> verdicts;
+        QStringList roots;
+    };
+
+    // What the look at the files found.
+    struct Found {
+        QHash<QUuid, FileState> states; // verdicts other than present
+        QHash<QUuid, QString> checked; // every item looked at, with its path then
+        std::optional<QStringList> folders; // full runs: the folders to watch
+        QHash<QUuid, FileStamp> stamps;
+        QHash<QUuid, SameFileVerdict> verdicts;
+        QSet<QUuid> own;
+        QSet<QString> skippedNet;
+        QSet<QString> checkedNet;
+    };
+
+    explicit FileCheckRun(ImageLibrary& library);
+    FileCheckRun(ImageLibrary& library, Seams seams);
+    ~FileCheckRun() override;
+
+    void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network) override;
+
+    // Hand-overs the catalog's work wires: the folders a full run found to
+    // watch, and the shares a run skipped as not yet due.
+    std::function<void(const QStringList& folders)> foldersFound;
+    std::function<void(const QSet<QString>& skipped, const QHash<QString, QDateTime>& lastChecked)>
+        sharesSkipped;
+
+    bool running() const { return m_running; }
+    const QHash<QString, QDateTime>& lastNetworkCheck() const { return m_lastNetworkCheck; }
+    const QSet<QUuid>& checkedOnce() const { return m_checkedOnce; }
+    // Runs started since the run was made, follow-ups included.
+    int runsStarted() const { return m_runsStarted; }
+
+    // The look at the files, over a snapshot. Touches the drives: background only.
+    static Found look(const Snapshot& snapshot, const Disk& disk);
+    // The mount point of the network share holding the path; none on a local drive.
+    static std::optional<QString> shareRoot(const QString& path, const MountTable& mounts);
+    // The share's name as shown for its offline files.
+    static QString shareName(const QString& root);
+
+    // The notice posted after a run that saw changes made outside the application.
+    static constexpr const char* outsideChangesName = "VT.outsideChanges";
+
+private:
+    void start(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode);
+    void merge(const Snapshot& snapshot, Found found, quint64 generation);
+    void apply(const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result,
+        quint64 generation);
+    void tellOutside(const FileStateMerge::Outside& outside);
+    void startFollowUp();
+
+    ImageLibrary& m_library;
+    Seams m_seams;
+    bool m_running = false;
+    quint64 m_generation = 0;
+    int m_runsStarted = 0;
+    bool m_pendingFull = false;
+    std::optional<NetworkCheckRule::Mode> m_pendingMode;
+    QSet<QUuid> m_pendingIDs;
+    QHash<QString, QDateTime> m_lastNetworkCheck;
+    QSet<QUuid> m_checkedOnce;
+    std::optional<QString> m_lastDriveNews;
+};
+
+} // namespace vt

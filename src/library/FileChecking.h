@@ -1,0 +1,24 @@
+#pragma once
+
+#include "filestate/NetworkCheckRule.h"
+
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
+
+namespace vt {
+
+// Checking what became of the catalog's files, as the library hands it over:
+// the catalog's check run serves it (see CatalogWork), so the window, undo
+// and the folder watching can ask for checks through the library. Main thread.
+class FileChecking {
+public:
+    virtual ~FileChecking() = default;
+
+    // All items (none) or these; a scoped check always looks at every drive.
+    virtual void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)
+        = 0;
+};
+
+} // namespace vt

@@ -1,0 +1,155 @@
+#include "filecheck/FileCheckRun.h"
+
+#include "catalog/FolderWatching.h"
+#include "filestate/UnreachableFiles.h"
+#include "library/ImageLibrary.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using Mode = NetworkCheckRule::Mode;
+
+ImageAsset catalogued(const QString& path)
+{
+    ImageAsset item(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+    item.setIdentity(FileIdentity::of(path));
+    item.setFileStamp(FileStamp::of(path));
+    return item;
+}
+
+// A catalog's check run and watching as its work wires them, over real files.
+struct OnDisk {
+    ImageLibrary library;
+    FolderWatching watching;
+    FileCheckRun run;
+
+    OnDisk()
+        : watching(library, seams())
+        , run(library)
+    {
+        run.foldersFound = [this](const QStringList& folders) { watching.applyWatchFolders(folders); };
+    }
+    ~OnDisk() { watching.stop(); }
+
+    static FolderWatching::Seams seams()
+    {
+        FolderWatching::Seams s;
+        s.latency = 0.3;
+        return s;
+    }
+    const ImageAsset* item(const ImageAsset& was) const { return library.item(was.id()); }
+};
+
+TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAreFollowed)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    // The user's Trash on the same drive, as a file manager would use it.
+    test::ScopedEnv dataHome("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
+    const QString trash = root + QStringLiteral("/data/Trash");
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/files")));
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/photos/other")));
+    for (const char* name : { "rename.jpg", "move.jpg", "trash.jpg", "replace.jpg", "edit.jpg", "keep.jpg" })
+        ASSERT_TRUE(
+            folder.write(QStringLiteral("photos/") + QLatin1String(name), QByteArray("bytes of ") + name));
+    const QString photos = root + QStringLiteral("/photos/");
+    // Recorded a while ago, as an opened catalog has them.
+    const ImageAsset renamed = catalogued(photos + QStringLiteral("rename.jpg"));
+    const ImageAsset moved = catalogued(photos + QStringLiteral("move.jpg"));
+    const ImageAsset trashed = catalogued(photos + QStringLiteral("trash.jpg"));
+    const ImageAsset replaced = catalogued(photos + QStringLiteral("replace.jpg"));
+    ImageAsset edited = catalogued(photos + QStringLiteral("edit.jpg"));
+    edited.setFileStamp(FileStamp { edited.fileStamp()->modified - 60, edited.fileStamp()->size });
+    const ImageAsset kept = catalogued(photos + QStringLiteral("keep.jpg"));
+
+    OnDisk disk;
+    disk.library.setAccessRoots({ AccessRoot { {}, root + QStringLiteral("/photos") } });
+    disk.library.assets.set({ renamed, moved, trashed, replaced, edited, kept });
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.watching.watched() == QStringList { root + "/photos" }; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    EXPECT_EQ(disk.library.fileNotes->value(edited.id()), FileNote::changed());
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+
+    // What other programs do, all at once.
+    ASSERT_TRUE(QFile::rename(renamed.path(), photos + QStringLiteral("renamed.jpg")));
+    ASSERT_TRUE(QFile::rename(moved.path(), photos + QStringLiteral("other/move.jpg")));
+    ASSERT_TRUE(QFile::rename(trashed.path(), trash + QStringLiteral("/files/trash.jpg")));
+    ASSERT_TRUE(folder.write(QStringLiteral("data/Trash/info/trash.jpg.trashinfo"),
+        "[Trash Info]\nPath=" + trashed.path().toUtf8() + "\nDeletionDate=2025-01-01T10:00:00\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("photos/.replace.jpg.new"), "an other picture altogether"));
+    // Saved the way many programs save: a new file put in place of the old.
+    ASSERT_EQ(::rename(QFile::encodeName(photos + QStringLiteral(".replace.jpg.new")).constData(),
+                  QFile::encodeName(replaced.path()).constData()),
+        0);
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return disk.item(renamed)->path() == photos + QStringLiteral("renamed.jpg")
+                && disk.item(moved)->path() == photos + QStringLiteral("other/move.jpg")
+                && disk.library.fileNotes->value(trashed.id()) == FileNote::inTrash()
+                && disk.library.changedIDs->contains(replaced.id()) && !disk.run.running();
+        },
+        std::chrono::seconds(8)));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_FALSE(disk.library.fileNotes->contains(kept.id()));
+    EXPECT_EQ(UnreachableFiles::shared().reason(trashed.path()), QStringLiteral("In the Trash"));
+    EXPECT_EQ(UnreachableFiles::shared().reason(replaced.path()),
+        QStringLiteral("A different file is now at this location"));
+
+    // Deleted for good: missing.
+    ASSERT_TRUE(QFile::remove(photos + QStringLiteral("keep.jpg")));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return disk.library.missingIDs->contains(kept.id()); }, std::chrono::seconds(8)));
+}
+
+TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)
+{
+    const QString point = QStringLiteral("/mnt/vtcheck-%1").arg(::getpid());
+    if (!QDir().mkpath(point))
+        GTEST_SKIP() << "no mount folder can be made here";
+    if (::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0) {
+        QDir().rmdir(point);
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
+    }
+    const QString path = point + QStringLiteral("/card.jpg");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("picture");
+    }
+    OnDisk disk;
+    const ImageAsset onCard = catalogued(path);
+    disk.library.assets.set({ onCard });
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    EXPECT_TRUE(disk.library.fileNotes->isEmpty());
+
+    ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+    disk.library.checkMissingFiles(ImageLibrary::IDSet { onCard.id() }, Mode::always);
+    const bool offline = test::waitUntil(
+        [&] { return !disk.run.running() && disk.library.fileNotes->contains(onCard.id()); },
+        std::chrono::seconds(8));
+    QDir().rmdir(point);
+    ASSERT_TRUE(offline);
+    // Offline, never missing and never removed.
+    EXPECT_EQ(disk.library.fileNotes->value(onCard.id()),
+        FileNote::offline(QStringLiteral("vtcheck-%1").arg(::getpid())));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_TRUE(disk.library.item(onCard.id()));
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,286 @@
+#include "filecheck/FileCheckRun.h"
+
+#include "filestate/UnreachableFiles.h"
+#include "library/ImageLibrary.h"
+#include "platform/NotificationCenter.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using Mode = NetworkCheckRule::Mode;
+
+const QString kShare = QStringLiteral("/mnt/nas");
+
+// A catalog's check run over a fake disk: the verdict of each path is set by
+// the test, the background jobs wait until the test runs them.
+class FileCheckRunTest : public ::testing::Test {
+protected:
+    ImageLibrary library;
+    std::deque<std::function<void()>> jobs;
+    QHash<QString, FileState> verdicts; // by path; present when absent
+    QStringList classified;
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    bool shareAnswers = true;
+    QList<double> pauses;
+    QSet<QString> ownWrites;
+    std::optional<PhotoFingerprint> fingerprintNow;
+    QList<QSet<QString>> skipped;
+    std::unique_ptr<FileCheckRun> run;
+
+    void SetUp() override
+    {
+        FileCheckRun::Seams seams;
+        FileCheckRun::Disk& disk = seams.disk;
+        disk.classify = [this](const QString& path, const std::optional<FileIdentity>&, const VolumeTable&,
+                            bool, const std::optional<FileStamp>&) {
+            classified << path;
+            return verdicts.value(path, FileState::present());
+        };
+        disk.volumes = [] { return VolumeTable(); };
+        disk.mounts = [] {
+            return MountTable::fromText("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                        "40 1 0:50 / /mnt/nas rw - cifs //server/photos rw\n");
+        };
+        disk.answersNow = [this](const QString&) { return shareAnswers; };
+        disk.exists = [](const QString&) { return false; };
+        disk.pause = [this](double s) { pauses << s; };
+        disk.stamp = [](const QString&) { return FileStamp { 1000.5, 42 }; };
+        disk.ownWrite = [this](const QString& path, const FileStamp&) { return ownWrites.contains(path); };
+        disk.inode = [](const QString&) { return std::optional<quint64>(7); };
+        disk.fingerprint = [this](const QString&) { return fingerprintNow; };
+        disk.watchFolders
+            = [](const QStringList&, const QStringList&) { return QStringList { QStringLiteral("/p") }; };
+        seams.now = [this] { return now; };
+        seams.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+        run = std::make_unique<FileCheckRun>(library, seams);
+        run->sharesSkipped = [this](const QSet<QString>& s, const QHash<QString, QDateTime>&) {
+            if (!s.isEmpty())
+                skipped << s;
+        };
+    }
+
+    void TearDown() override { run.reset(); }
+
+    // Runs the background jobs and the main-thread hand-overs until the run
+    // and its follow-ups are done.
+    void settle()
+    {
+        for (int i = 0; i < 100 && (run->running() || !jobs.empty()); ++i) {
+            while (!jobs.empty()) {
+                std::function<void()> job = std::move(jobs.front());
+                jobs.pop_front();
+                job();
+            }
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    ImageAsset add(const QString& path)
+    {
+        ImageAsset item(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+        library.assets.set(library.assets.get() + ImageLibrary::Items { item });
+        return item;
+    }
+};
+
+TEST_F(FileCheckRunTest, RequestsDuringARunFoldIntoOneFollowUpOfTheStrongestMode)
+{
+    const ImageAsset local = add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset shared = add(kShare + QStringLiteral("/b.jpg"));
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    EXPECT_TRUE(run->running());
+    // focus and dueOnly meet as focus; a scoped request is dropped for the full one.
+    library.checkMissingFiles(std::nullopt, Mode::focus);
+    library.checkMissingFiles(std::nullopt, Mode::dueOnly);
+    library.checkMissingFiles(ImageLibrary::IDSet { local.id() }, Mode::always);
+    settle();
+    EXPECT_EQ(run->runsStarted(), 2);
+    // The follow-up in focus mode left the share, checked a moment ago, alone.
+    EXPECT_EQ(classified, (QStringList { local.path(), shared.path(), local.path() }));
+    EXPECT_EQ(skipped, QList<QSet<QString>> { { kShare } });
+    EXPECT_EQ(run->lastNetworkCheck().value(kShare), now);
+
+    // An always request makes the follow-up look at the share too.
+    classified.clear();
+    library.checkMissingFiles(std::nullopt, Mode::dueOnly);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    // The dueOnly request ran at once and found the share not due yet.
+    EXPECT_EQ(run->runsStarted(), 4);
+    EXPECT_EQ(classified, (QStringList { local.path(), shared.path() }));
+}
+
+TEST_F(FileCheckRunTest, ADueOnlyRunKeepsTheVerdictsOfLocalItems)
+{
+    const ImageAsset local = add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset shared = add(kShare + QStringLiteral("/b.jpg"));
+    verdicts.insert(local.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    ASSERT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { local.id() });
+
+    // A minute later only the share is due.
+    now = now.addSecs(61);
+    classified.clear();
+    library.checkMissingFiles(std::nullopt, Mode::dueOnly);
+    settle();
+    EXPECT_EQ(classified, QStringList { shared.path() });
+    EXPECT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { local.id() });
+
+    // Within the minute a focus run skips the share and keeps its verdict.
+    verdicts.insert(shared.path(), FileState::missing());
+    now = now.addSecs(20);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    ASSERT_TRUE(library.missingIDs->contains(shared.id()));
+    verdicts.remove(shared.path());
+    now = now.addSecs(20);
+    classified.clear();
+    library.checkMissingFiles(std::nullopt, Mode::focus);
+    settle();
+    EXPECT_EQ(classified, QStringList { local.path() });
+    EXPECT_TRUE(library.missingIDs->contains(shared.id()));
+    EXPECT_EQ(skipped.last(), QSet<QString> { kShare });
+}
+
+TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
+{
+    ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
+    AssetMetadata record;
+    record.pixelWidth = 4000;
+    record.pixelHeight = 3000;
+    record.extendedMetadata.edit().setCaptureClock(QStringLiteral("2024:05:01 10:20:30"));
+    record.extendedMetadata.edit().setMake(QStringLiteral("Canon"));
+    photo.setMetadata(record);
+    ImageAsset written(QUuid::createUuid(), QStringLiteral("/p/written.jpg"), QStringLiteral("jpg"));
+    written.setFileStamp(FileStamp { 10, 1 });
+    library.assets.set({ photo, written });
+    verdicts.insert(photo.path(), FileState::replaced());
+    verdicts.insert(written.path(), FileState::changed());
+    ownWrites.insert(written.path());
+    PhotoFingerprint print;
+    print.captureClock = QStringLiteral("2024:05:01 10:20:30");
+    print.make = QStringLiteral("canon ");
+    print.width = 3000;
+    print.height = 4000;
+    fingerprintNow = print;
+
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_TRUE(library.changedIDs->isEmpty());
+    EXPECT_EQ(library.fileNotes->value(photo.id()), FileNote::changed());
+    EXPECT_FALSE(library.fileNotes->contains(written.id()));
+    // The application's own write is adopted; a changed photo gets no first
+    // stamp until its changes are read.
+    EXPECT_EQ(library.item(written.id())->fileStamp(), (FileStamp { 1000.5, 42 }));
+    EXPECT_FALSE(library.item(photo.id())->fileStamp());
+    EXPECT_EQ(library.sameFileVerdicts.value(photo.id()), (SameFileVerdict { 7, true }));
+
+    // Another picture at the path stays a replacement; the cached answer is
+    // used while the file number stays.
+    library.sameFileVerdicts.insert(photo.id(), SameFileVerdict { 7, false });
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(library.changedIDs.get(), ImageLibrary::IDSet { photo.id() });
+}
+
+TEST_F(FileCheckRunTest, ChangesMadeOutsideAreToldOnceWithTheirFile)
+{
+    const ImageAsset a = add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset b = add(QStringLiteral("/p/b.jpg"));
+    QList<FileStateMerge::Outside> told;
+    const NotificationCenter::Token observer = NotificationCenter::shared().observe(
+        QStringLiteral("VT.outsideChanges"), nullptr, [&](const Notification& n) {
+            if (n.sender == &library)
+                told << n.userInfo.value(QStringLiteral("outside")).value<FileStateMerge::Outside>();
+        });
+
+    // A first look counts nothing, even for a file that is missing then.
+    verdicts.insert(b.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { b.id() });
+    EXPECT_EQ(UnreachableFiles::shared().reason(b.path()), QStringLiteral("File not found"));
+
+    // a deleted, b put back: one notice, one status line.
+    verdicts.clear();
+    verdicts.insert(a.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().deleted, 1);
+    EXPECT_EQ(told.first().putBack, 1);
+    EXPECT_TRUE(library.transientStatus->has_value());
+    EXPECT_EQ(UnreachableFiles::shared().reason(a.path()), QStringLiteral("File not found"));
+    EXPECT_FALSE(UnreachableFiles::shared().reason(b.path()));
+
+    // A rename is followed, and told with both names.
+    told.clear();
+    verdicts.clear();
+    verdicts.insert(a.path(), FileState::moved(QStringLiteral("/p/renamed.jpg")));
+    library.checkMissingFiles(ImageLibrary::IDSet { a.id() }, Mode::always);
+    settle();
+    EXPECT_EQ(library.item(a.id())->path(), QStringLiteral("/p/renamed.jpg"));
+    EXPECT_TRUE(library.followedSinceSave.contains(a.id()));
+    EXPECT_EQ(
+        library.transientStatus.get(), QStringLiteral("“a.jpg” renamed to “renamed.jpg” outside Vantorelle"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().renamed, 1);
+    NotificationCenter::shared().removeObserver(observer);
+}
+
+TEST_F(FileCheckRunTest, AnItemRenamedDuringARunIsCheckedAgain)
+{
+    const ImageAsset a = add(QStringLiteral("/p/a.jpg"));
+    verdicts.insert(a.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    // The look at the files is done; the application renames the file now.
+    std::function<void()> look = std::move(jobs.front());
+    jobs.pop_front();
+    look();
+    ImageAsset renamed(a.id(), QStringLiteral("/p/b.jpg"), QStringLiteral("jpg"));
+    library.assets.set({ renamed });
+    settle();
+    EXPECT_EQ(run->runsStarted(), 2);
+    EXPECT_EQ(classified.last(), QStringLiteral("/p/b.jpg"));
+    EXPECT_TRUE(library.missingIDs->isEmpty());
+}
+
+TEST_F(FileCheckRunTest, MissingFilesOnAShareThatDroppedOutAreOffline)
+{
+    ImageLibrary::Items items;
+    for (int i = 0; i < 10; ++i)
+        items << ImageAsset(
+            QUuid::createUuid(), kShare + QStringLiteral("/%1.jpg").arg(i), QStringLiteral("jpg"));
+    library.assets.set(items);
+    for (const ImageAsset& item : std::as_const(items))
+        verdicts.insert(item.path(), FileState::missing());
+    shareAnswers = false;
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_TRUE(library.missingIDs->isEmpty());
+    EXPECT_EQ(library.fileNotes->value(items.first().id()), FileNote::offline(QStringLiteral("nas")));
+    EXPECT_TRUE(pauses.isEmpty());
+
+    // Answering: ten missing files are confirmed after the pause.
+    shareAnswers = true;
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(pauses, QList<double> { 4.0 });
+    EXPECT_EQ(library.missingIDs->size(), 10);
+}
+
+} // namespace
+} // namespace vt
