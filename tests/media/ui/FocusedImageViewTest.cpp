@@ -24,7 +24,7 @@ MediaPicture picture(int w, int h)
     return MediaPicture::ofOwnSize(image);
 }
 
-// A short movie made with the packaged encoder.
+// A short movie with sound, made with the packaged encoder.
 QString movie(const test::TempFolder& folder, double seconds)
 {
     const QString path = folder.file(QStringLiteral("clip.mp4"));
@@ -35,8 +35,10 @@ QString movie(const test::TempFolder& folder, double seconds)
     process.start(ffmpeg,
         { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
             QStringLiteral("-i"), QStringLiteral("testsrc=size=320x180:rate=25:duration=%1").arg(seconds),
-            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"),
-            QStringLiteral("libx264"), path });
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=330:duration=%1").arg(seconds), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+            QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path });
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     return path;
