@@ -86,6 +86,7 @@ std::optional<QImage> rawPreview(const QString& filePath, int maxPixel, int minL
             return std::nullopt;
         QImageReader reader(&file, QFileInfo(filePath).suffix().toLower().toLatin1());
         reader.setAutoTransform(true);
+        reader.setAllocationLimit(EmbeddedPreview::kAllocationLimitMB);
         QImage whole = reader.read();
         if (whole.isNull())
             return std::nullopt;

@@ -5,7 +5,9 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTransform>
 
 namespace vt::EmbeddedPreview {
@@ -36,8 +38,16 @@ std::optional<QImage> largest(const QString& filePath)
         });
         for (const Exiv2::PreviewProperties& properties : list) {
             const Exiv2::PreviewImage preview = previews.getPreviewImage(properties);
-            QImage decoded;
-            if (decoded.loadFromData(preview.pData(), int(preview.size())) && !decoded.isNull())
+            const QByteArray bytes = QByteArray::fromRawData(
+                reinterpret_cast<const char*>(preview.pData()), qsizetype(preview.size()));
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            // A small preview claiming a huge picture is refused, not allocated.
+            reader.setAllocationLimit(kAllocationLimitMB);
+            const QImage decoded = reader.read();
+            if (!decoded.isNull())
                 return upright(decoded, orientation);
         }
     } catch (...) {

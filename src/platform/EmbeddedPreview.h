@@ -10,6 +10,9 @@ namespace vt {
 // Pictures stored inside image files (the previews of RAW files, EXIF thumbnails).
 namespace EmbeddedPreview {
 
+// The most memory, in megabytes, that decoding one stored preview may take.
+inline constexpr int kAllocationLimitMB = 256;
+
 // The largest stored preview, decoded and turned upright by the file's EXIF
 // orientation; none when the file has no preview that decodes.
 std::optional<QImage> largest(const QString& filePath);

@@ -7,6 +7,7 @@
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
 #include "metadata/PictureSources.h"
+#include "platform/EmbeddedPreview.h"
 #include "platform/MovieFrames.h"
 #include "platform/RegularFile.h"
 #include "previews/DocumentPicture.h"
@@ -151,6 +152,8 @@ std::optional<QImage> ThumbnailService::decodeImageFile(const QString& path, dou
     }
     QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
+    // A header that hides its size still cannot make the decoder allocate more.
+    reader.setAllocationLimit(EmbeddedPreview::kAllocationLimitMB);
     const QSize size = reader.size();
     if (size.isValid()) {
         if (qint64(size.width()) * size.height() > kLargestPixels) {

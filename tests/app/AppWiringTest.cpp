@@ -12,13 +12,17 @@
 #include "library/LibraryServices.h"
 #include "library/ThumbnailProgress.h"
 #include "list/MetaColumns.h"
+#include "media/ui/FocusedImageView.h"
+#include "media/ui/MediaView.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMetaMethod>
 
 #include <gtest/gtest.h>
@@ -99,6 +103,34 @@ protected:
         return package;
     }
 };
+
+TEST_F(AppWiringTest, TheViewMenusMediaViewShowsTheFocusedPictureInTheCatalogWindow)
+{
+    AppWiring::installServices();
+    Catalog catalog;
+    const QString path = home.file(QStringLiteral("photo.jpg"));
+    QImage photo(320, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(path));
+    const ImageAsset asset(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    catalog.library().assets.set({ asset });
+    catalog.library().selectSingle(asset.id());
+    std::unique_ptr<DocumentWindow> made = AppWiring::catalogWindow(catalog);
+    auto* window = dynamic_cast<CatalogWindow*>(made.get());
+    ASSERT_TRUE(window);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+    MenuItemState item;
+    item.action = QStringLiteral("showMediaView:");
+    window->controller().perform(item);
+    EXPECT_EQ(catalog.library().viewMode.get(), ViewMode::media);
+    MediaView* media = window->findChild<MediaView*>();
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(test::waitUntil([&] { return media->focusedView()->hasPicture(); }));
+    EXPECT_EQ(media->focusedView()->picture()->image.size(), QSize(320, 200));
+    EXPECT_EQ(media->coordinator().displayedID(), asset.id());
+}
 
 TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
 {

@@ -82,6 +82,33 @@ const QHash<QString, QString>& table()
                 "<path d='M2 6 H4.5 L8 3 V13 L4.5 10 H2 Z' fill='C'/><g fill='none' stroke='C' "
                 "stroke-width='1.3' stroke-linecap='round'><path d='M10 6 Q11.3 8 10 10'/><path d='M12 4 "
                 "Q14.6 8 12 12'/></g>") },
+        { QStringLiteral("music.note"),
+            QStringLiteral("<path d='M6 12 V3.2 L13 2 V10.8' fill='none' stroke='C' stroke-width='1.1' "
+                           "stroke-linejoin='round'/><ellipse cx='4.4' cy='12.2' rx='1.9' ry='1.5' fill='C'/>"
+                           "<ellipse cx='11.4' cy='11' rx='1.9' ry='1.5' fill='C'/>") },
+        { QStringLiteral("film"),
+            QStringLiteral(
+                "<rect x='2' y='2.5' width='12' height='11' rx='1.2' fill='none' stroke='C' "
+                "stroke-width='1.1'/><g stroke='C' stroke-width='1.1'><line x1='4.5' y1='2.5' x2='4.5' "
+                "y2='13.5'/><line x1='11.5' y1='2.5' x2='11.5' y2='13.5'/><line x1='4.5' y1='8' x2='11.5' "
+                "y2='8'/></g>") },
+        { QStringLiteral("doc.text"),
+            QStringLiteral(
+                "<path d='M3.5 1.8 H9.5 L12.5 4.8 V14.2 H3.5 Z' fill='none' stroke='C' stroke-width='1.1' "
+                "stroke-linejoin='round'/><g stroke='C' stroke-width='1' stroke-linecap='round'><line "
+                "x1='5.5' y1='7.5' x2='10.5' y2='7.5'/><line x1='5.5' y1='9.8' x2='10.5' y2='9.8'/><line "
+                "x1='5.5' y1='12' x2='9' y2='12'/></g>") },
+        { QStringLiteral("cube"),
+            QStringLiteral(
+                "<g fill='none' stroke='C' stroke-width='1.1' stroke-linejoin='round'><path d='M8 1.8 L13.5 "
+                "4.8 V11.2 L8 14.2 L2.5 11.2 V4.8 Z'/><path d='M2.5 4.8 L8 7.8 L13.5 4.8 M8 7.8 "
+                "V14.2'/></g>") },
+        { QStringLiteral("paintpalette"),
+            QStringLiteral(
+                "<path d='M8 2 C4.2 2 1.8 4.6 1.8 7.8 C1.8 11.2 4.6 14 7.6 14 C8.8 14 9 13 8.4 12.2 C7.8 "
+                "11.4 8.3 10.4 9.4 10.4 H11 C12.9 10.4 14.2 9.1 14.2 7.4 C14.2 4.2 11.5 2 8 2 Z' fill='none' "
+                "stroke='C' stroke-width='1.1'/><g fill='C'><circle cx='5' cy='7' r='1'/><circle cx='7.6' "
+                "cy='4.8' r='1'/><circle cx='10.6' cy='5.6' r='1'/></g>") },
         { QStringLiteral("speaker.slash.fill"),
             QStringLiteral(
                 "<path d='M2 6 H4.5 L8 3 V13 L4.5 10 H2 Z' fill='C'/><line x1='10' y1='5' x2='14.5' "

@@ -15,11 +15,15 @@
 #include "library/ImageLibrary.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListView.h"
+#include "media/ui/FocusedImageView.h"
+#include "media/ui/MediaView.h"
+#include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 
 namespace vt {
@@ -42,6 +46,41 @@ std::optional<CrossWindowTiles::Token> tilesOfAnotherCatalog(
     if (!token || !CrossWindowTiles::isFromOtherCatalog(*token, target))
         return std::nullopt;
     return token;
+}
+
+QColor symbolColour()
+{
+    return QColor(255, 255, 255, 140);
+}
+
+// The media view's pictures of items without their own: the catalog's
+// picture, else the kind's symbol on a large canvas.
+MediaCoordinator::Services mediaServices(CatalogPictures& pictures)
+{
+    MediaCoordinator::Services services = MediaCoordinator::Services::standard();
+    QPointer<CatalogPictures> source(&pictures);
+    services.thumbnail = [source](const ImageAsset& asset, int displayPixel,
+                             std::function<void(std::optional<QImage>)> done) {
+        if (!source) {
+            done(std::nullopt);
+            return;
+        }
+        source->thumbnail(asset, displayPixel, std::move(done));
+    };
+    services.kindCanvas = [](const QString& symbol) -> std::optional<QImage> {
+        static QHash<QString, QImage> drawn;
+        if (const auto it = drawn.constFind(symbol); it != drawn.cend())
+            return *it;
+        QImage canvas(1200, 1200, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        const QPixmap mark = Symbols::icon(symbol, symbolColour(), 240).pixmap(240, 240);
+        QPainter painter(&canvas);
+        painter.drawPixmap((1200 - mark.width()) / 2, (1200 - mark.height()) / 2, mark);
+        painter.end();
+        drawn.insert(symbol, canvas);
+        return canvas;
+    };
+    return services;
 }
 
 } // namespace
@@ -117,6 +156,16 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
     // The list's cells show their tips as hover tips.
     QuickTipCells::attach(made.list->table());
     made.view->setListView(made.list);
+
+    made.media = new MediaView(library, mediaServices(pictures));
+    made.media->onRenameRequest = [content] {
+        if (content)
+            content->beginMediaRename();
+    };
+    made.media->focusedView()->setSymbols([](const QString& name, int side) {
+        return Symbols::icon(name, QColor(235, 235, 235), side).pixmap(side, side);
+    });
+    made.view->setMediaView(made.media);
 
     FindServices find;
     find.move = [](QWidget* from, bool backward) { TabCycle::move(from, backward); };

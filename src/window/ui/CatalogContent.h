@@ -11,14 +11,16 @@ class FindBar;
 class ImageLibrary;
 class InfoPane;
 class ListView;
+class MediaView;
 
-// A catalog window's content with its views: the grid, the list, the find bar,
+// A catalog window's content with its views: the grid, the list, the media view, the find bar,
 // the info pane and its collapsed strip, with the tiles of a drag carried between catalog
 // windows through the token-checked payload.
 struct CatalogContent {
     ContentView* view = nullptr;
     CollectionGridView* grid = nullptr;
     ListView* list = nullptr;
+    MediaView* media = nullptr;
     InfoPane* pane = nullptr;
     FindBar* findBar = nullptr;
 

@@ -10,6 +10,8 @@
 #include "library/TileTextSize.h"
 #include "map/MapPrefs.h"
 #include "map/ui/MapWindowController.h"
+#include "media/ui/FocusedImageView.h"
+#include "media/ui/MediaView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
@@ -321,7 +323,10 @@ void CatalogWindowController::perform(const MenuItemState& item)
     else if (a == u"hideFind:")
         hideFind();
     else if (a == u"togglePlaySelectedVideo:") {
-        if (const std::optional<QUuid> id = WindowCommandsFacts::singleSelectedVideoID(*lib))
+        MediaView* media = window() ? window()->findChild<MediaView*>() : nullptr;
+        if (lib->viewMode.get() == ViewMode::media && media)
+            media->focusedView()->togglePlayPause();
+        else if (const std::optional<QUuid> id = WindowCommandsFacts::singleSelectedVideoID(*lib))
             lib->toggleGridPlaying(*id);
     } else if (a == u"togglePlayVideoOnSelect:") {
         UserDefaults& defaults = UserDefaults::shared();

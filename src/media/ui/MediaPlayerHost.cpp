@@ -1,0 +1,230 @@
+#include "media/ui/MediaPlayerHost.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cmath>
+#include <limits>
+
+namespace vt {
+
+MediaPlayerHost::MediaPlayerHost(QObject* parent)
+    : QObject(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_audioOut(new QAudioOutput(this))
+    , m_sink(new QVideoSink(this))
+{
+    m_player->setAudioOutput(m_audioOut);
+    m_player->setVideoSink(m_sink);
+    m_release.setSingleShot(true);
+    m_release.setInterval(kReleaseMilliseconds);
+    connect(&m_release, &QTimer::timeout, this, &MediaPlayerHost::release);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        if (!m_active || m_audio || !frame.isValid())
+            return;
+        QImage image = frame.toImage();
+        if (image.isNull())
+            return;
+        m_frame = std::move(image);
+        m_frameTurns = int(frame.rotationAngle()) / 90;
+        reopenReached();
+        Q_EMIT frameChanged();
+    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] {
+        pausedStatusChanged();
+        Q_EMIT stateChanged();
+    });
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this] {
+        reopenReached();
+        Q_EMIT stateChanged();
+    });
+    connect(m_player, &QMediaPlayer::durationChanged, this, &MediaPlayerHost::stateChanged);
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable)
+            mediaLoaded();
+    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            mediaLoaded();
+        Q_EMIT stateChanged();
+    });
+}
+
+MediaPlayerHost::~MediaPlayerHost()
+{
+    m_player->stop();
+}
+
+void MediaPlayerHost::begin(bool audio, bool play)
+{
+    end();
+    m_active = true;
+    m_audio = audio;
+    m_playWhenLoaded = play;
+}
+
+void MediaPlayerHost::setSource(const QString& path)
+{
+    if (!m_active)
+        return;
+    m_path = path;
+    m_player->setSource(QUrl::fromLocalFile(path));
+    if (m_playWhenLoaded)
+        m_player->play();
+    else
+        m_player->pause(); // shows the first frame
+}
+
+void MediaPlayerHost::end()
+{
+    m_release.stop();
+    m_player->stop();
+    m_player->setSource(QUrl());
+    m_active = false;
+    m_path.clear();
+    m_frame = QImage();
+    m_frameTurns = 0;
+    m_releasedAt.reset();
+    m_reopening = false;
+    m_seekWhenLoaded.reset();
+    Q_EMIT frameChanged();
+    Q_EMIT stateChanged();
+}
+
+bool MediaPlayerHost::isPlaying() const
+{
+    return m_active && !m_releasedAt && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void MediaPlayerHost::play()
+{
+    if (!m_active)
+        return;
+    if (m_releasedAt) {
+        reopen(true);
+        return;
+    }
+    if (m_path.isEmpty()) {
+        m_playWhenLoaded = true;
+        return;
+    }
+    m_player->play();
+}
+
+void MediaPlayerHost::pause()
+{
+    if (!m_active || m_releasedAt)
+        return;
+    if (m_path.isEmpty()) {
+        m_playWhenLoaded = false;
+        return;
+    }
+    m_player->pause();
+}
+
+void MediaPlayerHost::togglePlayPause()
+{
+    if (isPlaying())
+        pause();
+    else
+        play();
+}
+
+double MediaPlayerHost::position() const
+{
+    if (m_releasedAt)
+        return *m_releasedAt;
+    return m_player->position() / 1000.0;
+}
+
+double MediaPlayerHost::duration() const
+{
+    if (m_releasedAt)
+        return m_releasedDuration;
+    const qint64 ms = m_player->duration();
+    return ms > 0 ? ms / 1000.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
+void MediaPlayerHost::seek(double seconds)
+{
+    if (!m_active || !std::isfinite(seconds))
+        return;
+    if (m_releasedAt) {
+        if (m_reopening || std::abs(seconds - *m_releasedAt) <= 0.01)
+            return;
+        m_releasedAt = seconds;
+        reopen(false);
+        return;
+    }
+    m_player->setPosition(qint64(std::llround(seconds * 1000)));
+}
+
+// Paused with a file: the release waits its time; anything else calls it off.
+void MediaPlayerHost::pausedStatusChanged()
+{
+    const bool paused = m_active && !m_audio && !m_path.isEmpty() && !m_releasedAt && !m_reopening
+        && m_player->playbackState() == QMediaPlayer::PausedState;
+    if (!paused)
+        m_release.stop();
+    else if (!m_release.isActive())
+        m_release.start();
+}
+
+void MediaPlayerHost::release()
+{
+    if (!m_active || m_audio || m_releasedAt || m_player->playbackState() != QMediaPlayer::PausedState)
+        return;
+    const qint64 length = m_player->duration();
+    // Without a frame to keep or a fixed length there is nothing to stand in.
+    if (m_frame.isNull() || length <= 0)
+        return;
+    m_releasedDuration = length / 1000.0;
+    m_releasedAt = m_player->position() / 1000.0;
+    // The frame already on screen is the still: no file is written for it.
+    m_player->stop();
+    m_player->setSource(QUrl());
+    Q_EMIT stateChanged();
+}
+
+void MediaPlayerHost::reopen(bool playAfter)
+{
+    if (!m_releasedAt || m_reopening)
+        return; // a second request while the file opens is dropped
+    m_reopening = true;
+    m_playWhenLoaded = playAfter;
+    m_seekWhenLoaded = *m_releasedAt;
+    m_player->setSource(QUrl::fromLocalFile(m_path));
+    m_player->pause();
+}
+
+void MediaPlayerHost::mediaLoaded()
+{
+    if (!m_reopening || !m_seekWhenLoaded)
+        return;
+    // Sought again once the pipeline is ready: a seek right after opening may
+    // be dropped. It plays only once it stands at the moment.
+    m_player->setPosition(qint64(std::llround(*m_seekWhenLoaded * 1000)));
+}
+
+// The file opened again has reached the moment of the still: the video is
+// back, playing or paused with a new wait before it is given up again.
+void MediaPlayerHost::reopenReached()
+{
+    if (!m_reopening || !m_seekWhenLoaded)
+        return;
+    if (std::abs(m_player->position() / 1000.0 - *m_seekWhenLoaded) > 0.1)
+        return;
+    m_seekWhenLoaded.reset();
+    m_releasedAt.reset();
+    m_reopening = false;
+    if (m_playWhenLoaded)
+        m_player->play();
+    else
+        pausedStatusChanged();
+    Q_EMIT stateChanged();
+}
+
+} // namespace vt

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
+
+namespace vt {
+
+// The media view's player: plays a video or an audio file, keeps its latest
+// frame for the view to draw, and gives up a video that stays paused: after
+// 30 s its paused frame is kept as a still and the player lets the file go.
+// The still looks like the paused video and its controls keep the position and
+// the length; playing or moving the position opens the file again at the
+// moment shown. Audio files are never given up. Main thread.
+class MediaPlayerHost : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kReleaseMilliseconds = 30000;
+
+    explicit MediaPlayerHost(QObject* parent = nullptr);
+    ~MediaPlayerHost() override;
+
+    // An empty player for a video or an audio file; plays once a file is in.
+    void begin(bool audio, bool play);
+    void setSource(const QString& path);
+    void end();
+
+    bool isActive() const { return m_active; }
+    bool isAudio() const { return m_audio; }
+    bool isPlaying() const;
+    void play();
+    void pause();
+    void togglePlayPause();
+    double position() const; // seconds
+    double duration() const; // seconds; NaN when not known
+    // Moves to a moment; on a released video the file is opened again there, paused.
+    void seek(double seconds);
+
+    // The latest frame as the file stores it; the still while released.
+    const QImage& frame() const { return m_frame; }
+    int frameTurns() const { return m_frameTurns; }
+    bool isReleased() const { return m_releasedAt.has_value(); }
+    bool isReopening() const { return m_reopening; }
+    QString path() const { return m_path; }
+
+    QMediaPlayer* player() const { return m_player; }
+    QTimer& releaseTimer() { return m_release; }
+
+Q_SIGNALS:
+    void frameChanged();
+    // Playing state, position or duration changed.
+    void stateChanged();
+
+private:
+    void release();
+    void reopen(bool playAfter);
+    void pausedStatusChanged();
+    void mediaLoaded();
+    void reopenReached();
+
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audioOut = nullptr;
+    QVideoSink* m_sink = nullptr;
+    QTimer m_release;
+    QString m_path;
+    QImage m_frame;
+    int m_frameTurns = 0;
+    bool m_active = false;
+    bool m_audio = false;
+    bool m_playWhenLoaded = false;
+    std::optional<double> m_releasedAt;
+    double m_releasedDuration = 0;
+    bool m_reopening = false;
+    std::optional<double> m_seekWhenLoaded;
+};
+
+} // namespace vt

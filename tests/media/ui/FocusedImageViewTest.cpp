@@ -1,0 +1,251 @@
+#include "media/ui/FocusedImageView.h"
+#include "../../support/TestSupport.h"
+#include "media/MediaWords.h"
+#include "media/ui/AudioControlBar.h"
+#include "media/ui/AudioPlateView.h"
+#include "media/ui/MediaPlayerHost.h"
+#include "media/ui/VideoSpinner.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+MediaPicture picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return MediaPicture::ofOwnSize(image);
+}
+
+// A short movie with sound, made with the packaged encoder.
+QString movie(const test::TempFolder& folder, double seconds)
+{
+    const QString path = folder.file(QStringLiteral("clip.mp4"));
+    const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return {};
+    QProcess process;
+    process.start(ffmpeg,
+        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=size=320x180:rate=25:duration=%1").arg(seconds),
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=330:duration=%1").arg(seconds), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+            QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path });
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return path;
+}
+
+struct View : ::testing::Test {
+    FocusedImageView view;
+    QList<QString> calls;
+
+    void SetUp() override
+    {
+        view.resize(400, 400);
+        view.onPrev = [this](bool repeat) { calls << (repeat ? "prev repeat" : "prev"); };
+        view.onNext = [this](bool repeat) { calls << (repeat ? "next repeat" : "next"); };
+        view.onDigit = [this](int d) { calls << QStringLiteral("label %1").arg(d); };
+        view.onRating = [this](int d) { calls << QStringLiteral("rate %1").arg(d); };
+        view.onRenameKey = [this] { calls << "rename"; };
+    }
+};
+
+TEST_F(View, NothingShownSaysNoSelectionAndZoomDoesNothing)
+{
+    view.setHasSubject(false);
+    const QImage drawn = view.grab().toImage();
+    EXPECT_FALSE(view.hasPicture());
+    view.zoomBy(2);
+    EXPECT_EQ(view.manualScale(), std::nullopt);
+    EXPECT_FALSE(drawn.isNull());
+}
+
+TEST_F(View, KeysZoomFitAndToggleActualSize)
+{
+    view.setFullImage(picture(1600, 800));
+    EXPECT_EQ(view.imageRect(), QRectF(0, 100, 400, 200));
+    QTest::keyClick(&view, Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_TRUE(view.manualScale());
+    EXPECT_DOUBLE_EQ(*view.manualScale(), 0.25 * 1.25);
+    QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(*view.manualScale(), 0.25 * 1.25 * 0.8);
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view.manualScale(), std::nullopt);
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.manualScale(), 1.0) << "one picture pixel per pixel";
+    EXPECT_TRUE(view.pannable());
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.manualScale(), std::nullopt);
+    EXPECT_EQ(view.panOffset(), QPointF());
+}
+
+TEST_F(View, DraggingPansAZoomedPictureWithinItsEdges)
+{
+    view.setFullImage(picture(800, 400));
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(view.pannable());
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 200));
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(-200, 200), QPointF(-200, 200), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&view, &move);
+    QMouseEvent back(
+        QEvent::MouseMove, QPointF(-100, 200), QPointF(-100, 200), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&view, &back);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(-100, 200));
+    EXPECT_EQ(view.panOffset(), QPointF(-400, 0)) << "the stored offset keeps what was dragged";
+    EXPECT_DOUBLE_EQ(view.imageRect().x(), -400) << "drawn at the edge";
+
+    // The next item's first picture arrives centred; the zoom stays.
+    view.setResetPanOnArrival(true);
+    view.setFullImage(picture(800, 400));
+    EXPECT_EQ(view.panOffset(), QPointF());
+    EXPECT_EQ(view.manualScale(), 1.0);
+}
+
+TEST_F(View, TheKeysReachTheCallbacks)
+{
+    view.setFullImage(picture(100, 100));
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_4);
+    QTest::keyClick(&view, Qt::Key_5, Qt::AltModifier);
+    QTest::keyClick(&view, Qt::Key_6, Qt::AltModifier);
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(calls, (QList<QString> { "next", "prev", "label 4", "rate 5", "rename" }));
+}
+
+TEST_F(View, ANoticeShowsUntilThePictureArrives)
+{
+    view.setNotice(MediaWords::audioCannotPlay());
+    EXPECT_FALSE(view.noticeLabel()->isHidden());
+    view.setFullImage(picture(10, 10));
+    EXPECT_TRUE(view.noticeLabel()->isHidden());
+}
+
+TEST_F(View, AnAudioFileShowsThePlateAndAVideoTheFloatingBar)
+{
+    view.showPlayer(true, false);
+    ASSERT_TRUE(view.audioPlate());
+    EXPECT_FALSE(view.audioPlate()->showsArtwork());
+    QImage art(300, 300, QImage::Format_RGB32);
+    art.fill(Qt::yellow);
+    view.setAudioArt(art);
+    EXPECT_TRUE(view.audioPlate()->showsArtwork());
+    EXPECT_TRUE(view.videoBar()->isHidden());
+    view.showPlayer(false, false);
+    EXPECT_FALSE(view.audioPlate()) << "a video after an audio file removes the plate";
+    EXPECT_FALSE(view.videoBar()->isHidden());
+    view.hideVideo();
+    EXPECT_FALSE(view.showingVideo());
+    EXPECT_TRUE(view.videoBar()->isHidden());
+}
+
+TEST(VideoSpinnerTest, NoPlayerNoWatchAndAStopEndsIt)
+{
+    QWidget host;
+    VideoSpinner spinner;
+    spinner.watch(&host, nullptr);
+    EXPECT_FALSE(spinner.isPending());
+    EXPECT_FALSE(spinner.isShowing());
+    QMediaPlayer player;
+    spinner.watch(&host, &player);
+    EXPECT_TRUE(spinner.isPending());
+    ASSERT_TRUE(test::waitUntil([&] { return spinner.isShowing(); })) << "an empty player is not ready";
+    host.resize(300, 200);
+    spinner.watch(&host, &player);
+    EXPECT_FALSE(spinner.isShowing()) << "two watches leave at most one indicator";
+    spinner.stop();
+    EXPECT_FALSE(spinner.isPending());
+}
+
+TEST(MediaPlayerHostTest, ATwoSecondMovieLoadsAndPlaysToItsEnd)
+{
+    test::TempFolder folder;
+    const QString path = movie(folder, 2);
+    ASSERT_FALSE(path.isEmpty());
+    MediaPlayerHost host;
+    host.begin(false, true);
+    host.setSource(path);
+    ASSERT_TRUE(test::waitUntil([&] { return !host.frame().isNull(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return host.player()->mediaStatus() == QMediaPlayer::EndOfMedia; }, std::chrono::seconds(20)));
+    EXPECT_NEAR(host.duration(), 2, 0.2);
+    EXPECT_EQ(host.frame().size(), QSize(320, 180));
+}
+
+TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
+{
+    test::TempFolder folder;
+    const QString path = movie(folder, 4);
+    ASSERT_FALSE(path.isEmpty());
+    MediaPlayerHost host;
+    host.releaseTimer().setInterval(200);
+    host.begin(false, false);
+    host.setSource(path);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
+    host.seek(1.5);
+    ASSERT_TRUE(test::waitUntil([&] { return host.isReleased(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(host.player()->source().isEmpty()) << "the file is let go";
+    EXPECT_FALSE(host.frame().isNull()) << "the paused frame stays";
+    EXPECT_NEAR(host.position(), 1.5, 0.1);
+    EXPECT_NEAR(host.duration(), 4, 0.2) << "the controls keep the length";
+    host.play();
+    EXPECT_TRUE(host.isReopening());
+    host.play(); // a second request while opening is dropped
+    ASSERT_TRUE(test::waitUntil([&] { return host.isPlaying(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(host.isReleased());
+    EXPECT_GE(host.position(), 1.4);
+}
+
+TEST(MediaPlayerHostTest, APausedAudioFileIsNeverReleasedButAPausedVideoWaits)
+{
+    test::TempFolder folder;
+    const QString song = folder.file(QStringLiteral("tone.wav"));
+    QProcess ffmpeg;
+    ffmpeg.start(test::findTool(QStringLiteral("ffmpeg")),
+        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"), song });
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    MediaPlayerHost audio;
+    audio.begin(true, false);
+    audio.setSource(song);
+    ASSERT_TRUE(test::waitUntil([&] { return audio.player()->mediaStatus() == QMediaPlayer::LoadedMedia; },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(audio.player()->playbackState(), QMediaPlayer::PausedState);
+    EXPECT_FALSE(audio.releaseTimer().isActive());
+
+    MediaPlayerHost video;
+    video.begin(false, false);
+    video.setSource(movie(folder, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return video.releaseTimer().isActive(); }, std::chrono::seconds(20)));
+    video.play();
+    EXPECT_TRUE(test::waitUntil([&] { return !video.releaseTimer().isActive(); })) << "playing calls it off";
+}
+
+TEST(AudioControlBarTest, TheBarFollowsThePlayer)
+{
+    AudioControlBar bar;
+    bar.resize(560, 36);
+    bar.show();
+    EXPECT_EQ(bar.timeLabel()->geometry().x(), 454);
+    EXPECT_EQ(bar.slider()->geometry().width(), 402);
+    EXPECT_EQ(bar.timeLabel()->text(), QStringLiteral("0:00 / 0:00"));
+    MediaPlayerHost host;
+    host.begin(true, false);
+    bar.attach(&host);
+    EXPECT_EQ(bar.timeLabel()->text(), QStringLiteral("0:00 / \u2013:\u2013\u2013")) << "no length yet";
+}
+
+} // namespace
+} // namespace vt
