@@ -8,6 +8,7 @@
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/ui/CatalogErrorAlert.h"
+#include "help/HelpWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "library/ThumbnailProgress.h"
@@ -15,6 +16,7 @@
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
 #include "platform/DocumentError.h"
+#include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMetaMethod>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,13 @@ TEST_F(AppWiringTest, TheViewMenusMediaViewShowsTheFocusedPictureInTheCatalogWin
     ASSERT_TRUE(test::waitUntil([&] { return media->focusedView()->hasPicture(); }));
     EXPECT_EQ(media->focusedView()->picture()->image.size(), QSize(320, 200));
     EXPECT_EQ(media->coordinator().displayedID(), asset.id());
+
+    // Its context menu offers the window's Open With items for the shown file.
+    ASSERT_TRUE(media->focusedView()->addOpenWithItems);
+    QMenu menu;
+    media->focusedView()->addOpenWithItems(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions().at(1)->text(), MenuText::escaped(HelpWords::openWith()));
 }
 
 TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)

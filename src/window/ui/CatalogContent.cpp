@@ -165,6 +165,13 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
     made.media->focusedView()->setSymbols([](const QString& name, int side) {
         return Symbols::icon(name, QColor(235, 235, 235), side).pixmap(side, side);
     });
+    QPointer<MediaView> media(made.media);
+    made.media->focusedView()->addOpenWithItems = [target, media](QMenu& menu) {
+        if (!target || !media)
+            return;
+        const bool slideshow = media->slideshowRunning && media->slideshowRunning();
+        OpenInMenu::addItems(menu, OpenInMenu::usableSelection(*target), !slideshow);
+    };
     made.view->setMediaView(made.media);
 
     FindServices find;
