@@ -6,6 +6,7 @@
 // events meanwhile (a 1 ms timer measures the gaps).
 //
 //   bench_file_check_run [files=100000] [folders=100]
+#include "FileTree.h"
 #include "filecheck/FileCheckRun.h"
 #include "library/ImageLibrary.h"
 
@@ -53,33 +54,20 @@ int main(int argc, char** argv)
 
     QTemporaryDir scratch;
     const QString root = scratch.filePath(QStringLiteral("Tree"));
-    ImageLibrary::Items items;
-    items.reserve(files);
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < files; ++i) {
-        const QString folder = root + QStringLiteral("/f%1").arg(i % folders);
-        if (i < folders)
-            QDir().mkpath(folder);
-        const QString name = folder + QStringLiteral("/p%1.jpg").arg(i);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(name));
-            return 1;
-        }
-        ::close(fd);
+    const std::optional<QStringList> paths = bench::makeEmptyFiles(root, files, folders);
+    if (!paths)
+        return 1;
+    ImageLibrary::Items items;
+    items.reserve(files);
+    for (const QString& name : *paths) {
         ImageAsset item(QUuid::createUuid(), name, QStringLiteral("jpg"));
         item.setIdentity(FileIdentity::of(name));
         item.setFileStamp(FileStamp::of(name));
         items.append(item);
     }
-    for (int i = 0; i < files; i += 10) {
-        QFile touched(items[i].path());
-        if (touched.open(QIODevice::WriteOnly))
-            touched.write("changed");
-        if (i + 5 < files)
-            QFile::remove(items[i + 5].path());
-    }
+    bench::changeAndRemoveSome(*paths);
     std::printf("made %d files in %d folders in %.2f s\n", files, folders, timer.elapsed() / 1000.0);
 
     ImageLibrary library;

@@ -5,6 +5,7 @@
 // same run.
 //
 //   bench_file_state [files=100000] [folders=100]
+#include "FileTree.h"
 #include "filestate/FileStateCheck.h"
 #include "platform/FileIdentity.h"
 
@@ -38,26 +39,12 @@ int main(int argc, char** argv)
     const QString root = scratch.filePath(QStringLiteral("Tree"));
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < files; ++i) {
-        const QString folder = root + QStringLiteral("/f%1").arg(i % folders);
-        if (i < folders)
-            QDir().mkpath(folder);
-        const QString name = folder + QStringLiteral("/p%1.jpg").arg(i);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(name));
-            return 1;
-        }
-        ::close(fd);
+    const std::optional<QStringList> paths = bench::makeEmptyFiles(root, files, folders);
+    if (!paths)
+        return 1;
+    for (const QString& name : *paths)
         items.append({ name, FileIdentity::of(name), FileStamp::of(name) });
-    }
-    for (int i = 0; i < files; i += 10) {
-        QFile touched(items[i].path);
-        if (touched.open(QIODevice::WriteOnly))
-            touched.write("changed");
-        if (i + 5 < files)
-            QFile::remove(items[i + 5].path);
-    }
+    bench::changeAndRemoveSome(*paths);
     std::printf("made %d files in %d folders in %.2f s\n", files, folders, timer.elapsed() / 1000.0);
 
     timer.restart();
