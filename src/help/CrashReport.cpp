@@ -394,7 +394,8 @@ Names systemNames()
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
         names.host = QString::fromLocal8Bit(host).remove(QStringLiteral(".local"));
-    for (const MountTable::Entry& entry : MountTable::current().entries()) {
+    const MountTable mounts = MountTable::current();
+    for (const MountTable::Entry& entry : mounts.entries()) {
         if (entry.mountPoint != QLatin1String("/") && !names.mountPoints.contains(entry.mountPoint))
             names.mountPoints.append(entry.mountPoint);
     }
