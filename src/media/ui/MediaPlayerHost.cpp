@@ -178,9 +178,12 @@ void MediaPlayerHost::release()
     if (!m_active || m_audio || m_releasedAt || m_player->playbackState() != QMediaPlayer::PausedState)
         return;
     const qint64 length = m_player->duration();
-    // Without a frame to keep or a fixed length there is nothing to stand in.
-    if (m_frame.isNull() || length <= 0)
+    // Without a frame to keep or a fixed length there is nothing to stand in
+    // yet: a slow drive may still be loading it, so the wait starts again.
+    if (m_frame.isNull() || length <= 0) {
+        m_release.start();
         return;
+    }
     m_releasedDuration = length / 1000.0;
     m_releasedAt = m_player->position() / 1000.0;
     // The frame already on screen is the still: no file is written for it.

@@ -208,6 +208,21 @@ TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
     EXPECT_GE(host.position(), 1.4);
 }
 
+TEST(MediaPlayerHostTest, AVideoStillLoadingWhenItsWaitEndsIsReleasedOnceItHasLoaded)
+{
+    test::TempFolder folder;
+    const QString path = movie(folder, 2);
+    ASSERT_FALSE(path.isEmpty());
+    MediaPlayerHost host;
+    // The wait ends before any frame or length can have arrived.
+    host.releaseTimer().setInterval(1);
+    host.begin(false, false);
+    host.setSource(path);
+    ASSERT_TRUE(test::waitUntil([&] { return host.isReleased(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(host.frame().isNull());
+    EXPECT_NEAR(host.duration(), 2, 0.2);
+}
+
 TEST(MediaPlayerHostTest, APausedAudioFileIsNeverReleasedButAPausedVideoWaits)
 {
     test::TempFolder folder;
