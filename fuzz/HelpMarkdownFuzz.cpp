@@ -1,6 +1,7 @@
 // Renders any text as the user guide: the page is always made, every part
 // section opened is closed, and no markup typed in the text gets through.
 #include "help/HelpMarkdown.h"
+#include "help/HelpPage.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (heading.level < 1 || heading.level > 6 || heading.id.isEmpty())
             std::abort();
     }
-    const QString page = vt::HelpMarkdown::page(text, text.left(40));
+    const QString page = vt::HelpPage::page(text, text.left(40));
     if (!page.endsWith(QStringLiteral("</main></body></html>")))
         std::abort();
     return 0;

@@ -36,10 +36,5 @@ QString slug(const QString& text);
 // A heading's text without its formatting markers.
 QString plainText(const QString& text);
 
-// The whole HTML document: head, style sheet, contents of the parts and topics, body.
-QString page(const QString& text, const QString& title);
-// The page's style sheet.
-QString styleSheet();
-
 } // namespace HelpMarkdown
 } // namespace vt

@@ -1,8 +1,13 @@
 // The guide as one HTML document: head, style sheet and the contents of its
 // parts and topics in front of the body.
+#include "help/HelpPage.h"
+
 #include "help/HelpMarkdown.h"
 
-namespace vt::HelpMarkdown {
+namespace vt::HelpPage {
+
+using namespace HelpMarkdown;
+
 namespace {
 
 struct Band {
@@ -130,4 +135,4 @@ QString page(const QString& text, const QString& title)
         + QStringLiteral("</style></head><body><main>") + body + QStringLiteral("</main></body></html>");
 }
 
-} // namespace vt::HelpMarkdown
+} // namespace vt::HelpPage

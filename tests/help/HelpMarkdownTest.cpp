@@ -1,4 +1,5 @@
 #include "help/HelpMarkdown.h"
+#include "help/HelpPage.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(HelpMarkdownTest, TenthPartBandsAgainAsTheFirst)
     EXPECT_EQ(html.count(QStringLiteral("<section class=\"part part-1\">")), 2);
     EXPECT_EQ(html.count(QStringLiteral("</section>")), 10);
     EXPECT_TRUE(html.contains(QStringLiteral("<section class=\"part part-9\">\n<h2 id=\"p9\">")));
-    const QString page = HelpMarkdown::page(text, QStringLiteral("T"));
+    const QString page = HelpPage::page(text, QStringLiteral("T"));
     EXPECT_TRUE(page.contains(QStringLiteral(
         "<li class=\"toc-part part-1\"><a class=\"toc-part-title\" href=\"#p10\">P10</a></li>")));
 }
@@ -118,7 +119,7 @@ TEST(HelpMarkdownTest, SlugsByTheirRules)
 
 TEST(HelpMarkdownTest, PageOfAnEmptyGuideHasNoContents)
 {
-    const QString page = HelpMarkdown::page(QString(), QStringLiteral("Vantorelle Help"));
+    const QString page = HelpPage::page(QString(), QStringLiteral("Vantorelle Help"));
     EXPECT_TRUE(
         page.startsWith(QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">\n"
                                        "<meta name=\"color-scheme\" content=\"light dark\">\n"
@@ -126,14 +127,14 @@ TEST(HelpMarkdownTest, PageOfAnEmptyGuideHasNoContents)
     EXPECT_TRUE(page.endsWith(QStringLiteral("</style></head><body><main></main></body></html>")));
     EXPECT_FALSE(page.contains(QStringLiteral("<nav")));
     EXPECT_FALSE(
-        HelpMarkdown::page(QStringLiteral("# Only\n### Topic"), QString()).contains(QStringLiteral("<nav")));
+        HelpPage::page(QStringLiteral("# Only\n### Topic"), QString()).contains(QStringLiteral("<nav")));
 }
 
 TEST(HelpMarkdownTest, PageContentsListPartsAndTopicsBeforeTheFirstPart)
 {
     const QString guide = QStringLiteral(
         "# Guide\nintro\n## One & <Two>\n### Topic \"A\"\n#### Deep\n# Break\n### Lost\n## Three");
-    const QString page = HelpMarkdown::page(guide, QStringLiteral("A & B"));
+    const QString page = HelpPage::page(guide, QStringLiteral("A & B"));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>A &amp; B</title>")));
     const QString toc = QStringLiteral(
         "<nav class=\"toc\"><h2 class=\"toc-title\">Contents</h2><ul class=\"toc-parts\">"
@@ -149,7 +150,7 @@ TEST(HelpMarkdownTest, PageContentsListPartsAndTopicsBeforeTheFirstPart)
 
 TEST(HelpMarkdownTest, StyleSheetCarriesBothAppearances)
 {
-    const QString css = HelpMarkdown::styleSheet();
+    const QString css = HelpPage::styleSheet();
     EXPECT_TRUE(css.contains(QStringLiteral(":root { color-scheme: light dark; --text: #1d1d1f;")));
     EXPECT_TRUE(
         css.contains(QStringLiteral("@media (prefers-color-scheme: dark) { :root { --text: #f5f5f7;")));

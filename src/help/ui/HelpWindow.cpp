@@ -1,6 +1,7 @@
 #include "help/ui/HelpWindow.h"
 
 #include "help/HelpMarkdown.h"
+#include "help/HelpPage.h"
 #include "help/HelpWords.h"
 #include "help/ui/WindowFrameMemory.h"
 #include "platform/AppResources.h"
@@ -81,7 +82,7 @@ void HelpWindow::show()
             box.exec();
             return;
         }
-        window = new HelpWindow(HelpMarkdown::page(*text, HelpWords::helpTitle()));
+        window = new HelpWindow(HelpPage::page(*text, HelpWords::helpTitle()));
     }
     window->QWidget::show();
     window->raise();

@@ -1,5 +1,6 @@
 #include "help/AcknowledgedComponent.h"
 #include "help/HelpMarkdown.h"
+#include "help/HelpPage.h"
 #include "help/ui/AboutWindow.h"
 #include "help/ui/HelpWindow.h"
 #include "help/ui/LicenseWindow.h"
@@ -96,7 +97,7 @@ TEST(HelpWindowTest, LinksMoveWithinThePageOrGoOutside)
 
 TEST(HelpWindowTest, PageForTheTextBrowserHasNoCustomProperties)
 {
-    const QString page = HelpMarkdown::page(QStringLiteral("## Part\n> box"), QStringLiteral("T"));
+    const QString page = HelpPage::page(QStringLiteral("## Part\n> box"), QStringLiteral("T"));
     for (bool dark : { false, true }) {
         const QString shown = HelpWindow::forTextBrowser(page, dark);
         EXPECT_FALSE(shown.contains(QStringLiteral("var(")));
@@ -151,7 +152,7 @@ TEST(HelpWindowTest, ContentsEntriesScrollToTheirHeadings)
     ASSERT_TRUE(window);
     window->show();
     QTextBrowser* browser = window->browser();
-    browser->setHtml(HelpWindow::forTextBrowser(HelpMarkdown::page(guide, QStringLiteral("T")), false));
+    browser->setHtml(HelpWindow::forTextBrowser(HelpPage::page(guide, QStringLiteral("T")), false));
     browser->verticalScrollBar()->setValue(0);
     Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("#the-end")));
     EXPECT_GT(browser->verticalScrollBar()->value(), 1000);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "catalog/CatalogData.h"
+#include "catalog/KeptFields.h"
+
+#include <QByteArray>
+
+namespace vt {
+
+// The catalog record written straight into "bplist00" bytes, the items on
+// several threads, with what the file kept for a newer version put back where
+// it stood. CatalogCodec::encode is its entry.
+namespace CatalogEncoder {
+
+// Empty bytes when the record cannot be written.
+QByteArray encode(const CatalogData& data, const KeptFields* kept);
+
+// Whether encode() puts back all of `kept`.
+bool keepsInPlace(const KeptFields& kept);
+
+} // namespace CatalogEncoder
+} // namespace vt
