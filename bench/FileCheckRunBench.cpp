@@ -84,14 +84,7 @@ int main(int argc, char** argv)
             qint64(library.fileNotes->size()), stretch);
     }
 
-    timer.restart();
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"),
-        { root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-            QStringLiteral("%i %s %T@\\n") });
-    find.waitForFinished(-1);
-    const double findSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double findSeconds = bench::findPrintfSeconds(root);
     std::printf("find -printf in %.2f s: %.0f files/s\n", findSeconds, files / std::max(findSeconds, 1e-9));
     return 0;
 }

@@ -74,14 +74,7 @@ int main(int argc, char** argv)
     std::printf("classified in %.2f s: %.0f files/s; %d present, %d changed, %d missing, %d other\n", seconds,
         files / std::max(seconds, 1e-9), present, changed, missing, other);
 
-    timer.restart();
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"),
-        { root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-            QStringLiteral("%i %s %T@\\n") });
-    find.waitForFinished(-1);
-    const double findSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double findSeconds = bench::findPrintfSeconds(root);
     std::printf("find -printf in %.2f s: %.0f files/s; the classifier takes %.1f times as long\n",
         findSeconds, files / std::max(findSeconds, 1e-9), seconds / std::max(findSeconds, 1e-9));
     return 0;

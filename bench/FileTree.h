@@ -4,7 +4,9 @@
 // folders, and the changes made to it after the catalog saw it.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +49,21 @@ inline void changeAndRemoveSome(const QStringList& paths)
         if (i + 5 < paths.size())
             QFile::remove(paths[i + 5]);
     }
+}
+
+// Seconds `find -printf` takes to list each file's inode, size and time below
+// `root`: the reference printed beside each file-state figure.
+inline double findPrintfSeconds(const QString& root)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"),
+        { root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+            QStringLiteral("%i %s %T@\\n") });
+    find.waitForFinished(-1);
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace vt::bench
