@@ -46,7 +46,7 @@ CatalogTile tileOf(const ImageLibrary& library, const ImageAsset& asset, const I
         tile.relocationDeclined = true;
     if (asset.label())
         tile.label = LabelColors::rawValue(*asset.label());
-    const QSet<MetaField> pending = library.pendingEmbedFields.get().value(id);
+    const MetaFieldSet pending = library.pendingEmbedFields.get().value(id);
     if (!pending.isEmpty()) {
         tile.needsEmbed = true;
         QStringList names;
@@ -152,7 +152,7 @@ std::optional<ImageAsset> itemOf(
         kind = MediaKind::of(path);
 
     if (kind == MediaKind::image) {
-        QSet<MetaField> fields;
+        MetaFieldSet fields;
         if (tile.pendingEmbedFields) {
             for (const QString& name : *tile.pendingEmbedFields)
                 if (const std::optional<MetaField> field = MetaFields::fromRawValue(name))

@@ -3,7 +3,7 @@
 #include "library/AccessRoot.h"
 #include "library/ImageAsset.h"
 #include "library/ListColumnSpec.h"
-#include "library/MetaField.h"
+#include "library/MetaFieldSet.h"
 #include "library/ShownPlace.h"
 #include "library/SortField.h"
 #include "library/TileDetails.h"
@@ -49,7 +49,7 @@ struct PendingOpen {
     std::optional<QString> windowDisplayUUID;
     std::optional<QList<double>> windowDisplayFrame;
     bool needsResave = false;
-    IDMap<QSet<MetaField>> pendingEmbedFields;
+    IDMap<MetaFieldSet> pendingEmbedFields;
     QSet<QUuid> individuallyHiddenIDs;
     QSet<int> hiddenLabelClasses;
     IDMap<int> editedRatings;

@@ -321,7 +321,7 @@ DetailsPass::SidecarProblems DetailsPass::applyDetails(const QList<DetailsResult
     ImageLibrary::Items items = m_library.assets.get();
     SidecarProblems problems;
     ImageLibrary::IDSet labelled;
-    const ImageLibrary::IDMap<QSet<MetaField>>& pending = m_library.pendingEmbedFields.get();
+    const ImageLibrary::IDMap<MetaFieldSet>& pending = m_library.pendingEmbedFields.get();
     for (ImageAsset& item : items) {
         const auto found = byID.constFind(item.id());
         if (found == byID.constEnd())

@@ -65,7 +65,7 @@ struct Rebuild::Run {
     QList<Target> targets;
     bool keepPicture = true;
     // What the items had when the run started: a change since means the user's.
-    ImageLibrary::IDMap<QSet<MetaField>> pendingAtStart;
+    ImageLibrary::IDMap<MetaFieldSet> pendingAtStart;
     ImageLibrary::IDMap<std::optional<LabelColor>> labelsAtStart;
     Result result;
     ImageLibrary::IDSet rebuiltIDs;

@@ -74,7 +74,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         const bool rewrote = entry.written && entry.written->wroteFile;
         if (!entry.written || entry.written->wroteFile)
             ++applied.embedded;
-        QSet<MetaField> clear = target.clearFields;
+        MetaFieldSet clear = target.clearFields;
 
         const bool placesRefused = entry.written && entry.written->locationShownRefused;
         if (placesRefused) {
@@ -86,7 +86,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
 
         const auto found = index.constFind(id);
         const ImageAsset* item = found == index.constEnd() ? nullptr : &items[*found];
-        QSet<MetaField> stale;
+        MetaFieldSet stale;
         if (target.ratingWritten && differs(ratings, id, *target.ratingWritten))
             stale.insert(MetaField::rating);
         if (target.orientationWritten && differs(orientations, id, *target.orientationWritten))

@@ -2,7 +2,7 @@
 
 #include "embed/LabelEmbed.h"
 #include "library/LabelColor.h"
-#include "library/MetaField.h"
+#include "library/MetaFieldSet.h"
 #include "library/ShownPlace.h"
 
 #include <QHash>
@@ -21,7 +21,7 @@ struct EmbedTarget {
     QUuid id;
     QString url;
     QList<LabelEmbed::FieldEdit> edits;
-    QSet<MetaField> clearFields;
+    MetaFieldSet clearFields;
     std::optional<int> ratingWritten;
     std::optional<QString> captionWritten;
     QHash<MetaField, QString> textWritten;

@@ -20,7 +20,7 @@
 #include "library/LabelColor.h"
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
-#include "library/MetaField.h"
+#include "library/MetaFieldSet.h"
 #include "library/OrderSnapshot.h"
 #include "library/ProgressRecords.h"
 #include "library/ShownPlace.h"
@@ -95,7 +95,7 @@ public:
         QHash<MetaField, QStringList> lists;
         std::optional<QList<ShownPlace>> places;
         std::optional<int> orientation;
-        QSet<MetaField> pending;
+        MetaFieldSet pending;
 
         // A label without labelChangePending carries nothing.
         bool isEmpty() const;
@@ -467,7 +467,7 @@ public:
     IDMap<SameFileVerdict> sameFileVerdicts;
 
     // --- Edit maps (driven by edits and undo)
-    Published<IDMap<QSet<MetaField>>> pendingEmbedFields { &objectWillChange };
+    Published<IDMap<MetaFieldSet>> pendingEmbedFields { &objectWillChange };
     Published<IDMap<int>> editedRatings { &objectWillChange };
     Published<IDMap<QString>> editedCaptions { &objectWillChange };
     Published<QHash<MetaField, IDMap<QString>>> editedTextFields { &objectWillChange };

@@ -12,7 +12,7 @@ namespace vt {
 
 namespace {
 
-using Pending = ImageLibrary::IDMap<QSet<MetaField>>;
+using Pending = ImageLibrary::IDMap<MetaFieldSet>;
 
 void markPending(Pending& pending, const QUuid& id, MetaField field)
 {

@@ -120,7 +120,7 @@ void ImageLibrary::applyCarriedEdits(const CarriedEdits& edits, const QUuid& id,
         if (field == MetaField::orientation
             && !orientationWritableExtensions().contains(assets->at(*at).fileExtension()))
             continue;
-        IDMap<QSet<MetaField>> map = pendingEmbedFields.get();
+        IDMap<MetaFieldSet> map = pendingEmbedFields.get();
         map[id].insert(field);
         pendingEmbedFields.set(std::move(map));
     }

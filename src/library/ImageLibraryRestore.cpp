@@ -153,7 +153,7 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
 
     // Text and list fields: every field the snapshot or the catalog has an edit of.
     const auto putBackPerField = [&id](auto& published, const auto& saved) {
-        QSet<MetaField> fields(saved.keyBegin(), saved.keyEnd());
+        MetaFieldSet fields(saved.keyBegin(), saved.keyEnd());
         for (auto it = published->keyBegin(); it != published->keyEnd(); ++it)
             fields.insert(*it);
         for (MetaField field : MetaFields::allCases()) {

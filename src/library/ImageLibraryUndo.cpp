@@ -6,7 +6,7 @@ namespace vt {
 
 namespace {
 
-using Pending = ImageLibrary::IDMap<QSet<MetaField>>;
+using Pending = ImageLibrary::IDMap<MetaFieldSet>;
 
 template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
@@ -16,7 +16,7 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 // An item's pending fields become exactly those it had before the edit.
 void putPendingBack(Pending& pending, const QUuid& id, const UndoableAction::PreviousPending& previousPending)
 {
-    const QSet<MetaField> fields = previousPending.value(id);
+    const MetaFieldSet fields = previousPending.value(id);
     if (fields.isEmpty())
         pending.remove(id);
     else

@@ -2,7 +2,7 @@
 
 #include "filestate/FileNote.h"
 #include "library/ImageAsset.h"
-#include "library/MetaField.h"
+#include "library/MetaFieldSet.h"
 #include "library/ShownPlace.h"
 #include "library/StoredPicture.h"
 
@@ -25,7 +25,7 @@ struct ItemSnapshot {
     QHash<MetaField, QStringList> lists;
     std::optional<QList<ShownPlace>> places;
     std::optional<int> orientation;
-    std::optional<QSet<MetaField>> pending;
+    std::optional<MetaFieldSet> pending;
     bool placesRefused = false;
     std::optional<StoredPicture> thumbnail;
     bool wasReplaced = false;

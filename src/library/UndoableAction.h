@@ -3,7 +3,7 @@
 #include "library/ItemSnapshot.h"
 #include "library/LabelColor.h"
 #include "library/LocateRecord.h"
-#include "library/MetaField.h"
+#include "library/MetaFieldSet.h"
 #include "library/MovedFile.h"
 #include "library/OrderSnapshot.h"
 #include "library/RestorableAsset.h"
@@ -30,7 +30,7 @@ struct UndoableAction {
     // Per changed item: its value before the change, none when it had none.
     template <class T> using Previous = QHash<QUuid, std::optional<T>>;
     // Per changed item: its fields pending before the change, empty when none.
-    using PreviousPending = QHash<QUuid, QSet<MetaField>>;
+    using PreviousPending = QHash<QUuid, MetaFieldSet>;
 
     struct MoveToTrash {
         QList<TrashedItem> items;

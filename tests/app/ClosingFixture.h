@@ -149,7 +149,7 @@ public:
     }
 
     // Fields of the first item still to be written into its file.
-    static void makePending(Catalog& catalog, QSet<MetaField> fields)
+    static void makePending(Catalog& catalog, MetaFieldSet fields)
     {
         ImageLibrary& library = catalog.library();
         auto pending = library.pendingEmbedFields.get();

@@ -83,12 +83,12 @@ TEST(CatalogRecordTest, PendingFieldsOnlyForPicturesInsideTheCatalogsFolders)
     EXPECT_TRUE(read.mended[0].contains(QStringLiteral("2 items"))) << read.mended[0].toStdString();
     EXPECT_TRUE(read.mended[0].contains(QStringLiteral("/home/someone/.face.jpg")));
     EXPECT_EQ(
-        pending.value(QUuid::fromString(kA)), (QSet<MetaField> { MetaField::rating, MetaField::title }));
+        pending.value(QUuid::fromString(kA)), (MetaFieldSet { MetaField::rating, MetaField::title }));
     EXPECT_FALSE(pending.contains(QUuid::fromString(kB)));
     // The edit itself stays in the catalog.
     EXPECT_EQ(read.pending.editedRatings.value(QUuid::fromString(kB)), 5);
     EXPECT_EQ(pending.value(QUuid::fromString(older.id)),
-        (QSet<MetaField> { MetaField::label, MetaField::rating }));
+        (MetaFieldSet { MetaField::label, MetaField::rating }));
     EXPECT_FALSE(pending.contains(QUuid::fromString(movie.id)));
     EXPECT_EQ(read.pending.assets[3].mediaKind(), MediaKind::video);
 }
@@ -98,7 +98,7 @@ TEST(CatalogRecordTest, AnOrientationIsPendingOnlyForTheTypesThatTakeOne)
     const QStringList stored { "rating", "orientation" };
     const struct {
         const char* path;
-        QSet<MetaField> pending;
+        MetaFieldSet pending;
     } cases[] = {
         { "/p/a.jpg", { MetaField::rating, MetaField::orientation } },
         { "/p/b.png", { MetaField::rating, MetaField::orientation } },

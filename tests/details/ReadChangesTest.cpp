@@ -152,7 +152,7 @@ TEST(ReadChangesTest, TheCatalogsOwnStateIsKept)
     EXPECT_EQ(now.contentVersion(), a.contentVersion() + 1);
     EXPECT_NE(now.metadataStamp(), a.metadataStamp());
     EXPECT_EQ(f.library.editedRatings->value(a.id()), 4);
-    EXPECT_EQ(f.library.pendingEmbedFields->value(a.id()), QSet<MetaField> { MetaField::rating });
+    EXPECT_EQ(f.library.pendingEmbedFields->value(a.id()), MetaFieldSet { MetaField::rating });
     EXPECT_FALSE(f.library.fileNotes->contains(a.id()));
 }
 

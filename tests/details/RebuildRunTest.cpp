@@ -120,7 +120,7 @@ TEST(RebuildRunTest, ChangesMadeWhileReadAreKeptAndReported)
                 l.pendingEmbedFields.set({ { id, { MetaField::title } } });
             },
             [](const ImageLibrary& l, const QUuid& id) {
-                EXPECT_EQ(l.pendingEmbedFields->value(id), QSet<MetaField> { MetaField::title });
+                EXPECT_EQ(l.pendingEmbedFields->value(id), MetaFieldSet { MetaField::title });
             } },
         { "rating edited", [](ImageLibrary& l, const QUuid& id) { l.setRating(4, { id }); },
             [](const ImageLibrary& l, const QUuid& id) { EXPECT_EQ(l.editedRatings->value(id), 4); } },

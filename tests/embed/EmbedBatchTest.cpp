@@ -68,7 +68,7 @@ TEST(EmbedBatchTest, ARefusedLocationShownStaysPendingAndIsMarked)
     EmbedBatch::apply(f.library,
         { EmbedWritten { *target, std::nullopt,
             LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, true, true }, {}, {} } });
-    EXPECT_EQ(f.library.pendingEmbedFields->value(id), QSet<MetaField> { MetaField::locationShown });
+    EXPECT_EQ(f.library.pendingEmbedFields->value(id), MetaFieldSet { MetaField::locationShown });
     EXPECT_TRUE(f.library.locationShownRefusedIDs->contains(id));
     EXPECT_TRUE(f.library.editedLocationShown->contains(id));
 }

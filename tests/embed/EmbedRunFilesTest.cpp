@@ -51,7 +51,7 @@ TEST(EmbedRunFilesTest, ARatingEditReachesTheFileAndLeavesNothingPending)
     library.setRating(4, { id });
     library.setLabel(LabelColor::grey, { id });
     ASSERT_EQ(
-        library.pendingEmbedFields->value(id), (QSet<MetaField> { MetaField::rating, MetaField::label }));
+        library.pendingEmbedFields->value(id), (MetaFieldSet { MetaField::rating, MetaField::label }));
 
     std::optional<ImageLibrary::EmbedOutcome> outcome;
     // Nothing is selected: the selection's embed answers at once with nothing done.

@@ -10,13 +10,13 @@ namespace {
 using test::picture;
 using test::unread;
 using Set = ImageLibrary::IDSet;
-using Fields = QSet<MetaField>;
+using Fields = MetaFieldSet;
 
 // A library of the given items, with nothing recorded.
 struct Fixture {
     ImageLibrary library;
     explicit Fixture(const QList<ImageAsset>& items) { library.assets.set(items); }
-    QSet<MetaField> pending(const ImageAsset& item) const
+    MetaFieldSet pending(const ImageAsset& item) const
     {
         return library.pendingEmbedFields->value(item.id());
     }

@@ -74,7 +74,7 @@ TEST_F(LibraryCarriedArrivalTest, PendingFieldsOnlyWhereTheFileCanTakeThem)
     EXPECT_FALSE(library.pendingEmbedFields->contains(photo.id()));
     library.cantShowIDs.set({});
     library.applyCarriedEdits(carried, photo.id(), true);
-    EXPECT_EQ(library.pendingEmbedFields->value(photo.id()), QSet<MetaField> { MetaField::caption });
+    EXPECT_EQ(library.pendingEmbedFields->value(photo.id()), MetaFieldSet { MetaField::caption });
 
     // An empty record assigns nothing.
     int changes = 0;
@@ -92,11 +92,11 @@ TEST_F(LibraryCarriedArrivalTest, AnOrientationIsPendingOnlyForATypeThatTakesOne
     carried.orientation = 6;
     carried.pending = { MetaField::rating, MetaField::orientation };
     library.applyCarriedEdits(carried, heic.id(), true);
-    EXPECT_EQ(library.pendingEmbedFields->value(heic.id()), QSet<MetaField> { MetaField::rating });
+    EXPECT_EQ(library.pendingEmbedFields->value(heic.id()), MetaFieldSet { MetaField::rating });
     EXPECT_EQ(library.editedOrientations->value(heic.id()), 6);
     library.applyCarriedEdits(carried, photo.id(), true);
     EXPECT_EQ(library.pendingEmbedFields->value(photo.id()),
-        (QSet<MetaField> { MetaField::rating, MetaField::orientation }));
+        (MetaFieldSet { MetaField::rating, MetaField::orientation }));
 }
 
 } // namespace

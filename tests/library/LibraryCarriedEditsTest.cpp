@@ -28,7 +28,7 @@ TEST(LibraryCarriedEditsTest, WhatTravelsWithAnItem)
     EXPECT_TRUE(carried->labelChangePending);
     EXPECT_EQ(carried->label, LabelColor::green);
     EXPECT_EQ(carried->rating, 4);
-    EXPECT_EQ(carried->pending, QSet<MetaField>({ MetaField::label, MetaField::rating }));
+    EXPECT_EQ(carried->pending, MetaFieldSet({ MetaField::label, MetaField::rating }));
     const auto modelCarried = library.carriedEdits(model.id());
     ASSERT_TRUE(modelCarried);
     EXPECT_EQ(modelCarried->label, LabelColor::blue);

@@ -164,7 +164,7 @@ TEST(LibraryRemovalTest, UndoBringsBackEditsAndOnlyUnrecoverablePictures)
 
     UndoRunner::performUndo(f.library);
     EXPECT_EQ(namesOf(f.library.assets), QStringList({ "A.jpg", "B.jpg", "C.jpg" }));
-    EXPECT_EQ(f.library.pendingEmbedFields->value(f.items[0].id()), QSet<MetaField> { MetaField::caption });
+    EXPECT_EQ(f.library.pendingEmbedFields->value(f.items[0].id()), MetaFieldSet { MetaField::caption });
     EXPECT_EQ(f.library.thumbnailStore.cachedData(f.items[0].id()), QByteArray("pic-/photos/A.jpg"));
     EXPECT_TRUE(f.library.thumbnailStore.provisionalIDs.contains(f.items[0].id()));
     EXPECT_FALSE(f.library.thumbnailStore.hasCached(f.items[1].id()));

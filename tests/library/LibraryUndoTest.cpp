@@ -27,7 +27,7 @@ struct State {
     QHash<MetaField, ImageLibrary::IDMap<QString>> texts;
     QHash<MetaField, ImageLibrary::IDMap<QStringList>> lists;
     ImageLibrary::IDMap<QList<ShownPlace>> places;
-    ImageLibrary::IDMap<QSet<MetaField>> pending;
+    ImageLibrary::IDMap<MetaFieldSet> pending;
     std::optional<SortField> sortField;
     bool sortAscending = true;
     Set missing;
@@ -238,7 +238,7 @@ TEST(LibraryUndoTest, InversesRecordThePresentState)
     ASSERT_TRUE(inverse);
     const A::EditRating* edit = inverse->as<A::EditRating>();
     EXPECT_EQ(edit->previous.value(f.c.id()), 3);
-    EXPECT_EQ(edit->previousPending.value(f.c.id()), QSet<MetaField> { MetaField::rating });
+    EXPECT_EQ(edit->previousPending.value(f.c.id()), MetaFieldSet { MetaField::rating });
 
     f.library.setLabel(LabelColor::red, { f.d.id() });
     const A label = *f.library.undoAction.get();
@@ -261,8 +261,8 @@ TEST(LibraryUndoTest, UndoOfEditsPutsPendingFieldsBackExactly)
     f.library.setCaption(std::nullopt, { f.a.id(), f.c.id() });
     UndoRunner::performUndo(f.library);
     EXPECT_EQ(f.library.pendingEmbedFields->value(f.a.id()),
-        QSet<MetaField>({ MetaField::caption, MetaField::rating }));
-    EXPECT_EQ(f.library.pendingEmbedFields->value(f.c.id()), QSet<MetaField> { MetaField::caption });
+        MetaFieldSet({ MetaField::caption, MetaField::rating }));
+    EXPECT_EQ(f.library.pendingEmbedFields->value(f.c.id()), MetaFieldSet { MetaField::caption });
 }
 
 TEST(LibraryUndoTest, UndoOfGPSTrustGivesNewStampsAndPassesOverUnreadItems)
@@ -282,7 +282,7 @@ TEST(LibraryUndoTest, UndoOfGPSTrustGivesNewStampsAndPassesOverUnreadItems)
     f.library.pendingEmbedFields.set({ { bare.id(), { MetaField::label } } });
     f.library.undoEditGPSTrust({ { bare.id(), QStringLiteral("trust") } }, {});
     EXPECT_FALSE(f.library.assets->last().metadata());
-    EXPECT_EQ(f.library.pendingEmbedFields->value(bare.id()), QSet<MetaField> { MetaField::label });
+    EXPECT_EQ(f.library.pendingEmbedFields->value(bare.id()), MetaFieldSet { MetaField::label });
 }
 
 TEST(LibraryUndoTest, UndoOfALabelLeavesTheMetadataRevision)

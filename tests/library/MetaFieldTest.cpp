@@ -1,4 +1,5 @@
 #include "library/MetaField.h"
+#include "library/MetaFieldSet.h"
 
 #include <QSet>
 
@@ -85,11 +86,34 @@ TEST(MetaFieldTest, CodedAsItsRawValue)
     EXPECT_TRUE(Coding::decode(PlistValue("futureField"), field));
     EXPECT_TRUE(Coding::decode(PlistValue(3), field));
 
-    const QSet<MetaField> set { MetaField::caption, MetaField::keywords, MetaField::gpsTrust };
+    const MetaFieldSet set { MetaField::caption, MetaField::keywords, MetaField::gpsTrust };
     const QList<MetaField> list(set.begin(), set.end());
     QList<MetaField> decoded;
     ASSERT_FALSE(Coding::decode(Coding::encode(list), decoded));
-    EXPECT_EQ(QSet<MetaField>(decoded.begin(), decoded.end()), set);
+    EXPECT_EQ(MetaFieldSet(decoded.begin(), decoded.end()), set);
+}
+
+TEST(MetaFieldTest, FieldSetsHoldEveryCaseAndWalkThemInOrder)
+{
+    MetaFieldSet all(MetaFields::allCases().begin(), MetaFields::allCases().end());
+    EXPECT_EQ(all.size(), MetaFields::count);
+    EXPECT_EQ(all.values(), QList<MetaField>(MetaFields::allCases().begin(), MetaFields::allCases().end()));
+
+    MetaFieldSet set { MetaField::gpsTrust, MetaField::label, MetaField::keywords };
+    EXPECT_EQ(
+        set.values(), (QList<MetaField> { MetaField::label, MetaField::keywords, MetaField::gpsTrust }));
+    EXPECT_TRUE(set.remove(MetaField::label));
+    EXPECT_FALSE(set.remove(MetaField::label));
+    EXPECT_FALSE(set.contains(MetaField::label));
+    EXPECT_TRUE(set.contains(MetaField::gpsTrust));
+    EXPECT_EQ(set, (MetaFieldSet { MetaField::keywords, MetaField::gpsTrust }));
+    EXPECT_TRUE(set.intersects(MetaFieldSet { MetaField::keywords }));
+    EXPECT_FALSE(set.intersects(MetaFieldSet { MetaField::rating }));
+    set -= MetaFieldSet { MetaField::keywords, MetaField::rating };
+    EXPECT_EQ(set, MetaFieldSet { MetaField::gpsTrust });
+    set.remove(MetaField::gpsTrust);
+    EXPECT_TRUE(set.isEmpty());
+    EXPECT_EQ(set.begin(), set.end());
 }
 
 } // namespace
