@@ -502,12 +502,18 @@ QList<qsizetype> ImageLibrary::positionsOf(const IDSet& ids) const
         std::sort(positions.begin(), positions.end());
         return positions;
     }
+    positions.reserve(ids.size());
     QSet<QUuid> seen;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (ids.contains(items.at(i).id()) && !seen.contains(items.at(i).id())) {
-            seen.insert(items.at(i).id());
+    seen.reserve(ids.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QUuid& id = items.at(i).id();
+        if (!ids.contains(id))
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(id);
+        if (seen.size() != before)
             positions.append(i);
-        }
+    }
     return positions;
 }
 

@@ -54,21 +54,19 @@ bool sameList(const QStringList& a, const QStringList& b)
     return true;
 }
 
-// One text edit over the target items: `edits` holds the catalog's edits of the
+// One text edit over the items at `positions`, each id once: `edits` holds the catalog's edits of the
 // field, `fileValue` reads the file's value. An item whose edit already equals
 // the new text is left alone; the others go into the undo maps, and the field
 // becomes pending where the shown text changes and the file can hold it.
 template <class FileValue, class CanHold>
 void editText(const ImageLibrary::Items& items, const QList<qsizetype>& positions,
-    const ImageLibrary::IDSet& targets, const std::optional<QString>& text, MetaField field,
-    ImageLibrary::IDMap<QString>& edits, Pending& pending, ImageLibrary::Previous<QString>& previous,
+    const std::optional<QString>& text, MetaField field, ImageLibrary::IDMap<QString>& edits,
+    Pending& pending, ImageLibrary::Previous<QString>& previous,
     ImageLibrary::PreviousPending& previousPending, FileValue fileValue, CanHold canHold)
 {
     for (const qsizetype at : positions) {
         const ImageAsset& asset = items.at(at);
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
         const std::optional<QString> edit = editOf(edits, id);
         if (edit ? text && TextCompare::canonicalEqual(*edit, *text) : !text)
             continue;
@@ -215,8 +213,6 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
     for (const qsizetype at : positionsOf(targets)) {
         const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
         const std::optional<int> edit = editOf(ratings, id);
         if (edit == rating)
             continue;
@@ -258,8 +254,6 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
     for (const qsizetype at : positionsOf(targets)) {
         const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
         const std::optional<int> edit = editOf(orientations, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const std::optional<int> base
@@ -297,8 +291,6 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
     for (const qsizetype at : positionsOf(targets)) {
         ImageAsset& asset = items[at];
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
         // An item that was never read has no record to hold the choice: marking
         // it pending would write a value the catalog does not keep.
         if (!asset.metadata())
@@ -368,7 +360,7 @@ void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
     for (const qsizetype at : positionsOf(targets)) {
         ImageAsset& asset = items[at];
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id) || asset.label() == label)
+        if (asset.label() == label)
             continue;
         previous.insert(id, asset.label());
         previousPending.insert(id, pending.value(id));
@@ -397,7 +389,7 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), targets, caption, MetaField::caption, captions, pending, previous,
+        assets.get(), positionsOf(targets), caption, MetaField::caption, captions, pending, previous,
         previousPending, [](const ExtendedMetadata& m) { return m.caption(); },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
@@ -426,7 +418,7 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), targets, text, field, inner, pending, previous, previousPending,
+        assets.get(), positionsOf(targets), text, field, inner, pending, previous, previousPending,
         [path](const ExtendedMetadata& m) { return (m.*path)(); },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
@@ -465,8 +457,6 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
     for (const qsizetype at : positionsOf(targets)) {
         const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
         const std::optional<QStringList> edit = editOf(inner, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const QStringList before = edit ? *edit : ext ? (ext->*path)() : QStringList();
@@ -531,8 +521,6 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
     for (const qsizetype at : positionsOf(targets)) {
         const ImageAsset& asset = assets->at(at);
         const QUuid id = asset.id();
-        if (!targets.contains(id) || previous.contains(id))
-            continue;
         const std::optional<QList<ShownPlace>> edit = editOf(shown, id);
         if (edit ? places && samePlaces(*edit, *places) : !places)
             continue;
