@@ -138,6 +138,31 @@ TEST(ListViewTest, SelectionFollowsTheLibraryWithoutResettingTheModel)
     EXPECT_FALSE(f.library.anchorID->has_value());
 }
 
+TEST(ListViewTest, TheSameSelectionIsShownAgainAfterANewOrderOrAChoiceInTheTable)
+{
+    Fixture f(20);
+    const ImageLibrary::IDSet kept = f.ids({ 3, 4 });
+    f.library.selectedIDs.set(kept);
+    f.settle();
+    ASSERT_EQ(f.selectedRows(), (QList<int> { 3, 4 }));
+
+    // The rows come again in another order; the library's selection is the same set.
+    QList<ImageAsset> items = f.library.assets.get();
+    std::reverse(items.begin(), items.end());
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(f.selectedRows(), (QList<int> { 15, 16 }));
+
+    // A row chosen in the table, then the earlier set once more.
+    f.table().selectionModel()->select(
+        f.view->model()->index(7, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    f.settle();
+    ASSERT_EQ(f.selectedRows(), (QList<int> { 7 }));
+    f.library.selectedIDs.set(kept);
+    f.settle();
+    EXPECT_EQ(f.selectedRows(), (QList<int> { 15, 16 }));
+}
+
 TEST(ListViewTest, SelectingRowsSetsTheLibrarysSelectionAndAnchor)
 {
     Fixture f(10);

@@ -137,7 +137,10 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &ListView::tableSelectionChanged);
     // A reset table lays every row out at the default height.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_heightsStale = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_heightsStale = true;
+        m_shownSelection.reset();
+    });
 
     m_delegate->committed = [this](const QModelIndex& index, const QString& typed,
                                 ListCellDelegate::Movement how) { committed(index, typed, int(how)); };
@@ -545,6 +548,9 @@ void ListView::headerClicked(int logical)
 void ListView::syncSelection()
 {
     const ImageLibrary::IDSet& wanted = m_library.selectedIDs.get();
+    // An edit of every selected item keeps the selection: no walk of the rows then.
+    if (m_shownSelection && *m_shownSelection == wanted)
+        return;
     QList<int> rows;
     if (!wanted.isEmpty()) {
         const QList<ImageAsset>& shown = m_model->rows();
@@ -578,8 +584,10 @@ void ListView::syncSelection()
                 break;
             }
         }
-        if (same)
+        if (same) {
+            m_shownSelection = wanted;
             return;
+        }
     }
     QItemSelection ranges;
     const int lastColumn = std::max(0, m_model->columnCount() - 1);
@@ -593,10 +601,12 @@ void ListView::syncSelection()
     m_syncingSelection = true;
     selection->select(ranges, QItemSelectionModel::ClearAndSelect);
     m_syncingSelection = false;
+    m_shownSelection = wanted;
 }
 
 void ListView::tableSelectionChanged()
 {
+    m_shownSelection.reset();
     if (m_syncingSelection || m_applyingUpdate)
         return;
     selectRowsInLibrary();

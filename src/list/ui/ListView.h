@@ -164,6 +164,8 @@ private:
     bool m_updateScheduled = false;
 
     bool m_syncingSelection = false;
+    // The library's selection the table was last made to show, while nothing else changed it.
+    std::optional<QSet<QUuid>> m_shownSelection;
     bool m_applyingUpdate = false;
     bool m_reconcilingColumns = false;
     bool m_syncingSortIndicator = false;

@@ -159,6 +159,8 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     setCentralWidget(m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &CatalogWindow::noteListSelection);
+    // New rows come without a selection.
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_shownSelection.reset(); });
 
     m_status = new QLabel(this);
     // A passing message never holds the window wide.
@@ -379,6 +381,9 @@ void CatalogWindow::showLibrarySelection()
     if (!m_catalog)
         return;
     const ImageLibrary::IDSet& wanted = m_catalog->library().selectedIDs.get();
+    // An edit of every selected item keeps the selection: no walk of the rows then.
+    if (m_shownSelection && *m_shownSelection == wanted)
+        return;
     // Runs of adjacent rows, so that selecting everything is one range.
     QItemSelection rows;
     const int count = m_rows->rowCount();
@@ -397,12 +402,13 @@ void CatalogWindow::showLibrarySelection()
     }
     // Left alone when it already shows it: selecting anew would end a selection the user is extending.
     const ImageLibrary::IDSet shown = selectedInList();
-    if (shown.size() == shownWanted
-        && std::all_of(shown.cbegin(), shown.cend(), [&](const QUuid& id) { return wanted.contains(id); }))
-        return;
-    m_showingSelection = true;
-    m_list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-    m_showingSelection = false;
+    if (shown.size() != shownWanted
+        || !std::all_of(shown.cbegin(), shown.cend(), [&](const QUuid& id) { return wanted.contains(id); })) {
+        m_showingSelection = true;
+        m_list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+        m_showingSelection = false;
+    }
+    m_shownSelection = wanted;
 }
 
 QSet<QUuid> CatalogWindow::selectedInList() const
@@ -425,6 +431,7 @@ void CatalogWindow::selectItems(const QSet<QUuid>& ids)
 
 void CatalogWindow::noteListSelection()
 {
+    m_shownSelection.reset();
     if (m_showingSelection || !m_catalog)
         return;
     ImageLibrary::IDSet ids = selectedInList();

@@ -8,6 +8,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -128,6 +130,8 @@ private:
     bool m_refreshScheduled = false;
     bool m_closeApproved = false;
     bool m_showingSelection = false;
+    // The library's selection the list was last made to show, while nothing else changed it.
+    std::optional<QSet<QUuid>> m_shownSelection;
     std::vector<Subscription> m_subscriptions;
 };
 
