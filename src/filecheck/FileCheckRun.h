@@ -75,6 +75,7 @@ public:
         QDateTime now;
         NetworkCheckRule::Mode mode = NetworkCheckRule::Mode::always;
         QSet<QUuid> notFollowed; // drag-out moves still being settled
+        QSet<QUuid> shield; // items whose drag-out is still open: left alone
         QSet<QUuid> writing; // being written or stamped
         QHash<QUuid, SameFileVerdict> verdicts;
         QStringList roots;

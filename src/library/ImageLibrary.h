@@ -65,6 +65,7 @@ class AddRunner;
 class ChangesReading;
 class DetailsReading;
 class Embedding;
+class DragOuts;
 class FileChecking;
 class PictureRole;
 
@@ -630,6 +631,22 @@ public:
     // Progress of picture making and of saving, read by the status bar.
     const std::shared_ptr<ThumbnailProgress> thumbnailProgress = std::make_shared<ThumbnailProgress>();
     IDSet pendingDragOutMoveIDs;
+    // Until then the relocation of missing files takes a lost drag-out item it
+    // finds again as moved by the drag-out.
+    QDateTime pendingDragOutMoveDeadline;
+    // Drag-outs of the catalog's files, served by the catalog's drag-out work;
+    // without it a drag opens no session and nothing is followed.
+    void setDragOuts(DragOuts* dragOuts) { m_dragOuts = dragOuts; }
+    // Opens a drag-out session of these items, with a drop job when they need
+    // one; its number, 0 when none opened.
+    int beginDragOut(const QList<QUuid>& ids);
+    // The drag of that session ended with these drop actions (Qt::DropAction bits).
+    void endDragOut(int session, int operation);
+    // Items whose fate in a drag-out is still open: the file checks leave them alone.
+    IDSet dragOutShield() const;
+    // Shown once by the catalog window, which sets them back to none.
+    Published<std::optional<QString>> movedToDriveAlert { &objectWillChange };
+    Published<std::optional<QString>> copyMoveStopAlert { &objectWillChange };
     // Items whose location or file may differ from the saved catalog.
     IDSet followedSinceSave;
     // Items drawn as placeholders for a while after being restored.
@@ -948,6 +965,7 @@ private:
     void dropBrokenSort(SortField field, bool ascending, std::uint64_t generation);
 
     FileChecking* m_fileChecks = nullptr;
+    DragOuts* m_dragOuts = nullptr;
     std::uint64_t m_fileStateRevision = 0;
     bool m_hasEverHadItems = false;
     std::uint64_t m_assetsRevision = 0;
