@@ -6,6 +6,7 @@
 #include "filestate/VolumeNames.h"
 #include "library/ImageLibrary.h"
 #include "platform/Bookmark.h"
+#include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 
@@ -66,6 +67,11 @@ std::optional<QString> sameDisk(const SameDiskEntry& entry, const DragOutResolve
     if (!resolved || PathText::canonical(resolved->path) == PathText::canonical(entry.url)
         || !disk.exists(resolved->path))
         return std::nullopt;
+    // A drop on the desktop's Trash moves the file into it: not a new place
+    // for the item, which the file checks then find in the Trash.
+    for (const QString& trash : FreedesktopTrash::filesFolders({ resolved->path }))
+        if (PathText::canonical(resolved->path).startsWith(PathText::canonical(trash) + QLatin1Char('/')))
+            return std::nullopt;
     if (entry.identity) {
         const std::optional<FileIdentity> found = FileIdentity::of(resolved->path);
         if (found && *found != *entry.identity)

@@ -4,6 +4,8 @@
 #include "fileops/NameClashMemory.h"
 #include "fileops/SafeCopy.h"
 #include "library/ImageLibrary.h"
+#include "platform/FreedesktopTrash.h"
+#include "platform/NoReplaceMove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -114,18 +116,13 @@ Disk Disk::system()
         return Step::failedWith(QString::fromLocal8Bit(std::strerror(errno)));
     };
     disk.trash = [](const QString& path) {
-        QFile file(path);
-        if (file.moveToTrash())
+        const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(path);
+        if (trashed.error == 0)
             return Step::ok();
-        return Step::failedWith(file.errorString());
+        return Step::failedWith(QString::fromLocal8Bit(std::strerror(trashed.error)));
     };
     disk.locked = &systemLocked;
-    disk.sameEntry = [](const QString& a, const QString& b) {
-        struct stat sa;
-        struct stat sb;
-        return ::lstat(encoded(a).constData(), &sa) == 0 && ::lstat(encoded(b).constData(), &sb) == 0
-            && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    };
+    disk.sameEntry = &NoReplaceMove::sameFile;
     disk.uptime = &ImageLibrary::Clock::systemUptime;
     return disk;
 }

@@ -1,5 +1,7 @@
 #include "fileops/SafeCopy.h"
 
+#include "platform/NoReplaceMove.h"
+
 #include <QFile>
 #include <QUuid>
 
@@ -110,23 +112,12 @@ QString partialName(const QString& target)
 
 Step moveNoReplace(const QString& from, const QString& to)
 {
-    if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE)
-        == 0)
+    const int error = NoReplaceMove::move(from, to, false);
+    if (error == 0)
         return Step::ok();
-    const int error = errno;
     if (error == EEXIST)
         return { Step::Kind::taken, {} };
-    if (error != EINVAL && error != ENOSYS)
-        return failure(error);
-    // No exclusive rename here: a hard link refuses a taken name too.
-    if (::link(encoded(from).constData(), encoded(to).constData()) != 0)
-        return errno == EEXIST ? Step { Step::Kind::taken, {} } : failure(errno);
-    if (::unlink(encoded(from).constData()) != 0) {
-        const int unlinkError = errno;
-        ::unlink(encoded(to).constData());
-        return failure(unlinkError);
-    }
-    return Step::ok();
+    return failure(error);
 }
 
 Step copyComplete(const QString& from, const QString& to)

@@ -4,8 +4,9 @@
 
 namespace vt {
 
-// Steps on disk that never replace a file: a rename that refuses a taken name,
-// and a copy that takes its name only once it is complete and flushed.
+// Steps on disk of a drop that never replace a file: the platform's rename
+// that refuses a taken name, and a copy that keeps its source and takes its
+// name only once it is complete and flushed.
 namespace SafeCopy {
 
 DropMove::Step moveNoReplace(const QString& from, const QString& to);
