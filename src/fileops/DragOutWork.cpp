@@ -123,8 +123,9 @@ DragOutWork::DragOutWork(ImageLibrary& library, Seams seams)
     , m_seams(std::move(seams))
 {
     if (!m_seams.relocate)
-        m_seams.relocate = [](ImageLibrary& lib, const QHash<QUuid, QString>& moves, const auto&) {
-            lib.followQuietly(moves);
+        m_seams.relocate = [](ImageLibrary& lib, const QHash<QUuid, QString>& moves,
+                               const QHash<QUuid, ImageLibrary::KnownFacts>& known) {
+            lib.applyRelocations(moves, QStringLiteral("dragOut"), true, known);
         };
     if (!m_seams.now)
         m_seams.now = [this] { return m_library.clock.now(); };
@@ -460,30 +461,22 @@ DragOutWork::Applied DragOutWork::apply(
     }
 
     if (!moves.isEmpty()) {
-        QList<AccessRoot> roots = m_library.accessRoots();
-        bool rootsAdded = false;
+        // Files now outside the catalog's folders become roots of their own.
         for (const QUuid& id : std::as_const(moveOrder)) {
             const QString& to = moves.value(id);
             if (m_library.isCovered(to))
                 continue;
-            std::optional<QByteArray> mark;
-            if (const auto known = facts.constFind(id); known != facts.constEnd())
-                mark = known->mark;
-            else
-                mark = markOf(to);
-            if (!mark)
+            const auto known = facts.constFind(id);
+            if (known != facts.constEnd() && !known->mark)
                 continue;
-            roots.append(AccessRoot { *mark, PathText::canonical(to) });
-            rootsAdded = true;
+            const qsizetype before = m_library.accessRoots().size();
+            m_library.registerLooseFile(to);
+            if (m_library.accessRoots().size() > before)
+                m_library.rootsRevision.set(m_library.rootsRevision.get() + 1);
         }
-        if (rootsAdded) {
-            const int added = int(roots.size() - m_library.accessRoots().size());
-            m_library.setAccessRoots(std::move(roots));
-            m_library.rootsRevision.set(m_library.rootsRevision.get() + added);
-        }
-        QHash<QUuid, QPair<std::optional<FileIdentity>, std::optional<FileStamp>>> known;
+        QHash<QUuid, ImageLibrary::KnownFacts> known;
         for (auto it = facts.cbegin(); it != facts.cend(); ++it)
-            known.insert(it.key(), qMakePair(it->record.identity, it->stamp));
+            known.insert(it.key(), { it->record.identity, it->stamp });
         for (const QUuid& id : std::as_const(moveOrder)) {
             if (const auto found = facts.constFind(id); found != facts.constEnd()) {
                 applied.moved << found->record;

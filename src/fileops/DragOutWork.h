@@ -4,6 +4,7 @@
 #include "filestate/FileStamp.h"
 #include "library/DragOuts.h"
 #include "library/DropJob.h"
+#include "library/ImageLibrary.h"
 #include "library/MovedFile.h"
 
 #include <QByteArray>
@@ -19,8 +20,6 @@
 #include <optional>
 
 namespace vt {
-
-class ImageLibrary;
 
 // The catalog's drags of files out of its window: opens a session per drag,
 // reads the dragged files' bookmarks, sizes and dates in the background, and
@@ -59,7 +58,7 @@ public:
         std::optional<QStringList> roots;
         // Items follow their files to new paths.
         std::function<void(ImageLibrary&, const QHash<QUuid, QString>& moves,
-            const QHash<QUuid, QPair<std::optional<FileIdentity>, std::optional<FileStamp>>>& known)>
+            const QHash<QUuid, ImageLibrary::KnownFacts>& known)>
             relocate;
         std::function<QDateTime()> now;
         std::function<void(std::function<void()>)> background;

@@ -1,8 +1,8 @@
 #include "fileops/DragOutWork.h"
 
 #include "fileops/DropMove.h"
-#include "library/FileChecking.h"
 #include "library/ImageLibrary.h"
+#include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -19,22 +19,13 @@ using namespace vt::test;
 
 using Outcome = DragOutResolver::Outcome;
 
-class RecordedChecks : public FileChecking {
-public:
-    QList<QSet<QUuid>> asked;
-    void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode) override
-    {
-        asked << only.value_or(QSet<QUuid>());
-    }
-};
-
 // A catalog of real files in a temporary folder, dragged out with no folders
 // followed: moves on the same drive are found through the bookmarks.
 class DragOutWorkTest : public ::testing::Test {
 protected:
     TempFolder root;
     ImageLibrary library;
-    RecordedChecks checks;
+    RecordingChecks checks;
     std::unique_ptr<DragOutWork> work;
     QStringList statuses;
     Subscription statusLog;
@@ -174,8 +165,9 @@ TEST_F(DragOutWorkTest, LostFilesAreCheckedAgainAndAnnounced)
     work->apply({ { a.id(), Outcome::lost() }, { b.id(), Outcome::lost() } }, session, {});
     EXPECT_EQ(library.pendingDragOutMoveIDs, (QSet<QUuid> { a.id(), b.id() }));
     EXPECT_GE(library.pendingDragOutMoveDeadline, before.addSecs(30));
-    ASSERT_EQ(checks.asked.size(), 1);
-    EXPECT_EQ(checks.asked.first(), (QSet<QUuid> { a.id(), b.id() }));
+    ASSERT_EQ(checks.calls.size(), 1);
+    EXPECT_EQ(checks.calls.first().only, (QSet<QUuid> { a.id(), b.id() }));
+    EXPECT_EQ(checks.calls.first().mode, NetworkCheckRule::Mode::always);
     EXPECT_EQ(statuses.last(),
         QStringLiteral(
             "2 files were moved, but Vantorelle could not find where. Use Find \u25b8 Locate Missing\u2026 "

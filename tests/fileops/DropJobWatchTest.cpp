@@ -90,12 +90,15 @@ TEST_F(DropJobWatchTest, AStoppedJobLeavesOneAlertAndTheClashNoticeComesLast)
         stopped->clashes.append({ QStringLiteral("b.jpg"), QStringLiteral("Other") });
     }
     EXPECT_TRUE(check(stopped));
-    EXPECT_EQ(library.copyMoveStopAlert.get(), QStringLiteral("3 of 10 files moved. The other 7 were not moved."));
+    EXPECT_EQ(
+        library.copyMoveStopAlert.get(), QStringLiteral("3 of 10 files moved. The other 7 were not moved."));
     ASSERT_GE(statuses.size(), 2);
-    EXPECT_TRUE(statuses.at(statuses.size() - 2).startsWith(QStringLiteral("\u201ckept.jpg\u201d was copied")));
+    EXPECT_TRUE(
+        statuses.at(statuses.size() - 2).startsWith(QStringLiteral("\u201ckept.jpg\u201d was copied")));
     EXPECT_EQ(statuses.last(),
-        QStringLiteral("2 items have names that already exist in the folder \u201cTrip\u201d. They were left where they "
-                       "are."));
+        QStringLiteral(
+            "2 items have names that already exist in the folder \u201cTrip\u201d. They were left where they "
+            "are."));
 
     // Stopped with every file delivered: no alert.
     library.copyMoveStopAlert.set(std::nullopt);
