@@ -64,9 +64,19 @@ protected:
     void dropEvent(QDropEvent* event) override
     {
         int moved = 0;
-        for (const QUrl& url : event->mimeData()->urls()) {
-            if (!url.isLocalFile())
+        std::printf("dropped: %s\n", qPrintable(event->mimeData()->formats().join(QLatin1Char(' '))));
+        QList<QUrl> urls = event->mimeData()->urls();
+        // Some sources hand the list over only as text.
+        if (urls.isEmpty())
+            for (const QString& line :
+                QString::fromUtf8(event->mimeData()->data("text/uri-list")).split('\n'))
+                if (!line.trimmed().isEmpty() && !line.startsWith('#'))
+                    urls << QUrl(line.trimmed());
+        for (const QUrl& url : std::as_const(urls)) {
+            if (!url.isLocalFile()) {
+                std::printf("not a file: %s\n", qPrintable(url.toString()));
                 continue;
+            }
             const QString from = url.toLocalFile();
             const QString to = m_folder + QLatin1Char('/') + from.mid(from.lastIndexOf(QLatin1Char('/')) + 1);
             bool done = false;

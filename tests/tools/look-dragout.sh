@@ -33,10 +33,10 @@ dwin=$(xdotool search --pid $drop --onlyvisible 2>/dev/null | tail -1)
 sleep 2
 import -window root "$out-before.png"
 # Both tiles selected, then the first dragged out of the window onto the folder.
-xdotool mousemove 120 200 click 1; sleep 0.5; xdotool key ctrl+a; sleep 0.5
-xdotool mousemove 120 200 mousedown 1; sleep 0.3
-for x in 160 260 400 600 800 950 1050 1100 1150 1200 1250 1300; do xdotool mousemove $x 250; sleep 0.15; done
-sleep 0.5; xdotool mousemove 1310 260; sleep 0.5; xdotool mouseup 1
+xdotool mousemove 460 230 click 1; sleep 0.5; xdotool key ctrl+a; sleep 0.5
+xdotool mousemove 460 230 mousedown 1; sleep 0.3
+for x in 480 520 600 700 800 900 1000 1050 1100 1150 1200 1250 1300 1350; do xdotool mousemove $x 300; sleep 0.15; done
+sleep 0.5; xdotool mousemove 1360 320; sleep 2; xdotool mousemove 1365 325; sleep 2; xdotool mouseup 1
 sleep 4
 import -window root "$out-after.png"
 echo "folder window said:"; cat "$work/drop.log"
