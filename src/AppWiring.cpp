@@ -4,17 +4,25 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ui/ContentView.h"
+#include "fileops/DiskUndo.h"
+#include "fileops/FileRename.h"
+#include "fileops/GridRemoval.h"
+#include "fileops/TrashAction.h"
+#include "fileops/ui/FileOpsAlerts.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FullDiskAccess.h"
+#include "grid/ui/CollectionGridView.h"
 #include "help/OpenIn.h"
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "list/ui/ListView.h"
 #include "previews/CatalogPictures.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
+#include "window/ui/RenameFlow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,6 +30,32 @@
 namespace vt::AppWiring {
 
 namespace {
+
+// The file operations ask their questions through the desktop's alerts.
+std::shared_ptr<FilePrompts> filePrompts()
+{
+    static const std::shared_ptr<FilePrompts> prompts = std::make_shared<FileOpsAlerts>();
+    return prompts;
+}
+
+CatalogWindowController::RenameOutcome windowOutcome(const ImageLibrary::RenameOutcome& outcome)
+{
+    using Kind = ImageLibrary::RenameOutcome::Kind;
+    using Result = CatalogWindowController::RenameResult;
+    switch (outcome.kind) {
+    case Kind::renamed:
+        return { Result::renamed, outcome.url };
+    case Kind::collision:
+        return { Result::collision, outcome.text };
+    case Kind::permissionDenied:
+        return { Result::permissionDenied, outcome.text };
+    case Kind::failed:
+        return { Result::failed, outcome.text };
+    case Kind::unchanged:
+        break;
+    }
+    return { Result::unchanged, {} };
+}
 
 // The catalog window's embed commands write through the library's embed run;
 // typing in the info pane is stored before they act.
@@ -41,7 +75,66 @@ CatalogWindowController::Hooks windowHooks()
         });
     };
     hooks.infoPaneCommitTyping = [](CatalogWindow& window) { infoPaneCommitTyping(&window); };
+    hooks.moveToTrash = [](ImageLibrary& library, const QStringList& paths) {
+        TrashAction::run(paths, library, filePrompts());
+    };
+    hooks.renameFile = [](ImageLibrary& library, const QUuid& id, const QString& newName,
+                           std::function<void(CatalogWindowController::RenameOutcome)> done) {
+        FileRename::rename(
+            library, id, newName, [done = std::move(done)](const ImageLibrary::RenameOutcome& outcome) {
+                done(windowOutcome(outcome));
+            });
+    };
     return hooks;
+}
+
+// The name editors of the grid, the list and the media view rename on disk
+// through the window's rename command; the list's Trash key trashes.
+void wireFileOperations(CatalogWindow& window, const CatalogContent& content)
+{
+    QPointer<CatalogWindow> win(&window);
+    QPointer<CollectionGridView> grid(content.grid);
+    QPointer<ListView> list(content.list);
+    QPointer<ContentView> view(content.view);
+    const auto rename = [win](const QUuid& id, const QString& typed) {
+        return win && win->controller().renameFlow().confirmAndPerformRename(id, typed);
+    };
+    content.grid->renameRequested = [rename](const QUuid& id, const QString& typed) { rename(id, typed); };
+    content.list->hooks.rename
+        = [rename](ImageLibrary&, const QUuid& id, const QString& typed) { return rename(id, typed); };
+    content.view->setRenameFile(
+        [rename](ImageLibrary&, const QUuid& id, const QString& typed) { rename(id, typed); });
+    content.list->hooks.removeSelected = [win] {
+        if (win && win->controller().library())
+            GridRemoval::removeSelected(*win->controller().library(), *filePrompts());
+    };
+    content.list->hooks.moveToTrash = [win](const QStringList& paths) {
+        if (win && win->controller().library())
+            TrashAction::run(paths, *win->controller().library(), filePrompts());
+    };
+    window.controller().hooks.beginRename = [grid, list, view](CatalogWindow& into, const QUuid& id) {
+        ImageLibrary* library = into.controller().library();
+        if (!library)
+            return false;
+        switch (library->viewMode.get()) {
+        case ViewMode::thumbnails:
+            if (!grid)
+                return false;
+            grid->beginRename(id);
+            return grid->isRenaming();
+        case ViewMode::list:
+            if (!list)
+                return false;
+            list->beginEdit(id, QStringLiteral("name"));
+            return list->isEditing();
+        case ViewMode::media:
+            if (!view)
+                return false;
+            view->beginMediaRename();
+            return true;
+        }
+        return false;
+    };
 }
 
 } // namespace
@@ -54,6 +147,14 @@ void installServices()
     services.volumesRoot = [](const QString& path) { return FileStateCheck::volumesRoot(path); };
     services.driveKnownUnreachable
         = [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); };
+    services.openLibraries = [] {
+        QList<ImageLibrary*> libraries;
+        for (Catalog* catalog : Catalog::openCatalogs())
+            libraries << &catalog->library();
+        return libraries;
+    };
+    // Undo and redo of the Trash, of renames and of moves work on disk.
+    DiskUndo::install(filePrompts());
 }
 
 AppDelegate::Environment environment()
@@ -69,8 +170,10 @@ AppDelegate::Environment environment()
 std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
 {
     auto window = std::make_unique<CatalogWindow>(catalog);
-    window->setContentView(CatalogContent::make(catalog.library(), catalog.work().pictures()).view);
+    const CatalogContent content = CatalogContent::make(catalog.library(), catalog.work().pictures());
+    window->setContentView(content.view);
     window->controller().hooks = windowHooks();
+    wireFileOperations(*window, content);
     // The running application looks at the catalog's files: once its data is
     // applied, and whenever the window, a drive, undo or the watcher ask.
     catalog.work().startFileChecks();

@@ -10,6 +10,7 @@
 #include "details/Rebuild.h"
 #include "embed/EmbedRun.h"
 #include "filecheck/FileCheckRun.h"
+#include "fileops/DragOutWork.h"
 #include "find/FindRun.h"
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
@@ -31,6 +32,7 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     , m_longWork(std::make_unique<LongWork>(library))
     , m_folderWatching(std::make_unique<FolderWatching>(library))
     , m_findRun(std::make_unique<FindRun>(library))
+    , m_dragOuts(std::make_unique<DragOutWork>(library))
 {
     // The library's hand-overs reach this catalog's pipelines.
     m_library.setPictures(m_pictures.get());
@@ -40,6 +42,9 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     m_library.setReadChanges(m_readChanges.get());
     m_library.setEmbedding(m_embedRun.get());
     m_library.setLongWork(m_longWork.get());
+    // A drag of many files on network drives is delivered by a drop job.
+    m_dragOuts->seams().dropJob
+        = [longWork = m_longWork.get()](const QList<QUuid>& ids) { return longWork->dropJobIfNeeded(ids); };
     // Preview copies read less from a drive while an add lists its folders.
     m_addRun->listing.started = [](const QString& drive) { PreviewCopy::shared().listingStarted(drive); };
     m_addRun->listing.ended = [](const QString& drive) { PreviewCopy::shared().listingEnded(drive); };
@@ -65,10 +70,13 @@ void CatalogWork::startFileChecks()
         = [watching](const QSet<QString>& skipped, const QHash<QString, QDateTime>& last) {
               watching->scheduleNetworkCatchUp(skipped, last);
           };
+    Rebuild* rebuild = m_rebuild.get();
+    m_fileChecks->stampAdoption = [rebuild](const QSet<QUuid>& ids) { rebuild->adoptStamps(ids); };
 }
 
 CatalogWork::~CatalogWork()
 {
+    m_dragOuts.reset();
     m_fileChecks.reset();
     m_folderWatching->stop();
     QObject::disconnect(m_typedIntoVocabulary);

@@ -10,6 +10,7 @@ class AddRun;
 class CatalogPictures;
 class CatchUp;
 class DetailsPass;
+class DragOutWork;
 class EmbedRun;
 class FileCheckRun;
 class FolderWatching;
@@ -49,6 +50,7 @@ public:
     // None until startFileChecks().
     FileCheckRun* fileChecks() { return m_fileChecks.get(); }
     FindRun& findRun() { return *m_findRun; }
+    DragOutWork& dragOuts() { return *m_dragOuts; }
 
 private:
     ImageLibrary& m_library;
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<FileCheckRun> m_fileChecks;
     // Takes the library's find signals for as long as it lives.
     std::unique_ptr<FindRun> m_findRun;
+    // Drags of the catalog's files out of its window.
+    std::unique_ptr<DragOutWork> m_dragOuts;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
 };

@@ -123,6 +123,12 @@ QString FileCheckRun::shareName(const QString& root)
     return name.isEmpty() ? FileStateCheck::thisMacDiskName() : name;
 }
 
+void FileCheckRun::adoptStamps(const QSet<QUuid>& ids)
+{
+    if (stampAdoption)
+        stampAdoption(ids);
+}
+
 void FileCheckRun::checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)
 {
     // Scoped checks are asked for after the application's own file work:
@@ -152,6 +158,7 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     snapshot.now = m_seams.now();
     snapshot.mode = mode;
     snapshot.notFollowed = m_library.pendingDragOutMoveIDs;
+    snapshot.shield = m_library.dragOutShield();
     snapshot.writing = m_library.stampingIDs + m_library.writingIDs;
     snapshot.verdicts = m_library.sameFileVerdicts;
     for (const AccessRoot& root : m_library.accessRoots())
@@ -182,7 +189,7 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
         if (!snapshot.only)
             itemPaths << path;
         const QUuid& id = item.id();
-        if (snapshot.only && !snapshot.only->contains(id))
+        if ((snapshot.only && !snapshot.only->contains(id)) || snapshot.shield.contains(id))
             continue;
         const QString folder = folderOf(path);
         auto share = shareOfFolder.constFind(folder);

@@ -5,6 +5,7 @@
 
 #include "filestate/FileStateMerge.h"
 #include "filestate/UnreachableFiles.h"
+#include "library/DragOuts.h"
 #include "library/FileChecking.h"
 #include "library/LibraryServices.h"
 #include "metadata/ContentType.h"
@@ -131,6 +132,26 @@ void ImageLibrary::releaseFiles(const QString& driveRoot)
     }
     NotificationCenter::shared().post(
         QString::fromLatin1(driveStoppedAnswering), { { QStringLiteral("root"), driveRoot } }, this);
+}
+
+} // namespace vt
+
+namespace vt {
+
+int ImageLibrary::beginDragOut(const QList<QUuid>& ids)
+{
+    return m_dragOuts ? m_dragOuts->beginDragOut(ids) : 0;
+}
+
+void ImageLibrary::endDragOut(int session, int operation)
+{
+    if (m_dragOuts && session > 0)
+        m_dragOuts->endDragOut(session, operation);
+}
+
+ImageLibrary::IDSet ImageLibrary::dragOutShield() const
+{
+    return m_dragOuts ? m_dragOuts->shielded() : IDSet();
 }
 
 } // namespace vt

@@ -1,6 +1,7 @@
 #include "filecheck/FileCheckRun.h"
 
 #include "filestate/UnreachableFiles.h"
+#include "library/DragOuts.h"
 #include "library/ImageLibrary.h"
 #include "platform/NotificationCenter.h"
 #include "support/TestSupport.h"
@@ -280,6 +281,38 @@ TEST_F(FileCheckRunTest, MissingFilesOnAShareThatDroppedOutAreOffline)
     settle();
     EXPECT_EQ(pauses, QList<double> { 4.0 });
     EXPECT_EQ(library.missingIDs->size(), 10);
+}
+
+// Drag-outs whose items are still open: the check leaves them alone.
+class ShieldingDragOuts : public DragOuts {
+public:
+    QSet<QUuid> shield;
+    int beginDragOut(const QList<QUuid>&) override { return 0; }
+    void endDragOut(int, int) override { }
+    QSet<QUuid> shielded() const override { return shield; }
+};
+
+TEST_F(FileCheckRunTest, ItemsOfAnOpenDragOutAreLeftAlone)
+{
+    const ImageAsset dragged = add(QStringLiteral("/p/dragged.jpg"));
+    const ImageAsset other = add(QStringLiteral("/p/other.jpg"));
+    verdicts.insert(dragged.path(), FileState::missing());
+    verdicts.insert(other.path(), FileState::missing());
+    ShieldingDragOuts dragOuts;
+    dragOuts.shield = { dragged.id() };
+    library.setDragOuts(&dragOuts);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_FALSE(classified.contains(dragged.path()));
+    EXPECT_EQ(library.missingIDs.get(), QSet<QUuid> { other.id() });
+
+    // Once the drag-out is settled the next check looks at it again.
+    dragOuts.shield.clear();
+    library.checkMissingFiles(QSet<QUuid> { dragged.id() }, Mode::always);
+    settle();
+    library.setDragOuts(nullptr);
+    EXPECT_TRUE(classified.contains(dragged.path()));
+    EXPECT_TRUE(library.missingIDs->contains(dragged.id()));
 }
 
 } // namespace

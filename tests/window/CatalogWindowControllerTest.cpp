@@ -70,6 +70,12 @@ TEST_F(CatalogWindowControllerTest, CommandsOfPartsNotBuiltStayDisabled)
     controller().hooks.embedPendingLabels
         = [](ImageLibrary&, const QSet<QUuid>&, std::function<void(CatalogWindowController::EmbedResult)>) {};
     EXPECT_TRUE(validated(QStringLiteral("embedLabelsToFiles:")).enabled);
+    // Move to Trash answers once its work is given, with the selected files.
+    QStringList trashed;
+    controller().hooks.moveToTrash = [&trashed](ImageLibrary&, const QStringList& paths) { trashed = paths; };
+    EXPECT_TRUE(validated(QStringLiteral("moveToTrash:")).enabled);
+    router.send(QStringLiteral("moveToTrash:"));
+    EXPECT_EQ(trashed, QStringList { a.path() });
 }
 
 TEST_F(CatalogWindowControllerTest, RemoveIsUndoable)

@@ -28,6 +28,7 @@
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/ui/CatalogWindowRole.h"
 #include "content/ui/Symbols.h"
+#include "fileops/NameClashMemory.h"
 #include "filestate/RefusalText.h"
 #include "help/CrashReport.h"
 #include "help/ui/AboutWindow.h"
@@ -623,6 +624,7 @@ SettingsServices AppDelegate::settingsServices()
     SettingsServices services = SettingsServices::shared();
     services.thisRun.showRotationNoticeAgain = [] { RotationCatalogOnlyNotice::shownThisSession() = false; };
     services.thisRun.forgetSilencedRefusals = [] { RefusalNotice::thisSession().clear(); };
+    services.thisRun.forgetNameClashAnswer = [] { NameClashMemory::forget(UserDefaults::shared()); };
     QPointer<AppDelegate> self(this);
     services.catalogs = [self] {
         QList<GPSDevicesCounter::Source> sources;

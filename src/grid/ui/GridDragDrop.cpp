@@ -1,5 +1,6 @@
 #include "grid/ui/GridDragDrop.h"
 
+#include "fileops/ui/DragOutEnd.h"
 #include "filestate/DriveStatus.h"
 #include "grid/GridDrag.h"
 #include "grid/TileFileMarks.h"
@@ -125,12 +126,15 @@ void GridDragDrop::startDragOut(int grabbed)
         return;
     const bool refused = dragHasRedItem(grabbedID);
     QList<QUrl> urls;
+    QList<QUuid> leaving;
     QList<QPair<QUuid, QString>> items;
     if (!refused) {
         for (const ImageAsset& asset : assets) {
             // Files on a drive known not to answer stay behind; the tiles payload keeps them all.
-            if (!DriveStatus::shared().isKnownUnreachable(asset.path()))
+            if (!DriveStatus::shared().isKnownUnreachable(asset.path())) {
                 urls << QUrl::fromLocalFile(asset.path());
+                leaving << asset.id();
+            }
             items << qMakePair(asset.id(), asset.path());
         }
         if (urls.isEmpty())
@@ -158,11 +162,14 @@ void GridDragDrop::startDragOut(int grabbed)
         drag.setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
     }
     m_draggingSelf = true;
-    if (m_view.dragStarter)
-        m_view.dragStarter(drag);
-    else
-        drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    // The catalog follows where the files go once the drop target has acted.
+    const int session = refused ? 0 : m_library.beginDragOut(leaving);
+    const Qt::DropAction done = m_view.dragStarter
+        ? m_view.dragStarter(drag)
+        : drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     m_draggingSelf = false;
+    if (session > 0)
+        DragOutEnd::after(m_library, m_view.window(), session, done);
     if (refused) {
         CollectionGridView* view = &m_view;
         GridAlerts::presentRefusedDrag(draggedIDs(grabbedID), m_library, m_view.window(),

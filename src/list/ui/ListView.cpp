@@ -1,6 +1,7 @@
 #include "list/ui/ListView.h"
 
 #include "capture/UnitsPrefs.h"
+#include "fileops/ui/DragOutEnd.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "library/SortField.h"
@@ -900,6 +901,7 @@ QMimeData* ListView::beginRowDrag(const QList<int>& rows)
     }
     m_draggedIDs = ids;
     m_refusedDrag = refused;
+    m_reorderedByDrop = false;
     return data;
 }
 
@@ -921,9 +923,16 @@ void ListView::startRowDrag(const QList<int>& rows)
     drag->setMimeData(data);
     // A refused drag can still reorder rows inside the list.
     const Qt::DropActions actions = m_refusedDrag ? Qt::MoveAction : (Qt::CopyAction | Qt::MoveAction);
+    // The catalog follows where the files go once the drop target has acted.
+    const int session = m_refusedDrag || !m_draggedIDs ? 0 : m_library.beginDragOut(*m_draggedIDs);
     const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
-    if (self)
-        endRowDrag(done);
+    if (!self)
+        return;
+    // A reorder inside the list takes no file anywhere.
+    const bool reordered = m_reorderedByDrop;
+    endRowDrag(done);
+    if (session > 0)
+        DragOutEnd::after(m_library, window(), session, reordered ? Qt::IgnoreAction : done);
 }
 
 bool ListView::canDrop(const QMimeData& data, QObject* source) const
@@ -945,6 +954,7 @@ bool ListView::drop(const QMimeData& data, QObject* source, int row, bool copy)
 {
     if (source == m_table && m_draggedIDs && !m_draggedIDs->isEmpty()) {
         m_library.moveDisplayedRows(*m_draggedIDs, row);
+        m_reorderedByDrop = true;
         return true;
     }
     if (data.hasFormat(tilesType) && hooks.acceptTilesDrop

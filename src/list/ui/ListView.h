@@ -202,6 +202,8 @@ private:
 
     // Dragging.
     std::optional<QList<QUuid>> m_draggedIDs;
+    // The current row drag was dropped back into the list as a reorder.
+    bool m_reorderedByDrop = false;
     bool m_refusedDrag = false;
 };
 

@@ -52,12 +52,10 @@ bool isTextWidget(const QWidget* widget)
 
 QSet<QString>& CatalogWindowController::notYetBuilt()
 {
-    // The map's loupe, the Trash, renaming on disk and Locate Missing
-    // arrive with their own parts.
+    // The map's loupe and Locate Missing arrive with their own parts.
     static QSet<QString> actions { QStringLiteral("toggleMapLoupe:"), QStringLiteral("resetLoupePosition:"),
         QStringLiteral("toggleLoupeZoomPanel:"), QStringLiteral("resetLoupePanelPosition:"),
-        QStringLiteral("toggleLoupePanelCollapsed:"), QStringLiteral("moveToTrash:"),
-        QStringLiteral("renameSelected:"), QStringLiteral("relocateSelected:") };
+        QStringLiteral("toggleLoupePanelCollapsed:"), QStringLiteral("relocateSelected:") };
     return actions;
 }
 
@@ -140,6 +138,7 @@ bool CatalogWindowController::validateMenuItem(MenuItemState& item)
     const bool decided = MenuValidation::decide(item, state(), UserDefaults::shared());
     if (notYetBuilt().contains(item.action)
         || (item.action == u"embedLabelsToFiles:" && !hooks.embedPendingLabels)
+        || (item.action == u"moveToTrash:" && !hooks.moveToTrash)
         || (item.action == u"renameSelected:" && (!hooks.renameFile || !hooks.beginRename)))
         item.enabled = false;
     return decided && item.enabled;
@@ -248,7 +247,10 @@ void CatalogWindowController::perform(const MenuItemState& item)
         lib->deselectAll();
     else if (a == u"removeFromGrid:")
         lib->removeSelected();
-    else if (a == u"copy:" || a == u"copySelectedFiles:")
+    else if (a == u"moveToTrash:") {
+        if (hooks.moveToTrash)
+            hooks.moveToTrash(*lib, lib->selectedURLs());
+    } else if (a == u"copy:" || a == u"copySelectedFiles:")
         m_files->copySelectedFiles();
     else if (a == u"revealSelectedInFileManager:")
         m_files->revealSelected();

@@ -82,6 +82,8 @@ public:
         // Adopts the new places of files found moved, or leaves them missing.
         std::function<void(ImageLibrary& library, const QHash<QUuid, QString>& moved)> applyRelocations;
         std::function<void(ImageLibrary& library)> dismissRelocations;
+        // Moves the files of these paths to the Trash; their items leave the catalog.
+        std::function<void(ImageLibrary& library, const QStringList& paths)> moveToTrash;
         // Ends typing in the info pane so that an edit in progress counts.
         std::function<void(CatalogWindow& window)> infoPaneCommitTyping;
     };

@@ -90,6 +90,31 @@ void WindowNotices::subscribe(ImageLibrary& library)
                     self->presentUnreadDetailsAlert();
             });
         }));
+    // A drag-out that moved files to another drive, and a stopped copy or
+    // move: shown once, then set back to none.
+    QPointer<ImageLibrary> lib(&library);
+    m_subscriptions.push_back(
+        library.movedToDriveAlert.subscribe([self, lib](const std::optional<QString>& text) {
+            if (!text)
+                return;
+            MainDelivery::post([self, lib, shown = *text] {
+                if (lib)
+                    lib->movedToDriveAlert.set(std::nullopt);
+                if (self)
+                    self->presentMovedToDriveNotice(shown);
+            });
+        }));
+    m_subscriptions.push_back(
+        library.copyMoveStopAlert.subscribe([self, lib](const std::optional<QString>& text) {
+            if (!text)
+                return;
+            MainDelivery::post([self, lib, shown = *text] {
+                if (lib)
+                    lib->copyMoveStopAlert.set(std::nullopt);
+                if (self)
+                    self->presentCopyMoveStopNotice(shown);
+            });
+        }));
     m_subscriptions.push_back(library.accessAlert.subscribe([self](const auto& alert) {
         if (!alert)
             return;

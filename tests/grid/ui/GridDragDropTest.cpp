@@ -1,6 +1,8 @@
 #include "grid/ui/GridDragDrop.h"
 
 #include "GridFixture.h"
+#include "library/DragOuts.h"
+#include "support/TestSupport.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -12,6 +14,20 @@ namespace {
 
 // Drags out of the grid and drops into it, driven by synthetic mouse and drag events.
 class GridDragDropTest : public GridFixture { };
+
+// The catalog's drag-out sessions as the grid opens and ends them.
+class RecordedDragOuts : public DragOuts {
+public:
+    QList<QList<QUuid>> begun;
+    QList<QPair<int, int>> ended;
+    int beginDragOut(const QList<QUuid>& ids) override
+    {
+        begun << ids;
+        return int(begun.size());
+    }
+    void endDragOut(int session, int operation) override { ended << qMakePair(session, operation); }
+    QSet<QUuid> shielded() const override { return {}; }
+};
 
 } // namespace
 
@@ -75,6 +91,39 @@ TEST_F(GridDragDropTest, ARefusedDragExplainsItselfWhenItEnds)
     button(box, QStringLiteral("Select Movable Items"))->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(library.selectedIDs.get(), ids({ 3, 4 }));
+}
+
+TEST_F(GridDragDropTest, ADragOutOpensASessionThatLearnsHowTheDragEnded)
+{
+    make(10);
+    RecordedDragOuts dragOuts;
+    library.setDragOuts(&dragOuts);
+    QList<QList<QUuid>> begunDuringDrag;
+    view->dragStarter = [&](QDrag&) {
+        begunDuringDrag = dragOuts.begun;
+        return Qt::MoveAction;
+    };
+    library.syncSelectionFromGrid(ids({ 1, 3 }), id(1));
+    QCoreApplication::processEvents();
+    QTest::mousePress(vp(), Qt::LeftButton, Qt::NoModifier, centre(3));
+    move(QPoint(-80, centre(3).y()));
+    QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(-80, centre(3).y()));
+    // The session is open before the files are handed over, and told the end a moment after.
+    EXPECT_EQ(begunDuringDrag, (QList<QList<QUuid>> { { id(1), id(3) } }));
+    EXPECT_TRUE(dragOuts.ended.isEmpty());
+    EXPECT_TRUE(vt::test::waitUntil([&] { return !dragOuts.ended.isEmpty(); }));
+    EXPECT_EQ(dragOuts.ended, (QList<QPair<int, int>> { { 1, int(Qt::MoveAction) } }));
+
+    // A refused drag opens none.
+    library.missingIDs.set({ id(1) });
+    QCoreApplication::processEvents();
+    QTest::mousePress(vp(), Qt::LeftButton, Qt::NoModifier, centre(1), 400);
+    move(QPoint(-80, centre(1).y()));
+    QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(-80, centre(1).y()));
+    EXPECT_EQ(dragOuts.begun.size(), 1);
+    if (QMessageBox* box = openAlert())
+        box->close();
+    library.setDragOuts(nullptr);
 }
 
 TEST_F(GridDragDropTest, FilesDroppedOnTheGridAreAddedAtTheGap)

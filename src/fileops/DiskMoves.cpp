@@ -1,0 +1,217 @@
+#include "fileops/DiskMoves.h"
+
+#include "fileops/FileMove.h"
+#include "filestate/DriveStatus.h"
+#include "library/MovedFileFacts.h"
+#include "platform/Log.h"
+#include "platform/MainDelivery.h"
+#include "platform/MountTable.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+namespace vt::DiskMoves {
+
+namespace {
+
+bool down(const QString& path)
+{
+    return DriveStatus::shared().isKnownUnreachable(path);
+}
+
+bool exists(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Both identities read and equal: the two paths name one file.
+bool sameIdentity(const QString& a, const QString& b)
+{
+    const std::optional<FileIdentity> x = FileIdentity::of(a);
+    const std::optional<FileIdentity> y = FileIdentity::of(b);
+    return x && y && *x == *y;
+}
+
+bool stopped(MoveWork* work)
+{
+    if (!work)
+        return false;
+    std::lock_guard lock(work->lock);
+    return work->stop;
+}
+
+void countDone(MoveWork* work)
+{
+    if (!work)
+        return;
+    std::lock_guard lock(work->lock);
+    ++work->done;
+}
+
+QString targetOf(const MovedFile& move, const KeepBothMap& keepBoth, const QString& recorded)
+{
+    return keepBoth.value(move.id, recorded);
+}
+
+} // namespace
+
+QList<MovedFile> moveBackOccupied(const QList<MovedFile>& moves)
+{
+    QList<MovedFile> occupied;
+    for (const MovedFile& move : moves) {
+        if (down(move.originalURL) || down(move.destinationURL))
+            continue;
+        if (!exists(move.destinationURL) || !MovedFileFacts::isSameFile(move, move.destinationURL))
+            continue;
+        if (exists(move.originalURL) && !sameIdentity(move.originalURL, move.destinationURL))
+            occupied.append(move);
+    }
+    return occupied;
+}
+
+QList<MovedFile> moveForwardOccupied(const QList<MovedFile>& moves)
+{
+    QList<MovedFile> occupied;
+    for (const MovedFile& move : moves) {
+        if (down(move.originalURL) || down(move.destinationURL))
+            continue;
+        if (!exists(move.originalURL) || !MovedFileFacts::isSameFile(move, move.originalURL))
+            continue;
+        if (exists(move.destinationURL) && !sameIdentity(move.destinationURL, move.originalURL))
+            occupied.append(move);
+    }
+    return occupied;
+}
+
+std::shared_ptr<MoveWork> moveWorkIfNeeded(const QList<MovedFile>& moves, const QString& what)
+{
+    const MountTable mounts = MountTable::current();
+    const auto onNetwork = [&mounts](const QString& path) {
+        const std::optional<MountTable::Entry> mount = mounts.mountFor(path);
+        return mount && MountTable::isNetworkFileSystem(mount->fsType);
+    };
+    int network = 0;
+    for (const MovedFile& move : moves) {
+        if (onNetwork(move.originalURL) || onNetwork(move.destinationURL))
+            ++network;
+    }
+    if (network < 12)
+        return nullptr;
+    return std::make_shared<MoveWork>(int(moves.size()), what);
+}
+
+MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work)
+{
+    MoveBack out;
+    UndoMoveResult& r = out.result;
+    for (const MovedFile& move : moves) {
+        if (stopped(work)) {
+            r.untouched.append(move);
+            continue;
+        }
+        const QString target = targetOf(move, keepBoth, move.originalURL);
+        if (down(move.destinationURL) || down(move.originalURL) || !exists(move.destinationURL)) {
+            r.goneFromDestination.append(move);
+        } else if (!MovedFileFacts::isSameFile(move, move.destinationURL)) {
+            r.changedAtDestination.append(move);
+        } else if (exists(target) && !sameIdentity(target, move.destinationURL)) {
+            r.blocked.append(move);
+        } else if (const int error = FileMove::move(move.destinationURL, target, exists(target));
+                   error != 0) {
+            Log::line(QStringLiteral("[VT]"),
+                QStringLiteral("move-back failed: domain=POSIX code=") + QString::number(error)
+                    + QStringLiteral(" \u2014 ") + FileMove::describe(error) + QStringLiteral(" [")
+                    + move.destinationURL + QStringLiteral(" \u2192 ") + move.originalURL + u']');
+            r.blocked.append(move);
+        } else {
+            out.relinkBack.insert(move.id, target);
+            MovedFile restored = move;
+            restored.originalURL = target;
+            restored.destinationURL = move.destinationURL;
+            if (const std::optional<FileIdentity> identity = FileIdentity::of(target))
+                restored.identity = identity;
+            r.restored.append(restored);
+        }
+        countDone(work);
+    }
+    return out;
+}
+
+MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work)
+{
+    MoveForward out;
+    for (const MovedFile& move : moves) {
+        const QString target = targetOf(move, keepBoth, move.destinationURL);
+        if (down(move.originalURL) || down(move.destinationURL) || !exists(move.originalURL)
+            || !MovedFileFacts::isSameFile(move, move.originalURL)
+            || (exists(target) && !sameIdentity(target, move.originalURL)))
+            ++out.refused;
+    }
+    if (out.refused != 0)
+        return out;
+    for (const MovedFile& move : moves) {
+        if (stopped(work)) {
+            out.untouched.append(move);
+            continue;
+        }
+        const QString target = targetOf(move, keepBoth, move.destinationURL);
+        if (const int error = FileMove::move(move.originalURL, target, exists(target)); error != 0) {
+            Log::line(
+                QStringLiteral("[VT]"), QStringLiteral("redo move failed: ") + FileMove::describe(error));
+            ++out.failed;
+        } else {
+            MovedFile done = move;
+            done.destinationURL = target;
+            if (const std::optional<FileIdentity> identity = FileIdentity::of(target))
+                done.identity = identity;
+            out.done.append(done);
+            out.relink.insert(move.id, target);
+        }
+        countDone(work);
+    }
+    return out;
+}
+
+void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
+    std::function<void(UndoMoveResult)> done)
+{
+    std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Undo of a move"));
+    if (work)
+        library.moveWork.set(work);
+    QPointer<ImageLibrary> weak(&library);
+    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, done = std::move(done)] {
+        MoveBack back = moveBack(moves, keepBoth, work.get());
+        MainDelivery::post([weak, back = std::move(back), work, done] {
+            if (!weak)
+                return;
+            if (work && weak->moveWork.get() == work)
+                weak->moveWork.set(nullptr);
+            done(weak->applyMoveBack(back.result, back.relinkBack));
+        });
+    });
+}
+
+void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
+    std::function<void(ImageLibrary::MoveForwardResult)> done)
+{
+    std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Redo of a move"));
+    if (work)
+        library.moveWork.set(work);
+    QPointer<ImageLibrary> weak(&library);
+    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, done = std::move(done)] {
+        MoveForward forward = moveForward(moves, keepBoth, work.get());
+        MainDelivery::post([weak, forward = std::move(forward), work, done] {
+            if (!weak)
+                return;
+            if (work && weak->moveWork.get() == work)
+                weak->moveWork.set(nullptr);
+            done(weak->applyMoveForward(forward));
+        });
+    });
+}
+
+} // namespace vt::DiskMoves

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "library/ImageLibrary.h"
+#include "library/MovedFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+namespace vt {
+
+// Moving recorded files back to where they were (an undo) and forward to
+// where they had been moved (a redo). The checks and moves are blocking disk
+// work for a worker thread; the two runs hand the result to the library on
+// the main thread. Nothing is ever overwritten: a taken place blocks the move
+// unless the file there is the moved file itself.
+namespace DiskMoves {
+
+using KeepBothMap = QHash<QUuid, QString>; // item → free name to move to instead
+using UndoMoveResult = ImageLibrary::UndoMoveResult;
+using MoveForward = ImageLibrary::MoveForward;
+using MoveWork = ImageLibrary::MoveWork;
+
+struct MoveBack {
+    UndoMoveResult result;
+    QHash<QUuid, QString> relinkBack;
+};
+
+// Those whose way back (forward) is possible but whose place is held by another file.
+QList<MovedFile> moveBackOccupied(const QList<MovedFile>& moves);
+QList<MovedFile> moveForwardOccupied(const QList<MovedFile>& moves);
+// Progress for a batch that touches network drives 12 or more times; none otherwise.
+std::shared_ptr<MoveWork> moveWorkIfNeeded(const QList<MovedFile>& moves, const QString& what);
+MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work);
+// A redo moves every file or none: any refused record refuses the whole batch.
+MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work);
+
+// The runs: the disk work on a worker, then the library's side on the main
+// thread (unless the library is gone), then `done`.
+void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
+    std::function<void(UndoMoveResult)> done);
+void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
+    std::function<void(ImageLibrary::MoveForwardResult)> done);
+
+} // namespace DiskMoves
+} // namespace vt

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "fileops/DiskUndoOutcome.h"
+#include "fileops/FilePrompts.h"
+#include "library/ImageLibrary.h"
+
+#include <functional>
+#include <memory>
+
+namespace vt {
+
+// The undo and redo of the actions that changed files on disk: moves to the
+// Trash, files moved and renamed on disk, and Locate Missing's redo. The undo
+// runner hands them over (UndoRunner::fileWork); the disk work runs on
+// workers while one process-wide flag keeps other disk requests out. Main thread.
+namespace DiskUndo {
+
+// Makes the undo runner hand its disk actions to these operations.
+void install(std::shared_ptr<FilePrompts> prompts);
+
+void undo(ImageLibrary& library, const UndoableAction& action, const std::optional<UndoableAction>& inverse,
+    std::shared_ptr<FilePrompts> prompts);
+void redo(ImageLibrary& library, const UndoableAction& action, std::shared_ptr<FilePrompts> prompts);
+
+// Moves recorded files back (after the keep-both question when a way back is
+// taken); `done` gets how it ended.
+void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library,
+    std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done);
+// The alert about files not moved back; the outcome it means.
+DiskUndoOutcome reportMoveBack(
+    const ImageLibrary::UndoMoveResult& result, bool keptBoth, ImageLibrary& library, FilePrompts& prompts);
+
+} // namespace DiskUndo
+} // namespace vt

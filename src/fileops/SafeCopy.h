@@ -1,0 +1,22 @@
+#pragma once
+
+#include "fileops/DropMove.h"
+
+namespace vt {
+
+// Steps on disk of a drop that never replace a file: the platform's rename
+// that refuses a taken name, and a copy that keeps its source and takes its
+// name only once it is complete and flushed.
+namespace SafeCopy {
+
+DropMove::Step moveNoReplace(const QString& from, const QString& to);
+// Written as an unnamed file in the target's folder and linked in when complete,
+// so an interrupted copy leaves nothing behind; where the file system has no
+// unnamed files, through a hidden partial name beside the target, removed on
+// failure. Keeps the source's permissions and modification time.
+DropMove::Step copyComplete(const QString& from, const QString& to);
+// ".name.vantorelle-part-" and 8 upper-case hexadecimal digits.
+QString partialName(const QString& target);
+
+} // namespace SafeCopy
+} // namespace vt

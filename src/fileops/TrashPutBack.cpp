@@ -1,0 +1,136 @@
+#include "fileops/TrashPutBack.h"
+
+#include "fileops/FileOpsWords.h"
+#include "fileops/FreeName.h"
+#include "fileops/KeepBoth.h"
+#include "fileops/TrashWork.h"
+#include "filestate/DriveStatus.h"
+#include "library/ImageLibrary.h"
+#include "platform/FreedesktopTrash.h"
+#include "platform/MainDelivery.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace vt::TrashPutBack {
+
+namespace {
+
+struct Move {
+    QUuid id;
+    QString trashURL;
+    QString target;
+};
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QString>& freeNames,
+    const QSet<QUuid>& unreachable, const QSet<QUuid>& failed, ImageLibrary& library, FilePrompts& prompts,
+    const std::function<void(DiskUndoOutcome)>& done)
+{
+    TrashWork::setRunning(false);
+    QList<QUuid> missing;
+    QList<RestorableAsset> restore = payload.catalogOnly;
+    for (const TrashedItem& item : payload.items) {
+        const QUuid id = item.asset.id();
+        if (unreachable.contains(id) || failed.contains(id))
+            missing << id;
+        ImageAsset record = item.asset;
+        if (const auto free = freeNames.constFind(id); free != freeNames.constEnd()) {
+            record = ImageLibrary::relocatedRecord(item.asset, *free, ImageLibrary::TypeRule::keepKind);
+            record.setFileStamp(std::nullopt);
+            record.setNoPicture(std::nullopt);
+        }
+        restore.append({ record, item.index, std::nullopt });
+    }
+    if (!restore.isEmpty()) {
+        library.restore(restore, payload.selection, payload.anchor);
+        ImageLibrary::IDSet ids;
+        for (const RestorableAsset& record : std::as_const(restore))
+            ids.insert(record.asset.id());
+        library.checkMissingFiles(ids, NetworkCheckRule::Mode::always);
+    }
+    reportMissing(missing, library, prompts);
+    if (!missing.isEmpty())
+        done(DiskUndoOutcome::partial);
+    else
+        done(freeNames.isEmpty() ? DiskUndoOutcome::full : DiskUndoOutcome::keptBoth);
+}
+
+} // namespace
+
+void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
+    std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done)
+{
+    const DriveStatus& drives = DriveStatus::shared();
+    QSet<QUuid> unreachable;
+    QList<Move> checks;
+    for (const TrashedItem& item : payload.items) {
+        if (drives.isKnownUnreachable(item.trashURL) || drives.isKnownUnreachable(item.asset.path()))
+            unreachable.insert(item.asset.id());
+        else
+            checks.append({ item.asset.id(), item.trashURL, item.asset.path() });
+    }
+    TrashWork::setRunning(true);
+    QPointer<ImageLibrary> weak(&library);
+    QThreadPool::globalInstance()->start([=] {
+        QHash<QUuid, QString> freeNames;
+        QSet<QString> reserved;
+        for (const Move& check : checks) {
+            if (exists(check.trashURL) && exists(check.target))
+                freeNames.insert(check.id, FreeName::next(check.target, reserved));
+        }
+        MainDelivery::post([=] {
+            if (!weak) {
+                TrashWork::setRunning(false);
+                return;
+            }
+            QList<KeepBoth::Case> cases;
+            for (const TrashedItem& item : payload.items) {
+                if (const auto free = freeNames.constFind(item.asset.id()); free != freeNames.constEnd())
+                    cases.append({ item.asset.path(), *free, item.trashURL });
+            }
+            if (!KeepBoth::ask(*prompts, cases, KeepBoth::Kind::trash, false)) {
+                TrashWork::setRunning(false);
+                done(DiskUndoOutcome::cancelled);
+                return;
+            }
+            QList<Move> moves;
+            for (const Move& check : checks)
+                moves.append({ check.id, check.trashURL, freeNames.value(check.id, check.target) });
+            QThreadPool::globalInstance()->start([=] {
+                QSet<QUuid> failed;
+                for (const Move& move : moves) {
+                    if (FreedesktopTrash::putBack(move.trashURL, move.target) != 0)
+                        failed.insert(move.id);
+                }
+                MainDelivery::post([=] {
+                    if (!weak) {
+                        TrashWork::setRunning(false);
+                        return;
+                    }
+                    finish(payload, freeNames, unreachable, failed, *weak, *prompts, done);
+                });
+            });
+        });
+    });
+}
+
+void reportMissing(const QList<QUuid>& ids, ImageLibrary& library, FilePrompts& prompts)
+{
+    if (ids.isEmpty())
+        return;
+    FilePrompts::Alert alert;
+    alert.message = FileOpsWords::notRecovered(ids.size());
+    alert.informative = FileOpsWords::notRecoveredInformative(ids.size());
+    alert.buttons = { FileOpsWords::okButton(), FileOpsWords::selectMissingButton() };
+    alert.warning = true;
+    if (prompts.ask(alert).index == 1)
+        library.selectRevealing(ImageLibrary::IDSet(ids.cbegin(), ids.cend()));
+}
+
+} // namespace vt::TrashPutBack

@@ -1,0 +1,118 @@
+#include "fileops/DiskMoves.h"
+
+#include "FileOpsFixtures.h"
+#include "library/MovedFileFacts.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace vt {
+namespace {
+
+// Files moved from "from/" to "to/", recorded as the application records them.
+struct Moved {
+    test::TempFolder folder;
+    QList<MovedFile> moves;
+
+    explicit Moved(const QStringList& names)
+    {
+        QDir(folder.path()).mkpath("from");
+        QDir(folder.path()).mkpath("to");
+        for (const QString& name : names) {
+            folder.write("to/" + name, name.toUtf8());
+            moves << MovedFileFacts::record(QUuid::createUuid(), at("from/" + name), at("to/" + name));
+        }
+    }
+    QString at(const QString& name) const { return folder.file(name); }
+    // Another file under the name, made while the old one still exists.
+    void replace(const QString& name)
+    {
+        folder.write(name + ".new", "other");
+        ::rename(QFile::encodeName(at(name + ".new")).constData(), QFile::encodeName(at(name)).constData());
+    }
+};
+
+TEST(DiskMovesTest, MovingBackSortsEveryFileByWhatStandsInTheWay)
+{
+    Moved m({ "ok.jpg", "gone.jpg", "changed.jpg", "blocked.jpg", "kept.jpg" });
+    QFile::remove(m.at("to/gone.jpg"));
+    m.replace("to/changed.jpg");
+    m.folder.write("from/blocked.jpg", "newcomer");
+    m.folder.write("from/kept.jpg", "newcomer");
+    const QHash<QUuid, QString> keepBoth { { m.moves[4].id, m.at("from/kept 2.jpg") } };
+
+    EXPECT_EQ(DiskMoves::moveBackOccupied(m.moves), (QList<MovedFile> { m.moves[3], m.moves[4] }));
+    const DiskMoves::MoveBack back = DiskMoves::moveBack(m.moves, keepBoth, nullptr);
+    ASSERT_EQ(back.result.restored.size(), 2);
+    EXPECT_EQ(back.result.restored[0].originalURL, m.at("from/ok.jpg"));
+    EXPECT_EQ(back.result.restored[0].destinationURL, m.at("to/ok.jpg"));
+    EXPECT_EQ(back.result.restored[1].originalURL, m.at("from/kept 2.jpg"));
+    EXPECT_EQ(back.result.goneFromDestination, QList<MovedFile> { m.moves[1] });
+    EXPECT_EQ(back.result.changedAtDestination, QList<MovedFile> { m.moves[2] });
+    EXPECT_EQ(back.result.blocked, QList<MovedFile> { m.moves[3] });
+    EXPECT_EQ(m.folder.read("from/ok.jpg"), "ok.jpg");
+    EXPECT_EQ(m.folder.read("from/kept 2.jpg"), "kept.jpg");
+    EXPECT_EQ(m.folder.read("from/blocked.jpg"), "newcomer");
+    EXPECT_EQ(m.folder.read("to/blocked.jpg"), "blocked.jpg");
+    EXPECT_EQ(back.relinkBack.value(m.moves[4].id), m.at("from/kept 2.jpg"));
+}
+
+TEST(DiskMovesTest, MovingForwardMovesAllOrNone)
+{
+    Moved m({ "a.jpg", "b.jpg" });
+    // As after an undo: the files are back where they were.
+    QList<MovedFile> back;
+    for (const MovedFile& move : m.moves) {
+        ASSERT_EQ(::rename(QFile::encodeName(move.destinationURL).constData(),
+                      QFile::encodeName(move.originalURL).constData()),
+            0);
+        back << move;
+    }
+    m.folder.write("to/b.jpg", "newcomer");
+    DiskMoves::MoveForward refused = DiskMoves::moveForward(back, {}, nullptr);
+    EXPECT_EQ(refused.refused, 1);
+    EXPECT_TRUE(refused.done.isEmpty());
+    EXPECT_EQ(m.folder.read("from/a.jpg"), "a.jpg");
+
+    EXPECT_EQ(DiskMoves::moveForwardOccupied(back), QList<MovedFile> { back[1] });
+    const DiskMoves::MoveForward done
+        = DiskMoves::moveForward(back, { { back[1].id, m.at("to/b 2.jpg") } }, nullptr);
+    EXPECT_EQ(done.refused, 0);
+    EXPECT_EQ(done.failed, 0);
+    ASSERT_EQ(done.done.size(), 2);
+    EXPECT_EQ(done.relink.value(back[1].id), m.at("to/b 2.jpg"));
+    EXPECT_EQ(m.folder.read("to/a.jpg"), "a.jpg");
+    EXPECT_EQ(m.folder.read("to/b 2.jpg"), "b.jpg");
+    EXPECT_EQ(m.folder.read("to/b.jpg"), "newcomer");
+}
+
+TEST(DiskMovesTest, StoppingLeavesTheRestUntouched)
+{
+    Moved m({ "a.jpg", "b.jpg" });
+    ImageLibrary::MoveWork work(2, "Undo of a move");
+    work.stop = true;
+    const DiskMoves::MoveBack back = DiskMoves::moveBack(m.moves, {}, &work);
+    EXPECT_EQ(back.result.untouched, m.moves);
+    EXPECT_EQ(work.done, 0);
+    EXPECT_TRUE(QFileInfo::exists(m.at("to/a.jpg")));
+    // Local files never need a progress display.
+    EXPECT_EQ(DiskMoves::moveWorkIfNeeded(m.moves, "x"), nullptr);
+}
+
+TEST(DiskMovesTest, RecordWithoutIdentityNeedsExactSizeAndTime)
+{
+    Moved m({ "a.jpg" });
+    MovedFile record = m.moves[0];
+    record.identity.reset();
+    EXPECT_TRUE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
+    record.modified->secondsSince2001 += 1;
+    EXPECT_FALSE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
+    record.modified.reset();
+    EXPECT_FALSE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,222 @@
+#include "fileops/DragOutWork.h"
+
+#include "fileops/DropMove.h"
+#include "library/ImageLibrary.h"
+#include "support/RecordingChecks.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using namespace vt::test;
+
+using Outcome = DragOutResolver::Outcome;
+
+// A catalog of real files in a temporary folder, dragged out with no folders
+// followed: moves on the same drive are found through the bookmarks.
+class DragOutWorkTest : public ::testing::Test {
+protected:
+    TempFolder root;
+    ImageLibrary library;
+    RecordingChecks checks;
+    std::unique_ptr<DragOutWork> work;
+    QStringList statuses;
+    Subscription statusLog;
+
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QDir().mkpath(root.file("src"));
+        QDir().mkpath(root.file("dest"));
+        library.setFileChecks(&checks);
+        DragOutWork::Seams seams;
+        seams.roots = QStringList {};
+        work = std::make_unique<DragOutWork>(library, seams);
+        statusLog = library.transientStatus.subscribe([this](const std::optional<QString>& text) {
+            if (text)
+                statuses << *text;
+        });
+    }
+    void TearDown() override
+    {
+        statusLog.cancel();
+        work.reset();
+        library.setFileChecks(nullptr);
+        QLocale::setDefault(QLocale::system());
+    }
+
+    ImageAsset add(const QString& name)
+    {
+        const QString path = root.file("src/" + name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
+        ImageAsset item(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+        library.assets.set(library.assets.get() + ImageLibrary::Items { item });
+        return item;
+    }
+    QString pathOf(const QUuid& id) const
+    {
+        const ImageAsset* item = library.item(id);
+        return item ? item->path() : QString();
+    }
+    // Begins a drag and waits until the drag start's background pass is in.
+    DragOutSessions::SessionPtr begin(const QList<QUuid>& ids)
+    {
+        const int number = library.beginDragOut(ids);
+        const DragOutSessions::SessionPtr session = work->sessions().session(number);
+        EXPECT_TRUE(session);
+        EXPECT_TRUE(waitUntil([&] { return session->bookmarks.has_value(); }));
+        return session;
+    }
+};
+
+TEST_F(DragOutWorkTest, FilesMovedOnTheirDriveAreFollowedWithOneUndo)
+{
+    const ImageAsset a = add("a.jpg");
+    const ImageAsset b = add("b.jpg");
+    const DragOutSessions::SessionPtr session = begin({ a.id(), b.id() });
+    EXPECT_EQ(library.dragOutShield(), (QSet<QUuid> { a.id(), b.id() }));
+
+    // The drop target moves both files into another folder.
+    ASSERT_TRUE(QFile::rename(a.path(), root.file("dest/a.jpg")));
+    ASSERT_TRUE(QFile::rename(b.path(), root.file("dest/b.jpg")));
+    library.endDragOut(session->number, Qt::MoveAction);
+    ASSERT_TRUE(waitUntil([&] { return !work->settling(session->number) && !work->sessions().session(1); }));
+
+    EXPECT_EQ(pathOf(a.id()), root.file("dest/a.jpg"));
+    EXPECT_EQ(pathOf(b.id()), root.file("dest/b.jpg"));
+    ASSERT_TRUE(library.undoAction.get());
+    const auto* undo = library.undoAction.get()->as<UndoableAction::DragOutMove>();
+    ASSERT_TRUE(undo);
+    ASSERT_EQ(undo->moves.size(), 2);
+    for (const MovedFile& moved : undo->moves) {
+        EXPECT_TRUE(moved.id == a.id() || moved.id == b.id());
+        EXPECT_TRUE(moved.originalURL.startsWith(root.file("src/")));
+        EXPECT_TRUE(moved.destinationURL.startsWith(root.file("dest/")));
+        EXPECT_TRUE(moved.identity);
+    }
+    EXPECT_TRUE(statuses.contains(QStringLiteral("2 files moved.")));
+    EXPECT_TRUE(library.dragOutShield().isEmpty());
+    EXPECT_TRUE(work->dragUndo().isEmpty());
+    // Same drive: no alert about another drive.
+    EXPECT_FALSE(library.movedToDriveAlert.get());
+}
+
+TEST_F(DragOutWorkTest, SettlingWaitsForTheEndOfTheDrag)
+{
+    const ImageAsset a = add("a.jpg");
+    const DragOutSessions::SessionPtr session = begin({ a.id() });
+    work->settle(session);
+    EXPECT_FALSE(work->settling(session->number));
+    // An unknown item makes no target.
+    const int other = library.beginDragOut({ QUuid::createUuid() });
+    EXPECT_TRUE(work->sessions().session(other)->originals.isEmpty());
+}
+
+TEST_F(DragOutWorkTest, BatchesOfOneSessionBuildOneUndo)
+{
+    QList<ImageAsset> items;
+    QHash<QUuid, Outcome> first;
+    QHash<QUuid, Outcome> second;
+    for (int i = 0; i < 180; ++i) {
+        items << add(QStringLiteral("f%1.jpg").arg(i));
+        (i < 150 ? first : second)
+            .insert(
+                items.last().id(), Outcome::moved(root.file(QStringLiteral("dest/f%1.jpg").arg(i)), false));
+    }
+    QList<QUuid> ids;
+    for (const ImageAsset& item : items)
+        ids << item.id();
+    const int number = library.beginDragOut(ids);
+    const DragOutSessions::SessionPtr session = work->sessions().session(number);
+    ASSERT_TRUE(work->sessions().end(number, 0, library.clock.now()));
+
+    EXPECT_EQ(work->apply(first, session, {}).moved.size(), 150);
+    EXPECT_EQ(work->apply(second, session, {}).moved.size(), 30);
+    const auto* undo = library.undoAction.get()->as<UndoableAction::DragOutMove>();
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->moves.size(), 180);
+    EXPECT_EQ(statuses.last(), QStringLiteral("180 files moved."));
+    EXPECT_EQ(work->dragUndo().value(number).size(), 180);
+    EXPECT_EQ(pathOf(items.last().id()), root.file("dest/f179.jpg"));
+
+    // Nothing but files left in place changes nothing.
+    const qsizetype shown = statuses.size();
+    EXPECT_TRUE(work->apply({ { items.first().id(), Outcome::notMoved() } }, session, {}).moved.isEmpty());
+    EXPECT_EQ(statuses.size(), shown);
+}
+
+TEST_F(DragOutWorkTest, LostFilesAreCheckedAgainAndAnnounced)
+{
+    const ImageAsset a = add("a.jpg");
+    const ImageAsset b = add("b.jpg");
+    const int number = library.beginDragOut({ a.id(), b.id() });
+    const DragOutSessions::SessionPtr session = work->sessions().session(number);
+    ASSERT_TRUE(work->sessions().end(number, 0, library.clock.now()));
+    const QDateTime before = library.clock.now();
+    work->apply({ { a.id(), Outcome::lost() }, { b.id(), Outcome::lost() } }, session, {});
+    EXPECT_EQ(library.pendingDragOutMoveIDs, (QSet<QUuid> { a.id(), b.id() }));
+    EXPECT_GE(library.pendingDragOutMoveDeadline, before.addSecs(30));
+    ASSERT_EQ(checks.calls.size(), 1);
+    EXPECT_EQ(checks.calls.first().only, (QSet<QUuid> { a.id(), b.id() }));
+    EXPECT_EQ(checks.calls.first().mode, NetworkCheckRule::Mode::always);
+    EXPECT_EQ(statuses.last(),
+        QStringLiteral(
+            "2 files were moved, but Vantorelle could not find where. Use Find \u25b8 Locate Missing\u2026 "
+            "to find them."));
+}
+
+TEST_F(DragOutWorkTest, ADropJobsMovesSettleFromItsRecords)
+{
+    const ImageAsset a = add("a.jpg");
+    const ImageAsset b = add("b.jpg");
+    auto job = std::make_shared<DropJob>(7, 2, 6);
+    work->seams().dropJob = [job](const QList<QUuid>&) { return job; };
+    const int number = library.beginDragOut({ a.id(), b.id() });
+    const DragOutSessions::SessionPtr session = work->sessions().session(number);
+    ASSERT_EQ(session->job, job);
+    EXPECT_TRUE(library.dropJobs.contains(job));
+
+    // The receiver asks for both: one moved, one copied (the original stays).
+    EXPECT_EQ(DropMove::perform(*job, a.path(), root.file("dest/a.jpg")).kind, DropJob::Result::Kind::moved);
+    job->option = true;
+    EXPECT_EQ(DropMove::perform(*job, b.path(), root.file("dest/b.jpg")).kind, DropJob::Result::Kind::copied);
+    {
+        std::lock_guard guard(work->dropFacts().lock);
+        EXPECT_EQ(work->dropFacts().facts.keys(), QStringList { a.path() });
+    }
+    library.endDragOut(number, Qt::CopyAction);
+    ASSERT_TRUE(waitUntil([&] { return !work->sessions().session(number) && !work->settling(number); }));
+    EXPECT_EQ(pathOf(a.id()), root.file("dest/a.jpg"));
+    EXPECT_EQ(pathOf(b.id()), b.path());
+    const auto* undo = library.undoAction.get()->as<UndoableAction::DragOutMove>();
+    ASSERT_TRUE(undo);
+    ASSERT_EQ(undo->moves.size(), 1);
+    EXPECT_EQ(undo->moves.first().id, a.id());
+    // The watcher closes the finished job and takes its line down.
+    ASSERT_TRUE(waitUntil([&] { return !library.dropJobs.contains(job); }));
+    EXPECT_FALSE(library.dropProgress.get());
+}
+
+TEST_F(DragOutWorkTest, ItemsRenamedMeanwhileLeaveWithoutAnOutcome)
+{
+    const ImageAsset a = add("a.jpg");
+    const DragOutSessions::SessionPtr session = begin({ a.id() });
+    library.followQuietly({ { a.id(), root.file("src/renamed.jpg") } });
+    library.endDragOut(session->number, 0);
+    ASSERT_TRUE(waitUntil([&] { return !work->sessions().session(session->number); }));
+    EXPECT_EQ(pathOf(a.id()), root.file("src/renamed.jpg"));
+    EXPECT_FALSE(library.undoAction.get());
+    EXPECT_TRUE(library.dragOutShield().isEmpty());
+}
+
+} // namespace
+} // namespace vt
