@@ -972,7 +972,8 @@ public:
     RenameOutcome renameApply(qsizetype index, const QString& oldPath, const QString& newPath);
 
 private:
-    void relocate(const IDMap<QString>& moved, bool reidentify, const IDMap<KnownFacts>& known, bool tellOthers);
+    void relocate(
+        const IDMap<QString>& moved, bool reidentify, const IDMap<KnownFacts>& known, bool tellOthers);
 
 public:
     // ==== end of files found or moved elsewhere ====

@@ -8,6 +8,7 @@
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/ui/CatalogErrorAlert.h"
+#include "edits/UndoRunner.h"
 #include "help/HelpWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -72,6 +73,7 @@ protected:
     test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
     UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
     LibraryServices servicesBefore = LibraryServices::shared();
+    UndoRunner::FileWork diskWorkBefore = UndoRunner::fileWork();
 
     void SetUp() override
     {
@@ -82,6 +84,7 @@ protected:
     void TearDown() override
     {
         LibraryServices::shared() = servicesBefore;
+        UndoRunner::fileWork() = diskWorkBefore;
         QuitGate::onQuitStarted() = {};
         QuitGate::onQuitCancelled() = {};
         QuitGate::terminate() = {};
@@ -165,6 +168,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "library service diskName", bool(services.diskName) },
         { "library service volumesRoot", bool(services.volumesRoot) },
         { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable) },
+        { "library service openLibraries", bool(services.openLibraries) },
+        { "undo runner disk undo", bool(UndoRunner::fileWork().undo) },
+        { "undo runner disk redo", bool(UndoRunner::fileWork().redo) },
     });
 
     const AppDelegate::Environment environment = AppWiring::environment();
@@ -253,8 +259,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "closing noteClosed", bool(closing.noteClosed) },
         { "window embedPendingLabels", bool(windowHooks.embedPendingLabels) },
         { "window infoPaneCommitTyping", bool(windowHooks.infoPaneCommitTyping) },
-        { "window renameFile", bool(windowHooks.renameFile), "file operations" },
-        { "window beginRename", bool(windowHooks.beginRename), "file operations" },
+        { "window renameFile", bool(windowHooks.renameFile) },
+        { "window beginRename", bool(windowHooks.beginRename) },
+        { "window moveToTrash", bool(windowHooks.moveToTrash) },
         { "window applyRelocations", bool(windowHooks.applyRelocations), "relocation" },
         { "window dismissRelocations", bool(windowHooks.dismissRelocations), "relocation" },
         { "library addRecordID", bool(library.addRecordID) },

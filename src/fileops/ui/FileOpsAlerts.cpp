@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace vt {
 
 FilePrompts::Answer FileOpsAlerts::ask(const Alert& alert)
 {
-    QMessageBox box(QApplication::activeWindow());
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    QMessageBox box(window);
     box.setIcon(alert.warning ? QMessageBox::Warning : QMessageBox::Question);
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(alert.message);
@@ -28,6 +30,9 @@ FilePrompts::Answer FileOpsAlerts::ask(const Alert& alert)
         box.setCheckBox(suppress);
     }
     box.exec();
+    // Keys go back to the window once the alert is gone, also without a window manager.
+    if (window)
+        window->activateWindow();
     Answer answer;
     answer.index = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
     answer.suppress = suppress && suppress->isChecked();

@@ -128,7 +128,10 @@ bool TileRenameEditor::eventFilter(QObject* watched, QEvent* event)
             end(false);
             return true;
         }
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        // Return ends the edit here: passed on, it would reach the grid and
+        // open a new edit of the name just typed.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter) {
             end(true);
             return true;
         }

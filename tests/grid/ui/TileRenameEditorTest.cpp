@@ -43,6 +43,8 @@ TEST_F(TileRenameEditorTest, ReturnRenamesInPlace)
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->first, id(1));
     EXPECT_EQ(asked->second, QStringLiteral("Harbour .JPG"));
+    // The Return that ends the edit does not go on to open another one.
+    EXPECT_FALSE(view->isRenaming());
     // Tab ends the edit and commits too.
     asked.reset();
     key(Qt::Key_Return);
