@@ -65,6 +65,8 @@ void CatalogWork::startFileChecks()
         = [watching](const QSet<QString>& skipped, const QHash<QString, QDateTime>& last) {
               watching->scheduleNetworkCatchUp(skipped, last);
           };
+    Rebuild* rebuild = m_rebuild.get();
+    m_fileChecks->stampAdoption = [rebuild](const QSet<QUuid>& ids) { rebuild->adoptStamps(ids); };
 }
 
 CatalogWork::~CatalogWork()

@@ -123,6 +123,12 @@ QString FileCheckRun::shareName(const QString& root)
     return name.isEmpty() ? FileStateCheck::thisMacDiskName() : name;
 }
 
+void FileCheckRun::adoptStamps(const QSet<QUuid>& ids)
+{
+    if (stampAdoption)
+        stampAdoption(ids);
+}
+
 void FileCheckRun::checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)
 {
     // Scoped checks are asked for after the application's own file work:

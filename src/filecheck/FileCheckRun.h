@@ -97,6 +97,9 @@ public:
     ~FileCheckRun() override;
 
     void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network) override;
+    // Handed to the catalog's stamp adoption, set where the catalog's work is made.
+    void adoptStamps(const QSet<QUuid>& ids) override;
+    std::function<void(const QSet<QUuid>& ids)> stampAdoption;
 
     // Hand-overs the catalog's work wires: the folders a full run found to
     // watch, and the shares a run skipped as not yet due.

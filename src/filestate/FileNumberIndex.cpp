@@ -1,9 +1,8 @@
 #include "filestate/FileNumberIndex.h"
 
-#include "platform/MountTable.h"
+#include "platform/FreedesktopTrash.h"
 #include "platform/PathText.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <ftw.h>
@@ -43,27 +42,6 @@ std::optional<quint64> deviceOf(const QString& path, quint64* inode = nullptr)
     if (inode)
         *inode = quint64(info.st_ino);
     return quint64(info.st_dev);
-}
-
-// The Trash folders a file of these roots goes to when a file manager trashes
-// it: the user's own, and each drive's.
-QStringList trashFolders(const QStringList& roots)
-{
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    QStringList folders { data + QStringLiteral("/Trash/files") };
-    const QString uid = QString::number(::getuid());
-    const MountTable mounts = MountTable::current();
-    for (const QString& root : roots) {
-        const std::optional<MountTable::Entry> mount = mounts.mountFor(root);
-        if (!mount)
-            continue;
-        const QString top = mount->mountPoint == QLatin1String("/") ? QString() : mount->mountPoint;
-        folders << top + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files")
-                << top + QStringLiteral("/.Trash/") + uid + QStringLiteral("/files");
-    }
-    return folders;
 }
 
 } // namespace
@@ -130,7 +108,7 @@ void FileNumberIndex::walk(quint64 device)
             roots += list;
     }
     // A trashed file is found in the Trash, not taken for deleted.
-    roots += trashFolders(roots);
+    roots += FreedesktopTrash::filesFolders(roots);
     roots.removeDuplicates();
     Walk walk;
     walk.device = device;

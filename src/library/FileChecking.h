@@ -19,6 +19,9 @@ public:
     // All items (none) or these; a scoped check always looks at every drive.
     virtual void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)
         = 0;
+    // Takes the items' current file stamps as the application's own, so that
+    // the next check does not take its own file work for another program's.
+    virtual void adoptStamps(const QSet<QUuid>& ids) = 0;
 };
 
 } // namespace vt

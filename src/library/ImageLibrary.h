@@ -2,6 +2,7 @@
 
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileNote.h"
+#include "filestate/FileStamp.h"
 #include "filestate/NetworkCheckRule.h"
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
@@ -12,6 +13,7 @@
 #include "library/DetailsRead.h"
 #include "library/DropJob.h"
 #include "library/EditSnapshot.h"
+#include "library/FileIdentityCoding.h"
 #include "library/FileWorkRun.h"
 #include "library/FindSearchIn.h"
 #include "library/FoundCounter.h"
@@ -862,6 +864,101 @@ public:
     // known not to answer, is left alone.
     RootAdoption adoptAuthorizedRoot(const QString& filePath, const ImageLibrary& other);
     // ==== end of authorised roots ====
+
+    // ==== Files found or moved elsewhere (ImageLibraryRelocation.cpp) ====
+    // What a caller already read of a file at its new place.
+    struct KnownFacts {
+        std::optional<FileIdentity> identity;
+        std::optional<FileStamp> stamp;
+    };
+    // Where an item's file was, with its size and time, before it went to
+    // another drive, so that it can be recognised later.
+    struct Trail {
+        QString from;
+        qint64 size = 0;
+        double modified = 0;
+        bool operator==(const Trail&) const = default;
+    };
+    IDMap<Trail> crossDiskTrails;
+    // Relocations found and waiting for the user's answer.
+    Published<IDMap<QString>> pendingRelocations { &objectWillChange };
+    // Points the items at their files' new paths, keeping all the catalog knows
+    // of them; one publication of the items. `route` names the caller. With
+    // `reidentify` the identity and stamp are read anew at the new paths
+    // (unless `known` brings them) and a move trail is recorded.
+    void applyRelocations(const IDMap<QString>& moved, const QString& route, bool reidentify,
+        const IDMap<KnownFacts>& known = {});
+    // What moving files forward on disk did, and what it leaves for the caller.
+    struct MoveForward {
+        int refused = 0;
+        QList<MovedFile> done;
+        int failed = 0;
+        IDMap<QString> relink;
+        QList<MovedFile> untouched;
+    };
+    struct MoveForwardResult {
+        int refused = 0;
+        QList<MovedFile> done;
+        int failed = 0;
+        QList<MovedFile> untouched;
+    };
+    // Points the moved items at their new paths after a redo moved their files;
+    // nothing when any file was refused.
+    MoveForwardResult applyMoveForward(const MoveForward& outcome);
+    // The tile pictures cached for the old path, at every side, also under the new one.
+    void carryThumbnails(const QString& from, const QString& to);
+    // File identity to path of the files under the folders (hidden names,
+    // system files, packages and other applications' libraries left out) whose
+    // volume is wanted and whose extension is allowed. Blocking; any thread.
+    static QHash<FileIdentity, QString> buildIdentityMap(
+        const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed);
+    // Records a move trail; the stamp of `to` is read off the main thread when none is given.
+    void noteTrail(const QUuid& id, const QString& from, const QString& to, std::optional<FileStamp> stamp);
+    // The item here with this identity (when both have one), else at this old
+    // path, follows the file that another catalog saw move. Whether one was found.
+    bool adoptMovedFile(const std::optional<FileIdentity>& identity, const QString& oldPath,
+        const QString& newPath, const ImageLibrary& from);
+    // A file outside every access root becomes a root of its own.
+    void registerLooseFile(const QString& path);
+    // Takes the items' current file stamps as the application's own, through
+    // the catalog's check run.
+    void adoptStamps(const IDSet& ids);
+    // The record of an item whose file now has another path: fixed fields
+    // from the new path, the rest as before.
+    enum class TypeRule { keepKind, kindOfNewPath };
+    static ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule);
+
+    // What moving files back on disk did, by file.
+    struct UndoMoveResult {
+        QList<MovedFile> restored;
+        QList<MovedFile> goneFromDestination;
+        QList<MovedFile> changedAtDestination;
+        QList<MovedFile> blocked;
+        QList<MovedFile> untouched;
+    };
+    // Points the items at the places their files were moved back to, checks
+    // their files, and gives the result back for the caller to report.
+    UndoMoveResult applyMoveBack(const UndoMoveResult& result, const IDMap<QString>& relinkBack);
+
+    // Renaming an item's file on disk: the catalog's side after the file
+    // operations renamed the file (ImageLibraryRename.cpp).
+    struct RenameOutcome {
+        enum class Kind { renamed, collision, permissionDenied, failed, unchanged };
+        Kind kind = Kind::unchanged;
+        QString url; // renamed: the new path
+        bool extensionChanged = false;
+        QString text; // collision: the cleaned name; permissionDenied, failed: the message
+        bool operator==(const RenameOutcome&) const = default;
+    };
+    // The item at `index` now has its file at `newPath`: rebuilt record, cached
+    // pictures dropped, one undo step, a check of its file. Always `renamed`.
+    RenameOutcome renameApply(qsizetype index, const QString& oldPath, const QString& newPath);
+
+private:
+    void relocate(const IDMap<QString>& moved, bool reidentify, const IDMap<KnownFacts>& known, bool tellOthers);
+
+public:
+    // ==== end of files found or moved elsewhere ====
 
     // ==== Sharpening previews ====
     // Pictures made from a small preview stored in the file are made again from

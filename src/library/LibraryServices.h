@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -9,6 +10,7 @@
 namespace vt {
 
 struct ExtendedMetadata;
+class ImageLibrary;
 
 // What the sort needs of an item's resolved capture moment.
 struct CaptureMomentKeys {
@@ -33,6 +35,8 @@ struct LibraryServices {
     std::function<std::optional<QString>(const QString& path)> volumesRoot;
     // The drive that holds a path is recorded as not answering.
     std::function<bool(const QString& path)> driveKnownUnreachable;
+    // The libraries of every open catalog; main thread only.
+    std::function<QList<ImageLibrary*>()> openLibraries;
 
     static LibraryServices& shared();
 };

@@ -22,6 +22,8 @@ public:
     virtual void sharpenPreviews() = 0;
     virtual void stopSharpening(const QString& why) = 0;
     virtual int evictThumbnails(const QString& path, bool keepStandIn) = 0;
+    // The pictures cached for a file, at every side, also under its new path.
+    virtual void carryThumbnails(const QString& from, const QString& to) = 0;
     virtual void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW) = 0;
     // Where the pictures of an add's first pass came from: the tally is
     // emptied when an add begins, and its diagnostic lines are taken, leaving

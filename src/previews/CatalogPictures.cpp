@@ -113,6 +113,15 @@ int CatalogPictures::evictThumbnails(const QString& path, bool keepStandIn)
     return kept;
 }
 
+void CatalogPictures::carryThumbnails(const QString& from, const QString& to)
+{
+    auto& cache = ThumbnailCache::shared();
+    for (int side = kBucketStep; side <= kLargestBucket; side += kBucketStep) {
+        if (const std::optional<QImage> cached = cache.object(thumbnailCacheKey(from, side)))
+            cache.insert(thumbnailCacheKey(to, side), *cached, PictureEncoding::cacheCost(*cached));
+    }
+}
+
 std::optional<QImage> CatalogPictures::warmThumbnail(const QString& path, double points, double backingScale)
 {
     const double pixels = points * backingScale;

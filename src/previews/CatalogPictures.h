@@ -94,6 +94,7 @@ public:
     // new picture arrives, for at most kStandInMilliseconds. Gives the number of
     // stand-ins kept.
     int evictThumbnails(const QString& path, bool keepStandIn) override;
+    void carryThumbnails(const QString& from, const QString& to) override;
     // After an orientation write: turns the file's cached pictures and its
     // stored picture by the quarter turns (clockwise positive) between the old
     // orientation and the new; the stored one is turned in the background and

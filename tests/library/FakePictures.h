@@ -2,7 +2,9 @@
 
 #include "library/PictureRole.h"
 
+#include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 
@@ -35,7 +37,14 @@ struct FakePictures : PictureRole {
             onSharpen();
     }
     void stopSharpening(const QString&) override { }
-    int evictThumbnails(const QString&, bool) override { return 0; }
+    QStringList evicted;
+    int evictThumbnails(const QString& path, bool) override
+    {
+        evicted << path;
+        return 0;
+    }
+    QList<std::pair<QString, QString>> carried;
+    void carryThumbnails(const QString& from, const QString& to) override { carried.append({ from, to }); }
     void rotateCachedThumbnails(const QUuid&, const QString&, int) override { }
     // Lines of the first-pass tally, handed over once.
     QStringList firstPassLines;

@@ -13,11 +13,13 @@ struct RecordingChecks : FileChecking {
         NetworkCheckRule::Mode mode = NetworkCheckRule::Mode::always;
     };
     QList<Call> calls;
+    QList<QSet<QUuid>> adopted;
 
     void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode) override
     {
         calls.append({ only, mode });
     }
+    void adoptStamps(const QSet<QUuid>& ids) override { adopted.append(ids); }
 };
 
 } // namespace vt::test

@@ -1,0 +1,332 @@
+#include "platform/NoReplaceMove.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <mutex>
+#include <optional>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace vt::NoReplaceMove {
+
+namespace {
+
+std::mutex g_callsLock;
+std::optional<SysCalls> g_calls;
+
+SysCalls calls()
+{
+    std::lock_guard lock(g_callsLock);
+    if (!g_calls)
+        g_calls = SysCalls::system();
+    return *g_calls;
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray parentOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+bool sameNative(const char* a, const char* b)
+{
+    struct stat sa { };
+    struct stat sb { };
+    return ::lstat(a, &sa) == 0 && ::lstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Errors by which a file system says it cannot rename exclusively.
+bool cannotRenameExclusively(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+void syncFolder(const QByteArray& folder, const SysCalls& sys)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    sys.fsync(fd);
+    ::close(fd);
+}
+
+// The name is ours while it is still the empty item we made (a folder's size
+// is the file system's own business, so only its kind counts).
+bool stillMine(const char* target, const struct stat& made)
+{
+    struct stat now { };
+    if (::lstat(target, &now) != 0 || now.st_dev != made.st_dev || now.st_ino != made.st_ino)
+        return false;
+    return S_ISDIR(made.st_mode) ? S_ISDIR(now.st_mode) : now.st_size == 0;
+}
+
+int ontoPlaceholder(const char* from, const char* to, const SysCalls& sys)
+{
+    struct stat source { };
+    if (::lstat(from, &source) != 0)
+        return errno;
+    const bool folder = S_ISDIR(source.st_mode);
+    struct stat made { };
+    if (folder) {
+        if (::mkdir(to, 0700) != 0 || ::lstat(to, &made) != 0)
+            return errno;
+    } else {
+        const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno;
+        const int statted = ::fstat(fd, &made);
+        const int statError = errno;
+        ::close(fd);
+        if (statted != 0) {
+            sys.unlink(to);
+            return statError;
+        }
+    }
+    if (!stillMine(to, made))
+        return EEXIST;
+    if (sys.rename(from, to) == 0)
+        return 0;
+    const int error = errno;
+    if (stillMine(to, made))
+        folder ? ::rmdir(to) : sys.unlink(to);
+    struct stat now { };
+    if ((error == EEXIST || error == ENOTEMPTY || cannotRenameExclusively(error)) && ::lstat(to, &now) != 0
+        && errno == ENOENT)
+        return sys.rename(from, to) == 0 ? 0 : errno;
+    return error;
+}
+
+// The file system refused renameat2's flag: a hard link refuses a taken name
+// too; where links are missing, a placeholder stands in.
+int withoutExclusiveRename(const char* from, const char* to, bool allowSameFileTarget, const SysCalls& sys)
+{
+    struct stat there { };
+    if (::lstat(to, &there) == 0) {
+        if (allowSameFileTarget && sameNative(from, to))
+            return sys.rename(from, to) == 0 ? 0 : errno;
+        return EEXIST;
+    }
+    if (errno != ENOENT)
+        return errno;
+    struct stat source { };
+    if (::lstat(from, &source) != 0)
+        return errno;
+    if (!S_ISDIR(source.st_mode)) {
+        if (sys.link(from, to) == 0) {
+            if (sys.unlink(from) == 0)
+                return 0;
+            const int error = errno;
+            sys.unlink(to);
+            return error;
+        }
+        const int error = errno;
+        if (error == EEXIST || error == EXDEV || error == ENOENT || error == EACCES)
+            return error;
+    }
+    return ontoPlaceholder(from, to, sys);
+}
+
+int sameDrive(const char* from, const char* to, bool allowSameFileTarget, const SysCalls& sys)
+{
+    if (sys.renameat2(from, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EEXIST) {
+        if (allowSameFileTarget && sameNative(from, to))
+            return sys.rename(from, to) == 0 ? 0 : errno;
+        return EEXIST;
+    }
+    if (cannotRenameExclusively(error))
+        return withoutExclusiveRename(from, to, allowSameFileTarget, sys);
+    return error;
+}
+
+int copyBytes(int in, int out, const SysCalls& sys)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        ssize_t written = 0;
+        while (written < got) {
+            const ssize_t now = sys.write(out, buffer + written, size_t(got - written));
+            if (now < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            written += now;
+        }
+    }
+}
+
+QByteArray partialName(const QByteArray& to)
+{
+    const qsizetype slash = to.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : to.left(slash + 1);
+    const QByteArray name = slash < 0 ? to : to.mid(slash + 1);
+    const QByteArray hex = QByteArray::number(QRandomGenerator::global()->generate(), 16).toUpper();
+    return folder + '.' + name + ".vantorelle-part-" + hex.rightJustified(8, '0');
+}
+
+} // namespace
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return sameNative(native(a).constData(), native(b).constData());
+}
+
+int move(const QString& from, const QString& to, bool allowSameFileTarget)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return EINVAL;
+    const SysCalls sys = calls();
+    const int error = sameDrive(native(from).constData(), native(to).constData(), allowSameFileTarget, sys);
+    if (error == EXDEV)
+        return moveAcrossDrives(from, to);
+    return error;
+}
+
+int moveAcrossDrives(const QString& from, const QString& to)
+{
+    const SysCalls sys = calls();
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    struct stat info { };
+    if (::lstat(source.constData(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EXDEV;
+    struct stat there { };
+    if (::lstat(target.constData(), &there) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const QByteArray folder = parentOf(target);
+    QByteArray partial;
+    int out = sys.openTemporary(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+            ::close(in);
+            return error;
+        }
+        // No unnamed files here: a hidden name stands until the copy is whole.
+        partial = partialName(target);
+        out = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            const int openError = errno;
+            ::close(in);
+            return openError;
+        }
+    }
+    const auto fail = [&](int error) {
+        ::close(in);
+        ::close(out);
+        if (!partial.isEmpty())
+            sys.unlink(partial.constData());
+        return error;
+    };
+    if (const int error = copyBytes(in, out, sys); error != 0)
+        return fail(error);
+    // Mode and times are kept where the file system allows them.
+    ::fchmod(out, info.st_mode & 07777);
+    const struct timespec times[2] = { info.st_atim, info.st_mtim };
+    ::futimens(out, times);
+    if (sys.fsync(out) != 0 && errno != EINVAL)
+        return fail(errno);
+    struct stat copied { };
+    ::fstat(out, &copied);
+    if (partial.isEmpty()) {
+        if (sys.linkTemporary(out, target.constData()) != 0)
+            return fail(errno);
+    } else if (const int error = sameDrive(partial.constData(), target.constData(), false, sys); error != 0) {
+        return fail(error);
+    }
+    ::close(out);
+    ::close(in);
+    syncFolder(folder, sys);
+    const QByteArray sourceFolder = parentOf(source);
+    syncFolder(sourceFolder, sys);
+    if (sys.unlink(source.constData()) != 0) {
+        // The source stays: take back the copy, so the file is in one place.
+        const int error = errno;
+        struct stat now { };
+        if (::lstat(target.constData(), &now) == 0 && now.st_dev == copied.st_dev
+            && now.st_ino == copied.st_ino)
+            sys.unlink(target.constData());
+        syncFolder(folder, sys);
+        return error;
+    }
+    syncFolder(sourceFolder, sys);
+    return 0;
+}
+
+SysCalls SysCalls::system()
+{
+    SysCalls s;
+    s.renameat2 = [](const char* from, const char* to, unsigned flags) {
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+    };
+    s.link = [](const char* from, const char* to) { return ::link(from, to); };
+    s.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    s.unlink = [](const char* path) { return ::unlink(path); };
+    s.openTemporary = [](const char* folder, int flags, mode_t mode) { return ::open(folder, flags, mode); };
+    s.linkTemporary = [](int fd, const char* to) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    };
+    s.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+    s.fsync = [](int fd) { return ::fsync(fd); };
+    return s;
+}
+
+ScopedSysCalls::ScopedSysCalls(SysCalls replacement)
+    : m_previous(calls())
+{
+    const SysCalls real = SysCalls::system();
+    const auto keep = [](auto& mine, const auto& fallback) {
+        if (!mine)
+            mine = fallback;
+    };
+    keep(replacement.renameat2, real.renameat2);
+    keep(replacement.link, real.link);
+    keep(replacement.rename, real.rename);
+    keep(replacement.unlink, real.unlink);
+    keep(replacement.openTemporary, real.openTemporary);
+    keep(replacement.linkTemporary, real.linkTemporary);
+    keep(replacement.write, real.write);
+    keep(replacement.fsync, real.fsync);
+    std::lock_guard lock(g_callsLock);
+    g_calls = std::move(replacement);
+}
+
+ScopedSysCalls::~ScopedSysCalls()
+{
+    std::lock_guard lock(g_callsLock);
+    g_calls = std::move(m_previous);
+}
+
+} // namespace vt::NoReplaceMove

@@ -1,0 +1,285 @@
+#include "library/ImageLibrary.h"
+
+#include "FakePictures.h"
+#include "library/LibraryServices.h"
+#include "metadata/ContentType.h"
+#include "platform/Bookmark.h"
+#include "support/RecordingChecks.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vt {
+namespace {
+
+using Known = ImageLibrary::KnownFacts;
+
+ImageAsset item(
+    const QString& path, std::optional<QString> type = std::nullopt, MediaKind kind = MediaKind::image)
+{
+    ImageAsset asset(
+        QUuid::createUuid(), path, type ? *type : ImageAsset::extensionOf(path), type, std::nullopt, kind);
+    AssetMetadata record;
+    record.pixelWidth = 640;
+    asset.setMetadata(record);
+    asset.setLabel(LabelColor::red);
+    asset.setIdentity(FileIdentity { QStringLiteral("vol-1"), 7 });
+    asset.setFileStamp(FileStamp { 100.0, 5 });
+    asset.setNoPicture(FileStamp { 90.0, 4 });
+    asset.setRelocationDeclined(true);
+    asset.raiseContentVersion();
+    return asset;
+}
+
+struct Fixture {
+    ImageLibrary library;
+    test::FakePictures pictures;
+    test::RecordingChecks checks;
+    Fixture()
+    {
+        library.setPictures(&pictures);
+        library.setFileChecks(&checks);
+    }
+    ~Fixture()
+    {
+        library.setPictures(nullptr);
+        library.setFileChecks(nullptr);
+    }
+};
+
+TEST(LibraryRelocationTest, RelocatedItemKeepsWhatTheCatalogKnowsAndLeavesMissing)
+{
+    Fixture f;
+    const ImageAsset a = item(QStringLiteral("/p/a.JPG"));
+    const ImageAsset b = item(QStringLiteral("/p/b.jpg"));
+    f.library.assets.set({ a, b });
+    f.library.missingIDs.set({ a.id(), b.id() });
+    f.library.pendingRelocations.set({ { a.id(), QStringLiteral("/q/a.JPG") } });
+
+    f.library.applyRelocations({ { a.id(), QStringLiteral("/q/new.PNG") } }, QStringLiteral("test"), false);
+
+    const ImageAsset& moved = f.library.assets->at(0);
+    EXPECT_EQ(moved.id(), a.id());
+    EXPECT_EQ(moved.path(), QStringLiteral("/q/new.PNG"));
+    EXPECT_EQ(moved.fileExtension(), QStringLiteral("png"));
+    EXPECT_FALSE(moved.contentType());
+    EXPECT_EQ(moved.metadata(), a.metadata());
+    EXPECT_EQ(moved.label(), a.label());
+    EXPECT_EQ(moved.identity(), a.identity());
+    EXPECT_EQ(moved.fileStamp(), a.fileStamp());
+    EXPECT_EQ(moved.noPicture(), a.noPicture());
+    EXPECT_EQ(moved.contentVersion(), a.contentVersion());
+    EXPECT_EQ(moved.mediaKind(), a.mediaKind());
+    EXPECT_FALSE(moved.relocationDeclined());
+    EXPECT_NE(moved.metadataStamp(), a.metadataStamp());
+    EXPECT_EQ(f.library.assets->at(1), b);
+    EXPECT_EQ(f.library.missingIDs.get(), ImageLibrary::IDSet { b.id() });
+    EXPECT_TRUE(f.library.pendingRelocations->isEmpty());
+    ASSERT_EQ(f.pictures.carried.size(), 1);
+    EXPECT_EQ(f.pictures.carried.first(), std::make_pair(a.path(), QStringLiteral("/q/new.PNG")));
+    // Without re-identifying no trail is kept.
+    EXPECT_TRUE(f.library.crossDiskTrails.isEmpty());
+}
+
+TEST(LibraryRelocationTest, KnownFactsWinAndATrailNeedsARealMove)
+{
+    Fixture f;
+    const ImageAsset a = item(QStringLiteral("/p/a.jpg"));
+    const ImageAsset b = item(QStringLiteral("/p/b.jpg"));
+    f.library.assets.set({ a, b });
+    const FileIdentity identity { QStringLiteral("vol-2"), 99 };
+    const FileStamp stamp { 200.5, 77 };
+    f.library.applyRelocations(
+        { { a.id(), QStringLiteral("/r/a.jpg") }, { b.id(), QStringLiteral("/p/./x/../b.jpg") } },
+        QStringLiteral("test"), true,
+        { { a.id(), Known { identity, stamp } }, { b.id(), Known { std::nullopt, stamp } } });
+
+    EXPECT_EQ(f.library.assets->at(0).identity(), identity);
+    EXPECT_EQ(f.library.assets->at(0).fileStamp(), stamp);
+    // A fact left out keeps the old one.
+    EXPECT_EQ(f.library.assets->at(1).identity(), b.identity());
+    EXPECT_EQ(f.library.assets->at(1).fileStamp(), stamp);
+    ASSERT_TRUE(f.library.crossDiskTrails.contains(a.id()));
+    EXPECT_EQ(f.library.crossDiskTrails.value(a.id()), (ImageLibrary::Trail { a.path(), 77, 200.5 }));
+    // "." and ".." alone are no move.
+    EXPECT_FALSE(f.library.crossDiskTrails.contains(b.id()));
+}
+
+TEST(LibraryRelocationTest, ReidentifyingReadsTheFileAtItsNewPlace)
+{
+    Fixture f;
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "abc"));
+    const ImageAsset a = item(QStringLiteral("/gone/a.jpg"));
+    f.library.assets.set({ a });
+    f.library.applyRelocations({ { a.id(), folder.file("a.jpg") } }, QStringLiteral("test"), true);
+    EXPECT_EQ(f.library.assets->at(0).identity(), FileIdentity::of(folder.file("a.jpg")));
+    EXPECT_EQ(f.library.assets->at(0).fileStamp(), FileStamp::of(folder.file("a.jpg")));
+    // The trail's stamp is read off the main thread.
+    EXPECT_TRUE(test::waitUntil([&] { return f.library.crossDiskTrails.contains(a.id()); }));
+    EXPECT_EQ(f.library.crossDiskTrails.value(a.id()).size, 3);
+}
+
+// The type of a path without an extension.
+struct TypeCase {
+    const char* name;
+    const char* oldType; // the item's content type; "" for none
+    const char* remembered; // remembered for the new path; "" for none
+    const char* expected; // "" for none
+};
+
+class LibraryRelocationTypes : public testing::TestWithParam<TypeCase> { };
+
+TEST_P(LibraryRelocationTypes, NewPathWithoutExtensionKeepsTheType)
+{
+    const TypeCase c = GetParam();
+    const QString newPath = QStringLiteral("/types/") + QString::fromUtf8(c.name);
+    if (*c.remembered)
+        ContentType::remember(newPath, QString::fromUtf8(c.remembered));
+    const ImageAsset old
+        = item(QStringLiteral("/t/old"), *c.oldType ? std::optional<QString>(c.oldType) : std::nullopt);
+    const ImageAsset moved = ImageLibrary::relocatedRecord(old, newPath, ImageLibrary::TypeRule::keepKind);
+    const QString expected = QString::fromUtf8(c.expected);
+    EXPECT_EQ(moved.fileExtension(), expected);
+    EXPECT_EQ(moved.contentType(), expected.isEmpty() ? std::nullopt : std::optional<QString>(expected));
+    if (!expected.isEmpty()) {
+        EXPECT_EQ(ContentType::known(newPath), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LibraryRelocationTypes,
+    testing::Values(TypeCase { "fromItem", "jpg", "", "jpg" }, TypeCase { "itemWins", "heic", "png", "heic" },
+        TypeCase { "remembered", "", "tif", "tif" }, TypeCase { "none", "", "", "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LibraryRelocationTest, RefusedMoveForwardChangesNothing)
+{
+    Fixture f;
+    const ImageAsset a = item(QStringLiteral("/p/a.jpg"));
+    f.library.assets.set({ a });
+    ImageLibrary::MoveForward outcome;
+    outcome.refused = 1;
+    outcome.relink = { { a.id(), QStringLiteral("/q/a.mov") } };
+    const ImageLibrary::MoveForwardResult result = f.library.applyMoveForward(outcome);
+    EXPECT_EQ(result.refused, 1);
+    EXPECT_EQ(f.library.assets->at(0).path(), a.path());
+    EXPECT_TRUE(f.checks.calls.isEmpty());
+}
+
+TEST(LibraryRelocationTest, MoveForwardRebuildsTheItemAndRegistersLooseFiles)
+{
+    Fixture f;
+    test::TempFolder folder;
+    QDir(folder.path()).mkpath(QStringLiteral("root"));
+    QDir(folder.path()).mkpath(QStringLiteral("outside"));
+    ASSERT_TRUE(folder.write(QStringLiteral("outside/clip.mov"), "m"));
+    ASSERT_TRUE(folder.write(QStringLiteral("root/b.jpg"), "b"));
+    const QString root = QDir::cleanPath(folder.file("root"));
+    f.library.setAccessRoots({ { Bookmark::make(root), root } });
+    const ImageAsset a = item(folder.file("root/a.jpg"));
+    const ImageAsset b = item(folder.file("root/old-b.jpg"));
+    f.library.assets.set({ a, b });
+
+    MovedFile doneA { a.id(), a.path(), folder.file("outside/clip.mov"), FileIdentity { "vol-9", 1 }, 1, {} };
+    MovedFile doneB { b.id(), b.path(), folder.file("root/b.jpg"), std::nullopt, 1, {} };
+    ImageLibrary::MoveForward outcome;
+    outcome.done = { doneA, doneB };
+    outcome.failed = 2;
+    outcome.relink = { { a.id(), doneA.destinationURL }, { b.id(), doneB.destinationURL } };
+    const int rootsBefore = f.library.rootsRevision.get();
+    const ImageLibrary::MoveForwardResult result = f.library.applyMoveForward(outcome);
+
+    EXPECT_EQ(result.done, outcome.done);
+    EXPECT_EQ(result.failed, 2);
+    const ImageAsset& movedA = f.library.assets->at(0);
+    EXPECT_EQ(movedA.path(), doneA.destinationURL);
+    EXPECT_EQ(movedA.mediaKind(), MediaKind(MediaKind::video));
+    EXPECT_EQ(movedA.identity(), doneA.identity);
+    EXPECT_EQ(movedA.fileStamp(), a.fileStamp());
+    EXPECT_EQ(movedA.contentVersion(), 0);
+    EXPECT_FALSE(movedA.noPicture());
+    // A record without an identity keeps the item's.
+    EXPECT_EQ(f.library.assets->at(1).identity(), b.identity());
+    // The file outside every root becomes a root of its own; the other is covered.
+    EXPECT_TRUE(f.library.isCovered(doneA.destinationURL));
+    EXPECT_EQ(f.library.accessRoots().size(), 2);
+    EXPECT_GT(f.library.rootsRevision.get(), rootsBefore);
+    EXPECT_EQ(f.pictures.evicted, (QStringList { a.path(), b.path() }));
+    ASSERT_EQ(f.checks.calls.size(), 1);
+    EXPECT_EQ(f.checks.calls.first().only, (ImageLibrary::IDSet { a.id(), b.id() }));
+    EXPECT_EQ(f.checks.adopted, (QList<ImageLibrary::IDSet> { { a.id(), b.id() } }));
+}
+
+TEST(LibraryRelocationTest, RelocationsElsewhereAreNotRegisteredAsLooseFiles)
+{
+    Fixture f;
+    const ImageAsset a = item(QStringLiteral("/p/a.jpg"));
+    f.library.assets.set({ a });
+    f.library.applyRelocations(
+        { { a.id(), QStringLiteral("/elsewhere/a.jpg") } }, QStringLiteral("t"), false);
+    EXPECT_TRUE(f.library.accessRoots().isEmpty());
+}
+
+TEST(LibraryRelocationTest, CoverageNeedsTheRootOrAFolderBelowIt)
+{
+    ImageLibrary library;
+    library.setAccessRoots({ { {}, QStringLiteral("/media/Photos") } });
+    EXPECT_TRUE(library.isCovered(QStringLiteral("/media/Photos")));
+    EXPECT_TRUE(library.isCovered(QStringLiteral("/media/Photos/2024/a.jpg")));
+    EXPECT_FALSE(library.isCovered(QStringLiteral("/media/Photos2/a.jpg")));
+    EXPECT_FALSE(library.isCovered(QStringLiteral("/media")));
+}
+
+TEST(LibraryRelocationTest, IdentityMapLeavesHiddenPackagedAndLibraryFilesOut)
+{
+    test::TempFolder folder;
+    QDir dir(folder.path());
+    for (const char* sub : { "a", "a/.hidden", "a/Shoot.vantorelle", "a/Old.photoslibrary", "a/deep/er" })
+        ASSERT_TRUE(dir.mkpath(QString::fromUtf8(sub)));
+    for (const char* file : { "a/one.jpg", "a/deep/er/two.MOV", "a/.dot.jpg", "a/.hidden/three.jpg",
+             "a/Shoot.vantorelle/four.jpg", "a/Old.photoslibrary/five.jpg", "a/notes.txt" })
+        ASSERT_TRUE(folder.write(QString::fromUtf8(file), "x"));
+    const std::optional<FileIdentity> one = FileIdentity::of(folder.file("a/one.jpg"));
+    ASSERT_TRUE(one);
+    const QSet<QString> allowed { QStringLiteral("jpg"), QStringLiteral("mov") };
+
+    const QHash<FileIdentity, QString> map
+        = ImageLibrary::buildIdentityMap({ folder.file("a") }, { one->volumeID }, allowed);
+    EXPECT_EQ(map.size(), 2);
+    EXPECT_EQ(map.value(*one), folder.file("a/one.jpg"));
+    EXPECT_EQ(
+        map.value(*FileIdentity::of(folder.file("a/deep/er/two.MOV"))), folder.file("a/deep/er/two.MOV"));
+
+    // A root on a volume that is not wanted is not looked at.
+    EXPECT_TRUE(
+        ImageLibrary::buildIdentityMap({ folder.file("a") }, { QStringLiteral("other") }, allowed).isEmpty());
+}
+
+TEST(LibraryRelocationTest, AnotherCatalogFollowsTheSameFile)
+{
+    ImageLibrary here;
+    ImageLibrary there;
+    const ImageAsset a = item(QStringLiteral("/p/a.jpg"));
+    ImageAsset same = item(QStringLiteral("/p/a.jpg"));
+    same.setIdentity(std::nullopt);
+    ImageAsset other = item(QStringLiteral("/p/other.jpg"));
+    other.setIdentity(FileIdentity { QStringLiteral("vol-1"), 8 });
+    here.assets.set({ a });
+    there.assets.set({ other, same });
+    LibraryServices& services = LibraryServices::shared();
+    const auto before = services.openLibraries;
+    services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
+    here.applyRelocations({ { a.id(), QStringLiteral("/q/a.jpg") } }, QStringLiteral("t"), false);
+    services.openLibraries = before;
+    // An item without an identity is found by its old path; one with another identity is not.
+    EXPECT_EQ(there.assets->at(0).path(), QStringLiteral("/p/other.jpg"));
+    EXPECT_EQ(there.assets->at(1).path(), QStringLiteral("/q/a.jpg"));
+}
+
+} // namespace
+} // namespace vt

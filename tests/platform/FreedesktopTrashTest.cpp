@@ -1,0 +1,140 @@
+#include "platform/FreedesktopTrash.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+namespace {
+
+struct PrivateHome {
+    test::TempFolder home;
+    test::ScopedEnv homeVar { "HOME", home.path().toUtf8() };
+    test::ScopedEnv dataVar { "XDG_DATA_HOME", (home.path() + "/data").toUtf8() };
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(FreedesktopTrashTest, PutWritesInfoAndPutBackRestoresPathNameAndTimes)
+{
+    PrivateHome env;
+    test::TempFolder photos;
+    ASSERT_TRUE(QDir(photos.path()).mkpath("Trip 2024"));
+    ASSERT_TRUE(photos.write("Trip 2024/beach #1.jpg", "sand"));
+    const QString original = photos.file("Trip 2024/beach #1.jpg");
+    const struct timespec times[2] = { { 1100000000, 0 }, { 1300000000, 42 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(original).constData(), times, 0), 0);
+
+    const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(original);
+    ASSERT_EQ(trashed.error, 0);
+    const QString trash = env.home.path() + "/data/Trash";
+    EXPECT_EQ(trashed.trashedPath, trash + "/files/beach #1.jpg");
+    EXPECT_FALSE(QFileInfo::exists(original));
+    EXPECT_EQ(readAll(trashed.trashedPath), "sand");
+    const QString info = FreedesktopTrash::infoPathFor(trashed.trashedPath);
+    EXPECT_EQ(info, trash + "/info/beach #1.jpg.trashinfo");
+    const QList<QByteArray> lines = readAll(info).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(lines[1], "Path=" + QFile::encodeName(photos.path()) + "/Trip%202024/beach%20%231.jpg");
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate=")) << lines[2].constData();
+    EXPECT_EQ(lines[2].size(), qsizetype(strlen("DeletionDate=2024-01-02T03:04:05")));
+
+    EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, original), 0);
+    EXPECT_EQ(photos.read("Trip 2024/beach #1.jpg"), "sand");
+    EXPECT_FALSE(QFileInfo::exists(trashed.trashedPath));
+    EXPECT_FALSE(QFileInfo::exists(info));
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(original).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 42);
+}
+
+TEST(FreedesktopTrashTest, SameNamesGetTheirOwnPlaces)
+{
+    PrivateHome env;
+    test::TempFolder a;
+    test::TempFolder b;
+    ASSERT_TRUE(a.write("x.jpg", "a"));
+    ASSERT_TRUE(b.write("x.jpg", "b"));
+    const auto first = FreedesktopTrash::put(a.file("x.jpg"));
+    const auto second = FreedesktopTrash::put(b.file("x.jpg"));
+    ASSERT_EQ(first.error, 0);
+    ASSERT_EQ(second.error, 0);
+    EXPECT_NE(first.trashedPath, second.trashedPath);
+    EXPECT_EQ(QFileInfo(second.trashedPath).fileName(), "x 2.jpg");
+    EXPECT_EQ(readAll(first.trashedPath), "a");
+    EXPECT_EQ(readAll(second.trashedPath), "b");
+    EXPECT_TRUE(QFileInfo::exists(FreedesktopTrash::infoPathFor(second.trashedPath)));
+}
+
+TEST(FreedesktopTrashTest, PutBackOntoATakenPlaceChangesNothing)
+{
+    PrivateHome env;
+    test::TempFolder photos;
+    ASSERT_TRUE(photos.write("x.jpg", "old"));
+    const auto trashed = FreedesktopTrash::put(photos.file("x.jpg"));
+    ASSERT_EQ(trashed.error, 0);
+    ASSERT_TRUE(photos.write("x.jpg", "new"));
+    EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, photos.file("x.jpg")), EEXIST);
+    EXPECT_EQ(photos.read("x.jpg"), "new");
+    EXPECT_EQ(readAll(trashed.trashedPath), "old");
+    EXPECT_TRUE(QFileInfo::exists(FreedesktopTrash::infoPathFor(trashed.trashedPath)));
+}
+
+TEST(FreedesktopTrashTest, MissingFileIsNotTrashed)
+{
+    PrivateHome env;
+    test::TempFolder photos;
+    const auto trashed = FreedesktopTrash::put(photos.file("none.jpg"));
+    EXPECT_EQ(trashed.error, ENOENT);
+    EXPECT_TRUE(trashed.trashedPath.isEmpty());
+    EXPECT_TRUE(QDir(env.home.path() + "/data/Trash/info").isEmpty());
+}
+
+TEST(FreedesktopTrashTest, FileOnAnotherDriveGoesToThatDrivesTrash)
+{
+    PrivateHome env;
+    struct stat shm { };
+    struct stat home { };
+    if (::stat("/dev/shm", &shm) != 0 || ::access("/dev/shm", W_OK) != 0
+        || ::stat(QFile::encodeName(env.home.path()).constData(), &home) != 0 || shm.st_dev == home.st_dev)
+        GTEST_SKIP() << "no second writable file system";
+    const QString drivesTrash = "/dev/shm/.Trash-" + QString::number(::getuid());
+    const bool hadTrash = QFileInfo::exists(drivesTrash);
+    const QString folder = "/dev/shm/vt-trash-" + QString::number(::getpid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile(folder + "/a.jpg").open(QIODevice::WriteOnly));
+
+    const auto trashed = FreedesktopTrash::put(folder + "/a.jpg");
+    EXPECT_EQ(trashed.error, 0);
+    EXPECT_TRUE(trashed.trashedPath.startsWith(drivesTrash + "/files/")
+        || trashed.trashedPath.startsWith("/dev/shm/.Trash/"))
+        << qPrintable(trashed.trashedPath);
+    const QByteArray info = readAll(FreedesktopTrash::infoPathFor(trashed.trashedPath));
+    // A drive's Trash records the path from the drive's top.
+    EXPECT_TRUE(info.contains("\nPath=vt-trash-" + QByteArray::number(::getpid()) + "/a.jpg\n"))
+        << info.constData();
+    EXPECT_TRUE(FreedesktopTrash::filesFolders({ folder }).contains(QFileInfo(trashed.trashedPath).path()));
+    EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, folder + "/a.jpg"), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/a.jpg"));
+    QDir(folder).removeRecursively();
+    if (!hadTrash)
+        QDir(drivesTrash).removeRecursively();
+}
+
+} // namespace
+} // namespace vt
