@@ -41,6 +41,11 @@ CatalogWindowController::Hooks windowHooks()
         });
     };
     hooks.infoPaneCommitTyping = [](CatalogWindow& window) { infoPaneCommitTyping(&window); };
+    // The relocation prompt's answers: follow the files, or keep the items missing.
+    hooks.applyRelocations = [](ImageLibrary& library, const QHash<QUuid, QString>& moved) {
+        library.applyRelocations(moved, QStringLiteral("prompt"), true);
+    };
+    hooks.dismissRelocations = [](ImageLibrary& library) { library.dismissRelocations(); };
     return hooks;
 }
 

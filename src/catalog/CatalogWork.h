@@ -19,6 +19,7 @@ class ImageLibrary;
 class LongWork;
 class ReadChanges;
 class Rebuild;
+class Relocation;
 
 // The background work that drives one catalog's library. Each pipeline is an
 // object of its own subsystem, made with the catalog, talking to the library
@@ -49,6 +50,7 @@ public:
     // None until startFileChecks().
     FileCheckRun* fileChecks() { return m_fileChecks.get(); }
     FindRun& findRun() { return *m_findRun; }
+    Relocation& relocation() { return *m_relocation; }
 
 private:
     ImageLibrary& m_library;
@@ -66,8 +68,11 @@ private:
     std::unique_ptr<FileCheckRun> m_fileChecks;
     // Takes the library's find signals for as long as it lives.
     std::unique_ptr<FindRun> m_findRun;
+    // Served through the library: made after the pipelines it hands over to.
+    std::unique_ptr<Relocation> m_relocation;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
+    QMetaObject::Connection m_followRoots;
 };
 
 } // namespace vt

@@ -90,6 +90,38 @@ void WindowNotices::subscribe(ImageLibrary& library)
                     self->presentUnreadDetailsAlert();
             });
         }));
+    // Files found moved wait for the user's answer; files an add met again at
+    // a new place, and dragged-out files moved to another drive, are told.
+    m_subscriptions.push_back(library.pendingRelocations.subscribe([self](const QHash<QUuid, QString>& moved) {
+        if (moved.isEmpty())
+            return;
+        MainDelivery::post([self, moved] {
+            if (self)
+                self->presentRelocationPrompt(moved);
+        });
+    }));
+    m_subscriptions.push_back(library.readdNoticeCount.subscribe([self](const int& count) {
+        if (count <= 0)
+            return;
+        MainDelivery::post([self, count] {
+            if (!self)
+                return;
+            if (ImageLibrary* lib = self->m_target.library())
+                lib->readdNoticeCount.set(0);
+            self->presentReaddNotice(count);
+        });
+    }));
+    m_subscriptions.push_back(library.movedToDriveAlert.subscribe([self](const std::optional<QString>& text) {
+        if (!text)
+            return;
+        MainDelivery::post([self, text] {
+            if (!self)
+                return;
+            if (ImageLibrary* lib = self->m_target.library())
+                lib->movedToDriveAlert.set(std::nullopt);
+            self->presentMovedToDriveNotice(*text);
+        });
+    }));
     m_subscriptions.push_back(library.accessAlert.subscribe([self](const auto& alert) {
         if (!alert)
             return;
