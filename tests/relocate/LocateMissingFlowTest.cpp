@@ -160,7 +160,7 @@ TEST(LocateMissingFlow, AMovedRootIsFoundInTheChosenFolderAndALookAlikeIsNot)
 {
     Scene s;
     const ImageAsset a = s.item(s.make("Photos/a.jpg", "aaaa"));
-    const ImageAsset look = s.item(s.make("Photos/look.jpg", "llll"));
+    const ImageAsset look = s.item(s.make("Photos/look.jpg", "lllll"));
     s.catalog({ a, look });
     const QString pictures = s.dir.path() + "/Pictures";
     ASSERT_TRUE(QDir().rename(s.photos, pictures));
@@ -276,14 +276,14 @@ TEST(LocateMissingFlow, NoTargetsBeepsAndSaysWhatToSelect)
     const ImageAsset present = s.item(s.make("Photos/p.jpg", "pppp"));
     s.catalog({ present });
     s.library.missingIDs.set({});
-    s.locate();
+    LocateMissingFlow::run(s.library, &s.window, std::nullopt, s.prompts);
     EXPECT_EQ(s.beeps, 1);
     EXPECT_EQ(s.library.transientStatus.get(),
         QStringLiteral(
             "Select the items that show \u201CFile not found\u201D or \u201CDrive not connected\u201D, then "
             "choose Find \u25B8 Locate Missing\u2026"));
     s.library.missingIDs.set({ present.id() });
-    s.locate(QSet<QUuid> { QUuid::createUuid() });
+    LocateMissingFlow::run(s.library, &s.window, QSet<QUuid> { QUuid::createUuid() }, s.prompts);
     EXPECT_EQ(s.beeps, 2);
     EXPECT_EQ(s.panels, 0);
 }

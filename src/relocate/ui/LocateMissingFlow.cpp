@@ -243,14 +243,13 @@ Prompts Prompts::system()
 {
     Prompts prompts;
     prompts.chooseFolder = [](QWidget* window, std::function<void(std::optional<QString>)> done) {
-        auto* panel = new QFileDialog(window, LocateWords::title());
+        auto* panel = new QFileDialog(window, LocateWords::panelMessage());
         panel->setAttribute(Qt::WA_DeleteOnClose);
         panel->setWindowModality(Qt::WindowModal);
         panel->setFileMode(QFileDialog::Directory);
         panel->setOption(QFileDialog::ShowDirsOnly, true);
         panel->setOption(QFileDialog::DontUseNativeDialog, true);
         panel->setLabelText(QFileDialog::Accept, LocateWords::panelPrompt());
-        panel->setLabelText(QFileDialog::LookIn, LocateWords::panelMessage());
         QObject::connect(panel, &QFileDialog::finished, panel, [panel, done](int code) {
             const QStringList chosen = panel->selectedFiles();
             done(code == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QString>(chosen.first())
