@@ -13,6 +13,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -111,15 +113,19 @@ struct Run : std::enable_shared_from_this<Run> {
         const std::function<void()> endSheet = prompts.showProgress(window, *progress);
         auto self = shared_from_this();
         QPointer<LocateProgress> record(progress.get());
+        // Files without an extension are no media format's: a system folder
+        // would list thousands of them.
+        QSet<QString> extensions = ImageLibrary::supportedExtensions();
+        extensions.remove(QString());
         QThreadPool::globalInstance()->start(
-            [self, root, progress, endSheet, record, stop = progress->stopFlag()] {
-                QList<LocateMissing::Candidate> found = LocateMissing::list(
-                    root, ImageLibrary::supportedExtensions(), *stop, [record](int count) {
-                        MainDelivery::post([record, count] {
-                            if (record)
-                                record->setCount(count);
-                        });
-                    });
+            [self, root, progress, endSheet, record, extensions, stop = progress->stopFlag()] {
+                QList<LocateMissing::Candidate> found
+                    = LocateMissing::list(root, extensions, *stop, [record](int count) {
+                          MainDelivery::post([record, count] {
+                              if (record)
+                                  record->setCount(count);
+                          });
+                      });
                 MainDelivery::post([self, root, progress, endSheet, found = std::move(found)]() mutable {
                     progress->found = std::move(found);
                     if (endSheet)
@@ -250,6 +256,12 @@ Prompts Prompts::system()
         panel->setOption(QFileDialog::ShowDirsOnly, true);
         panel->setOption(QFileDialog::DontUseNativeDialog, true);
         panel->setLabelText(QFileDialog::Accept, LocateWords::panelPrompt());
+        // A sheet shows no title bar: the message stands in the panel too.
+        if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
+            auto* message = new QLabel(LocateWords::panelMessage(), panel);
+            message->setObjectName(QStringLiteral("message"));
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        }
         QObject::connect(panel, &QFileDialog::finished, panel, [panel, done](int code) {
             const QStringList chosen = panel->selectedFiles();
             done(code == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QString>(chosen.first())
