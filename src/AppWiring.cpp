@@ -85,6 +85,11 @@ CatalogWindowController::Hooks windowHooks()
                 done(windowOutcome(outcome));
             });
     };
+    // The relocation prompt's answers: follow the files, or keep the items missing.
+    hooks.applyRelocations = [](ImageLibrary& library, const QHash<QUuid, QString>& moved) {
+        library.applyRelocations(moved, QStringLiteral("prompt"), true);
+    };
+    hooks.dismissRelocations = [](ImageLibrary& library) { library.dismissRelocations(); };
     return hooks;
 }
 

@@ -434,6 +434,9 @@ void AddRun::runReport(const std::shared_ptr<Run>& run, int sidecarsNowRead)
             if (!run->isLoad) {
                 if (run->request.registersUndo && !added.isEmpty())
                     library.setUndo(UndoableAction { UndoableAction::AddItems { added, {} } });
+                // Files already in the catalog at a new place are told once.
+                if (outcome.relocated > 0)
+                    library.readdNoticeCount.set(outcome.relocated);
                 if (run->request.selectWhenDone) {
                     const ImageLibrary::IDSet chosen = library.ids(run->prep.add);
                     if (!chosen.isEmpty())

@@ -16,6 +16,7 @@
 #include "library/Vocabulary.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewCopy.h"
+#include "relocate/Relocation.h"
 
 namespace vt {
 
@@ -33,6 +34,7 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     , m_folderWatching(std::make_unique<FolderWatching>(library))
     , m_findRun(std::make_unique<FindRun>(library))
     , m_dragOuts(std::make_unique<DragOutWork>(library))
+    , m_relocation(std::make_unique<Relocation>(library))
 {
     // The library's hand-overs reach this catalog's pipelines.
     m_library.setPictures(m_pictures.get());
@@ -51,6 +53,9 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     // New time-zone data or GPS trust may put positions into other zones.
     m_zonesAfterOutsideData = QObject::connect(&library, &ImageLibrary::outsideDataChanged,
         [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });
+    // Roots that opening could not resolve are followed where they went.
+    m_followRoots = QObject::connect(&library, &ImageLibrary::movedRootsToFollow,
+        [relocation = m_relocation.get()](const QList<AccessRoot>& roots) { relocation->followMovedRoots(roots); });
     // Typed list values enter the vocabulary of their field.
     m_typedIntoVocabulary = QObject::connect(&library, &ImageLibrary::listValueTyped,
         [](MetaField field, const QString& value) { Vocabulary::shared().add(field, value); });
@@ -80,6 +85,7 @@ CatalogWork::~CatalogWork()
     m_fileChecks.reset();
     m_folderWatching->stop();
     QObject::disconnect(m_typedIntoVocabulary);
+    QObject::disconnect(m_followRoots);
     QObject::disconnect(m_zonesAfterOutsideData);
     m_library.setLongWork(nullptr);
     m_library.setEmbedding(nullptr);

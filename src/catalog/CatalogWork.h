@@ -20,6 +20,7 @@ class ImageLibrary;
 class LongWork;
 class ReadChanges;
 class Rebuild;
+class Relocation;
 
 // The background work that drives one catalog's library. Each pipeline is an
 // object of its own subsystem, made with the catalog, talking to the library
@@ -51,6 +52,7 @@ public:
     FileCheckRun* fileChecks() { return m_fileChecks.get(); }
     FindRun& findRun() { return *m_findRun; }
     DragOutWork& dragOuts() { return *m_dragOuts; }
+    Relocation& relocation() { return *m_relocation; }
 
 private:
     ImageLibrary& m_library;
@@ -70,8 +72,11 @@ private:
     std::unique_ptr<FindRun> m_findRun;
     // Drags of the catalog's files out of its window.
     std::unique_ptr<DragOutWork> m_dragOuts;
+    // Served through the library: made after the pipelines it hands over to.
+    std::unique_ptr<Relocation> m_relocation;
     QMetaObject::Connection m_zonesAfterOutsideData;
     QMetaObject::Connection m_typedIntoVocabulary;
+    QMetaObject::Connection m_followRoots;
 };
 
 } // namespace vt

@@ -351,6 +351,10 @@ void FileCheckRun::apply(
     if (!result.follows.isEmpty())
         library.followQuietly(result.follows);
 
+    // 7. Dragged-out files that went missing are looked for by identity.
+    if (!result.missing.isEmpty())
+        library.relocateMissing(result.missing);
+
     // 8.
     m_checkedOnce.unite(result.checked);
 

@@ -25,6 +25,7 @@
 #include "library/MetaFieldSet.h"
 #include "library/OrderSnapshot.h"
 #include "library/ProgressRecords.h"
+#include "library/Relocating.h"
 #include "library/ShownPlace.h"
 #include "library/SortField.h"
 #include "library/ThumbnailFailure.h"
@@ -977,6 +978,35 @@ private:
 
 public:
     // ==== end of files found or moved elsewhere ====
+
+    // ==== Locate Missing and relocation hand-overs ====
+    // ImageLibraryLocate.cpp; the searches and the reconnect are the
+    // catalog's relocation (relocate/Relocation), handed in with setRelocating.
+    void setRelocating(Relocating* relocating) { m_relocating = relocating; }
+    // Files the last add found already in the catalog at a new place.
+    Published<int> readdNoticeCount { &objectWillChange, 0 };
+    // Keeps the pending items where they were, never offered again until found.
+    void dismissRelocations();
+    // The canonical paths of every item.
+    QSet<QString> catalogPaths() const;
+    QStringList accessRootPaths() const;
+    // Items the user declined to re-link are offered relocations again.
+    void rearmRelocation(const IDSet& ids);
+    // Hand-overs to the catalog's relocation; without one nothing is found.
+    void relocateMissing(const IDSet& missing);
+    void findRelocations(const QList<QPair<QUuid, FileIdentity>>& pairs, const QStringList& rootPaths,
+        std::function<void(const IDMap<QString>& found)> found);
+    int reconnect(const IDMap<QString>& located, bool announce);
+    // A file or folder outside every root becomes a root of its own; nothing
+    // when covered or when no bookmark was made.
+    void registerLooseFile(const QString& path, const std::optional<QByteArray>& mark);
+    void addFolderRoot(const QString& path);
+
+private:
+    Relocating* m_relocating = nullptr;
+
+public:
+    // ==== end of relocation ====
 
     // ==== Sharpening previews ====
     // Pictures made from a small preview stored in the file are made again from

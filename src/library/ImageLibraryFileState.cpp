@@ -88,38 +88,16 @@ ImageLibrary::IDSet ImageLibrary::itemIDs(const QString& volumeRoot, const QStri
 
 void ImageLibrary::followQuietly(const IDMap<QString>& moved)
 {
-    if (moved.isEmpty())
+    IDMap<QString> ours;
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+        if (item(it.key()))
+            ours.insert(it.key(), *it);
+    if (ours.isEmpty())
         return;
-    Items items = assets.get();
-    bool changed = false;
-    const LibraryServices& services = LibraryServices::shared();
-    for (ImageAsset& asset : items) {
-        const auto to = moved.constFind(asset.id());
-        if (to == moved.constEnd() || *to == asset.path())
-            continue;
-        QString extension = ImageAsset::extensionOf(*to);
-        std::optional<QString> contentType;
-        if (MediaFormats::pathExtension(*to).isEmpty() && asset.contentType()) {
-            ContentType::remember(*to, *asset.contentType());
-            contentType = asset.contentType();
-            extension = *contentType;
-        }
-        ImageAsset followed(asset.id(), *to, extension, contentType,
-            services.volumesRoot ? services.volumesRoot(*to) : std::nullopt, asset.mediaKind());
-        followed.setMetadata(asset.metadata());
-        followed.setLabel(asset.label());
-        followed.setIdentity(asset.identity());
-        followed.setRelocationDeclined(asset.relocationDeclined());
-        followed.setFileStamp(asset.fileStamp());
-        followed.setNoPicture(asset.noPicture());
-        while (followed.contentVersion() < asset.contentVersion())
-            followed.raiseContentVersion();
-        asset = followed;
-        followedSinceSave.insert(asset.id());
-        changed = true;
-    }
-    if (changed)
-        assets.set(std::move(items));
+    for (auto it = ours.cbegin(); it != ours.cend(); ++it)
+        followedSinceSave.insert(it.key());
+    // Quietly: no notice and no undo; other open catalogs follow as well.
+    applyRelocations(ours, QStringLiteral("followQuietly"), false);
 }
 
 void ImageLibrary::releaseFiles(const QString& driveRoot)

@@ -223,35 +223,39 @@ ImageLibrary::UndoMoveResult ImageLibrary::applyMoveBack(
 {
     QHash<QUuid, std::optional<FileIdentity>> identities;
     for (const MovedFile& record : result.restored)
-        identities.insert(record.id, record.identity);
+        if (!identities.contains(record.id))
+            identities.insert(record.id, record.identity);
     IDSet touched;
-    if (!relinkBack.isEmpty()) {
+    const qsizetype count = assets->size();
+    for (qsizetype i = 0; i < count && i < assets->size(); ++i) {
+        const ImageAsset old = assets->at(i);
+        const auto to = relinkBack.constFind(old.id());
+        if (to == relinkBack.constEnd())
+            continue;
+        if (PathText::canonical(old.path()) != PathText::canonical(*to))
+            noteTrail(old.id(), old.path(), *to, std::nullopt);
+        ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
+        const auto identity = identities.constFind(old.id());
+        record.setIdentity(identity != identities.constEnd() ? *identity : old.identity());
         Items items = assets.get();
-        for (ImageAsset& asset : items) {
-            const auto to = relinkBack.constFind(asset.id());
-            if (to == relinkBack.constEnd())
-                continue;
-            const QString oldPath = asset.path();
-            ImageAsset record = relocatedRecord(asset, *to, TypeRule::kindOfNewPath);
-            const auto identity = identities.constFind(asset.id());
-            if (identity != identities.constEnd() && *identity)
-                record.setIdentity(*identity);
-            followedSinceSave.insert(asset.id());
-            asset = record;
-            evictThumbnails(oldPath, false);
-            touched.insert(asset.id());
-        }
+        items[i] = record;
         assets.set(std::move(items));
+        // The change stamp stays the one the catalog knew until it is adopted.
+        items = assets.get();
+        items[i].setFileStamp(old.fileStamp());
+        assets.set(std::move(items));
+        followedSinceSave.insert(old.id());
+        evictThumbnails(old.path(), false);
+        touched.insert(old.id());
+        const qsizetype slash = to->lastIndexOf(QLatin1Char('/'));
+        registerLooseFile(slash > 0 ? to->left(slash) : QStringLiteral("/"));
     }
-    IDSet checked = touched;
-    for (const QList<MovedFile>* list :
-        { &result.goneFromDestination, &result.changedAtDestination, &result.blocked }) {
-        for (const MovedFile& record : *list)
-            checked.insert(record.id);
-    }
-    if (!checked.isEmpty())
-        checkMissingFiles(checked, NetworkCheckRule::Mode::always);
     adoptStamps(touched);
+    IDSet restored;
+    for (const MovedFile& record : result.restored)
+        restored.insert(record.id);
+    if (!restored.isEmpty())
+        checkMissingFiles(restored, NetworkCheckRule::Mode::focus);
     return result;
 }
 
@@ -268,6 +272,9 @@ void ImageLibrary::noteTrail(
         crossDiskTrails.insert(id, { from, stamp->size, stamp->modified });
         return;
     }
+    // A drive that does not answer would hold the read up; no trail then.
+    if (driveDown(to))
+        return;
     QPointer<ImageLibrary> self(this);
     QThreadPool::globalInstance()->start([self, id, from, to] {
         const std::optional<FileStamp> read = FileStamp::of(to);

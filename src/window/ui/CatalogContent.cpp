@@ -18,6 +18,7 @@
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
 #include "previews/CatalogPictures.h"
+#include "relocate/ui/LocateMissingFlow.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -186,6 +187,12 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
 
     made.pane = new InfoPane(library);
     made.pane->showLegend = [] { FileStatusLegendWindow::show(); };
+    // The banners' Locate buttons look for their items from the key window.
+    made.pane->locateMissing = [lib = QPointer<ImageLibrary>(&library)](const QSet<QUuid>& ids) {
+        QWidget* key = QApplication::activeWindow();
+        if (lib && key)
+            LocateMissingFlow::run(*lib, key, ids);
+    };
     made.view->setInfoPane(made.pane);
     made.view->setCollapsedStrip(new InfoPaneCollapsedStrip(library));
     return made;

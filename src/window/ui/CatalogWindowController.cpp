@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
+#include "relocate/ui/LocateMissingFlow.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowFitCheck.h"
 #include "window/ui/AddFlow.h"
@@ -52,10 +53,10 @@ bool isTextWidget(const QWidget* widget)
 
 QSet<QString>& CatalogWindowController::notYetBuilt()
 {
-    // The map's loupe and Locate Missing arrive with their own parts.
+    // The map's loupe arrives with its own part.
     static QSet<QString> actions { QStringLiteral("toggleMapLoupe:"), QStringLiteral("resetLoupePosition:"),
         QStringLiteral("toggleLoupeZoomPanel:"), QStringLiteral("resetLoupePanelPosition:"),
-        QStringLiteral("toggleLoupePanelCollapsed:"), QStringLiteral("relocateSelected:") };
+        QStringLiteral("toggleLoupePanelCollapsed:") };
     return actions;
 }
 
@@ -254,6 +255,8 @@ void CatalogWindowController::perform(const MenuItemState& item)
         m_files->copySelectedFiles();
     else if (a == u"revealSelectedInFileManager:")
         m_files->revealSelected();
+    else if (a == u"relocateSelected:")
+        LocateMissingFlow::run(*lib, window(), std::nullopt);
     else if (a == u"showGridView:")
         show(ViewMode::thumbnails);
     else if (a == u"showListView:")

@@ -90,6 +90,27 @@ void WindowNotices::subscribe(ImageLibrary& library)
                     self->presentUnreadDetailsAlert();
             });
         }));
+    // Files found moved wait for the user's answer; files an add met again at
+    // a new place are told.
+    m_subscriptions.push_back(library.pendingRelocations.subscribe([self](const QHash<QUuid, QString>& moved) {
+        if (moved.isEmpty())
+            return;
+        MainDelivery::post([self, moved] {
+            if (self)
+                self->presentRelocationPrompt(moved);
+        });
+    }));
+    m_subscriptions.push_back(library.readdNoticeCount.subscribe([self](const int& count) {
+        if (count <= 0)
+            return;
+        MainDelivery::post([self, count] {
+            if (!self)
+                return;
+            if (ImageLibrary* lib = self->m_target.library())
+                lib->readdNoticeCount.set(0);
+            self->presentReaddNotice(count);
+        });
+    }));
     // A drag-out that moved files to another drive, and a stopped copy or
     // move: shown once, then set back to none.
     QPointer<ImageLibrary> lib(&library);

@@ -1,0 +1,244 @@
+#include "relocate/Relocation.h"
+#include "edits/UndoRunner.h"
+#include "library/ImageLibrary.h"
+#include "platform/PathText.h"
+#include "support/RecordingChecks.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace vt {
+namespace {
+
+// A library whose relocation runs its background work when the test says so.
+struct Fixture {
+    Fixture()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        library.setFileChecks(&checks);
+    }
+    ~Fixture() { QLocale::setDefault(QLocale::system()); }
+
+    Relocation::Seams seams()
+    {
+        Relocation::Seams seams;
+        seams.background = [this](std::function<void()> work) { jobs.push_back(std::move(work)); };
+        seams.now = [this] { return now; };
+        seams.identityMap
+            = [this](const QStringList& roots, const QSet<QString>& volumes, const QSet<QString>&) {
+                  walkedRoots.append(roots);
+                  wantedVolumes = volumes;
+                  return identities;
+              };
+        return seams;
+    }
+    void runJobs()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    ImageAsset add(const QString& path, std::optional<FileIdentity> identity = std::nullopt)
+    {
+        ImageAsset asset(QUuid::createUuid(), path, QStringLiteral("jpg"));
+        asset.setIdentity(identity);
+        ImageLibrary::Items items = library.assets.get();
+        items.append(asset);
+        library.assets.set(items);
+        return asset;
+    }
+    const ImageAsset& at(const ImageAsset& asset) const { return *library.item(asset.id()); }
+
+    ImageLibrary library;
+    test::RecordingChecks checks;
+    std::deque<std::function<void()>> jobs;
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    QHash<FileIdentity, QString> identities;
+    QList<QStringList> walkedRoots;
+    QSet<QString> wantedVolumes;
+};
+
+TEST(Relocation, ReconnectRecordsWhatEachItemWasAndUndoPutsItBack)
+{
+    Fixture f;
+    Relocation relocation(f.library, f.seams());
+    const FileIdentity before { QStringLiteral("vol"), 7 };
+    const ImageAsset missing = f.add(QStringLiteral("/old/a.jpg"), before);
+    const ImageAsset offline = f.add(QStringLiteral("/media/me/Card/b.jpg"));
+    const ImageAsset changed = f.add(QStringLiteral("/old/c.jpg"));
+    const ImageAsset untouched = f.add(QStringLiteral("/old/d.jpg"));
+    {
+        ImageLibrary::Items items = f.library.assets.get();
+        items[0].setRelocationDeclined(true);
+        f.library.assets.set(items);
+    }
+    f.library.missingIDs.set({ missing.id() });
+    f.library.fileNotes.set({ { offline.id(), FileNote::offline(QStringLiteral("Card")) },
+        { changed.id(), FileNote { FileNote::Kind::changed, {} } } });
+
+    const int count = f.library.reconnect(
+        { { missing.id(), QStringLiteral("/new/a.jpg") }, { offline.id(), QStringLiteral("/new/b.jpg") },
+            { changed.id(), QStringLiteral("/new/c.jpg") } },
+        true);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("3 items reconnected."));
+    EXPECT_EQ(f.at(missing).path(), QStringLiteral("/new/a.jpg"));
+    EXPECT_FALSE(f.at(missing).relocationDeclined());
+    EXPECT_TRUE(f.library.missingIDs->isEmpty());
+    EXPECT_FALSE(f.library.fileNotes->contains(offline.id()));
+    EXPECT_TRUE(f.library.fileNotes->contains(changed.id()));
+    EXPECT_EQ(f.at(untouched).path(), QStringLiteral("/old/d.jpg"));
+    EXPECT_TRUE(f.library.stampingIDs.contains(missing.id()));
+    const auto* locate = std::get_if<UndoableAction::LocateMissing>(&f.library.undoAction->value().payload);
+    ASSERT_TRUE(locate);
+    ASSERT_EQ(locate->records.size(), 3);
+    EXPECT_EQ(locate->records.at(0),
+        (LocateRecord { missing.id(), "/old/a.jpg", before, true, true, std::nullopt, "/new/a.jpg" }));
+    EXPECT_EQ(locate->records.at(1).wasNote, FileNote::offline(QStringLiteral("Card")));
+
+    // The follow-up reads the identities at the new places and checks the items again.
+    f.runJobs();
+    EXPECT_FALSE(f.at(missing).identity()); // no file there
+    EXPECT_FALSE(f.library.stampingIDs.contains(missing.id()));
+    ASSERT_FALSE(f.checks.calls.isEmpty());
+    EXPECT_EQ(f.checks.calls.last().only, (QSet<QUuid> { missing.id(), offline.id(), changed.id() }));
+
+    UndoRunner::performUndo(f.library);
+    EXPECT_EQ(f.at(missing).path(), QStringLiteral("/old/a.jpg"));
+    EXPECT_EQ(f.at(missing).identity(), before);
+    EXPECT_TRUE(f.at(missing).relocationDeclined());
+    EXPECT_EQ(f.library.missingIDs.get(), QSet<QUuid> { missing.id() });
+    EXPECT_EQ(f.library.fileNotes->value(offline.id()), FileNote::offline(QStringLiteral("Card")));
+}
+
+TEST(Relocation, ReconnectNeverPointsTwoItemsAtOneFile)
+{
+    Fixture f;
+    Relocation relocation(f.library, f.seams());
+    const ImageAsset first = f.add(QStringLiteral("/old/a.jpg"));
+    const ImageAsset second = f.add(QStringLiteral("/old/b.jpg"));
+    const ImageAsset present = f.add(QStringLiteral("/here/c.jpg"));
+    EXPECT_EQ(f.library.reconnect({}, true), 0);
+    EXPECT_FALSE(f.library.undoAction.get());
+    const int count = f.library.reconnect(
+        { { second.id(), QStringLiteral("/new/./x.jpg") }, { first.id(), QStringLiteral("/new/x.jpg") },
+            { present.id(), QStringLiteral("/here/c.jpg") } },
+        true);
+    // The first in catalog order keeps the file; an item's own place stays its own.
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(f.at(first).path(), QStringLiteral("/new/x.jpg"));
+    EXPECT_EQ(f.at(second).path(), QStringLiteral("/old/b.jpg"));
+    EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("2 items reconnected."));
+}
+
+TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
+{
+    QTemporaryDir dir;
+    Fixture f;
+    Relocation relocation(f.library, f.seams());
+    const QString to1 = dir.path() + "/one.jpg", to2 = dir.path() + "/two.jpg";
+    for (const QString& path : { to1, to2 }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+    }
+    const FileIdentity id1 { "vol", 1 }, id2 { "vol", 2 }, id3 { "other", 3 };
+    const ImageAsset one = f.add("/was/one.jpg", id1), two = f.add("/was/two.jpg", id2);
+    const ImageAsset declined = f.add("/was/three.jpg", id3);
+    {
+        ImageLibrary::Items items = f.library.assets.get();
+        items[2].setRelocationDeclined(true);
+        f.library.assets.set(items);
+    }
+    f.identities = { { id1, to1 }, { id2, to2 }, { id3, dir.path() + "/three.jpg" } };
+    f.library.setAccessRoots({ AccessRoot { {}, dir.path() } });
+
+    struct Case {
+        const char* what;
+        int secondsAfter; // of the hand-over at which the check reports
+        bool found;
+    };
+    for (const Case& c :
+        { Case { "31 s after the hand-over", 31, false }, Case { "within 30 s", 30, true } }) {
+        f.library.pendingDragOutMoveIDs = { one.id(), two.id(), declined.id() };
+        f.library.pendingDragOutMoveDeadline = f.now.addSecs(30 - c.secondsAfter);
+        f.library.relocateMissing({ one.id(), two.id(), declined.id() });
+        EXPECT_TRUE(f.library.pendingDragOutMoveIDs.isEmpty()) << c.what;
+        f.runJobs();
+        EXPECT_EQ(f.at(one).path() == to1, c.found) << c.what;
+        EXPECT_EQ(f.at(two).path() == to2, c.found) << c.what;
+    }
+    EXPECT_EQ(f.walkedRoots, QList<QStringList> { QStringList { dir.path() } });
+    EXPECT_EQ(f.wantedVolumes, QSet<QString> { "vol" });
+    EXPECT_EQ(f.at(declined).path(), QStringLiteral("/was/three.jpg"));
+    EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("2 files moved."));
+    const auto* moves = std::get_if<UndoableAction::DragOutMove>(&f.library.undoAction->value().payload);
+    ASSERT_TRUE(moves);
+    ASSERT_EQ(moves->moves.size(), 2);
+    EXPECT_EQ(moves->moves.at(0).originalURL, QStringLiteral("/was/one.jpg"));
+    EXPECT_EQ(moves->moves.at(0).destinationURL, to1);
+    EXPECT_EQ(moves->moves.at(0).size, 5);
+    EXPECT_EQ(moves->moves.at(0).identity, FileIdentity::of(to1));
+
+    // A later report of the same items searches nothing: their watch has ended.
+    f.library.relocateMissing({ one.id() });
+    EXPECT_TRUE(f.jobs.empty());
+}
+
+TEST(Relocation, ANewerSearchDropsTheEarlierOnesResult)
+{
+    Fixture f;
+    Relocation relocation(f.library, f.seams());
+    const FileIdentity id1 { "vol", 1 };
+    const ImageAsset one = f.add("/was/one.jpg", id1);
+    f.identities = { { id1, "/now/one.jpg" } };
+    f.library.setAccessRoots({ AccessRoot { {}, "/now" } });
+    QHash<QUuid, QString> answered;
+    int answers = 0;
+    f.library.findRelocations({}, { "/now" }, [&](const QHash<QUuid, QString>& found) {
+        ++answers;
+        answered = found;
+    });
+    f.library.findRelocations({ { one.id(), id1 } }, {}, [&](const QHash<QUuid, QString>&) { ++answers; });
+    f.runJobs();
+    EXPECT_EQ(answers, 2);
+    EXPECT_TRUE(answered.isEmpty());
+    EXPECT_TRUE(f.walkedRoots.isEmpty());
+
+    f.library.findRelocations(
+        { { one.id(), id1 } }, { "/now" }, [&](const QHash<QUuid, QString>& found) { answered = found; });
+    f.runJobs();
+    EXPECT_EQ(answered, (QHash<QUuid, QString> { { one.id(), "/now/one.jpg" } }));
+
+    // Two drag-out searches: only the later one's map is used.
+    for (int i = 0; i < 2; ++i) {
+        f.library.pendingDragOutMoveIDs = { one.id() };
+        f.library.pendingDragOutMoveDeadline = f.now.addSecs(10);
+        f.library.relocateMissing({ one.id() });
+    }
+    ASSERT_EQ(f.jobs.size(), 2u);
+    auto earlier = std::move(f.jobs.front());
+    f.jobs.pop_front();
+    f.identities = { { id1, "/second/one.jpg" } };
+    f.runJobs();
+    f.identities = { { id1, "/first/one.jpg" } };
+    earlier();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.at(one).path(), QStringLiteral("/second/one.jpg"));
+}
+
+} // namespace
+} // namespace vt
