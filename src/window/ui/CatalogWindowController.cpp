@@ -9,6 +9,10 @@
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 #include "map/MapPrefs.h"
+#include "map/MapWords.h"
+#include "map/ui/LoupePanelMenu.h"
+#include "map/ui/LoupeSliderPanel.h"
+#include "map/ui/MapContainerView.h"
 #include "map/ui/MapWindowController.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
@@ -52,12 +56,9 @@ bool isTextWidget(const QWidget* widget)
 
 QSet<QString>& CatalogWindowController::notYetBuilt()
 {
-    // The map's loupe, the Trash, renaming on disk and Locate Missing
-    // arrive with their own parts.
-    static QSet<QString> actions { QStringLiteral("toggleMapLoupe:"), QStringLiteral("resetLoupePosition:"),
-        QStringLiteral("toggleLoupeZoomPanel:"), QStringLiteral("resetLoupePanelPosition:"),
-        QStringLiteral("toggleLoupePanelCollapsed:"), QStringLiteral("moveToTrash:"),
-        QStringLiteral("renameSelected:"), QStringLiteral("relocateSelected:") };
+    // The Trash, renaming on disk and Locate Missing arrive with their own parts.
+    static QSet<QString> actions { QStringLiteral("moveToTrash:"), QStringLiteral("renameSelected:"),
+        QStringLiteral("relocateSelected:") };
     return actions;
 }
 
@@ -91,6 +92,30 @@ CatalogWindowController::CatalogWindowController(Catalog& catalog, CatalogWindow
 
 CatalogWindowController::~CatalogWindowController() = default;
 
+bool CatalogWindowController::performLoupeCommand(const QString& a)
+{
+    UserDefaults& d = UserDefaults::shared();
+    CatalogWindow* win = window();
+    MapWindowController* map = win ? MapWindowController::map(win) : nullptr;
+    if (a == u"toggleMapLoupe:") {
+        MapPrefs::setShowLoupe(d, !MapPrefs::showLoupe(d));
+    } else if (a == u"resetLoupePosition:") {
+        for (const QString& key : MapPrefs::loupeGeometryKeys())
+            d.remove(key);
+        MapWindowController::syncLoupePositionInEveryMap();
+    } else if (a == u"toggleLoupeZoomPanel:") {
+        MapPrefs::setShowLoupeZoomPanel(d, !MapPrefs::showLoupeZoomPanel(d));
+    } else if (a == u"toggleLoupePanelCollapsed:") {
+        LoupePanelMenu::toggleCollapsed(map);
+    } else if (a == u"resetLoupePanelPosition:") {
+        if (MapContainerView* container = map ? map->mapContainer() : nullptr)
+            container->sliderPanel().resetPositionToDefault();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Catalog* CatalogWindowController::catalog() const
 {
     return m_target.catalog();
@@ -116,6 +141,9 @@ WindowState CatalogWindowController::state() const
     s.library = library();
     s.slideshowRunning = slideshowRunning;
     s.mapShowing = win && MapWindowController::isShowingMap(win);
+    MapWindowController* map = win ? MapWindowController::map(win) : nullptr;
+    s.loupePanelShowing = LoupePanelMenu::panelShowing(map);
+    s.loupePanelCollapsed = LoupePanelMenu::collapseTitle(map) == MapWords::expandPanel();
     if (win) {
         QWidget* key = CommandRouter::keyWindow();
         s.isKeyWindow = key ? key == win : win->isActiveWindow();
@@ -228,6 +256,8 @@ void CatalogWindowController::perform(const MenuItemState& item)
         }
         return;
     }
+    if (performLoupeCommand(item.action))
+        return;
     ImageLibrary* lib = library();
     if (!lib)
         return;
