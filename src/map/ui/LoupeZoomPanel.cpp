@@ -52,7 +52,8 @@ LoupeZoomPanel::LoupeZoomPanel(
     m_slider->setTickPosition(QSlider::NoTicks);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
-    m_slider->setGeometry(x, 2, w - x - 136, h - 4);
+    // The style names need a little more room than the slider.
+    m_slider->setGeometry(x, 2, w - x - 156, h - 4);
     m_slider->setFocusPolicy(Qt::NoFocus);
     m_slider->onScrollStep = [this](int n) { scrollStepped(n); };
     connect(m_slider, &QSlider::valueChanged, this, [this] { sliderMoved(!m_slider->isSliderDown()); });
@@ -64,7 +65,7 @@ LoupeZoomPanel::LoupeZoomPanel(
     digits.setStyleHint(QFont::Monospace);
     m_readout->setFont(digits);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_readout->setGeometry(w - 134, (h - 14) / 2, 50, 14);
+    m_readout->setGeometry(w - 154, (h - 14) / 2, 50, 14);
 
     m_style = new QComboBox(this);
     m_style->setFont(small);
@@ -73,7 +74,7 @@ LoupeZoomPanel::LoupeZoomPanel(
     const QList<MapStyle>& styles = MapKinds::allStyles();
     for (int i = 0; i < styles.size(); ++i)
         m_style->addItem(MapWords::styleName(i), MapKinds::rawValue(styles.at(i)));
-    m_style->setGeometry(w - 80, 0, 78, h);
+    m_style->setGeometry(w - 100, 0, 98, h);
     connect(m_style, &QComboBox::activated, this, [this] {
         if (onStyleChange)
             onStyleChange(styleSelection());
