@@ -30,7 +30,10 @@ MapPinCoordinator::MapPinCoordinator(MapMotion& map)
 {
 }
 
-MapPinCoordinator::~MapPinCoordinator() = default;
+MapPinCoordinator::~MapPinCoordinator()
+{
+    *m_alive = false;
+}
 
 MapClock& MapPinCoordinator::clock() const
 {
@@ -59,8 +62,13 @@ void MapPinCoordinator::applyState()
         if (styleChanged)
             styleChanged(latestStyle);
     }
-    if (!lastAppliedShowsScale || *lastAppliedShowsScale != latestShowsScale)
+    if (!lastAppliedShowsScale || *lastAppliedShowsScale != latestShowsScale) {
         lastAppliedShowsScale = latestShowsScale;
+        if (showsScaleChanged)
+            showsScaleChanged(latestShowsScale);
+    }
+    if (applyLoupe)
+        applyLoupe();
 
     QSet<QString> keys;
     keys.reserve(latestPins.size());
@@ -107,6 +115,13 @@ void MapPinCoordinator::applyState()
             else
                 ++it;
         }
+        // A pin that left and comes back is fetched again.
+        for (auto it = failedFetches.begin(); it != failedFetches.end();) {
+            if (!pinned.contains(*it))
+                it = failedFetches.erase(it);
+            else
+                ++it;
+        }
         m_annotations.clear();
         m_annotations.reserve(latestPins.size());
         for (const PhotoPin& pin : std::as_const(latestPins)) {
@@ -123,6 +138,7 @@ void MapPinCoordinator::applyState()
     }
     if (annotationsMoved && annotationsChanged)
         annotationsChanged();
+    requestMissingThumbnails();
 
     if (sameSet)
         return;
@@ -171,6 +187,59 @@ QImage MapPinCoordinator::turned(const QImage& picture, const PhotoPin& pin)
     const QImage out = Orientation::rotate(picture, ((pin.turns % 4) + 4) % 4);
     m_turnedByID.insert(pin.id, { picture.cacheKey(), pin.turns, out });
     return out;
+}
+
+void MapPinCoordinator::requestMissingThumbnails()
+{
+    if (!fetchThumbnail)
+        return;
+    // A picture in the memory cache comes back at once: the visit goes on
+    // after it instead of inside it.
+    if (m_requesting) {
+        m_requestAgain = true;
+        return;
+    }
+    m_requesting = true;
+    do {
+        m_requestAgain = false;
+        const QList<PhotoPin> pins = latestPins;
+        for (const PhotoPin& pin : pins) {
+            if (inFlightFetches.size() >= maxFetches)
+                break;
+            if (!pin.wantsThumbnail || pin.thumbnail || lastThumbByID.contains(pin.id))
+                continue;
+            if (inFlightFetches.contains(pin.id) || failedFetches.contains(pin.id))
+                continue;
+            inFlightFetches.insert(pin.id);
+            std::weak_ptr<bool> alive = m_alive;
+            const QUuid id = pin.id;
+            fetchThumbnail(id, [this, alive, id](std::optional<QImage> picture) {
+                if (!alive.expired())
+                    fetchDone(id, std::move(picture));
+            });
+        }
+    } while (m_requestAgain);
+    m_requesting = false;
+}
+
+void MapPinCoordinator::fetchDone(const QUuid& id, std::optional<QImage> picture)
+{
+    inFlightFetches.remove(id);
+    if (!picture || picture->isNull()) {
+        failedFetches.insert(id);
+    } else {
+        lastThumbByID.insert(id, *picture);
+        const auto pin = std::find_if(latestPins.cbegin(), latestPins.cend(),
+            [&](const PhotoPin& p) { return p.id == id && p.wantsThumbnail; });
+        const auto annotation = std::find_if(
+            m_annotations.begin(), m_annotations.end(), [&](const Annotation& a) { return a.pinID == id; });
+        if (pin != latestPins.cend() && annotation != m_annotations.end()) {
+            annotation->thumbnail = turned(*picture, *pin);
+            if (annotationsChanged)
+                annotationsChanged();
+        }
+    }
+    requestMissingThumbnails();
 }
 
 void MapPinCoordinator::singlePinMove(const PhotoPin& pin)
@@ -243,6 +312,8 @@ QString MapPinCoordinator::executeMove(Coordinate dest, const QString& who, MapT
             hopOutPoint = MapProjection::coordinate(out);
             hopLeadTarget = MapProjection::coordinate(lead);
             hopPhase = Phase::leg1;
+            if (suspendLoupeSnapshots)
+                suspendLoupeSnapshots(true);
             ++hopGeneration;
             armHopWatchdog();
             m_map.setCenter(*hopLeadTarget, true);
@@ -279,6 +350,8 @@ QString MapPinCoordinator::startBallistic(Coordinate dest, MapPoint destPoint, c
     ballisticReturnAltitude = returnAltitude;
     ballisticHighAltitude = high;
     ballisticPhase = Phase::leg1;
+    if (suspendLoupeSnapshots)
+        suspendLoupeSnapshots(true);
     const int generation = ++ballisticGeneration;
     m_map.setCamera(midpoint, high, true);
     m_ballisticWatchdog = clock().after(tripWatchdogMs, [this, generation] {
@@ -362,7 +435,8 @@ void MapPinCoordinator::fitPins(const QList<Coordinate>& coordinates, bool thumb
     const std::optional<MapRect> rect = MainMapFit::pinsRect(coordinates);
     if (!rect)
         return;
-    const EdgeInsets insets = MainMapFit::fitInsets(m_map.camera(), *rect, thumbBelow, std::nullopt);
+    const EdgeInsets insets
+        = MainMapFit::fitInsets(m_map.camera(), *rect, thumbBelow, loupeArea ? loupeArea() : std::nullopt);
     if (MainMapFit::cannotAllFit(m_map.camera().viewSize(), *rect, insets)) {
         showWholeWorld(coordinates);
         return;
@@ -406,10 +480,13 @@ void MapPinCoordinator::checkFit()
     const double right = size.width - std::max(check.insets.right - 24, 8.0);
     const double top = std::max(check.insets.top - 24, 8.0);
     const double bottom = size.height - std::max(check.insets.bottom - 24, 8.0);
+    const std::optional<MainMapFit::LoupeArea> loupe = loupeArea ? loupeArea() : std::nullopt;
     for (const Coordinate& c : check.coordinates) {
         double x = 0, y = 0;
         m_map.camera().viewPointOf(MapProjection::point(c), x, y);
-        if (x < left || x > right || y < top || y > bottom) {
+        const bool underLoupe = loupe && x >= loupe->loupe.x - 4 && x <= loupe->loupe.maxX() + 4
+            && y >= loupe->loupe.y - 4 && y <= loupe->loupe.maxY() + 4;
+        if (x < left || x > right || y < top || y > bottom || underLoupe) {
             refit(check);
             return;
         }
@@ -426,15 +503,24 @@ bool MapPinCoordinator::settledAt(Coordinate point) const
 
 void MapPinCoordinator::regionWillChange()
 {
+    if (mapStartedMoving)
+        mapStartedMoving();
     cancelFitCheck();
 }
 
 void MapPinCoordinator::regionDidChange(bool animated)
 {
+    if (regionChanged)
+        regionChanged();
     continueTrips(animated);
-    if (ballisticPhase != Phase::idle || hopPhase != Phase::idle)
+    const bool travelling = ballisticPhase != Phase::idle || hopPhase != Phase::idle;
+    if (suspendLoupeSnapshots)
+        suspendLoupeSnapshots(travelling);
+    if (travelling)
         return;
     afterTravel();
+    if (mainMapZoomSettled)
+        mainMapZoomSettled(hasSetInitialZoom);
 }
 
 void MapPinCoordinator::afterTravel()

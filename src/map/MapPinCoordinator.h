@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vt {
@@ -49,6 +50,7 @@ public:
     static constexpr int tripWatchdogMs = 4000;
     static constexpr int deferredMoveMs = 250;
     static constexpr int fitCheckMs = 350;
+    static constexpr int maxFetches = 4;
 
     explicit MapPinCoordinator(MapMotion& map);
     ~MapPinCoordinator();
@@ -65,6 +67,21 @@ public:
     // Told after the annotations or the style changed.
     std::function<void()> annotationsChanged;
     std::function<void(MapStyle)> styleChanged;
+    std::function<void(bool shows)> showsScaleChanged;
+    // Brings the loupe in line with the setting and the pins, after the style.
+    std::function<void()> applyLoupe;
+    // Loads one pin's picture; `done` runs on the main thread, perhaps at once.
+    using PictureDone = std::function<void(std::optional<QImage>)>;
+    std::function<void(const QUuid& id, PictureDone done)> fetchThumbnail;
+    // What lies over the map: told when the map starts moving and when a move
+    // ended (before the trips go on), whether travel holds the loupe's
+    // pictures back, and when the map settled outside travel.
+    std::function<void()> mapStartedMoving;
+    std::function<void()> regionChanged;
+    std::function<void(bool suspended)> suspendLoupeSnapshots;
+    std::function<void(bool zoomEstablished)> mainMapZoomSettled;
+    // The loupe's frame over the map, when one shows.
+    std::function<std::optional<MainMapFit::LoupeArea>()> loupeArea;
 
     // The newest values of the view; every apply reads these.
     QList<PhotoPin> latestPins;
@@ -95,6 +112,10 @@ public:
     // The map's centre lies within a quarter of the visible width of the point
     // both ways, east-west the shorter way around.
     bool settledAt(Coordinate point) const;
+    // Starts fetching the pictures that pins still lack, at most four at a
+    // time; each finished fetch starts the next. A pin whose fetch gave none
+    // is not fetched again while it stays on the map.
+    void requestMissingThumbnails();
 
     // --- State, read by the view and by tests
     const QList<Annotation>& annotations() const { return m_annotations; }
@@ -104,6 +125,8 @@ public:
     std::optional<MapMarkerOption> lastMarker;
     bool lastThumbBelow = false;
     QHash<QUuid, QImage> lastThumbByID;
+    QSet<QUuid> inFlightFetches;
+    QSet<QUuid> failedFetches;
     bool hasSetInitialZoom = false;
     std::optional<FitCheck> pendingFitCheck;
     Phase ballisticPhase = Phase::idle;
@@ -139,6 +162,7 @@ private:
     void endBallistic();
     void armHopWatchdog();
     MapClock& clock() const;
+    void fetchDone(const QUuid& id, std::optional<QImage> picture);
 
     MapMotion& m_map;
     QList<Annotation> m_annotations;
@@ -147,6 +171,9 @@ private:
     MapClock::TimerHandle m_fitCheckWork;
     MapClock::TimerHandle m_ballisticWatchdog;
     MapClock::TimerHandle m_hopWatchdog;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_requesting = false;
+    bool m_requestAgain = false;
 };
 
 } // namespace vt

@@ -13,6 +13,14 @@ QString windowTitle(const QString& catalogName);
 QString fixFlaggedSubtitle();
 QString zoomIn();
 QString zoomOut();
+QString resetLoupe(); // "Reset Loupe"
+QString loupeZoom(); // "Loupe Zoom"
+QString outerLevel(); // "Outer"
+QString innerLevel(); // "Inner"
+QString followMain(); // "Follow Main"
+QString styleName(int index); // "Standard (Light)" … "Hybrid", in the styles' order
+QString collapsePanel(); // "Collapse Loupe Zoom Panel"
+QString expandPanel(); // "Expand Loupe Zoom Panel"
 
 } // namespace MapWords
 } // namespace vt

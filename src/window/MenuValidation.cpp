@@ -103,9 +103,8 @@ bool decideWithLibrary(MenuItemState& item, const WindowState& state, const User
     if (a == u"resetLoupePanelPosition:")
         return state.loupePanelShowing;
     if (a == u"toggleLoupePanelCollapsed:") {
-        item.title = state.loupePanelShowing && state.loupePanelCollapsed
-            ? QStringLiteral("Expand Loupe Zoom Panel")
-            : QStringLiteral("Collapse Loupe Zoom Panel");
+        item.title = state.loupePanelCollapsed ? QStringLiteral("Expand Loupe Zoom Panel")
+                                               : QStringLiteral("Collapse Loupe Zoom Panel");
         return state.loupePanelShowing;
     }
     if (a == u"setMapStyle:") {

@@ -16,8 +16,9 @@ namespace {
 
 QImage drawn(MapPinView& view)
 {
+    // The map alone, without the widgets floating over it.
     QImage image(view.canvas().size(), QImage::Format_RGB32);
-    view.canvas().render(&image);
+    view.canvas().render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     return image;
 }
 
@@ -81,9 +82,9 @@ TEST(MapCanvasTest, LandAndSeaAndPinsAreWhereTheyBelong)
     double x = 0, y = 0;
     const MapCamera& camera = v.view.motion().camera();
     camera.viewPointOf(MapProjection::point({ 47.37, 8.54 }), x, y);
-    // The dot is red at its centre.
+    // The dot is indigo at its centre.
     const QColor dot = image.pixelColor(int(x), int(y));
-    EXPECT_GT(dot.red(), 150);
+    EXPECT_GT(dot.blue(), 150);
     EXPECT_LT(dot.green(), 120);
     EXPECT_EQ(v.view.canvas().pinsDrawn(), 1);
     // The Mediterranean south of Genoa is sea, the Po valley land.

@@ -3,7 +3,12 @@
 #include "CatalogWindowFixture.h"
 #include "content/WindowFit.h"
 #include "library/SortField.h"
+#include "map/MapPrefs.h"
+#include "map/ui/LoupeSliderPanel.h"
+#include "map/ui/LoupeView.h"
+#include "map/ui/MapContainerView.h"
 #include "map/ui/MapWindowController.h"
+#include "platform/UserDefaults.h"
 
 #include <QKeyEvent>
 #include <QTreeView>
@@ -58,14 +63,13 @@ TEST_F(CatalogWindowControllerTest, SelectAllSortAndViewCommandsReachTheLibrary)
     EXPECT_EQ(library().viewMode.get(), ViewMode::list);
 }
 
-TEST_F(CatalogWindowControllerTest, CommandsOfPartsNotBuiltStayDisabled)
+TEST_F(CatalogWindowControllerTest, CommandsWithoutTheirWorkStayDisabled)
 {
     library().selectedIDs.set({ a.id() });
     EXPECT_TRUE(validated(QStringLiteral("removeFromGrid:")).enabled);
     EXPECT_TRUE(validated(QStringLiteral("rotateClockwise:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("moveToTrash:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("relocateSelected:")).enabled);
-    EXPECT_FALSE(validated(QStringLiteral("toggleMapLoupe:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("embedLabelsToFiles:")).enabled);
     controller().hooks.embedPendingLabels
         = [](ImageLibrary&, const QSet<QUuid>&, std::function<void(CatalogWindowController::EmbedResult)>) {};
@@ -76,6 +80,54 @@ TEST_F(CatalogWindowControllerTest, CommandsOfPartsNotBuiltStayDisabled)
     EXPECT_TRUE(validated(QStringLiteral("moveToTrash:")).enabled);
     router.send(QStringLiteral("moveToTrash:"));
     EXPECT_EQ(trashed, QStringList { a.path() });
+}
+
+TEST_F(CatalogWindowControllerTest, TheLoupeCommandsActOnTheMapOfThisWindow)
+{
+    UserDefaults& d = UserDefaults::shared();
+    d.remove(QStringLiteral("VT.map.loupe"));
+    d.remove(QStringLiteral("VT.map.loupeZoomPanel"));
+    d.remove(QStringLiteral("VT.map.loupeSliderCollapsed"));
+    d.set(QStringLiteral("VT.map.loupeWidth"), 300.0);
+    d.set(QStringLiteral("VT.map.loupeHeight"), 300.0);
+    EXPECT_TRUE(validated(QStringLiteral("toggleMapLoupe:")).enabled);
+    EXPECT_FALSE(validated(QStringLiteral("resetLoupePanelPosition:")).enabled);
+    EXPECT_EQ(validated(QStringLiteral("toggleLoupePanelCollapsed:")).title,
+        QStringLiteral("Collapse Loupe Zoom Panel"));
+
+    router.send(QStringLiteral("toggleMapWindow:"));
+    MapWindowController* map = MapWindowController::map(window.get());
+    ASSERT_TRUE(map);
+    router.send(QStringLiteral("toggleMapLoupe:"));
+    EXPECT_TRUE(MapPrefs::showLoupe(d));
+    MapContainerView* container = map->mapContainer();
+    ASSERT_TRUE(container && container->loupe());
+    EXPECT_EQ(container->loupe()->width(), 300);
+    EXPECT_TRUE(validated(QStringLiteral("toggleMapLoupe:")).checked);
+    EXPECT_TRUE(validated(QStringLiteral("resetLoupePanelPosition:")).enabled);
+
+    // Collapsing the panel retitles the command.
+    router.send(QStringLiteral("toggleLoupePanelCollapsed:"));
+    EXPECT_TRUE(container->sliderPanel().isCollapsed);
+    EXPECT_EQ(validated(QStringLiteral("toggleLoupePanelCollapsed:")).title,
+        QStringLiteral("Expand Loupe Zoom Panel"));
+    router.send(QStringLiteral("resetLoupePanelPosition:"));
+    EXPECT_FALSE(container->sliderPanel().isCollapsed);
+
+    // The panel goes with its setting, and the loupe's size with the reset.
+    router.send(QStringLiteral("toggleLoupeZoomPanel:"));
+    EXPECT_FALSE(MapPrefs::showLoupeZoomPanel(d));
+    EXPECT_FALSE(container->sliderPanel().wantsShowing);
+    router.send(QStringLiteral("resetLoupePosition:"));
+    EXPECT_FALSE(d.hasStoredValue(QStringLiteral("VT.map.loupeWidth")));
+    EXPECT_EQ(container->loupe()->width(), 170);
+
+    router.send(QStringLiteral("toggleMapLoupe:"));
+    EXPECT_FALSE(MapPrefs::showLoupe(d));
+    EXPECT_FALSE(container->loupe());
+    EXPECT_FALSE(validated(QStringLiteral("resetLoupePosition:")).enabled);
+    d.remove(QStringLiteral("VT.map.loupeZoomPanel"));
+    map->close();
 }
 
 TEST_F(CatalogWindowControllerTest, RemoveIsUndoable)

@@ -2,6 +2,7 @@
 
 #include "map/MapMotion.h"
 #include "map/MapWords.h"
+#include "map/MarkerArt.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -18,21 +20,8 @@ using MapProjection::worldWidth;
 namespace {
 
 constexpr int kMargin = 256; // points of base picture beyond each edge
-constexpr double kFineBelow = worldWidth / 6; // visible widths under 60° use the fine level
-constexpr int kDotSide = 14;
-
-QImage dotImage(const QColor& fill, qreal ratio)
-{
-    QImage image(QSize(kDotSide, kDotSide) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(1.5, 1.5, kDotSide - 3, kDotSide - 3));
-    return image;
-}
+constexpr double kClusterReach = 14; // dots closer than this merge
+constexpr double kDotHalf = MarkerArt::dotSide / 2;
 
 } // namespace
 
@@ -46,8 +35,8 @@ MapCanvas::MapCanvas(MapMotion& motion, const MapPinCoordinator& pins, QWidget* 
     setMouseTracking(false);
     setMinimumSize(100, 100);
     const qreal ratio = devicePixelRatioF();
-    m_dot = dotImage(QColor(0xE0, 0x3A, 0x2F), ratio);
-    m_flaggedDot = dotImage(QColor(0xF0, 0xA0, 0x20), ratio);
+    m_dot = MarkerArt::dot(ratio);
+    m_flaggedDot = MarkerArt::invalidFixDot(ratio);
     const auto button = [this](const QString& text, const QString& tip) {
         auto* b = new QToolButton(this);
         b->setText(text);
@@ -68,8 +57,7 @@ MapCanvas::~MapCanvas() = default;
 
 void MapCanvas::setBaseMap(const BaseMap* map)
 {
-    m_baseMap = map;
-    loadLayers();
+    m_renderer = map == BaseMap::shared() ? MapRenderer::shared() : std::make_shared<MapRenderer>(map);
     m_baseValid = false;
     update();
 }
@@ -89,51 +77,6 @@ void MapCanvas::setDrawsPins(bool draws)
     update();
 }
 
-void MapCanvas::loadLayers()
-{
-    for (int level = 0; level < 2; ++level) {
-        m_land[level] = {};
-        m_borders[level] = {};
-    }
-    if (!m_baseMap)
-        return;
-    for (const BaseMap::Layer& layer : m_baseMap->layers()) {
-        Layer& into
-            = layer.kind == BaseMap::Kind::land ? m_land[int(layer.level)] : m_borders[int(layer.level)];
-        for (qsizetype i = 0; i < layer.pathCount(); ++i) {
-            Ring ring;
-            const std::uint32_t from = layer.starts.at(i);
-            const std::uint32_t to = layer.starts.at(i + 1);
-            ring.points.reserve(to - from);
-            for (std::uint32_t n = from; n < to; ++n) {
-                const BaseMap::Point& p = layer.points.at(n);
-                ring.points.append(QPointF(p.x * BaseMap::gridToMapPoints, p.y * BaseMap::gridToMapPoints));
-            }
-            ring.bounds = ring.points.boundingRect();
-            into.rings.append(std::move(ring));
-        }
-    }
-}
-
-MapCanvas::Palette MapCanvas::paletteFor(MapStyle style)
-{
-    switch (style) {
-    case MapStyle::standardDark:
-        return { QColor(0x1F, 0x2A, 0x36), QColor(0x3A, 0x3E, 0x42), QColor(0x55, 0x5C, 0x63),
-            QColor(0x70, 0x70, 0x78), true };
-    case MapStyle::satellite:
-        return { QColor(0x0E, 0x2A, 0x47), QColor(0x4B, 0x5E, 0x32), QColor(0x3A, 0x4A, 0x2A), QColor(),
-            false };
-    case MapStyle::hybrid:
-        return { QColor(0x0E, 0x2A, 0x47), QColor(0x4B, 0x5E, 0x32), QColor(0x3A, 0x4A, 0x2A),
-            QColor(0xE8, 0xE0, 0xC8), true };
-    case MapStyle::standardLight:
-        break;
-    }
-    return { QColor(0xA8, 0xCF, 0xE8), QColor(0xF3, 0xF0, 0xE8), QColor(0x9A, 0xB4, 0xC4),
-        QColor(0xB8, 0xA0, 0xB8), true };
-}
-
 void MapCanvas::resizeEvent(QResizeEvent*)
 {
     m_motion.setViewSize({ double(width()), double(height()) });
@@ -146,10 +89,14 @@ void MapCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     drawBase(painter);
-    if (m_drawsPins)
+    if (m_drawsPins) {
         drawPins(painter);
-    else
+        drawCallout(painter);
+    } else {
         m_pinsDrawn = 0;
+    }
+    if (paintUnderOverlays)
+        paintUnderOverlays(painter);
 }
 
 void MapCanvas::drawBase(QPainter& painter)
@@ -177,7 +124,7 @@ void MapCanvas::drawBase(QPainter& painter)
         m_baseX = viewX - kMargin * scale;
         m_baseY = viewY - kMargin * scale;
         m_baseScale = scale;
-        renderBase(m_base, m_baseX, m_baseY, scale);
+        m_renderer->render(m_base, m_baseX, m_baseY, scale, m_style);
         m_baseValid = true;
         painter.drawImage(QPointF(-kMargin, -kMargin), m_base);
         return;
@@ -185,66 +132,127 @@ void MapCanvas::drawBase(QPainter& painter)
     painter.drawImage(QPointF(-offX, -offY), m_base);
 }
 
-void MapCanvas::renderBase(QImage& image, double originX, double originY, double scale)
+void MapCanvas::layoutMarkers()
 {
-    const Palette palette = paletteFor(m_style);
-    image.fill(palette.sea);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size = image.deviceIndependentSize();
-    const double spanX = size.width() * scale;
-    const int level = spanX < kFineBelow ? 1 : 0;
-    const QRectF visible(originX, originY, spanX, size.height() * scale);
-    // Every copy of the world that the picture shows.
-    const int firstCopy = int(std::floor(originX / worldWidth));
-    const int lastCopy = int(std::floor((originX + spanX) / worldWidth));
-    QPainterPath land;
-    land.setFillRule(Qt::WindingFill);
-    QPainterPath borders;
-    for (int copy = firstCopy; copy <= lastCopy; ++copy) {
-        const QRectF local = visible.translated(-copy * worldWidth, 0);
-        const QTransform t = QTransform::fromTranslate(copy * worldWidth, 0);
-        for (const Ring& ring : m_land[level].rings) {
-            if (ring.bounds.intersects(local))
-                land.addPolygon(t.map(ring.points));
-        }
-        if (palette.borders) {
-            for (const Ring& line : m_borders[level].rings) {
-                if (!line.bounds.intersects(local))
-                    continue;
-                const QPolygonF moved = t.map(line.points);
-                borders.moveTo(moved.first());
-                for (qsizetype i = 1; i < moved.size(); ++i)
-                    borders.lineTo(moved.at(i));
+    const MapCamera& camera = m_motion.camera();
+    const QList<MapPinCoordinator::Annotation>& annotations = m_pins.annotations();
+    m_markers.clear();
+    for (int i = 0; i < annotations.size(); ++i) {
+        double x = 0, y = 0;
+        camera.viewPointOf(MapProjection::point(annotations.at(i).coordinate), x, y);
+        const QPointF at(x, y);
+        auto joined = std::find_if(m_markers.begin(), m_markers.end(), [&](const Marker& m) {
+            return std::abs(m.at.x() - at.x()) < kClusterReach && std::abs(m.at.y() - at.y()) < kClusterReach;
+        });
+        if (joined != m_markers.end())
+            joined->members.append(i);
+        else
+            m_markers.append({ at, { i }, std::nullopt, {} });
+    }
+    const bool below = picturesBelow && picturesBelow();
+    for (Marker& m : m_markers) {
+        // A cluster shows the picture of its first member, in pin order, that has one.
+        for (int i : std::as_const(m.members)) {
+            if (annotations.at(i).thumbnail) {
+                m.picture = annotations.at(i).thumbnail;
+                break;
             }
         }
+        if (!m.picture)
+            continue;
+        const double side
+            = m.members.size() > 1 ? MarkerArt::clusterBadgeSide(m.members.size()) : MarkerArt::dotSide;
+        const QRectF frame
+            = MarkerArt::pictureFrame(m.picture->deviceIndependentSize(), QSizeF(side, side), true, below);
+        m.pictureFrame = frame.translated(m.at.x() - side / 2, m.at.y() - side / 2);
     }
-    p.setTransform(QTransform(1 / scale, 0, 0, 1 / scale, -originX / scale, -originY / scale));
-    p.setPen(QPen(palette.coast, 0));
-    p.setBrush(palette.land);
-    p.drawPath(land);
-    if (palette.borders) {
-        QPen pen(palette.border, 0);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(borders);
+}
+
+std::optional<int> MapCanvas::markerAt(QPointF point) const
+{
+    // The front-most first: markers are drawn in order.
+    for (int i = int(m_markers.size()) - 1; i >= 0; --i) {
+        const Marker& m = m_markers.at(i);
+        const double half
+            = m.members.size() > 1 ? MarkerArt::clusterBadgeSide(m.members.size()) / 2 : kDotHalf;
+        if (std::abs(point.x() - m.at.x()) <= half && std::abs(point.y() - m.at.y()) <= half)
+            return i;
+        if (m.picture && m.pictureFrame.contains(point))
+            return i;
     }
+    return std::nullopt;
 }
 
 void MapCanvas::drawPins(QPainter& painter)
 {
-    const MapCamera& camera = m_motion.camera();
+    layoutMarkers();
+    const QList<MapPinCoordinator::Annotation>& annotations = m_pins.annotations();
+    const qreal ratio = devicePixelRatioF();
+    const QRectF area = QRectF(rect()).adjusted(-120, -120, 120, 120);
     int drawn = 0;
-    const double half = kDotSide / 2.0;
-    for (const MapPinCoordinator::Annotation& a : m_pins.annotations()) {
-        double x = 0, y = 0;
-        camera.viewPointOf(MapProjection::point(a.coordinate), x, y);
-        if (x < -half || y < -half || x > width() + half || y > height() + half)
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Marker& m : std::as_const(m_markers)) {
+        if (!area.contains(m.at))
             continue;
-        painter.drawImage(QPointF(x - half, y - half), a.gpsFlagged ? m_flaggedDot : m_dot);
-        ++drawn;
+        if (m.picture) {
+            QPainterPath clip;
+            clip.addRoundedRect(m.pictureFrame, 6, 6);
+            painter.save();
+            painter.setClipPath(clip);
+            painter.drawImage(m.pictureFrame, *m.picture);
+            painter.restore();
+            painter.setPen(QPen(Qt::white, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(clip);
+        }
+        if (m.members.size() > 1) {
+            const QImage badge = MarkerArt::clusterBadge(m.members.size(), ratio);
+            const double half = MarkerArt::clusterBadgeSide(m.members.size()) / 2;
+            painter.drawImage(QPointF(m.at.x() - half, m.at.y() - half), badge);
+        } else {
+            const MapPinCoordinator::Annotation& a = annotations.at(m.members.first());
+            painter.drawImage(
+                QPointF(m.at.x() - kDotHalf, m.at.y() - kDotHalf), a.gpsFlagged ? m_flaggedDot : m_dot);
+        }
+        drawn += m.members.size();
     }
     m_pinsDrawn = drawn;
+}
+
+void MapCanvas::drawCallout(QPainter& painter)
+{
+    if (!m_selected)
+        return;
+    for (const Marker& m : std::as_const(m_markers)) {
+        if (m.members.size() != 1)
+            continue;
+        const MapPinCoordinator::Annotation& a = m_pins.annotations().at(m.members.first());
+        if (a.pinID != *m_selected)
+            continue;
+        const QFontMetrics title(font());
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        const QFontMetrics sub(small);
+        const int width = std::max(title.horizontalAdvance(a.title), sub.horizontalAdvance(a.subtitle)) + 20;
+        const int height = title.height() + (a.subtitle.isEmpty() ? 0 : sub.height()) + 12;
+        QRectF box(m.at.x() - width / 2.0, m.at.y() - kDotHalf - 8 - height, width, height);
+        if (m.picture && m.pictureFrame.bottom() <= m.at.y())
+            box.moveBottom(m.pictureFrame.top() - 6);
+        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(box, 6, 6);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(box.adjusted(10, 6, -10, 0), Qt::AlignLeft | Qt::AlignTop, a.title);
+        if (!a.subtitle.isEmpty()) {
+            painter.setFont(small);
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(
+                box.adjusted(10, 6 + title.height(), -10, 0), Qt::AlignLeft | Qt::AlignTop, a.subtitle);
+        }
+        return;
+    }
 }
 
 void MapCanvas::zoomBy(double factor)
@@ -259,6 +267,7 @@ void MapCanvas::mousePressEvent(QMouseEvent* event)
         return QWidget::mousePressEvent(event);
     m_dragging = true;
     m_dragFrom = event->position();
+    m_pressAt = event->position();
     setCursor(Qt::ClosedHandCursor);
 }
 
@@ -278,6 +287,19 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event)
     m_dragging = false;
     unsetCursor();
     m_motion.endGesture();
+    const QPointF at = event->position();
+    if (std::abs(at.x() - m_pressAt.x()) > 3 || std::abs(at.y() - m_pressAt.y()) > 3)
+        return;
+    // A click: a pin's dot or picture selects it; a cluster shows no callout.
+    layoutMarkers();
+    const std::optional<int> hit = markerAt(at);
+    std::optional<QUuid> selected;
+    if (hit && m_markers.at(*hit).members.size() == 1)
+        selected = m_pins.annotations().at(m_markers.at(*hit).members.first()).pinID;
+    if (selected != m_selected) {
+        m_selected = selected;
+        update();
+    }
 }
 
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event)

@@ -3,12 +3,18 @@
 #include "map/BaseMap.h"
 #include "map/MapPinCoordinator.h"
 #include "map/MapPrefs.h"
+#include "map/MapRenderer.h"
 
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
+#include <QUuid>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QToolButton;
 
@@ -17,10 +23,16 @@ namespace vt {
 class MapMotion;
 
 // The drawn map: the base map's land, coastlines and borders in the map
-// style's colours, the world repeated east and west, and the pins as dots on
-// top. Drag pans, the wheel and the zoom buttons zoom, a double click zooms
-// in at the pointer. The base map is drawn into a picture a little larger
-// than the view and reused while the map only pans.
+// style's colours, the world repeated east and west, and the pins on top as
+// dots with their pictures beside them; pins whose dots overlap merge into a
+// cluster with a count badge and the picture of its first member that has
+// one. A click on a pin or its picture selects the pin and shows its callout
+// (the file name, and a flagged fix); a click elsewhere clears it. Drag pans,
+// the wheel and the zoom buttons zoom, a double click zooms in at the
+// pointer. The base map is drawn into a picture a little larger than the view
+// and reused while the map only pans. The widgets that float over the map
+// (scale bar, loupe, Loupe Zoom panel) are its children, so clicks they do
+// not take reach the map.
 class MapCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -32,9 +44,27 @@ public:
     // Drawing the pins can be left out (to measure the base map alone).
     void setDrawsPins(bool draws);
     void setBaseMap(const BaseMap* map);
+    std::shared_ptr<const MapRenderer> renderer() const { return m_renderer; }
+    // The setting "VT.map.thumbnailBelowPin", read at every draw.
+    std::function<bool()> picturesBelow;
+    // Draws under the floating widgets (the loupe's shadow).
+    std::function<void(QPainter&)> paintUnderOverlays;
 
-    // The pins as drawn last, in view points (for tests).
+    // One drawn marker: a pin or a cluster of pins, in view points.
+    struct Marker {
+        QPointF at;
+        QList<int> members; // indices into the annotations, in order
+        std::optional<QImage> picture;
+        QRectF pictureFrame;
+    };
+    const QList<Marker>& markers() const { return m_markers; }
+    // The pins as drawn last (for tests).
     int pinsDrawn() const { return m_pinsDrawn; }
+    std::optional<QUuid> selectedPin() const { return m_selected; }
+    // The marker whose dot or picture lies under the point.
+    std::optional<int> markerAt(QPointF point) const;
+    // Works out the markers for the current camera (drawing does it too).
+    void layoutMarkers();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,35 +76,20 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    struct Ring {
-        QPolygonF points; // map points
-        QRectF bounds;
-    };
-    struct Layer {
-        QList<Ring> rings;
-    };
-    struct Palette {
-        QColor sea;
-        QColor land;
-        QColor coast;
-        QColor border;
-        bool borders = true;
-    };
-    static Palette paletteFor(MapStyle style);
-    void loadLayers();
     void drawBase(QPainter& painter);
-    void renderBase(QImage& image, double originX, double originY, double scale);
     void drawPins(QPainter& painter);
+    void drawCallout(QPainter& painter);
     void zoomBy(double factor);
 
     MapMotion& m_motion;
     const MapPinCoordinator& m_pins;
-    const BaseMap* m_baseMap = nullptr;
+    std::shared_ptr<const MapRenderer> m_renderer;
     MapStyle m_style = MapStyle::standardLight;
-    Layer m_land[2];
-    Layer m_borders[2];
     bool m_drawsPins = true;
     int m_pinsDrawn = 0;
+    QList<Marker> m_markers;
+    std::optional<QUuid> m_selected;
+    QPointF m_pressAt;
     QImage m_dot;
     QImage m_flaggedDot;
     // The cached base picture: its map origin and scale.

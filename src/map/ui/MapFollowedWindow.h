@@ -9,6 +9,7 @@ class QWidget;
 
 namespace vt {
 
+class CatalogPictures;
 class ImageLibrary;
 
 // What the map window asks of the catalog window it follows. The catalog
@@ -19,6 +20,8 @@ public:
 
     // The library of the window's catalog; null without one.
     virtual ImageLibrary* mapLibrary() = 0;
+    // The pictures of the window's catalog, which make the pins' pictures.
+    virtual CatalogPictures* mapPictures() { return nullptr; }
     // The catalog's display name; empty without one.
     virtual QString mapCatalogName() const = 0;
     // Acts on an arrow key or the space bar pressed in the map window as if

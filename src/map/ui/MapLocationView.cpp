@@ -28,6 +28,7 @@ MapLocationView::~MapLocationView() = default;
 void MapLocationView::setInputs(const Inputs& inputs)
 {
     m_inputs = inputs;
+    m_pictures = inputs.pictures;
     observe(inputs.library);
     refresh();
 }
@@ -71,6 +72,24 @@ void MapLocationView::refresh()
             [backingScale](const QString& path, double points) {
                 return CatalogPictures::warmThumbnail(path, points, backingScale);
             });
+        // A missing picture is asked of the catalog's pictures at the grid's size.
+        QPointer<ImageLibrary> weakLibrary(library);
+        QPointer<CatalogPictures> pictures = m_pictures;
+        const double displayPixel = library->thumbnailSize.get() * backingScale;
+        pinInputs.fetchThumbnail = [weakLibrary, pictures, displayPixel](
+                                       const QUuid& id, std::function<void(std::optional<QImage>)> done) {
+            if (!weakLibrary || !pictures) {
+                done(std::nullopt);
+                return;
+            }
+            for (const ImageAsset& asset : weakLibrary->assets.get()) {
+                if (asset.id() == id) {
+                    pictures->thumbnail(asset, displayPixel, std::move(done));
+                    return;
+                }
+            }
+            done(std::nullopt);
+        };
     }
     m_pinView->update(pinInputs);
 }

@@ -12,6 +12,7 @@
 
 namespace vt {
 
+class CatalogPictures;
 class ImageLibrary;
 class MapClock;
 class MapPinView;
@@ -25,6 +26,7 @@ class MapLocationView : public QWidget {
 public:
     struct Inputs {
         ImageLibrary* library = nullptr;
+        CatalogPictures* pictures = nullptr;
         std::optional<QUuid> slideshowCurrentID;
         MapStyle style = MapStyle::standardLight;
         bool thumbnailBelowPin = false;
@@ -50,6 +52,7 @@ private:
 
     Inputs m_inputs;
     QPointer<ImageLibrary> m_observed;
+    QPointer<CatalogPictures> m_pictures;
     Subscription m_willChange;
     bool m_refreshQueued = false;
     MapPinView* m_pinView = nullptr;

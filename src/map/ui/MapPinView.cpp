@@ -3,6 +3,7 @@
 #include "map/MapMotion.h"
 #include "map/MapPinCoordinator.h"
 #include "map/ui/MapCanvas.h"
+#include "map/ui/MapContainerView.h"
 #include "map/ui/MapWindow.h"
 #include "platform/UserDefaults.h"
 
@@ -19,17 +20,43 @@ MapPinView::MapPinView(std::shared_ptr<MapClock> clock, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_canvas = new MapCanvas(*m_motion, *m_coordinator, this);
-    layout->addWidget(m_canvas);
+    m_container = new MapContainerView(
+        *m_motion, *m_coordinator, m_motion->clockHandle(), UserDefaults::shared(), this);
+    layout->addWidget(m_container);
     setMinimumSize(360, 300);
 
-    MapCanvas* canvas = m_canvas;
+    MapContainerView* container = m_container;
+    MapCanvas* canvas = &m_container->canvas();
+    canvas->picturesBelow = [] { return MapPrefs::thumbnailBelowPin(UserDefaults::shared()); };
     m_motion->changed = [canvas] { canvas->update(); };
     MapPinCoordinator* co = m_coordinator.get();
     m_motion->regionWillChange = [co] { co->regionWillChange(); };
     m_motion->regionDidChange = [co](bool animated) { co->regionDidChange(animated); };
     co->annotationsChanged = [canvas] { canvas->update(); };
     co->styleChanged = [canvas](MapStyle style) { canvas->setStyle(style); };
+    co->showsScaleChanged = [container](bool shows) { container->setScaleBarVisible(shows); };
+    co->applyLoupe = [container, co] {
+        container->setLoupeVisible(MapPrefs::showLoupe(UserDefaults::shared()));
+        if (!container->loupe())
+            return;
+        container->applyLoupeStyle(co->latestStyle);
+        QList<Coordinate> positions;
+        positions.reserve(co->latestPins.size());
+        for (const PhotoPin& pin : std::as_const(co->latestPins))
+            positions.append({ pin.latitude, pin.longitude });
+        container->selectLoupePositions(positions);
+    };
+    container->mapBecameReady = [co] {
+        if (co->applyLoupe)
+            co->applyLoupe();
+    };
+    co->mapStartedMoving = [container] { container->mapStartedMoving(); };
+    co->regionChanged = [container] { container->regionChanged(); };
+    co->suspendLoupeSnapshots
+        = [container](bool suspended) { container->levels().loupeSnapshotsSuspended = suspended; };
+    co->mainMapZoomSettled
+        = [container](bool established) { container->levels().mainMapZoomSettled(established); };
+    co->loupeArea = [container] { return container->loupeArea(); };
     co->thumbnailBelow = [] { return MapPrefs::thumbnailBelowPin(UserDefaults::shared()); };
     co->arrowKeyDown = [this] {
         const MapWindow* w = qobject_cast<const MapWindow*>(window());
@@ -51,6 +78,7 @@ void MapPinView::update(const Inputs& inputs)
     co.latestSlideshowTravelStyle = inputs.slideshowTravelStyle;
     co.latestManualTravelStyle = inputs.manualTravelStyle;
     co.latestShowsScale = inputs.showsScaleBar;
+    co.fetchThumbnail = inputs.fetchThumbnail;
     if (auto* w = qobject_cast<MapWindow*>(window())) {
         QPointer<MapPinView> self(this);
         w->keyHold().catchUpMap = [self] {
@@ -65,10 +93,17 @@ void MapPinView::update(const Inputs& inputs)
 
 void MapPinView::setDrawingPaused(bool paused)
 {
-    if (paused == m_drawingPaused)
-        return;
-    m_drawingPaused = paused;
-    m_canvas->setVisible(!paused);
+    m_container->setDrawingPaused(paused);
+}
+
+bool MapPinView::drawingPaused() const
+{
+    return m_container->drawingPaused();
+}
+
+MapCanvas& MapPinView::canvas() const
+{
+    return m_container->canvas();
 }
 
 } // namespace vt

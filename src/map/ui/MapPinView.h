@@ -6,12 +6,15 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vt {
 
 class MapCanvas;
 class MapClock;
+class MapContainerView;
 class MapMotion;
 class MapPinCoordinator;
 
@@ -30,8 +33,11 @@ public:
         MapTravelStyle slideshowTravelStyle = MapTravelStyle::fly;
         MapTravelStyle manualTravelStyle = MapTravelStyle::cut;
         bool showsScaleBar = true;
+        // Loads a pin's missing picture; empty: pins show only the pictures they bring.
+        std::function<void(const QUuid& id, std::function<void(std::optional<QImage>)> done)> fetchThumbnail;
     };
 
+    // The pictures pins lack are fetched through `fetch` when it is set.
     explicit MapPinView(std::shared_ptr<MapClock> clock, QWidget* parent = nullptr);
     ~MapPinView() override;
 
@@ -39,17 +45,17 @@ public:
 
     // Shows or hides the drawn map (while the window cannot be seen).
     void setDrawingPaused(bool paused);
-    bool drawingPaused() const { return m_drawingPaused; }
+    bool drawingPaused() const;
 
     MapMotion& motion() const { return *m_motion; }
     MapPinCoordinator& coordinator() const { return *m_coordinator; }
-    MapCanvas& canvas() const { return *m_canvas; }
+    MapCanvas& canvas() const;
+    MapContainerView& container() const { return *m_container; }
 
 private:
     std::unique_ptr<MapMotion> m_motion;
     std::unique_ptr<MapPinCoordinator> m_coordinator;
-    MapCanvas* m_canvas = nullptr;
-    bool m_drawingPaused = false;
+    MapContainerView* m_container = nullptr;
 };
 
 } // namespace vt

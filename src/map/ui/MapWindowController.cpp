@@ -4,6 +4,9 @@
 #include "map/MapClock.h"
 #include "map/MapWindowFrame.h"
 #include "map/MapWords.h"
+#include "map/ui/LoupePanelMenu.h"
+#include "map/ui/LoupeSliderPanel.h"
+#include "map/ui/MapContainerView.h"
 #include "map/ui/MapFollowedWindow.h"
 #include "map/ui/MapLocationView.h"
 #include "map/ui/MapPinView.h"
@@ -17,6 +20,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -58,6 +62,19 @@ MapFollowedWindow* frontCatalogWindow(const QWidget* except = nullptr)
 const QList<MapWindowController*>& MapWindowController::openMaps()
 {
     return maps();
+}
+
+void MapWindowController::syncLoupePositionInEveryMap()
+{
+    for (MapWindowController* m : maps()) {
+        if (MapContainerView* container = m->mapContainer())
+            container->replaceLoupeFromPrefs();
+    }
+}
+
+MapContainerView* MapWindowController::mapContainer() const
+{
+    return m_content && !m_closed ? &m_content->pinView().container() : nullptr;
 }
 
 void MapWindowController::setClock(std::shared_ptr<MapClock> clock)
@@ -169,8 +186,11 @@ MapWindowController::MapWindowController(MapFollowedWindow* following, MapWindow
         const QVariant what = n.userInfo.value(MapPrefs::whatKey());
         // The Loupe Zoom panel is the loupe's; every other change redraws the map.
         if (what.typeId() == QMetaType::QString
-            && what.toString() == MapPrefs::text(MapPrefs::What::showLoupeZoomPanel))
+            && what.toString() == MapPrefs::text(MapPrefs::What::showLoupeZoomPanel)) {
+            if (MapContainerView* container = mapContainer())
+                container->syncLoupeZoomPanelVisibility();
             return;
+        }
         refreshMapContent();
     });
     if (m_mode == MapWindowsMode::oneForAll) {
@@ -338,6 +358,8 @@ void MapWindowController::refreshMapContent()
     const UserDefaults& d = UserDefaults::shared();
     MapLocationView::Inputs inputs;
     inputs.library = m_library.data();
+    MapFollowedWindow* catalog = followed();
+    inputs.pictures = catalog && m_library ? catalog->mapPictures() : nullptr;
     inputs.slideshowCurrentID = std::nullopt; // no slideshow drives the map
     inputs.style = MapPrefs::mapStyle(d);
     inputs.thumbnailBelowPin = MapPrefs::thumbnailBelowPin(d);
@@ -360,6 +382,8 @@ void MapWindowController::windowWillClose()
     if (std::exchange(m_closed, true))
         return;
     saveFrame();
+    if (MapContainerView* container = mapContainer())
+        container->sliderPanel().hide();
     for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
         disconnect(c);
     m_catalogConnections.clear();
@@ -372,32 +396,65 @@ void MapWindowController::windowWillClose()
 
 bool MapWindowController::answers(const QString& action) const
 {
-    return action == u"toggleMapWindow:" || action == u"setMapStyle:";
+    static const QSet<QString> actions { QStringLiteral("toggleMapWindow:"), QStringLiteral("setMapStyle:"),
+        QStringLiteral("toggleMapLoupe:"), QStringLiteral("resetLoupePosition:"),
+        QStringLiteral("toggleLoupeZoomPanel:"), QStringLiteral("toggleLoupePanelCollapsed:"),
+        QStringLiteral("resetLoupePanelPosition:") };
+    return actions.contains(action);
 }
 
 bool MapWindowController::validateMenuItem(MenuItemState& item)
 {
-    if (item.action == u"toggleMapWindow:") {
+    const UserDefaults& d = UserDefaults::shared();
+    const QString& a = item.action;
+    item.enabled = true;
+    if (a == u"toggleMapWindow:") {
         item.title = QStringLiteral("Hide Map");
-    } else if (item.action == u"setMapStyle:") {
+    } else if (a == u"setMapStyle:") {
         const QVariant raw = item.representedObject;
         item.checked = raw.typeId() == QMetaType::QString
-            && raw.toString() == MapKinds::rawValue(MapPrefs::mapStyle(UserDefaults::shared()));
+            && raw.toString() == MapKinds::rawValue(MapPrefs::mapStyle(d));
+    } else if (a == u"toggleMapLoupe:") {
+        item.checked = MapPrefs::showLoupe(d);
+    } else if (a == u"resetLoupePosition:") {
+        item.enabled = MapPrefs::showLoupe(d);
+    } else if (a == u"toggleLoupeZoomPanel:") {
+        item.checked = MapPrefs::showLoupeZoomPanel(d);
+        item.enabled = MapPrefs::showLoupe(d);
+    } else if (a == u"resetLoupePanelPosition:") {
+        item.enabled = LoupePanelMenu::panelShowing(this);
+    } else if (a == u"toggleLoupePanelCollapsed:") {
+        item.title = LoupePanelMenu::collapseTitle(this);
+        item.enabled = LoupePanelMenu::panelShowing(this);
     }
-    item.enabled = true;
-    return true;
+    return item.enabled;
 }
 
 void MapWindowController::perform(const MenuItemState& item)
 {
-    if (item.action == u"toggleMapWindow:") {
+    UserDefaults& d = UserDefaults::shared();
+    const QString& a = item.action;
+    if (a == u"toggleMapWindow:") {
         close();
-    } else if (item.action == u"setMapStyle:") {
+    } else if (a == u"setMapStyle:") {
         const QVariant raw = item.representedObject;
         if (raw.typeId() != QMetaType::QString)
             return;
         if (const std::optional<MapStyle> style = MapKinds::style(raw.toString()))
-            MapPrefs::setMapStyle(UserDefaults::shared(), *style);
+            MapPrefs::setMapStyle(d, *style);
+    } else if (a == u"toggleMapLoupe:") {
+        MapPrefs::setShowLoupe(d, !MapPrefs::showLoupe(d));
+    } else if (a == u"resetLoupePosition:") {
+        for (const QString& key : MapPrefs::loupeGeometryKeys())
+            d.remove(key);
+        syncLoupePositionInEveryMap();
+    } else if (a == u"toggleLoupeZoomPanel:") {
+        MapPrefs::setShowLoupeZoomPanel(d, !MapPrefs::showLoupeZoomPanel(d));
+    } else if (a == u"toggleLoupePanelCollapsed:") {
+        LoupePanelMenu::toggleCollapsed(this);
+    } else if (a == u"resetLoupePanelPosition:") {
+        if (MapContainerView* container = mapContainer())
+            container->sliderPanel().resetPositionToDefault();
     }
 }
 

@@ -16,6 +16,7 @@ namespace vt {
 
 class ImageLibrary;
 class MapClock;
+class MapContainerView;
 class MapFollowedWindow;
 class MapLocationView;
 class MapWindow;
@@ -39,6 +40,9 @@ public:
     static MapWindowController* map(MapFollowedWindow* catalog);
     static bool isShowingMap(MapFollowedWindow* catalog);
     static const QList<MapWindowController*>& openMaps();
+    // Re-places the loupe of every open map from the stored settings and
+    // makes its pictures again.
+    static void syncLoupePositionInEveryMap();
     // The clock of maps made from now on (tests hand in their own).
     static void setClock(std::shared_ptr<MapClock> clock);
 
@@ -50,6 +54,8 @@ public:
     ImageLibrary* library() const;
     MapWindow* window() const { return m_window; }
     MapLocationView* content() const { return m_content; }
+    // The container of the map's loupe and scale bar; none once closed.
+    MapContainerView* mapContainer() const;
 
     void follow(MapFollowedWindow* catalog);
     // Shows the window without taking the keyboard from the catalog window.

@@ -3,6 +3,7 @@
 #include "app/ShellWords.h"
 #include "app/ui/CatalogDocumentController.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelColor.h"
 #include "library/StarRating.h"
@@ -257,6 +258,11 @@ ImageLibrary* CatalogWindow::catalogLibrary()
 ImageLibrary* CatalogWindow::mapLibrary()
 {
     return catalogLibrary();
+}
+
+CatalogPictures* CatalogWindow::mapPictures()
+{
+    return m_catalog ? &m_catalog->work().pictures() : nullptr;
 }
 
 QString CatalogWindow::mapCatalogName() const

@@ -83,6 +83,7 @@ public:
 
     // MapFollowedWindow: the controller answers.
     ImageLibrary* mapLibrary() override;
+    CatalogPictures* mapPictures() override;
     QString mapCatalogName() const override;
     std::optional<QString> handleKeyFromMap(const QKeyEvent& event) override;
     void endTextEditForMap() override;

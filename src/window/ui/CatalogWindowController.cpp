@@ -9,6 +9,10 @@
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 #include "map/MapPrefs.h"
+#include "map/MapWords.h"
+#include "map/ui/LoupePanelMenu.h"
+#include "map/ui/LoupeSliderPanel.h"
+#include "map/ui/MapContainerView.h"
 #include "map/ui/MapWindowController.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
@@ -51,15 +55,6 @@ bool isTextWidget(const QWidget* widget)
 
 } // namespace
 
-QSet<QString>& CatalogWindowController::notYetBuilt()
-{
-    // The map's loupe arrives with its own part.
-    static QSet<QString> actions { QStringLiteral("toggleMapLoupe:"), QStringLiteral("resetLoupePosition:"),
-        QStringLiteral("toggleLoupeZoomPanel:"), QStringLiteral("resetLoupePanelPosition:"),
-        QStringLiteral("toggleLoupePanelCollapsed:") };
-    return actions;
-}
-
 CatalogWindowController::CatalogWindowController(Catalog& catalog, CatalogWindow& window)
     : QObject(&window)
     , m_target(catalog, window)
@@ -90,6 +85,30 @@ CatalogWindowController::CatalogWindowController(Catalog& catalog, CatalogWindow
 
 CatalogWindowController::~CatalogWindowController() = default;
 
+bool CatalogWindowController::performLoupeCommand(const QString& a)
+{
+    UserDefaults& d = UserDefaults::shared();
+    CatalogWindow* win = window();
+    MapWindowController* map = win ? MapWindowController::map(win) : nullptr;
+    if (a == u"toggleMapLoupe:") {
+        MapPrefs::setShowLoupe(d, !MapPrefs::showLoupe(d));
+    } else if (a == u"resetLoupePosition:") {
+        for (const QString& key : MapPrefs::loupeGeometryKeys())
+            d.remove(key);
+        MapWindowController::syncLoupePositionInEveryMap();
+    } else if (a == u"toggleLoupeZoomPanel:") {
+        MapPrefs::setShowLoupeZoomPanel(d, !MapPrefs::showLoupeZoomPanel(d));
+    } else if (a == u"toggleLoupePanelCollapsed:") {
+        LoupePanelMenu::toggleCollapsed(map);
+    } else if (a == u"resetLoupePanelPosition:") {
+        if (MapContainerView* container = map ? map->mapContainer() : nullptr)
+            container->sliderPanel().resetPositionToDefault();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Catalog* CatalogWindowController::catalog() const
 {
     return m_target.catalog();
@@ -115,6 +134,9 @@ WindowState CatalogWindowController::state() const
     s.library = library();
     s.slideshowRunning = slideshowRunning;
     s.mapShowing = win && MapWindowController::isShowingMap(win);
+    MapWindowController* map = win ? MapWindowController::map(win) : nullptr;
+    s.loupePanelShowing = LoupePanelMenu::panelShowing(map);
+    s.loupePanelCollapsed = LoupePanelMenu::collapseTitle(map) == MapWords::expandPanel();
     if (win) {
         QWidget* key = CommandRouter::keyWindow();
         s.isKeyWindow = key ? key == win : win->isActiveWindow();
@@ -137,8 +159,7 @@ bool CatalogWindowController::answers(const QString& action) const
 bool CatalogWindowController::validateMenuItem(MenuItemState& item)
 {
     const bool decided = MenuValidation::decide(item, state(), UserDefaults::shared());
-    if (notYetBuilt().contains(item.action)
-        || (item.action == u"embedLabelsToFiles:" && !hooks.embedPendingLabels)
+    if ((item.action == u"embedLabelsToFiles:" && !hooks.embedPendingLabels)
         || (item.action == u"moveToTrash:" && !hooks.moveToTrash)
         || (item.action == u"renameSelected:" && (!hooks.renameFile || !hooks.beginRename)))
         item.enabled = false;
@@ -228,6 +249,8 @@ void CatalogWindowController::perform(const MenuItemState& item)
         }
         return;
     }
+    if (performLoupeCommand(item.action))
+        return;
     ImageLibrary* lib = library();
     if (!lib)
         return;

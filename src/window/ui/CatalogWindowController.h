@@ -90,8 +90,8 @@ public:
     // Read when a command runs; the flows beside the controller read them too.
     Hooks hooks;
 
-    // Commands whose parts are not in this build: disabled, and they do nothing.
-    static QSet<QString>& notYetBuilt();
+    // The loupe commands of the map menu, for this window's map; false for another action.
+    bool performLoupeCommand(const QString& action);
 
     // CommandResponder
     bool answers(const QString& action) const override;

@@ -1,0 +1,97 @@
+#include "FakeMapClock.h"
+
+#include "map/MapMotion.h"
+#include "map/MapPinCoordinator.h"
+#include "map/ui/MapCanvas.h"
+#include "map/ui/MapPinView.h"
+
+#include <QCoreApplication>
+#include <QResizeEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+QImage picture(QColor colour)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+PhotoPin pin(double latitude, double longitude, std::optional<QImage> thumbnail = std::nullopt)
+{
+    PhotoPin p;
+    p.id = QUuid::createUuid();
+    p.name = QStringLiteral("a.jpg");
+    p.latitude = latitude;
+    p.longitude = longitude;
+    p.thumbnail = thumbnail;
+    return p;
+}
+
+struct View {
+    std::shared_ptr<test::FakeMapClock> clock = std::make_shared<test::FakeMapClock>();
+    MapPinView view { clock };
+    View()
+    {
+        view.resize(400, 300);
+        view.canvas().resize(400, 300);
+        QResizeEvent resize(QSize(400, 300), QSize());
+        QCoreApplication::sendEvent(&view.canvas(), &resize);
+    }
+    void show(const QList<PhotoPin>& pins)
+    {
+        MapPinView::Inputs inputs;
+        inputs.pins = pins;
+        view.update(inputs);
+        view.motion().setTarget(view.motion().camera().targetForSpan({ 47, 8 }, 8, 10), false);
+        clock->advance(10);
+        view.canvas().layoutMarkers();
+    }
+    void click(QPointF at) { QTest::mouseClick(&view.canvas(), Qt::LeftButton, {}, at.toPoint()); }
+};
+
+TEST(MapMarkersTest, AClickOnAPinsPictureSelectsThePinAndOneBesideItClearsIt)
+{
+    View v;
+    const PhotoPin p = pin(47.37, 8.54, picture(Qt::red));
+    v.show({ p });
+    const QList<MapCanvas::Marker>& markers = v.view.canvas().markers();
+    ASSERT_EQ(markers.size(), 1);
+    const MapCanvas::Marker& m = markers.first();
+    ASSERT_TRUE(m.picture);
+    // 90 × 60 points, 4 points above the 14-point dot.
+    EXPECT_EQ(m.pictureFrame.size(), QSizeF(90, 60));
+    EXPECT_DOUBLE_EQ(m.pictureFrame.bottom(), m.at.y() - 7 - 4);
+    v.click(m.pictureFrame.center());
+    EXPECT_EQ(v.view.canvas().selectedPin(), p.id);
+    v.click(m.pictureFrame.topRight() + QPointF(30, 0));
+    EXPECT_FALSE(v.view.canvas().selectedPin());
+    v.click(m.at);
+    EXPECT_EQ(v.view.canvas().selectedPin(), p.id);
+}
+
+TEST(MapMarkersTest, PinsOnTopOfEachOtherMergeIntoACountShowingItsFirstPicture)
+{
+    View v;
+    const PhotoPin bare = pin(47.370, 8.540);
+    const PhotoPin blue = pin(47.371, 8.541, picture(Qt::blue));
+    const PhotoPin green = pin(47.372, 8.542, picture(Qt::green));
+    const PhotoPin far = pin(45.0, 12.0);
+    v.show({ bare, blue, green, far });
+    const QList<MapCanvas::Marker>& markers = v.view.canvas().markers();
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_EQ(markers.at(0).members, (QList<int> { 0, 1, 2 }));
+    ASSERT_TRUE(markers.at(0).picture);
+    EXPECT_EQ(markers.at(0).picture->pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_FALSE(markers.at(1).picture);
+    // A cluster takes the click but shows no callout.
+    v.click(markers.at(0).at);
+    EXPECT_FALSE(v.view.canvas().selectedPin());
+}
+
+} // namespace
+} // namespace vt
