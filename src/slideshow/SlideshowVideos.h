@@ -21,7 +21,10 @@ public:
     virtual void showStarted(SlideshowController& show) = 0;
     // Shows the video file in the tile; the controller re-arms its cadence
     // afterwards unless paused. The end of a one-tile video calls
-    // show.advance(1, slot).
+    // show.advance(1, slot). A video that fails to load must leave the
+    // `playing` state (advance a one-tile show, mark a grid tile finished):
+    // the cadence never changes a playing tile, and a playing tile holds
+    // one of the video places.
     virtual void showVideo(
         SlideshowController& show, const QString& path, std::optional<double> duration, int slot)
         = 0;
