@@ -18,8 +18,10 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "list/ui/ListView.h"
+#include "platform/UserDefaults.h"
 #include "previews/CatalogPictures.h"
 #include "window/ui/CatalogContent.h"
+#include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 #include "window/ui/RenameFlow.h"
@@ -179,6 +181,8 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     window->setContentView(content.view);
     window->controller().hooks = windowHooks();
     wireFileOperations(*window, content);
+    // The window's slideshow: Play in the toolbar, Escape ends it.
+    window->controller().slideshow = new CatalogSlideshow(*window, content, UserDefaults::shared());
     // The running application looks at the catalog's files: once its data is
     // applied, and whenever the window, a drive, undo or the watcher ask.
     catalog.work().startFileChecks();

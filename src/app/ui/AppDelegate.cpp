@@ -53,6 +53,7 @@
 #include "settings/UpdateChecker.h"
 #include "settings/UpdateSettings.h"
 #include "settings/ui/SettingsWindow.h"
+#include "slideshow/SlideshowPrefs.h"
 #include "window/RefusalNotice.h"
 #include "window/RotationCatalogOnlyNotice.h"
 
@@ -462,6 +463,7 @@ void AppDelegate::applicationWillFinishLaunching()
     // 5. Registered defaults.
     UserDefaults::shared().registerDefaults(GridAudioPrefs::registrationDefaults());
     UserDefaults::shared().registerDefaults(UpdateSettings::registrationDefaults());
+    UserDefaults::shared().registerDefaults(SlideshowPrefs::registrationDefaults());
 
     // 6. The main menu, carried by every catalog window and the start window.
     m_mainMenu = MainMenu::build();
