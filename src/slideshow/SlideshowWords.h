@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace vt {
+
+// The slideshow's texts.
+namespace SlideshowWords {
+QString onlyAudio();
+} // namespace SlideshowWords
+
+} // namespace vt
