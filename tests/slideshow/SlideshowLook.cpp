@@ -38,10 +38,12 @@ int main(int argc, char** argv)
     if (video) {
         const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
         QProcess::execute(QStringLiteral("ffmpeg"),
-            { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("testsrc=duration=2:size=640x360:rate=25"), QStringLiteral("-pix_fmt"),
+            { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=duration=2:size=640x360:rate=25"), QStringLiteral("-pix_fmt"),
                 QStringLiteral("yuv420p"), clip });
-        ImageAsset item(QUuid::createUuid(), clip, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+        ImageAsset item(
+            QUuid::createUuid(), clip, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
         AssetMetadata record;
         record.typeDescription = QStringLiteral("MPEG-4 movie");
         record.pixelWidth = 640;
@@ -53,8 +55,8 @@ int main(int argc, char** argv)
         item.setMetadata(record);
         items << item;
     } else {
-        const QList<QColor> colours { QColor(200, 80, 60), QColor(60, 140, 200), QColor(90, 170, 90), QColor(220, 180, 60),
-            QColor(150, 90, 190) };
+        const QList<QColor> colours { QColor(200, 80, 60), QColor(60, 140, 200), QColor(90, 170, 90),
+            QColor(220, 180, 60), QColor(150, 90, 190) };
         for (int i = 0; i < colours.size(); ++i) {
             QImage image(1500, 1000, QImage::Format_RGB32);
             image.fill(colours.at(i));
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
     show.music = music;
     SlideshowPrefsPanel panel(defaults);
     if (mode == QLatin1String("panel"))
-        show.panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) { });
+        show.panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) {});
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Slideshow"));

@@ -60,6 +60,7 @@ public:
     SlideshowPhotoView* photoView() const { return m_photo; }
     SlideshowVideoView* videoView() const { return m_video; }
     bool barVisible() const { return m_barVisible; }
+    bool isActive() const { return m_content.isActive; }
     QRectF mediaArea() const;
     // The lines drawn, in order: the rating as its stars.
     QStringList metadataLines() const;
