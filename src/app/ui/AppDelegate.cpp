@@ -54,6 +54,7 @@
 #include "settings/UpdateSettings.h"
 #include "settings/ui/SettingsWindow.h"
 #include "slideshow/SlideshowController.h"
+#include "slideshow/SlideshowPrefs.h"
 #include "slideshow/SlideshowRegistry.h"
 #include "slideshow/ui/MultiScreenSlideshow.h"
 #include "slideshow/ui/SlideshowKeyFilter.h"
@@ -469,6 +470,7 @@ void AppDelegate::applicationWillFinishLaunching()
     // 5. Registered defaults.
     UserDefaults::shared().registerDefaults(GridAudioPrefs::registrationDefaults());
     UserDefaults::shared().registerDefaults(UpdateSettings::registrationDefaults());
+    UserDefaults::shared().registerDefaults(SlideshowPrefs::registrationDefaults());
 
     // 6. The main menu, carried by every catalog window and the start window.
     m_mainMenu = MainMenu::build();

@@ -94,6 +94,7 @@ void MultiScreenSlideshow::playOnAllScreens()
     for (int i = 0; i < screens.size(); ++i) {
         auto* window = new CoverWindow;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SlideshowOverlay(*m_brain, { i * perScreen, rows, cols, i }, window));
@@ -131,12 +132,16 @@ void MultiScreenSlideshow::applyScope(SlideshowScope scope)
     for (const Viewport& v : std::as_const(m_viewports)) {
         if (!v.window || !v.screen)
             continue;
-        if (scope == SlideshowScope::fullScreen) {
-            v.window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        const bool full = scope == SlideshowScope::fullScreen;
+        // Changing the flag makes the window anew, over the settings panel: only on a real change.
+        if (v.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != full) {
+            v.window->setWindowFlag(Qt::WindowStaysOnTopHint, full);
+            v.window->show();
+        }
+        if (full) {
             v.window->setGeometry(v.screen->geometry());
             v.window->showFullScreen();
         } else {
-            v.window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
             v.window->showNormal();
             v.window->setGeometry(SlideshowScreens::centredFrame(v.screen->availableGeometry()));
         }
