@@ -11,8 +11,10 @@
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "platform/UserDefaults.h"
 #include "previews/CatalogPictures.h"
 #include "window/ui/CatalogContent.h"
+#include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 
@@ -69,8 +71,11 @@ AppDelegate::Environment environment()
 std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
 {
     auto window = std::make_unique<CatalogWindow>(catalog);
-    window->setContentView(CatalogContent::make(catalog.library(), catalog.work().pictures()).view);
+    const CatalogContent content = CatalogContent::make(catalog.library(), catalog.work().pictures());
+    window->setContentView(content.view);
     window->controller().hooks = windowHooks();
+    // The window's slideshow: Play in the toolbar, Escape ends it.
+    window->controller().slideshow = new CatalogSlideshow(*window, content, UserDefaults::shared());
     // The running application looks at the catalog's files: once its data is
     // applied, and whenever the window, a drive, undo or the watcher ask.
     catalog.work().startFileChecks();

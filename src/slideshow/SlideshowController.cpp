@@ -73,6 +73,13 @@ void SlideshowController::start(
             library->flashStatus(SlideshowWords::onlyAudio(), std::nullopt);
         return;
     }
+    if (!m_throttleObserver.isActive() && workTier) {
+        QPointer<SlideshowController> self(this);
+        m_throttleObserver = workTier->tier.subscribe([self](const WorkTier::Tier& tier) {
+            if (self)
+                self->enforceVideoCapAfterTierChange(tier);
+        });
+    }
     m_viewportCountOverride = viewportCountOverride;
     library->gridPlayingID.set(std::nullopt);
     m_walk.cursor = 0;
@@ -180,6 +187,24 @@ void SlideshowController::setPaused(bool paused)
         cancelCadence();
     else
         armCadence();
+}
+
+int SlideshowController::effectiveMaxVideos() const
+{
+    return SlideshowOrder::videoCap(m_defaults.integer(QString::fromLatin1(SlideshowPrefs::maxVideosKey)),
+        workTier ? workTier->tier.get() : WorkTier::Tier::normal);
+}
+
+void SlideshowController::enforceVideoCapAfterTierChange(WorkTier::Tier tier)
+{
+    if (!isRunning.get())
+        return;
+    const int cap = SlideshowOrder::videoCap(
+        m_defaults.integer(QString::fromLatin1(SlideshowPrefs::maxVideosKey)), tier);
+    for (int slot : SlideshowOrder::videosOverCap(tiles.get(), slotProgress.get(), cap)) {
+        tearDownSlotVideo(slot, true);
+        tileIs(slot, [](SlideshowTileSlot& s) { s.videoState = SlideshowTileSlot::VideoState::finished; });
+    }
 }
 
 void SlideshowController::applyPlayState()

@@ -97,6 +97,8 @@ public:
     // Gives the viewport a window shows, set while a show plays on all
     // screens; none means viewport 0.
     std::function<std::optional<int>(QObject* window)> viewportResolver;
+    // The machine's work tier, which caps the tile videos; tests hand in their own.
+    WorkTier* workTier = &WorkTier::shared();
     // Shuffles and twinkles; tests hand in their own.
     SlideshowOrder::RandomBelow random = SlideshowOrder::systemRandom();
 
@@ -151,6 +153,11 @@ public:
     void showPhoto(const QString& path, int slot);
     // Stops and drops the tile's player; with keepStill its held picture stays.
     void tearDownSlotVideo(int slot, bool keepStill);
+    // How many tile videos may play at once now.
+    int effectiveMaxVideos() const;
+    // A new work tier: the videos that have played the least stop, keeping
+    // their pictures, until no more play than the cap.
+    void enforceVideoCapAfterTierChange(WorkTier::Tier tier);
     // Plays or pauses every tile player by isPaused, then the music.
     void applyPlayState();
     // Changes one slot in place; ignored when out of range.
@@ -203,6 +210,7 @@ private:
     // Items skipped in a row because they left the library; bounded by the order.
     int m_skipsInARow = 0;
     NotificationCenter::Token m_driveObserver = 0;
+    Subscription m_throttleObserver;
 };
 
 } // namespace vt

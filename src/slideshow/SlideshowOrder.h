@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkTier.h"
 #include "slideshow/SlideshowTileSlot.h"
 
 #include <QList>
@@ -64,6 +65,14 @@ std::optional<int> roundRobinTile(const QList<SlideshowTileSlot>& tiles, int nex
 // The tiles a twinkle tick may change: those not playing a video, without the
 // one changed last while any other remains.
 QList<int> twinkleCandidates(const QList<SlideshowTileSlot>& tiles, std::optional<int> lastTwinkled);
+
+// How many tile videos may play at once: the "VT.slideshow.maxVideos"
+// setting, at least 1, lowered to 4 while the machine runs reduced and to 1
+// while minimal, and never above 25.
+int videoCap(std::int64_t setting, WorkTier::Tier tier);
+// The playing tiles to stop so that at most `cap` play: those that have
+// played the least (stable by tile order; a tile without progress counts 0).
+QList<int> videosOverCap(const QList<SlideshowTileSlot>& tiles, const QList<double>& progress, int cap);
 
 } // namespace SlideshowOrder
 } // namespace vt

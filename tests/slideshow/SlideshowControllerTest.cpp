@@ -546,6 +546,36 @@ TEST_F(Show, PlayingVideosAreNotChangedByTheCadence)
     EXPECT_TRUE(videos->released.contains(1));
 }
 
+TEST_F(Show, AHotterMachineStopsTheVideosThatPlayedLeast)
+{
+    for (int i = 0; i < 6; ++i)
+        items.append(video(QStringLiteral("v%1.mov").arg(i)));
+    library.assets.set(items);
+    WorkTier tier;
+    show->workTier = &tier;
+    show->videos = std::make_shared<FakeVideos>();
+    grid(2, 3);
+    defaults.set(k(SlideshowPrefs::maxVideosKey), 10);
+    show->start();
+    clock->advance(3000);
+    ASSERT_EQ(show->effectiveMaxVideos(), 10);
+    const QList<double> progress { 0.6, 0.1, 0.5, 0.3, 0.9, 0.2 };
+    for (int i = 0; i < 6; ++i)
+        show->setSlotProgress(i, progress[i]);
+    tier.publish(WorkTier::Tier::reduced, false);
+    EXPECT_EQ(show->effectiveMaxVideos(), 4);
+    QList<State> states;
+    for (const SlideshowTileSlot& slot : show->tiles.get())
+        states.append(slot.videoState);
+    EXPECT_EQ(states,
+        (QList<State> { State::playing, State::finished, State::playing, State::playing, State::playing,
+            State::finished }));
+    EXPECT_FALSE(show->tiles->at(1).stillImage.isNull());
+    tier.publish(WorkTier::Tier::minimal, false);
+    EXPECT_EQ(show->tiles->at(4).videoState, State::playing);
+    EXPECT_EQ(show->tiles->at(0).videoState, State::finished);
+}
+
 TEST_F(Show, AOneTileVideoOnAStoppedDriveMovesOn)
 {
     items = { video(QStringLiteral("a.mov")), test::picture(QStringLiteral("b.jpg")) };

@@ -146,6 +146,33 @@ TEST(SlideshowOrder, TheCadenceSkipsPlayingTiles)
     EXPECT_TRUE(twinkleCandidates(two, 0).isEmpty());
 }
 
+TEST(SlideshowOrder, TheVideoCapFollowsTheSettingAndTheMachine)
+{
+    using Tier = WorkTier::Tier;
+    struct Case {
+        std::int64_t setting;
+        Tier tier;
+        int cap;
+    };
+    const QList<Case> cases { { 0, Tier::normal, 1 }, { 1, Tier::normal, 1 }, { 4, Tier::normal, 4 },
+        { 40, Tier::normal, 25 }, { 40, Tier::reduced, 4 }, { 40, Tier::minimal, 1 }, { 3, Tier::reduced, 3 },
+        { 10, Tier::reduced, 4 }, { 10, Tier::minimal, 1 }, { -5, Tier::minimal, 1 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(videoCap(c.setting, c.tier), c.cap) << c.setting << " " << int(c.tier);
+}
+
+TEST(SlideshowOrder, TheVideosThatPlayedLeastStopFirst)
+{
+    QList<SlideshowTileSlot> tiles(7);
+    for (int i = 0; i < 6; ++i)
+        tiles[i].videoState = SlideshowTileSlot::VideoState::playing;
+    // Tile 5 has no progress entry and counts as 0; tiles 1 and 3 tie.
+    const QList<double> progress { 0.9, 0.2, 0.5, 0.2, 0.7 };
+    EXPECT_EQ(videosOverCap(tiles, progress, 4), (QList<int> { 5, 1 }));
+    EXPECT_EQ(videosOverCap(tiles, progress, 1), (QList<int> { 5, 1, 3, 2, 4 }));
+    EXPECT_TRUE(videosOverCap(tiles, progress, 6).isEmpty());
+}
+
 TEST(SlideshowOrder, OnlyWhatAShowCanDisplayIsTaken)
 {
     test::TempFolder folder;

@@ -27,7 +27,6 @@
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
 #include "catalog/ui/CatalogWindowRole.h"
-#include "content/ui/ContentSlideshow.h"
 #include "content/ui/Symbols.h"
 #include "filestate/RefusalText.h"
 #include "help/CrashReport.h"
@@ -944,8 +943,7 @@ void AppDelegate::installSlideshowCommands()
     SlideshowPrefsPanel& panel = SlideshowPrefsPanel::shared();
     panel.keyWindowShow = []() -> SlideshowController* {
         QWidget* window = keyCatalogWindow();
-        auto* show = window ? window->findChild<ContentSlideshow*>() : nullptr;
-        return show ? &show->controller() : nullptr;
+        return window ? window->findChild<SlideshowController*>() : nullptr;
     };
     panel.anyRunningShow = []() -> SlideshowController* {
         const QList<SlideshowController*> running = SlideshowRegistry::running();

@@ -18,6 +18,8 @@ SlideshowOverlay::SlideshowOverlay(SlideshowController& controller, Slice slice,
     , m_slice(slice)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A running show takes the keyboard of its window.
+    setFocusPolicy(Qt::StrongFocus);
     m_watch = controller.objectWillChange.add([this] { scheduleRefresh(); });
     refresh();
 }

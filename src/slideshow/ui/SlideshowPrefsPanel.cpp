@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -32,7 +33,9 @@ SlideshowPrefsPanel::SlideshowPrefsPanel(UserDefaults& defaults, QObject* parent
 
 SlideshowPrefsPanel::~SlideshowPrefsPanel()
 {
-    delete m_panel;
+    // The shared panel goes with the application, when its widgets may no longer be deleted.
+    if (!QCoreApplication::closingDown())
+        delete m_panel;
 }
 
 SlideshowPrefsPanel& SlideshowPrefsPanel::shared()
@@ -127,12 +130,21 @@ void SlideshowPrefsPanel::showFor(SlideshowController& show)
 {
     m_controller = &show;
     m_wasShowing = true;
+    QPointer<QWidget> key = QApplication::activeWindow();
     if (!m_panel)
         makePanel(show);
     else
         bindView(show);
     m_panel->show();
     m_panel->raise();
+    // The panel comes up without taking the keyboard from the show.
+    if (key && key != m_panel) {
+        key->activateWindow();
+        QTimer::singleShot(0, key, [key] {
+            if (key && QApplication::activeWindow() != key)
+                key->activateWindow();
+        });
+    }
 }
 
 void SlideshowPrefsPanel::saveFrame()

@@ -1,7 +1,6 @@
 #include "window/ui/CatalogContent.h"
 
 #include "content/CrossWindowTiles.h"
-#include "content/ui/ContentSlideshow.h"
 #include "content/ui/ContentView.h"
 #include "content/ui/Symbols.h"
 #include "content/ui/TabCycle.h"
@@ -18,7 +17,6 @@
 #include "list/ui/ListView.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
-#include "platform/UserDefaults.h"
 #include "previews/CatalogPictures.h"
 
 #include <QApplication>
@@ -136,8 +134,6 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
             OpenInMenu::addItems(menu, OpenInMenu::usableSelection(*target), enabled);
     };
     made.view->setGridView(made.grid);
-    // The window's slideshow lives with its content.
-    new ContentSlideshow(*made.view, library, UserDefaults::shared());
 
     made.list = new ListView(library, pictures);
     made.list->hooks.addTilesToDrag

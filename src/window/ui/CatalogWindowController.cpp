@@ -15,9 +15,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
+#include "slideshow/SlideshowController.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowFitCheck.h"
 #include "window/ui/AddFlow.h"
+#include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/EmbedFlow.h"
 #include "window/ui/FileRechecks.h"
@@ -132,11 +134,19 @@ WindowState CatalogWindowController::state() const
 
 bool CatalogWindowController::answers(const QString& action) const
 {
+    if (action == u"toggleFullScreen:")
+        return slideshow && slideshow->takesFullScreenCommand();
     return MenuValidation::windowActions().contains(action);
 }
 
 bool CatalogWindowController::validateMenuItem(MenuItemState& item)
 {
+    if (item.action == u"toggleFullScreen:") {
+        const CatalogWindow* win = window();
+        item.title = win && win->isFullScreen() ? QStringLiteral("Exit Full Screen")
+                                                : QStringLiteral("Enter Full Screen");
+        return slideshow && slideshow->takesFullScreenCommand();
+    }
     const bool decided = MenuValidation::decide(item, state(), UserDefaults::shared());
     if (notYetBuilt().contains(item.action)
         || (item.action == u"embedLabelsToFiles:" && !hooks.embedPendingLabels)
@@ -215,6 +225,10 @@ void CatalogWindowController::perform(const MenuItemState& item)
     MenuItemState checked = item;
     if (!validateMenuItem(checked))
         return;
+    if (item.action == u"toggleFullScreen:") {
+        slideshow->toggleFullScreen();
+        return;
+    }
     if (item.action == u"toggleMapWindow:") {
         if (CatalogWindow* win = window())
             MapWindowController::toggle(win);
@@ -361,6 +375,24 @@ std::optional<QString> CatalogWindowController::handleKeyFromMap(const QKeyEvent
     if (!win || !lib)
         return std::nullopt;
     const int key = event.key();
+    // A running show takes the map's previous, next and pause keys.
+    if (slideshow && slideshow->show().isRunning.get()
+        && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        SlideshowController& show = slideshow->show();
+        if (key == Qt::Key_Left || key == Qt::Key_Up) {
+            show.prev(0);
+            return QStringLiteral("slideshow: previous");
+        }
+        if (key == Qt::Key_Right || key == Qt::Key_Down) {
+            show.next(0);
+            return QStringLiteral("slideshow: next");
+        }
+        if (key == Qt::Key_Space) {
+            show.setPaused(!show.isPaused.get());
+            return show.isPaused.get() ? QStringLiteral("slideshow: paused")
+                                       : QStringLiteral("slideshow: playing");
+        }
+    }
     const bool arrow
         = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     if (!arrow || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))

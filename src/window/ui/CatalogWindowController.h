@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
@@ -22,6 +23,7 @@ namespace vt {
 
 class AddFlow;
 class Catalog;
+class CatalogSlideshow;
 class CatalogWindow;
 class EmbedFlow;
 class FileRechecks;
@@ -117,6 +119,9 @@ public:
 
     // A slideshow plays in the window.
     bool slideshowRunning = false;
+    // The window's slideshow, once it is wired; the full-screen command goes
+    // to a running show first.
+    QPointer<CatalogSlideshow> slideshow;
 
     // The "GPS Data" submenu of the context menus of the item views.
     QMenu* makeGPSDataMenu(QWidget* parent);
