@@ -27,7 +27,7 @@ platform 0
 metadata 10 timezones 10 filestate 10
 library 20
 capture 30 details 32 adding 34 previews 36 embed 36 edits 36 fileops 37 relocate 37 find 37 filecheck 38 catalog 39
-grid 40 list 40 infopane 41 media 40 map 40 slideshow 40 help 40 content 42 settings 42
+grid 40 list 40 infopane 41 media 40 map 40 help 40 slideshow 42 settings 42 content 43
 app 45
 window 48
 "

@@ -110,6 +110,18 @@ std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCod
 
 std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCode, double* atSeconds)
 {
+    // A tenth of the movie, at most a second in; the start when the length is unknown.
+    return frameAt(
+        filePath,
+        [](double duration) {
+            return std::isfinite(duration) && duration > 0 ? std::min(duration / 10, 1.0) : 0;
+        },
+        typeCode, atSeconds);
+}
+
+std::optional<QImage> frameAt(const QString& filePath, const std::function<double(double duration)>& when,
+    const QString& typeCode, double* atSeconds)
+{
     const RegularFile file = RegularFile::open(filePath);
     AVFormatContext* opened = nullptr;
     if (!file
@@ -124,9 +136,9 @@ std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCo
     if (stream < 0 || !codec)
         return std::nullopt;
     AVStream* track = input->streams[stream];
-    // A tenth of the movie, at most a second in; the start when the length is unknown.
     const double duration = input->duration > 0 ? double(input->duration) / AV_TIME_BASE : 0;
-    const double wanted = std::isfinite(duration) && duration > 0 ? std::min(duration / 10, 1.0) : 0;
+    const double asked = when(duration);
+    const double wanted = std::isfinite(asked) && asked > 0 ? asked : 0;
     if (atSeconds)
         *atSeconds = wanted;
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vt {
@@ -19,7 +20,13 @@ std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCod
 // The poster frame: the frame at a tenth of the movie's length but at most
 // 1 s in (0 when the length is unknown), within half a second, turned by the
 // track's display matrix. `atSeconds` receives the time asked for.
-std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCode = {}, double* atSeconds = nullptr);
+std::optional<QImage> posterFrame(
+    const QString& filePath, const QString& typeCode = {}, double* atSeconds = nullptr);
+
+// The frame at the time `when` picks from the movie's length in seconds (0
+// when unknown), within half a second, turned by the track's display matrix.
+std::optional<QImage> frameAt(const QString& filePath, const std::function<double(double duration)>& when,
+    const QString& typeCode = {}, double* atSeconds = nullptr);
 
 } // namespace MovieFrames
 } // namespace vt

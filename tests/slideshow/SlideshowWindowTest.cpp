@@ -6,7 +6,9 @@
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPrefs.h"
-#include "slideshow/ui/SlideshowView.h"
+#include "slideshow/ui/SlideshowOverlay.h"
+#include "slideshow/ui/SlideshowPhotoView.h"
+#include "slideshow/ui/SlideshowTileCell.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
@@ -72,9 +74,11 @@ TEST_F(SlideshowWindow, PlayStartsAShowOfTheShownItemsAndEscapeEndsIt)
     ASSERT_TRUE(show().isRunning.get());
     EXPECT_EQ(show().currentID(), items[1].id());
     EXPECT_EQ(show().scope.get(), SlideshowScope::pane);
-    SlideshowView* view = slideshow().view();
-    ASSERT_TRUE(test::waitUntil([&] { return view->isVisible() && !view->tileImage(0).isNull(); }));
-    const QColor drawn = view->tileImage(0).pixelColor(10, 10);
+    SlideshowOverlay* view = slideshow().view();
+    const auto picture = [&] { return view->cells().at(0)->photoView()->image(); };
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return view->isVisible() && !view->cells().isEmpty() && !picture().isNull(); }));
+    const QColor drawn = picture().pixelColor(10, 10);
     EXPECT_NEAR(drawn.green(), 128, 8); // the green photo, within JPEG's rounding
     EXPECT_LT(drawn.red() + drawn.blue(), 16);
     EXPECT_TRUE(window->controller().slideshowRunning);

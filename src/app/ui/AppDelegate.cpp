@@ -53,7 +53,14 @@
 #include "settings/UpdateChecker.h"
 #include "settings/UpdateSettings.h"
 #include "settings/ui/SettingsWindow.h"
+#include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPrefs.h"
+#include "slideshow/SlideshowRegistry.h"
+#include "slideshow/ui/MultiScreenSlideshow.h"
+#include "slideshow/ui/SlideshowKeyFilter.h"
+#include "slideshow/ui/SlideshowMusicPlayer.h"
+#include "slideshow/ui/SlideshowPrefsPanel.h"
+#include "slideshow/ui/SlideshowVideoPlayers.h"
 #include "window/RefusalNotice.h"
 #include "window/RotationCatalogOnlyNotice.h"
 
@@ -609,6 +616,7 @@ void AppDelegate::installCommands()
         MapFollowedWindow* catalog = MapFollowedWindow::of(catalogWindow);
         return catalog && MapWindowController::isShowingMap(catalog);
     };
+    installSlideshowCommands();
     m_applicationCommands->setHandler(QStringLiteral("showAboutPanel:"), [self](const MenuItemState&) {
         if (self)
             self->showAboutPanel();
@@ -905,8 +913,61 @@ void AppDelegate::closeAllAnswered(Catalog* catalog, bool shouldClose)
 
 // --- Quitting
 
+void AppDelegate::installSlideshowCommands()
+{
+    QPointer<AppDelegate> self(this);
+    auto frontLibrary = [self]() -> ImageLibrary* {
+        if (!self || !self->m_controller)
+            return nullptr;
+        QWidget* window = keyCatalogWindow();
+        if (!window)
+            window = ApplicationCommands::frontCatalogWindow();
+        Catalog* catalog = self->m_controller->documentOf(window);
+        return catalog ? &catalog->library() : nullptr;
+    };
+    MultiScreenSlideshow& screens = MultiScreenSlideshow::shared();
+    screens.currentLibrary = frontLibrary;
+    // The show on all screens has the same players, panel and keys as a window's.
+    screens.equip = [](SlideshowController& brain) {
+        auto videos = std::make_shared<SlideshowVideoPlayers>();
+        auto music = std::make_shared<SlideshowMusicPlayer>();
+        std::weak_ptr<SlideshowVideoPlayers> weakVideos = videos;
+        music->videoWithSoundPlaying = [weakVideos](const SlideshowController& show) {
+            const auto v = weakVideos.lock();
+            return v && v->videoWithSoundPlaying(show);
+        };
+        brain.videos = videos;
+        brain.music = music;
+        brain.panel = std::shared_ptr<SlideshowPanel>(&SlideshowPrefsPanel::shared(), [](SlideshowPanel*) {});
+        brain.keyMonitor = std::make_shared<SlideshowKeyFilter>(
+            [](QWidget* window) { return MultiScreenSlideshow::shared().controllerFor(window) != nullptr; });
+    };
+    SlideshowPrefsPanel& panel = SlideshowPrefsPanel::shared();
+    panel.keyWindowShow = []() -> SlideshowController* {
+        QWidget* window = keyCatalogWindow();
+        return window ? window->findChild<SlideshowController*>() : nullptr;
+    };
+    panel.anyRunningShow = []() -> SlideshowController* {
+        const QList<SlideshowController*> running = SlideshowRegistry::running();
+        return running.isEmpty() ? nullptr : running.first();
+    };
+    panel.isOnAllScreens = [](const SlideshowController& show) {
+        const MultiScreenSlideshow& all = MultiScreenSlideshow::shared();
+        return all.brain() == &show && !all.isTearingDown();
+    };
+    panel.playOnAllScreens = [] { MultiScreenSlideshow::shared().playOnAllScreens(); };
+    m_applicationCommands->setHandler(QStringLiteral("playSlideshowOnAllScreens:"),
+        [](const MenuItemState&) { MultiScreenSlideshow::shared().playOnAllScreens(); });
+    m_applicationCommands->setHandler(QStringLiteral("toggleSlideshowPreferences:"),
+        [](const MenuItemState&) { SlideshowPrefsPanel::shared().toggleAnywhere(); });
+    m_applicationCommands->slideshowSettingsVisible
+        = [] { return SlideshowPrefsPanel::shared().isVisible(); };
+}
+
 void AppDelegate::requestQuit()
 {
+    // A show on all screens ends first, and stays ended if the quit is cancelled.
+    MultiScreenSlideshow::shared().teardown();
     if (m_hooks.quit) {
         m_hooks.quit();
         return;

@@ -148,6 +148,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // "Play on All Screens" and "Slideshow Settings…", and what they reach.
+    void installSlideshowCommands();
     void closeNextInQueue();
     void closeAllAnswered(Catalog* catalog, bool shouldClose);
     void installCommands();

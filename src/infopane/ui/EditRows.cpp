@@ -95,15 +95,23 @@ void RejectedBox::set(bool active, QColor colour)
 void RejectedBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, rect(), m_size, m_active, m_colour);
+}
+
+void RejectedBox::paint(QPainter& painter, const QRectF& area, double size, bool active, const QColor& colour)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_active ? QColor(Qt::red) : m_colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(active ? QColor(Qt::red) : colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
-    const QRectF square(
-        (width() - m_size) / 2.0 + 0.5, (height() - m_size) / 2.0 + 0.5, m_size - 1, m_size - 1);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF square(area.x() + (area.width() - size) / 2.0 + 0.5,
+        area.y() + (area.height() - size) / 2.0 + 0.5, size - 1, size - 1);
     painter.drawRoundedRect(square, 2, 2);
     painter.drawLine(square.topLeft(), square.bottomRight());
     painter.drawLine(square.topRight(), square.bottomLeft());
+    painter.restore();
 }
 
 // --- Rating

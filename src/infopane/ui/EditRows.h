@@ -16,6 +16,8 @@
 class QLabel;
 class QToolButton;
 
+class QPainter;
+
 namespace vt {
 
 // An annotation editor of the pane. The pane hands the same editor every
@@ -34,6 +36,8 @@ public:
     RejectedBox(bool active, int size, QColor colour, QWidget* parent = nullptr);
     void set(bool active, QColor colour);
     bool active() const { return m_active; }
+    // Draws the box of side `size` centred in `area`: red when active.
+    static void paint(QPainter& painter, const QRectF& area, double size, bool active, const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

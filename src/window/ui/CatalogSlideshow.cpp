@@ -9,7 +9,10 @@
 #include "platform/MainDelivery.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/ui/SlideshowKeyFilter.h"
-#include "slideshow/ui/SlideshowView.h"
+#include "slideshow/ui/SlideshowMusicPlayer.h"
+#include "slideshow/ui/SlideshowOverlay.h"
+#include "slideshow/ui/SlideshowPrefsPanel.h"
+#include "slideshow/ui/SlideshowVideoPlayers.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
@@ -51,7 +54,19 @@ CatalogSlideshow::CatalogSlideshow(CatalogWindow& window, const CatalogContent& 
     QPointer<CatalogWindow> win(&window);
     m_show->keyMonitor = std::make_shared<SlideshowKeyFilter>([win](QWidget* w) { return win && w == win; });
 
-    m_view = new SlideshowView(*m_show, 0, &content);
+    // Videos, music and the settings panel of the show.
+    auto videos = std::make_shared<SlideshowVideoPlayers>();
+    auto music = std::make_shared<SlideshowMusicPlayer>();
+    std::weak_ptr<SlideshowVideoPlayers> weakVideos = videos;
+    music->videoWithSoundPlaying = [weakVideos](const SlideshowController& show) {
+        const auto v = weakVideos.lock();
+        return v && v->videoWithSoundPlaying(show);
+    };
+    m_show->videos = videos;
+    m_show->music = music;
+    m_show->panel = std::shared_ptr<SlideshowPanel>(&SlideshowPrefsPanel::shared(), [](SlideshowPanel*) {});
+
+    m_view = new SlideshowOverlay(*m_show, {}, &content);
     m_view->hide();
 
     SlideshowControl control;

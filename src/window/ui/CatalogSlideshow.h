@@ -18,7 +18,7 @@ class ContentView;
 class InfoPane;
 struct CatalogContent;
 class SlideshowController;
-class SlideshowView;
+class SlideshowOverlay;
 class UserDefaults;
 
 // The slideshow of one catalog window and its hold on the window: it makes
@@ -37,7 +37,7 @@ public:
     ~CatalogSlideshow() override;
 
     SlideshowController& show() const { return *m_show; }
-    SlideshowView* view() const { return m_view; }
+    SlideshowOverlay* view() const { return m_view; }
 
     // The window's full-screen command while a show runs in it (not on all
     // screens): full screen and back to the scope before. False when the
@@ -62,7 +62,7 @@ private:
     QPointer<ContentView> m_content;
     QPointer<InfoPane> m_pane;
     SlideshowController* m_show = nullptr;
-    SlideshowView* m_view = nullptr;
+    SlideshowOverlay* m_view = nullptr;
     bool m_showWasRunning = false;
     bool m_ownsFullScreen = false;
     bool m_togglingFullScreen = false;

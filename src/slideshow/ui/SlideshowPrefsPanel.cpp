@@ -1,0 +1,194 @@
+#include "slideshow/ui/SlideshowPrefsPanel.h"
+
+#include "platform/UserDefaults.h"
+#include "slideshow/SlideshowController.h"
+#include "slideshow/SlideshowPanelChoices.h"
+#include "slideshow/SlideshowPanelWords.h"
+#include "slideshow/ui/SlideshowPrefsView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace vt {
+
+SlideshowPrefsPanel::SlideshowPrefsPanel(UserDefaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (!m_panel || !m_wasShowing)
+            return;
+        if (state == Qt::ApplicationActive)
+            m_panel->show();
+        else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden)
+            m_panel->hide();
+    });
+}
+
+SlideshowPrefsPanel::~SlideshowPrefsPanel()
+{
+    // The shared panel goes with the application, when its widgets may no longer be deleted.
+    if (!QCoreApplication::closingDown())
+        delete m_panel;
+}
+
+SlideshowPrefsPanel& SlideshowPrefsPanel::shared()
+{
+    static SlideshowPrefsPanel* panel = new SlideshowPrefsPanel(UserDefaults::shared(), qApp);
+    return *panel;
+}
+
+bool SlideshowPrefsPanel::isVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+void SlideshowPrefsPanel::hide()
+{
+    m_wasShowing = false;
+    if (m_panel)
+        m_panel->hide();
+}
+
+void SlideshowPrefsPanel::toggleAnywhere()
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    SlideshowController* show = keyWindowShow ? keyWindowShow() : nullptr;
+    if (!show && anyRunningShow)
+        show = anyRunningShow();
+    if (show)
+        showFor(*show);
+}
+
+void SlideshowPrefsPanel::toggleFor(SlideshowController& show)
+{
+    if (isVisible() && m_controller == &show) {
+        hide();
+        return;
+    }
+    showFor(show);
+}
+
+void SlideshowPrefsPanel::showStopped(SlideshowController& show)
+{
+    if (m_controller == &show)
+        hide();
+}
+
+void SlideshowPrefsPanel::bindView(SlideshowController& show)
+{
+    delete m_view;
+    auto* view = new SlideshowPrefsView(show, m_panel);
+    view->isOnAllScreens
+        = [this](const SlideshowController& c) { return isOnAllScreens && isOnAllScreens(c); };
+    view->playOnAllScreens = [this] {
+        if (playOnAllScreens)
+            playOnAllScreens();
+    };
+    m_panel->layout()->addWidget(view);
+    m_view = view;
+}
+
+void SlideshowPrefsPanel::makePanel(SlideshowController& show)
+{
+    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel->setObjectName(QStringLiteral("slideshowPrefsPanel"));
+    panel->setWindowTitle(SlideshowPanelWords::panelTitle());
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setMinimumSize(340, 280);
+    panel->resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    panel->installEventFilter(this);
+    m_panel = panel;
+    bindView(show);
+
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    if (const std::optional<QRect> saved
+        = SlideshowPanelChoices::savedFrame(m_defaults.array(frameKey), screens)) {
+        panel->setGeometry(*saved);
+        return;
+    }
+    const QWidget* key = QApplication::activeWindow();
+    const QScreen* screen = key && key->screen() ? key->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    panel->setGeometry(SlideshowPanelChoices::defaultFrame(available, QSize(kWidth, kHeight)));
+}
+
+void SlideshowPrefsPanel::showFor(SlideshowController& show)
+{
+    m_controller = &show;
+    m_wasShowing = true;
+    QPointer<QWidget> key = QApplication::activeWindow();
+    if (!m_panel)
+        makePanel(show);
+    else
+        bindView(show);
+    m_panel->show();
+    m_panel->raise();
+    // The panel comes up without taking the keyboard from the show.
+    if (key && key != m_panel) {
+        key->activateWindow();
+        QTimer::singleShot(0, key, [key] {
+            if (key && QApplication::activeWindow() != key)
+                key->activateWindow();
+        });
+    }
+}
+
+void SlideshowPrefsPanel::saveFrame()
+{
+    if (m_panel)
+        m_defaults.set(frameKey, PlistValue(SlideshowPanelChoices::frameValue(m_panel->geometry())));
+}
+
+bool SlideshowPrefsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_panel)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_panel->isVisible())
+            saveFrame();
+        break;
+    case QEvent::Close:
+        saveFrame();
+        m_wasShowing = false;
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers()
+            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool keypadEnter = key->key() == Qt::Key_Enter && (key->modifiers() & Qt::KeypadModifier)
+            && mods == Qt::NoModifier;
+        const bool shiftReturn = key->key() == Qt::Key_Return && mods == Qt::ShiftModifier;
+        if (!keypadEnter && !shiftReturn)
+            break;
+        // Typing in a field of the panel goes to the field.
+        if (QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit"))
+            break;
+        if (m_controller && m_controller->isRunning.get())
+            break;
+        if (!key->isAutoRepeat())
+            hide();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vt

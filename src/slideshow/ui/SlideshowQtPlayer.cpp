@@ -1,0 +1,103 @@
+#include "slideshow/ui/SlideshowQtPlayer.h"
+
+#include "media/VideoOpen.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace vt {
+
+SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent)
+    : QObject(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_audio(new QAudioOutput(this))
+    , m_sink(new QVideoSink(this))
+    , m_muted(muted)
+{
+    m_audio->setMuted(muted);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        if (!frame.isValid())
+            return;
+        QImage image = frame.toImage();
+        if (image.isNull())
+            return;
+        m_frame = std::move(image);
+        m_frameTurns = (int(frame.rotationAngle()) / 90) & 3;
+        Q_EMIT frameChanged();
+    });
+    connect(m_player, &QMediaPlayer::positionChanged, this, &SlideshowQtPlayer::positionChanged);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia && !m_ended) {
+            m_ended = true;
+            Q_EMIT ended();
+        } else if (status == QMediaPlayer::InvalidMedia && !m_ended) {
+            m_ended = true;
+            Q_EMIT failed();
+        }
+    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError && !m_ended) {
+            m_ended = true;
+            Q_EMIT failed();
+        }
+    });
+}
+
+SlideshowQtPlayer::~SlideshowQtPlayer()
+{
+    m_player->stop();
+}
+
+void SlideshowQtPlayer::load(const QString& path)
+{
+    m_path = path;
+    QPointer<SlideshowQtPlayer> self(this);
+    VideoOpen::asset(path, this, [self, path](VideoOpen::LoadedAsset) {
+        if (!self || self->m_path != path)
+            return;
+        self->m_player->setSource(QUrl::fromLocalFile(path));
+        self->m_hasSource = true;
+        if (self->m_wantPlay)
+            self->m_player->play();
+        else
+            self->m_player->pause(); // shows the first frame
+        Q_EMIT self->loaded();
+    });
+}
+
+void SlideshowQtPlayer::play()
+{
+    m_wantPlay = true;
+    if (m_hasSource && !m_ended)
+        m_player->play();
+}
+
+void SlideshowQtPlayer::pause()
+{
+    m_wantPlay = false;
+    if (m_hasSource && !m_ended)
+        m_player->pause();
+}
+
+bool SlideshowQtPlayer::isPlaying() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+double SlideshowQtPlayer::position() const
+{
+    return m_player->position() / 1000.0;
+}
+
+double SlideshowQtPlayer::duration() const
+{
+    return m_player->duration() / 1000.0;
+}
+
+} // namespace vt

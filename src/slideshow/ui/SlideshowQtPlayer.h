@@ -1,0 +1,64 @@
+#pragma once
+
+#include "slideshow/SlideshowTilePlayer.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
+
+namespace vt {
+
+// A video or audio file played for a slideshow through Qt Multimedia: a tile's
+// video (muted in a grid) or a track of the background music. The file's
+// container is opened off the main thread before the player gets it. Keeps
+// the latest video frame for the tile view. Main thread.
+class SlideshowQtPlayer : public QObject, public SlideshowTilePlayer {
+    Q_OBJECT
+public:
+    explicit SlideshowQtPlayer(bool muted, QObject* parent = nullptr);
+    ~SlideshowQtPlayer() override;
+
+    // Opens the file; `loaded` follows once the player has it.
+    void load(const QString& path);
+    QString path() const { return m_path; }
+    bool hasSource() const { return m_hasSource; }
+
+    void play() override;
+    void pause() override;
+    bool isPlaying() const;
+    // Playing was asked for and not paused since.
+    bool wantsToPlay() const { return m_wantPlay; }
+    bool isMuted() const { return m_muted; }
+    double position() const; // seconds
+    double duration() const; // seconds; 0 when unknown
+
+    const QImage& frame() const { return m_frame; }
+    // Clockwise quarter turns the file's video track asks for.
+    int frameTurns() const { return m_frameTurns; }
+    QMediaPlayer* player() const { return m_player; }
+
+Q_SIGNALS:
+    void loaded();
+    void frameChanged();
+    void ended();
+    void failed();
+    void positionChanged();
+
+private:
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QVideoSink* m_sink = nullptr;
+    QString m_path;
+    QImage m_frame;
+    int m_frameTurns = 0;
+    bool m_muted = false;
+    bool m_wantPlay = false;
+    bool m_hasSource = false;
+    bool m_ended = false;
+};
+
+} // namespace vt

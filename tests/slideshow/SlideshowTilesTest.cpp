@@ -1,0 +1,271 @@
+#include "FakeSlideshowClock.h"
+#include "library/LibraryFixtures.h"
+#include "platform/UserDefaults.h"
+#include "slideshow/SlideshowContentPrefs.h"
+#include "slideshow/SlideshowDecodes.h"
+#include "slideshow/SlideshowOverlayField.h"
+#include "slideshow/SlideshowPrefs.h"
+#include "slideshow/ui/SlideshowMusicPlayer.h"
+#include "slideshow/ui/SlideshowOverlay.h"
+#include "slideshow/ui/SlideshowPhotoView.h"
+#include "slideshow/ui/SlideshowQtPlayer.h"
+#include "slideshow/ui/SlideshowTileCell.h"
+#include "slideshow/ui/SlideshowVideoPlayers.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+using State = SlideshowTileSlot::VideoState;
+
+QString k(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+bool ffmpeg(const QStringList& arguments)
+{
+    const QString program = test::findTool(QStringLiteral("ffmpeg"));
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.start(program,
+        QStringList { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y") }
+            + arguments);
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+struct Tiles : ::testing::Test {
+    test::TempFolder folder;
+    UserDefaults defaults { folder.file(QStringLiteral("settings.json")) };
+    std::shared_ptr<test::FakeSlideshowClock> clock = std::make_shared<test::FakeSlideshowClock>();
+    ImageLibrary library;
+    std::unique_ptr<SlideshowController> show;
+
+    void SetUp() override
+    {
+        defaults.registerDefaults(SlideshowPrefs::registrationDefaults());
+        show = std::make_unique<SlideshowController>(defaults, clock);
+        show->library = &library;
+    }
+    void grid(int rows, int cols)
+    {
+        defaults.set(k(SlideshowPrefs::rowsKey), PlistValue(qint64(rows)));
+        defaults.set(k(SlideshowPrefs::colsKey), PlistValue(qint64(cols)));
+        show = std::make_unique<SlideshowController>(defaults, clock);
+        show->library = &library;
+    }
+    QString photo(const QString& name, QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = folder.file(name);
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        return path;
+    }
+    ImageAsset item(
+        const QString& path, MediaKind kind, const std::function<void(ExtendedMetadata&)>& fill = {})
+    {
+        ImageAsset asset(
+            QUuid::createUuid(), path, ImageAsset::extensionOf(path), std::nullopt, std::nullopt, kind);
+        AssetMetadata record;
+        ExtendedMetadata ext;
+        if (fill)
+            fill(ext);
+        record.extendedMetadata = ext;
+        asset.setMetadata(record);
+        return asset;
+    }
+};
+
+TEST_F(Tiles, AGridMarksItsActiveTileAndBoundsItsDecodes)
+{
+    grid(1, 2);
+    defaults.set(k(SlideshowPrefs::overlayShowKey), PlistValue(true));
+    defaults.set(k(SlideshowPrefs::overlayFieldsKey),
+        PlistValue(qint64(SlideshowOverlayField::filename | SlideshowOverlayField::rating)));
+    show = std::make_unique<SlideshowController>(defaults, clock);
+    show->library = &library;
+    ImageAsset rejected = item(photo(QStringLiteral("a.jpg"), { 600, 400 }), MediaKind::image,
+        [](ExtendedMetadata& e) { e.setRating(-1); });
+    ImageAsset rated = item(photo(QStringLiteral("b.jpg"), { 600, 400 }), MediaKind::image,
+        [](ExtendedMetadata& e) { e.setRating(3); });
+    library.assets.set({ rejected, rated });
+    SlideshowOverlay overlay(*show);
+    overlay.resize(808, 300);
+    show->start();
+    clock->advance(5000);
+    overlay.refresh();
+    ASSERT_EQ(overlay.cells().size(), 2);
+    const int active = show->activeTileIndex->first();
+    for (int i = 0; i < 2; ++i) {
+        SlideshowTileCell* cell = overlay.cells().at(i);
+        EXPECT_EQ(cell->width(), 402); // (808 - 4) / 2
+        EXPECT_EQ(cell->photoView()->path(), show->tiles->at(i).photoURL);
+        const QStringList lines = cell->metadataLines();
+        ASSERT_EQ(lines.size(), 2);
+        const bool isRated = lines.first() == QStringLiteral("b.jpg");
+        EXPECT_EQ(lines.at(1),
+            isRated ? QStringLiteral("\u2605\u2605\u2605\u2606\u2606")
+                    : QStringLiteral("\u2606\u2606\u2606\u2606\u2606"));
+        EXPECT_EQ(cell->isActive(), i == active);
+    }
+    // Twice the larger tile side bounds a grid tile's first decode.
+    ASSERT_TRUE(test::waitUntil([&] { return overlay.cells().at(0)->photoView()->decodedPixel() > 0; }));
+    EXPECT_GE(overlay.cells().at(0)->photoView()->decodedPixel(), 2 * 402.0);
+}
+
+TEST_F(Tiles, CellsPastTheTilesShowOnlyTheBackground)
+{
+    grid(2, 2);
+    SlideshowOverlay overlay(*show, { 2, 2, 2, 0 });
+    overlay.resize(400, 400);
+    library.assets.set({ item(photo(QStringLiteral("a.jpg"), { 60, 40 }), MediaKind::image) });
+    show->start();
+    clock->advance(6000);
+    overlay.refresh();
+    ASSERT_EQ(overlay.cells().size(), 4);
+    ASSERT_EQ(show->tiles->size(), 4);
+    // Tiles 2 and 3 of the show, then two cells past its four tiles.
+    EXPECT_FALSE(overlay.cells().at(2)->photoView()->path());
+    EXPECT_FALSE(overlay.cells().at(3)->photoView()->path());
+}
+
+TEST_F(Tiles, APhotoViewShowsOnlyItsLatestFile)
+{
+    SlideshowPhotoView view;
+    view.resize(300, 200);
+    view.setMaxPixel(600);
+    const QString first = photo(QStringLiteral("first.jpg"), { 900, 600 });
+    const QString second = photo(QStringLiteral("second.jpg"), { 400, 800 });
+    view.setPath(first);
+    view.setPath(second);
+    ASSERT_TRUE(test::waitUntil([&] { return !view.image().isNull(); }));
+    SlideshowDecodes::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.image().size(), QSize(300, 600));
+    EXPECT_EQ(view.naturalSize(), QSizeF(400, 800));
+    // A held frame replaces the picture and stops the decodes still under way.
+    QImage still(10, 20, QImage::Format_RGB32);
+    view.setPath(first);
+    view.setDirectImage(still);
+    SlideshowDecodes::waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.image().size(), QSize(10, 20));
+    EXPECT_FALSE(view.path());
+}
+
+TEST_F(Tiles, AOneTileVideoPlaysToItsEndAndTheTileMovesOn)
+{
+    const QString clip = folder.file(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("testsrc=duration=2:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
+        QStringLiteral("yuv420p"), clip }));
+    const ImageAsset video = item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(2.0); });
+    library.assets.set({ video });
+    auto videos = std::make_shared<SlideshowVideoPlayers>();
+    show->videos = videos;
+    show->start();
+    clock->settle();
+    ASSERT_TRUE(show->tiles->first().player);
+    const SlideshowTilePlayer* first = show->tiles->first().player.get();
+    EXPECT_EQ(show->tiles->first().videoState, State::playing);
+    // The video's end shows the next item at once: a new player in the tile.
+    ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return show->tiles->first().player && show->tiles->first().player.get() != first; },
+        std::chrono::seconds(20)));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
+{
+    grid(2, 2);
+    defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
+    show = std::make_unique<SlideshowController>(defaults, clock);
+    show->library = &library;
+    QList<ImageAsset> clips;
+    for (int i = 0; i < 4; ++i) {
+        const QString clip = folder.file(QStringLiteral("clip%1.mp4").arg(i));
+        ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=duration=6:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), clip }));
+        clips << item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); });
+    }
+    library.assets.set(clips);
+    WorkTier tier;
+    auto videos = std::make_shared<SlideshowVideoPlayers>(tier);
+    show->videos = videos;
+    show->start();
+    clock->advance(6000);
+    int playing = 0, waiting = 0;
+    for (const SlideshowTileSlot& slot : show->tiles.get()) {
+        playing += slot.videoState == State::playing;
+        waiting += slot.videoState == State::waiting;
+    }
+    EXPECT_EQ(playing, 2);
+    EXPECT_EQ(waiting, 2);
+    EXPECT_EQ(videos->playingVideoCount(*show), 2);
+    // Every tile gets a still of its video, waiting or not.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const SlideshowTileSlot& slot : show->tiles.get())
+            if (slot.stillImage.isNull())
+                return false;
+        return true;
+    }));
+    // The machine runs hot: one video goes on, the other stops and keeps its still.
+    tier.publish(WorkTier::Tier::minimal, false);
+    EXPECT_EQ(videos->playingVideoCount(*show), 1);
+    int finished = 0;
+    for (const SlideshowTileSlot& slot : show->tiles.get())
+        if (slot.videoState == State::finished) {
+            ++finished;
+            EXPECT_FALSE(slot.stillImage.isNull());
+        }
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(videos->videoWithSoundPlaying(*show));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, MusicPlaysUnderAShowAndStopsWithIt)
+{
+    const QString track = folder.file(QStringLiteral("tune.wav"));
+    ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:duration=3"), track }));
+    const ImageAsset audio = item(track, MediaKind::audio);
+    const ImageAsset still = item(photo(QStringLiteral("a.jpg"), { 60, 40 }), MediaKind::image);
+    const ImageAsset refused = item(folder.file(QStringLiteral("missing.wav")), MediaKind::audio);
+    library.assets.set({ still, audio, refused });
+    library.missingIDs.set({ refused.id() });
+    auto music = std::make_shared<SlideshowMusicPlayer>();
+    show->music = music;
+    show->start();
+    clock->settle();
+    EXPECT_EQ(music->musicList(), QStringList { track });
+    ASSERT_TRUE(music->player());
+    ASSERT_TRUE(test::waitUntil([&] { return music->player()->hasSource(); }));
+    EXPECT_TRUE(music->player()->wantsToPlay());
+    show->setPaused(true);
+    EXPECT_FALSE(music->player()->wantsToPlay());
+    show->setPaused(false);
+    EXPECT_TRUE(music->player()->wantsToPlay());
+    show->stop(QStringLiteral("test"));
+    EXPECT_FALSE(music->player());
+    EXPECT_TRUE(music->musicList().isEmpty());
+
+    // Off in the settings: no music at all.
+    SlideshowContentPrefs::setPlayAudioAsMusic(defaults, false);
+    show->start();
+    clock->settle();
+    EXPECT_FALSE(music->player());
+    show->stop(QStringLiteral("test"));
+}
+
+} // namespace
+} // namespace vt
