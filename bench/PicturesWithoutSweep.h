@@ -32,6 +32,10 @@ public:
     {
         return m_pictures.evictThumbnails(path, keepStandIn);
     }
+    void carryThumbnails(const QString& from, const QString& to) override
+    {
+        m_pictures.carryThumbnails(from, to);
+    }
     void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW) override
     {
         m_pictures.rotateCachedThumbnails(id, path, quarterTurnsCW);

@@ -36,8 +36,6 @@ window 48
 # "<folder>[/ui] <included folder>[/ui] <reason>".
 exceptions="
 library capture the selection facts and tile values name source devices and read GPS trust and capture moments from capture's tables
-slideshow map the show's travel style is the map's own setting, which the show mirrors
-slideshow/ui media/ui the show's videos play through the media view's players
 "
 
 # Every header name Qt Widgets ships, as an alternation for grep.

@@ -303,8 +303,18 @@ bool SingleInstance::decodeRequest(const QByteArray& message, QStringList* items
 
 bool SingleInstance::forward(const QString& socketPath, const QStringList& items, int timeoutMs)
 {
+    const QByteArray request = encodeRequest(items);
+    const QDeadlineTimer deadline(timeoutMs);
     QString failure;
-    return handOver(socketPath, encodeRequest(items), QDeadlineTimer(timeoutMs), &failure) == Reach::answered;
+    for (;;) {
+        const Reach reach = handOver(socketPath, request, deadline, &failure);
+        if (reach == Reach::answered)
+            return true;
+        // A full queue of connections empties as the copy accepts them.
+        if (reach != Reach::busy || deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 bool SingleInstance::takeElectionLock()

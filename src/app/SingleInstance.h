@@ -59,7 +59,8 @@ public:
     QString socketPath() const { return m_socketPath; }
     bool isListening() const;
 
-    // Sends a request to the copy listening at `socketPath`; true when it answered.
+    // Sends a request to the copy listening at `socketPath`, trying again while
+    // its queue of connections is full, up to the timeout; true when it answered.
     static bool forward(const QString& socketPath, const QStringList& items, int timeoutMs = 5000);
 
     // Wire format of one request, shared by both ends.

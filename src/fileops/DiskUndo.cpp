@@ -2,6 +2,7 @@
 
 #include "edits/UndoRunner.h"
 #include "fileops/DiskMoves.h"
+#include "fileops/DropWords.h"
 #include "fileops/FileOpsWords.h"
 #include "fileops/FreeName.h"
 #include "fileops/KeepBoth.h"
@@ -317,6 +318,8 @@ void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library
                         done(DiskUndoOutcome::partial);
                         weak->setUndo(rename ? UndoableAction { A::RenameFile { result.untouched } }
                                              : UndoableAction { A::DragOutMove { result.untouched } });
+                        weak->copyMoveStopAlert.set(
+                            DropWords::stopped(true, result.restored.size(), moves.size()));
                         return;
                     }
                     done(reportMoveBack(result, !names.isEmpty(), *weak, *prompts));
