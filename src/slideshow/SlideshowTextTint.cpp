@@ -1,5 +1,7 @@
 #include "slideshow/SlideshowTextTint.h"
 
+#include "library/LabelSwatches.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -8,27 +10,7 @@ namespace vt::SlideshowTextTint {
 
 QColor labelColour(LabelColor label)
 {
-    switch (label) {
-    case LabelColor::red:
-        return QColor(255, 66, 66);
-    case LabelColor::green:
-        return QColor(48, 209, 48);
-    case LabelColor::blue:
-        return QColor(0, 145, 255);
-    case LabelColor::brown:
-        return QColor(171, 127, 82);
-    case LabelColor::pink:
-        return QColor(240, 0, 240);
-    case LabelColor::orange:
-        return QColor(240, 128, 32);
-    case LabelColor::yellow:
-        return QColor(240, 240, 0);
-    case LabelColor::cyan:
-        return QColor(60, 254, 254);
-    case LabelColor::grey:
-        return QColor(155, 155, 155);
-    }
-    return QColor(Qt::white);
+    return LabelSwatches::displayColor(label);
 }
 
 QColor tint(std::optional<LabelColor> label, const QColor& overlayColour)
