@@ -37,6 +37,8 @@ CatalogSlideshow::CatalogSlideshow(CatalogWindow& window, const CatalogContent& 
     : QObject(&window)
     , m_window(&window)
     , m_content(parts.view)
+    , m_watchedWindow(&window)
+    , m_watchedContent(parts.view)
     , m_pane(parts.pane)
     , m_show(new SlideshowController(defaults, this))
 {
@@ -236,9 +238,11 @@ bool CatalogSlideshow::toggleFullScreen()
 
 bool CatalogSlideshow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window) {
+    // A window being destroyed is still a widget while it hides.
+    const auto window = [watched] { return static_cast<const QWidget*>(watched); };
+    if (watched == m_watchedWindow) {
         if (event->type() == QEvent::WindowStateChange) {
-            const bool full = m_window->isFullScreen();
+            const bool full = window()->isFullScreen();
             if (full && !m_wasFullScreen) {
                 takeKeyboard(true);
             } else if (!full && m_wasFullScreen && !m_togglingFullScreen) {
@@ -249,10 +253,10 @@ bool CatalogSlideshow::eventFilter(QObject* watched, QEvent* event)
             }
             m_wasFullScreen = full;
             MainDelivery::post(this, [this] { place(); });
-        } else if (event->type() == QEvent::Hide && !m_window->isMinimized() && m_show->isRunning.get()) {
+        } else if (event->type() == QEvent::Hide && !window()->isMinimized() && m_show->isRunning.get()) {
             m_show->stop(QStringLiteral("window closed"));
         }
-    } else if (watched == m_content && event->type() == QEvent::Resize) {
+    } else if (watched == m_watchedContent && event->type() == QEvent::Resize) {
         MainDelivery::post(this, [this] { place(); });
     }
     return false;

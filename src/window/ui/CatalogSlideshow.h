@@ -60,6 +60,10 @@ private:
 
     QPointer<CatalogWindow> m_window;
     QPointer<ContentView> m_content;
+    // The watched objects as plain objects: events reach the filter while they
+    // are part way through their destruction, no longer of their own types.
+    const QObject* m_watchedWindow = nullptr;
+    const QObject* m_watchedContent = nullptr;
     QPointer<InfoPane> m_pane;
     SlideshowController* m_show = nullptr;
     SlideshowOverlay* m_view = nullptr;
