@@ -54,6 +54,12 @@ struct Tiles : ::testing::Test {
         show = std::make_unique<SlideshowController>(defaults, clock);
         show->library = &library;
     }
+    // Decodes a test started end before the process's own objects go.
+    void TearDown() override
+    {
+        SlideshowDecodes::waitForDone();
+        QCoreApplication::processEvents();
+    }
     void grid(int rows, int cols)
     {
         defaults.set(k(SlideshowPrefs::rowsKey), PlistValue(qint64(rows)));
