@@ -30,9 +30,15 @@ QHash<QUuid, Counted>& pagesCache()
     static QHash<QUuid, Counted> cache;
     return cache;
 }
-QHash<QUuid, QDateTime>& pagesAsked()
+// When a count was last asked for, and for which record: a file read again
+// (moved, replaced) is asked again at once.
+struct Asked {
+    quint64 stamp = 0;
+    QDateTime at;
+};
+QHash<QUuid, Asked>& pagesAsked()
 {
-    static QHash<QUuid, QDateTime> asked;
+    static QHash<QUuid, Asked> asked;
     return asked;
 }
 quint64& countsArrived()
@@ -95,13 +101,13 @@ std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library
         return std::nullopt;
     const QDateTime now = library.clock.now();
     const auto asked = pagesAsked().constFind(item.id());
-    if (asked != pagesAsked().constEnd() && asked->msecsTo(now) < 30000)
+    if (asked != pagesAsked().constEnd() && asked->stamp == item.metadataStamp() && asked->at.msecsTo(now) < 30000)
         return std::nullopt;
     if (library.selectedIDs->size() > 20)
         return std::nullopt;
     if (DriveStatus::shared().isKnownUnreachable(item.path()))
         return std::nullopt;
-    pagesAsked().insert(item.id(), now);
+    pagesAsked().insert(item.id(), Asked { item.metadataStamp(), now });
     QPointer<ImageLibrary> weak(const_cast<ImageLibrary*>(&library));
     const QUuid id = item.id();
     const quint64 stamp = item.metadataStamp();

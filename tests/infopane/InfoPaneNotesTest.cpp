@@ -259,6 +259,15 @@ TEST_F(InfoPaneNotesTest, PageCountsOfDocumentsAndPictures)
     EXPECT_EQ(InfoPaneModel::pages(document, library), QStringLiteral("12"));
     EXPECT_TRUE(test::waitUntil([&] { return redraws > 0; }));
 
+    // A file read again (moved or replaced) is counted again at once, not
+    // after the wait between two asks of the same record.
+    ImageAsset reread = document;
+    reread.setMetadata(std::nullopt);
+    ASSERT_NE(reread.metadataStamp(), document.metadataStamp());
+    library.assets.set({ reread });
+    EXPECT_EQ(InfoPaneModel::pages(reread, library), std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return InfoPaneModel::pages(reread, library).has_value(); }));
+
     // Past 20 selected items nothing is counted.
     ImageAsset other(
         QUuid::createUuid(), pdf, QStringLiteral("pdf"), std::nullopt, std::nullopt, MediaKind::document);

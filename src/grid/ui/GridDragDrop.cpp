@@ -148,8 +148,10 @@ void GridDragDrop::startDragOut(int grabbed)
         if (m_view.addTilePayload)
             m_view.addTilePayload(*data, items);
     }
-    QDrag drag(&m_view);
-    drag.setMimeData(data);
+    // On the heap: on X11 the drop target asks for the data after exec() has
+    // returned, and Qt deletes the drag once that hand-over is finished.
+    auto* drag = new QDrag(&m_view);
+    drag->setMimeData(data);
     const QString key = m_view.pictureKey(assets.first());
     QImage picture = m_view.pictures().cached(key).value_or(QImage());
     if (!picture.isNull()) {
@@ -158,15 +160,15 @@ void GridDragDrop::startDragOut(int grabbed)
         QPixmap pixmap = QPixmap::fromImage(
             picture.scaled((size * dpr).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(dpr);
-        drag.setPixmap(pixmap);
-        drag.setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
     }
     m_draggingSelf = true;
     // The catalog follows where the files go once the drop target has acted.
     const int session = refused ? 0 : m_library.beginDragOut(leaving);
     const Qt::DropAction done = m_view.dragStarter
-        ? m_view.dragStarter(drag)
-        : drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        ? m_view.dragStarter(*drag)
+        : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     m_draggingSelf = false;
     if (session > 0)
         DragOutEnd::after(m_library, m_view.window(), session, done);

@@ -6,6 +6,7 @@
 
 #include <QDrag>
 #include <QMimeData>
+#include <QPointer>
 
 using namespace vt;
 using namespace vt::gridtest;
@@ -99,7 +100,9 @@ TEST_F(GridDragDropTest, ADragOutOpensASessionThatLearnsHowTheDragEnded)
     RecordedDragOuts dragOuts;
     library.setDragOuts(&dragOuts);
     QList<QList<QUuid>> begunDuringDrag;
-    view->dragStarter = [&](QDrag&) {
+    QPointer<QDrag> handedOver;
+    view->dragStarter = [&](QDrag& drag) {
+        handedOver = &drag;
         begunDuringDrag = dragOuts.begun;
         return Qt::MoveAction;
     };
@@ -113,6 +116,11 @@ TEST_F(GridDragDropTest, ADragOutOpensASessionThatLearnsHowTheDragEnded)
     EXPECT_TRUE(dragOuts.ended.isEmpty());
     EXPECT_TRUE(vt::test::waitUntil([&] { return !dragOuts.ended.isEmpty(); }));
     EXPECT_EQ(dragOuts.ended, (QList<QPair<int, int>> { { 1, int(Qt::MoveAction) } }));
+    // Another program asks for the files only after the drag call has returned
+    // (X11 hands the data over late), so the drag and its data outlive it.
+    ASSERT_FALSE(handedOver.isNull());
+    EXPECT_EQ(handedOver->mimeData()->urls().size(), 2);
+    delete handedOver.data();
 
     // A refused drag opens none.
     library.missingIDs.set({ id(1) });
