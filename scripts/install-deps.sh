@@ -18,7 +18,7 @@ packages=(
   tzdata
   # tests and fixtures
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
-  xdotool # looking at the running application under Xvfb
+  xdotool openbox # looking at the running application under Xvfb, in window frames
   desktop-file-utils shared-mime-info libxml2-utils # checking the installed desktop entry and type
 )
 

@@ -10,11 +10,14 @@ Fit check(const WindowFit::Parts& needs, double width, double minimumWidth, cons
 {
     // What the content needs now; the minimum follows it down again, so that
     // a passing status text does not keep the window wide for good.
+    // The root is the content as laid out, the window's own width: it may
+    // widen the window, but a minimum taken from it would keep the user from
+    // ever making the window narrower.
     const double need = std::max({ needs.root, needs.rowNeeds, needs.statusNeeds });
-    Fit fit { std::ceil(need), std::nullopt };
+    Fit fit { std::ceil(std::max(needs.rowNeeds, needs.statusNeeds)), std::nullopt };
     if (need <= width + 0.5)
         return fit;
-    const double grow = fit.minimumWidth - width;
+    const double grow = std::ceil(need) - width;
     Frame widened { frame.x, frame.width + grow };
     if (visibleX) {
         const auto [minX, maxX] = *visibleX;

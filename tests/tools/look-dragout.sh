@@ -29,7 +29,9 @@ sleep 8
 win=$(xdotool search --pid $app --onlyvisible 2>/dev/null | tail -1)
 [ -n "$win" ] && { xdotool windowmove $win 0 0; xdotool windowsize $win 1000 800; }
 dwin=$(xdotool search --pid $drop --onlyvisible 2>/dev/null | tail -1)
-[ -n "$dwin" ] && xdotool windowmove $dwin 1120 100
+# A window manager may open the catalog window over the whole screen: the
+# folder window is raised above it so the drop lands on the folder.
+[ -n "$dwin" ] && { xdotool windowmove $dwin 1120 100; xdotool windowraise $dwin; }
 sleep 2
 import -window root "$out-before.png"
 # Both tiles selected, then the first dragged out of the window onto the folder.

@@ -60,5 +60,24 @@ TEST(WindowFitCheckTest, TheMinimumFollowsTheNeedDownAgain)
     EXPECT_FALSE(after.frame);
 }
 
+TEST(WindowFitCheckTest, TheLaidOutWidthNeverHoldsTheWindowAtItsWidth)
+{
+    // The content laid out as wide as the window: the minimum is what the
+    // row and the status bar need, so the window can be made narrower.
+    Parts laidOut;
+    laidOut.root = 1598;
+    laidOut.rowNeeds = 720;
+    laidOut.statusNeeds = 510;
+    const auto fits = WindowFitCheck::check(laidOut, 1598, 0, Frame { 0, 1598 }, std::nullopt);
+    EXPECT_EQ(fits.minimumWidth, 720);
+    EXPECT_FALSE(fits.frame);
+    // Content laid out wider than the window widens it, still without a minimum that wide.
+    laidOut.root = 1100.2;
+    const auto wider = WindowFitCheck::check(laidOut, 1000, 0, Frame { 50, 1000 }, std::nullopt);
+    EXPECT_EQ(wider.minimumWidth, 720);
+    ASSERT_TRUE(wider.frame);
+    EXPECT_EQ(wider.frame->width, 1101);
+}
+
 } // namespace
 } // namespace vt
