@@ -169,10 +169,14 @@ int measureDocument(const QString& file)
         sortTimer.start();
         library.setSort(field, true);
         runUntil([&] { return library.sortsBeingApplied() == 0; });
+
         return seconds(sortTimer) * 1000;
     };
     report("sortName", sortBy(SortField::name));
     report("sortCapture", sortBy(SortField::captureDate));
+    library.setSort(SortField::name, true);
+    runUntil([&] { return library.sortsBeingApplied() == 0; });
+    report("sortCaptureAgain", sortBy(SortField::captureDate));
     return 0;
 }
 
@@ -264,6 +268,8 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row sortCapture { QStringLiteral("first sort by capture date"), QStringLiteral("ms"), {}, {},
         QStringLiteral("load") };
+    Row sortCaptureAgain { QStringLiteral("  the same sort again"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
 
     auto figure = [](const std::optional<Figures>& figures, const char* name) -> std::optional<double> {
         if (!figures || !figures->contains(QLatin1String(name)))
@@ -289,7 +295,9 @@ int main(int argc, char** argv)
         savePeak.values << figure(figures, "savePeak");
         sortName.values << figure(figures, "sortName");
         sortCapture.values << figure(figures, "sortCapture");
-        for (Row* row : { &decode, &check, &open, &ready, &openPeak, &edit, &sortName, &sortCapture })
+        sortCaptureAgain.values << figure(figures, "sortCaptureAgain");
+        for (Row* row :
+            { &decode, &check, &open, &ready, &openPeak, &edit, &sortName, &sortCapture, &sortCaptureAgain })
             row->beside << plain->load;
         for (Row* row : { &encode, &save, &savePeak })
             row->beside << plain->dump;
@@ -306,6 +314,6 @@ int main(int argc, char** argv)
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
         { decode, check, encode, open, ready, openPeak, openUnknown, edit, save, savePeak, saveUnknown,
-            sortName, sortCapture });
+            sortName, sortCapture, sortCaptureAgain });
     return 0;
 }

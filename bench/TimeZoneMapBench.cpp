@@ -8,10 +8,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +49,39 @@ void lookups(const vt::TimeZoneMap& map, const char* what, double lat0, double l
         count, seconds);
 }
 
+// A catalog's positions (50,000 spread over the inhabited latitudes) looked up
+// on a new map by `threads` threads at once, each taking its share: the grid
+// is made as they go.
+void catalogPositions(const QString& path, int threads)
+{
+    const auto map = vt::TimeZoneMap::fromFile(path);
+    if (!map)
+        return;
+    constexpr int count = 50000;
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> lat(-60, 70);
+    std::uniform_real_distribution<double> lon(-180, 180);
+    std::vector<std::pair<double, double>> points(count);
+    for (auto& p : points)
+        p = { lat(random), lon(random) };
+    std::atomic<int> found = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            int mine = 0;
+            for (int i = t; i < count; i += threads)
+                mine += map->zone(points[std::size_t(i)].first, points[std::size_t(i)].second).has_value();
+            found += mine;
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    std::printf("50,000 catalog positions, new map, %2d threads  %.1f ms (%d in a zone)\n", threads,
+        double(timer.nsecsElapsed()) / 1e6, found.load());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +107,8 @@ int main(int argc, char** argv)
     const double freshBefore = residentMegabytes();
     lookups(*fresh, "Europe on a new map, grid made", 35, 60, -10, 30);
     std::printf("resident memory of Europe's grid   %.0f MB\n", residentMegabytes() - freshBefore);
+    catalogPositions(path, 1);
+    catalogPositions(path, std::max(1, QThread::idealThreadCount()));
 
     if (argc > 1) {
         timer.restart();

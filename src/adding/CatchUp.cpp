@@ -13,6 +13,7 @@
 #include "library/VideoDetails.h"
 #include "metadata/ContentType.h"
 #include "platform/ImageSource.h"
+#include "platform/InParts.h"
 #include "platform/MainDelivery.h"
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneMap.h"
@@ -294,30 +295,34 @@ void CatchUp::fillLocationZones()
     if (jobs.isEmpty())
         return;
     QPointer<ImageLibrary> self(&m_library);
-    QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
-                                             jobs = std::move(jobs)] {
-        QList<ZoneResult> results;
-        results.reserve(jobs.size());
-        for (const ZoneJob& job : jobs)
-            results << ZoneResult { job.id, zones->zone(job.latitude, job.longitude).value_or(QString()) };
-        MainDelivery::post([self, version, results = std::move(results)] {
-            if (!self)
-                return;
-            // Zones of a map no longer in use are not kept; a later run looks
-            // them up in the map of then.
-            const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
-            if (!now || now->version != version)
-                return;
-            ImageLibrary::Items items = self->assets.get();
-            const bool changed
-                = applyResults(items, results, [&version](const QString& zone, ExtendedMetadata& e) {
-                      e.setLocationZone(zone);
-                      e.setLocationZoneMap(version);
-                  });
-            if (changed)
-                self->assets.set(std::move(items));
+    QThreadPool::globalInstance()->start(
+        [self, version = map->version, zones = inUse.map, jobs = std::move(jobs)] {
+            // The map's lookups scale with threads, and the first ones make its grid.
+            QList<ZoneResult> results(jobs.size());
+            ZoneResult* out = results.data();
+            inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
+                for (qsizetype i = from; i < to; ++i)
+                    out[i] = ZoneResult { jobs[i].id,
+                        zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
+            });
+            MainDelivery::post([self, version, results = std::move(results)] {
+                if (!self)
+                    return;
+                // Zones of a map no longer in use are not kept; a later run looks
+                // them up in the map of then.
+                const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+                if (!now || now->version != version)
+                    return;
+                ImageLibrary::Items items = self->assets.get();
+                const bool changed
+                    = applyResults(items, results, [&version](const QString& zone, ExtendedMetadata& e) {
+                          e.setLocationZone(zone);
+                          e.setLocationZoneMap(version);
+                      });
+                if (changed)
+                    self->assets.set(std::move(items));
+            });
         });
-    });
 }
 
 } // namespace vt

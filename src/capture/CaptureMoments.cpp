@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <atomic>
+
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -20,16 +22,40 @@ namespace {
 
 constexpr double kSecondsFrom1970To2001 = 978307200;
 
-struct Cache {
+// The moments by their inputs, in shards with a lock each: a sort asks for
+// every item from several threads at once, most of them not cached yet.
+constexpr std::size_t kShards = 64;
+
+struct Shard {
     std::shared_mutex lock;
     QHash<CaptureMoment::Inputs, std::optional<CaptureMoment>> moments;
     std::int64_t generation = -1;
+};
+
+struct Cache {
+    Shard shards[kShards];
+    std::atomic<std::size_t> count = 0;
+    std::atomic<std::int64_t> generation = -1;
+    std::mutex clearing; // one whole clear at a time
 };
 
 Cache& cache()
 {
     static Cache* shared = new Cache;
     return *shared;
+}
+
+// Empties every shard for `generation`; takes no lock a caller holds.
+void clearAll(Cache& c, std::int64_t generation)
+{
+    std::lock_guard once(c.clearing);
+    for (Shard& shard : c.shards) {
+        std::lock_guard guard(shard.lock);
+        c.count -= std::size_t(shard.moments.size());
+        shard.moments.clear();
+        shard.generation = generation;
+    }
+    c.generation = generation;
 }
 
 bool hasPosition(const ExtendedMetadata& m)
@@ -83,23 +109,28 @@ std::optional<CaptureMoment> of(const ExtendedMetadata* m, TimeZoneData& data, c
     const CaptureMoment::Inputs inputs = momentInputs(*m, data, trust);
     const std::int64_t generation = data.generation();
     Cache& c = cache();
+    Shard& shard = c.shards[qHash(inputs) % kShards];
     {
-        // Lookups share the lock: a find asks for every item from several threads at once.
-        std::shared_lock reading(c.lock);
-        if (generation == c.generation) {
-            const auto found = c.moments.constFind(inputs);
-            if (found != c.moments.constEnd())
+        std::shared_lock reading(shard.lock);
+        if (generation == shard.generation) {
+            const auto found = shard.moments.constFind(inputs);
+            if (found != shard.moments.constEnd())
                 return found.value();
         }
     }
     // Resolved outside the lock: two threads may resolve equal inputs and store the same value.
     const auto moment = CaptureMoment::resolve(inputs, data.rules());
-    std::lock_guard guard(c.lock);
-    if (generation != c.generation || std::size_t(c.moments.size()) > kMaxCached) {
-        c.moments.clear();
-        c.generation = generation;
+    if (generation != c.generation.load() || c.count.load() > kMaxCached)
+        clearAll(c, generation);
+    std::lock_guard guard(shard.lock);
+    if (generation != shard.generation) {
+        c.count -= std::size_t(shard.moments.size());
+        shard.moments.clear();
+        shard.generation = generation;
     }
-    c.moments.insert(inputs, moment);
+    const qsizetype before = shard.moments.size();
+    shard.moments.insert(inputs, moment);
+    c.count += std::size_t(shard.moments.size() - before);
     return moment;
 }
 
@@ -173,9 +204,7 @@ std::optional<CaptureMoment> fileDate(const std::optional<QDateTime>& date, cons
 
 std::size_t cachedCount()
 {
-    Cache& c = cache();
-    std::lock_guard guard(c.lock);
-    return std::size_t(c.moments.size());
+    return cache().count.load();
 }
 
 void installLibraryServices()

@@ -7,6 +7,7 @@
 #include "library/Orientation.h"
 #include "library/Saturating.h"
 #include "library/StarRating.h"
+#include "platform/InParts.h"
 #include "platform/TextCompare.h"
 
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace vt::SortKeys {
@@ -78,33 +77,6 @@ std::optional<T> field(const ImageAsset& asset, std::optional<T> (ExtendedMetada
 {
     const ExtendedMetadata* ext = asset.extendedMetadata();
     return ext ? (ext->*member)() : std::nullopt;
-}
-
-// Runs `work` over [0, count) in parts on several threads, the first part here;
-// parts no thread can be had for run here too.
-template <class Work> void inParts(qsizetype count, const Work& work)
-{
-    constexpr qsizetype perThread = 4096;
-    const qsizetype threads
-        = std::min<qsizetype>(std::max(1u, std::thread::hardware_concurrency()), count / perThread);
-    if (threads < 2) {
-        work(0, count);
-        return;
-    }
-    const qsizetype step = (count + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    qsizetype started = 1;
-    try {
-        for (; started < threads; ++started)
-            workers.emplace_back(
-                work, std::min(count, started * step), std::min(count, (started + 1) * step));
-    } catch (const std::system_error&) {
-    }
-    work(0, std::min(count, step));
-    for (qsizetype t = started; t < threads; ++t)
-        work(std::min(count, t * step), std::min(count, (t + 1) * step));
-    for (std::thread& worker : workers)
-        worker.join();
 }
 
 } // namespace
@@ -173,7 +145,7 @@ Reader::Reader(const QList<ImageAsset>& items, SortField field, const EditSnapsh
         // Working out a moment is the costly part (zones, clocks): it runs on
         // several threads, and the keys go in in list order, the last item of an id winning.
         std::vector<std::optional<double>> keys(std::size_t(items.size()));
-        inParts(items.size(), [&](qsizetype from, qsizetype to) {
+        inParts(items.size(), 4096, [&](qsizetype from, qsizetype to) {
             for (qsizetype i = from; i < to; ++i) {
                 const auto moment = services.captureMoment(items[i].extendedMetadata());
                 keys[std::size_t(i)] = captureKeys ? captureDateKey(moment) : utcKey(moment);

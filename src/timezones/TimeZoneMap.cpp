@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -557,9 +558,11 @@ bool TimeZoneMap::load()
         m_answers.push_back(std::nullopt);
         for (const std::int64_t meta : m_answerRecords)
             m_answers.push_back(name(meta));
+        m_polygonOnce = std::make_unique<std::once_flag[]>(m_boxes.size());
         m_polygons.resize(m_boxes.size());
+        m_rowOnce = std::make_unique<std::once_flag[]>(kGridSide);
         m_rowBoxes.resize(kGridSide);
-        m_decodeBudget = std::min(kDecodeCap, std::int64_t(length) + kDecodeAllowance);
+        m_decodeBudget.store(std::min(kDecodeCap, std::int64_t(length) + kDecodeAllowance));
     }
     return true;
 }
@@ -761,6 +764,7 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
             const Box& box = m_boxes[entry[0]];
             if (!(box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon))
                 continue;
+            // Published before the cell that lists it.
             const Polygon& p = *m_polygons[entry[0]];
             if (p.walk) {
                 const auto walked = pointInPolygon(box, lat, lon);
@@ -780,29 +784,36 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
 
 std::uintptr_t TimeZoneMap::makeCell(std::size_t index) const
 {
-    std::lock_guard lock(m_buildLock);
-    std::uintptr_t slot = m_cells[index].load(std::memory_order_relaxed);
-    if (!slot) {
-        slot = buildCell(index);
-        m_cells[index].store(slot, std::memory_order_release);
-    }
-    return slot;
+    const std::uintptr_t made = buildCell(index);
+    std::uintptr_t published = 0;
+    if (m_cells[index].compare_exchange_strong(
+            published, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    // Another thread made the same cell first: its copy is the one in use.
+    if (!(made & 1))
+        delete[] reinterpret_cast<const std::uint32_t*>(made);
+    return published;
 }
 
 const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
 {
-    std::unique_ptr<Polygon>& slot = m_polygons[box];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<Polygon>();
+    std::call_once(m_polygonOnce[box], [this, box] { decodePolygon(box); });
+    return *m_polygons[box];
+}
+
+void TimeZoneMap::decodePolygon(std::uint32_t box) const
+{
+    auto slot = std::make_unique<Polygon>();
     Polygon& p = *slot;
+    const auto publish = qScopeGuard([&] { m_polygons[box] = std::move(slot); });
     Walker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + m_boxes[box].data };
     std::vector<std::int32_t> points;
     for (;;) {
         const auto step = walker.next();
         if (step == Walker::end)
             break;
-        if (step == Walker::damaged || std::int64_t(points.size() / 2) >= m_decodeBudget
+        if (step == Walker::damaged
+            || std::int64_t(points.size() / 2) >= m_decodeBudget.load(std::memory_order_relaxed)
             || std::abs(std::int64_t(walker.lat)) > kCoordinateLimit
             || std::abs(std::int64_t(walker.lon)) > kCoordinateLimit) {
             p.walk = true;
@@ -811,12 +822,19 @@ const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
         points.push_back(walker.lat);
         points.push_back(walker.lon);
     }
+    const std::size_t count = points.size() / 2;
+    // The points are taken from the budget whole, or the polygon is walked.
+    std::int64_t budget = m_decodeBudget.load(std::memory_order_relaxed);
+    while (!p.walk && !points.empty()) {
+        if (budget < std::int64_t(count))
+            p.walk = true;
+        else if (m_decodeBudget.compare_exchange_weak(budget, budget - std::int64_t(count)))
+            break;
+    }
     if (p.walk || points.empty()) {
         p.walk = true;
-        return p;
+        return;
     }
-    const std::size_t count = points.size() / 2;
-    m_decodeBudget -= std::int64_t(count);
     p.count = count;
     std::int32_t highLat = points[0];
     std::int32_t highLon = points[1];
@@ -839,7 +857,7 @@ const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
         p.wide.shrink_to_fit();
     }
     if (count == 1)
-        return p;
+        return;
 
     const std::size_t strips = std::size_t((std::int64_t(highLat) - p.baseLat) >> m_stripShift) + 1;
     std::vector<std::uint32_t>& starts = p.stripStarts;
@@ -871,7 +889,6 @@ const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
                 p.wideEdges[fill[s]++] = std::uint32_t(k);
         }
     }
-    return *slot;
 }
 
 std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const
@@ -882,10 +899,13 @@ std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const
 
 const TimeZoneMap::RowBoxes& TimeZoneMap::rowBoxes(std::size_t row) const
 {
-    std::unique_ptr<RowBoxes>& slot = m_rowBoxes[row];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<RowBoxes>();
+    std::call_once(m_rowOnce[row], [this, row] { makeRowBoxes(row); });
+    return *m_rowBoxes[row];
+}
+
+void TimeZoneMap::makeRowBoxes(std::size_t row) const
+{
+    auto slot = std::make_unique<RowBoxes>();
     const std::int64_t half = std::int64_t(1) << (m_precision - 1);
     const std::int64_t size = std::int64_t(1) << m_gridShift;
     const std::int64_t latLo = -half + std::int64_t(row) * size;
@@ -920,7 +940,7 @@ const TimeZoneMap::RowBoxes& TimeZoneMap::rowBoxes(std::size_t row) const
         for (std::size_t c = columnOf(m_boxes[i].minLon); c <= columnOf(m_boxes[i].maxLon); ++c)
             slot->ids[fill[c]++] = i;
     }
-    return *slot;
+    m_rowBoxes[row] = std::move(slot);
 }
 
 std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const

@@ -83,6 +83,8 @@ private:
     std::uintptr_t makeCell(std::size_t index) const;
     const RowBoxes& rowBoxes(std::size_t row) const;
     const Polygon& polygon(std::uint32_t box) const;
+    void decodePolygon(std::uint32_t box) const;
+    void makeRowBoxes(std::size_t row) const;
     // A cell's slot: its answer (shifted, low bit set) or its block of nodes and lists.
     std::uintptr_t buildCell(std::size_t index) const;
     std::uint32_t buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
@@ -105,15 +107,20 @@ private:
     std::int64_t m_bandLow = 0;
     int m_bandShift = 0;
 
-    // The grid, made cell by cell on first use under m_buildLock; a cell is
-    // published whole, after the polygons it needs are decoded.
-    mutable std::mutex m_buildLock;
+    // The grid, made cell by cell on first use by whichever thread reaches a
+    // cell first; several threads make different cells at once. A cell is
+    // published whole, after the polygons it needs are decoded; two threads
+    // making the same cell make the same one, and the first published stays.
     mutable std::unique_ptr<std::atomic<std::uintptr_t>[]> m_cells;
     std::vector<std::int64_t> m_answerRecords; // the zone records boxes refer to, in order
     std::vector<std::optional<QString>> m_answers; // no zone, then their names
+    // Each polygon and each row's boxes are made once, by the first thread
+    // that needs them, while the others needing the same one wait.
+    mutable std::unique_ptr<std::once_flag[]> m_polygonOnce; // by box
     mutable std::vector<std::unique_ptr<Polygon>> m_polygons; // by box
+    mutable std::unique_ptr<std::once_flag[]> m_rowOnce; // by row
     mutable std::vector<std::unique_ptr<RowBoxes>> m_rowBoxes; // by row
-    mutable std::int64_t m_decodeBudget = 0; // points still allowed to be decoded
+    mutable std::atomic<std::int64_t> m_decodeBudget = 0; // points still allowed to be decoded
     int m_gridShift = 0;
     int m_stripShift = 0;
 };
