@@ -7,6 +7,7 @@
 #include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
     const double before = residentMB();
     ImageLibrary library;
     library.tileDetails.set(TileDetails::fileName | TileDetails::dimensions);
-    library.setThumbnailSize(160);
+    LibraryViewSettings::setThumbnailSize(library, 160);
     ImageLibrary::Items items;
     items.reserve(count);
     for (int i = 0; i < count; ++i) {

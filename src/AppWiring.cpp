@@ -16,7 +16,10 @@
 #include "help/OpenIn.h"
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryLocate.h"
+#include "library/LibraryRelocation.h"
 #include "library/LibraryServices.h"
+#include "library/RenameOutcome.h"
 #include "list/ui/ListView.h"
 #include "platform/UserDefaults.h"
 #include "previews/CatalogPictures.h"
@@ -40,9 +43,9 @@ std::shared_ptr<FilePrompts> filePrompts()
     return prompts;
 }
 
-CatalogWindowController::RenameOutcome windowOutcome(const ImageLibrary::RenameOutcome& outcome)
+CatalogWindowController::RenameOutcome windowOutcome(const RenameOutcome& outcome)
 {
-    using Kind = ImageLibrary::RenameOutcome::Kind;
+    using Kind = RenameOutcome::Kind;
     using Result = CatalogWindowController::RenameResult;
     switch (outcome.kind) {
     case Kind::renamed:
@@ -82,16 +85,14 @@ CatalogWindowController::Hooks windowHooks()
     };
     hooks.renameFile = [](ImageLibrary& library, const QUuid& id, const QString& newName,
                            std::function<void(CatalogWindowController::RenameOutcome)> done) {
-        FileRename::rename(
-            library, id, newName, [done = std::move(done)](const ImageLibrary::RenameOutcome& outcome) {
-                done(windowOutcome(outcome));
-            });
+        FileRename::rename(library, id, newName,
+            [done = std::move(done)](const RenameOutcome& outcome) { done(windowOutcome(outcome)); });
     };
     // The relocation prompt's answers: follow the files, or keep the items missing.
     hooks.applyRelocations = [](ImageLibrary& library, const QHash<QUuid, QString>& moved) {
-        library.applyRelocations(moved, QStringLiteral("prompt"), true);
+        LibraryRelocation::applyRelocations(library, moved, QStringLiteral("prompt"), true);
     };
-    hooks.dismissRelocations = [](ImageLibrary& library) { library.dismissRelocations(); };
+    hooks.dismissRelocations = [](ImageLibrary& library) { LibraryLocate::dismissRelocations(library); };
     return hooks;
 }
 

@@ -4,6 +4,8 @@
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
 #include "library/FoundCounter.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryRoots.h"
 #include "metadata/AddingPrefs.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
@@ -438,7 +440,7 @@ void AddRun::runReport(const std::shared_ptr<Run>& run, int sidecarsNowRead)
                 if (outcome.relocated > 0)
                     library.readdNoticeCount.set(outcome.relocated);
                 if (run->request.selectWhenDone) {
-                    const ImageLibrary::IDSet chosen = library.ids(run->prep.add);
+                    const ImageLibrary::IDSet chosen = LibraryRemoval::idsOfPaths(library, run->prep.add);
                     if (!chosen.isEmpty())
                         library.selectRevealing(chosen);
                 }
@@ -515,7 +517,7 @@ void AddRun::addAccessRoots(const QStringList& folders, const AddPrep& prep)
 {
     for (const QStringList* list : { &folders, &prep.add }) {
         for (const QString& path : *list) {
-            if (m_library.isCovered(path))
+            if (LibraryRoots::isCovered(m_library, path))
                 continue;
             const QString canonical = PathText::canonical(path);
             const auto mark = prep.marks.constFind(canonical);

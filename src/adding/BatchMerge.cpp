@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "library/LibraryCarriedEdits.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/PathText.h"
@@ -164,9 +165,9 @@ BatchMerge::Counts BatchMerge::append(const ImageLibrary::Items& batch, State& r
         const auto staged = m_library.pendingCarriedEdits.constFind(entry.key);
         if (staged == m_library.pendingCarriedEdits.constEnd())
             continue;
-        const ImageLibrary::CarriedEdits edits = *staged;
+        const CarriedEdits edits = *staged;
         m_library.pendingCarriedEdits.erase(staged);
-        m_library.applyCarriedEdits(edits, entry.id, entry.clobberExisting);
+        LibraryCarriedEdits::apply(m_library, edits, entry.id, entry.clobberExisting);
     }
     counts.added = int(added.size());
     return counts;

@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 
+#include "catalog/CatalogQuietWrite.h"
 #include "catalog/CatalogWork.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
@@ -87,6 +88,11 @@ void Catalog::setOpenReadOnly(bool readOnly, std::optional<QString> by)
 CatalogData Catalog::currentCatalogData() const
 {
     return CatalogRecord::build(*m_library, m_catalogID, m_lastKnownWindow);
+}
+
+void Catalog::writeQuietlyIfNeeded()
+{
+    CatalogQuietWrite::writeIfNeeded(*this);
 }
 
 } // namespace vt

@@ -144,9 +144,6 @@ public:
     void noteContentChange();
     void recheckRealChanges();
     bool hasRealChangesNow() const;
-    // The whole record the package holds, when it is still the one this
-    // document last read or wrote there.
-    std::optional<CatalogData> savedRecordOnDisk(const QString& url) const;
     void refreshEditedTitle();
     void updateChangeCount(ChangeKind kind) override;
     bool isUntouchedUntitled() const;
@@ -210,6 +207,9 @@ Q_SIGNALS:
     void editedTitleChanged();
 
 private:
+    // Works on the document's save state.
+    friend class CatalogQuietWrite;
+
     CatalogRecord::ResolvedRoots resolveRoots(
         const QList<CatalogAccessRoot>& stored, QList<AccessRoot>& later) const;
     bool isCopyOfAnotherCatalog(const QString& url, const QString& id) const;

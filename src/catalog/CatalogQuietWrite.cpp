@@ -1,3 +1,5 @@
+#include "catalog/CatalogQuietWrite.h"
+
 #include "catalog/Catalog.h"
 
 #include "adding/PackageDate.h"
@@ -28,13 +30,13 @@ QString uuidText(const QUuid& id)
 
 } // namespace
 
-std::optional<CatalogData> Catalog::savedRecordOnDisk(const QString& url) const
+std::optional<CatalogData> CatalogQuietWrite::savedRecordOnDisk(const Catalog& catalog, const QString& url)
 {
-    if (!m_diskStamp || CatalogStamp::of(url) != m_diskStamp)
+    if (!catalog.m_diskStamp || CatalogStamp::of(url) != catalog.m_diskStamp)
         return std::nullopt;
     const std::optional<QByteArray> bytes
-        = FilePackage::readFile(url + QStringLiteral("/catalog.plist"), catalogLimit);
-    if (!bytes || CatalogStamp::of(url) != m_diskStamp)
+        = FilePackage::readFile(url + QStringLiteral("/catalog.plist"), Catalog::catalogLimit);
+    if (!bytes || CatalogStamp::of(url) != catalog.m_diskStamp)
         return std::nullopt;
     try {
         return CatalogFormat::load(*bytes).data;
@@ -43,39 +45,40 @@ std::optional<CatalogData> Catalog::savedRecordOnDisk(const QString& url) const
     }
 }
 
-void Catalog::writeQuietlyIfNeeded()
+void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
 {
-    if (!m_quietDirty || PreviousCopies::isInBackups(fileURL()) || m_openReadOnly || !fileURL()
-        || fileType().isEmpty() || !m_lastSavedData || !exists(*fileURL()))
+    if (!catalog.m_quietDirty || PreviousCopies::isInBackups(catalog.fileURL()) || catalog.m_openReadOnly
+        || !catalog.fileURL() || catalog.fileType().isEmpty() || !catalog.m_lastSavedData
+        || !exists(*catalog.fileURL()))
         return;
     // Closing waits for a save in flight; its job must not be taken for this write.
-    if (isSaving())
+    if (catalog.isSaving())
         return;
-    const QString url = *fileURL();
-    ImageLibrary& lib = *m_library;
+    const QString url = *catalog.fileURL();
+    ImageLibrary& lib = *catalog.m_library;
 
     QSet<QString> embedded;
     for (const QUuid& id : std::as_const(lib.embeddedSinceSave))
         embedded.insert(uuidText(id));
     // What was last saved is read back from the package; a package changed
     // since is not written quietly (the write would refuse it anyway).
-    const std::optional<CatalogData> lastSaved = savedRecordOnDisk(url);
+    const std::optional<CatalogData> lastSaved = savedRecordOnDisk(catalog, url);
     if (!lastSaved)
         return;
-    CatalogData merged = CatalogSaveModel::quietMerge(*lastSaved, currentCatalogData(), embedded);
+    CatalogData merged = CatalogSaveModel::quietMerge(*lastSaved, catalog.currentCatalogData(), embedded);
     // A catalog given an identifier of its own at opening keeps it in what it writes.
-    if (m_catalogID)
-        merged.catalogID = m_catalogID;
+    if (catalog.m_catalogID)
+        merged.catalogID = catalog.m_catalogID;
     QSet<QString> items;
     if (merged.tiles)
         for (const CatalogTile& tile : std::as_const(*merged.tiles))
             items.insert(tile.id.toUpper());
-    m_quietOverride = merged;
-    m_quietItems = items;
+    catalog.m_quietOverride = merged;
+    catalog.m_quietItems = items;
 
-    const std::optional<QString> id = m_catalogID ? m_catalogID : merged.catalogID;
+    const std::optional<QString> id = catalog.m_catalogID ? catalog.m_catalogID : merged.catalogID;
     if (CatalogWriter::canWriteInPlace(url) && id) {
-        std::lock_guard lock(writeLock());
+        std::lock_guard lock(catalog.writeLock());
         // Only the pictures of the items the merged record keeps: a picture of
         // an item added since the last save would be left without its item, and
         // a kept item must not lose its picture.
@@ -87,16 +90,16 @@ void Catalog::writeQuietlyIfNeeded()
         files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
         files.makePreviousCopy = false;
         files.catalogID = *id;
-        const QString name = displayName();
+        const QString name = catalog.displayName();
         files.catalogName = name.isEmpty() ? CatalogSaveWords::catalogFallbackName() : name;
-        files.expected = m_diskStamp;
-        files.changedBy = m_openElsewhereBy;
+        files.expected = catalog.m_diskStamp;
+        files.changedBy = catalog.m_openElsewhereBy;
         bool written = false;
         std::optional<CatalogStamp> stamp;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
                 stamp = CatalogWriter::writeInPlace(
-                    files, url, [&] { return CatalogFormat::encode(merged, m_keptFields.get()); });
+                    files, url, [&] { return CatalogFormat::encode(merged, catalog.m_keptFields.get()); });
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.
@@ -104,16 +107,16 @@ void Catalog::writeQuietlyIfNeeded()
         });
         if (written) {
             if (stamp)
-                m_diskStamp = stamp;
+                catalog.m_diskStamp = stamp;
             CatalogThumbnails::markSaved(lib.thumbnailStore, store);
-            m_quietDirty = false;
+            catalog.m_quietDirty = false;
         }
     } else {
-        std::lock_guard lock(writeLock());
+        std::lock_guard lock(catalog.writeLock());
         bool written = false;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
-                writeSafely(url, fileType(), SaveOperation::save);
+                catalog.writeSafely(url, catalog.fileType(), Catalog::SaveOperation::save);
                 written = true;
             } catch (...) {
             }
@@ -121,12 +124,12 @@ void Catalog::writeQuietlyIfNeeded()
         if (written) {
             if (id)
                 Identity::set(*id, url, Identity::catalogIDKey);
-            m_diskStamp = CatalogStamp::of(url);
-            m_quietDirty = false;
+            catalog.m_diskStamp = CatalogStamp::of(url);
+            catalog.m_quietDirty = false;
         }
     }
-    m_quietOverride.reset();
-    m_quietItems.reset();
+    catalog.m_quietOverride.reset();
+    catalog.m_quietItems.reset();
 }
 
 } // namespace vt

@@ -1,7 +1,9 @@
 #include "catalog/CatalogRecord.h"
 
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
 #include "library/LibraryServices.h"
+#include "library/LibraryViewSettings.h"
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
 #include "metadata/ContentType.h"
@@ -321,7 +323,7 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
     pending.lastSortField = sortField(data.lastSortFieldRaw);
     pending.lastSortAscending = data.lastSortAscending;
     pending.viewMode = ViewModes::fromRawValue(data.viewModeRaw).value_or(ViewMode::thumbnails);
-    pending.thumbnailSize = data.thumbnailSize.value_or(ImageLibrary::kDefaultThumbnailSize);
+    pending.thumbnailSize = data.thumbnailSize.value_or(LibraryViewSettings::kDefaultThumbnailSize);
     pending.listSize = data.listSizeRaw ? ListSizes::fromRawValue(*data.listSizeRaw).value_or(ListSize::small)
                                         : ListSize::small;
     if (data.listColumns && !data.listColumns->isEmpty())
@@ -370,7 +372,7 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     library.stoppedIDs = extras.stoppedOnOpen;
     library.unreadAlertOffAt = pending.unreadAlertOffAt;
 
-    library.restoreTileLook(pending.tileDetails, pending.tileTextSize);
+    LibraryViewSettings::restoreTileLook(library, pending.tileDetails, pending.tileTextSize);
     library.restoreSkipped(pending.skippedFiles, pending.leftOutFiles, pending.skippedAlertOff);
     const bool hasItems = !pending.assets.isEmpty();
     library.assets.set(std::move(pending.assets));
@@ -378,10 +380,10 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     library.sortField.set(pending.sortField);
     library.sortAscending.set(pending.sortAscending);
     library.viewMode.set(pending.viewMode);
-    library.setThumbnailSize(pending.thumbnailSize);
+    LibraryViewSettings::setThumbnailSize(library, pending.thumbnailSize);
     library.listSize.set(pending.listSize);
     library.listColumns.set(pending.listColumns);
-    library.setInfoPaneWidth(pending.infoPaneWidth);
+    LibraryViewSettings::setInfoPaneWidth(library, pending.infoPaneWidth);
     const double tabOffset = pending.infoPaneTabOffset >= 0 ? pending.infoPaneTabOffset : 0.0; // NaN gives 0
     if (library.infoPaneTabOffset.get() != tabOffset)
         library.infoPaneTabOffset.set(tabOffset);
@@ -417,7 +419,8 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     library.editedTextFields.set(std::move(pending.editedTexts));
     library.editedListFields.set(std::move(pending.editedLists));
     library.editedLocationShown.set(std::move(pending.editedPlaces));
-    library.restoreFilter(std::move(pending.hiddenLabelClasses), std::move(pending.individuallyHiddenIDs));
+    LibraryFilter::restore(
+        library, std::move(pending.hiddenLabelClasses), std::move(pending.individuallyHiddenIDs));
     library.restoreRememberedSort(pending.lastSortField, pending.lastSortAscending);
     run(passes.checkAllFilesAlways);
     library.followMovedRoots(extras.laterRoots);

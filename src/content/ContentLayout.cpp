@@ -2,6 +2,7 @@
 
 #include "content/ContentWords.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -13,7 +14,7 @@ namespace vt::ContentLayout {
 
 double paneMinimum(double legacyScroller)
 {
-    return ImageLibrary::kSmallestInfoPaneWidth + legacyScroller;
+    return LibraryViewSettings::kSmallestInfoPaneWidth + legacyScroller;
 }
 
 double minGridWidth(ViewMode mode, double thumbnailSize, double legacyScroller)

@@ -3,6 +3,10 @@
 #include "catalog/Catalog.h"
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryCarriedEdits.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryRestore.h"
+#include "library/LibraryRoots.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
@@ -73,11 +77,11 @@ void clearSlots(ImageLibrary& library)
 // Takes the added items out of the target and forgets their edits.
 void removeAdded(ImageLibrary& target, const QSet<QString>& addedPaths)
 {
-    const IDSet ids = target.ids(QStringList(addedPaths.cbegin(), addedPaths.cend()));
+    const IDSet ids = LibraryRemoval::idsOfPaths(target, QStringList(addedPaths.cbegin(), addedPaths.cend()));
     if (ids.isEmpty())
         return;
-    target.removeReturningRestorable(ids);
-    target.purgeEditState(ids);
+    LibraryRemoval::removeReturningRestorable(target, ids);
+    LibraryRemoval::purgeEditState(target, ids);
 }
 
 // A drop waiting for the target's add to end.
@@ -127,13 +131,14 @@ void finish(const std::shared_ptr<PendingDrop>& drop)
             leaving.insert(id);
     const QList<QUuid> shownBefore = shownIDs(*source);
     const double started = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    const QList<RestorableAsset> removed = source->removeReturningRestorable(leaving);
+    const QList<RestorableAsset> removed = LibraryRemoval::removeReturningRestorable(*source, leaving);
     if (removed.isEmpty())
         return;
     IDSet removedIDs;
     for (const RestorableAsset& record : removed)
         removedIDs.insert(record.asset.id());
-    source->selectAfterRemoving(removedIDs, shownBefore, started, QStringLiteral("crossWindowMove"));
+    LibraryRemoval::selectAfterRemoving(
+        *source, removedIDs, shownBefore, started, QStringLiteral("crossWindowMove"));
     const UndoableAction action { UndoableAction::CrossWindowMove {
         removed, drop->sourceDocID, drop->targetDocID, added } };
     source->setUndo(action);
@@ -259,7 +264,7 @@ bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at
 
     // The items are the source's own: ids from the payload, everything else
     // from the source catalog.
-    QHash<QString, ImageLibrary::CarriedEdits> carried;
+    QHash<QString, CarriedEdits> carried;
     int videos = 0;
     QStringList files;
     IDSet seen;
@@ -271,7 +276,7 @@ bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at
         const QString path = item->path();
         files.append(path);
         drop->items.append({ item->id(), PathText::canonical(path) });
-        if (std::optional<ImageLibrary::CarriedEdits> edits = source->carriedEdits(item->id())) {
+        if (std::optional<CarriedEdits> edits = LibraryCarriedEdits::of(*source, item->id())) {
             carried.insert(path, *edits);
             if (!MediaFormats::embeddableExtensions().contains(MediaFormats::ext(path)))
                 ++videos;
@@ -280,10 +285,10 @@ bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at
     if (files.isEmpty())
         return false;
     if (!carried.isEmpty())
-        target.stageCarriedEdits(carried);
+        LibraryCarriedEdits::stage(target, carried);
     drop->before = canonicalPaths(target);
     for (const QString& path : files)
-        target.adoptAuthorizedRoot(path, *source);
+        LibraryRoots::adoptAuthorizedRoot(target, path, *source);
 
     ImageLibrary::AddRequest request;
     request.looseFiles = files;
@@ -344,7 +349,7 @@ void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invok
         clearSlots(invoking);
         return;
     }
-    source->restore(action.moved, {}, std::nullopt);
+    LibraryRestore::restore(*source, action.moved, {}, std::nullopt);
     removeAdded(*target, action.addedTargetPaths);
     clearSlots(*source);
     clearSlots(*target);

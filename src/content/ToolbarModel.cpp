@@ -2,6 +2,7 @@
 
 #include "content/ContentWords.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "library/Saturating.h"
 #include "list/ColumnMenuLayout.h"
 
@@ -83,7 +84,7 @@ const QList<double>& sizeSteps()
 
 QList<SizeItem> sizeItems(double thumbnailSize, TileTextSize textSize)
 {
-    const double smallest = ImageLibrary::smallestThumbnailSize(textSize);
+    const double smallest = LibraryViewSettings::smallestThumbnailSize(textSize);
     QList<SizeItem> items;
     for (double step : sizeSteps())
         items.append({ step, ContentWords::pixels(qint64(step)), thumbnailSize == step, step >= smallest });

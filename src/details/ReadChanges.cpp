@@ -1,6 +1,7 @@
 #include "details/ReadChanges.h"
 
 #include "library/ImageLibrary.h"
+#include "library/LibraryRestore.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
 
@@ -48,7 +49,7 @@ void ReadChanges::readChanges(const QList<QUuid>& ids)
         if (note == notes.constEnd() || note->kind != FileNote::Kind::changed)
             continue;
         targets << Rebuild::Target { asset.id(), asset.path() };
-        snapshots << m_library.snapshot(asset);
+        snapshots << LibraryRestore::snapshot(m_library, asset);
         previous << asset.metadata();
         chosen.insert(asset.id());
     }
@@ -142,7 +143,7 @@ void ReadChanges::swapChangedTile(const QUuid& id)
     if (!found)
         return;
     const ImageAsset item = *found;
-    const ItemSnapshot before = m_library.snapshot(item);
+    const ItemSnapshot before = LibraryRestore::snapshot(m_library, item);
     m_library.followedSinceSave.insert(id);
     if (m_library.changedIDs->contains(id)) {
         ImageLibrary::IDSet changed = m_library.changedIDs.get();

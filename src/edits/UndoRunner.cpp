@@ -1,6 +1,8 @@
 #include "edits/UndoRunner.h"
 
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryRestore.h"
 #include "library/UndoWords.h"
 
 namespace vt::UndoRunner {
@@ -36,12 +38,12 @@ ImageLibrary::IDSet presentOf(const ImageLibrary& library, const ImageLibrary::I
 bool undoInCatalog(const UndoableAction& action, ImageLibrary& library)
 {
     if (const auto* add = action.as<A::AddItems>()) {
-        library.removeAdded(add->ids);
+        LibraryRemoval::removeAdded(library, add->ids);
         return true;
     }
     const auto putBack = [&library](const QList<RestorableAsset>& records,
                              const ImageLibrary::IDSet& selection, const std::optional<QUuid>& anchor) {
-        library.restore(records, selection, anchor);
+        LibraryRestore::restore(library, records, selection, anchor);
         library.checkMissingFiles(idsOf(records), NetworkCheckRule::Mode::always);
     };
     if (const auto* removal = action.as<A::RemoveFromGrid>()) {
@@ -85,12 +87,14 @@ void applyRestore(const UndoableAction& action, ImageLibrary& library)
             [&](const A::EditLocationShown& e) {
                 library.undoEditLocationShown(e.previous, e.previousPending);
             },
-            [&](const A::UpdateToNewFile& u) { library.restore(u.snapshot, UndoWords::updateToNewFile()); },
+            [&](const A::UpdateToNewFile& u) {
+                LibraryRestore::restore(library, u.snapshot, UndoWords::updateToNewFile());
+            },
             [&](const A::ReadChanges& r) {
                 for (const ItemSnapshot& snapshot : r.snapshots)
-                    library.restore(snapshot, UndoWords::readChanges(r.snapshots.size()));
+                    LibraryRestore::restore(library, snapshot, UndoWords::readChanges(r.snapshots.size()));
             },
-            [&](const A::LocateMissing& l) { library.undoLocate(l.records); },
+            [&](const A::LocateMissing& l) { LibraryRestore::undoLocate(library, l.records); },
             [](const auto&) {},
         },
         action.payload);
@@ -133,7 +137,7 @@ void performRedo(ImageLibrary& library)
             library.clearUndo();
             return;
         }
-        library.restore(back->restorable, {}, std::nullopt);
+        LibraryRestore::restore(library, back->restorable, {}, std::nullopt);
         library.setUndo(UndoableAction { A::AddItems { add->ids, {} } });
         library.flashStatus(UndoWords::reAdded(back->restorable.size()), std::nullopt);
         return;
@@ -144,7 +148,7 @@ void performRedo(ImageLibrary& library)
             library.clearUndo();
             return;
         }
-        library.removeFromCatalog(present, QStringLiteral("redo"));
+        LibraryRemoval::removeFromCatalog(library, present, QStringLiteral("redo"));
         return;
     }
     if (const auto* clear = action->as<A::ClearGrid>()) {
@@ -155,7 +159,7 @@ void performRedo(ImageLibrary& library)
         }
         const ImageLibrary::IDSet selection = library.selectedIDs.get();
         const std::optional<QUuid> anchor = library.anchorID.get();
-        const QList<RestorableAsset> records = library.removeReturningRestorable(present);
+        const QList<RestorableAsset> records = LibraryRemoval::removeReturningRestorable(library, present);
         library.setUndo(UndoableAction { A::ClearGrid { records, selection, anchor } });
         return;
     }

@@ -6,6 +6,8 @@
 #include "filestate/OwnWrites.h"
 #include "filestate/ShareDropRule.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFileState.h"
+#include "library/LibraryLocate.h"
 #include "library/SortField.h"
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
@@ -323,7 +325,7 @@ void FileCheckRun::apply(
     if (library.fileNotes.get() != result.notes)
         library.fileNotes.set(result.notes);
     library.applyingCheck = false;
-    library.setUnreachable(result.unreachable);
+    LibraryFileState::setUnreachable(library, result.unreachable);
 
     // 3.
     if (library.sortField.get() == SortField::fileStatus && library.fileStateRevision() != revision)
@@ -349,11 +351,11 @@ void FileCheckRun::apply(
 
     // 6. Files moved or renamed outside: the catalog follows them.
     if (!result.follows.isEmpty())
-        library.followQuietly(result.follows);
+        LibraryFileState::followQuietly(library, result.follows);
 
     // 7. Dragged-out files that went missing are looked for by identity.
     if (!result.missing.isEmpty())
-        library.relocateMissing(result.missing);
+        LibraryLocate::relocateMissing(library, result.missing);
 
     // 8.
     m_checkedOnce.unite(result.checked);
@@ -402,8 +404,9 @@ void FileCheckRun::apply(
 void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)
 {
     ImageLibrary& library = m_library;
-    const FileStateMerge::Outside totals = outside.withDriveTotals(
-        [&library](const QString& drive) { return qint64(library.itemIDs(QString(), drive).size()); });
+    const FileStateMerge::Outside totals = outside.withDriveTotals([&library](const QString& drive) {
+        return qint64(LibraryFileState::itemIDs(library, QString(), drive).size());
+    });
     const QString message = totals.message();
     // A drive that stays away is told once, not after every run.
     if (!message.isEmpty() && message != m_lastDriveNews)

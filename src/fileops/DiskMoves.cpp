@@ -2,6 +2,7 @@
 
 #include "fileops/FileMove.h"
 #include "filestate/DriveStatus.h"
+#include "library/LibraryRelocation.h"
 #include "library/MovedFileFacts.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
@@ -190,13 +191,13 @@ void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const Kee
                 return;
             if (work && weak->moveWork.get() == work)
                 weak->moveWork.set(nullptr);
-            done(weak->applyMoveBack(back.result, back.relinkBack));
+            done(LibraryRelocation::applyMoveBack(*weak, back.result, back.relinkBack));
         });
     });
 }
 
 void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
-    std::function<void(ImageLibrary::MoveForwardResult)> done)
+    std::function<void(LibraryRelocation::MoveForwardResult)> done)
 {
     std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Redo of a move"));
     if (work)
@@ -209,7 +210,7 @@ void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const 
                 return;
             if (work && weak->moveWork.get() == work)
                 weak->moveWork.set(nullptr);
-            done(weak->applyMoveForward(forward));
+            done(LibraryRelocation::applyMoveForward(*weak, forward));
         });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/ImageLibrary.h"
+#include "library/LibraryRelocation.h"
 #include "library/MovedFile.h"
 
 #include <QHash>
@@ -21,8 +22,8 @@ namespace vt {
 namespace DiskMoves {
 
 using KeepBothMap = QHash<QUuid, QString>; // item → free name to move to instead
-using UndoMoveResult = ImageLibrary::UndoMoveResult;
-using MoveForward = ImageLibrary::MoveForward;
+using UndoMoveResult = LibraryRelocation::UndoMoveResult;
+using MoveForward = LibraryRelocation::MoveForward;
 using MoveWork = ImageLibrary::MoveWork;
 
 struct MoveBack {
@@ -44,7 +45,7 @@ MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBo
 void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
     std::function<void(UndoMoveResult)> done);
 void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
-    std::function<void(ImageLibrary::MoveForwardResult)> done);
+    std::function<void(LibraryRelocation::MoveForwardResult)> done);
 
 } // namespace DiskMoves
 } // namespace vt

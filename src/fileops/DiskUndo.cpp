@@ -10,6 +10,7 @@
 #include "fileops/TrashPutBack.h"
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
+#include "library/LibraryRelocation.h"
 #include "platform/MainDelivery.h"
 
 #include <QFileInfo>
@@ -155,33 +156,35 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
                     recheck(*weak);
                     return;
                 }
-                DiskMoves::tryMoveForward(*weak, moves, names, [=](ImageLibrary::MoveForwardResult result) {
-                    TrashWork::setRunning(false);
-                    if (!weak)
-                        return;
-                    ImageLibrary& lib = *weak;
-                    if (result.refused != 0) {
-                        dropRedo(lib);
-                        cantRedo(*prompts, FileOpsWords::moveRedoRefused(result.refused, moves.size() == 1));
+                DiskMoves::tryMoveForward(
+                    *weak, moves, names, [=](LibraryRelocation::MoveForwardResult result) {
+                        TrashWork::setRunning(false);
+                        if (!weak)
+                            return;
+                        ImageLibrary& lib = *weak;
+                        if (result.refused != 0) {
+                            dropRedo(lib);
+                            cantRedo(
+                                *prompts, FileOpsWords::moveRedoRefused(result.refused, moves.size() == 1));
+                            recheck(lib);
+                            return;
+                        }
+                        if (!names.isEmpty() && result.untouched.isEmpty())
+                            lib.clearUndo();
+                        else if (!result.done.isEmpty())
+                            lib.setUndo(sameKind(action, result.done));
+                        else
+                            dropRedo(lib);
+                        if (result.failed >= 1) {
+                            FilePrompts::Alert alert;
+                            alert.message = FileOpsWords::movesFailed(result.failed);
+                            alert.informative = FileOpsWords::movesFailedInformative(result.failed);
+                            alert.buttons = { FileOpsWords::okButton() };
+                            alert.warning = true;
+                            prompts->ask(alert);
+                        }
                         recheck(lib);
-                        return;
-                    }
-                    if (!names.isEmpty() && result.untouched.isEmpty())
-                        lib.clearUndo();
-                    else if (!result.done.isEmpty())
-                        lib.setUndo(sameKind(action, result.done));
-                    else
-                        dropRedo(lib);
-                    if (result.failed >= 1) {
-                        FilePrompts::Alert alert;
-                        alert.message = FileOpsWords::movesFailed(result.failed);
-                        alert.informative = FileOpsWords::movesFailedInformative(result.failed);
-                        alert.buttons = { FileOpsWords::okButton() };
-                        alert.warning = true;
-                        prompts->ask(alert);
-                    }
-                    recheck(lib);
-                });
+                    });
             });
         });
     });
@@ -214,7 +217,7 @@ void redoLocate(const A::LocateMissing& payload, ImageLibrary& library, std::sha
                 located.insert(record.id, record.toURL);
                 ids.insert(record.id);
             }
-            weak->applyRelocations(located, QStringLiteral("locate"), true);
+            LibraryRelocation::applyRelocations(*weak, located, QStringLiteral("locate"), true);
             weak->setUndo(UndoableAction { payload });
             weak->checkMissingFiles(ids, NetworkCheckRule::Mode::always);
             recheck(*weak);
@@ -309,7 +312,7 @@ void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library
                     done(DiskUndoOutcome::cancelled);
                     return;
                 }
-                DiskMoves::tryMoveBack(*weak, moves, names, [=](ImageLibrary::UndoMoveResult result) {
+                DiskMoves::tryMoveBack(*weak, moves, names, [=](LibraryRelocation::UndoMoveResult result) {
                     TrashWork::setRunning(false);
                     if (!weak)
                         return;
@@ -329,8 +332,8 @@ void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library
     });
 }
 
-DiskUndoOutcome reportMoveBack(
-    const ImageLibrary::UndoMoveResult& result, bool keptBoth, ImageLibrary& library, FilePrompts& prompts)
+DiskUndoOutcome reportMoveBack(const LibraryRelocation::UndoMoveResult& result, bool keptBoth,
+    ImageLibrary& library, FilePrompts& prompts)
 {
     QList<MovedFile> problems = result.goneFromDestination;
     problems += result.changedAtDestination;

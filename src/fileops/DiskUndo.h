@@ -3,6 +3,7 @@
 #include "fileops/DiskUndoOutcome.h"
 #include "fileops/FilePrompts.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRelocation.h"
 
 #include <functional>
 #include <memory>
@@ -27,8 +28,8 @@ void redo(ImageLibrary& library, const UndoableAction& action, std::shared_ptr<F
 void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library,
     std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done);
 // The alert about files not moved back; the outcome it means.
-DiskUndoOutcome reportMoveBack(
-    const ImageLibrary::UndoMoveResult& result, bool keptBoth, ImageLibrary& library, FilePrompts& prompts);
+DiskUndoOutcome reportMoveBack(const LibraryRelocation::UndoMoveResult& result, bool keptBoth,
+    ImageLibrary& library, FilePrompts& prompts);
 
 } // namespace DiskUndo
 } // namespace vt

@@ -5,6 +5,8 @@
 #include "fileops/DropWords.h"
 #include "filestate/VolumeNames.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRelocation.h"
+#include "library/LibraryRoots.h"
 #include "platform/Bookmark.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
@@ -124,8 +126,8 @@ DragOutWork::DragOutWork(ImageLibrary& library, Seams seams)
 {
     if (!m_seams.relocate)
         m_seams.relocate = [](ImageLibrary& lib, const QHash<QUuid, QString>& moves,
-                               const QHash<QUuid, ImageLibrary::KnownFacts>& known) {
-            lib.applyRelocations(moves, QStringLiteral("dragOut"), true, known);
+                               const QHash<QUuid, LibraryRelocation::KnownFacts>& known) {
+            LibraryRelocation::applyRelocations(lib, moves, QStringLiteral("dragOut"), true, known);
         };
     if (!m_seams.now)
         m_seams.now = [this] { return m_library.clock.now(); };
@@ -464,17 +466,17 @@ DragOutWork::Applied DragOutWork::apply(
         // Files now outside the catalog's folders become roots of their own.
         for (const QUuid& id : std::as_const(moveOrder)) {
             const QString& to = moves.value(id);
-            if (m_library.isCovered(to))
+            if (LibraryRoots::isCovered(m_library, to))
                 continue;
             const auto known = facts.constFind(id);
             if (known != facts.constEnd() && !known->mark)
                 continue;
             const qsizetype before = m_library.accessRoots().size();
-            m_library.registerLooseFile(to);
+            LibraryRoots::registerLooseFile(m_library, to);
             if (m_library.accessRoots().size() > before)
                 m_library.rootsRevision.set(m_library.rootsRevision.get() + 1);
         }
-        QHash<QUuid, ImageLibrary::KnownFacts> known;
+        QHash<QUuid, LibraryRelocation::KnownFacts> known;
         for (auto it = facts.cbegin(); it != facts.cend(); ++it)
             known.insert(it.key(), { it->record.identity, it->stamp });
         for (const QUuid& id : std::as_const(moveOrder)) {

@@ -5,6 +5,7 @@
 #include "library/DragOuts.h"
 #include "library/DropJob.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRelocation.h"
 #include "library/MovedFile.h"
 
 #include <QByteArray>
@@ -58,7 +59,7 @@ public:
         std::optional<QStringList> roots;
         // Items follow their files to new paths.
         std::function<void(ImageLibrary&, const QHash<QUuid, QString>& moves,
-            const QHash<QUuid, ImageLibrary::KnownFacts>& known)>
+            const QHash<QUuid, LibraryRelocation::KnownFacts>& known)>
             relocate;
         std::function<QDateTime()> now;
         std::function<void(std::function<void()>)> background;

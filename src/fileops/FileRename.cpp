@@ -6,6 +6,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "library/InputSafety.h"
+#include "library/LibraryRename.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
 
@@ -106,7 +107,7 @@ Outcome renameNow(ImageLibrary& library, const QUuid& id, const QString& typed)
     const Outcome disk = onDisk(checked.oldPath, checked.newPath, checked.name);
     if (disk.kind != Kind::renamed)
         return disk;
-    return library.renameApply(*indexOf(library, id), checked.oldPath, checked.newPath);
+    return LibraryRename::apply(library, *indexOf(library, id), checked.oldPath, checked.newPath);
 }
 
 void rename(ImageLibrary& library, const QUuid& id, const QString& typed, std::function<void(Outcome)> done)
@@ -139,7 +140,7 @@ void renameInBackground(
             }
             const std::optional<qsizetype> index = indexOf(*weak, id);
             if (index && weak->assets->at(*index).path() == checked.oldPath) {
-                done(weak->renameApply(*index, checked.oldPath, checked.newPath));
+                done(LibraryRename::apply(*weak, *index, checked.oldPath, checked.newPath));
                 return;
             }
             // The item went elsewhere meanwhile: the file gets its old name back,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/ImageLibrary.h"
+#include "library/RenameOutcome.h"
 
 #include <functional>
 
@@ -12,7 +13,7 @@ namespace vt {
 // Every failure is an outcome, never an exception. Main thread, except onDisk.
 namespace FileRename {
 
-using Outcome = ImageLibrary::RenameOutcome;
+using Outcome = RenameOutcome;
 
 struct Check {
     std::optional<Outcome> outcome; // decided before the disk is touched

@@ -2,6 +2,7 @@
 
 #include "fileops/FileOpsWords.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 
 #include <QFileInfo>
 
@@ -32,7 +33,7 @@ void removeSelected(ImageLibrary& library, FilePrompts& prompts)
         }
     }
     if (confirm(prompts, selection.size(), name))
-        library.removeSelected();
+        LibraryRemoval::removeSelected(library);
 }
 
 } // namespace vt::GridRemoval

@@ -5,6 +5,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/OwnFileChanges.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
 
@@ -60,7 +61,7 @@ QStringList unreachableOf(const QStringList& urls, const ImageLibrary& library)
 
 void showFailureAlert(const QStringList& failed, ImageLibrary& library, FilePrompts& prompts)
 {
-    const ImageLibrary::IDSet ids = library.ids(failed);
+    const ImageLibrary::IDSet ids = LibraryRemoval::idsOfPaths(library, failed);
     FilePrompts::Alert alert;
     alert.message = FileOpsWords::trashFailed(failed.size());
     alert.informative = FileOpsWords::trashFailedInformative(failed.size());
@@ -95,16 +96,17 @@ void finishTrash(const QList<Result>& results, const QStringList& missing,
         if (index != indexOf.constEnd())
             trashed.append({ items[*index], *index, result.trashURL });
     }
-    const QList<RestorableAsset> catalogOnly
-        = missing.isEmpty() ? QList<RestorableAsset>() : library.removeCatalogOnly(library.ids(missing));
-    library.remove(moved);
+    const QList<RestorableAsset> catalogOnly = missing.isEmpty()
+        ? QList<RestorableAsset>()
+        : LibraryRemoval::removeCatalogOnly(library, LibraryRemoval::idsOfPaths(library, missing));
+    LibraryRemoval::remove(library, moved);
     ImageLibrary::IDSet removed;
     for (const TrashedItem& item : std::as_const(trashed))
         removed.insert(item.asset.id());
     for (const RestorableAsset& record : catalogOnly)
         removed.insert(record.asset.id());
     if (!removed.isEmpty())
-        library.selectAfterRemoving(removed, shownBefore,
+        LibraryRemoval::selectAfterRemoving(library, removed, shownBefore,
             double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, QStringLiteral("moveToTrash"));
     if (!trashed.isEmpty())
         library.setUndo(

@@ -6,6 +6,8 @@
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRelocation.h"
+#include "library/LibraryRestore.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
 
@@ -41,14 +43,15 @@ void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QStri
             missing << id;
         ImageAsset record = item.asset;
         if (const auto free = freeNames.constFind(id); free != freeNames.constEnd()) {
-            record = ImageLibrary::relocatedRecord(item.asset, *free, ImageLibrary::TypeRule::keepKind);
+            record = LibraryRelocation::relocatedRecord(
+                item.asset, *free, LibraryRelocation::TypeRule::keepKind);
             record.setFileStamp(std::nullopt);
             record.setNoPicture(std::nullopt);
         }
         restore.append({ record, item.index, std::nullopt });
     }
     if (!restore.isEmpty()) {
-        library.restore(restore, payload.selection, payload.anchor);
+        LibraryRestore::restore(library, restore, payload.selection, payload.anchor);
         ImageLibrary::IDSet ids;
         for (const RestorableAsset& record : std::as_const(restore))
             ids.insert(record.asset.id());

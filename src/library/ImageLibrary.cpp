@@ -7,10 +7,15 @@
 #include "library/AddRunner.h"
 #include "library/ChangesReading.h"
 #include "library/DetailsReading.h"
+#include "library/DragOuts.h"
 #include "library/Embedding.h"
+#include "library/FileChecking.h"
+#include "library/LibraryFileState.h"
+#include "library/LibraryRemoval.h"
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
 #include "library/PictureRole.h"
+#include "library/ShownList.h"
 #include "library/TileDetailPrefs.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
@@ -32,13 +37,16 @@ namespace {
 const char* const kTimeZoneDataChanged = "VT.timeZoneDataChanged";
 constexpr double kWholeLibraryRefreshSeconds = 2.0;
 
-} // namespace
-
-bool ImageLibrary::CarriedEdits::isEmpty() const
+// A real change of one of the three file-state values.
+template <class T> void onRealChange(Published<T>& value, std::function<void()> reaction)
 {
-    return !labelChangePending && !rating && !caption && !places && !orientation && text.isEmpty()
-        && lists.isEmpty() && pending.isEmpty();
+    value.onDidSet([&value, reaction = std::move(reaction)](const T& old) {
+        if (old != value.get())
+            reaction();
+    });
 }
+
+} // namespace
 
 const QSet<QString>& ImageLibrary::imageExtensions()
 {
@@ -906,6 +914,91 @@ void ImageLibrary::listFilesNotAdded(std::function<void(FilesNotAdded)> done)
         m_addRun->listFilesNotAdded(std::move(done));
     else
         done({});
+}
+
+void ImageLibrary::installFileStateReactions()
+{
+    const auto changed = [this] {
+        ++m_fileStateRevision;
+        LibraryFileState::publishUnreachable(*this);
+    };
+    onRealChange(missingIDs, changed);
+    onRealChange(changedIDs, changed);
+    onRealChange(fileNotes, changed);
+}
+
+void ImageLibrary::checkMissingFiles(const std::optional<IDSet>& only, NetworkCheckRule::Mode network)
+{
+    if (m_fileChecks)
+        m_fileChecks->checkMissingFiles(only, network);
+}
+
+int ImageLibrary::beginDragOut(const QList<QUuid>& ids)
+{
+    return m_dragOuts ? m_dragOuts->beginDragOut(ids) : 0;
+}
+
+void ImageLibrary::endDragOut(int session, int operation)
+{
+    if (m_dragOuts && session > 0)
+        m_dragOuts->endDragOut(session, operation);
+}
+
+ImageLibrary::IDSet ImageLibrary::dragOutShield() const
+{
+    return m_dragOuts ? m_dragOuts->shielded() : IDSet();
+}
+
+int ImageLibrary::labelClass(const ImageAsset& asset)
+{
+    const auto label = asset.label();
+    return label ? LabelColors::rawValue(*label) : 0;
+}
+
+const QSet<int>& ImageLibrary::allSwatchClasses()
+{
+    static const QSet<int> classes { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    return classes;
+}
+
+void ImageLibrary::recomputeDisplayed()
+{
+    ShownList::Shown shown = ShownList::compute(assets.get(), hiddenLabelClasses.get(),
+        individuallyHiddenIDs.get(), findMatches, findKeep, findScope.get() == FindScope::wholeCatalog);
+    m_labelFilteredAssets = std::move(shown.labelFiltered);
+    m_cachedMixedClasses = std::move(shown.mixedClasses);
+    if (shown.scopeCount)
+        findScopeCount.set(*shown.scopeCount);
+    m_cachedDisplayedAssets = std::move(shown.displayed);
+}
+
+void ImageLibrary::pruneSelectionToVisible()
+{
+    IDSet visible;
+    visible.reserve(m_cachedDisplayedAssets.size());
+    for (const ImageAsset& asset : m_cachedDisplayedAssets)
+        visible.insert(asset.id());
+    if (!visible.contains(selectedIDs.get()))
+        selectedIDs.set(selectedIDs.get() & visible);
+    if (anchorID.get() && !visible.contains(*anchorID.get()))
+        anchorID.set(std::nullopt);
+}
+
+void ImageLibrary::followMovedRoots(const QList<AccessRoot>& roots)
+{
+    Q_EMIT movedRootsToFollow(roots);
+}
+
+void ImageLibrary::restoreSkipped(QStringList files, QStringList leftOut, bool alertOff)
+{
+    skippedFiles.set(std::move(files));
+    leftOutFiles.set(std::move(leftOut));
+    skippedAlertOff.set(alertOff);
+}
+
+QList<RestorableAsset> ImageLibrary::restorables(const IDSet& ids) const
+{
+    return LibraryRemoval::restorables(*this, ids);
 }
 
 } // namespace vt

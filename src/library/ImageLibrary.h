@@ -9,6 +9,7 @@
 #include "filestate/SameFileVerdict.h"
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
+#include "library/CarriedEdits.h"
 #include "library/CatchUpPasses.h"
 #include "library/DetailsRead.h"
 #include "library/DropJob.h"
@@ -23,6 +24,7 @@
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
 #include "library/MetaFieldSet.h"
+#include "library/MoveTrail.h"
 #include "library/OrderSnapshot.h"
 #include "library/ProgressRecords.h"
 #include "library/Relocating.h"
@@ -83,27 +85,9 @@ public:
     using Items = QList<ImageAsset>;
 
     enum class FindScope { shown, wholeCatalog };
-    enum class SwatchState { on, off, mixed };
 
     // A sort key's test: true when the first item comes before the second.
     using OrderTest = std::function<bool(const ImageAsset&, const ImageAsset&)>;
-
-    // An item's unsaved edits and pending fields, carried to another catalog
-    // or to an item added again.
-    struct CarriedEdits {
-        bool labelChangePending = false;
-        std::optional<LabelColor> label;
-        std::optional<qint64> rating;
-        std::optional<QString> caption;
-        QHash<MetaField, QString> text;
-        QHash<MetaField, QStringList> lists;
-        std::optional<QList<ShownPlace>> places;
-        std::optional<int> orientation;
-        MetaFieldSet pending;
-
-        // A label without labelChangePending carries nothing.
-        bool isEmpty() const;
-    };
 
     // Posted with "root" when the items on a drive that stopped answering are let go.
     static constexpr const char* driveStoppedAnswering = "VTDriveStoppedAnswering";
@@ -170,16 +154,9 @@ public:
     const QSet<int>& cachedMixedClasses() const { return m_cachedMixedClasses; }
     static int labelClass(const ImageAsset& asset);
     static const QSet<int>& allSwatchClasses();
-    SwatchState swatchState(int labelClass) const;
     void recomputeDisplayed();
-    void soloSwatch(int labelClass);
-    void toggleSwatch(int labelClass);
-    void filterShowAll();
-    void filterShowHidden();
-    void filterShowSelected();
-    void filterHideSelected();
-    bool isFilterActive() const;
     void pruneSelectionToVisible();
+    // The commands that change them are LibraryFilter.
 
     // --- GPS-flag census (counted by GPSCensus)
     // Devices whose every recorded position is flagged as no fix.
@@ -251,30 +228,8 @@ public:
     Published<double> infoPaneWidth { &objectWillChange, 280.0 };
     Published<double> infoPaneTabOffset { &objectWillChange, 10.0 };
     Published<QSet<QString>> infoPaneExpandedSections { &objectWillChange };
-    static const QList<double>& thumbnailStepSizes();
-    static double smallestThumbnailSize(TileTextSize size);
-    static constexpr double kLargestThumbnailSize = 1024.0;
-    static constexpr double kDefaultThumbnailSize = 286.0;
-    static constexpr double kSmallestInfoPaneWidth = 272.0;
-    // Width of an always-shown scroll bar; 0 when scroll bars overlay the content.
-    // Set by the user interface from its style.
-    static double legacyScrollerWidth;
-    void setThumbnailSize(double size);
-    void zoomInThumbnails();
-    void zoomOutThumbnails();
-    void setListSize(ListSize size);
-    void stepUpListSize();
-    void stepDownListSize();
-    void setTileTextSize(TileTextSize size);
-    void toggleTileDetail(TileDetails detail);
-    void toggleCatalogOnlyIcon();
-    void toggleClockBadge();
-    void toggleColumn(const QString& id);
-    void setInfoPaneWidth(double width);
-    void toggleInfoPaneSection(const QString& title);
-    void restoreTileLook(TileDetails details, TileTextSize textSize);
+    // Their commands and limits are LibraryViewSettings.
     void restoreSkipped(QStringList files, QStringList leftOut, bool alertOff);
-    void restoreFilter(QSet<int> hiddenClasses, IDSet individuallyHidden);
     // Starts following roots on other drives that opening left unresolved.
     void followMovedRoots(const QList<AccessRoot>& roots);
 
@@ -346,6 +301,7 @@ public:
     // Tile pictures: made by the catalog's pictures (previews/CatalogPictures),
     // set where the catalog's work is wired; without them these do nothing.
     void setPictures(PictureRole* pictures) { m_pictures = pictures; }
+    PictureRole* pictures() const { return m_pictures; }
     // The picture passes: the items of one appended batch on local drives, at
     // once (one batch after another), and every item still without a stored
     // picture, with progress.
@@ -433,11 +389,7 @@ public:
     IDSet findKeep;
     // The find field's text changed: the find run takes it.
     void setFindText(const QString& text) { Q_EMIT findTextWanted(text); }
-    // Another Search in group or Match Case runs the find again at once; another
-    // scope only shows the matches of the new scope.
-    void setFindSearchIn(FindSearchIn choice);
-    void setFindMatchCase(bool on);
-    void setFindScope(FindScope scope);
+    // Its settings are changed through LibraryFilter.
 
     // --- File state (driven by file state)
     // A real change of any of the three raises fileStateRevision and publishes
@@ -454,17 +406,9 @@ public:
     void checkMissingFiles(const std::optional<IDSet>& only, NetworkCheckRule::Mode network);
     void setFileChecks(FileChecking* checks) { m_fileChecks = checks; }
     bool fileChecksInstalled() const { return m_fileChecks != nullptr; }
-    // Path → reason of every unusable item, handed to UnreachableFiles.
-    void publishUnreachable();
-    void setUnreachable(const QHash<QString, QString>& reasons);
-    // Items whose path lies under the root, or noted offline on the drive of
-    // that name.
-    IDSet itemIDs(const QString& volumeRoot, const QString& volumeName) const;
-    // Takes over new paths of files that were found elsewhere, without a word.
-    void followQuietly(const IDMap<QString>& moved);
-    // A drive stopped answering: the grid lets go of its playing video and the
-    // media views are told through "VTDriveStoppedAnswering".
-    void releaseFiles(const QString& driveRoot);
+    FileChecking* fileChecks() const { return m_fileChecks; }
+    // The unreachable paths, following moved files and letting go of a drive
+    // are LibraryFileState.
     // Items whose stamps are being adopted: a check treats them as being written.
     IDSet stampingIDs;
     // The check run's same-photo answers; an adopted stamp drops its item's.
@@ -522,12 +466,6 @@ public:
     Published<std::optional<AccessRefusal::Alert>> accessAlert { &objectWillChange };
     // ==== end of new items ====
 
-    // ==== Carried edits on arrival ====
-    // Turns edits carried with an arriving item into this library's edit state;
-    // without `clobberExisting` an edit the item already has stays.
-    void applyCarriedEdits(const CarriedEdits& edits, const QUuid& id, bool clobberExisting);
-    // ==== end of carried edits on arrival ====
-
     // ---- Adding: the found count. The walks of the catalog's add run count
     // into it; the run publishes it (adding/FoundCount).
     // What the walks of the running adds have found; made with the library and
@@ -538,7 +476,7 @@ public:
 
     // ==== Annotation commands, undo and redo, removal ====
     // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
-    // ImageLibraryUndo.cpp, ImageLibraryRestore.cpp, ImageLibraryRemoval.cpp.
+    // ImageLibraryUndo.cpp, LibraryRestore, LibraryRemoval.
     using GPSTrustChoice = vt::GPSTrustChoice;
     template <class T> using Previous = UndoableAction::Previous<T>;
     using PreviousPending = UndoableAction::PreviousPending;
@@ -603,32 +541,11 @@ public:
         MetaField field, const Previous<QStringList>& previous, const PreviousPending& previousPending);
     void undoEditLocationShown(
         const Previous<QList<ShownPlace>>& previous, const PreviousPending& previousPending);
-    // Puts removed items back at their former indexes and selects them.
-    void restore(const QList<RestorableAsset>& records, const IDSet& selection, std::optional<QUuid> anchor);
-    // Puts one item back as the snapshot recorded it.
-    void restore(const ItemSnapshot& snapshot, const QString& undoing);
-    void undoLocate(const QList<LocateRecord>& records);
-    ItemSnapshot snapshot(const ImageAsset& asset) const;
+    // Putting items back is LibraryRestore.
 
-    // Removing items from the catalog; the files are never touched.
+    // Removing items from the catalog is LibraryRemoval; undo reads what it
+    // needs to put them back here.
     QList<RestorableAsset> restorables(const IDSet& ids) const;
-    void remove(const IDSet& ids);
-    QList<RestorableAsset> removeReturningRestorable(const IDSet& ids);
-    // Selects the item after the removed ones in the shown list captured before.
-    void selectAfterRemoving(
-        const IDSet& removed, const QList<QUuid>& shownBefore, double started, const QString& label);
-    void removeChangedTile(const QUuid& id);
-    void removeFromCatalog(const IDSet& ids, const QString& label);
-    void removeSelected();
-    QList<RestorableAsset> removeCatalogOnly(const IDSet& ids);
-    // Items whose path equals one of the paths exactly.
-    void remove(const QSet<QString>& urls);
-    void purgeEditState(const IDSet& ids);
-    // Items whose canonical path is among the canonical forms of the paths.
-    IDSet ids(const QStringList& urls) const;
-    void removeAdded(const QList<QUuid>& ids);
-    // A predicate over the file state as it is now.
-    std::function<bool(const QUuid&)> usableCheck() const;
 
     ThumbnailStore thumbnailStore;
     // Progress of picture making and of saving, read by the status bar.
@@ -659,11 +576,8 @@ public:
     std::uint64_t cacheRevision = 0;
     // Raised to make the catalog check again whether it really changed.
     Published<int> realChangeRecheck { &objectWillChange, 0 };
-    // An item's unsaved edits and pending fields to carry to another catalog;
-    // none when it carries nothing.
-    std::optional<CarriedEdits> carriedEdits(const QUuid& id) const;
-    // Keeps carried edits by canonical file path until the files are added.
-    void stageCarriedEdits(const QHash<QString, CarriedEdits>& byPath);
+    // Carried edits by canonical file path until the files are added
+    // (LibraryCarriedEdits).
     QHash<QString, CarriedEdits> pendingCarriedEdits;
     // Set by the details pass and the picture maker while they run.
     bool detailsRunning = false;
@@ -872,135 +786,21 @@ public:
     static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata);
     // ==== end of selection facts ====
 
-    // ==== Authorised roots taken over from another catalog ====
-    // ImageLibraryRootAdoption.cpp.
-    enum class RootAdoption { alreadyCovered, adopted, notAdopted };
-    // The canonical path is one of the access roots or lies under one.
-    bool isCovered(const QString& filePath) const;
-    // Takes over the other catalog's first root that covers the file, unless this
-    // catalog covers it already; a root that does not resolve, or whose drive is
-    // known not to answer, is left alone.
-    RootAdoption adoptAuthorizedRoot(const QString& filePath, const ImageLibrary& other);
-    // ==== end of authorised roots ====
-
-    // ==== Files found or moved elsewhere (ImageLibraryRelocation.cpp) ====
-    // What a caller already read of a file at its new place.
-    struct KnownFacts {
-        std::optional<FileIdentity> identity;
-        std::optional<FileStamp> stamp;
-    };
-    // Where an item's file was, with its size and time, before it went to
-    // another drive, so that it can be recognised later.
-    struct Trail {
-        QString from;
-        qint64 size = 0;
-        double modified = 0;
-        bool operator==(const Trail&) const = default;
-    };
-    IDMap<Trail> crossDiskTrails;
+    // ==== Files found or moved elsewhere (LibraryRelocation) ====
+    // Move trails of items whose files went to another drive.
+    IDMap<MoveTrail> crossDiskTrails;
     // Relocations found and waiting for the user's answer.
     Published<IDMap<QString>> pendingRelocations { &objectWillChange };
-    // Points the items at their files' new paths, keeping all the catalog knows
-    // of them; one publication of the items. `route` names the caller. With
-    // `reidentify` the identity and stamp are read anew at the new paths
-    // (unless `known` brings them) and a move trail is recorded.
-    void applyRelocations(const IDMap<QString>& moved, const QString& route, bool reidentify,
-        const IDMap<KnownFacts>& known = {});
-    // What moving files forward on disk did, and what it leaves for the caller.
-    struct MoveForward {
-        int refused = 0;
-        QList<MovedFile> done;
-        int failed = 0;
-        IDMap<QString> relink;
-        QList<MovedFile> untouched;
-    };
-    struct MoveForwardResult {
-        int refused = 0;
-        QList<MovedFile> done;
-        int failed = 0;
-        QList<MovedFile> untouched;
-    };
-    // Points the moved items at their new paths after a redo moved their files;
-    // nothing when any file was refused.
-    MoveForwardResult applyMoveForward(const MoveForward& outcome);
-    // The tile pictures cached for the old path, at every side, also under the new one.
-    void carryThumbnails(const QString& from, const QString& to);
-    // File identity to path of the files under the folders (hidden names,
-    // system files, packages and other applications' libraries left out) whose
-    // volume is wanted and whose extension is allowed. Blocking; any thread.
-    static QHash<FileIdentity, QString> buildIdentityMap(
-        const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed);
-    // Records a move trail; the stamp of `to` is read off the main thread when none is given.
-    void noteTrail(const QUuid& id, const QString& from, const QString& to, std::optional<FileStamp> stamp);
-    // The item here with this identity (when both have one), else at this old
-    // path, follows the file that another catalog saw move. Whether one was found.
-    bool adoptMovedFile(const std::optional<FileIdentity>& identity, const QString& oldPath,
-        const QString& newPath, const ImageLibrary& from);
-    // A file outside every access root becomes a root of its own.
-    void registerLooseFile(const QString& path);
-    // Takes the items' current file stamps as the application's own, through
-    // the catalog's check run.
-    void adoptStamps(const IDSet& ids);
-    // The record of an item whose file now has another path: fixed fields
-    // from the new path, the rest as before.
-    enum class TypeRule { keepKind, kindOfNewPath };
-    static ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule);
 
-    // What moving files back on disk did, by file.
-    struct UndoMoveResult {
-        QList<MovedFile> restored;
-        QList<MovedFile> goneFromDestination;
-        QList<MovedFile> changedAtDestination;
-        QList<MovedFile> blocked;
-        QList<MovedFile> untouched;
-    };
-    // Points the items at the places their files were moved back to, checks
-    // their files, and gives the result back for the caller to report.
-    UndoMoveResult applyMoveBack(const UndoMoveResult& result, const IDMap<QString>& relinkBack);
-
-    // Renaming an item's file on disk: the catalog's side after the file
-    // operations renamed the file (ImageLibraryRename.cpp).
-    struct RenameOutcome {
-        enum class Kind { renamed, collision, permissionDenied, failed, unchanged };
-        Kind kind = Kind::unchanged;
-        QString url; // renamed: the new path
-        bool extensionChanged = false;
-        QString text; // collision: the cleaned name; permissionDenied, failed: the message
-        bool operator==(const RenameOutcome&) const = default;
-    };
-    // The item at `index` now has its file at `newPath`: rebuilt record, cached
-    // pictures dropped, one undo step, a check of its file. Always `renamed`.
-    RenameOutcome renameApply(qsizetype index, const QString& oldPath, const QString& newPath);
-
-private:
-    void relocate(
-        const IDMap<QString>& moved, bool reidentify, const IDMap<KnownFacts>& known, bool tellOthers);
-
-public:
     // ==== end of files found or moved elsewhere ====
 
     // ==== Locate Missing and relocation hand-overs ====
-    // ImageLibraryLocate.cpp; the searches and the reconnect are the
-    // catalog's relocation (relocate/Relocation), handed in with setRelocating.
+    // LibraryLocate; the searches and the reconnect are the catalog's
+    // relocation (relocate/Relocation), handed in with setRelocating.
     void setRelocating(Relocating* relocating) { m_relocating = relocating; }
+    Relocating* relocating() const { return m_relocating; }
     // Files the last add found already in the catalog at a new place.
     Published<int> readdNoticeCount { &objectWillChange, 0 };
-    // Keeps the pending items where they were, never offered again until found.
-    void dismissRelocations();
-    // The canonical paths of every item.
-    QSet<QString> catalogPaths() const;
-    QStringList accessRootPaths() const;
-    // Items the user declined to re-link are offered relocations again.
-    void rearmRelocation(const IDSet& ids);
-    // Hand-overs to the catalog's relocation; without one nothing is found.
-    void relocateMissing(const IDSet& missing);
-    void findRelocations(const QList<QPair<QUuid, FileIdentity>>& pairs, const QStringList& rootPaths,
-        std::function<void(const IDMap<QString>& found)> found);
-    int reconnect(const IDMap<QString>& located, bool announce);
-    // A file or folder outside every root becomes a root of its own; nothing
-    // when covered or when no bookmark was made.
-    void registerLooseFile(const QString& path, const std::optional<QByteArray>& mark);
-    void addFolderRoot(const QString& path);
 
 private:
     Relocating* m_relocating = nullptr;
@@ -1075,17 +875,12 @@ private:
     // The revision of `assets` the index was built from.
     mutable std::optional<quint64> m_positionsOf;
 
-    // Annotation commands, undo and removal.
-    void putThumbnailBack(const QUuid& id, const StoredPicture& entry);
-    QList<RestorableAsset> takeOut(const QList<RestorableAsset>& records);
-
     void installReactions();
     void installFileStateReactions();
     void runItemsPipeline();
     void reactToOutsideData();
     void afterEditMapAssigned(bool bumpTileText, bool bumpOrientation);
     void rerunFindAfterEdit();
-    void computeLabelFilter();
     void onSelectionChanged(const IDSet& previous);
     void warmOpenWith();
     // `sortedFrom` is the list the sort began with.

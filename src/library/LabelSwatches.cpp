@@ -1,4 +1,5 @@
 #include "library/LabelSwatches.h"
+#include "library/LibraryFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +91,9 @@ Bar bar(const ImageLibrary& library)
 void click(ImageLibrary& library, int labelClass, bool alt)
 {
     if (alt)
-        library.soloSwatch(labelClass);
+        LibraryFilter::soloSwatch(library, labelClass);
     else
-        library.toggleSwatch(labelClass);
+        LibraryFilter::toggleSwatch(library, labelClass);
 }
 
 } // namespace vt::LabelSwatches

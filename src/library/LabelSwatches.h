@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "library/LabelColor.h"
+#include "library/LibraryFilter.h"
 
 #include <QColor>
 #include <QList>
@@ -14,7 +15,7 @@ namespace vt {
 // one for items without a label, showing and changing the library's filter.
 namespace LabelSwatches {
 
-using State = ImageLibrary::SwatchState;
+using State = LibraryFilter::SwatchState;
 
 // Swatch order, left to right: the nine labels, then no label (0).
 const QList<int>& swatchClasses();

@@ -5,6 +5,8 @@
 #include "filestate/FileStateCheck.h"
 #include "library/FileIdentityCoding.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRelocation.h"
+#include "library/LibraryRoots.h"
 #include "platform/Bookmark.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
@@ -24,7 +26,7 @@ Relocation::Seams systemSeams()
     seams.background
         = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
     seams.now = [] { return QDateTime::currentDateTimeUtc(); };
-    seams.identityMap = &ImageLibrary::buildIdentityMap;
+    seams.identityMap = &LibraryRelocation::buildIdentityMap;
     return seams;
 }
 
@@ -94,8 +96,8 @@ void Relocation::relocateMissing(const QSet<QUuid>& missing)
 
     const quint64 search = ++m_search;
     QPointer<Relocation> self(this);
-    m_seams.background([self, search, targets, roots = library.accessRootPaths(), map = m_seams.identityMap,
-                           current = library.assets.get()] {
+    m_seams.background([self, search, targets, roots = LibraryRoots::paths(library),
+                           map = m_seams.identityMap, current = library.assets.get()] {
         const QHash<FileIdentity, QString> identities
             = map(roots, volumesOf(targets), ImageLibrary::supportedExtensions());
         // The facts an undo needs are read here too: a network drive would
@@ -128,7 +130,7 @@ void Relocation::relocateMissing(const QSet<QUuid>& missing)
                 kept.append(now);
                 still.insert(move.id, move.destinationURL);
             }
-            library.applyRelocations(still, QStringLiteral("relocateMissing"), false);
+            LibraryRelocation::applyRelocations(library, still, QStringLiteral("relocateMissing"), false);
             if (!kept.isEmpty())
                 library.setUndo(UndoableAction { UndoableAction::DragOutMove { kept } });
             library.flashStatus(LocateWords::filesMoved(found.size()), std::nullopt);
@@ -187,7 +189,7 @@ int Relocation::reconnect(const QHash<QUuid, QString>& wanted, bool announce)
             note == notes.constEnd() ? std::nullopt : std::optional<FileNote>(*note), *to });
     }
 
-    library.applyRelocations(located, QStringLiteral("locateMissing"), false);
+    LibraryRelocation::applyRelocations(library, located, QStringLiteral("locateMissing"), false);
 
     ImageLibrary::Items items = library.assets.get();
     for (ImageAsset& asset : items)
@@ -239,7 +241,7 @@ void Relocation::followUp(const QHash<QUuid, QString>& paths)
             library.assets.set(std::move(items));
             const QSet<QUuid> ids(paths.keyBegin(), paths.keyEnd());
             library.stampingIDs -= ids;
-            library.adoptStamps(ids);
+            LibraryRelocation::adoptStamps(library, ids);
             library.checkMissingFiles(ids, NetworkCheckRule::Mode::focus);
         });
     });
@@ -291,7 +293,8 @@ void Relocation::followMovedRoots(const QList<AccessRoot>& roots)
             library.setAccessRoots(current);
             library.rootsRevision.set(library.rootsRevision.get() + 1);
             if (!relinked.isEmpty())
-                library.applyRelocations(relinked, QStringLiteral("followMovedRoots"), false);
+                LibraryRelocation::applyRelocations(
+                    library, relinked, QStringLiteral("followMovedRoots"), false);
         });
     });
 }

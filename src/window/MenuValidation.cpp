@@ -2,6 +2,8 @@
 
 #include "library/ExtendedMetadata.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
+#include "library/LibraryRemoval.h"
 #include "library/SortField.h"
 #include "library/StarRating.h"
 #include "library/TileDetails.h"
@@ -191,7 +193,7 @@ bool decideWithLibrary(MenuItemState& item, const WindowState& state, const User
     if (a == u"relocateSelected:")
         return !library->locateTargets().isEmpty();
     if (a == u"revealSelectedInFileManager:") {
-        const auto usable = library->usableCheck();
+        const auto usable = LibraryRemoval::usableCheck(*library);
         const ImageLibrary::IDSet& selected = library->selectedIDs.get();
         return std::any_of(selected.cbegin(), selected.cend(), [&](const QUuid& id) { return usable(id); });
     }
@@ -200,7 +202,7 @@ bool decideWithLibrary(MenuItemState& item, const WindowState& state, const User
         return selected.size() == 1 && !library->fileUnavailableReason(*selected.cbegin());
     }
     if (a == u"showAllItems:")
-        return library->isFilterActive() || library->findMatches.has_value();
+        return LibraryFilter::isActive(*library) || library->findMatches.has_value();
     if (a == u"showHiddenItems:")
         return !library->assets->isEmpty();
     if (a == u"hideFind:")

@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 
 namespace vt::WindowCommandsFacts {
 
@@ -37,7 +38,7 @@ template <class Take> void eachUsableShownSelected(const ImageLibrary& library, 
     const ImageLibrary::IDSet& selected = library.selectedIDs.get();
     if (selected.isEmpty())
         return;
-    const auto usable = library.usableCheck();
+    const auto usable = LibraryRemoval::usableCheck(library);
     for (const ImageAsset& asset : library.cachedDisplayedAssets()) {
         if (selected.contains(asset.id()) && usable(asset.id()) && !take(asset))
             return;

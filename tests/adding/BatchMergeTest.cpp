@@ -1,5 +1,6 @@
 #include "adding/BatchMerge.h"
 #include "filestate/FileStateCheck.h"
+#include "library/LibraryCarriedEdits.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -133,9 +134,9 @@ TEST_F(BatchMergeTest, CarriedEditsArriveWithTheirItems)
 {
     const ImageAsset known = item("/p/a.jpg");
     library.assets.set({ known });
-    ImageLibrary::CarriedEdits rated;
+    CarriedEdits rated;
     rated.rating = 4;
-    library.stageCarriedEdits({ { "/p/a.jpg", rated }, { "/p/b.jpg", rated } });
+    LibraryCarriedEdits::stage(library, { { "/p/a.jpg", rated }, { "/p/b.jpg", rated } });
     library.editedRatings.set({ { known.id(), 1 } });
     BatchMerge::State run = merge.runState();
     const ImageAsset fresh = item("/p/b.jpg");

@@ -4,6 +4,7 @@
 #include "content/WindowFit.h"
 #include "content/ui/MediaFilenameBar.h"
 #include "content/ui/StatusBarView.h"
+#include "library/LibraryViewSettings.h"
 #include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
@@ -35,7 +36,7 @@ struct ContentViewTest : ::testing::Test {
     ContentViewTest()
     {
         view = std::make_unique<ContentView>(library, router);
-        ImageLibrary::legacyScrollerWidth = 0; // scroll bars over the content
+        LibraryViewSettings::legacyScrollerWidth = 0; // scroll bars over the content
         view->activate = [] {};
         view->setGridView(grid);
         view->setListView(list);
@@ -98,10 +99,10 @@ TEST_F(ContentViewTest, AlwaysShownScrollBarsOfTheStyleWidenTheLayout)
 {
     library.viewMode.set(ViewMode::list);
     ContentView::noteScrollerStyle();
-    const double legacy = ImageLibrary::legacyScrollerWidth;
+    const double legacy = LibraryViewSettings::legacyScrollerWidth;
     view->refresh();
     EXPECT_EQ(view->rowMinWidth(), 200 + 272 + legacy + 8);
-    ImageLibrary::legacyScrollerWidth = 0;
+    LibraryViewSettings::legacyScrollerWidth = 0;
 }
 
 TEST_F(ContentViewTest, DroppingAFolderStartsAnAddTitledAfterIt)

@@ -2,6 +2,7 @@
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "edits/UndoRunner.h"
+#include "library/LibraryViewSettings.h"
 #include "platform/ui/CommandRouter.h"
 #include "support/TestSupport.h"
 
@@ -143,7 +144,7 @@ TEST_F(TwoWindowDropTest, AWindowTakesNoDropOfItsOwnDrag)
 TEST_F(TwoWindowDropTest, DraggingThePaneHandleSetsThePaneWidthWithinItsLimits)
 {
     a.viewMode.set(ViewMode::list);
-    ImageLibrary::legacyScrollerWidth = 0;
+    LibraryViewSettings::legacyScrollerWidth = 0;
     viewA.refresh();
     QWidget* handle = viewA.workArea()->findChild<QWidget*>("paneResizeHandle");
     ASSERT_TRUE(handle);

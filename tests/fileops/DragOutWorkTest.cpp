@@ -2,6 +2,7 @@
 
 #include "fileops/DropMove.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFileState.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
@@ -210,7 +211,7 @@ TEST_F(DragOutWorkTest, ItemsRenamedMeanwhileLeaveWithoutAnOutcome)
 {
     const ImageAsset a = add("a.jpg");
     const DragOutSessions::SessionPtr session = begin({ a.id() });
-    library.followQuietly({ { a.id(), root.file("src/renamed.jpg") } });
+    LibraryFileState::followQuietly(library, { { a.id(), root.file("src/renamed.jpg") } });
     library.endDragOut(session->number, 0);
     ASSERT_TRUE(waitUntil([&] { return !work->sessions().session(session->number); }));
     EXPECT_EQ(pathOf(a.id()), root.file("src/renamed.jpg"));

@@ -9,6 +9,7 @@
 #include "find/ui/FindScopeControl.h"
 #include "find/ui/FindSearchField.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ TEST(FindBarTest, TheLibraryNeverOverwritesWhatIsBeingTyped)
     f.bar->refresh();
     EXPECT_EQ(f.field()->text(), QStringLiteral("la"));
     // Show All empties the field even while it is being typed in.
-    f.library.filterShowAll();
+    LibraryFilter::showAll(f.library);
     f.bar->refresh();
     EXPECT_TRUE(f.field()->text().isEmpty());
     EXPECT_TRUE(f.library.findText->isEmpty());

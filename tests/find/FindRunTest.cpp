@@ -3,6 +3,7 @@
 #include "find/FindRun.h"
 #include "find/FindWords.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -159,7 +160,7 @@ TEST(FindRunTest, MatchCaseAndSearchInRunAtOnceAndTheHintIsPublished)
     ASSERT_TRUE(f.settle(1));
     EXPECT_EQ(f.library.findHint.get(), FindWords::unmatchedQuote());
     f.library.setFindText(QStringLiteral("Lake"));
-    f.library.setFindMatchCase(true);
+    LibraryFilter::setFindMatchCase(f.library, true);
     ASSERT_EQ(f.waits.size(), 2u);
     EXPECT_DOUBLE_EQ(f.waits.back().first, 0);
     f.elapse();
@@ -168,7 +169,7 @@ TEST(FindRunTest, MatchCaseAndSearchInRunAtOnceAndTheHintIsPublished)
     ASSERT_TRUE(f.settle(2));
     EXPECT_FALSE(f.library.findHint.get());
     EXPECT_EQ(f.library.findMatches, QSet<QUuid> {}); // "Lake" is nowhere with capitals
-    f.library.setFindSearchIn(FindSearchIn::name);
+    LibraryFilter::setFindSearchIn(f.library, FindSearchIn::name);
     ASSERT_EQ(f.waits.size(), 1u);
     EXPECT_DOUBLE_EQ(f.waits.back().first, 0);
 }
@@ -212,12 +213,12 @@ TEST(FindRunTest, TheScopeDecidesWhatTheMatchesAreShownAmong)
     ASSERT_TRUE(f.settle(1));
     EXPECT_EQ(f.shown(), QList<QUuid> { f.camping.id() });
     EXPECT_EQ(f.library.findScopeCount, 2);
-    f.library.setFindScope(ImageLibrary::FindScope::wholeCatalog);
+    LibraryFilter::setFindScope(f.library, ImageLibrary::FindScope::wholeCatalog);
     EXPECT_TRUE(f.jobs.empty()); // no new matching
     EXPECT_EQ(f.shown(), (QList<QUuid> { f.camping.id(), f.red.id() }));
     EXPECT_EQ(f.library.findScopeCount, 3);
     f.library.selectedIDs.set({ f.red.id() });
-    f.library.setFindScope(ImageLibrary::FindScope::shown);
+    LibraryFilter::setFindScope(f.library, ImageLibrary::FindScope::shown);
     EXPECT_EQ(f.shown(), QList<QUuid> { f.camping.id() });
     EXPECT_TRUE(f.library.selectedIDs->isEmpty());
 }

@@ -1,7 +1,9 @@
 #include "library/ImageLibrary.h"
 
 #include "library/GridAudioPrefs.h"
+#include "library/LibraryFilter.h"
 #include "library/LibraryFixtures.h"
+#include "library/LibraryViewSettings.h"
 #include "library/UndoWords.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
@@ -124,8 +126,8 @@ TEST_F(LabelFilterTest, NothingHiddenShowsEverything)
 {
     EXPECT_EQ(shown().size(), 4);
     for (int c = 0; c <= 9; ++c)
-        EXPECT_EQ(library.swatchState(c), ImageLibrary::SwatchState::on);
-    EXPECT_FALSE(library.isFilterActive());
+        EXPECT_EQ(LibraryFilter::swatchState(library, c), LibraryFilter::SwatchState::on);
+    EXPECT_FALSE(LibraryFilter::isActive(library));
 }
 
 TEST_F(LabelFilterTest, HiddenClassesAndItemsAndMixedSwatches)
@@ -133,7 +135,7 @@ TEST_F(LabelFilterTest, HiddenClassesAndItemsAndMixedSwatches)
     const int revision = library.filterRevision;
     library.individuallyHiddenIDs.set({ items[2].id() });
     EXPECT_EQ(shown(), (QStringList { "none.jpg", "red.jpg", "blue2.jpg" }));
-    EXPECT_EQ(library.swatchState(3), ImageLibrary::SwatchState::mixed);
+    EXPECT_EQ(LibraryFilter::swatchState(library, 3), LibraryFilter::SwatchState::mixed);
     EXPECT_EQ(library.filterRevision, revision + 1);
 
     library.individuallyHiddenIDs.set(library.individuallyHiddenIDs.get()); // equal: nothing
@@ -141,11 +143,11 @@ TEST_F(LabelFilterTest, HiddenClassesAndItemsAndMixedSwatches)
 
     // Hidden class with a hidden item: neither shown nor mixed.
     library.hiddenLabelClasses.set({ 3 });
-    EXPECT_EQ(library.swatchState(3), ImageLibrary::SwatchState::off);
+    EXPECT_EQ(LibraryFilter::swatchState(library, 3), LibraryFilter::SwatchState::off);
     EXPECT_EQ(shown(), (QStringList { "none.jpg", "red.jpg" }));
 
     // Showing the class again also shows its individually hidden items.
-    library.toggleSwatch(3);
+    LibraryFilter::toggleSwatch(library, 3);
     EXPECT_EQ(shown().size(), 4);
     EXPECT_TRUE(library.individuallyHiddenIDs->isEmpty());
 }
@@ -153,15 +155,15 @@ TEST_F(LabelFilterTest, HiddenClassesAndItemsAndMixedSwatches)
 TEST_F(LabelFilterTest, SoloAndTheSoloAgain)
 {
     library.individuallyHiddenIDs.set({ items[1].id() });
-    library.soloSwatch(3);
+    LibraryFilter::soloSwatch(library, 3);
     EXPECT_EQ(shown(), (QStringList { "blue1.jpg", "blue2.jpg" }));
-    library.soloSwatch(3); // already alone: every class back, hidden items stay hidden
+    LibraryFilter::soloSwatch(library, 3); // already alone: every class back, hidden items stay hidden
     EXPECT_TRUE(library.hiddenLabelClasses->isEmpty());
     EXPECT_EQ(shown(), (QStringList { "none.jpg", "blue1.jpg", "blue2.jpg" }));
 
     // Soloing a class when every class is hidden shows that class.
     library.hiddenLabelClasses.set(ImageLibrary::allSwatchClasses());
-    library.soloSwatch(0);
+    LibraryFilter::soloSwatch(library, 0);
     EXPECT_EQ(shown(), (QStringList { "none.jpg" }));
 }
 
@@ -169,20 +171,20 @@ TEST_F(LabelFilterTest, FilterCommandsAndTheSelection)
 {
     library.selectedIDs.set({ items[0].id(), items[1].id() });
     library.anchorID.set(items[1].id());
-    library.filterShowSelected();
+    LibraryFilter::showSelected(library);
     EXPECT_EQ(shown(), (QStringList { "none.jpg", "red.jpg" }));
-    library.filterShowSelected(); // every shown item selected: nothing changes
+    LibraryFilter::showSelected(library); // every shown item selected: nothing changes
     EXPECT_EQ(shown().size(), 2);
 
-    library.filterShowHidden();
+    LibraryFilter::showHidden(library);
     EXPECT_EQ(shown(), (QStringList { "blue1.jpg", "blue2.jpg" }));
     EXPECT_TRUE(library.selectedIDs->isEmpty());
     EXPECT_FALSE(library.anchorID.get());
 
-    library.filterShowAll();
+    LibraryFilter::showAll(library);
     library.selectedIDs.set({ items[3].id() });
     library.anchorID.set(items[3].id());
-    library.filterHideSelected();
+    LibraryFilter::hideSelected(library);
     EXPECT_TRUE(library.selectedIDs->isEmpty());
     EXPECT_FALSE(library.anchorID.get());
     EXPECT_EQ(shown().size(), 3);
@@ -372,7 +374,7 @@ TEST_F(SelectionTest, GridPlayback)
 TEST(ViewSettingsTest, ThumbnailZoomAndBounds)
 {
     ImageLibrary library;
-    library.setTileTextSize(TileTextSize::small);
+    LibraryViewSettings::setTileTextSize(library, TileTextSize::small);
     const struct {
         double from;
         bool zoomIn;
@@ -381,29 +383,30 @@ TEST(ViewSettingsTest, ThumbnailZoomAndBounds)
         { 96, false, 80 } };
     for (const auto& s : steps) {
         library.thumbnailSize.set(s.from);
-        s.zoomIn ? library.zoomInThumbnails() : library.zoomOutThumbnails();
+        s.zoomIn ? LibraryViewSettings::zoomInThumbnails(library)
+                 : LibraryViewSettings::zoomOutThumbnails(library);
         EXPECT_EQ(library.thumbnailSize, s.to) << s.from;
     }
-    library.setTileTextSize(TileTextSize::extraLarge);
+    LibraryViewSettings::setTileTextSize(library, TileTextSize::extraLarge);
     library.thumbnailSize.set(192);
-    library.zoomOutThumbnails();
+    LibraryViewSettings::zoomOutThumbnails(library);
     EXPECT_EQ(library.thumbnailSize, 154);
-    library.zoomOutThumbnails();
+    LibraryViewSettings::zoomOutThumbnails(library);
     EXPECT_EQ(library.thumbnailSize, 150);
 
-    library.setThumbnailSize(2000);
+    LibraryViewSettings::setThumbnailSize(library, 2000);
     EXPECT_EQ(library.thumbnailSize, 1024);
-    library.setTileTextSize(TileTextSize::large);
-    library.setThumbnailSize(10);
+    LibraryViewSettings::setTileTextSize(library, TileTextSize::large);
+    LibraryViewSettings::setThumbnailSize(library, 10);
     EXPECT_EQ(library.thumbnailSize, 120);
-    library.setThumbnailSize(std::nan(""));
+    LibraryViewSettings::setThumbnailSize(library, std::nan(""));
     EXPECT_EQ(library.thumbnailSize, 120);
 
-    library.setTileTextSize(TileTextSize::small);
-    library.setThumbnailSize(96);
-    library.setTileTextSize(TileTextSize::extraLarge);
+    LibraryViewSettings::setTileTextSize(library, TileTextSize::small);
+    LibraryViewSettings::setThumbnailSize(library, 96);
+    LibraryViewSettings::setTileTextSize(library, TileTextSize::extraLarge);
     EXPECT_EQ(library.thumbnailSize, 150);
-    library.setTileTextSize(TileTextSize::small);
+    LibraryViewSettings::setTileTextSize(library, TileTextSize::small);
     EXPECT_EQ(library.thumbnailSize, 150);
 }
 
@@ -413,40 +416,40 @@ TEST(ViewSettingsTest, ListSizeTileDetailsColumnsAndInfoPane)
     int published = 0;
     Subscription s = library.listSize.subscribe(
         [&](const ListSize&) { ++published; }, Published<ListSize>::Start::skipCurrentValue);
-    library.stepDownListSize();
+    LibraryViewSettings::stepDownListSize(library);
     EXPECT_EQ(published, 0);
-    library.setListSize(ListSize::large);
-    library.stepUpListSize();
+    LibraryViewSettings::setListSize(library, ListSize::large);
+    LibraryViewSettings::stepUpListSize(library);
     EXPECT_EQ(published, 1);
 
     library.tileDetails.set(TileDetails::fileName.united(TileDetails::rating)
                                 .united(TileDetails::captureDate)
                                 .united(TileDetails::title));
-    library.toggleTileDetail(TileDetails::camera);
+    LibraryViewSettings::toggleTileDetail(library, TileDetails::camera);
     EXPECT_FALSE(library.tileDetails->contains(TileDetails::camera));
-    library.toggleTileDetail(TileDetails::locationBadge);
+    LibraryViewSettings::toggleTileDetail(library, TileDetails::locationBadge);
     EXPECT_TRUE(library.tileDetails->contains(TileDetails::locationBadge));
-    library.toggleTileDetail(TileDetails::title);
+    LibraryViewSettings::toggleTileDetail(library, TileDetails::title);
     EXPECT_FALSE(library.tileDetails->contains(TileDetails::title));
 
     const QList<ListColumnSpec> before = library.listColumns.get();
-    library.toggleColumn(QStringLiteral("no-such-column"));
+    LibraryViewSettings::toggleColumn(library, QStringLiteral("no-such-column"));
     EXPECT_EQ(library.listColumns.get(), before);
     ASSERT_FALSE(before.isEmpty());
     const ListColumnSpec first = before.first();
-    library.toggleColumn(first.id);
-    library.toggleColumn(first.id);
+    LibraryViewSettings::toggleColumn(library, first.id);
+    LibraryViewSettings::toggleColumn(library, first.id);
     EXPECT_EQ(library.listColumns->last().id, first.id);
     EXPECT_EQ(library.listColumns->size(), before.size());
 
-    library.setInfoPaneWidth(100);
+    LibraryViewSettings::setInfoPaneWidth(library, 100);
     EXPECT_EQ(library.infoPaneWidth, 272);
     const QSet<QString> sections = library.infoPaneExpandedSections.get();
     ASSERT_FALSE(sections.isEmpty());
     const QString title = *sections.begin();
-    library.toggleInfoPaneSection(title);
+    LibraryViewSettings::toggleInfoPaneSection(library, title);
     EXPECT_FALSE(library.infoPaneExpandedSections->contains(title));
-    library.toggleInfoPaneSection(title);
+    LibraryViewSettings::toggleInfoPaneSection(library, title);
     EXPECT_EQ(library.infoPaneExpandedSections.get(), sections);
 }
 

@@ -1,4 +1,5 @@
 #include "library/ImageLibrary.h"
+#include "library/LibraryCarriedEdits.h"
 #include "metadata/ContentType.h"
 #include "support/TestSupport.h"
 
@@ -27,11 +28,11 @@ TEST_F(LibraryCarriedArrivalTest, ClobberDecidesWhetherEditsTheItemHasStay)
     for (const bool clobber : { false, true }) {
         library.editedRatings.set({ { photo.id(), 2 } });
         library.editedTextFields.set({ { MetaField::title, { { photo.id(), "Mine" } } } });
-        ImageLibrary::CarriedEdits carried;
+        CarriedEdits carried;
         carried.rating = 5;
         carried.text = { { MetaField::title, "Theirs" }, { MetaField::headline, "Head" } };
         carried.caption = "Sea";
-        library.applyCarriedEdits(carried, photo.id(), clobber);
+        LibraryCarriedEdits::apply(library, carried, photo.id(), clobber);
         EXPECT_EQ(library.editedRatings->value(photo.id()), clobber ? 5 : 2);
         EXPECT_EQ(
             library.editedTextFields->value(MetaField::title).value(photo.id()), clobber ? "Theirs" : "Mine");
@@ -45,41 +46,41 @@ TEST_F(LibraryCarriedArrivalTest, LabelsFollowTheirPendingMark)
     ImageAsset red = photo;
     red.setLabel(LabelColor::red);
     library.assets.set({ red, movie });
-    ImageLibrary::CarriedEdits clears;
+    CarriedEdits clears;
     clears.labelChangePending = true;
     // The item's own label change waiting to be written wins without clobbering.
     library.pendingEmbedFields.set({ { photo.id(), { MetaField::label } } });
-    library.applyCarriedEdits(clears, photo.id(), false);
+    LibraryCarriedEdits::apply(library, clears, photo.id(), false);
     EXPECT_EQ(library.assets->at(0).label(), LabelColor::red);
-    library.applyCarriedEdits(clears, photo.id(), true);
+    LibraryCarriedEdits::apply(library, clears, photo.id(), true);
     EXPECT_FALSE(library.assets->at(0).label());
 
-    ImageLibrary::CarriedEdits notPending;
+    CarriedEdits notPending;
     notPending.label = LabelColor::blue;
-    library.applyCarriedEdits(notPending, photo.id(), true);
+    LibraryCarriedEdits::apply(library, notPending, photo.id(), true);
     EXPECT_FALSE(library.assets->at(0).label());
 }
 
 TEST_F(LibraryCarriedArrivalTest, PendingFieldsOnlyWhereTheFileCanTakeThem)
 {
-    ImageLibrary::CarriedEdits carried;
+    CarriedEdits carried;
     carried.caption = "Sea";
     carried.pending = { MetaField::caption };
-    library.applyCarriedEdits(carried, movie.id(), true);
+    LibraryCarriedEdits::apply(library, carried, movie.id(), true);
     EXPECT_EQ(library.editedCaptions->value(movie.id()), "Sea");
     EXPECT_FALSE(library.pendingEmbedFields->contains(movie.id()));
 
     library.cantShowIDs.set({ photo.id() });
-    library.applyCarriedEdits(carried, photo.id(), true);
+    LibraryCarriedEdits::apply(library, carried, photo.id(), true);
     EXPECT_FALSE(library.pendingEmbedFields->contains(photo.id()));
     library.cantShowIDs.set({});
-    library.applyCarriedEdits(carried, photo.id(), true);
+    LibraryCarriedEdits::apply(library, carried, photo.id(), true);
     EXPECT_EQ(library.pendingEmbedFields->value(photo.id()), MetaFieldSet { MetaField::caption });
 
     // An empty record assigns nothing.
     int changes = 0;
     const auto subscription = library.objectWillChange.add([&] { ++changes; });
-    library.applyCarriedEdits({}, photo.id(), true);
+    LibraryCarriedEdits::apply(library, {}, photo.id(), true);
     EXPECT_EQ(changes, 0);
 }
 
@@ -87,14 +88,14 @@ TEST_F(LibraryCarriedArrivalTest, AnOrientationIsPendingOnlyForATypeThatTakesOne
 {
     const ImageAsset heic = item("/p/c.heic");
     library.assets.set({ photo, movie, heic });
-    ImageLibrary::CarriedEdits carried;
+    CarriedEdits carried;
     carried.rating = 3;
     carried.orientation = 6;
     carried.pending = { MetaField::rating, MetaField::orientation };
-    library.applyCarriedEdits(carried, heic.id(), true);
+    LibraryCarriedEdits::apply(library, carried, heic.id(), true);
     EXPECT_EQ(library.pendingEmbedFields->value(heic.id()), MetaFieldSet { MetaField::rating });
     EXPECT_EQ(library.editedOrientations->value(heic.id()), 6);
-    library.applyCarriedEdits(carried, photo.id(), true);
+    LibraryCarriedEdits::apply(library, carried, photo.id(), true);
     EXPECT_EQ(library.pendingEmbedFields->value(photo.id()),
         (MetaFieldSet { MetaField::rating, MetaField::orientation }));
 }

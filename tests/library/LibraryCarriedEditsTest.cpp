@@ -1,3 +1,4 @@
+#include "library/LibraryCarriedEdits.h"
 #include "library/ImageLibrary.h"
 
 #include "library/LibraryFixtures.h"
@@ -20,16 +21,16 @@ TEST(LibraryCarriedEditsTest, WhatTravelsWithAnItem)
     library.setLabel(LabelColor::green, { relabelled.id() });
     library.setRating(4, { relabelled.id() });
 
-    EXPECT_FALSE(library.carriedEdits(plain.id()));
-    EXPECT_FALSE(library.carriedEdits(embedded.id()));
-    EXPECT_FALSE(library.carriedEdits(QUuid::createUuid()));
-    const auto carried = library.carriedEdits(relabelled.id());
+    EXPECT_FALSE(LibraryCarriedEdits::of(library, plain.id()));
+    EXPECT_FALSE(LibraryCarriedEdits::of(library, embedded.id()));
+    EXPECT_FALSE(LibraryCarriedEdits::of(library, QUuid::createUuid()));
+    const auto carried = LibraryCarriedEdits::of(library, relabelled.id());
     ASSERT_TRUE(carried);
     EXPECT_TRUE(carried->labelChangePending);
     EXPECT_EQ(carried->label, LabelColor::green);
     EXPECT_EQ(carried->rating, 4);
     EXPECT_EQ(carried->pending, MetaFieldSet({ MetaField::label, MetaField::rating }));
-    const auto modelCarried = library.carriedEdits(model.id());
+    const auto modelCarried = LibraryCarriedEdits::of(library, model.id());
     ASSERT_TRUE(modelCarried);
     EXPECT_EQ(modelCarried->label, LabelColor::blue);
     EXPECT_TRUE(modelCarried->pending.isEmpty());
@@ -38,12 +39,12 @@ TEST(LibraryCarriedEditsTest, WhatTravelsWithAnItem)
 TEST(LibraryCarriedEditsTest, StagedByCanonicalPath)
 {
     ImageLibrary library;
-    ImageLibrary::CarriedEdits first;
+    CarriedEdits first;
     first.rating = 1;
-    ImageLibrary::CarriedEdits second;
+    CarriedEdits second;
     second.rating = 2;
-    library.stageCarriedEdits({ { QStringLiteral("/p/./a.jpg"), first } });
-    library.stageCarriedEdits({ { QStringLiteral("/p//a.jpg"), second } });
+    LibraryCarriedEdits::stage(library, { { QStringLiteral("/p/./a.jpg"), first } });
+    LibraryCarriedEdits::stage(library, { { QStringLiteral("/p//a.jpg"), second } });
     ASSERT_EQ(library.pendingCarriedEdits.size(), 1);
     EXPECT_EQ(library.pendingCarriedEdits.value(QStringLiteral("/p/a.jpg")).rating, 2);
 }

@@ -129,12 +129,12 @@ TEST(LibraryEditsTest, FieldInputFilters)
 
 TEST(LibraryEditsTest, CarriedEditsWithOnlyAnUnflaggedLabelAreEmpty)
 {
-    ImageLibrary::CarriedEdits carried;
+    CarriedEdits carried;
     carried.label = LabelColor::red;
     EXPECT_TRUE(carried.isEmpty());
     carried.labelChangePending = true;
     EXPECT_FALSE(carried.isEmpty());
-    ImageLibrary::CarriedEdits pendingOnly;
+    CarriedEdits pendingOnly;
     pendingOnly.pending = { MetaField::city };
     EXPECT_FALSE(pendingOnly.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "filestate/UnreachableFiles.h"
+#include "library/LibraryFileState.h"
 #include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -66,19 +67,20 @@ TEST(LibraryFileStatusTest, ItemsOfADriveAndLettingGoOfIt)
     const ImageAsset noted = at(QStringLiteral("/elsewhere/b.jpg"));
     library.assets.set({ card, other, noted });
     library.fileNotes.set({ { noted.id(), FileNote::offline(QStringLiteral("Cards")) } });
-    EXPECT_EQ(library.itemIDs(QStringLiteral("/media/u/Cards"), QStringLiteral("Cards")),
+    EXPECT_EQ(LibraryFileState::itemIDs(library, QStringLiteral("/media/u/Cards"), QStringLiteral("Cards")),
         (ImageLibrary::IDSet { card.id(), noted.id() }));
-    EXPECT_EQ(library.itemIDs(QString(), QStringLiteral("Cards")), ImageLibrary::IDSet { noted.id() });
+    EXPECT_EQ(LibraryFileState::itemIDs(library, QString(), QStringLiteral("Cards")),
+        ImageLibrary::IDSet { noted.id() });
 
     QStringList roots;
     const NotificationCenter::Token observer = NotificationCenter::shared().observe(
         QString::fromLatin1(ImageLibrary::driveStoppedAnswering), nullptr,
         [&](const Notification& n) { roots << n.userInfo.value(QStringLiteral("root")).toString(); });
     library.gridPlayingID.set(other.id());
-    library.releaseFiles(QStringLiteral("/media/u/Cards"));
+    LibraryFileState::releaseFiles(library, QStringLiteral("/media/u/Cards"));
     EXPECT_EQ(library.gridPlayingID.get(), other.id());
     library.gridPlayingID.set(card.id());
-    library.releaseFiles(QStringLiteral("/media/u/Cards"));
+    LibraryFileState::releaseFiles(library, QStringLiteral("/media/u/Cards"));
     EXPECT_FALSE(library.gridPlayingID.get());
     EXPECT_EQ(roots, (QStringList { QStringLiteral("/media/u/Cards"), QStringLiteral("/media/u/Cards") }));
     NotificationCenter::shared().removeObserver(observer);

@@ -1,6 +1,8 @@
 #include "library/ImageLibrary.h"
 
 #include "FakePictures.h"
+#include "library/LibraryRelocation.h"
+#include "library/LibraryRoots.h"
 #include "library/LibraryServices.h"
 #include "metadata/ContentType.h"
 #include "platform/Bookmark.h"
@@ -17,7 +19,7 @@
 namespace vt {
 namespace {
 
-using Known = ImageLibrary::KnownFacts;
+using Known = LibraryRelocation::KnownFacts;
 
 ImageAsset item(
     const QString& path, std::optional<QString> type = std::nullopt, MediaKind kind = MediaKind::image)
@@ -61,7 +63,8 @@ TEST(LibraryRelocationTest, RelocatedItemKeepsWhatTheCatalogKnowsAndLeavesMissin
     f.library.missingIDs.set({ a.id(), b.id() });
     f.library.pendingRelocations.set({ { a.id(), QStringLiteral("/q/a.JPG") } });
 
-    f.library.applyRelocations({ { a.id(), QStringLiteral("/q/new.PNG") } }, QStringLiteral("test"), false);
+    LibraryRelocation::applyRelocations(
+        f.library, { { a.id(), QStringLiteral("/q/new.PNG") } }, QStringLiteral("test"), false);
 
     const ImageAsset& moved = f.library.assets->at(0);
     EXPECT_EQ(moved.id(), a.id());
@@ -94,7 +97,7 @@ TEST(LibraryRelocationTest, KnownFactsWinAndATrailNeedsARealMove)
     f.library.assets.set({ a, b });
     const FileIdentity identity { QStringLiteral("vol-2"), 99 };
     const FileStamp stamp { 200.5, 77 };
-    f.library.applyRelocations(
+    LibraryRelocation::applyRelocations(f.library,
         { { a.id(), QStringLiteral("/r/a.jpg") }, { b.id(), QStringLiteral("/p/./x/../b.jpg") } },
         QStringLiteral("test"), true,
         { { a.id(), Known { identity, stamp } }, { b.id(), Known { std::nullopt, stamp } } });
@@ -105,7 +108,7 @@ TEST(LibraryRelocationTest, KnownFactsWinAndATrailNeedsARealMove)
     EXPECT_EQ(f.library.assets->at(1).identity(), b.identity());
     EXPECT_EQ(f.library.assets->at(1).fileStamp(), stamp);
     ASSERT_TRUE(f.library.crossDiskTrails.contains(a.id()));
-    EXPECT_EQ(f.library.crossDiskTrails.value(a.id()), (ImageLibrary::Trail { a.path(), 77, 200.5 }));
+    EXPECT_EQ(f.library.crossDiskTrails.value(a.id()), (MoveTrail { a.path(), 77, 200.5 }));
     // "." and ".." alone are no move.
     EXPECT_FALSE(f.library.crossDiskTrails.contains(b.id()));
 }
@@ -117,7 +120,8 @@ TEST(LibraryRelocationTest, ReidentifyingReadsTheFileAtItsNewPlace)
     ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "abc"));
     const ImageAsset a = item(QStringLiteral("/gone/a.jpg"));
     f.library.assets.set({ a });
-    f.library.applyRelocations({ { a.id(), folder.file("a.jpg") } }, QStringLiteral("test"), true);
+    LibraryRelocation::applyRelocations(
+        f.library, { { a.id(), folder.file("a.jpg") } }, QStringLiteral("test"), true);
     EXPECT_EQ(f.library.assets->at(0).identity(), FileIdentity::of(folder.file("a.jpg")));
     EXPECT_EQ(f.library.assets->at(0).fileStamp(), FileStamp::of(folder.file("a.jpg")));
     // The trail's stamp is read off the main thread.
@@ -143,7 +147,8 @@ TEST_P(LibraryRelocationTypes, NewPathWithoutExtensionKeepsTheType)
         ContentType::remember(newPath, QString::fromUtf8(c.remembered));
     const ImageAsset old
         = item(QStringLiteral("/t/old"), *c.oldType ? std::optional<QString>(c.oldType) : std::nullopt);
-    const ImageAsset moved = ImageLibrary::relocatedRecord(old, newPath, ImageLibrary::TypeRule::keepKind);
+    const ImageAsset moved
+        = LibraryRelocation::relocatedRecord(old, newPath, LibraryRelocation::TypeRule::keepKind);
     const QString expected = QString::fromUtf8(c.expected);
     EXPECT_EQ(moved.fileExtension(), expected);
     EXPECT_EQ(moved.contentType(), expected.isEmpty() ? std::nullopt : std::optional<QString>(expected));
@@ -162,10 +167,11 @@ TEST(LibraryRelocationTest, RefusedMoveForwardChangesNothing)
     Fixture f;
     const ImageAsset a = item(QStringLiteral("/p/a.jpg"));
     f.library.assets.set({ a });
-    ImageLibrary::MoveForward outcome;
+    LibraryRelocation::MoveForward outcome;
     outcome.refused = 1;
     outcome.relink = { { a.id(), QStringLiteral("/q/a.mov") } };
-    const ImageLibrary::MoveForwardResult result = f.library.applyMoveForward(outcome);
+    const LibraryRelocation::MoveForwardResult result
+        = LibraryRelocation::applyMoveForward(f.library, outcome);
     EXPECT_EQ(result.refused, 1);
     EXPECT_EQ(f.library.assets->at(0).path(), a.path());
     EXPECT_TRUE(f.checks.calls.isEmpty());
@@ -187,12 +193,13 @@ TEST(LibraryRelocationTest, MoveForwardRebuildsTheItemAndRegistersLooseFiles)
 
     MovedFile doneA { a.id(), a.path(), folder.file("outside/clip.mov"), FileIdentity { "vol-9", 1 }, 1, {} };
     MovedFile doneB { b.id(), b.path(), folder.file("root/b.jpg"), std::nullopt, 1, {} };
-    ImageLibrary::MoveForward outcome;
+    LibraryRelocation::MoveForward outcome;
     outcome.done = { doneA, doneB };
     outcome.failed = 2;
     outcome.relink = { { a.id(), doneA.destinationURL }, { b.id(), doneB.destinationURL } };
     const int rootsBefore = f.library.rootsRevision.get();
-    const ImageLibrary::MoveForwardResult result = f.library.applyMoveForward(outcome);
+    const LibraryRelocation::MoveForwardResult result
+        = LibraryRelocation::applyMoveForward(f.library, outcome);
 
     EXPECT_EQ(result.done, outcome.done);
     EXPECT_EQ(result.failed, 2);
@@ -206,7 +213,7 @@ TEST(LibraryRelocationTest, MoveForwardRebuildsTheItemAndRegistersLooseFiles)
     // A record without an identity keeps the item's.
     EXPECT_EQ(f.library.assets->at(1).identity(), b.identity());
     // The file outside every root becomes a root of its own; the other is covered.
-    EXPECT_TRUE(f.library.isCovered(doneA.destinationURL));
+    EXPECT_TRUE(LibraryRoots::isCovered(f.library, doneA.destinationURL));
     EXPECT_EQ(f.library.accessRoots().size(), 2);
     EXPECT_GT(f.library.rootsRevision.get(), rootsBefore);
     EXPECT_EQ(f.pictures.evicted, (QStringList { a.path(), b.path() }));
@@ -220,8 +227,8 @@ TEST(LibraryRelocationTest, RelocationsElsewhereAreNotRegisteredAsLooseFiles)
     Fixture f;
     const ImageAsset a = item(QStringLiteral("/p/a.jpg"));
     f.library.assets.set({ a });
-    f.library.applyRelocations(
-        { { a.id(), QStringLiteral("/elsewhere/a.jpg") } }, QStringLiteral("t"), false);
+    LibraryRelocation::applyRelocations(
+        f.library, { { a.id(), QStringLiteral("/elsewhere/a.jpg") } }, QStringLiteral("t"), false);
     EXPECT_TRUE(f.library.accessRoots().isEmpty());
 }
 
@@ -229,10 +236,10 @@ TEST(LibraryRelocationTest, CoverageNeedsTheRootOrAFolderBelowIt)
 {
     ImageLibrary library;
     library.setAccessRoots({ { {}, QStringLiteral("/media/Photos") } });
-    EXPECT_TRUE(library.isCovered(QStringLiteral("/media/Photos")));
-    EXPECT_TRUE(library.isCovered(QStringLiteral("/media/Photos/2024/a.jpg")));
-    EXPECT_FALSE(library.isCovered(QStringLiteral("/media/Photos2/a.jpg")));
-    EXPECT_FALSE(library.isCovered(QStringLiteral("/media")));
+    EXPECT_TRUE(LibraryRoots::isCovered(library, QStringLiteral("/media/Photos")));
+    EXPECT_TRUE(LibraryRoots::isCovered(library, QStringLiteral("/media/Photos/2024/a.jpg")));
+    EXPECT_FALSE(LibraryRoots::isCovered(library, QStringLiteral("/media/Photos2/a.jpg")));
+    EXPECT_FALSE(LibraryRoots::isCovered(library, QStringLiteral("/media")));
 }
 
 TEST(LibraryRelocationTest, IdentityMapLeavesHiddenPackagedAndLibraryFilesOut)
@@ -249,7 +256,7 @@ TEST(LibraryRelocationTest, IdentityMapLeavesHiddenPackagedAndLibraryFilesOut)
     const QSet<QString> allowed { QStringLiteral("jpg"), QStringLiteral("mov") };
 
     const QHash<FileIdentity, QString> map
-        = ImageLibrary::buildIdentityMap({ folder.file("a") }, { one->volumeID }, allowed);
+        = LibraryRelocation::buildIdentityMap({ folder.file("a") }, { one->volumeID }, allowed);
     EXPECT_EQ(map.size(), 2);
     EXPECT_EQ(map.value(*one), folder.file("a/one.jpg"));
     EXPECT_EQ(
@@ -257,7 +264,8 @@ TEST(LibraryRelocationTest, IdentityMapLeavesHiddenPackagedAndLibraryFilesOut)
 
     // A root on a volume that is not wanted is not looked at.
     EXPECT_TRUE(
-        ImageLibrary::buildIdentityMap({ folder.file("a") }, { QStringLiteral("other") }, allowed).isEmpty());
+        LibraryRelocation::buildIdentityMap({ folder.file("a") }, { QStringLiteral("other") }, allowed)
+            .isEmpty());
 }
 
 TEST(LibraryRelocationTest, AnotherCatalogFollowsTheSameFile)
@@ -274,7 +282,8 @@ TEST(LibraryRelocationTest, AnotherCatalogFollowsTheSameFile)
     LibraryServices& services = LibraryServices::shared();
     const auto before = services.openLibraries;
     services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
-    here.applyRelocations({ { a.id(), QStringLiteral("/q/a.jpg") } }, QStringLiteral("t"), false);
+    LibraryRelocation::applyRelocations(
+        here, { { a.id(), QStringLiteral("/q/a.jpg") } }, QStringLiteral("t"), false);
     services.openLibraries = before;
     // An item without an identity is found by its old path; one with another identity is not.
     EXPECT_EQ(there.assets->at(0).path(), QStringLiteral("/p/other.jpg"));

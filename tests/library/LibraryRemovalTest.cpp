@@ -2,6 +2,8 @@
 
 #include "edits/UndoRunner.h"
 #include "library/LibraryFixtures.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryRestore.h"
 #include "library/SelectionAfterRemoval.h"
 #include "library/UndoWords.h"
 #include "support/RecordingChecks.h"
@@ -73,7 +75,7 @@ TEST(LibraryRemovalTest, RemovingTheSelectionSelectsTheNextShownItem)
         Fixture f(6);
         f.library.selectedIDs.set(f.idsAt(c.removed));
         const int reveal = f.library.revealRequest;
-        f.library.removeSelected();
+        LibraryRemoval::removeSelected(f.library);
         EXPECT_EQ(f.library.assets->size(), 6 - c.removed.size());
         EXPECT_EQ(f.library.selectedIDs.get(), c.selected ? f.idsAt({ *c.selected }) : Set());
         EXPECT_EQ(f.library.anchorID.get(),
@@ -89,7 +91,7 @@ TEST(LibraryRemovalTest, RemoveKeepsOtherSelectedItemsUntilTheNextSelectionIsCho
     Fixture f(4);
     f.library.selectedIDs.set(f.idsAt({ 0, 1, 2 }));
     f.library.anchorID.set(f.items[1].id());
-    f.library.remove(f.idsAt({ 1 }));
+    LibraryRemoval::remove(f.library, f.idsAt({ 1 }));
     EXPECT_EQ(f.library.selectedIDs.get(), f.idsAt({ 0, 2 }));
     EXPECT_FALSE(f.library.anchorID.get());
     const auto* undo = f.library.undoAction->value().as<UndoableAction::RemoveFromGrid>();
@@ -98,21 +100,21 @@ TEST(LibraryRemovalTest, RemoveKeepsOtherSelectedItemsUntilTheNextSelectionIsCho
     EXPECT_EQ(undo->anchor, f.items[1].id());
     EXPECT_EQ(undo->restorables.first().index, 1);
 
-    f.library.removeFromCatalog(f.idsAt({ 2 }), QStringLiteral("test"));
+    LibraryRemoval::removeFromCatalog(f.library, f.idsAt({ 2 }), QStringLiteral("test"));
     EXPECT_EQ(f.library.selectedIDs.get(), f.idsAt({ 3 }));
 }
 
 TEST(LibraryRemovalTest, RestoreByIndexAfterItemsWereAddedAtTheStart)
 {
     Fixture f(10);
-    f.library.remove(f.idsAt({ 2, 5 }));
+    LibraryRemoval::remove(f.library, f.idsAt({ 2, 5 }));
     const UndoableAction removal = *f.library.undoAction.get();
     ImageLibrary::Items now = f.library.assets;
     now.prepend(picture("y.jpg"));
     now.prepend(picture("x.jpg"));
     f.library.assets.set(now);
     const auto* payload = removal.as<UndoableAction::RemoveFromGrid>();
-    f.library.restore(payload->restorables, payload->selection, payload->anchor);
+    LibraryRestore::restore(f.library, payload->restorables, payload->selection, payload->anchor);
     EXPECT_EQ(f.library.assets->at(2).id(), f.items[2].id());
     EXPECT_EQ(f.library.assets->at(5).id(), f.items[5].id());
     EXPECT_EQ(f.library.assets->size(), 12);
@@ -120,10 +122,10 @@ TEST(LibraryRemovalTest, RestoreByIndexAfterItemsWereAddedAtTheStart)
     EXPECT_EQ(f.library.anchorID.get(), f.items[2].id());
 
     // Items already there are selected, not inserted again; an index past the end appends.
-    f.library.restore(payload->restorables, {}, std::nullopt);
+    LibraryRestore::restore(f.library, payload->restorables, {}, std::nullopt);
     EXPECT_EQ(f.library.assets->size(), 12);
     const ImageAsset far = picture("far.jpg");
-    f.library.restore({ RestorableAsset { far, 99, std::nullopt } }, {}, std::nullopt);
+    LibraryRestore::restore(f.library, { RestorableAsset { far, 99, std::nullopt } }, {}, std::nullopt);
     EXPECT_EQ(f.library.assets->last().id(), far.id());
 }
 
@@ -131,7 +133,7 @@ TEST(LibraryRemovalTest, RestoredItemsHiddenByTheLabelFilterAreNotSelected)
 {
     Fixture f(3);
     f.library.setLabel(LabelColor::red, f.idsAt({ 1 }));
-    f.library.remove(f.idsAt({ 1 }));
+    LibraryRemoval::remove(f.library, f.idsAt({ 1 }));
     f.library.hiddenLabelClasses.set({ 1 });
     UndoRunner::performUndo(f.library);
     EXPECT_EQ(f.library.assets->at(1).id(), f.items[1].id());
@@ -151,7 +153,7 @@ TEST(LibraryRemovalTest, UndoBringsBackEditsAndOnlyUnrecoverablePictures)
     test::RecordingChecks checks;
     f.library.setFileChecks(&checks);
 
-    f.library.remove(f.idsAt({ 0, 1 }));
+    LibraryRemoval::remove(f.library, f.idsAt({ 0, 1 }));
     EXPECT_FALSE(f.library.thumbnailStore.hasCached(f.items[0].id()));
     EXPECT_TRUE(
         f.library.thumbnailStore.unsavedDeletes.contains(ThumbnailStore::fileName(f.items[0].id(), "jpg")));
@@ -178,10 +180,10 @@ TEST(LibraryRemovalTest, RemovingThePlayingItemStopsPlayback)
     Fixture f(2);
     f.library.gridPlayingID.set(f.items[0].id());
     f.library.pendingDragOutMoveIDs = f.idsAt({ 0, 1 });
-    EXPECT_TRUE(f.library.removeReturningRestorable({}).isEmpty());
-    EXPECT_TRUE(f.library.removeReturningRestorable({ QUuid::createUuid() }).isEmpty());
+    EXPECT_TRUE(LibraryRemoval::removeReturningRestorable(f.library, {}).isEmpty());
+    EXPECT_TRUE(LibraryRemoval::removeReturningRestorable(f.library, { QUuid::createUuid() }).isEmpty());
     EXPECT_EQ(f.library.assets->size(), 2);
-    const auto records = f.library.removeReturningRestorable(f.idsAt({ 0 }));
+    const auto records = LibraryRemoval::removeReturningRestorable(f.library, f.idsAt({ 0 }));
     EXPECT_EQ(records.size(), 1);
     EXPECT_FALSE(f.library.gridPlayingID.get());
     EXPECT_EQ(f.library.pendingDragOutMoveIDs, f.idsAt({ 1 }));
@@ -192,11 +194,12 @@ TEST(LibraryRemovalTest, ByPathExactlyAndByCanonicalPath)
 {
     Fixture f(2);
     const QString doubled = QStringLiteral("/photos//A.jpg");
-    f.library.remove(QSet<QString> { doubled });
+    LibraryRemoval::remove(f.library, QSet<QString> { doubled });
     EXPECT_EQ(f.library.assets->size(), 2);
-    EXPECT_EQ(f.library.ids({ doubled, QStringLiteral("/photos/./B.jpg"), QStringLiteral("/nowhere") }),
+    EXPECT_EQ(LibraryRemoval::idsOfPaths(
+                  f.library, { doubled, QStringLiteral("/photos/./B.jpg"), QStringLiteral("/nowhere") }),
         f.idsAt({ 0, 1 }));
-    f.library.remove(QSet<QString> { QStringLiteral("/photos/A.jpg") });
+    LibraryRemoval::remove(f.library, QSet<QString> { QStringLiteral("/photos/A.jpg") });
     EXPECT_EQ(namesOf(f.library.assets), QStringList { "B.jpg" });
     EXPECT_FALSE(f.library.undoAction.get());
 }
@@ -207,7 +210,7 @@ TEST(LibraryRemovalTest, PurgingEditStateDropsEmptyFieldMaps)
     f.library.setText(MetaField::title, QStringLiteral("t"), f.idsAt({ 0 }));
     f.library.setText(MetaField::city, QStringLiteral("c"), f.idsAt({ 0, 1 }));
     f.library.setLabel(LabelColor::red, f.idsAt({ 0 }));
-    f.library.purgeEditState(f.idsAt({ 0 }));
+    LibraryRemoval::purgeEditState(f.library, f.idsAt({ 0 }));
     EXPECT_FALSE(f.library.editedTextFields->contains(MetaField::title));
     EXPECT_EQ(f.library.editedTextFields->value(MetaField::city).keys(), QList<QUuid> { f.items[1].id() });
     EXPECT_FALSE(f.library.pendingEmbedFields->contains(f.items[0].id()));
@@ -219,31 +222,31 @@ TEST(LibraryRemovalTest, UsableCheckIsASnapshot)
     Fixture f(3);
     f.library.fileNotes.set(
         { { f.items[1].id(), FileNote::offline("Backup") }, { f.items[2].id(), FileNote::cloudOnly() } });
-    const auto usable = f.library.usableCheck();
+    const auto usable = LibraryRemoval::usableCheck(f.library);
     f.library.missingIDs.set(f.idsAt({ 0 }));
     EXPECT_TRUE(usable(f.items[0].id()));
     EXPECT_FALSE(usable(f.items[1].id()));
     EXPECT_TRUE(usable(f.items[2].id()));
-    EXPECT_FALSE(f.library.usableCheck()(f.items[0].id()));
+    EXPECT_FALSE(LibraryRemoval::usableCheck(f.library)(f.items[0].id()));
 }
 
 TEST(LibraryRemovalTest, StatusTextsOfCatalogOnlyRemovalAndUndoOfAnAdd)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Fixture f(1003);
-    f.library.removeCatalogOnly(f.idsAt({ 0 }));
+    LibraryRemoval::removeCatalogOnly(f.library, f.idsAt({ 0 }));
     EXPECT_EQ(f.library.transientStatus.get(),
         QStringLiteral("Removed from the catalog only: the file could not be reached (Ctrl+Z to undo)"));
     QList<int> many;
     for (int i = 1; i < 1001; ++i)
         many << i;
-    EXPECT_EQ(f.library.removeCatalogOnly(f.idsAt(many)).size(), 1000);
+    EXPECT_EQ(LibraryRemoval::removeCatalogOnly(f.library, f.idsAt(many)).size(), 1000);
     EXPECT_EQ(f.library.transientStatus.get(),
         QStringLiteral(
             "1,000 items removed from the catalog only: their files could not be reached (Ctrl+Z to undo)"));
     EXPECT_FALSE(f.library.undoAction.get());
 
-    f.library.removeAdded({ f.items[1001].id(), f.items[1002].id(), f.items[0].id() });
+    LibraryRemoval::removeAdded(f.library, { f.items[1001].id(), f.items[1002].id(), f.items[0].id() });
     EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("2 added items removed from the catalog."));
     QLocale::setDefault(QLocale::system());
 }
@@ -252,7 +255,7 @@ TEST(LibraryRemovalTest, RemovingAReplacedItemIsUndoable)
 {
     Fixture f(3);
     f.library.changedIDs.set(f.idsAt({ 1 }));
-    f.library.removeChangedTile(f.items[1].id());
+    LibraryRemoval::removeChangedTile(f.library, f.items[1].id());
     EXPECT_TRUE(f.library.changedIDs->isEmpty());
     EXPECT_EQ(namesOf(f.library.assets), QStringList({ "A.jpg", "C.jpg" }));
     EXPECT_EQ(f.library.selectedIDs.get(), f.idsAt({ 2 }));

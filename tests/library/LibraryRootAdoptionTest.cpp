@@ -1,5 +1,6 @@
 #include "library/ImageLibrary.h"
 
+#include "library/LibraryRoots.h"
 #include "library/LibraryServices.h"
 #include "platform/Bookmark.h"
 #include "support/TestSupport.h"
@@ -11,7 +12,7 @@
 namespace vt {
 namespace {
 
-using Adoption = ImageLibrary::RootAdoption;
+using Adoption = LibraryRoots::Adoption;
 using test::TempFolder;
 
 // Folders Photos, Photos/2023 and Photo in a temporary folder; the source
@@ -35,17 +36,17 @@ TEST(LibraryRootAdoptionTest, TakesOverTheRootThatCoversTheFile)
 {
     Roots r;
     const QString file = r.at(QStringLiteral("Photos/2023/a.jpg"));
-    EXPECT_FALSE(r.target.isCovered(file));
-    EXPECT_EQ(r.target.adoptAuthorizedRoot(file, r.source), Adoption::adopted);
+    EXPECT_FALSE(LibraryRoots::isCovered(r.target, file));
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, file, r.source), Adoption::adopted);
     ASSERT_EQ(r.target.accessRoots().size(), 1);
     EXPECT_EQ(r.target.accessRoots().first(), r.root(QStringLiteral("Photos")));
     EXPECT_EQ(r.target.rootsRevision.get(), 1);
-    EXPECT_TRUE(r.target.isCovered(file));
-    EXPECT_TRUE(r.target.isCovered(r.at(QStringLiteral("Photos"))));
-    EXPECT_FALSE(r.target.isCovered(r.at(QStringLiteral("Photo/b.jpg"))));
+    EXPECT_TRUE(LibraryRoots::isCovered(r.target, file));
+    EXPECT_TRUE(LibraryRoots::isCovered(r.target, r.at(QStringLiteral("Photos"))));
+    EXPECT_FALSE(LibraryRoots::isCovered(r.target, r.at(QStringLiteral("Photo/b.jpg"))));
 
     // A second file under the same root changes nothing.
-    EXPECT_EQ(r.target.adoptAuthorizedRoot(r.at(QStringLiteral("Photos/b.jpg")), r.source),
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, r.at(QStringLiteral("Photos/b.jpg")), r.source),
         Adoption::alreadyCovered);
     EXPECT_EQ(r.target.accessRoots().size(), 1);
     EXPECT_EQ(r.target.rootsRevision.get(), 1);
@@ -55,10 +56,11 @@ TEST(LibraryRootAdoptionTest, PrefixTestIncludesTheSlash)
 {
     Roots r;
     r.source.setAccessRoots({ r.root(QStringLiteral("Photo")) });
-    EXPECT_EQ(
-        r.target.adoptAuthorizedRoot(r.at(QStringLiteral("Photos/a.jpg")), r.source), Adoption::notAdopted);
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, r.at(QStringLiteral("Photos/a.jpg")), r.source),
+        Adoption::notAdopted);
     // The root folder itself is not a file under it.
-    EXPECT_EQ(r.target.adoptAuthorizedRoot(r.at(QStringLiteral("Photo")), r.source), Adoption::notAdopted);
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, r.at(QStringLiteral("Photo")), r.source),
+        Adoption::notAdopted);
     EXPECT_TRUE(r.target.accessRoots().isEmpty());
     EXPECT_EQ(r.target.rootsRevision.get(), 0);
 }
@@ -68,11 +70,11 @@ TEST(LibraryRootAdoptionTest, UnresolvedOrUnreachableRootsAreLeftAlone)
     Roots r;
     const QString file = r.at(QStringLiteral("Photos/a.jpg"));
     LibraryServices::shared().driveKnownUnreachable = [](const QString&) { return true; };
-    EXPECT_EQ(r.target.adoptAuthorizedRoot(file, r.source), Adoption::notAdopted);
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, file, r.source), Adoption::notAdopted);
     LibraryServices::shared().driveKnownUnreachable = {};
 
     r.source.setAccessRoots({ AccessRoot { QByteArrayLiteral("garbage"), r.at(QStringLiteral("Photos")) } });
-    EXPECT_EQ(r.target.adoptAuthorizedRoot(file, r.source), Adoption::notAdopted);
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, file, r.source), Adoption::notAdopted);
     EXPECT_TRUE(r.target.accessRoots().isEmpty());
 }
 
@@ -82,7 +84,7 @@ TEST(LibraryRootAdoptionTest, StaleBookmarkIsRenewedAtTheFolderFound)
     ASSERT_TRUE(QDir(r.temp.path()).rename(QStringLiteral("Photos"), QStringLiteral("Pictures")));
     // The source still names the old path; its bookmark leads to the renamed folder.
     const QString file = r.at(QStringLiteral("Photos/2023/a.jpg"));
-    EXPECT_EQ(r.target.adoptAuthorizedRoot(file, r.source), Adoption::adopted);
+    EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, file, r.source), Adoption::adopted);
     ASSERT_EQ(r.target.accessRoots().size(), 1);
     const AccessRoot adopted = r.target.accessRoots().first();
     EXPECT_EQ(adopted.path, r.at(QStringLiteral("Pictures")));

@@ -2,6 +2,8 @@
 
 #include "edits/UndoRunner.h"
 #include "library/LibraryFixtures.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryRestore.h"
 #include "library/UndoWords.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +113,12 @@ TEST(LibraryUndoTest, UndoAndRedoPutTheLibraryBackFieldForField)
             [rome](Fixture& f) { f.library.setLocationShown(QList<ShownPlace> { rome }, f.all()); } },
         { "removeFromGrid",
             [](Fixture& f) {
-                f.library.remove(Set { f.b.id(), f.d.id() });
+                LibraryRemoval::remove(f.library, Set { f.b.id(), f.d.id() });
             } },
         { "clearGrid",
             [](Fixture& f) {
                 const Set selection = f.library.selectedIDs;
-                const auto records = f.library.removeReturningRestorable(f.all());
+                const auto records = LibraryRemoval::removeReturningRestorable(f.library, f.all());
                 f.library.setUndo(A { A::ClearGrid { records, selection, std::nullopt } });
             } },
         { "addItems",
@@ -127,15 +129,16 @@ TEST(LibraryUndoTest, UndoAndRedoPutTheLibraryBackFieldForField)
             } },
         { "updateToNewFile",
             [](Fixture& f) {
-                const ItemSnapshot before = f.library.snapshot(f.library.assets->at(1));
+                const ItemSnapshot before = LibraryRestore::snapshot(f.library, f.library.assets->at(1));
                 f.library.setRating(1, { f.b.id() });
                 f.library.setUndo(A { A::UpdateToNewFile { before } });
             },
             true },
         { "readChanges",
             [](Fixture& f) {
-                const QList<ItemSnapshot> before { f.library.snapshot(f.library.assets->at(0)),
-                    f.library.snapshot(f.library.assets->at(1)) };
+                const QList<ItemSnapshot> before { LibraryRestore::snapshot(
+                                                       f.library, f.library.assets->at(0)),
+                    LibraryRestore::snapshot(f.library, f.library.assets->at(1)) };
                 f.library.setCaption(QStringLiteral("read"), { f.a.id(), f.b.id() });
                 f.library.setUndo(A { A::ReadChanges { before } });
             },
@@ -242,7 +245,7 @@ TEST(LibraryUndoTest, InversesRecordThePresentState)
 
     f.library.setLabel(LabelColor::red, { f.d.id() });
     const A label = *f.library.undoAction.get();
-    f.library.removeReturningRestorable({ f.d.id() });
+    LibraryRemoval::removeReturningRestorable(f.library, { f.d.id() });
     const std::optional<A> labelBack = f.library.redoInverse(label);
     const A::EditLabel* labelInverse = labelBack->as<A::EditLabel>();
     EXPECT_FALSE(labelInverse->previous.contains(f.d.id()));
@@ -306,7 +309,7 @@ TEST(LibraryUndoTest, UndoOfASortKeepsItemsAddedSince)
     const A sort = *f.library.undoAction.get();
     const ImageAsset added = picture("0.jpg");
     f.library.assets.set(ImageLibrary::Items { added } + f.library.assets.get());
-    f.library.removeReturningRestorable({ f.a.id() });
+    LibraryRemoval::removeReturningRestorable(f.library, { f.a.id() });
     f.library.selectedIDs.set({});
     const int reveal = f.library.revealRequest;
     f.library.undoOrder(sort.as<A::Reorder>()->previous);

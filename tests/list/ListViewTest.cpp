@@ -3,6 +3,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
 #include "library/LibraryFixtures.h"
+#include "library/LibraryViewSettings.h"
 #include "list/MetaColumns.h"
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
@@ -968,7 +969,7 @@ TEST(ListViewPictureTest, AnItemWithoutAPixelSizeTakesItsDecodedPicturesShapeAtT
     record.extendedMetadata = ExtendedMetadata();
     item.setMetadata(record);
     library.listColumns.set({ { "name", 200 } });
-    library.setListSize(ListSize::large);
+    LibraryViewSettings::setListSize(library, ListSize::large);
     library.assets.set({ item });
     pictures.evictThumbnails(path, false);
     ListView view(library, pictures);
@@ -981,7 +982,7 @@ TEST(ListViewPictureTest, AnItemWithoutAPixelSizeTakesItsDecodedPicturesShapeAtT
         [&](std::optional<QImage> image) { decoded = image.has_value(); });
     ASSERT_TRUE(test::waitUntil([&] { return decoded; }));
     // The rows are laid out again: the picture gives the shape.
-    library.setListSize(ListSize::medium);
+    LibraryViewSettings::setListSize(library, ListSize::medium);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.table()->rowHeight(0), 36);
@@ -1001,7 +1002,7 @@ TEST(ListViewSizeTest, TheListSizeSetsTheThumbnailColumnAndRowHeights)
     EXPECT_EQ(f.table().columnWidth(0), 44);
     const int fontSize = QFontInfo(QApplication::font()).pixelSize();
     EXPECT_EQ(f.table().rowHeight(1), std::max(28, fontSize + 12));
-    f.library.setListSize(ListSize::large);
+    LibraryViewSettings::setListSize(f.library, ListSize::large);
     f.settle();
     EXPECT_EQ(f.table().columnWidth(0), 140);
     EXPECT_EQ(f.table().rowHeight(1), 100);
@@ -1023,7 +1024,7 @@ ImageAsset shaped(const QString& name, qint64 width, qint64 height, int orientat
 TEST(ListViewSizeTest, EachRowIsAsTallAsItsItemsShape)
 {
     Fixture f(0);
-    f.library.setListSize(ListSize::large);
+    LibraryViewSettings::setListSize(f.library, ListSize::large);
     f.library.assets.set(
         { shaped("wide.jpg", 4000, 3000), shaped("tall.jpg", 3000, 4000), shaped("turned.jpg", 4000, 3000, 6),
             shaped("unknown.jpg", 0, 0), shaped("panorama.jpg", 8000, 1000) });
@@ -1044,7 +1045,7 @@ TEST(ListViewSizeTest, EachRowIsAsTallAsItsItemsShape)
     EXPECT_EQ(f.table().rowHeight(0), 132);
 
     // A small list keeps a line of text in a panorama's row.
-    f.library.setListSize(ListSize::small);
+    LibraryViewSettings::setListSize(f.library, ListSize::small);
     f.settle();
     EXPECT_EQ(f.table().rowHeight(1), 36);
     const int fontSize = QFontInfo(QApplication::font()).pixelSize();
@@ -1055,7 +1056,7 @@ TEST(ListViewSizeTest, EachRowIsAsTallAsItsItemsShape)
 TEST(ListViewSizeTest, AnItemsRowFollowsItsDetailsReadLater)
 {
     Fixture f(0);
-    f.library.setListSize(ListSize::medium);
+    LibraryViewSettings::setListSize(f.library, ListSize::medium);
     f.library.assets.set({ shaped("a.jpg", 0, 0), shaped("b.jpg", 0, 0) });
     f.settle();
     EXPECT_EQ(f.table().rowHeight(0), 68);

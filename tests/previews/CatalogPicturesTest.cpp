@@ -2,6 +2,7 @@
 
 #include "library/FakePictures.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "previews/PictureEncoding.h"
 #include "previews/PictureShrink.h"
 #include "previews/ThumbnailCache.h"
@@ -363,7 +364,7 @@ TEST(CatalogPicturesTest, PictureOfAnItemRemovedMeanwhileIsNotStored)
     Asked asked;
     ask(pictures, item, 256, asked);
     // Removed while its picture is being made: the result comes back later.
-    library.remove(ImageLibrary::IDSet { item.id() });
+    LibraryRemoval::remove(library, ImageLibrary::IDSet { item.id() });
     ASSERT_TRUE(test::waitUntil([&] { return asked.finished; }));
     EXPECT_FALSE(asked.image.has_value());
     EXPECT_FALSE(library.thumbnailStore.hasCached(item.id()));

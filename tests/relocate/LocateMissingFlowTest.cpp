@@ -1,6 +1,7 @@
 #include "relocate/ui/LocateMissingFlow.h"
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRoots.h"
 #include "platform/Bookmark.h"
 #include "platform/PathText.h"
 #include "relocate/LocateProgress.h"
@@ -179,7 +180,7 @@ TEST(LocateMissingFlow, AMovedRootIsFoundInTheChosenFolderAndALookAlikeIsNot)
     EXPECT_EQ(s.pathOf(a), pictures + "/a.jpg");
     EXPECT_EQ(s.pathOf(look), look.path());
     EXPECT_EQ(s.library.missingIDs.get(), QSet<QUuid> { look.id() });
-    EXPECT_TRUE(s.library.isCovered(pictures + "/a.jpg"));
+    EXPECT_TRUE(LibraryRoots::isCovered(s.library, pictures + "/a.jpg"));
 }
 
 TEST(LocateMissingFlow, NothingToOfferSaysNothingChangedAndOffersAnotherFolder)
@@ -267,7 +268,7 @@ TEST(LocateMissingFlow, TheReviewReconnectsTheTickedRowsOnly)
     reconnect->click();
     EXPECT_EQ(s.pathOf(renamed), PathText::canonical(folder + "/r-new.jpg"));
     EXPECT_EQ(s.pathOf(byName), byName.path());
-    EXPECT_TRUE(s.library.isCovered(folder));
+    EXPECT_TRUE(LibraryRoots::isCovered(s.library, folder));
 }
 
 TEST(LocateMissingFlow, NoTargetsBeepsAndSaysWhatToSelect)

@@ -1,6 +1,7 @@
 #include "relocate/Relocation.h"
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryLocate.h"
 #include "platform/PathText.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
@@ -89,7 +90,7 @@ TEST(Relocation, ReconnectRecordsWhatEachItemWasAndUndoPutsItBack)
     f.library.fileNotes.set({ { offline.id(), FileNote::offline(QStringLiteral("Card")) },
         { changed.id(), FileNote { FileNote::Kind::changed, {} } } });
 
-    const int count = f.library.reconnect(
+    const int count = LibraryLocate::reconnect(f.library,
         { { missing.id(), QStringLiteral("/new/a.jpg") }, { offline.id(), QStringLiteral("/new/b.jpg") },
             { changed.id(), QStringLiteral("/new/c.jpg") } },
         true);
@@ -131,9 +132,9 @@ TEST(Relocation, ReconnectNeverPointsTwoItemsAtOneFile)
     const ImageAsset first = f.add(QStringLiteral("/old/a.jpg"));
     const ImageAsset second = f.add(QStringLiteral("/old/b.jpg"));
     const ImageAsset present = f.add(QStringLiteral("/here/c.jpg"));
-    EXPECT_EQ(f.library.reconnect({}, true), 0);
+    EXPECT_EQ(LibraryLocate::reconnect(f.library, {}, true), 0);
     EXPECT_FALSE(f.library.undoAction.get());
-    const int count = f.library.reconnect(
+    const int count = LibraryLocate::reconnect(f.library,
         { { second.id(), QStringLiteral("/new/./x.jpg") }, { first.id(), QStringLiteral("/new/x.jpg") },
             { present.id(), QStringLiteral("/here/c.jpg") } },
         true);
@@ -175,7 +176,7 @@ TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
         { Case { "31 s after the hand-over", 31, false }, Case { "within 30 s", 30, true } }) {
         f.library.pendingDragOutMoveIDs = { one.id(), two.id(), declined.id() };
         f.library.pendingDragOutMoveDeadline = f.now.addSecs(30 - c.secondsAfter);
-        f.library.relocateMissing({ one.id(), two.id(), declined.id() });
+        LibraryLocate::relocateMissing(f.library, { one.id(), two.id(), declined.id() });
         EXPECT_TRUE(f.library.pendingDragOutMoveIDs.isEmpty()) << c.what;
         f.runJobs();
         EXPECT_EQ(f.at(one).path() == to1, c.found) << c.what;
@@ -194,7 +195,7 @@ TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
     EXPECT_EQ(moves->moves.at(0).identity, FileIdentity::of(to1));
 
     // A later report of the same items searches nothing: their watch has ended.
-    f.library.relocateMissing({ one.id() });
+    LibraryLocate::relocateMissing(f.library, { one.id() });
     EXPECT_TRUE(f.jobs.empty());
 }
 
@@ -208,18 +209,19 @@ TEST(Relocation, ANewerSearchDropsTheEarlierOnesResult)
     f.library.setAccessRoots({ AccessRoot { {}, "/now" } });
     QHash<QUuid, QString> answered;
     int answers = 0;
-    f.library.findRelocations({}, { "/now" }, [&](const QHash<QUuid, QString>& found) {
+    LibraryLocate::findRelocations(f.library, {}, { "/now" }, [&](const QHash<QUuid, QString>& found) {
         ++answers;
         answered = found;
     });
-    f.library.findRelocations({ { one.id(), id1 } }, {}, [&](const QHash<QUuid, QString>&) { ++answers; });
+    LibraryLocate::findRelocations(
+        f.library, { { one.id(), id1 } }, {}, [&](const QHash<QUuid, QString>&) { ++answers; });
     f.runJobs();
     EXPECT_EQ(answers, 2);
     EXPECT_TRUE(answered.isEmpty());
     EXPECT_TRUE(f.walkedRoots.isEmpty());
 
-    f.library.findRelocations(
-        { { one.id(), id1 } }, { "/now" }, [&](const QHash<QUuid, QString>& found) { answered = found; });
+    LibraryLocate::findRelocations(f.library, { { one.id(), id1 } }, { "/now" },
+        [&](const QHash<QUuid, QString>& found) { answered = found; });
     f.runJobs();
     EXPECT_EQ(answered, (QHash<QUuid, QString> { { one.id(), "/now/one.jpg" } }));
 
@@ -227,7 +229,7 @@ TEST(Relocation, ANewerSearchDropsTheEarlierOnesResult)
     for (int i = 0; i < 2; ++i) {
         f.library.pendingDragOutMoveIDs = { one.id() };
         f.library.pendingDragOutMoveDeadline = f.now.addSecs(10);
-        f.library.relocateMissing({ one.id() });
+        LibraryLocate::relocateMissing(f.library, { one.id() });
     }
     ASSERT_EQ(f.jobs.size(), 2u);
     auto earlier = std::move(f.jobs.front());

@@ -5,6 +5,7 @@
 #include "content/ui/Symbols.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
+#include "library/LibraryViewSettings.h"
 #include "list/ColumnMenuLayout.h"
 #include "platform/MenuText.h"
 #include "platform/ui/CommandRouter.h"
@@ -206,7 +207,7 @@ ContentToolbar::ContentToolbar(ImageLibrary& library, CommandRouter& router, QWi
         item->setData(step);
         connect(item, &QAction::triggered, this, [this, step] {
             if (m_library && m_library->thumbnailSize.get() != step)
-                m_library->setThumbnailSize(step);
+                LibraryViewSettings::setThumbnailSize(*m_library, step);
             refresh();
         });
     }

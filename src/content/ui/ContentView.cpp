@@ -8,6 +8,7 @@
 #include "content/ui/TabCycle.h"
 #include "content/ui/UnembeddedDragNotice.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "platform/ui/CommandRouter.h"
 
 #include <QApplication>
@@ -261,8 +262,9 @@ void ContentView::build(CommandRouter& router)
     column->addWidget(m_status);
 
     m_handle = new PaneHandle(m_work, [this](double x) {
-        m_library->setInfoPaneWidth(ContentLayout::draggedPaneWidth(
-            x, m_work->width(), minGridWidth(), ImageLibrary::legacyScrollerWidth));
+        LibraryViewSettings::setInfoPaneWidth(*m_library,
+            ContentLayout::draggedPaneWidth(
+                x, m_work->width(), minGridWidth(), LibraryViewSettings::legacyScrollerWidth));
     });
     m_empty = new QWidget(m_work);
     m_empty->setObjectName(QStringLiteral("emptyState"));
@@ -498,19 +500,19 @@ QWidget* ContentView::workArea() const
 double ContentView::minGridWidth() const
 {
     return ContentLayout::minGridWidth(
-        m_library->viewMode.get(), m_library->thumbnailSize.get(), ImageLibrary::legacyScrollerWidth);
+        m_library->viewMode.get(), m_library->thumbnailSize.get(), LibraryViewSettings::legacyScrollerWidth);
 }
 
 double ContentView::rowMinWidth() const
 {
     return ContentLayout::rowMinWidth(
-        minGridWidth(), m_library->infoPaneCollapsed.get(), ImageLibrary::legacyScrollerWidth);
+        minGridWidth(), m_library->infoPaneCollapsed.get(), LibraryViewSettings::legacyScrollerWidth);
 }
 
 double ContentView::paneWidth() const
 {
-    return ContentLayout::clampedPaneWidth(
-        m_work->width(), m_library->infoPaneWidth.get(), minGridWidth(), ImageLibrary::legacyScrollerWidth);
+    return ContentLayout::clampedPaneWidth(m_work->width(), m_library->infoPaneWidth.get(), minGridWidth(),
+        LibraryViewSettings::legacyScrollerWidth);
 }
 
 QWidget* ContentView::currentView() const
@@ -620,7 +622,7 @@ void ContentView::noteScrollerStyle()
 {
     const QStyle* style = QApplication::style();
     const bool overlay = style->styleHint(QStyle::SH_ScrollBar_Transient);
-    ImageLibrary::legacyScrollerWidth = overlay ? 0 : style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    LibraryViewSettings::legacyScrollerWidth = overlay ? 0 : style->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 void ContentView::changeEvent(QEvent* event)

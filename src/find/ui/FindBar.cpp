@@ -9,6 +9,7 @@
 #include "find/ui/FindScopeControl.h"
 #include "find/ui/FindSearchField.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
 
 #include <QActionGroup>
 #include <QFontDatabase>
@@ -42,7 +43,7 @@ FindBar::FindBar(ImageLibrary& library, FindServices services, QWidget* parent)
         choices->addAction(action);
         connect(action, &QAction::triggered, this, [this, choice] {
             if (m_library)
-                m_library->setFindSearchIn(choice);
+                LibraryFilter::setFindSearchIn(*m_library, choice);
         });
         if (choice == FindSearchIn::all)
             menu->addSeparator();

@@ -2,6 +2,7 @@
 
 #include "find/FindWords.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
 
 namespace vt {
 
@@ -15,7 +16,7 @@ FindMatchCaseButton::FindMatchCaseButton(ImageLibrary& library, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QToolButton::toggled, this, [this](bool on) {
         if (m_library)
-            m_library->setFindMatchCase(on);
+            LibraryFilter::setFindMatchCase(*m_library, on);
     });
     update();
 }

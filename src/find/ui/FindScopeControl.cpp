@@ -2,6 +2,7 @@
 
 #include "find/FindWords.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -57,8 +58,8 @@ void FindScopeControl::update()
 void FindScopeControl::chosen(int index)
 {
     if (m_library)
-        m_library->setFindScope(
-            index == 1 ? ImageLibrary::FindScope::wholeCatalog : ImageLibrary::FindScope::shown);
+        LibraryFilter::setFindScope(
+            *m_library, index == 1 ? ImageLibrary::FindScope::wholeCatalog : ImageLibrary::FindScope::shown);
 }
 
 } // namespace vt

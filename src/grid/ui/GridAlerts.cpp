@@ -1,6 +1,7 @@
 #include "grid/ui/GridAlerts.h"
 
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ void presentReplaced(
             if (update && clicked == update)
                 lib->swapChangedTile(id);
             else if (remove && clicked == remove)
-                lib->removeChangedTile(id);
+                LibraryRemoval::removeChangedTile(*lib, id);
         });
     });
 }

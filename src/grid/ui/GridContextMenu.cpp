@@ -5,6 +5,7 @@
 #include "grid/ui/CollectionGridView.h"
 #include "grid/ui/GridSelection.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "list/ColumnMenuLayout.h"
 #include "platform/MenuText.h"
 
@@ -60,7 +61,7 @@ QMenu* GridContextMenu::forTile(int index)
     QAction* copy = menu->addAction(QStringLiteral("Copy"));
     copy->setShortcut(QKeySequence::Copy);
     bool usable = false;
-    const auto check = lib.usableCheck();
+    const auto check = LibraryRemoval::usableCheck(lib);
     for (const QUuid& selected : lib.selectedIDs.get())
         usable = usable || check(selected);
     copy->setEnabled(hasWindow && usable);

@@ -4,6 +4,7 @@
 #include "grid/ui/CollectionGridView.h"
 #include "grid/ui/GridSelection.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -64,7 +65,7 @@ bool GridKeyboard::handle(QKeyEvent* event)
             if (view->removeRequested)
                 view->removeRequested();
             else
-                view->library().removeSelected();
+                LibraryRemoval::removeSelected(view->library());
         });
         return true;
     case Kind::page: {

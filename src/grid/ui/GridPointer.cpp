@@ -7,6 +7,7 @@
 #include "grid/ui/GridSelection.h"
 #include "grid/ui/TileRenameEditor.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -236,7 +237,7 @@ bool GridPointer::zoom(QWheelEvent* event)
         return false;
     // Pinch-like zoom with Ctrl and the wheel.
     const double factor = std::pow(1.0015, event->angleDelta().y());
-    m_library.setThumbnailSize(m_library.thumbnailSize.get() * factor);
+    LibraryViewSettings::setThumbnailSize(m_library, m_library.thumbnailSize.get() * factor);
     event->accept();
     return true;
 }
@@ -250,8 +251,8 @@ bool GridPointer::pinch(QNativeGestureEvent* gesture)
         return true;
     case Qt::ZoomNativeGesture:
         m_pinchCumulative += gesture->value();
-        m_library.setThumbnailSize(
-            (m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
+        LibraryViewSettings::setThumbnailSize(
+            m_library, (m_pinchCumulative + 1) * m_pinchBase.value_or(m_library.thumbnailSize.get()));
         return true;
     case Qt::EndNativeGesture:
         m_pinchBase.reset();

@@ -3,6 +3,7 @@
 #include "help/HelpWords.h"
 #include "help/OpenIn.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "platform/MenuText.h"
 
 #include <QAction>
@@ -74,7 +75,7 @@ void open(const QStringList& paths, const QString& app, QWidget* window)
 
 QStringList usableSelection(const ImageLibrary& library)
 {
-    const auto usable = library.usableCheck();
+    const auto usable = LibraryRemoval::usableCheck(library);
     QStringList paths;
     for (const ImageAsset& asset : library.assets.get()) {
         if (library.selectedIDs->contains(asset.id()) && usable(asset.id()))

@@ -9,6 +9,8 @@
 #include "infopane/ui/PaneText.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryViewSettings.h"
 #include "platform/MainDelivery.h"
 #include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
@@ -462,9 +464,10 @@ void InfoPane::removeReplaced(const QList<QUuid>& ids, const std::optional<QStri
     if (box.clickedButton() != remove)
         return;
     if (count == 1 && name)
-        m_library.removeChangedTile(ids.first());
+        LibraryRemoval::removeChangedTile(m_library, ids.first());
     else
-        m_library.removeFromCatalog(QSet<QUuid>(ids.cbegin(), ids.cend()), QStringLiteral("infoPane"));
+        LibraryRemoval::removeFromCatalog(
+            m_library, QSet<QUuid>(ids.cbegin(), ids.cend()), QStringLiteral("infoPane"));
 }
 
 QWidget* InfoPane::noteLine(const QString& text, int sectionIndex, bool archive, int verticalPadding)
@@ -602,7 +605,7 @@ void InfoPane::toggleSection(const QString& title)
 {
     if (commitTyping)
         commitTyping();
-    m_library.toggleInfoPaneSection(title);
+    LibraryViewSettings::toggleInfoPaneSection(m_library, title);
 }
 
 } // namespace vt

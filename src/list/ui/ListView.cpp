@@ -4,6 +4,7 @@
 #include "fileops/ui/DragOutEnd.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/LibraryViewSettings.h"
 #include "library/SortField.h"
 #include "list/ColumnMenuLayout.h"
 #include "list/ListRules.h"
@@ -502,7 +503,8 @@ void ListView::buildColumnMenu()
             auto* action = new QAction(title, &into);
             action->setCheckable(true);
             action->setData(id);
-            connect(action, &QAction::triggered, this, [this, id] { m_library.toggleColumn(id); });
+            connect(action, &QAction::triggered, this,
+                [this, id] { LibraryViewSettings::toggleColumn(m_library, id); });
             return action;
         },
         tick);

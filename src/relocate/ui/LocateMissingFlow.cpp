@@ -2,6 +2,8 @@
 
 #include "details/NewItems.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryLocate.h"
+#include "library/LibraryRoots.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "previews/HeifPicture.h"
@@ -58,7 +60,7 @@ struct Run : std::enable_shared_from_this<Run> {
     void endWithSameDrive()
     {
         if (library && !sameDrive.isEmpty())
-            library->reconnect(sameDrive, true);
+            LibraryLocate::reconnect(*library, sameDrive, true);
     }
 
     void start()
@@ -69,21 +71,22 @@ struct Run : std::enable_shared_from_this<Run> {
             if (missing.contains(asset.id()) && asset.identity())
                 pairs.append({ asset.id(), *asset.identity() });
         auto self = shared_from_this();
-        library->findRelocations(pairs, library->accessRootPaths(), [self](const Located& found) {
-            if (!self->library)
-                return;
-            const QSet<QString> catalogued = self->library->catalogPaths();
-            for (auto it = found.cbegin(); it != found.cend(); ++it)
-                if (!catalogued.contains(PathText::canonical(*it)))
-                    self->sameDrive.insert(it.key(), *it);
-            for (const ImageAsset& asset : std::as_const(self->targets))
-                if (!self->sameDrive.contains(asset.id()))
-                    self->remaining.append(asset);
-            if (self->remaining.isEmpty())
-                self->endWithSameDrive();
-            else
-                self->step2();
-        });
+        LibraryLocate::findRelocations(
+            *library, pairs, LibraryRoots::paths(*library), [self](const Located& found) {
+                if (!self->library)
+                    return;
+                const QSet<QString> catalogued = LibraryLocate::catalogPaths(*self->library);
+                for (auto it = found.cbegin(); it != found.cend(); ++it)
+                    if (!catalogued.contains(PathText::canonical(*it)))
+                        self->sameDrive.insert(it.key(), *it);
+                for (const ImageAsset& asset : std::as_const(self->targets))
+                    if (!self->sameDrive.contains(asset.id()))
+                        self->remaining.append(asset);
+                if (self->remaining.isEmpty())
+                    self->endWithSameDrive();
+                else
+                    self->step2();
+            });
     }
 
     void step2()
@@ -156,7 +159,7 @@ struct Run : std::enable_shared_from_this<Run> {
             target.created = NewItems::effectiveCreated(asset);
             wanted.append(target);
         }
-        QSet<QString> inCatalog = library->catalogPaths();
+        QSet<QString> inCatalog = LibraryLocate::catalogPaths(*library);
         for (const QString& path : std::as_const(sameDrive))
             inCatalog.insert(PathText::canonical(path));
         const QHash<QUuid, LocateMissing::Match> result
@@ -196,8 +199,8 @@ struct Run : std::enable_shared_from_this<Run> {
                 }
                 const int review = withReady ? 1 : 0;
                 if (withReady && index == 0) {
-                    self->library->addFolderRoot(root);
-                    self->library->reconnect(ready, true);
+                    LibraryRoots::registerLooseFile(*self->library, root);
+                    LibraryLocate::reconnect(*self->library, ready, true);
                 } else if (index == review) {
                     self->review(root, result, candidates);
                 }
@@ -224,8 +227,8 @@ struct Run : std::enable_shared_from_this<Run> {
         prompts.showReview(window, model, [self, root](const std::optional<Located>& chosen) {
             if (!self->library || !chosen || chosen->isEmpty())
                 return;
-            self->library->addFolderRoot(root);
-            self->library->reconnect(*chosen, true);
+            LibraryRoots::registerLooseFile(*self->library, root);
+            LibraryLocate::reconnect(*self->library, *chosen, true);
         });
     }
 };
@@ -325,7 +328,7 @@ void run(
         library.flashStatus(LocateWords::selectFirst(), std::nullopt);
         return;
     }
-    library.rearmRelocation(QSet<QUuid>([&] {
+    LibraryLocate::rearmRelocation(library, QSet<QUuid>([&] {
         QSet<QUuid> ids;
         for (const ImageAsset& asset : std::as_const(targets))
             ids.insert(asset.id());

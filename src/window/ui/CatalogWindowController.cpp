@@ -5,6 +5,9 @@
 #include "edits/UndoRunner.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFilter.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibraryViewSettings.h"
 #include "library/SortField.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
@@ -284,7 +287,7 @@ void CatalogWindowController::perform(const MenuItemState& item)
     } else if (a == u"deselectAllItems:")
         lib->deselectAll();
     else if (a == u"removeFromGrid:")
-        lib->removeSelected();
+        LibraryRemoval::removeSelected(*lib);
     else if (a == u"moveToTrash:") {
         if (hooks.moveToTrash)
             hooks.moveToTrash(*lib, lib->selectedURLs());
@@ -314,31 +317,31 @@ void CatalogWindowController::perform(const MenuItemState& item)
         const bool in = a == u"zoomInThumbnails:";
         if (mode == ViewMode::thumbnails) {
             if (a == u"zoomDefaultThumbnails:")
-                lib->setThumbnailSize(286);
+                LibraryViewSettings::setThumbnailSize(*lib, 286);
             else if (in)
-                lib->zoomInThumbnails();
+                LibraryViewSettings::zoomInThumbnails(*lib);
             else
-                lib->zoomOutThumbnails();
+                LibraryViewSettings::zoomOutThumbnails(*lib);
         } else if (mode == ViewMode::list) {
             if (a == u"zoomDefaultThumbnails:")
-                lib->setListSize(ListSize::small);
+                LibraryViewSettings::setListSize(*lib, ListSize::small);
             else if (in)
-                lib->stepUpListSize();
+                LibraryViewSettings::stepUpListSize(*lib);
             else
-                lib->stepDownListSize();
+                LibraryViewSettings::stepDownListSize(*lib);
         }
     } else if (a == u"toggleTileDetail:") {
         bool ok = false;
         const qlonglong value = item.representedObject.toLongLong(&ok);
         if (ok)
-            lib->toggleTileDetail(TileDetails(value));
+            LibraryViewSettings::toggleTileDetail(*lib, TileDetails(value));
     } else if (a == u"setTileTextSize:") {
         if (const std::optional<TileTextSize> size = TileTextSize::fromRawValue(raw))
-            lib->setTileTextSize(*size);
+            LibraryViewSettings::setTileTextSize(*lib, *size);
     } else if (a == u"toggleCatalogOnlyIcon:")
-        lib->toggleCatalogOnlyIcon();
+        LibraryViewSettings::toggleCatalogOnlyIcon(*lib);
     else if (a == u"toggleClockBadge:")
-        lib->toggleClockBadge();
+        LibraryViewSettings::toggleClockBadge(*lib);
     else if (a == u"setRatingFromMenu:") {
         if (canRateFromKeys())
             lib->setRating(item.tag, selection);
@@ -353,13 +356,13 @@ void CatalogWindowController::perform(const MenuItemState& item)
         if (const std::optional<GPSTrustChoice> choice = GPSTrustChoices::fromRawValue(raw))
             lib->setGPSTrust(selection, *choice);
     } else if (a == u"showAllItems:")
-        lib->filterShowAll();
+        LibraryFilter::showAll(*lib);
     else if (a == u"showHiddenItems:")
-        lib->filterShowHidden();
+        LibraryFilter::showHidden(*lib);
     else if (a == u"showSelectedItems:")
-        lib->filterShowSelected();
+        LibraryFilter::showSelected(*lib);
     else if (a == u"hideSelectedItems:")
-        lib->filterHideSelected();
+        LibraryFilter::hideSelected(*lib);
     else if (a == u"showFind:")
         lib->openFind();
     else if (a == u"hideFind:")

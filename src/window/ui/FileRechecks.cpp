@@ -3,6 +3,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryFileState.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathText.h"
 #include "window/VolumeEvents.h"
@@ -155,7 +156,7 @@ void FileRechecks::driveAnswerChanged(const QString& root, std::optional<bool> a
         return;
     // The grid and the media views let go of files that no longer answer.
     if (answers == false)
-        m_target.library()->releaseFiles(root);
+        LibraryFileState::releaseFiles(*m_target.library(), root);
     const QSet<QUuid> ids = itemIDsOnVolume(PathText::canonical(root));
     if (!ids.isEmpty())
         recheckSoon(ids);

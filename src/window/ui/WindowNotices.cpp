@@ -6,6 +6,7 @@
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryRemoval.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaFormatsWords.h"
 #include "platform/MainDelivery.h"
@@ -92,14 +93,15 @@ void WindowNotices::subscribe(ImageLibrary& library)
         }));
     // Files found moved wait for the user's answer; files an add met again at
     // a new place are told.
-    m_subscriptions.push_back(library.pendingRelocations.subscribe([self](const QHash<QUuid, QString>& moved) {
-        if (moved.isEmpty())
-            return;
-        MainDelivery::post([self, moved] {
-            if (self)
-                self->presentRelocationPrompt(moved);
-        });
-    }));
+    m_subscriptions.push_back(
+        library.pendingRelocations.subscribe([self](const QHash<QUuid, QString>& moved) {
+            if (moved.isEmpty())
+                return;
+            MainDelivery::post([self, moved] {
+                if (self)
+                    self->presentRelocationPrompt(moved);
+            });
+        }));
     m_subscriptions.push_back(library.readdNoticeCount.subscribe([self](const int& count) {
         if (count <= 0)
             return;
@@ -366,7 +368,8 @@ void WindowNotices::presentResult(const QString& title, const QString& text, con
         lib->flashStatus(WindowWords::statusLine(text), std::nullopt);
         return;
     }
-    const ImageLibrary::IDSet failed = failedURLs.isEmpty() ? ImageLibrary::IDSet() : lib->ids(failedURLs);
+    const ImageLibrary::IDSet failed
+        = failedURLs.isEmpty() ? ImageLibrary::IDSet() : LibraryRemoval::idsOfPaths(*lib, failedURLs);
     WindowAlerts::Alert alert;
     alert.window = m_target.window();
     alert.message = title;

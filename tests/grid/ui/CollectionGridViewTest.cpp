@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "grid/ui/GridVideoController.h"
 #include "library/LabelSwatches.h"
+#include "library/LibraryViewSettings.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ TEST_F(GridFixture, ItemSizeAndColumnsFollowTheLibrary)
     EXPECT_EQ(view->itemSize(), QSizeF(172, 172 + line + 8));
     EXPECT_EQ(view->columnCount(), 4);
     library.tileDetails.set(TileDetails::fileName | TileDetails::rating | TileDetails::title);
-    library.setThumbnailSize(300);
+    LibraryViewSettings::setThumbnailSize(library, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->itemSize(), QSizeF(312, 312 + 3 * line + 8));
     EXPECT_EQ(view->columnCount(), 2); // (768 - 32 + 16) / 328
@@ -262,7 +263,7 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     ImageLibrary library;
     CatalogPictures catalogPictures(library);
     library.tileDetails.set(TileDetails::fileName);
-    library.setThumbnailSize(160);
+    LibraryViewSettings::setThumbnailSize(library, 160);
     QList<ImageAsset> items = pictures(200);
     ImageAsset clip(
         QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
@@ -339,7 +340,7 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     ImageLibrary library;
     CatalogPictures catalogPictures(library);
     library.tileDetails.set(TileDetails::fileName);
-    library.setThumbnailSize(160);
+    LibraryViewSettings::setThumbnailSize(library, 160);
     ImageAsset clip(
         QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
     library.assets.set({ clip });

@@ -5,6 +5,7 @@
 #include "catalog/CatalogWork.h"
 #include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
 
@@ -105,7 +106,7 @@ struct GridFixture : ::testing::Test {
     {
         drawPictures();
         library.tileDetails.set(TileDetails::fileName);
-        library.setThumbnailSize(160);
+        LibraryViewSettings::setThumbnailSize(library, 160);
         library.assets.set(pictures(count));
         view = std::make_unique<CollectionGridView>(library, catalogPictures);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

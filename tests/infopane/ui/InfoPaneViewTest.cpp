@@ -4,6 +4,7 @@
 #include "capture/UnitsPrefs.h"
 #include "details/DetailsPass.h"
 #include "infopane/InfoPaneColumns.h"
+#include "library/LibraryViewSettings.h"
 #include "platform/NotificationCenter.h"
 
 #include "infopane/ui/DateBlockView.h"
@@ -380,7 +381,7 @@ TEST_F(InfoPaneViewTest, ValuesAreWorkedOutAgainWhenWhatTheyReadChanges)
     EXPECT_EQ(asked, 1);
     // Drawing again, or opening and closing sections, asks no row again.
     pane.refreshNow();
-    library.toggleInfoPaneSection(QStringLiteral("Media Info"));
+    LibraryViewSettings::toggleInfoPaneSection(library, QStringLiteral("Media Info"));
     pane.refreshNow(false);
     EXPECT_EQ(asked, 1);
     // A re-read of the item does.

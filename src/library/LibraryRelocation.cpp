@@ -1,13 +1,14 @@
-// The library's members for files found or moved elsewhere.
-#include "library/ImageLibrary.h"
+// Pointing items at their files' new places.
+#include "library/LibraryRelocation.h"
 
 #include "library/FileChecking.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryRoots.h"
 #include "library/LibraryServices.h"
 #include "library/PictureRole.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/SystemFiles.h"
-#include "platform/Bookmark.h"
 #include "platform/FilePackage.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
@@ -21,9 +22,13 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace vt {
+namespace vt::LibraryRelocation {
 
 namespace {
+
+using IDSet = ImageLibrary::IDSet;
+template <class T> using IDMap = ImageLibrary::IDMap<T>;
+using Items = ImageLibrary::Items;
 
 bool driveDown(const QString& path)
 {
@@ -45,9 +50,134 @@ QString volumeOf(const QString& path)
     return VolumeID::shared().forDevice(info.st_dev);
 }
 
+// The tile pictures cached for the old path, at every side, also under the new one.
+void carryThumbnails(ImageLibrary& library, const QString& from, const QString& to)
+{
+    if (PictureRole* pictures = library.pictures(); pictures && from != to)
+        pictures->carryThumbnails(from, to);
+}
+
+// Records a move trail; the stamp of `to` is read off the main thread when none is given.
+void noteTrail(ImageLibrary& library, const QUuid& id, const QString& from, const QString& to,
+    std::optional<FileStamp> stamp)
+{
+    if (stamp) {
+        library.crossDiskTrails.insert(id, { from, stamp->size, stamp->modified });
+        return;
+    }
+    // A drive that does not answer would hold the read up; no trail then.
+    if (driveDown(to))
+        return;
+    QPointer<ImageLibrary> self(&library);
+    QThreadPool::globalInstance()->start([self, id, from, to] {
+        const std::optional<FileStamp> read = FileStamp::of(to);
+        MainDelivery::post([self, id, from, read] {
+            if (self && read)
+                self->crossDiskTrails.insert(id, { from, read->size, read->modified });
+        });
+    });
+}
+
+void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentify,
+    const IDMap<KnownFacts>& known, bool tellOthers);
+
+// The item here with this identity (when both have one), else at this old
+// path, follows the file that another catalog saw move. Whether one was found.
+bool adoptMovedFile(ImageLibrary& library, const std::optional<FileIdentity>& identity,
+    const QString& oldPath, const QString& newPath, const ImageLibrary& from)
+{
+    const ImageAsset* found = nullptr;
+    for (const ImageAsset& asset : library.assets.get()) {
+        const bool match = identity && asset.identity() ? *asset.identity() == *identity
+                                                        : PathText::canonical(asset.path()) == oldPath;
+        if (match) {
+            found = &asset;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    const QUuid id = found->id();
+    relocate(library, { { id, newPath } }, false, {}, false);
+    LibraryRoots::adoptAuthorizedRoot(library, newPath, from);
+    return true;
+}
+
+void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentify,
+    const IDMap<KnownFacts>& known, bool tellOthers)
+{
+    if (moved.isEmpty()) {
+        library.pendingRelocations.set({});
+        return;
+    }
+    struct Noted {
+        std::optional<FileIdentity> identity;
+        QString oldPath;
+        QString newPath;
+    };
+    QList<Noted> noted;
+    Items items = library.assets.get();
+    for (ImageAsset& asset : items) {
+        const auto to = moved.constFind(asset.id());
+        if (to == moved.constEnd())
+            continue;
+        const QString oldCanonical = PathText::canonical(asset.path());
+        const QString newCanonical = PathText::canonical(*to);
+        noted.append({ asset.identity(), oldCanonical, *to });
+        carryThumbnails(library, asset.path(), *to);
+        std::optional<FileIdentity> identity = asset.identity();
+        std::optional<FileStamp> stamp = asset.fileStamp();
+        const auto facts = known.constFind(asset.id());
+        const bool down = driveDown(*to);
+        if (facts != known.constEnd()) {
+            if (facts->identity)
+                identity = facts->identity;
+            if (facts->stamp)
+                stamp = facts->stamp;
+        } else if (reidentify && !down) {
+            if (const std::optional<FileIdentity> read = FileIdentity::of(*to))
+                identity = read;
+            if (const std::optional<FileStamp> read = FileStamp::of(*to))
+                stamp = read;
+        }
+        ImageAsset record = relocatedRecord(asset, *to, TypeRule::keepKind);
+        record.setIdentity(identity);
+        record.setFileStamp(stamp);
+        if (reidentify && oldCanonical != newCanonical) {
+            if (facts != known.constEnd() && facts->stamp)
+                library.crossDiskTrails.insert(
+                    asset.id(), { asset.path(), facts->stamp->size, facts->stamp->modified });
+            else if (!down)
+                noteTrail(library, asset.id(), asset.path(), *to, std::nullopt);
+        }
+        library.followedSinceSave.insert(asset.id());
+        asset = record;
+    }
+    library.assets.set(std::move(items));
+    IDSet missing = library.missingIDs.get();
+    for (auto it = moved.constBegin(); it != moved.constEnd(); ++it)
+        missing.remove(it.key());
+    library.missingIDs.set(missing);
+    library.pendingRelocations.set({});
+    if (!tellOthers || !LibraryServices::shared().openLibraries)
+        return;
+    for (const Noted& one : std::as_const(noted)) {
+        for (ImageLibrary* other : LibraryServices::shared().openLibraries()) {
+            if (other && other != &library)
+                adoptMovedFile(*other, one.identity, one.oldPath, one.newPath, library);
+        }
+    }
+}
+
 } // namespace
 
-ImageAsset ImageLibrary::relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule)
+void adoptStamps(ImageLibrary& library, const QSet<QUuid>& ids)
+{
+    if (FileChecking* checks = library.fileChecks(); checks && !ids.isEmpty())
+        checks->adoptStamps(ids);
+}
+
+ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule)
 {
     const bool noExtension = MediaFormats::pathExtension(newPath).isEmpty();
     QString extension = ImageAsset::extensionOf(newPath);
@@ -78,100 +208,14 @@ ImageAsset ImageLibrary::relocatedRecord(const ImageAsset& old, const QString& n
     return moved;
 }
 
-void ImageLibrary::applyRelocations(
-    const IDMap<QString>& moved, const QString& route, bool reidentify, const IDMap<KnownFacts>& known)
+void applyRelocations(ImageLibrary& library, const IDMap<QString>& moved, const QString& route,
+    bool reidentify, const IDMap<KnownFacts>& known)
 {
     Q_UNUSED(route)
-    relocate(moved, reidentify, known, true);
+    relocate(library, moved, reidentify, known, true);
 }
 
-void ImageLibrary::relocate(
-    const IDMap<QString>& moved, bool reidentify, const IDMap<KnownFacts>& known, bool tellOthers)
-{
-    if (moved.isEmpty()) {
-        pendingRelocations.set({});
-        return;
-    }
-    struct Noted {
-        std::optional<FileIdentity> identity;
-        QString oldPath;
-        QString newPath;
-    };
-    QList<Noted> noted;
-    Items items = assets.get();
-    for (ImageAsset& asset : items) {
-        const auto to = moved.constFind(asset.id());
-        if (to == moved.constEnd())
-            continue;
-        const QString oldCanonical = PathText::canonical(asset.path());
-        const QString newCanonical = PathText::canonical(*to);
-        noted.append({ asset.identity(), oldCanonical, *to });
-        carryThumbnails(asset.path(), *to);
-        std::optional<FileIdentity> identity = asset.identity();
-        std::optional<FileStamp> stamp = asset.fileStamp();
-        const auto facts = known.constFind(asset.id());
-        const bool down = driveDown(*to);
-        if (facts != known.constEnd()) {
-            if (facts->identity)
-                identity = facts->identity;
-            if (facts->stamp)
-                stamp = facts->stamp;
-        } else if (reidentify && !down) {
-            if (const std::optional<FileIdentity> read = FileIdentity::of(*to))
-                identity = read;
-            if (const std::optional<FileStamp> read = FileStamp::of(*to))
-                stamp = read;
-        }
-        ImageAsset record = relocatedRecord(asset, *to, TypeRule::keepKind);
-        record.setIdentity(identity);
-        record.setFileStamp(stamp);
-        if (reidentify && oldCanonical != newCanonical) {
-            if (facts != known.constEnd() && facts->stamp)
-                crossDiskTrails.insert(
-                    asset.id(), { asset.path(), facts->stamp->size, facts->stamp->modified });
-            else if (!down)
-                noteTrail(asset.id(), asset.path(), *to, std::nullopt);
-        }
-        followedSinceSave.insert(asset.id());
-        asset = record;
-    }
-    assets.set(std::move(items));
-    IDSet missing = missingIDs.get();
-    for (auto it = moved.constBegin(); it != moved.constEnd(); ++it)
-        missing.remove(it.key());
-    missingIDs.set(missing);
-    pendingRelocations.set({});
-    if (!tellOthers || !LibraryServices::shared().openLibraries)
-        return;
-    for (const Noted& one : std::as_const(noted)) {
-        for (ImageLibrary* other : LibraryServices::shared().openLibraries()) {
-            if (other && other != this)
-                other->adoptMovedFile(one.identity, one.oldPath, one.newPath, *this);
-        }
-    }
-}
-
-bool ImageLibrary::adoptMovedFile(const std::optional<FileIdentity>& identity, const QString& oldPath,
-    const QString& newPath, const ImageLibrary& from)
-{
-    const ImageAsset* found = nullptr;
-    for (const ImageAsset& asset : assets.get()) {
-        const bool match = identity && asset.identity() ? *asset.identity() == *identity
-                                                        : PathText::canonical(asset.path()) == oldPath;
-        if (match) {
-            found = &asset;
-            break;
-        }
-    }
-    if (!found)
-        return false;
-    const QUuid id = found->id();
-    relocate({ { id, newPath } }, false, {}, false);
-    adoptAuthorizedRoot(newPath, from);
-    return true;
-}
-
-ImageLibrary::MoveForwardResult ImageLibrary::applyMoveForward(const MoveForward& outcome)
+MoveForwardResult applyMoveForward(ImageLibrary& library, const MoveForward& outcome)
 {
     if (outcome.refused != 0)
         return { outcome.refused, {}, 0, {} };
@@ -181,6 +225,7 @@ ImageLibrary::MoveForwardResult ImageLibrary::applyMoveForward(const MoveForward
             identities.insert(record.id, record.identity);
     }
     IDSet relinked;
+    auto& assets = library.assets;
     const qsizetype count = assets->size();
     for (qsizetype i = 0; i < count && i < assets->size(); ++i) {
         const ImageAsset old = assets->at(i);
@@ -188,7 +233,7 @@ ImageLibrary::MoveForwardResult ImageLibrary::applyMoveForward(const MoveForward
         if (to == outcome.relink.constEnd())
             continue;
         if (PathText::canonical(old.path()) != PathText::canonical(*to) && !driveDown(*to))
-            noteTrail(old.id(), old.path(), *to, std::nullopt);
+            noteTrail(library, old.id(), old.path(), *to, std::nullopt);
         ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
         const auto identity = identities.constFind(old.id());
         record.setIdentity(identity != identities.constEnd() && *identity ? *identity : old.identity());
@@ -200,32 +245,33 @@ ImageLibrary::MoveForwardResult ImageLibrary::applyMoveForward(const MoveForward
         items = assets.get();
         items[i].setFileStamp(old.fileStamp());
         assets.set(std::move(items));
-        followedSinceSave.insert(old.id());
+        library.followedSinceSave.insert(old.id());
         relinked.insert(old.id());
-        if (!isCovered(*to)) {
-            registerLooseFile(*to);
-            rootsRevision.set(rootsRevision.get() + 1);
+        if (!LibraryRoots::isCovered(library, *to)) {
+            LibraryRoots::registerLooseFile(library, *to);
+            library.rootsRevision.set(library.rootsRevision.get() + 1);
         }
-        evictThumbnails(old.path(), false);
+        library.evictThumbnails(old.path(), false);
     }
     if (!outcome.done.isEmpty()) {
         IDSet done;
         for (const MovedFile& record : outcome.done)
             done.insert(record.id);
-        checkMissingFiles(done, NetworkCheckRule::Mode::always);
+        library.checkMissingFiles(done, NetworkCheckRule::Mode::always);
     }
-    adoptStamps(relinked);
+    adoptStamps(library, relinked);
     return { 0, outcome.done, outcome.failed, outcome.untouched };
 }
 
-ImageLibrary::UndoMoveResult ImageLibrary::applyMoveBack(
-    const UndoMoveResult& result, const IDMap<QString>& relinkBack)
+UndoMoveResult applyMoveBack(
+    ImageLibrary& library, const UndoMoveResult& result, const IDMap<QString>& relinkBack)
 {
     QHash<QUuid, std::optional<FileIdentity>> identities;
     for (const MovedFile& record : result.restored)
         if (!identities.contains(record.id))
             identities.insert(record.id, record.identity);
     IDSet touched;
+    auto& assets = library.assets;
     const qsizetype count = assets->size();
     for (qsizetype i = 0; i < count && i < assets->size(); ++i) {
         const ImageAsset old = assets->at(i);
@@ -233,7 +279,7 @@ ImageLibrary::UndoMoveResult ImageLibrary::applyMoveBack(
         if (to == relinkBack.constEnd())
             continue;
         if (PathText::canonical(old.path()) != PathText::canonical(*to))
-            noteTrail(old.id(), old.path(), *to, std::nullopt);
+            noteTrail(library, old.id(), old.path(), *to, std::nullopt);
         ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
         const auto identity = identities.constFind(old.id());
         record.setIdentity(identity != identities.constEnd() ? *identity : old.identity());
@@ -244,66 +290,22 @@ ImageLibrary::UndoMoveResult ImageLibrary::applyMoveBack(
         items = assets.get();
         items[i].setFileStamp(old.fileStamp());
         assets.set(std::move(items));
-        followedSinceSave.insert(old.id());
-        evictThumbnails(old.path(), false);
+        library.followedSinceSave.insert(old.id());
+        library.evictThumbnails(old.path(), false);
         touched.insert(old.id());
         const qsizetype slash = to->lastIndexOf(QLatin1Char('/'));
-        registerLooseFile(slash > 0 ? to->left(slash) : QStringLiteral("/"));
+        LibraryRoots::registerLooseFile(library, slash > 0 ? to->left(slash) : QStringLiteral("/"));
     }
-    adoptStamps(touched);
+    adoptStamps(library, touched);
     IDSet restored;
     for (const MovedFile& record : result.restored)
         restored.insert(record.id);
     if (!restored.isEmpty())
-        checkMissingFiles(restored, NetworkCheckRule::Mode::focus);
+        library.checkMissingFiles(restored, NetworkCheckRule::Mode::focus);
     return result;
 }
 
-void ImageLibrary::carryThumbnails(const QString& from, const QString& to)
-{
-    if (m_pictures && from != to)
-        m_pictures->carryThumbnails(from, to);
-}
-
-void ImageLibrary::noteTrail(
-    const QUuid& id, const QString& from, const QString& to, std::optional<FileStamp> stamp)
-{
-    if (stamp) {
-        crossDiskTrails.insert(id, { from, stamp->size, stamp->modified });
-        return;
-    }
-    // A drive that does not answer would hold the read up; no trail then.
-    if (driveDown(to))
-        return;
-    QPointer<ImageLibrary> self(this);
-    QThreadPool::globalInstance()->start([self, id, from, to] {
-        const std::optional<FileStamp> read = FileStamp::of(to);
-        MainDelivery::post([self, id, from, read] {
-            if (self && read)
-                self->crossDiskTrails.insert(id, { from, read->size, read->modified });
-        });
-    });
-}
-
-void ImageLibrary::registerLooseFile(const QString& path)
-{
-    if (isCovered(path))
-        return;
-    const QByteArray mark = Bookmark::make(path);
-    if (mark.isEmpty())
-        return;
-    QList<AccessRoot> roots = accessRoots();
-    roots.append({ mark, PathText::canonical(path) });
-    setAccessRoots(std::move(roots));
-}
-
-void ImageLibrary::adoptStamps(const IDSet& ids)
-{
-    if (m_fileChecks && !ids.isEmpty())
-        m_fileChecks->adoptStamps(ids);
-}
-
-QHash<FileIdentity, QString> ImageLibrary::buildIdentityMap(
+QHash<FileIdentity, QString> buildIdentityMap(
     const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed)
 {
     namespace fs = std::filesystem;
@@ -350,4 +352,4 @@ QHash<FileIdentity, QString> ImageLibrary::buildIdentityMap(
     return found;
 }
 
-} // namespace vt
+} // namespace vt::LibraryRelocation

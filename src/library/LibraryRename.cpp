@@ -1,4 +1,6 @@
 // The catalog's side of renaming an item's file on disk.
+#include "library/LibraryRename.h"
+
 #include "library/ImageLibrary.h"
 
 #include "library/LibraryServices.h"
@@ -6,12 +8,11 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 
-namespace vt {
+namespace vt::LibraryRename {
 
-ImageLibrary::RenameOutcome ImageLibrary::renameApply(
-    qsizetype index, const QString& oldPath, const QString& newPath)
+RenameOutcome apply(ImageLibrary& library, qsizetype index, const QString& oldPath, const QString& newPath)
 {
-    const ImageAsset old = assets->at(index);
+    const ImageAsset old = library.assets->at(index);
     const QString oldExtension = MediaFormats::pathExtension(oldPath).toLower();
     const QString newExtension = MediaFormats::pathExtension(newPath).toLower();
     const bool extensionChanged = oldExtension != newExtension;
@@ -45,16 +46,16 @@ ImageLibrary::RenameOutcome ImageLibrary::renameApply(
     renamed.setIdentity(old.identity());
     renamed.setRelocationDeclined(false);
 
-    Items items = assets.get();
+    ImageLibrary::Items items = library.assets.get();
     items[index] = renamed;
-    followedSinceSave.insert(old.id());
-    assets.set(std::move(items));
-    evictThumbnails(oldPath, false);
+    library.followedSinceSave.insert(old.id());
+    library.assets.set(std::move(items));
+    library.evictThumbnails(oldPath, false);
 
     const MovedFile moved = MovedFileFacts::record(old.id(), oldPath, newPath);
-    setUndo(UndoableAction { UndoableAction::RenameFile { { moved } } });
-    checkMissingFiles(IDSet { old.id() }, NetworkCheckRule::Mode::always);
+    library.setUndo(UndoableAction { UndoableAction::RenameFile { { moved } } });
+    library.checkMissingFiles(ImageLibrary::IDSet { old.id() }, NetworkCheckRule::Mode::always);
     return { RenameOutcome::Kind::renamed, newPath, extensionChanged, {} };
 }
 
-} // namespace vt
+} // namespace vt::LibraryRename

@@ -1,5 +1,6 @@
-// The undo back end for items: putting removed items back, restoring an item
-// from its snapshot, and taking back a Locate Missing reconnect.
+// Putting items back as undo recorded them.
+#include "library/LibraryRestore.h"
+
 #include "library/ImageLibrary.h"
 
 #include "library/LibraryServices.h"
@@ -11,9 +12,12 @@
 
 #include <algorithm>
 
-namespace vt {
+namespace vt::LibraryRestore {
 
 namespace {
+
+using IDSet = ImageLibrary::IDSet;
+using Items = ImageLibrary::Items;
 
 void raiseTo(ImageAsset& asset, qint64 version)
 {
@@ -21,56 +25,62 @@ void raiseTo(ImageAsset& asset, qint64 version)
         asset.raiseContentVersion();
 }
 
+void putThumbnailBack(ImageLibrary& library, const QUuid& id, const StoredPicture& entry)
+{
+    library.thumbnailStore.removeCached(id);
+    if (entry.provisional)
+        library.thumbnailStore.provisionalIDs.insert(id);
+    library.thumbnailStore.store(ThumbnailStore::fileName(id, entry.ext), entry.data);
+    if (entry.provisional && !library.isScanning.get() && !library.detailsRunning
+        && !library.thumbnailsLoading)
+        library.sharpenPreviews();
+}
+
 } // namespace
 
-ItemSnapshot ImageLibrary::snapshot(const ImageAsset& asset) const
+ItemSnapshot snapshot(const ImageLibrary& library, const ImageAsset& asset)
 {
     const QUuid id = asset.id();
     ItemSnapshot s { asset, {}, {}, {}, {}, {}, {}, {}, false, {}, false, {} };
-    if (const auto it = editedRatings->constFind(id); it != editedRatings->constEnd())
+    if (const auto it = library.editedRatings->constFind(id); it != library.editedRatings->constEnd())
         s.rating = *it;
-    if (const auto it = editedCaptions->constFind(id); it != editedCaptions->constEnd())
+    if (const auto it = library.editedCaptions->constFind(id); it != library.editedCaptions->constEnd())
         s.caption = *it;
-    for (auto field = editedTextFields->cbegin(); field != editedTextFields->cend(); ++field) {
+    for (auto field = library.editedTextFields->cbegin(); field != library.editedTextFields->cend();
+         ++field) {
         if (const auto it = field->constFind(id); it != field->constEnd())
             s.texts.insert(field.key(), *it);
     }
-    for (auto field = editedListFields->cbegin(); field != editedListFields->cend(); ++field) {
+    for (auto field = library.editedListFields->cbegin(); field != library.editedListFields->cend();
+         ++field) {
         if (const auto it = field->constFind(id); it != field->constEnd())
             s.lists.insert(field.key(), *it);
     }
-    if (const auto it = editedLocationShown->constFind(id); it != editedLocationShown->constEnd())
+    if (const auto it = library.editedLocationShown->constFind(id);
+        it != library.editedLocationShown->constEnd())
         s.places = *it;
-    if (const auto it = editedOrientations->constFind(id); it != editedOrientations->constEnd())
+    if (const auto it = library.editedOrientations->constFind(id);
+        it != library.editedOrientations->constEnd())
         s.orientation = *it;
-    if (const auto it = pendingEmbedFields->constFind(id); it != pendingEmbedFields->constEnd())
+    if (const auto it = library.pendingEmbedFields->constFind(id);
+        it != library.pendingEmbedFields->constEnd())
         s.pending = *it;
-    s.placesRefused = locationShownRefusedIDs->contains(id);
-    s.thumbnail = thumbnailStore.entry(id);
-    s.wasReplaced = changedIDs->contains(id);
-    if (const auto it = fileNotes->constFind(id); it != fileNotes->constEnd())
+    s.placesRefused = library.locationShownRefusedIDs->contains(id);
+    s.thumbnail = library.thumbnailStore.entry(id);
+    s.wasReplaced = library.changedIDs->contains(id);
+    if (const auto it = library.fileNotes->constFind(id); it != library.fileNotes->constEnd())
         s.note = *it;
     return s;
 }
 
-void ImageLibrary::putThumbnailBack(const QUuid& id, const StoredPicture& entry)
-{
-    thumbnailStore.removeCached(id);
-    if (entry.provisional)
-        thumbnailStore.provisionalIDs.insert(id);
-    thumbnailStore.store(ThumbnailStore::fileName(id, entry.ext), entry.data);
-    if (entry.provisional && !isScanning.get() && !detailsRunning && !thumbnailsLoading)
-        sharpenPreviews();
-}
-
-void ImageLibrary::restore(
-    const QList<RestorableAsset>& records, const IDSet& selection, std::optional<QUuid> anchor)
+void restore(ImageLibrary& library, const QList<RestorableAsset>& records, const IDSet& selection,
+    std::optional<QUuid> anchor)
 {
     // The recorded selection and anchor play no part: the restored items are selected.
     Q_UNUSED(selection);
     Q_UNUSED(anchor);
     IDSet present;
-    for (const ImageAsset& asset : assets.get())
+    for (const ImageAsset& asset : library.assets.get())
         present.insert(asset.id());
     QList<RestorableAsset> sorted = records;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -82,11 +92,11 @@ void ImageLibrary::restore(
             continue;
         present.insert(id);
         taken.append(&record);
-        if (record.thumbnail && !thumbnailStore.hasCached(id))
-            putThumbnailBack(id, *record.thumbnail);
+        if (record.thumbnail && !library.thumbnailStore.hasCached(id))
+            putThumbnailBack(library, id, *record.thumbnail);
     }
     if (!taken.isEmpty()) {
-        const Items& old = assets.get();
+        const Items& old = library.assets.get();
         Items merged;
         merged.reserve(old.size() + taken.size());
         qsizetype next = 0;
@@ -97,45 +107,45 @@ void ImageLibrary::restore(
         }
         while (next < old.size())
             merged.append(old[next++]);
-        assets.set(std::move(merged));
+        library.assets.set(std::move(merged));
     }
     IDSet wanted;
     for (const RestorableAsset& record : records)
         wanted.insert(record.asset.id());
     IDSet selected;
     std::optional<QUuid> first;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const ImageAsset& asset : library.assets.get()) {
         if (!wanted.contains(asset.id()))
             continue;
         selected.insert(asset.id());
         if (!first)
             first = asset.id();
     }
-    selectedIDs.set(std::move(selected));
-    anchorID.set(first);
-    pruneSelectionToVisible();
-    revealRequest.set(revealRequest + 1);
+    library.selectedIDs.set(std::move(selected));
+    library.anchorID.set(first);
+    library.pruneSelectionToVisible();
+    library.revealRequest.set(library.revealRequest + 1);
 }
 
-void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
+void restore(ImageLibrary& library, const ItemSnapshot& snapshot, const QString& undoing)
 {
     Q_UNUSED(undoing);
     const QUuid id = snapshot.asset.id();
-    Items items = assets.get();
+    Items items = library.assets.get();
     const auto found
         = std::find_if(items.begin(), items.end(), [&id](const ImageAsset& a) { return a.id() == id; });
     if (found == items.end())
         return;
     ImageAsset restored = snapshot.asset;
     raiseTo(restored, found->contentVersion() + 1);
-    placeholderIDs.insert(id);
+    library.placeholderIDs.insert(id);
     if (snapshot.thumbnail)
-        putThumbnailBack(id, *snapshot.thumbnail);
+        putThumbnailBack(library, id, *snapshot.thumbnail);
     else
-        thumbnailStore.removeCached(id);
-    followedSinceSave.insert(id);
+        library.thumbnailStore.removeCached(id);
+    library.followedSinceSave.insert(id);
     *found = restored;
-    assets.set(std::move(items));
+    library.assets.set(std::move(items));
 
     const auto putBack = [&id](auto& published, const auto& value) {
         auto map = published.get();
@@ -145,11 +155,11 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
             map.remove(id);
         published.set(std::move(map));
     };
-    putBack(editedRatings, snapshot.rating);
-    putBack(editedCaptions, snapshot.caption);
-    putBack(editedLocationShown, snapshot.places);
-    putBack(editedOrientations, snapshot.orientation);
-    putBack(pendingEmbedFields, snapshot.pending);
+    putBack(library.editedRatings, snapshot.rating);
+    putBack(library.editedCaptions, snapshot.caption);
+    putBack(library.editedLocationShown, snapshot.places);
+    putBack(library.editedOrientations, snapshot.orientation);
+    putBack(library.pendingEmbedFields, snapshot.pending);
 
     // Text and list fields: every field the snapshot or the catalog has an edit of.
     const auto putBackPerField = [&id](auto& published, const auto& saved) {
@@ -172,39 +182,39 @@ void ImageLibrary::restore(const ItemSnapshot& snapshot, const QString& undoing)
             published.set(std::move(outer));
         }
     };
-    putBackPerField(editedTextFields, snapshot.texts);
-    putBackPerField(editedListFields, snapshot.lists);
+    putBackPerField(library.editedTextFields, snapshot.texts);
+    putBackPerField(library.editedListFields, snapshot.lists);
 
-    IDSet refused = locationShownRefusedIDs.get();
+    IDSet refused = library.locationShownRefusedIDs.get();
     if (snapshot.placesRefused)
         refused.insert(id);
     else
         refused.remove(id);
-    locationShownRefusedIDs.set(std::move(refused));
+    library.locationShownRefusedIDs.set(std::move(refused));
     if (snapshot.wasReplaced)
-        changedIDs.set(changedIDs.get() + IDSet { id });
+        library.changedIDs.set(library.changedIDs.get() + IDSet { id });
     if (snapshot.note && snapshot.note->kind == FileNote::Kind::changed) {
-        auto notes = fileNotes.get();
+        auto notes = library.fileNotes.get();
         notes.insert(id, *snapshot.note);
-        fileNotes.set(std::move(notes));
+        library.fileNotes.set(std::move(notes));
     }
-    ++cacheRevision;
-    objectWillChange.call();
-    thumbnailsChanged.call();
+    ++library.cacheRevision;
+    library.objectWillChange.call();
+    library.thumbnailsChanged.call();
 
-    QPointer<ImageLibrary> weak(this);
-    QTimer::singleShot(placeholderMilliseconds, this, [weak, id] {
+    QPointer<ImageLibrary> weak(&library);
+    QTimer::singleShot(library.placeholderMilliseconds, &library, [weak, id] {
         if (weak)
             weak->placeholderIDs.remove(id);
     });
 }
 
-void ImageLibrary::undoLocate(const QList<LocateRecord>& records)
+void undoLocate(ImageLibrary& library, const QList<LocateRecord>& records)
 {
     QHash<QUuid, const LocateRecord*> byID;
     for (const LocateRecord& record : records)
         byID.insert(record.id, &record);
-    Items items = assets.get();
+    Items items = library.assets.get();
     for (ImageAsset& asset : items) {
         const LocateRecord* r = byID.value(asset.id());
         if (!r)
@@ -231,11 +241,11 @@ void ImageLibrary::undoLocate(const QList<LocateRecord>& records)
         rebuilt.setRelocationDeclined(r->fromDeclined);
         asset = rebuilt;
     }
-    assets.set(std::move(items));
+    library.assets.set(std::move(items));
 
-    IDSet missing = missingIDs.get();
+    IDSet missing = library.missingIDs.get();
     bool missingChanged = false;
-    auto notes = fileNotes.get();
+    auto notes = library.fileNotes.get();
     bool notesChanged = false;
     IDSet all;
     for (const LocateRecord& r : records) {
@@ -250,11 +260,11 @@ void ImageLibrary::undoLocate(const QList<LocateRecord>& records)
         }
     }
     if (missingChanged)
-        missingIDs.set(std::move(missing));
+        library.missingIDs.set(std::move(missing));
     if (notesChanged)
-        fileNotes.set(std::move(notes));
-    followedSinceSave += all;
-    checkMissingFiles(all, NetworkCheckRule::Mode::always);
+        library.fileNotes.set(std::move(notes));
+    library.followedSinceSave += all;
+    library.checkMissingFiles(all, NetworkCheckRule::Mode::always);
 }
 
-} // namespace vt
+} // namespace vt::LibraryRestore

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+namespace vt {
+
+class ImageLibrary;
+
+// The file status the check run publishes in a library: the unreachable paths
+// derived from it, the items of a drive, following moved files and letting go
+// of a drive that stopped answering. Main thread.
+namespace LibraryFileState {
+
+// Path → reason of every unusable item, handed to UnreachableFiles; nothing
+// while a check applies its result.
+void publishUnreachable(ImageLibrary& library);
+void setUnreachable(ImageLibrary& library, const QHash<QString, QString>& reasons);
+// Items whose path lies under the root, or noted offline on the drive of that name.
+QSet<QUuid> itemIDs(const ImageLibrary& library, const QString& volumeRoot, const QString& volumeName);
+// Takes over new paths of files that were found elsewhere, without a word.
+void followQuietly(ImageLibrary& library, const QHash<QUuid, QString>& moved);
+// A drive stopped answering: the grid lets go of its playing video and the
+// media views are told through "VTDriveStoppedAnswering".
+void releaseFiles(ImageLibrary& library, const QString& driveRoot);
+
+} // namespace LibraryFileState
+} // namespace vt
