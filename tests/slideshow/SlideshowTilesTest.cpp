@@ -88,6 +88,20 @@ struct Tiles : ::testing::Test {
         asset.setMetadata(record);
         return asset;
     }
+    // Video items of six seconds each; fewer when ffmpeg fails.
+    QList<ImageAsset> sixSecondClips(int count)
+    {
+        QList<ImageAsset> clips;
+        for (int i = 0; i < count; ++i) {
+            const QString clip = folder.file(QStringLiteral("clip%1.mp4").arg(i));
+            if (!ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=duration=6:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), clip }))
+                break;
+            clips << item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); });
+        }
+        return clips;
+    }
 };
 
 TEST_F(Tiles, AGridMarksItsActiveTileAndBoundsItsDecodes)
@@ -196,14 +210,8 @@ TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
     defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
     show = std::make_unique<SlideshowController>(defaults, clock);
     show->library = &library;
-    QList<ImageAsset> clips;
-    for (int i = 0; i < 4; ++i) {
-        const QString clip = folder.file(QStringLiteral("clip%1.mp4").arg(i));
-        ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc=duration=6:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
-            QStringLiteral("yuv420p"), clip }));
-        clips << item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); });
-    }
+    const QList<ImageAsset> clips = sixSecondClips(4);
+    ASSERT_EQ(clips.size(), 4);
     library.assets.set(clips);
     WorkTier tier;
     show->workTier = &tier;
@@ -248,14 +256,8 @@ TEST_F(Tiles, AVideoStoppedByTheCapBeforeItsStillArrivesStillGetsIt)
     defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
     show = std::make_unique<SlideshowController>(defaults, clock);
     show->library = &library;
-    QList<ImageAsset> clips;
-    for (int i = 0; i < 2; ++i) {
-        const QString clip = folder.file(QStringLiteral("clip%1.mp4").arg(i));
-        ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc=duration=6:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
-            QStringLiteral("yuv420p"), clip }));
-        clips << item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); });
-    }
+    const QList<ImageAsset> clips = sixSecondClips(2);
+    ASSERT_EQ(clips.size(), 2);
     library.assets.set(clips);
     WorkTier tier;
     show->workTier = &tier;

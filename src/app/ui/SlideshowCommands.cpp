@@ -5,9 +5,8 @@
 #include "slideshow/SlideshowRegistry.h"
 #include "slideshow/ui/MultiScreenSlideshow.h"
 #include "slideshow/ui/SlideshowKeyFilter.h"
-#include "slideshow/ui/SlideshowMusicPlayer.h"
+#include "slideshow/ui/SlideshowPlayers.h"
 #include "slideshow/ui/SlideshowPrefsPanel.h"
-#include "slideshow/ui/SlideshowVideoPlayers.h"
 
 #include <QWidget>
 
@@ -21,16 +20,7 @@ void install(ApplicationCommands& commands, std::function<ImageLibrary*()> front
     screens.currentLibrary = std::move(frontLibrary);
     // The show on all screens has the same players, panel and keys as a window's.
     screens.equip = [](SlideshowController& brain) {
-        auto videos = std::make_shared<SlideshowVideoPlayers>();
-        auto music = std::make_shared<SlideshowMusicPlayer>();
-        std::weak_ptr<SlideshowVideoPlayers> weakVideos = videos;
-        music->videoWithSoundPlaying = [weakVideos](const SlideshowController& show) {
-            const auto v = weakVideos.lock();
-            return v && v->videoWithSoundPlaying(show);
-        };
-        brain.videos = videos;
-        brain.music = music;
-        brain.panel = std::shared_ptr<SlideshowPanel>(&SlideshowPrefsPanel::shared(), [](SlideshowPanel*) {});
+        SlideshowPlayers::equip(brain);
         brain.keyMonitor = std::make_shared<SlideshowKeyFilter>(
             [](QWidget* window) { return MultiScreenSlideshow::shared().controllerFor(window) != nullptr; });
     };
