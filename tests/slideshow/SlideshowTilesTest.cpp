@@ -46,6 +46,7 @@ struct Tiles : ::testing::Test {
     UserDefaults defaults { folder.file(QStringLiteral("settings.json")) };
     std::shared_ptr<test::FakeSlideshowClock> clock = std::make_shared<test::FakeSlideshowClock>();
     ImageLibrary library;
+    WorkTier tier;
     std::unique_ptr<SlideshowController> show;
 
     void SetUp() override
@@ -87,6 +88,25 @@ struct Tiles : ::testing::Test {
         record.extendedMetadata = ext;
         asset.setMetadata(record);
         return asset;
+    }
+    // A rows × cols grid of six-second videos, at most two playing, six
+    // seconds in; on the fixture's own work tier. Null when ffmpeg fails.
+    std::shared_ptr<SlideshowVideoPlayers> playVideoGrid(int rows, int cols)
+    {
+        grid(rows, cols);
+        defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
+        show = std::make_unique<SlideshowController>(defaults, clock);
+        show->library = &library;
+        const QList<ImageAsset> clips = sixSecondClips(rows * cols);
+        if (clips.size() != rows * cols)
+            return nullptr;
+        library.assets.set(clips);
+        show->workTier = &tier;
+        auto videos = std::make_shared<SlideshowVideoPlayers>();
+        show->videos = videos;
+        show->start();
+        clock->advance(6000);
+        return videos;
     }
     // Video items of six seconds each; fewer when ffmpeg fails.
     QList<ImageAsset> sixSecondClips(int count)
@@ -206,19 +226,8 @@ TEST_F(Tiles, AOneTileVideoPlaysToItsEndAndTheTileMovesOn)
 
 TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
 {
-    grid(2, 2);
-    defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
-    show = std::make_unique<SlideshowController>(defaults, clock);
-    show->library = &library;
-    const QList<ImageAsset> clips = sixSecondClips(4);
-    ASSERT_EQ(clips.size(), 4);
-    library.assets.set(clips);
-    WorkTier tier;
-    show->workTier = &tier;
-    auto videos = std::make_shared<SlideshowVideoPlayers>();
-    show->videos = videos;
-    show->start();
-    clock->advance(6000);
+    const auto videos = playVideoGrid(2, 2);
+    ASSERT_TRUE(videos);
     int playing = 0, waiting = 0;
     for (const SlideshowTileSlot& slot : show->tiles.get()) {
         playing += slot.videoState == State::playing;
@@ -252,19 +261,8 @@ TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
 
 TEST_F(Tiles, AVideoStoppedByTheCapBeforeItsStillArrivesStillGetsIt)
 {
-    grid(1, 2);
-    defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
-    show = std::make_unique<SlideshowController>(defaults, clock);
-    show->library = &library;
-    const QList<ImageAsset> clips = sixSecondClips(2);
-    ASSERT_EQ(clips.size(), 2);
-    library.assets.set(clips);
-    WorkTier tier;
-    show->workTier = &tier;
-    auto videos = std::make_shared<SlideshowVideoPlayers>();
-    show->videos = videos;
-    show->start();
-    clock->advance(6000);
+    const auto videos = playVideoGrid(1, 2);
+    ASSERT_TRUE(videos);
     ASSERT_EQ(videos->playingVideoCount(*show), 2);
     // No event has run yet: both stills are still being taken.
     tier.publish(WorkTier::Tier::minimal, false);
