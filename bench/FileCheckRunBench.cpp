@@ -11,16 +11,11 @@
 #include "library/ImageLibrary.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,8 +44,8 @@ int main(int argc, char** argv)
 {
     using namespace vt;
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    const int folders = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
+    const int files = bench::argument(argc, argv, 1, 100000, 1);
+    const int folders = bench::argument(argc, argv, 2, 100, 1);
 
     QTemporaryDir scratch;
     const QString root = scratch.filePath(QStringLiteral("Tree"));
@@ -68,7 +63,7 @@ int main(int argc, char** argv)
         items.append(item);
     }
     bench::changeAndRemoveSome(*paths);
-    std::printf("made %d files in %d folders in %.2f s\n", files, folders, timer.elapsed() / 1000.0);
+    bench::printMade(files, folders, timer);
 
     ImageLibrary library;
     library.assets.set(items);
@@ -77,14 +72,14 @@ int main(int argc, char** argv)
         timer.restart();
         library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
         const double stretch = longestStretch([&run] { return !run.running(); });
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double seconds = bench::secondsOf(timer);
         std::printf("check run %d in %.2f s: %.0f files/s; %lld missing, %lld noted; longest main-thread "
                     "stretch %.1f ms\n",
-            pass, seconds, files / std::max(seconds, 1e-9), qint64(library.missingIDs->size()),
+            pass, seconds, bench::perSecond(files, seconds), qint64(library.missingIDs->size()),
             qint64(library.fileNotes->size()), stretch);
     }
 
     const double findSeconds = bench::findPrintfSeconds(root);
-    std::printf("find -printf in %.2f s: %.0f files/s\n", findSeconds, files / std::max(findSeconds, 1e-9));
+    std::printf("find -printf in %.2f s: %.0f files/s\n", findSeconds, bench::perSecond(files, findSeconds));
     return 0;
 }

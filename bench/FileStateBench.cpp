@@ -10,23 +10,17 @@
 #include "platform/FileIdentity.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     using namespace vt;
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    const int folders = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
+    const int files = bench::argument(argc, argv, 1, 100000, 1);
+    const int folders = bench::argument(argc, argv, 2, 100, 1);
 
     struct Item {
         QString path;
@@ -45,7 +39,7 @@ int main(int argc, char** argv)
     for (const QString& name : *paths)
         items.append({ name, FileIdentity::of(name), FileStamp::of(name) });
     bench::changeAndRemoveSome(*paths);
-    std::printf("made %d files in %d folders in %.2f s\n", files, folders, timer.elapsed() / 1000.0);
+    bench::printMade(files, folders, timer);
 
     timer.restart();
     const VolumeTable volumes = VolumeTable::current();
@@ -70,12 +64,12 @@ int main(int argc, char** argv)
             ++other;
         }
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double seconds = bench::secondsOf(timer);
     std::printf("classified in %.2f s: %.0f files/s; %d present, %d changed, %d missing, %d other\n", seconds,
-        files / std::max(seconds, 1e-9), present, changed, missing, other);
+        bench::perSecond(files, seconds), present, changed, missing, other);
 
     const double findSeconds = bench::findPrintfSeconds(root);
     std::printf("find -printf in %.2f s: %.0f files/s; the classifier takes %.1f times as long\n",
-        findSeconds, files / std::max(findSeconds, 1e-9), seconds / std::max(findSeconds, 1e-9));
+        findSeconds, bench::perSecond(files, findSeconds), bench::timesAsLong(seconds, findSeconds));
     return 0;
 }

@@ -11,34 +11,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-double findSeconds(const QString& root)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"), { root, QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\\n") });
-    find.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     using namespace vt;
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    const int missing = argc > 2 ? std::max(0, atoi(argv[2])) : 1000;
-    const int folders = argc > 3 ? std::max(1, atoi(argv[3])) : 100;
+    const int files = bench::argument(argc, argv, 1, 100000, 1);
+    const int missing = bench::argument(argc, argv, 2, 1000, 0);
+    const int folders = bench::argument(argc, argv, 3, 100, 1);
 
     QTemporaryDir scratch;
     const QString root = scratch.filePath(QStringLiteral("Card"));
@@ -61,27 +45,28 @@ int main(int argc, char** argv)
     }
 
     // Warm the drive's caches for both.
-    findSeconds(root);
-    const double reference = findSeconds(root);
+    const QStringList listing { QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\\n") };
+    bench::findSeconds(root, listing);
+    const double reference = bench::findSeconds(root, listing);
 
     QElapsedTimer timer;
     timer.start();
     StopFlag stop;
     const QList<LocateMissing::Candidate> found
         = LocateMissing::list(root, ImageLibrary::supportedExtensions(), stop, [](int) {});
-    const double scan = double(timer.nsecsElapsed()) / 1e9;
+    const double scan = bench::secondsOf(timer);
     timer.restart();
     const auto verdicts = LocateMissing::match(targets, found, {});
-    const double matching = double(timer.nsecsElapsed()) / 1e9;
+    const double matching = bench::secondsOf(timer);
     int byName = 0;
     for (const auto& verdict : verdicts)
         byName += verdict.kind == LocateMissing::Match::Kind::byName ? 1 : 0;
 
     std::printf("locate missing: %d files, %lld missing items, %d found by name\n", files,
         static_cast<long long>(targets.size()), byName);
-    std::printf("  folder scan      %8.3f s  (%.0f files/s)\n", scan, files / scan);
+    std::printf("  folder scan      %8.3f s  (%.0f files/s)\n", scan, bench::perSecond(files, scan));
     std::printf("  matching         %8.3f s\n", matching);
     std::printf("  find -printf     %8.3f s  (reference, same folder)\n", reference);
-    std::printf("  scan / find      %8.2f\n", scan / reference);
+    std::printf("  scan / find      %8.2f\n", bench::timesAsLong(scan, reference));
     return byName == targets.size() ? 0 : 2;
 }

@@ -4,6 +4,7 @@
 // the same file in the same run. Offscreen.
 //
 //   bench_media_view [steps=6]
+#include "StepTimes.h"
 #include "library/ImageLibrary.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
@@ -25,23 +26,8 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int limitMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using vt::bench::median;
+using vt::bench::waitFor;
 
 // Milliseconds of one whole decode by libjpeg-turbo.
 double plainDecode(const QString& path)
@@ -60,7 +46,7 @@ double plainDecode(const QString& path)
     tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
         static_cast<unsigned long>(bytes.size()), pixels.data(), w, 0, h, TJPF_RGBX, 0);
     tjDestroy(handle);
-    return clock.nsecsElapsed() / 1e6;
+    return vt::bench::millisecondsOf(clock);
 }
 
 // Milliseconds from the arrow key to the next item's first picture, for each step.
@@ -96,7 +82,7 @@ std::vector<double> walk(const QList<vt::ImageAsset>& items, bool ahead, int ste
             }))
             return {};
         shown->repaint();
-        times.push_back(clock.nsecsElapsed() / 1e6);
+        times.push_back(vt::bench::millisecondsOf(clock));
         // The full picture that follows a prefetched one lands before the next step.
         waitFor([&] { return shown->picture()->image.width() == 6000; }, 20000);
     }

@@ -5,6 +5,7 @@
 // least time a tile can take. Offscreen.
 //
 //   bench_slideshow [photos=500]
+#include "StepTimes.h"
 #include "slideshow/SlideshowDecodes.h"
 #include "slideshow/SlideshowTileDecoders.h"
 #include "slideshow/SlideshowTileGeometry.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 using namespace vt;
@@ -28,12 +30,6 @@ namespace {
 constexpr double kCadenceSeconds = 0.08;
 constexpr int kRows = 3;
 constexpr int kCols = 3;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Photos of 3000 × 2000 pixels with some detail, so that decoding is real work.
 QStringList makePhotos(const QString& folder, int count)
@@ -82,12 +78,9 @@ int main(int argc, char** argv)
 
     // The reference: the first decode of every file, one after another.
     std::vector<double> plain;
-    for (const QString& path : photos) {
-        QElapsedTimer clock;
-        clock.start();
-        SlideshowTileDecoders::decodeTileImage(path, maxPixel, 0);
-        plain.push_back(clock.nsecsElapsed() / 1e6);
-    }
+    for (const QString& path : photos)
+        plain.push_back(
+            bench::millisecondsOf([&] { SlideshowTileDecoders::decodeTileImage(path, maxPixel, 0); }));
 
     // The show: tile k % 9 changes at tick k; it is on time when its picture
     // arrived before the next tick.
@@ -98,7 +91,7 @@ int main(int argc, char** argv)
             const std::optional<QString>& path = tiles[t]->path();
             const qsizetype i = path ? photos.indexOf(*path) : -1;
             if (i >= 0 && arrival[std::size_t(i)] < 0)
-                arrival[std::size_t(i)] = started[std::size_t(i)].nsecsElapsed() / 1e6;
+                arrival[std::size_t(i)] = bench::millisecondsOf(started[std::size_t(i)]);
         };
     }
     int tick = 0;
@@ -117,8 +110,9 @@ int main(int argc, char** argv)
         ++tick;
     });
     cadence.start();
-    while (cadence.isActive() || whole.elapsed() < qint64(photos.size() * kCadenceSeconds * 1000) + 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 showMs = qint64(photos.size() * kCadenceSeconds * 1000) + 2000;
+    bench::waitFor(
+        [&] { return !cadence.isActive() && whole.elapsed() >= showMs; }, std::numeric_limits<int>::max());
     SlideshowDecodes::waitForDone();
     QCoreApplication::processEvents();
 
@@ -130,11 +124,10 @@ int main(int argc, char** argv)
         if (arrival[i] >= 0)
             shown.push_back(arrival[i]);
     }
-    std::printf("tile decode alone (reference): median %.1f ms, worst %.1f ms\n", median(plain),
-        plain.empty() ? 0 : *std::max_element(plain.begin(), plain.end()));
+    std::printf("tile decode alone (reference): median %.1f ms, worst %.1f ms\n", bench::median(plain),
+        bench::worst(plain));
     std::printf("show at %.2f s cadence: %d tiles, picture on screen after median %.1f ms, worst %.1f ms\n",
-        kCadenceSeconds, int(photos.size()), median(shown),
-        shown.empty() ? 0 : *std::max_element(shown.begin(), shown.end()));
+        kCadenceSeconds, int(photos.size()), bench::median(shown), bench::worst(shown));
     std::printf(
         "late tiles (picture not shown before the next change): %d of %d\n", late, int(photos.size()));
     return late == 0 ? 0 : 1;

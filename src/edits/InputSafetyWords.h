@@ -21,7 +21,7 @@ inline QString refusal(InputSafety::NameCheck::Refusal broken)
     case Refusal::slashOrColon:
         return QStringLiteral("Names cannot contain “/” or “:”.");
     case Refusal::leadingDot:
-        return QStringLiteral("Names cannot begin with “.”: macOS would hide the file.");
+        return QStringLiteral("Names cannot begin with “.”: the file would be hidden.");
     case Refusal::tooLong:
         return QStringLiteral("That name is too long. Please use a shorter name.");
     case Refusal::none:

@@ -4,7 +4,7 @@
 #include "fileops/DiskMoves.h"
 #include "fileops/DropWords.h"
 #include "fileops/FileOpsWords.h"
-#include "fileops/FreeName.h"
+#include "fileops/FreeNameText.h"
 #include "fileops/KeepBoth.h"
 #include "fileops/TrashAction.h"
 #include "fileops/TrashPutBack.h"
@@ -68,7 +68,8 @@ void freeNamesFor(QList<MovedFile> occupied, bool forward, QPointer<ImageLibrary
         QHash<QUuid, QString> names;
         QSet<QString> reserved;
         for (const MovedFile& move : occupied)
-            names.insert(move.id, FreeName::next(forward ? move.destinationURL : move.originalURL, reserved));
+            names.insert(
+                move.id, FreeNameText::next(forward ? move.destinationURL : move.originalURL, reserved));
         MainDelivery::post([weak, names, then] {
             if (weak)
                 then(names);

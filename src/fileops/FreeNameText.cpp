@@ -1,12 +1,18 @@
 #include "fileops/FreeNameText.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace vt::FreeNameText {
 
 QString next(const QString& taken, QSet<QString>& reserved)
 {
-    return next(taken, reserved, [](const QString& path) { return QFileInfo::exists(path); });
+    // A link counts as taking its name even when it points nowhere.
+    return next(taken, reserved, [](const QString& path) {
+        struct stat info { };
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    });
 }
 
 QString next(const QString& taken, QSet<QString>& reserved, const std::function<bool(const QString&)>& exists)

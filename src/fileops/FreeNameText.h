@@ -13,6 +13,7 @@ namespace FreeNameText {
 
 // The path of a free name beside `taken`, skipping names that exist or whose
 // lower-cased path is in `reserved`; adds the chosen lower-cased path to it.
+// The default check finds a name taken by any directory entry, a dangling link too.
 QString next(const QString& taken, QSet<QString>& reserved);
 QString next(
     const QString& taken, QSet<QString>& reserved, const std::function<bool(const QString&)>& exists);

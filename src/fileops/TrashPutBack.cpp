@@ -1,7 +1,7 @@
 #include "fileops/TrashPutBack.h"
 
 #include "fileops/FileOpsWords.h"
-#include "fileops/FreeName.h"
+#include "fileops/FreeNameText.h"
 #include "fileops/KeepBoth.h"
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
@@ -85,7 +85,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
         QSet<QString> reserved;
         for (const Move& check : checks) {
             if (exists(check.trashURL) && exists(check.target))
-                freeNames.insert(check.id, FreeName::next(check.target, reserved));
+                freeNames.insert(check.id, FreeNameText::next(check.target, reserved));
         }
         MainDelivery::post([=] {
             if (!weak) {

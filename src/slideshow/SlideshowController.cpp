@@ -643,7 +643,9 @@ void SlideshowController::tearDownSlotVideo(int slot, bool keepStill)
 {
     if (!validSlot(slot))
         return;
-    raiseSlotFrameToken(slot);
+    // A still on its way is the tile's kept picture; only a cleared tile drops it.
+    if (!keepStill)
+        raiseSlotFrameToken(slot);
     raiseSlotPlayerToken(slot);
     if (videos)
         videos->releaseSlot(*this, slot);

@@ -3,6 +3,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowContentPrefs.h"
+#include "slideshow/SlideshowVideoRules.h"
 
 #include <QRandomGenerator>
 
@@ -142,10 +143,8 @@ QList<int> twinkleCandidates(const QList<SlideshowTileSlot>& tiles, std::optiona
 
 int videoCap(std::int64_t setting, WorkTier::Tier tier)
 {
-    const std::int64_t tierCap = tier == WorkTier::Tier::minimal ? 1
-        : tier == WorkTier::Tier::reduced                        ? 4
-                                                                 : 25;
-    return int(std::clamp<std::int64_t>(setting, 1, tierCap));
+    const auto stored = int(std::clamp<std::int64_t>(setting, 1, SlideshowVideoRules::kMostVideos));
+    return SlideshowVideoRules::effectiveMaxVideos(stored, tier);
 }
 
 QList<int> videosOverCap(const QList<SlideshowTileSlot>& tiles, const QList<double>& progress, int cap)
@@ -154,12 +153,7 @@ QList<int> videosOverCap(const QList<SlideshowTileSlot>& tiles, const QList<doub
     for (int i = 0; i < tiles.size(); ++i)
         if (tiles.at(i).videoState == SlideshowTileSlot::VideoState::playing)
             playing.append(i);
-    if (playing.size() <= cap)
-        return {};
-    const auto progressOf = [&progress](int i) { return i < progress.size() ? progress.at(i) : 0.0; };
-    std::stable_sort(
-        playing.begin(), playing.end(), [&](int a, int b) { return progressOf(a) < progressOf(b); });
-    return playing.mid(0, playing.size() - std::max(cap, 0));
+    return SlideshowVideoRules::tilesToStop(playing, progress, cap);
 }
 
 } // namespace vt::SlideshowOrder

@@ -15,7 +15,7 @@ TEST(InputSafetyWordsTest, MessagesAreTheFiveRefusals)
     EXPECT_EQ(InputSafetyWords::refusal(Refusal::slashOrColon),
         QStringLiteral("Names cannot contain \u201c/\u201d or \u201c:\u201d."));
     EXPECT_EQ(InputSafetyWords::refusal(Refusal::leadingDot),
-        QStringLiteral("Names cannot begin with \u201c.\u201d: macOS would hide the file."));
+        QStringLiteral("Names cannot begin with \u201c.\u201d: the file would be hidden."));
     EXPECT_EQ(InputSafetyWords::refusal(Refusal::tooLong),
         QStringLiteral("That name is too long. Please use a shorter name."));
     EXPECT_EQ(InputSafetyWords::refusal(Refusal::none), QString());

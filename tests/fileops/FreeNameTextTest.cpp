@@ -1,5 +1,8 @@
 #include "fileops/FreeNameText.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -40,6 +43,21 @@ TEST(FreeNameTextTest, SkipsExistingAndReservedNamesWithoutRegardToCase)
     // The name handed out is reserved for the next file of the batch.
     EXPECT_EQ(FreeNameText::next(QStringLiteral("/d/IMG_0001.JPG"), reserved, exists),
         QStringLiteral("/d/IMG_0001 5.JPG"));
+}
+
+TEST(FreeNameTextTest, OnDiskAFileOrADanglingLinkTakesItsName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString taken = folder.filePath(QStringLiteral("Trip.jpg"));
+    QFile file(taken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(
+        folder.filePath(QStringLiteral("nowhere")), folder.filePath(QStringLiteral("Trip 2.jpg"))));
+    QSet<QString> reserved;
+    EXPECT_EQ(FreeNameText::next(taken, reserved), folder.filePath(QStringLiteral("Trip 3.jpg")));
+    EXPECT_EQ(FreeNameText::next(taken, reserved), folder.filePath(QStringLiteral("Trip 4.jpg")));
 }
 
 } // namespace

@@ -46,6 +46,7 @@ struct Tiles : ::testing::Test {
     UserDefaults defaults { folder.file(QStringLiteral("settings.json")) };
     std::shared_ptr<test::FakeSlideshowClock> clock = std::make_shared<test::FakeSlideshowClock>();
     ImageLibrary library;
+    WorkTier tier;
     std::unique_ptr<SlideshowController> show;
 
     void SetUp() override
@@ -87,6 +88,39 @@ struct Tiles : ::testing::Test {
         record.extendedMetadata = ext;
         asset.setMetadata(record);
         return asset;
+    }
+    // A rows × cols grid of six-second videos, at most two playing, six
+    // seconds in; on the fixture's own work tier. Null when ffmpeg fails.
+    std::shared_ptr<SlideshowVideoPlayers> playVideoGrid(int rows, int cols)
+    {
+        grid(rows, cols);
+        defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
+        show = std::make_unique<SlideshowController>(defaults, clock);
+        show->library = &library;
+        const QList<ImageAsset> clips = sixSecondClips(rows * cols);
+        if (clips.size() != rows * cols)
+            return nullptr;
+        library.assets.set(clips);
+        show->workTier = &tier;
+        auto videos = std::make_shared<SlideshowVideoPlayers>();
+        show->videos = videos;
+        show->start();
+        clock->advance(6000);
+        return videos;
+    }
+    // Video items of six seconds each; fewer when ffmpeg fails.
+    QList<ImageAsset> sixSecondClips(int count)
+    {
+        QList<ImageAsset> clips;
+        for (int i = 0; i < count; ++i) {
+            const QString clip = folder.file(QStringLiteral("clip%1.mp4").arg(i));
+            if (!ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=duration=6:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), clip }))
+                break;
+            clips << item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); });
+        }
+        return clips;
     }
 };
 
@@ -192,24 +226,8 @@ TEST_F(Tiles, AOneTileVideoPlaysToItsEndAndTheTileMovesOn)
 
 TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
 {
-    grid(2, 2);
-    defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(2)));
-    show = std::make_unique<SlideshowController>(defaults, clock);
-    show->library = &library;
-    QList<ImageAsset> clips;
-    for (int i = 0; i < 4; ++i) {
-        const QString clip = folder.file(QStringLiteral("clip%1.mp4").arg(i));
-        ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("testsrc=duration=6:size=160x90:rate=25"), QStringLiteral("-pix_fmt"),
-            QStringLiteral("yuv420p"), clip }));
-        clips << item(clip, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); });
-    }
-    library.assets.set(clips);
-    WorkTier tier;
-    auto videos = std::make_shared<SlideshowVideoPlayers>(tier);
-    show->videos = videos;
-    show->start();
-    clock->advance(6000);
+    const auto videos = playVideoGrid(2, 2);
+    ASSERT_TRUE(videos);
     int playing = 0, waiting = 0;
     for (const SlideshowTileSlot& slot : show->tiles.get()) {
         playing += slot.videoState == State::playing;
@@ -228,6 +246,8 @@ TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
     // The machine runs hot: one video goes on, the other stops and keeps its still.
     tier.publish(WorkTier::Tier::minimal, false);
     EXPECT_EQ(videos->playingVideoCount(*show), 1);
+    // The players start new videos under the show's own cap.
+    EXPECT_EQ(videos->effectiveMaxVideos(*show), 1);
     int finished = 0;
     for (const SlideshowTileSlot& slot : show->tiles.get())
         if (slot.videoState == State::finished) {
@@ -236,6 +256,24 @@ TEST_F(Tiles, AGridPlaysAtMostTheCapAndTheRestWaitWithAStill)
         }
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(videos->videoWithSoundPlaying(*show));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, AVideoStoppedByTheCapBeforeItsStillArrivesStillGetsIt)
+{
+    const auto videos = playVideoGrid(1, 2);
+    ASSERT_TRUE(videos);
+    ASSERT_EQ(videos->playingVideoCount(*show), 2);
+    // No event has run yet: both stills are still being taken.
+    tier.publish(WorkTier::Tier::minimal, false);
+    ASSERT_EQ(videos->playingVideoCount(*show), 1);
+    int stopped = -1;
+    for (int i = 0; i < show->tiles->size(); ++i)
+        if (show->tiles->at(i).videoState == State::finished)
+            stopped = i;
+    ASSERT_GE(stopped, 0);
+    EXPECT_TRUE(show->tiles->at(stopped).stillImage.isNull());
+    ASSERT_TRUE(test::waitUntil([&] { return !show->tiles->at(stopped).stillImage.isNull(); }));
     show->stop(QStringLiteral("test"));
 }
 

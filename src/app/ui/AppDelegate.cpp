@@ -1,76 +1,45 @@
 #include "app/ui/AppDelegate.h"
 
-#include "adding/AddWords.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/OpenRouting.h"
-#include "app/ShellWords.h"
 #include "app/ThermalLimits.h"
 #include "app/ThermalThrottle.h"
+#include "app/ui/AppMenuCommands.h"
 #include "app/ui/Appearance.h"
-#include "app/ui/ApplicationCommands.h"
-#include "app/ui/CatalogClosing.h"
 #include "app/ui/CatalogDocumentController.h"
+#include "app/ui/CatalogIntake.h"
 #include "app/ui/ClickToFocus.h"
-#include "app/ui/ClosePrompts.h"
+#include "app/ui/CloseAllQueue.h"
 #include "app/ui/DocumentWindow.h"
-#include "app/ui/InUseKeeper.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/QuitGate.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/StatusMessageClearing.h"
 #include "app/ui/TimeZoneAlerts.h"
+#include "app/ui/UpdateAlerts.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "capture/MakerNoteZone.h"
 #include "catalog/Catalog.h"
 #include "catalog/PackageWrites.h"
-#include "catalog/ui/CatalogErrorAlert.h"
-#include "catalog/ui/CatalogPresenters.h"
-#include "catalog/ui/CatalogWindowRole.h"
-#include "content/ui/Symbols.h"
-#include "fileops/NameClashMemory.h"
-#include "filestate/RefusalText.h"
 #include "help/CrashReport.h"
-#include "help/ui/AboutWindow.h"
 #include "help/ui/CrashReportPrompt.h"
-#include "help/ui/HelpWindow.h"
 #include "help/ui/LicenseWindow.h"
 #include "library/GridAudioPrefs.h"
 #include "library/ImageLibrary.h"
-#include "library/ThumbnailStore.h"
 #include "library/Vocabulary.h"
-#include "map/ui/MapFollowedWindow.h"
-#include "map/ui/MapWindowController.h"
 #include "platform/DocumentError.h"
-#include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/CommandRouter.h"
 #include "platform/ui/WindowOrder.h"
 #include "previews/GridDecodeService.h"
 #include "previews/PictureEncoding.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
-#include "settings/UpdateChecker.h"
 #include "settings/UpdateSettings.h"
-#include "settings/ui/SettingsWindow.h"
-#include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPrefs.h"
-#include "slideshow/SlideshowRegistry.h"
 #include "slideshow/ui/MultiScreenSlideshow.h"
-#include "slideshow/ui/SlideshowKeyFilter.h"
-#include "slideshow/ui/SlideshowMusicPlayer.h"
-#include "slideshow/ui/SlideshowPrefsPanel.h"
-#include "slideshow/ui/SlideshowVideoPlayers.h"
-#include "window/RefusalNotice.h"
-#include "window/RotationCatalogOnlyNotice.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
-#include <QFileInfo>
-#include <QMenu>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
@@ -84,112 +53,6 @@ AppDelegate*& sharedDelegate()
     static AppDelegate* delegate = nullptr;
     return delegate;
 }
-
-const QString kOpenAction = QStringLiteral("openDocument:");
-const QString kNewAction = QStringLiteral("newDocument:");
-const QString kSaveAction = QStringLiteral("saveDocument:");
-const QString kSaveAsAction = QStringLiteral("saveDocumentAs:");
-const QString kCloseAllAction = QStringLiteral("closeAllCatalogs:");
-const QString kPreferencesAction = QStringLiteral("showPreferences:");
-const QString kCheckForUpdatesAction = QStringLiteral("checkForUpdates:");
-
-// A window-modal dialog on the window: the sheet of the catalog.
-bool hasSheet(QWidget* window)
-{
-    for (QDialog* dialog : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
-        if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
-            return true;
-    return false;
-}
-
-// The key window when it is a catalog window.
-QWidget* keyCatalogWindow()
-{
-    QWidget* window = CommandRouter::keyWindow();
-    return CatalogWindowRole::of(window) ? window : nullptr;
-}
-
-// Save and Save As of the key window's catalog.
-class DocumentCommands : public CommandResponder {
-public:
-    DocumentCommands(CatalogDocumentController& controller, OpenCatalogsList& openCatalogs)
-        : m_controller(controller)
-        , m_openCatalogs(openCatalogs)
-    {
-    }
-
-    bool answers(const QString& action) const override
-    {
-        return action == kSaveAction || action == kSaveAsAction;
-    }
-
-    bool validateMenuItem(MenuItemState& item) override
-    {
-        QWidget* window = keyCatalogWindow();
-        Catalog* catalog = m_controller.documentOf(window);
-        if (!catalog) {
-            item.enabled = false;
-        } else if (item.action == kSaveAction) {
-            const bool generic = catalog->isDocumentEdited() || !catalog->fileURL();
-            item.enabled = catalog->saveCommandEnabled(generic, hasSheet(window));
-        } else {
-            item.enabled = !hasSheet(window);
-        }
-        return item.enabled;
-    }
-
-    void perform(const MenuItemState& item) override
-    {
-        Catalog* catalog = m_controller.documentOf(keyCatalogWindow());
-        if (!catalog)
-            return;
-        QPointer<Catalog> weak(catalog);
-        QPointer<CatalogDocumentController> controller(&m_controller);
-        QPointer<OpenCatalogsList> list(&m_openCatalogs);
-        const std::optional<QString> previous = catalog->fileURL();
-        const Document::DidSave noteRecent = [weak, controller, list, previous](bool saved) {
-            if (!saved || !weak)
-                return;
-            if (list)
-                list->saved(*weak, previous);
-            if (controller && weak->fileURL())
-                controller->noteNewRecentDocument(*weak->fileURL());
-        };
-        if (item.action == kSaveAction)
-            catalog->saveDocument(noteRecent);
-        else
-            catalog->saveDocumentAs(noteRecent);
-    }
-
-private:
-    CatalogDocumentController& m_controller;
-    OpenCatalogsList& m_openCatalogs;
-};
-
-// New and Open… of the document controller.
-class ControllerCommands : public CommandResponder {
-public:
-    explicit ControllerCommands(CatalogDocumentController& controller)
-        : m_controller(controller)
-    {
-    }
-
-    bool answers(const QString& action) const override
-    {
-        return action == kNewAction || action == kOpenAction;
-    }
-
-    void perform(const MenuItemState& item) override
-    {
-        if (item.action == kNewAction)
-            m_controller.newDocument();
-        else
-            m_controller.openDocumentWithPanel();
-    }
-
-private:
-    CatalogDocumentController& m_controller;
-};
 
 } // namespace
 
@@ -254,7 +117,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     };
     m_hooks.quit = [] { QuitGate::quit(); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
-    m_hooks.startUpdateChecker = [this] { startUpdateChecker(); };
+    m_hooks.startUpdateChecker = [] { UpdateAlerts::start(); };
     m_hooks.offerCrashReport = [this] {
         CrashReportPrompt::checkAtLaunch(
             UserDefaults::shared(), CrashReport::folders(), QDateTime::currentDateTimeUtc(), this);
@@ -320,117 +183,10 @@ void AppDelegate::openReopenedCatalog(
         });
 }
 
-void AppDelegate::installCatalogPresenters()
-{
-    CatalogDocumentController* controller = m_controller.get();
-    // The in-use check comes first when a catalog has opened, ahead of the
-    // newer-version note and the unfinished-add question.
-    QPointer<CatalogDocumentController> weakController(controller);
-    const std::function<void(Catalog&)> checkInUse = [weakController](Catalog& catalog) {
-        if (!weakController)
-            return;
-        QPointer<Catalog> weak(&catalog);
-        InUseKeeper::checkOnOpen(catalog, weakController->windowOf(&catalog), [weakController, weak] {
-            if (weakController && weak)
-                weakController->closeDocument(*weak);
-        });
-    };
-    // Each catalog taken in gets its closing hooks, the checks that follow its
-    // opening and the catalog's user interface.
-    controller->documentAdded = [this, checkInUse](Catalog& catalog) {
-        CatalogClosing::of(catalog).hooks = m_closingHooks;
-        catalog.openingFinished = checkInUse;
-        CatalogPresenters::install(catalog);
-    };
-    CatalogErrorAlert::openDocument()
-        = [weakController](const QString& path, CatalogErrorAlert::OpenFinished finished) {
-              if (!weakController) {
-                  if (finished)
-                      finished(std::make_exception_ptr(DocumentError::cancelled()));
-                  return;
-              }
-              weakController->openDocument(path, true, [finished](Catalog*, bool, std::exception_ptr error) {
-                  if (finished)
-                      finished(error);
-              });
-          };
-    controller->presentOpenError
-        = [](const DocumentError& error) { CatalogErrorAlert::presentOpenError(error); };
-    // On Linux each window carries the menu bar.
-    controller->windowMade = [this](DocumentWindow& window) {
-        if (m_mainMenu)
-            m_mainMenu->attach(&window);
-    };
-    OpenCatalogsList* list = m_openCatalogs.get();
-    controller->keepInRecent = [list](const QString& path) {
-        const ReopenModel::Whereabouts w = list->whereabouts(OpenCatalogsList::standardPath(path));
-        return w == ReopenModel::Whereabouts::here || w == ReopenModel::Whereabouts::driveNotConnected;
-    };
-    controller->mayRestore = [list](const QString& path) { return list->mayRestore(path); };
-    connect(controller, &CatalogDocumentController::catalogOpened, this, [list](Catalog* catalog) {
-        QPointer<Catalog> weak(catalog);
-        QPointer<OpenCatalogsList> guard(list);
-        QTimer::singleShot(0, qApp, [weak, guard] {
-            if (weak && guard)
-                guard->opened(*weak);
-        });
-    });
-    // Closing a catalog asks its questions; the controller makes the final close.
-    // Each catalog's closing gets these hooks when the controller takes it in.
-    CatalogClosing::Hooks& closing = m_closingHooks;
-    closing.frameworkClose = [weakController](Catalog& catalog) {
-        if (weakController)
-            weakController->finalClose(catalog);
-    };
-    closing.showWindows = [weakController](Catalog& catalog) {
-        if (weakController)
-            weakController->bringToFront(catalog);
-    };
-    // "Embed and Save" writes every pending annotation into the files before the save.
-    closing.embedPending
-        = [](ImageLibrary& library, std::function<void(QList<ClosePrompts::EmbedFailure>)> reply) {
-              library.embedAllPending([reply = std::move(reply)](ImageLibrary::EmbedOutcome outcome) {
-                  QList<ClosePrompts::EmbedFailure> failures;
-                  for (const ImageLibrary::EmbedFailure& failure : std::as_const(outcome.failures))
-                      failures.append({ failure.url, failure.message });
-                  reply(failures);
-              });
-          };
-    ClosePrompts::embedFailureText() = [](const QList<ClosePrompts::EmbedFailure>& failures) {
-        QStringList messages;
-        for (const ClosePrompts::EmbedFailure& failure : failures)
-            messages << failure.second;
-        QStringList paragraphs;
-        if (const std::optional<EmbedStall::Summary> stalled = EmbedStall::summary(failures))
-            paragraphs << stalled->message;
-        const QString rest = RefusalText::result(RefusalText::Action::embed, 0, messages).text;
-        if (!rest.isEmpty())
-            paragraphs << rest;
-        return paragraphs.join(QStringLiteral("\n\n"));
-    };
-    // Text being typed in the info pane is stored before the close questions.
-    closing.commitTyping = m_environment.commitTyping;
-    // A close is noted in the open-catalogs list.
-    closing.noteClosed = [guard = QPointer<OpenCatalogsList>(list)](Catalog& catalog) {
-        if (guard)
-            guard->closed(catalog);
-    };
-    controller->closeQuestions = [](Catalog& catalog, std::function<void(bool)> reply) {
-        CatalogClosing::of(catalog).canClose(std::move(reply));
-    };
-    controller->ordinaryClose = [](Catalog& catalog) { CatalogClosing::of(catalog).close(); };
-    controller->quitApproved = [] { return QuitGate::approved(); };
-    controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
-    connect(controller, &CatalogDocumentController::closingWithoutQuestions, this,
-        [list](Catalog* catalog) { list->closed(*catalog); });
-}
-
 AppDelegate::~AppDelegate()
 {
-    CommandRouter& router = CommandRouter::shared();
-    router.setProvider(CommandRouter::Stage::document, {});
-    router.setProvider(CommandRouter::Stage::documentController, {});
-    m_applicationCommands.reset();
+    m_menuCommands.reset();
+    m_closeAll.reset();
     FullDiskAccessGate::documentSide() = {};
     if (m_startWindow)
         m_startWindow->removeEventFilter(this);
@@ -455,7 +211,14 @@ void AppDelegate::applicationWillFinishLaunching()
         [controller] { controller->newDocument(); } };
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
-    installCatalogPresenters();
+    QPointer<AppDelegate> self(this);
+    CatalogIntake::install(*controller, *m_openCatalogs, m_closingHooks, m_environment.commitTyping,
+        // On Linux each window carries the menu bar.
+        [self](DocumentWindow& window) {
+            if (self && self->m_mainMenu)
+                self->m_mainMenu->attach(&window);
+        });
+    m_closeAll = std::make_unique<CloseAllQueue>(*controller);
 
     // 3. The quit hooks.
     if (m_hooks.installQuitHooks)
@@ -474,8 +237,21 @@ void AppDelegate::applicationWillFinishLaunching()
 
     // 6. The main menu, carried by every catalog window and the start window.
     m_mainMenu = MainMenu::build();
-    installCommands();
-    installOpenRecentMenu();
+    AppMenuCommands::Actions actions;
+    actions.closeAll = [self] {
+        if (self)
+            self->closeAllCatalogs();
+    };
+    actions.internalLink = [self](const QString& url) {
+        if (self)
+            self->handleInternalURL(url);
+    };
+    actions.quit = [self] {
+        if (self)
+            self->requestQuit();
+    };
+    m_menuCommands
+        = std::make_unique<AppMenuCommands>(*controller, *m_openCatalogs, *m_mainMenu, std::move(actions));
 
     // 7. Always dark.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -581,147 +357,6 @@ void AppDelegate::launchRequestDone()
         m_hooks.reopenMissing();
 }
 
-// --- Menus and commands
-
-void AppDelegate::installCommands()
-{
-    CommandRouter& router = CommandRouter::shared();
-    m_documentCommands = std::make_unique<DocumentCommands>(*m_controller, *m_openCatalogs);
-    m_controllerCommands = std::make_unique<ControllerCommands>(*m_controller);
-    CommandResponder* documentCommands = m_documentCommands.get();
-    CommandResponder* controllerCommands = m_controllerCommands.get();
-    router.setProvider(CommandRouter::Stage::document, [documentCommands]() -> CommandResponder* {
-        return keyCatalogWindow() ? documentCommands : nullptr;
-    });
-    router.setProvider(
-        CommandRouter::Stage::documentController, [controllerCommands] { return controllerCommands; });
-    QPointer<AppDelegate> self(this);
-    m_applicationCommands = std::make_unique<ApplicationCommands>(router);
-    m_applicationCommands->setHandler(kCloseAllAction, [self](const MenuItemState&) {
-        if (self)
-            self->closeAllCatalogs();
-    });
-    m_applicationCommands->setHandler(kPreferencesAction, [self](const MenuItemState&) {
-        if (self)
-            self->showPreferences();
-    });
-    m_applicationCommands->setHandler(
-        kCheckForUpdatesAction, [](const MenuItemState&) { UpdateChecker::shared().checkForUpdates(); });
-    // The Map command of the application acts for the front catalog window.
-    m_applicationCommands->setHandler(QStringLiteral("toggleMapWindow:"), [](const MenuItemState&) {
-        if (MapFollowedWindow* front = MapFollowedWindow::of(ApplicationCommands::frontCatalogWindow()))
-            MapWindowController::toggle(front);
-    });
-    m_applicationCommands->mapShownFor = [](QWidget* catalogWindow) {
-        MapFollowedWindow* catalog = MapFollowedWindow::of(catalogWindow);
-        return catalog && MapWindowController::isShowingMap(catalog);
-    };
-    installSlideshowCommands();
-    m_applicationCommands->setHandler(QStringLiteral("showAboutPanel:"), [self](const MenuItemState&) {
-        if (self)
-            self->showAboutPanel();
-    });
-    m_applicationCommands->setHandler(
-        QStringLiteral("showUserGuide:"), [](const MenuItemState&) { HelpWindow::show(); });
-    m_applicationCommands->setQuitHandler([self] {
-        if (self)
-            self->requestQuit();
-    });
-}
-
-SettingsServices AppDelegate::settingsServices()
-{
-    SettingsServices services = SettingsServices::shared();
-    services.thisRun.showRotationNoticeAgain = [] { RotationCatalogOnlyNotice::shownThisSession() = false; };
-    services.thisRun.forgetSilencedRefusals = [] { RefusalNotice::thisSession().clear(); };
-    services.thisRun.forgetNameClashAnswer = [] { NameClashMemory::forget(UserDefaults::shared()); };
-    QPointer<AppDelegate> self(this);
-    services.catalogs = [self] {
-        QList<GPSDevicesCounter::Source> sources;
-        if (!self || !self->m_controller)
-            return sources;
-        for (Catalog* catalog : self->m_controller->documents()) {
-            ImageLibrary& library = catalog->library();
-            sources.append({ reinterpret_cast<std::uintptr_t>(&library), library.assetsRevision(),
-                library.assets.get() });
-        }
-        return sources;
-    };
-    services.symbol = [](const QString& name) {
-        return Symbols::icon(name, QApplication::palette().color(QPalette::WindowText));
-    };
-    return services;
-}
-
-void AppDelegate::showPreferences()
-{
-    SettingsWindow::show(settingsServices());
-}
-
-void AppDelegate::startUpdateChecker()
-{
-    UpdateChecker& checker = UpdateChecker::shared();
-    checker.present = [](const UpdateChecker::Alert& alert) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Vantorelle"), alert.message,
-            QMessageBox::Ok, QApplication::activeWindow());
-        box.setInformativeText(alert.informative);
-        box.exec();
-    };
-    checker.start();
-}
-
-void AppDelegate::showAboutPanel()
-{
-    QPointer<AppDelegate> self(this);
-    AboutWindow::show([self](const QUrl& url) {
-        if (self)
-            self->handleInternalURL(url.toString());
-    });
-}
-
-void AppDelegate::installOpenRecentMenu()
-{
-    QAction* openItem = m_mainMenu->item(kOpenAction);
-    auto* fileMenu = openItem ? qobject_cast<QMenu*>(openItem->parent()) : nullptr;
-    if (!fileMenu)
-        return;
-    const QList<QAction*> actions = fileMenu->actions();
-    const qsizetype at = actions.indexOf(openItem);
-    QAction* before = at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
-    auto* recent = new QMenu(ShellWords::openRecent(), fileMenu);
-    fileMenu->insertMenu(before, recent);
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillOpenRecentMenu(recent); });
-    fillOpenRecentMenu(recent);
-}
-
-void AppDelegate::fillOpenRecentMenu(QMenu* menu)
-{
-    menu->clear();
-    const QStringList paths = m_controller->recentDocumentURLs();
-    QPointer<AppDelegate> self(this);
-    for (const QString& path : paths) {
-        QAction* item = menu->addAction(MenuText::escaped(QFileInfo(path).completeBaseName()));
-        item->setToolTip(path);
-        item->setStatusTip(path);
-        connect(item, &QAction::triggered, this, [self, path] {
-            if (!self)
-                return;
-            self->m_controller->openDocument(path, true, [self](Catalog*, bool, std::exception_ptr error) {
-                if (self)
-                    self->presentOpenError(error);
-            });
-        });
-    }
-    if (!paths.isEmpty())
-        menu->addSeparator();
-    QAction* clear = menu->addAction(ShellWords::clearMenu());
-    clear->setEnabled(!paths.isEmpty());
-    connect(clear, &QAction::triggered, this, [self] {
-        if (self)
-            self->m_controller->clearRecentDocuments();
-    });
-}
-
 void AppDelegate::updateStartWindow()
 {
     const bool wanted = m_environment.showsStartWindow && m_controller && !m_controller->hasDocuments()
@@ -814,7 +449,7 @@ void AppDelegate::handleOpen(const QStringList& items, std::function<void()> don
         m_controller->openDocument(
             path, true, [self, countdown, others, done](Catalog*, bool, std::exception_ptr error) {
                 if (self)
-                    self->presentOpenError(error);
+                    self->m_controller->presentUnlessCancelled(error);
                 if (--*countdown != 0 || !self)
                     return;
                 self->addToFrontmostCatalog(others);
@@ -822,13 +457,6 @@ void AppDelegate::handleOpen(const QStringList& items, std::function<void()> don
                     done();
             });
     }
-}
-
-void AppDelegate::presentOpenError(std::exception_ptr error)
-{
-    if (!error || CatalogDocumentController::isUserCancelled(error) || !m_controller->presentOpenError)
-        return;
-    m_controller->presentOpenError(CatalogDocumentController::openError(error));
 }
 
 Catalog* AppDelegate::frontmostCatalog() const
@@ -856,113 +484,25 @@ void AppDelegate::addToFrontmostCatalog(const QStringList& items)
         m_environment.addItems(*catalog, items);
 }
 
+SettingsServices AppDelegate::settingsServices()
+{
+    return AppMenuCommands::settingsServices(m_controller.get());
+}
+
 // --- Close All
 
 void AppDelegate::closeAllCatalogs()
 {
-    if (!m_closeAllQueue.isEmpty())
-        return;
-    QList<Catalog*> taken;
-    for (QWidget* window : WindowOrder::shared().orderedWindows())
-        if (Catalog* catalog = m_controller->documentOf(window); catalog && !taken.contains(catalog))
-            taken << catalog;
-    // Catalogs whose windows are not shown come last.
-    for (Catalog* catalog : m_controller->documents())
-        if (!taken.contains(catalog))
-            taken << catalog;
-    for (Catalog* catalog : std::as_const(taken))
-        m_closeAllQueue << QPointer<Catalog>(catalog);
-    closeNextInQueue();
+    if (m_closeAll)
+        m_closeAll->closeAll();
 }
 
-void AppDelegate::closeNextInQueue()
+bool AppDelegate::isClosingAll() const
 {
-    while (!m_closeAllQueue.isEmpty()) {
-        Catalog* catalog = m_closeAllQueue.first().data();
-        if (!catalog || !m_controller->documents().contains(catalog)) {
-            m_closeAllQueue.removeFirst();
-            continue;
-        }
-        m_controller->bringToFront(*catalog);
-        QPointer<AppDelegate> self(this);
-        QPointer<Catalog> weak(catalog);
-        m_controller->canCloseDocument(*catalog, [self, weak](bool shouldClose) {
-            if (self)
-                self->closeAllAnswered(weak.data(), shouldClose);
-        });
-        return;
-    }
-}
-
-void AppDelegate::closeAllAnswered(Catalog* catalog, bool shouldClose)
-{
-    if (!shouldClose) {
-        m_closeAllQueue.clear();
-        return;
-    }
-    if (catalog)
-        m_controller->closeDocument(*catalog);
-    if (!m_closeAllQueue.isEmpty())
-        m_closeAllQueue.removeFirst();
-    QPointer<AppDelegate> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->closeNextInQueue();
-    });
+    return m_closeAll && m_closeAll->isClosing();
 }
 
 // --- Quitting
-
-void AppDelegate::installSlideshowCommands()
-{
-    QPointer<AppDelegate> self(this);
-    auto frontLibrary = [self]() -> ImageLibrary* {
-        if (!self || !self->m_controller)
-            return nullptr;
-        QWidget* window = keyCatalogWindow();
-        if (!window)
-            window = ApplicationCommands::frontCatalogWindow();
-        Catalog* catalog = self->m_controller->documentOf(window);
-        return catalog ? &catalog->library() : nullptr;
-    };
-    MultiScreenSlideshow& screens = MultiScreenSlideshow::shared();
-    screens.currentLibrary = frontLibrary;
-    // The show on all screens has the same players, panel and keys as a window's.
-    screens.equip = [](SlideshowController& brain) {
-        auto videos = std::make_shared<SlideshowVideoPlayers>();
-        auto music = std::make_shared<SlideshowMusicPlayer>();
-        std::weak_ptr<SlideshowVideoPlayers> weakVideos = videos;
-        music->videoWithSoundPlaying = [weakVideos](const SlideshowController& show) {
-            const auto v = weakVideos.lock();
-            return v && v->videoWithSoundPlaying(show);
-        };
-        brain.videos = videos;
-        brain.music = music;
-        brain.panel = std::shared_ptr<SlideshowPanel>(&SlideshowPrefsPanel::shared(), [](SlideshowPanel*) {});
-        brain.keyMonitor = std::make_shared<SlideshowKeyFilter>(
-            [](QWidget* window) { return MultiScreenSlideshow::shared().controllerFor(window) != nullptr; });
-    };
-    SlideshowPrefsPanel& panel = SlideshowPrefsPanel::shared();
-    panel.keyWindowShow = []() -> SlideshowController* {
-        QWidget* window = keyCatalogWindow();
-        return window ? window->findChild<SlideshowController*>() : nullptr;
-    };
-    panel.anyRunningShow = []() -> SlideshowController* {
-        const QList<SlideshowController*> running = SlideshowRegistry::running();
-        return running.isEmpty() ? nullptr : running.first();
-    };
-    panel.isOnAllScreens = [](const SlideshowController& show) {
-        const MultiScreenSlideshow& all = MultiScreenSlideshow::shared();
-        return all.brain() == &show && !all.isTearingDown();
-    };
-    panel.playOnAllScreens = [] { MultiScreenSlideshow::shared().playOnAllScreens(); };
-    m_applicationCommands->setHandler(QStringLiteral("playSlideshowOnAllScreens:"),
-        [](const MenuItemState&) { MultiScreenSlideshow::shared().playOnAllScreens(); });
-    m_applicationCommands->setHandler(QStringLiteral("toggleSlideshowPreferences:"),
-        [](const MenuItemState&) { SlideshowPrefsPanel::shared().toggleAnywhere(); });
-    m_applicationCommands->slideshowSettingsVisible
-        = [] { return SlideshowPrefsPanel::shared().isVisible(); };
-}
 
 void AppDelegate::requestQuit()
 {

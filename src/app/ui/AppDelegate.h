@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ui/CatalogClosing.h"
-#include "platform/CommandResponder.h"
 #include "platform/Published.h"
 #include "settings/ui/SettingsServices.h"
 
@@ -13,24 +12,24 @@
 #include <memory>
 #include <vector>
 
-class QMenu;
 class QSessionManager;
 class QWidget;
 
 namespace vt {
 
-class ApplicationCommands;
+class AppMenuCommands;
 class Catalog;
 class CatalogDocumentController;
+class CloseAllQueue;
 class DocumentWindow;
 class OpenCatalogsList;
 class StartWindow;
 class ZoomKeyMainMenu;
 
 // The application's delegate for the whole run: the launch sequence in its
-// fixed order, the routing of every open request, Close All, the commands that
-// belong to the application rather than to a catalog window, and the last
-// clean-up before the process ends. Linux has no menu bar without a window:
+// fixed order, the routing of every open request, and the last clean-up before
+// the process ends. The menu commands the application answers are
+// AppMenuCommands', made at launch. Linux has no menu bar without a window:
 // while no catalog window is open, the start window carries the menu. Main
 // thread.
 class AppDelegate : public QObject {
@@ -113,8 +112,6 @@ public:
     // a catalog.
     void open(const QStringList& items, std::function<void()> done = {});
     void handleInternalURL(const QString& url);
-    // The about window, made on first use; its licence links come back here.
-    void showAboutPanel();
     void handleOpen(const QStringList& items, std::function<void()> done = {});
     void addToFrontmostCatalog(const QStringList& items);
     // The catalog of the front catalog window, or null.
@@ -122,17 +119,12 @@ public:
     // Brings the application's front window forward (a later launch asked).
     void activate();
 
-    // --- Application commands
-    // "Settings…": the one Settings window, made the first time, in front.
-    void showPreferences();
     // What the Settings window reaches of this run.
     SettingsServices settingsServices();
-    // Starts the update checker, whose alerts show over the front window.
-    void startUpdateChecker();
 
     // --- Close All
     void closeAllCatalogs();
-    bool isClosingAll() const { return !m_closeAllQueue.isEmpty(); }
+    bool isClosingAll() const;
 
     // --- Quitting
     // The Quit command and every other request to end.
@@ -148,17 +140,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // "Play on All Screens" and "Slideshow Settings…", and what they reach.
-    void installSlideshowCommands();
-    void closeNextInQueue();
-    void closeAllAnswered(Catalog* catalog, bool shouldClose);
-    void installCommands();
     void installReopenList();
-    void installCatalogPresenters();
-    void installOpenRecentMenu();
-    void fillOpenRecentMenu(QMenu* menu);
     void updateStartWindow();
-    void presentOpenError(std::exception_ptr error);
     void launchRequestDone();
     void openReopenedCatalog(
         const QString& path, std::function<void(Catalog*, bool, std::exception_ptr)> completion);
@@ -170,10 +153,8 @@ private:
     std::unique_ptr<CatalogDocumentController> m_controller;
     std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
     std::unique_ptr<StartWindow> m_startWindow;
-    std::unique_ptr<CommandResponder> m_documentCommands;
-    std::unique_ptr<CommandResponder> m_controllerCommands;
-    std::unique_ptr<ApplicationCommands> m_applicationCommands;
-    QList<QPointer<Catalog>> m_closeAllQueue;
+    std::unique_ptr<AppMenuCommands> m_menuCommands;
+    std::unique_ptr<CloseAllQueue> m_closeAll;
     std::vector<Subscription> m_cancellables;
     bool m_launched = false;
     bool m_terminated = false;

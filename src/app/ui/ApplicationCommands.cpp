@@ -50,6 +50,12 @@ QWidget* ApplicationCommands::frontCatalogWindow()
     return nullptr;
 }
 
+QWidget* ApplicationCommands::keyCatalogWindow()
+{
+    QWidget* window = CommandRouter::keyWindow();
+    return CatalogWindowRole::of(window) ? window : nullptr;
+}
+
 ApplicationMenuRules::Facts ApplicationCommands::facts() const
 {
     ApplicationMenuRules::Facts facts;

@@ -36,6 +36,8 @@ public:
 
     // The front visible catalog window, or null.
     static QWidget* frontCatalogWindow();
+    // The key window when it is a catalog window, or null.
+    static QWidget* keyCatalogWindow();
     ApplicationMenuRules::Facts facts() const;
 
     bool answers(const QString& action) const override;

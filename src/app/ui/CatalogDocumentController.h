@@ -115,6 +115,8 @@ public:
     // The error the user sees for a failed open.
     static DocumentError openError(std::exception_ptr error);
     static bool isUserCancelled(std::exception_ptr error);
+    // Shows a failed open through presentOpenError; nothing for none or a cancel.
+    void presentUnlessCancelled(std::exception_ptr error);
 
 Q_SIGNALS:
     // A catalog got its window (after it was read, or as a new one).
@@ -131,7 +133,6 @@ private:
     void frameworkOpen(const QString& path, bool display, OpenCompletion completion);
     void replaceUntouchedUntitled(Catalog* opened);
     Catalog* addDocument(std::unique_ptr<Catalog> catalog, bool display);
-    void presentUnlessCancelled(std::exception_ptr error);
     void closeWithoutQuestions(Catalog& catalog);
     void later(std::function<void()> work);
     UserDefaults& recentDefaults() const;

@@ -35,9 +35,8 @@ bool validSlot(const SlideshowController& show, int slot)
 
 } // namespace
 
-SlideshowVideoPlayers::SlideshowVideoPlayers(WorkTier& tier, QObject* parent)
+SlideshowVideoPlayers::SlideshowVideoPlayers(QObject* parent)
     : QObject(parent)
-    , m_tier(tier)
 {
 }
 
@@ -57,20 +56,14 @@ SlideshowQtPlayer* SlideshowVideoPlayers::playerOf(const SlideshowController& sh
 
 void SlideshowVideoPlayers::showStarted(SlideshowController& show)
 {
+    Q_UNUSED(show);
     m_nextPlayRotation = 0;
-    if (m_watched == &show && m_tierWatch.isActive())
-        return;
-    m_watched = &show;
-    QPointer<SlideshowController> weak(&show);
-    m_tierWatch = m_tier.tier.subscribe([this, weak](const WorkTier::Tier& tier) {
-        if (weak)
-            enforceVideoCapAfterTierChange(*weak, tier);
-    });
 }
 
 int SlideshowVideoPlayers::effectiveMaxVideos(const SlideshowController& show) const
 {
-    return SlideshowVideoRules::effectiveMaxVideos(show.settings().maxVideosPref.get(), m_tier.tier.get());
+    // The show follows the work tier and stops what runs over its cap.
+    return show.effectiveMaxVideos();
 }
 
 int SlideshowVideoPlayers::playingVideoCount(const SlideshowController& show) const
@@ -193,21 +186,6 @@ void SlideshowVideoPlayers::rotatePlayback(SlideshowController& show)
                 break;
             }
         }
-    }
-}
-
-void SlideshowVideoPlayers::enforceVideoCapAfterTierChange(SlideshowController& show, WorkTier::Tier tier)
-{
-    if (!show.isRunning.get())
-        return;
-    const int cap = SlideshowVideoRules::effectiveMaxVideos(show.settings().maxVideosPref.get(), tier);
-    QList<int> playing;
-    for (int i = 0; i < show.tiles->size(); ++i)
-        if (show.tiles->at(i).videoState == State::playing)
-            playing << i;
-    for (int slot : SlideshowVideoRules::tilesToStop(playing, show.slotProgress.get(), cap)) {
-        show.tearDownSlotVideo(slot, true);
-        show.updateSlot(slot, [](SlideshowTileSlot& s) { s.videoState = State::finished; });
     }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Published.h"
-#include "platform/WorkTier.h"
 #include "slideshow/SlideshowVideos.h"
 
 #include "slideshow/SlideshowController.h"
@@ -31,7 +29,7 @@ class SlideshowQtPlayer;
 class SlideshowVideoPlayers : public QObject, public SlideshowVideos {
     Q_OBJECT
 public:
-    explicit SlideshowVideoPlayers(WorkTier& tier = WorkTier::shared(), QObject* parent = nullptr);
+    explicit SlideshowVideoPlayers(QObject* parent = nullptr);
     ~SlideshowVideoPlayers() override;
 
     void showStarted(SlideshowController& show) override;
@@ -40,13 +38,11 @@ public:
     void releaseSlot(SlideshowController& show, int slot) override;
     void rotatePlayback(SlideshowController& show) override;
 
-    // The cap of playing videos now.
+    // The cap of playing videos now: the show's.
     int effectiveMaxVideos(const SlideshowController& show) const;
     int playingVideoCount(const SlideshowController& show) const;
     // Whether a video that may be heard plays: the music gives way to it.
     bool videoWithSoundPlaying(const SlideshowController& show) const;
-    // Stops the videos that played least until the tier's cap holds.
-    void enforceVideoCapAfterTierChange(SlideshowController& show, WorkTier::Tier tier);
     // The tile's player, for the tile view.
     static SlideshowQtPlayer* playerOf(const SlideshowController& show, int slot);
 
@@ -58,9 +54,6 @@ private:
     void watchTilePlayer(SlideshowController& show, SlideshowQtPlayer* player, int slot);
     void forget(int slot);
 
-    WorkTier& m_tier;
-    Subscription m_tierWatch;
-    QPointer<SlideshowController> m_watched;
     int m_nextPlayRotation = 0;
     QHash<int, QList<QMetaObject::Connection>> m_watches;
     QHash<int, QTimer*> m_progressTimers;

@@ -9,10 +9,8 @@
 #include "platform/MainDelivery.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/ui/SlideshowKeyFilter.h"
-#include "slideshow/ui/SlideshowMusicPlayer.h"
 #include "slideshow/ui/SlideshowOverlay.h"
-#include "slideshow/ui/SlideshowPrefsPanel.h"
-#include "slideshow/ui/SlideshowVideoPlayers.h"
+#include "slideshow/ui/SlideshowPlayers.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
@@ -57,16 +55,7 @@ CatalogSlideshow::CatalogSlideshow(CatalogWindow& window, const CatalogContent& 
     m_show->keyMonitor = std::make_shared<SlideshowKeyFilter>([win](QWidget* w) { return win && w == win; });
 
     // Videos, music and the settings panel of the show.
-    auto videos = std::make_shared<SlideshowVideoPlayers>();
-    auto music = std::make_shared<SlideshowMusicPlayer>();
-    std::weak_ptr<SlideshowVideoPlayers> weakVideos = videos;
-    music->videoWithSoundPlaying = [weakVideos](const SlideshowController& show) {
-        const auto v = weakVideos.lock();
-        return v && v->videoWithSoundPlaying(show);
-    };
-    m_show->videos = videos;
-    m_show->music = music;
-    m_show->panel = std::shared_ptr<SlideshowPanel>(&SlideshowPrefsPanel::shared(), [](SlideshowPanel*) {});
+    SlideshowPlayers::equip(*m_show);
 
     m_view = new SlideshowOverlay(*m_show, {}, &content);
     m_view->hide();
