@@ -476,8 +476,13 @@ TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)
     const AppDelegate::Environment system = AppWiring::environment();
     ASSERT_TRUE(system.terminate);
     QTimer::singleShot(0, qApp, [&] { system.terminate(); });
-    // Without an end the run stops itself here and fails.
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    // Without an end the run stops itself here and fails. The guard ends with
+    // the test: fired later, with no loop running, it would make every later
+    // modal loop of the process return at once.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
