@@ -8,41 +8,10 @@ namespace {
 
 using CatalogSaveModel::TileContent;
 
-// The ids whose entries differ between two maps; nothing when they share their data.
-template <class Map> void touchedBetween(const Map& before, const Map& now, QSet<QUuid>& touched)
+template <class Map> void addKeys(const Map& map, QSet<QUuid>& into)
 {
-    if (before.isSharedWith(now))
-        return;
-    qsizetype kept = 0;
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        const auto old = before.constFind(it.key());
-        if (old == before.cend()) {
-            touched.insert(it.key());
-            continue;
-        }
-        ++kept;
-        if (!(*old == *it))
-            touched.insert(it.key());
-    }
-    // Every earlier key is still there: nothing was removed.
-    if (kept == before.size())
-        return;
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!now.contains(it.key()))
-            touched.insert(it.key());
-}
-
-template <class Inner>
-void touchedBetween(
-    const QHash<MetaField, Inner>& before, const QHash<MetaField, Inner>& now, QSet<QUuid>& touched)
-{
-    if (before.isSharedWith(now))
-        return;
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        touchedBetween(before.value(it.key()), *it, touched);
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!now.contains(it.key()))
-            touchedBetween(*it, Inner(), touched);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        into.insert(it.key());
 }
 
 bool isEdited(const ImageLibrary& lib, const QUuid& id)
@@ -144,12 +113,7 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
                     if (touched.contains(items.at(i).id()) && !m_index.contains(items.at(i).id()))
                         m_index.insert(items.at(i).id(), i);
         }
-        touchedBetween(m_seen.ratings, lib.editedRatings.get(), touched);
-        touchedBetween(m_seen.captions, lib.editedCaptions.get(), touched);
-        touchedBetween(m_seen.orientations, lib.editedOrientations.get(), touched);
-        touchedBetween(m_seen.places, lib.editedLocationShown.get(), touched);
-        touchedBetween(m_seen.textFields, lib.editedTextFields.get(), touched);
-        touchedBetween(m_seen.listFields, lib.editedListFields.get(), touched);
+        touchedEdits(lib, touched);
         for (const QUuid& id : std::as_const(touched)) {
             if (differs(lib, id))
                 m_differing.insert(id);
@@ -163,12 +127,7 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
             m_followedDiffer = followedAway(lib, m_baseline);
     }
     m_seen.items = items;
-    m_seen.ratings = lib.editedRatings.get();
-    m_seen.captions = lib.editedCaptions.get();
-    m_seen.orientations = lib.editedOrientations.get();
-    m_seen.places = lib.editedLocationShown.get();
-    m_seen.textFields = lib.editedTextFields.get();
-    m_seen.listFields = lib.editedListFields.get();
+    m_seen.editRevisions = editRevisions(lib);
     m_seen.followed = lib.followedSinceSave;
     m_seen.recheck = lib.realChangeRecheck.get();
 
@@ -176,10 +135,53 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
         || m_followedDiffer || !m_differing.isEmpty();
 }
 
+std::array<quint64, 6> CatalogChangeTracker::editRevisions(const ImageLibrary& lib)
+{
+    return { lib.editedRatings.revision(), lib.editedCaptions.revision(), lib.editedOrientations.revision(),
+        lib.editedLocationShown.revision(), lib.editedTextFields.revision(),
+        lib.editedListFields.revision() };
+}
+
+// The items whose edits changed since the last update: from the library's trail
+// where it has every assignment since then, else every item with an edit of that
+// kind, and every item that differed or was saved annotated.
+void CatalogChangeTracker::touchedEdits(const ImageLibrary& lib, QSet<QUuid>& touched) const
+{
+    using Map = EditTrail::Map;
+    const std::array<quint64, 6> now = editRevisions(lib);
+    bool unknown = false;
+    auto take = [&](Map map, const auto& keys) {
+        const std::size_t at = std::size_t(map);
+        if (lib.editTrail.changedBetween(map, m_seen.editRevisions[at], now[at], touched))
+            return;
+        unknown = true;
+        keys();
+    };
+    take(Map::ratings, [&] { addKeys(lib.editedRatings.get(), touched); });
+    take(Map::captions, [&] { addKeys(lib.editedCaptions.get(), touched); });
+    take(Map::orientations, [&] { addKeys(lib.editedOrientations.get(), touched); });
+    take(Map::places, [&] { addKeys(lib.editedLocationShown.get(), touched); });
+    take(Map::texts, [&] {
+        for (const auto& perField : lib.editedTextFields.get())
+            addKeys(perField, touched);
+    });
+    take(Map::lists, [&] {
+        for (const auto& perField : lib.editedListFields.get())
+            addKeys(perField, touched);
+    });
+    // An entry removed without a trail left an item that either differed or
+    // was saved with annotations; any other one stays equal to what was saved.
+    if (unknown) {
+        touched.unite(m_differing);
+        touched.unite(m_baseline.annotatedIDs);
+    }
+}
+
 void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
 {
     m_fresh = false;
     m_seen.items = lib.assets.get();
+    m_seen.editRevisions = editRevisions(lib);
     rememberIndex();
     m_misplaced = 0;
     const qsizetype common = std::min(m_seen.items.size(), m_baseline.order.size());
@@ -231,8 +233,7 @@ bool CatalogChangeTracker::differs(const ImageLibrary& lib, const QUuid& id) con
         return !(CatalogSaveModel::sig(QString(), TileContent::empty(), savedExt)
             == CatalogSaveModel::sig(QString(), *saved, savedExt));
     }
-    if (!item->label() && saved == m_baseline.annotated.cend() && !isEdited(lib, id))
-        return false;
+    // An item without annotations now or when saved comes out equal here.
     const TileContent content = contentOf(lib, *item);
     const TileContent before = saved != m_baseline.annotated.cend() ? *saved : TileContent::empty();
     if (content == before)

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <array>
+
 namespace vt {
 
 // Tells whether the library differs from the last saved catalog in anything the
@@ -27,19 +29,17 @@ public:
     static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
 
 private:
-    // The library's values the last update saw; copies share their data.
+    // The library's values the last update saw. The edit maps are known by
+    // their revisions only: holding them would make every edit copy them.
     struct Seen {
         ImageLibrary::Items items;
-        ImageLibrary::IDMap<int> ratings;
-        ImageLibrary::IDMap<QString> captions;
-        ImageLibrary::IDMap<int> orientations;
-        ImageLibrary::IDMap<QList<ShownPlace>> places;
-        QHash<MetaField, ImageLibrary::IDMap<QString>> textFields;
-        QHash<MetaField, ImageLibrary::IDMap<QStringList>> listFields;
+        std::array<quint64, 6> editRevisions {};
         ImageLibrary::IDSet followed;
         int recheck = 0;
     };
 
+    static std::array<quint64, 6> editRevisions(const ImageLibrary& lib);
+    void touchedEdits(const ImageLibrary& lib, QSet<QUuid>& touched) const;
     void recomputeAll(const ImageLibrary& lib);
     void rememberIndex();
     bool misplacedAt(qsizetype index, const QUuid& id) const;

@@ -511,6 +511,13 @@ QList<qsizetype> ImageLibrary::positionsOf(const IDSet& ids) const
         return positions;
     }
     positions.reserve(ids.size());
+    // An index built for this very list with an entry per item says no id is there twice.
+    if (m_positionsOf == assets.revision() && m_positions.size() == items.size()) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (ids.contains(items.at(i).id()))
+                positions.append(i);
+        return positions;
+    }
     QSet<QUuid> seen;
     seen.reserve(ids.size());
     for (qsizetype i = 0; i < items.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "library/DetailsRead.h"
 #include "library/DropJob.h"
 #include "library/EditSnapshot.h"
+#include "library/EditTrail.h"
 #include "library/FileIdentityCoding.h"
 #include "library/FileWorkRun.h"
 #include "library/FindSearchIn.h"
@@ -423,6 +424,8 @@ public:
     Published<IDMap<QList<ShownPlace>>> editedLocationShown { &objectWillChange };
     Published<IDSet> locationShownRefusedIDs { &objectWillChange };
     Published<IDMap<int>> editedOrientations { &objectWillChange };
+    // Which items the annotation commands and their undo changed, by map revision.
+    EditTrail editTrail;
     std::uint64_t orientationRevision = 0;
     int pendingChangeCount() const;
     bool hasPendingEmbeds() const;

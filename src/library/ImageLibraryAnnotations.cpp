@@ -29,6 +29,15 @@ void unmarkPending(Pending& pending, const QUuid& id, MetaField field)
         pending.erase(it);
 }
 
+// What an item had pending before an edit; an item with nothing pending is left
+// out, which reads back as nothing.
+void notePrevious(ImageLibrary::PreviousPending& previousPending, const Pending& pending, const QUuid& id)
+{
+    const auto it = pending.constFind(id);
+    if (it != pending.cend() && !it->isEmpty())
+        previousPending.insert(id, *it);
+}
+
 // The unsaved edit of an item, or none.
 template <class T> std::optional<T> editOf(const QHash<QUuid, T>& edits, const QUuid& id)
 {
@@ -71,7 +80,7 @@ void editText(const ImageLibrary::Items& items, const QList<qsizetype>& position
         if (edit ? text && TextCompare::canonicalEqual(*edit, *text) : !text)
             continue;
         previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const std::optional<QString> file = ext ? fileValue(*ext) : std::nullopt;
         const std::optional<QString> before = edit ? edit : file;
@@ -165,7 +174,8 @@ const QSet<QString>& ImageLibrary::orientationWritableExtensions()
 
 bool ImageLibrary::canHoldAnnotations(const ImageAsset& asset) const
 {
-    return MediaFormats::embeddableExtensions().contains(MediaFormats::ext(asset.path()))
+    // The stored extension is the path's, lower-cased, as the path never changes.
+    return MediaFormats::embeddableExtensions().contains(asset.fileExtension())
         && !cantShowIDs->contains(asset.id());
 }
 
@@ -206,36 +216,53 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
     const IDSet targets = editableIDs(ids);
     if (targets.isEmpty())
         return;
-    IDMap<int> ratings = editedRatings.get();
-    Pending pending = pendingEmbedFields.get();
+    const IDMap<int>& ratings = editedRatings.get();
+    const Pending& pending = pendingEmbedFields.get();
+    const QList<qsizetype> positions = positionsOf(targets);
     Previous<int> previous;
+    previous.reserve(positions.size());
     PreviousPending previousPending;
-    for (const qsizetype at : positionsOf(targets)) {
+    QList<QUuid> changed;
+    changed.reserve(positions.size());
+    QList<QUuid> marked;
+    // Decided first and applied after, so that the maps change in place.
+    for (const qsizetype at : positions) {
         const ImageAsset& asset = assets->at(at);
-        const QUuid id = asset.id();
+        const QUuid& id = asset.id();
         const std::optional<int> edit = editOf(ratings, id);
         if (edit == rating)
             continue;
         previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
+        changed.append(id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const std::optional<qint64> file = ext ? ext->rating() : std::nullopt;
         const std::optional<qint64> before = edit ? std::optional<qint64>(*edit) : file;
         const std::optional<qint64> after = rating ? std::optional<qint64>(*rating) : file;
-        if (rating)
-            ratings.insert(id, *rating);
-        else
-            ratings.remove(id);
         if (before && after && *before == *after)
             continue;
         if (canHoldAnnotations(asset))
-            markPending(pending, id, MetaField::rating);
+            marked.append(id);
     }
     if (previous.isEmpty())
         return;
-    editedRatings.set(std::move(ratings));
-    pendingEmbedFields.set(std::move(pending));
-    setUndo(UndoableAction { UndoableAction::EditRating { previous, previousPending } });
+    editedRatings.modify([&](IDMap<int>& map) {
+        if (rating)
+            map.reserve(map.size() + changed.size());
+        for (const QUuid& id : std::as_const(changed)) {
+            if (rating)
+                map.insert(id, *rating);
+            else
+                map.remove(id);
+        }
+    });
+    editTrail.note(EditTrail::Map::ratings, editedRatings.revision(), std::move(changed));
+    pendingEmbedFields.modify([&](Pending& map) {
+        for (const QUuid& id : std::as_const(marked))
+            markPending(map, id, MetaField::rating);
+    });
+    setUndo(
+        UndoableAction { UndoableAction::EditRating { std::move(previous), std::move(previousPending) } });
 }
 
 void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
@@ -259,7 +286,7 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
         const std::optional<int> base
             = ext && ext->orientation() ? std::optional<int>(int(*ext->orientation())) : std::nullopt;
         previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
         const int current = edit ? *edit : base.value_or(1);
         const int turned = clockwise ? Orientation::rotatedClockwise(current)
                                      : Orientation::rotatedCounterClockwise(current);
@@ -275,6 +302,7 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
     if (previous.isEmpty())
         return;
     editedOrientations.set(std::move(orientations));
+    editTrail.note(EditTrail::Map::orientations, editedOrientations.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
     setUndo(UndoableAction { UndoableAction::EditOrientation { previous, previousPending } });
 }
@@ -315,7 +343,7 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
         if (wanted ? current && equalIgnoringCase(*wanted, *current) : !current)
             continue;
         previous.insert(id, current);
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
         asset.updateMetadata([&wanted](std::optional<AssetMetadata>& metadata) {
             metadata->extendedMetadata.edit().setGpsTrustChoice(wanted);
         });
@@ -363,7 +391,7 @@ void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
         if (asset.label() == label)
             continue;
         previous.insert(id, asset.label());
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
         asset.setLabel(label);
         if (canHoldAnnotations(asset))
             markPending(pending, id, MetaField::label);
@@ -395,6 +423,7 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     if (previous.isEmpty())
         return;
     editedCaptions.set(std::move(captions));
+    editTrail.note(EditTrail::Map::captions, editedCaptions.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
     setUndo(UndoableAction { UndoableAction::EditCaption { previous, previousPending } });
 }
@@ -428,6 +457,7 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     else
         texts.insert(field, inner);
     editedTextFields.set(std::move(texts));
+    editTrail.note(EditTrail::Map::texts, editedTextFields.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
     setUndo(UndoableAction { UndoableAction::EditField { field, previous, previousPending } });
 }
@@ -495,7 +525,7 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
         if (sameList(before, after))
             continue;
         previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
         inner.insert(id, after);
         if (canHoldAnnotations(asset))
             markPending(pending, id, field);
@@ -504,6 +534,7 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
         return false;
     lists.insert(field, inner);
     editedListFields.set(std::move(lists));
+    editTrail.note(EditTrail::Map::lists, editedListFields.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
     setUndo(UndoableAction { UndoableAction::EditListField { field, previous, previousPending } });
     return true;
@@ -525,7 +556,7 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
         if (edit ? places && samePlaces(*edit, *places) : !places)
             continue;
         previous.insert(id, edit);
-        previousPending.insert(id, pending.value(id));
+        notePrevious(previousPending, pending, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
         const QList<ShownPlace> file
             = ext && ext->locationShown() ? *ext->locationShown() : QList<ShownPlace>();
@@ -541,6 +572,7 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
     if (previous.isEmpty())
         return;
     editedLocationShown.set(std::move(shown));
+    editTrail.note(EditTrail::Map::places, editedLocationShown.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
     setUndo(UndoableAction { UndoableAction::EditLocationShown { previous, previousPending } });
 }

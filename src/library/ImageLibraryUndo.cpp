@@ -70,15 +70,13 @@ void applyPrevious(
 
 // Puts an edit map and the pending fields back as they were before an edit.
 template <class T>
-void putEditsBack(Published<QHash<QUuid, T>>& edits, Published<Pending>& pendingFields,
-    const UndoableAction::Previous<T>& previous, const UndoableAction::PreviousPending& previousPending)
+void putEditsBack(Published<QHash<QUuid, T>>& edits, Published<Pending>& pendingFields, EditTrail& trail,
+    EditTrail::Map kind, const UndoableAction::Previous<T>& previous,
+    const UndoableAction::PreviousPending& previousPending)
 {
-    QHash<QUuid, T> map = edits.get();
-    Pending pending = pendingFields.get();
-    applyPrevious(map, previous);
-    putPendingBack(pending, previous, previousPending);
-    edits.set(std::move(map));
-    pendingFields.set(std::move(pending));
+    edits.modify([&](QHash<QUuid, T>& map) { applyPrevious(map, previous); });
+    trail.note(kind, edits.revision(), previous.keys());
+    pendingFields.modify([&](Pending& pending) { putPendingBack(pending, previous, previousPending); });
 }
 
 } // namespace
@@ -191,23 +189,27 @@ int ImageLibrary::selectRevealing(const IDSet& ids)
 
 void ImageLibrary::undoEditRating(const Previous<int>& previous, const PreviousPending& previousPending)
 {
-    putEditsBack(editedRatings, pendingEmbedFields, previous, previousPending);
+    putEditsBack(
+        editedRatings, pendingEmbedFields, editTrail, EditTrail::Map::ratings, previous, previousPending);
 }
 
 void ImageLibrary::undoEditOrientation(const Previous<int>& previous, const PreviousPending& previousPending)
 {
-    putEditsBack(editedOrientations, pendingEmbedFields, previous, previousPending);
+    putEditsBack(editedOrientations, pendingEmbedFields, editTrail, EditTrail::Map::orientations, previous,
+        previousPending);
 }
 
 void ImageLibrary::undoEditCaption(const Previous<QString>& previous, const PreviousPending& previousPending)
 {
-    putEditsBack(editedCaptions, pendingEmbedFields, previous, previousPending);
+    putEditsBack(
+        editedCaptions, pendingEmbedFields, editTrail, EditTrail::Map::captions, previous, previousPending);
 }
 
 void ImageLibrary::undoEditLocationShown(
     const Previous<QList<ShownPlace>>& previous, const PreviousPending& previousPending)
 {
-    putEditsBack(editedLocationShown, pendingEmbedFields, previous, previousPending);
+    putEditsBack(editedLocationShown, pendingEmbedFields, editTrail, EditTrail::Map::places, previous,
+        previousPending);
 }
 
 void ImageLibrary::undoEditField(
@@ -218,6 +220,7 @@ void ImageLibrary::undoEditField(
     Pending pending = pendingEmbedFields.get();
     putPendingBack(pending, previous, previousPending);
     editedTextFields.set(std::move(outer));
+    editTrail.note(EditTrail::Map::texts, editedTextFields.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
 }
 
@@ -229,6 +232,7 @@ void ImageLibrary::undoEditListField(
     Pending pending = pendingEmbedFields.get();
     putPendingBack(pending, previous, previousPending);
     editedListFields.set(std::move(outer));
+    editTrail.note(EditTrail::Map::lists, editedListFields.revision(), previous.keys());
     pendingEmbedFields.set(std::move(pending));
 }
 

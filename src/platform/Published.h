@@ -134,6 +134,21 @@ public:
         m_didSet(old);
     }
 
+    // Changes the value where it is, so that a large value nobody else shares is
+    // not copied for a small change. Told like an assignment, except that the
+    // replaced value is gone: subscribers run after the change, and they and the
+    // onDidSet reaction see the new value in place of the old one.
+    template <class Change> void modify(Change&& change)
+    {
+        if (m_owner)
+            m_owner->call();
+        change(m_value);
+        ++m_revision;
+        m_subscribers.call(m_value, m_value);
+        if (m_didSet)
+            m_didSet(m_value);
+    }
+
     // Raised by every assignment: what was worked out from one value is stale
     // once this differs.
     quint64 revision() const { return m_revision; }

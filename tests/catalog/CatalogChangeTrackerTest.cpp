@@ -1,6 +1,7 @@
 #include "catalog/CatalogChangeTracker.h"
 
 #include "../library/LibraryFixtures.h"
+#include "edits/UndoRunner.h"
 
 #include <QRandomGenerator>
 
@@ -55,7 +56,7 @@ void change(ImageLibrary& lib, QRandomGenerator& random)
     ImageLibrary::Items items = lib.assets.get();
     const qsizetype at = random.bounded(int(items.size()));
     const QUuid id = items.at(at).id();
-    switch (random.bounded(9)) {
+    switch (random.bounded(12)) {
     case 0: { // a rating, sometimes the file's own, sometimes none
         auto ratings = lib.editedRatings.get();
         const int pick = random.bounded(4);
@@ -133,6 +134,27 @@ void change(ImageLibrary& lib, QRandomGenerator& random)
         lib.assets.set(items);
         break;
     }
+    case 9: { // the rating command on one or a few items, which leaves a trail
+        ImageLibrary::IDSet ids { id };
+        ids.insert(items.at(random.bounded(int(items.size()))).id());
+        const int pick = random.bounded(4);
+        lib.setRating(pick == 0 ? std::nullopt : std::optional<int>(pick), ids);
+        break;
+    }
+    case 10: { // the caption command, the file's own text or another
+        const int pick = random.bounded(3);
+        lib.setCaption(pick == 0
+                ? std::nullopt
+                : std::optional<QString>(pick == 1 ? QStringLiteral("Cafe\u0301") : QStringLiteral("Dusk")),
+            { id });
+        break;
+    }
+    case 11: // the last command undone or redone
+        if (random.bounded(2) == 0)
+            UndoRunner::performUndo(lib);
+        else
+            UndoRunner::performRedo(lib);
+        break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Published.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +89,29 @@ TEST(PublishedTest, SubscriptionOutlivingItsSourceCancelsQuietly)
     }
     s.cancel();
     EXPECT_FALSE(s.isActive());
+}
+
+TEST(PublishedTest, AChangeInPlaceIsToldLikeAnAssignmentWithoutCopying)
+{
+    ObjectWillChange owner;
+    int ownerCalls = 0;
+    Subscription o = owner.add([&] { ++ownerCalls; });
+    Published<QList<int>> value(&owner, QList<int> { 1, 2 });
+    const int* storage = value->constData();
+    std::vector<std::string> events;
+    value.onDidSet([&](const QList<int>& old) { events.push_back("did " + std::to_string(old.size())); });
+    Subscription s = value.subscribe(
+        [&](const QList<int>& now) { events.push_back("sub " + std::to_string(now.size())); },
+        Published<QList<int>>::Start::skipCurrentValue);
+    const quint64 revision = value.revision();
+    value.modify([&](QList<int>& list) {
+        EXPECT_EQ(ownerCalls, 1) << "the owner hears before the change";
+        list[0] = 5;
+    });
+    EXPECT_EQ(value.get(), (QList<int> { 5, 2 }));
+    EXPECT_EQ(value->constData(), storage) << "changed where it was";
+    EXPECT_EQ(value.revision(), revision + 1);
+    EXPECT_EQ(events, (std::vector<std::string> { "sub 2", "did 2" }));
 }
 
 } // namespace

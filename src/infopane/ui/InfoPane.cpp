@@ -174,10 +174,25 @@ QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
         InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
 }
 
+const SelectedItems& InfoPane::shownItems()
+{
+    const quint64 selection = m_library.selectedIDs.revision();
+    const quint64 items = m_library.assets.revision();
+    if (!m_shown.selected || m_shown.selection != selection || m_shown.items != items
+        || m_shown.slideshowID != m_slideshowCurrentID) {
+        m_shown.selected.emplace(InfoPaneShown::items(m_library, m_slideshowCurrentID));
+        m_shown.key = InfoPaneShown::selectionKey(m_shown.selected->items);
+        m_shown.selection = selection;
+        m_shown.items = items;
+        m_shown.slideshowID = m_slideshowCurrentID;
+    }
+    return *m_shown.selected;
+}
+
 void InfoPane::refreshNow(bool always)
 {
     m_refreshQueued = false;
-    SelectedItems selected(InfoPaneShown::items(m_library, m_slideshowCurrentID));
+    const SelectedItems selected = shownItems();
     const QList<ImageAsset>& items = selected.items;
     QList<quint64> key = valuesKey(selected);
     if (key == m_valuesKey) {
@@ -186,7 +201,7 @@ void InfoPane::refreshNow(bool always)
             draw(m_inputs.selected, m_inputs.values);
         return;
     }
-    const QString selectionKey = InfoPaneShown::selectionKey(items);
+    const QString selectionKey = m_shown.key;
     const bool sameItems = !m_valuesKey.isEmpty() && selectionKey == m_inputs.selectionKey;
     if (m_walk && sameItems) {
         // Finished first, so that changes coming faster than a walk still show.

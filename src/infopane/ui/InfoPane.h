@@ -83,6 +83,8 @@ private:
     void continueWalk(quint64 generation);
     // Draws the items with their rows' values; without values, all but the rows.
     void draw(const SelectedItems& selected, std::shared_ptr<const SelectionValues> values);
+    // The items shown, worked out again only when the selection or the items changed.
+    const SelectedItems& shownItems();
 
     ImageLibrary& m_library;
     std::optional<QUuid> m_slideshowCurrentID;
@@ -100,6 +102,15 @@ private:
     EditorCache m_keptEditors;
     qint64 m_unitsGeneration = 0;
     bool m_refreshQueued = false;
+    // The shown items as last worked out, by the revisions they came from.
+    struct Shown {
+        quint64 selection = 0;
+        quint64 items = 0;
+        std::optional<QUuid> slideshowID;
+        std::optional<SelectedItems> selected;
+        QString key;
+    };
+    Shown m_shown;
     BandInputs m_inputs;
     QList<BandView*> m_bands;
     Subscription m_changes;
