@@ -2,6 +2,8 @@
 
 #include "platform/RegularFile.h"
 #include "timezones/ZoneDetectCoding.h"
+#include "timezones/ZoneEdges.h"
+#include "timezones/ZoneWalker.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,145 +22,7 @@ namespace {
 using ZoneDetectCoding::fromSignMagnitude;
 using ZoneDetectCoding::readVarint;
 
-bool fitsInt32(std::int64_t v)
-{
-    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
-}
-
-// Reads the varint that ends at byte p and moves p to the byte before its start.
-std::optional<std::uint64_t> readVarintBackward(const std::uint8_t* bytes, std::size_t size, std::int64_t& p)
-{
-    if (p < 1 || static_cast<std::uint64_t>(p) >= size || (bytes[p] & 0x80))
-        return std::nullopt;
-    std::int64_t start = p;
-    while (start > 0 && (bytes[start - 1] & 0x80)) {
-        --start;
-        if (p - start >= 10)
-            return std::nullopt; // longer than any varint
-    }
-    if (start < 1)
-        return std::nullopt;
-    std::int64_t at = start;
-    const auto value = readVarint(bytes, size, at);
-    if (!value)
-        return std::nullopt;
-    p = start - 1;
-    return value;
-}
-
-// The walking state of one polygon.
-struct Walker {
-    const std::uint8_t* bytes;
-    std::size_t size;
-    std::int64_t dataOffset;
-    std::int64_t position;
-    int done = 0;
-    bool first = true;
-    std::int64_t refStart = 0;
-    std::int64_t refEnd = 0;
-    int refDirection = 0;
-    std::int32_t lat = 0;
-    std::int32_t lon = 0;
-    std::int32_t firstLat = 0;
-    std::int32_t firstLon = 0;
-    std::int64_t steps = 0;
-
-    enum Step { damaged, end, point };
-
-    Step next()
-    {
-        if (done == 2)
-            return end;
-        for (;;) {
-            if (++steps > TimeZoneMap::maxWalkSteps)
-                return damaged;
-            std::uint64_t key = 0;
-            bool finished = false;
-            if (refDirection == 0) {
-                const auto value = readVarint(bytes, size, position);
-                if (!value)
-                    return damaged;
-                if (*value == 0) {
-                    const auto marker = readVarint(bytes, size, position);
-                    if (!marker)
-                        return damaged;
-                    if (*marker == 0) {
-                        lat = firstLat;
-                        lon = firstLon;
-                        done = 2;
-                        return point;
-                    }
-                    if (*marker != 1)
-                        return damaged;
-                    const auto start = readVarint(bytes, size, position);
-                    if (!start)
-                        return damaged;
-                    const auto diffRaw = readVarint(bytes, size, position);
-                    if (!diffRaw)
-                        return damaged;
-                    const std::int64_t diff = fromSignMagnitude(*diffRaw);
-                    const auto length = static_cast<std::int64_t>(size);
-                    if (length == 0 || *start >= static_cast<std::uint64_t>(length) || diff >= length
-                        || -diff >= length)
-                        return damaged;
-                    refStart = dataOffset + static_cast<std::int64_t>(*start);
-                    refEnd = refStart + diff;
-                    refDirection = diff > 0 ? 1 : (diff < 0 ? -1 : 0);
-                    if (diff < 0) {
-                        --refStart;
-                        --refEnd;
-                    }
-                    if (refStart < dataOffset || refStart >= length || refEnd < dataOffset - 1
-                        || refEnd > length)
-                        return damaged;
-                    continue; // the first replayed delta, or the polygon's own bytes again
-                }
-                key = *value;
-            } else if (refDirection > 0) {
-                const auto value = readVarint(bytes, size, refStart);
-                if (!value || *value == 0)
-                    return damaged;
-                key = *value;
-                finished = refStart >= refEnd;
-            } else {
-                const auto value = readVarintBackward(bytes, size, refStart);
-                if (!value || *value == 0)
-                    return damaged;
-                key = *value;
-                finished = refStart <= refEnd;
-            }
-            std::int64_t dLat = fromSignMagnitude(ZoneDetectCoding::evenBits(key));
-            std::int64_t dLon = fromSignMagnitude(ZoneDetectCoding::oddBits(key));
-            if (refDirection < 0) {
-                dLat = -dLat;
-                dLon = -dLon;
-            }
-            const std::int64_t newLat = std::int64_t(lat) + dLat;
-            const std::int64_t newLon = std::int64_t(lon) + dLon;
-            if (!fitsInt32(newLat) || !fitsInt32(newLon))
-                return damaged;
-            lat = static_cast<std::int32_t>(newLat);
-            lon = static_cast<std::int32_t>(newLon);
-            if (first) {
-                firstLat = lat;
-                firstLon = lon;
-            }
-            first = false;
-            if (finished)
-                refDirection = 0;
-            return point;
-        }
-    }
-};
-
-int quadrant(std::int32_t pLat, std::int32_t pLon, std::int32_t lat, std::int32_t lon)
-{
-    if (pLat >= lat)
-        return pLon >= lon ? 0 : 1;
-    return pLon >= lon ? 3 : 2;
-}
-
-using Hit = TimeZoneMap::Hit;
+using namespace ZoneEdges;
 
 // The grid: 256 x 256 cells over the coordinate square, each split 4 x 4,
 // twice at most, where the answer changes inside it.
@@ -178,128 +42,6 @@ constexpr std::uint32_t kChildren = 1u << 30;
 constexpr std::uint32_t kList = 2u << 30;
 // The class of a listed polygon that must be tested at the target.
 constexpr std::uint32_t kTest = 5;
-
-// Whether the walk's edge test would call the target on the edge from a to b;
-// the target lies within the edge's box.
-bool touches(std::int32_t aLat, std::int32_t aLon, std::int32_t bLat, std::int32_t bLon, std::int32_t lat,
-    std::int32_t lon)
-{
-    if ((aLat == lat && aLon == lon) || (bLat == lat && bLon == lon))
-        return true;
-    if (bLat == aLat || bLon == aLon)
-        return true; // a straight edge through the target's box holds it
-    const int qa = quadrant(aLat, aLon, lat, lon);
-    const int qb = quadrant(bLat, bLon, lat, lon);
-    const bool jumped = !(qb == qa || qb == (qa + 1) % 4 || (qb + 1) % 4 == qa);
-    if (!jumped)
-        return false;
-    const double a = (double(bLat) - double(aLat)) / (double(bLon) - double(aLon));
-    const double x = (double(lat) - double(bLat) + a * double(bLon)) / a;
-    return double(lon) - 1 <= x && x <= double(lon) + 1;
-}
-
-// The walk's answer off the boundary from a winding number counted
-// anticlockwise with latitude up.
-Hit windingHit(int winding)
-{
-    switch (winding) {
-    case -1:
-        return Hit::inZone;
-    case 1:
-        return Hit::inExcluded;
-    case 0:
-        return Hit::notInZone;
-    default:
-        return Hit::onSegment;
-    }
-}
-
-// The walk's answer for a target from the edges that can meet it: those whose
-// latitudes reach the target's. Off the boundary the quadrant count of the
-// walk is four times the winding number, which the crossings of a ray
-// eastward give as well; on or near it both see the same edges touch the
-// target. Points come as absolute coordinates so the edge test rounds alike.
-template <class Points, class Edge>
-Hit edgesHit(const Points& at, const Edge* edge, const Edge* end, std::int32_t lat, std::int32_t lon)
-{
-    int winding = 0;
-    for (; edge != end; ++edge) {
-        const std::size_t k = *edge;
-        const std::int32_t aLat = at.lat(k);
-        const std::int32_t bLat = at.lat(k + 1);
-        if ((aLat < lat && bLat < lat) || (aLat > lat && bLat > lat))
-            continue;
-        const std::int32_t aLon = at.lon(k);
-        const std::int32_t bLon = at.lon(k + 1);
-        if (lon >= std::min(aLon, bLon) && lon <= std::max(aLon, bLon)
-            && touches(aLat, aLon, bLat, bLon, lat, lon))
-            return Hit::onSegment;
-        const std::int64_t side = (std::int64_t(bLon) - aLon) * (std::int64_t(lat) - aLat)
-            - (std::int64_t(lon) - aLon) * (std::int64_t(bLat) - aLat);
-        if (aLat <= lat) {
-            if (bLat > lat && side > 0)
-                ++winding;
-        } else if (bLat <= lat && side < 0) {
-            --winding;
-        }
-    }
-    return windingHit(winding);
-}
-
-struct WidePoints {
-    const std::int32_t* p;
-    std::int32_t lat(std::size_t k) const { return p[2 * k]; }
-    std::int32_t lon(std::size_t k) const { return p[2 * k + 1]; }
-};
-
-struct NarrowPoints {
-    const std::uint16_t* p;
-    std::int32_t baseLat;
-    std::int32_t baseLon;
-    std::int32_t lat(std::size_t k) const { return baseLat + p[2 * k]; }
-    std::int32_t lon(std::size_t k) const { return baseLon + p[2 * k + 1]; }
-};
-
-template <class Key> struct Found {
-    Key key; // one per zone record
-    Hit hit;
-};
-
-// Which zone a target is in from the answers of the polygons that hold it in
-// their box, in file order: the first zone with more outer rings than holes
-// around it and on none of its borders; else the first zone touching it.
-template <class Key> std::optional<Key> winner(const Found<Key>* found, std::size_t count)
-{
-    std::optional<Key> firstTouching;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Key key = found[i].key;
-        bool seen = false;
-        for (std::size_t j = 0; j < i && !seen; ++j)
-            seen = found[j].key == key;
-        if (seen)
-            continue;
-        int inside = 0;
-        bool touching = false;
-        for (std::size_t j = i; j < count; ++j) {
-            if (found[j].key != key)
-                continue;
-            if (found[j].hit == Hit::inZone)
-                ++inside;
-            else if (found[j].hit == Hit::inExcluded)
-                --inside;
-            else if (found[j].hit == Hit::onVertex || found[j].hit == Hit::onSegment)
-                touching = true;
-        }
-        if (touching) {
-            if (!firstTouching)
-                firstTouching = key;
-            continue;
-        }
-        if (inside > 0)
-            return key;
-    }
-    return firstTouching;
-}
 
 bool boxMeets(const TimeZoneMap::Box& box, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
     std::int64_t lonHi)
@@ -490,7 +232,7 @@ bool TimeZoneMap::load()
             if (!value)
                 return false;
             c = fromSignMagnitude(*value);
-            if (!fitsInt32(c))
+            if (!ZoneWalker::fitsInt32(c))
                 return false;
         }
         const auto metaDelta = readVarint(b, size, pos);
@@ -580,13 +322,13 @@ TimeZoneMap::~TimeZoneMap()
 
 std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> TimeZoneMap::points(const Box& box) const
 {
-    Walker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + box.data };
+    ZoneWalker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + box.data };
     std::vector<std::pair<std::int32_t, std::int32_t>> out;
     for (;;) {
         const auto step = walker.next();
-        if (step == Walker::damaged)
+        if (step == ZoneWalker::damaged)
             return std::nullopt;
-        if (step == Walker::end)
+        if (step == ZoneWalker::end)
             return out;
         out.emplace_back(walker.lat, walker.lon);
     }
@@ -595,7 +337,7 @@ std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> TimeZoneMap::p
 std::optional<TimeZoneMap::Hit> TimeZoneMap::pointInPolygon(
     const Box& box, std::int32_t lat, std::int32_t lon) const
 {
-    Walker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + box.data };
+    ZoneWalker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + box.data };
     int winding = 0;
     bool havePrevious = false;
     int previousQuadrant = 0;
@@ -603,9 +345,9 @@ std::optional<TimeZoneMap::Hit> TimeZoneMap::pointInPolygon(
     std::int32_t previousLon = 0;
     for (;;) {
         const auto step = walker.next();
-        if (step == Walker::damaged)
+        if (step == ZoneWalker::damaged)
             return std::nullopt;
-        if (step == Walker::end)
+        if (step == ZoneWalker::end)
             break;
         const std::int32_t pLat = walker.lat;
         const std::int32_t pLon = walker.lon;
@@ -806,13 +548,14 @@ void TimeZoneMap::decodePolygon(std::uint32_t box) const
     auto slot = std::make_unique<Polygon>();
     Polygon& p = *slot;
     const auto publish = qScopeGuard([&] { m_polygons[box] = std::move(slot); });
-    Walker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + m_boxes[box].data };
+    ZoneWalker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset,
+        m_dataOffset + m_boxes[box].data };
     std::vector<std::int32_t> points;
     for (;;) {
         const auto step = walker.next();
-        if (step == Walker::end)
+        if (step == ZoneWalker::end)
             break;
-        if (step == Walker::damaged
+        if (step == ZoneWalker::damaged
             || std::int64_t(points.size() / 2) >= m_decodeBudget.load(std::memory_order_relaxed)
             || std::abs(std::int64_t(walker.lat)) > kCoordinateLimit
             || std::abs(std::int64_t(walker.lon)) > kCoordinateLimit) {
