@@ -169,6 +169,16 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
     }
 }
 
+// Each moved item's identity as its first record gives it.
+QHash<QUuid, std::optional<FileIdentity>> firstIdentities(const QList<MovedFile>& moved)
+{
+    QHash<QUuid, std::optional<FileIdentity>> identities;
+    for (const MovedFile& record : moved)
+        if (!identities.contains(record.id))
+            identities.insert(record.id, record.identity);
+    return identities;
+}
+
 } // namespace
 
 void adoptStamps(ImageLibrary& library, const QSet<QUuid>& ids)
@@ -219,11 +229,7 @@ MoveForwardResult applyMoveForward(ImageLibrary& library, const MoveForward& out
 {
     if (outcome.refused != 0)
         return { outcome.refused, {}, 0, {} };
-    QHash<QUuid, std::optional<FileIdentity>> identities;
-    for (const MovedFile& record : outcome.done) {
-        if (!identities.contains(record.id))
-            identities.insert(record.id, record.identity);
-    }
+    const QHash<QUuid, std::optional<FileIdentity>> identities = firstIdentities(outcome.done);
     IDSet relinked;
     auto& assets = library.assets;
     const qsizetype count = assets->size();
@@ -266,10 +272,7 @@ MoveForwardResult applyMoveForward(ImageLibrary& library, const MoveForward& out
 UndoMoveResult applyMoveBack(
     ImageLibrary& library, const UndoMoveResult& result, const IDMap<QString>& relinkBack)
 {
-    QHash<QUuid, std::optional<FileIdentity>> identities;
-    for (const MovedFile& record : result.restored)
-        if (!identities.contains(record.id))
-            identities.insert(record.id, record.identity);
+    const QHash<QUuid, std::optional<FileIdentity>> identities = firstIdentities(result.restored);
     IDSet touched;
     auto& assets = library.assets;
     const qsizetype count = assets->size();
