@@ -231,33 +231,35 @@ MoveForwardResult applyMoveForward(ImageLibrary& library, const MoveForward& out
         return { outcome.refused, {}, 0, {} };
     const QHash<QUuid, std::optional<FileIdentity>> identities = firstIdentities(outcome.done);
     IDSet relinked;
-    auto& assets = library.assets;
-    const qsizetype count = assets->size();
-    for (qsizetype i = 0; i < count && i < assets->size(); ++i) {
-        const ImageAsset old = assets->at(i);
-        const auto to = outcome.relink.constFind(old.id());
+    QStringList placed;
+    // One new item list for the whole move: a list set per file would redo
+    // the shown list once for every file moved.
+    Items items = library.assets.get();
+    for (ImageAsset& item : items) {
+        const auto to = outcome.relink.constFind(item.id());
         if (to == outcome.relink.constEnd())
             continue;
+        const ImageAsset old = item;
         if (PathText::canonical(old.path()) != PathText::canonical(*to) && !driveDown(*to))
             noteTrail(library, old.id(), old.path(), *to, std::nullopt);
         ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
         const auto identity = identities.constFind(old.id());
         record.setIdentity(identity != identities.constEnd() && *identity ? *identity : old.identity());
-        record.setFileStamp(std::nullopt);
-        Items items = assets.get();
-        items[i] = record;
-        assets.set(std::move(items));
         // The old stamp stands until the stamps are adopted below.
-        items = assets.get();
-        items[i].setFileStamp(old.fileStamp());
-        assets.set(std::move(items));
+        record.setFileStamp(old.fileStamp());
+        item = record;
         library.followedSinceSave.insert(old.id());
         relinked.insert(old.id());
-        if (!LibraryRoots::isCovered(library, *to)) {
-            LibraryRoots::registerLooseFile(library, *to);
+        placed.append(*to);
+        library.evictThumbnails(old.path(), false);
+    }
+    if (!relinked.isEmpty())
+        library.assets.set(std::move(items));
+    for (const QString& to : std::as_const(placed)) {
+        if (!LibraryRoots::isCovered(library, to)) {
+            LibraryRoots::registerLooseFile(library, to);
             library.rootsRevision.set(library.rootsRevision.get() + 1);
         }
-        library.evictThumbnails(old.path(), false);
     }
     if (!outcome.done.isEmpty()) {
         IDSet done;
@@ -274,31 +276,31 @@ UndoMoveResult applyMoveBack(
 {
     const QHash<QUuid, std::optional<FileIdentity>> identities = firstIdentities(result.restored);
     IDSet touched;
-    auto& assets = library.assets;
-    const qsizetype count = assets->size();
-    for (qsizetype i = 0; i < count && i < assets->size(); ++i) {
-        const ImageAsset old = assets->at(i);
-        const auto to = relinkBack.constFind(old.id());
+    QStringList folders;
+    Items items = library.assets.get();
+    for (ImageAsset& item : items) {
+        const auto to = relinkBack.constFind(item.id());
         if (to == relinkBack.constEnd())
             continue;
+        const ImageAsset old = item;
         if (PathText::canonical(old.path()) != PathText::canonical(*to))
             noteTrail(library, old.id(), old.path(), *to, std::nullopt);
         ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
         const auto identity = identities.constFind(old.id());
         record.setIdentity(identity != identities.constEnd() ? *identity : old.identity());
-        Items items = assets.get();
-        items[i] = record;
-        assets.set(std::move(items));
         // The change stamp stays the one the catalog knew until it is adopted.
-        items = assets.get();
-        items[i].setFileStamp(old.fileStamp());
-        assets.set(std::move(items));
+        record.setFileStamp(old.fileStamp());
+        item = record;
         library.followedSinceSave.insert(old.id());
         library.evictThumbnails(old.path(), false);
         touched.insert(old.id());
         const qsizetype slash = to->lastIndexOf(QLatin1Char('/'));
-        LibraryRoots::registerLooseFile(library, slash > 0 ? to->left(slash) : QStringLiteral("/"));
+        folders.append(slash > 0 ? to->left(slash) : QStringLiteral("/"));
     }
+    if (!touched.isEmpty())
+        library.assets.set(std::move(items));
+    for (const QString& folder : std::as_const(folders))
+        LibraryRoots::registerLooseFile(library, folder);
     adoptStamps(library, touched);
     IDSet restored;
     for (const MovedFile& record : result.restored)

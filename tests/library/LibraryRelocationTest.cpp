@@ -198,9 +198,13 @@ TEST(LibraryRelocationTest, MoveForwardRebuildsTheItemAndRegistersLooseFiles)
     outcome.failed = 2;
     outcome.relink = { { a.id(), doneA.destinationURL }, { b.id(), doneB.destinationURL } };
     const int rootsBefore = f.library.rootsRevision.get();
+    const quint64 listBefore = f.library.assets.revision();
     const LibraryRelocation::MoveForwardResult result
         = LibraryRelocation::applyMoveForward(f.library, outcome);
 
+    // The item list is set once for the whole move, not once per file (and
+    // once more where the files' stamps are adopted).
+    EXPECT_LE(f.library.assets.revision() - listBefore, 2u);
     EXPECT_EQ(result.done, outcome.done);
     EXPECT_EQ(result.failed, 2);
     const ImageAsset& movedA = f.library.assets->at(0);
