@@ -1,5 +1,6 @@
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
+#include "infopane/InfoPanePages.h"
 #include "list/MetaColumns.h"
 
 namespace vt::InfoPaneColumns {

@@ -1,8 +1,7 @@
-// Page counts of documents and image counts of picture files, counted in the
-// background and kept for the run.
+#include "infopane/InfoPanePages.h"
+
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
-#include "infopane/InfoPaneModel.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "metadata/ContentType.h"
@@ -101,7 +100,8 @@ std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library
         return std::nullopt;
     const QDateTime now = library.clock.now();
     const auto asked = pagesAsked().constFind(item.id());
-    if (asked != pagesAsked().constEnd() && asked->stamp == item.metadataStamp() && asked->at.msecsTo(now) < 30000)
+    if (asked != pagesAsked().constEnd() && asked->stamp == item.metadataStamp()
+        && asked->at.msecsTo(now) < 30000)
         return std::nullopt;
     if (library.selectedIDs->size() > 20)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "infopane/InfoField.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
+#include "infopane/InfoPanePages.h"
 #include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"

@@ -2,6 +2,7 @@
 
 #include "help/OpenIn.h"
 #include "infopane/InfoPaneModel.h"
+#include "infopane/InfoPanePages.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"

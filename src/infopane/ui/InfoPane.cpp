@@ -2,6 +2,7 @@
 
 #include "capture/UnitsPrefs.h"
 #include "infopane/InfoPaneModel.h"
+#include "infopane/InfoPanePages.h"
 #include "infopane/InfoPaneNotes.h"
 #include "infopane/ui/InfoPaneEditors.h"
 #include "infopane/ui/OpenInRow.h"
