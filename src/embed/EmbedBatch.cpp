@@ -37,6 +37,59 @@ template <class T> bool differs(const ImageLibrary::IDMap<T>& map, const QUuid& 
     return found == map.constEnd() || !(*found == written);
 }
 
+template <class T>
+bool differs(
+    const QHash<MetaField, ImageLibrary::IDMap<T>>& maps, MetaField field, const QUuid& id, const T& written)
+{
+    const auto map = maps.constFind(field);
+    return map == maps.constEnd() || differs(*map, id, written);
+}
+
+template <class T>
+bool holds(const QHash<MetaField, ImageLibrary::IDMap<T>>& maps, MetaField field, const QUuid& id)
+{
+    const auto map = maps.constFind(field);
+    return map != maps.constEnd() && map->contains(id);
+}
+
+// Takes the edits the files now hold out of one edit map, where it is, and
+// tells the library's trail which items changed: a batch costs what it holds,
+// not what the catalog holds.
+template <class T>
+void dropEdits(ImageLibrary& library, Published<ImageLibrary::IDMap<T>>& map, EditTrail::Map trail,
+    const QList<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    map.modify([&](ImageLibrary::IDMap<T>& edits) {
+        for (const QUuid& id : ids)
+            edits.remove(id);
+    });
+    library.editTrail.note(trail, map.revision(), ids);
+}
+
+template <class T>
+void dropFieldEdits(ImageLibrary& library, Published<QHash<MetaField, ImageLibrary::IDMap<T>>>& maps,
+    EditTrail::Map trail, const QHash<MetaField, QList<QUuid>>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    QList<QUuid> touched;
+    maps.modify([&](QHash<MetaField, ImageLibrary::IDMap<T>>& edits) {
+        for (auto field = ids.cbegin(); field != ids.cend(); ++field) {
+            const auto map = edits.find(field.key());
+            if (map == edits.end())
+                continue;
+            for (const QUuid& id : *field)
+                map->remove(id);
+            if (map->isEmpty())
+                edits.erase(map);
+            touched += *field;
+        }
+    });
+    library.editTrail.note(trail, maps.revision(), std::move(touched));
+}
+
 } // namespace
 
 EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>& batch)
@@ -46,20 +99,18 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         return applied;
 
     ImageLibrary::Items items = library.assets.get();
-    QHash<QUuid, qsizetype> index;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (!index.contains(items[i].id()))
-            index.insert(items[i].id(), i);
-    auto pending = library.pendingEmbedFields.get();
-    auto ratings = library.editedRatings.get();
-    auto orientations = library.editedOrientations.get();
-    auto captions = library.editedCaptions.get();
-    auto texts = library.editedTextFields.get();
-    auto lists = library.editedListFields.get();
-    auto places = library.editedLocationShown.get();
-    ImageLibrary::IDSet refused = library.locationShownRefusedIDs.get();
-    ImageLibrary::IDSet changed = library.changedIDs.get();
-    ImageLibrary::IDSet embedded = library.embeddedSinceSave;
+    const auto& ratings = library.editedRatings.get();
+    const auto& orientations = library.editedOrientations.get();
+    const auto& captions = library.editedCaptions.get();
+    const auto& texts = library.editedTextFields.get();
+    const auto& lists = library.editedListFields.get();
+    const auto& places = library.editedLocationShown.get();
+    const ImageLibrary::IDSet& refusedNow = library.locationShownRefusedIDs.get();
+    // What the batch changes, applied to each published value once at the end.
+    QList<QUuid> ratingsHeld, orientationsHeld, captionsHeld, placesHeld;
+    QHash<MetaField, QList<QUuid>> textsHeld, listsHeld;
+    QHash<QUuid, MetaFieldSet> pendingLeft; // an empty set leaves no entry
+    ImageLibrary::IDSet refuse, unrefuse, unchanged;
     struct Turn {
         QUuid id;
         QString path;
@@ -79,13 +130,16 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         const bool placesRefused = entry.written && entry.written->locationShownRefused;
         if (placesRefused) {
             clear.remove(MetaField::locationShown);
-            refused.insert(id);
+            refuse.insert(id);
+            unrefuse.remove(id);
         } else if (target.placesWritten) {
-            refused.remove(id);
+            unrefuse.insert(id);
+            refuse.remove(id);
         }
 
-        const auto found = index.constFind(id);
-        const ImageAsset* item = found == index.constEnd() ? nullptr : &items[*found];
+        // Read before the list is assigned, so the library's index is of this list.
+        const std::optional<qsizetype> found = library.positionOf(id);
+        const ImageAsset* item = found ? &items[*found] : nullptr;
         MetaFieldSet stale;
         if (target.ratingWritten && differs(ratings, id, *target.ratingWritten))
             stale.insert(MetaField::rating);
@@ -94,10 +148,10 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         if (target.captionWritten && differs(captions, id, *target.captionWritten))
             stale.insert(MetaField::caption);
         for (auto it = target.textWritten.constBegin(); it != target.textWritten.constEnd(); ++it)
-            if (differs(texts.value(it.key()), id, it.value()))
+            if (differs(texts, it.key(), id, it.value()))
                 stale.insert(it.key());
         for (auto it = target.listWritten.constBegin(); it != target.listWritten.constEnd(); ++it)
-            if (differs(lists.value(it.key()), id, it.value()))
+            if (differs(lists, it.key(), id, it.value()))
                 stale.insert(it.key());
         if (target.placesWritten && differs(places, id, *target.placesWritten))
             stale.insert(MetaField::locationShown);
@@ -111,13 +165,10 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         }
 
         clear -= stale;
-        const auto set = pending.find(id);
-        if (set != pending.end()) {
-            *set -= clear;
-            if (set->isEmpty())
-                pending.erase(set);
-        }
-        embedded.insert(id);
+        const auto set = library.pendingEmbedFields->constFind(id);
+        if (set != library.pendingEmbedFields->cend())
+            pendingLeft.insert(id, *set - clear);
+        library.embeddedSinceSave.insert(id);
         if (!item)
             continue;
 
@@ -132,8 +183,8 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
             };
             if (target.ratingWritten && hasExtended) {
                 extended().setRating(*target.ratingWritten);
-                if (!stale.contains(MetaField::rating))
-                    ratings.remove(id);
+                if (!stale.contains(MetaField::rating) && ratings.contains(id))
+                    ratingsHeld.append(id);
             }
             if (target.orientationWritten) {
                 const int before = hasExtended && record->extendedMetadata->orientation()
@@ -143,8 +194,8 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                 if (turns % 4 != 0)
                     turnPictures.append({ id, asset.path(), turns });
                 extended().setOrientation(*target.orientationWritten);
-                if (!stale.contains(MetaField::orientation))
-                    orientations.remove(id);
+                if (!stale.contains(MetaField::orientation) && orientations.contains(id))
+                    orientationsHeld.append(id);
             }
             if (target.gpsTrustWritten && hasExtended) {
                 extended().setGpsTrustInFile(*target.gpsTrustWritten);
@@ -153,33 +204,21 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
             }
             if (target.captionWritten && hasExtended) {
                 extended().setCaption(*target.captionWritten);
-                if (!stale.contains(MetaField::caption))
-                    captions.remove(id);
+                if (!stale.contains(MetaField::caption) && captions.contains(id))
+                    captionsHeld.append(id);
             }
             if (hasExtended) {
                 for (auto it = target.textWritten.constBegin(); it != target.textWritten.constEnd(); ++it) {
                     if (it.key() == MetaField::caption || !MetaFields::textKeyPath(it.key()))
                         continue;
                     storeField(extended(), it.key(), it.value());
-                    if (stale.contains(it.key()))
-                        continue;
-                    auto map = texts.find(it.key());
-                    if (map != texts.end()) {
-                        map->remove(id);
-                        if (map->isEmpty())
-                            texts.erase(map);
-                    }
+                    if (!stale.contains(it.key()) && holds(texts, it.key(), id))
+                        textsHeld[it.key()].append(id);
                 }
                 for (auto it = target.listWritten.constBegin(); it != target.listWritten.constEnd(); ++it) {
                     storeField(extended(), it.key(), MetaFieldWriter::writtenItems(it.value()));
-                    if (stale.contains(it.key()))
-                        continue;
-                    auto map = lists.find(it.key());
-                    if (map != lists.end()) {
-                        map->remove(id);
-                        if (map->isEmpty())
-                            lists.erase(map);
-                    }
+                    if (!stale.contains(it.key()) && holds(lists, it.key(), id))
+                        listsHeld[it.key()].append(id);
                 }
             }
             if (target.placesWritten && !placesRefused && rewrote) {
@@ -192,8 +231,8 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                 }
                 extended().setLocationShown(
                     kept.isEmpty() ? std::nullopt : std::optional<QList<ShownPlace>>(kept));
-                if (!stale.contains(MetaField::locationShown))
-                    places.remove(id);
+                if (!stale.contains(MetaField::locationShown) && places.contains(id))
+                    placesHeld.append(id);
             }
             if (rewrote) {
                 extended().setMetadataDate(PlistDate::fromDateTime(entry.written->metadataDate));
@@ -219,7 +258,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
             ownWrites.append({ asset.path(), *entry.stamp });
         else if (!entry.stamp && rewrote)
             asset.setFileStamp(std::nullopt);
-        changed.remove(id);
+        unchanged.insert(id);
     }
 
     library.assets.set(std::move(items));
@@ -228,17 +267,40 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
         QThreadPool::globalInstance()->start([ownWrites] {
             OwnWrites::shared().note(ownWrites, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
         });
-    library.pendingEmbedFields.set(std::move(pending));
-    library.editedRatings.set(std::move(ratings));
-    library.editedOrientations.set(std::move(orientations));
-    library.editedCaptions.set(std::move(captions));
-    library.editedTextFields.set(std::move(texts));
-    library.editedListFields.set(std::move(lists));
-    library.editedLocationShown.set(std::move(places));
-    library.locationShownRefusedIDs.set(std::move(refused));
-    if (changed != library.changedIDs.get())
-        library.changedIDs.set(std::move(changed));
-    library.embeddedSinceSave = std::move(embedded);
+    bool pendingChanges = false;
+    for (auto it = pendingLeft.cbegin(); !pendingChanges && it != pendingLeft.cend(); ++it)
+        pendingChanges = library.pendingEmbedFields->value(it.key()) != *it;
+    if (pendingChanges)
+        library.pendingEmbedFields.modify([&](ImageLibrary::IDMap<MetaFieldSet>& pending) {
+            for (auto it = pendingLeft.cbegin(); it != pendingLeft.cend(); ++it) {
+                if (it->isEmpty())
+                    pending.remove(it.key());
+                else
+                    pending.insert(it.key(), *it);
+            }
+        });
+    dropEdits(library, library.editedRatings, EditTrail::Map::ratings, ratingsHeld);
+    dropEdits(library, library.editedOrientations, EditTrail::Map::orientations, orientationsHeld);
+    dropEdits(library, library.editedCaptions, EditTrail::Map::captions, captionsHeld);
+    dropFieldEdits(library, library.editedTextFields, EditTrail::Map::texts, textsHeld);
+    dropFieldEdits(library, library.editedListFields, EditTrail::Map::lists, listsHeld);
+    dropEdits(library, library.editedLocationShown, EditTrail::Map::places, placesHeld);
+    bool refusals = false;
+    for (const QUuid& id : std::as_const(refuse))
+        refusals = refusals || !refusedNow.contains(id);
+    for (const QUuid& id : std::as_const(unrefuse))
+        refusals = refusals || refusedNow.contains(id);
+    if (refusals)
+        library.locationShownRefusedIDs.modify([&](ImageLibrary::IDSet& refused) {
+            for (const QUuid& id : std::as_const(unrefuse))
+                refused.remove(id);
+            refused.unite(refuse);
+        });
+    bool unmarked = false;
+    for (auto it = unchanged.cbegin(); !unmarked && it != unchanged.cend(); ++it)
+        unmarked = library.changedIDs->contains(*it);
+    if (unmarked)
+        library.changedIDs.modify([&](ImageLibrary::IDSet& changed) { changed.subtract(unchanged); });
     // Pictures made with the file's old orientation are turned to the new one.
     for (const Turn& turn : std::as_const(turnPictures))
         library.rotateCachedThumbnails(turn.id, turn.path, turn.turns);

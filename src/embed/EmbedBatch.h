@@ -34,8 +34,9 @@ namespace EmbedBatch {
 
 // Brings the catalog up to date with what the files now hold: clears the
 // pending fields written (not those changed meanwhile), stores the written
-// values, drops the edits the files now hold. Each published map is assigned
-// once per batch. Main thread.
+// values, drops the edits the files now hold. The item list is assigned once
+// per batch; each other published value the batch changes is changed once, in
+// place, and the edit maps' changes go into the library's edit trail. Main thread.
 EmbedApplied apply(ImageLibrary& library, const QList<EmbedWritten>& batch);
 
 } // namespace EmbedBatch

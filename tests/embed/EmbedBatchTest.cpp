@@ -73,5 +73,42 @@ TEST(EmbedBatchTest, ARefusedLocationShownStaysPendingAndIsMarked)
     EXPECT_TRUE(f.library.editedLocationShown->contains(id));
 }
 
+TEST(EmbedBatchTest, ABatchChangesOnlyTheMapsItEmptiesAndTellsTheTrailWhichItems)
+{
+    Fixture f({ test::picture(QStringLiteral("a.jpg")), test::picture(QStringLiteral("b.jpg")),
+        test::picture(QStringLiteral("c.jpg")) });
+    const QUuid a = f.library.assets->at(0).id();
+    const QUuid b = f.library.assets->at(1).id();
+    const QUuid c = f.library.assets->at(2).id();
+    f.library.setRating(3, { a, b });
+    f.library.setCaption(QStringLiteral("Harbour"), { c });
+    const auto target = f.run.embedTarget(test::itemOf(f.library, a));
+    ASSERT_TRUE(target.has_value());
+    const quint64 ratingsBefore = f.library.editedRatings.revision();
+    const quint64 captionsBefore = f.library.editedCaptions.revision();
+    const quint64 textsBefore = f.library.editedTextFields.revision();
+    const quint64 changedBefore = f.library.changedIDs.revision();
+
+    EmbedBatch::apply(f.library,
+        { EmbedWritten { *target, std::nullopt,
+            LabelEmbed::EmbedResult { QDateTime::currentDateTimeUtc(), {}, false, true }, {}, {} } });
+
+    EXPECT_FALSE(f.library.editedRatings->contains(a));
+    EXPECT_EQ(f.library.editedRatings->value(b), 3);
+    EXPECT_EQ(f.library.editedCaptions->value(c), QStringLiteral("Harbour"));
+    EXPECT_FALSE(f.library.pendingEmbedFields->contains(a));
+    EXPECT_TRUE(f.library.embeddedSinceSave.contains(a));
+    // Maps the batch did not change keep their revision, so their readers have nothing to redo.
+    EXPECT_EQ(f.library.editedCaptions.revision(), captionsBefore);
+    EXPECT_EQ(f.library.editedTextFields.revision(), textsBefore);
+    EXPECT_EQ(f.library.changedIDs.revision(), changedBefore);
+    // The rating map changed once, and the trail names the one item it changed.
+    EXPECT_EQ(f.library.editedRatings.revision(), ratingsBefore + 1);
+    QSet<QUuid> changed;
+    EXPECT_TRUE(f.library.editTrail.changedBetween(
+        EditTrail::Map::ratings, ratingsBefore, f.library.editedRatings.revision(), changed));
+    EXPECT_EQ(changed, QSet<QUuid> { a });
+}
+
 } // namespace
 } // namespace vt
