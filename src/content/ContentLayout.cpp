@@ -94,6 +94,10 @@ QString scanningText(qint64 found)
 
 QString filterEmptyMessage(const ImageLibrary& library)
 {
+    // Emptied by a find or by items hidden one by one: no label filter to
+    // blame, and the find bar and the status bar already say why.
+    if (library.hiddenLabelClasses->isEmpty())
+        return {};
     if (library.hiddenLabelClasses->contains(ImageLibrary::allSwatchClasses()))
         return ContentWords::allLabelsHidden();
     return ContentWords::noLabelMatch();

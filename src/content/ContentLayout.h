@@ -46,6 +46,8 @@ EmptyState emptyState(const ImageLibrary& library);
 QString emptyText(EmptyState state, const ImageLibrary& library);
 // "Scanning…", or the found count with the locale's grouping and " found…".
 QString scanningText(qint64 found);
+// Why a filter leaves nothing to show: the label filter's words, or none when
+// no label class is hidden.
 QString filterEmptyMessage(const ImageLibrary& library);
 
 } // namespace ContentLayout

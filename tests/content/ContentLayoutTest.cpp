@@ -96,6 +96,14 @@ TEST(ContentLayoutTest, EmptyStatesFollowTheLibrary)
     EXPECT_TRUE(ContentLayout::filterEmptyMessage(library).startsWith("No items match the label filter."));
     library.hiddenLabelClasses.set(ImageLibrary::allSwatchClasses());
     EXPECT_TRUE(ContentLayout::filterEmptyMessage(library).startsWith("All labels are hidden.\n"));
+    // Every item hidden one by one, with no label class hidden: no label filter is named.
+    library.hiddenLabelClasses.set({});
+    QSet<QUuid> all;
+    for (const ImageAsset& item : library.assets.get())
+        all.insert(item.id());
+    library.individuallyHiddenIDs.set(all);
+    EXPECT_EQ(ContentLayout::emptyState(library), E::filteredOut);
+    EXPECT_EQ(ContentLayout::emptyText(E::filteredOut, library), QString());
 }
 
 TEST(ContentLayoutTest, GridModeShowsItemsEvenBeforeAFolderWasChosen)
