@@ -1,0 +1,31 @@
+#pragma once
+
+#include "library/ImageAsset.h"
+
+#include <QList>
+#include <QtGlobal>
+
+namespace vt {
+
+class ImageLibrary;
+struct LibraryServices;
+
+// Makes the keys of the costly sorts (name collation keys, capture moments)
+// ahead of the first sort, off the main thread, so that the sort itself only
+// reads them. Both stay valid until an item's record changes.
+namespace SortKeysAhead {
+
+// Lists shorter than this sort fast enough without.
+constexpr qsizetype kFewestItems = 5000;
+// How long after a change of the item list its keys are made.
+constexpr int kPaceMs = 250;
+
+// Main thread: the library's items changed; their keys are made a little
+// later, one run at a time per library, however often the list changes.
+void soon(ImageLibrary& library);
+
+// Makes every key the items lack, on the calling thread and its helpers.
+void make(const QList<ImageAsset>& items, const LibraryServices& services);
+
+} // namespace SortKeysAhead
+} // namespace vt
