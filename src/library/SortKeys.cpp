@@ -84,6 +84,9 @@ std::optional<T> field(const ImageAsset& asset, std::optional<T> (ExtendedMetada
 // Capture keys by the stamp of the record they came from, valid for one
 // moments version.
 struct KeptMomentKeys {
+    // One caller works out keys at a time: a sort that starts while the keys
+    // are made ahead waits for them instead of making the same keys beside.
+    std::mutex making;
     std::shared_mutex lock;
     std::optional<std::uint64_t> version;
     QHash<quint64, MomentKey> byStamp;
@@ -189,8 +192,9 @@ std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryS
     }
     // The version is read before any moment is worked out: keys made while it
     // changes are kept under the old one and never read again.
-    const std::uint64_t version = services.captureMomentsVersion();
     KeptMomentKeys& kept = keptMomentKeys();
+    std::lock_guard one(kept.making);
+    const std::uint64_t version = services.captureMomentsVersion();
     std::vector<unsigned char> made(std::size_t(items.size()), 0);
     {
         std::shared_lock reading(kept.lock);

@@ -6,10 +6,12 @@
 #include "platform/InParts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace vt::SortKeysAhead {
@@ -28,27 +30,34 @@ public:
     {
         setObjectName(QStringLiteral("vt.sortKeysAhead"));
         m_timer.setSingleShot(true);
-        m_timer.setInterval(kPaceMs);
         connect(&m_timer, &QTimer::timeout, this, [this] { start(); });
     }
 
     void changed()
     {
         // Not pushed back by later changes: a list that keeps changing still
-        // gets its keys at this pace.
+        // gets its keys at this pace, and a list that changes after a quiet
+        // while gets them at once.
         if (m_running)
             m_again = true;
         else if (!m_timer.isActive())
-            m_timer.start();
+            startTimer();
     }
 
 private:
+    void startTimer()
+    {
+        const qint64 since = m_lastStart.isValid() ? m_lastStart.elapsed() : kPaceMs;
+        m_timer.start(int(std::max<qint64>(0, kPaceMs - since)));
+    }
+
     void start()
     {
         const QList<ImageAsset> items = m_library.assets.get();
         if (items.size() < kFewestItems)
             return;
         m_running = true;
+        m_lastStart.start();
         // The job works with copies: the shared services may be set again meanwhile.
         auto services = std::make_shared<LibraryServices>(LibraryServices::shared());
         QPointer<Scheduler> self(this);
@@ -71,12 +80,13 @@ private:
         m_running = false;
         if (m_again) {
             m_again = false;
-            m_timer.start();
+            startTimer();
         }
     }
 
     ImageLibrary& m_library;
     QTimer m_timer;
+    QElapsedTimer m_lastStart;
     bool m_running = false;
     bool m_again = false;
 };

@@ -17,11 +17,12 @@ namespace SortKeysAhead {
 
 // Lists shorter than this sort fast enough without.
 constexpr qsizetype kFewestItems = 5000;
-// How long after a change of the item list its keys are made.
+// The least time between the starts of two runs.
 constexpr int kPaceMs = 250;
 
-// Main thread: the library's items changed; their keys are made a little
-// later, one run at a time per library, however often the list changes.
+// Main thread: the library's items changed; their keys are made on a pool
+// thread, one run at a time per library and no more often than the pace,
+// however often the list changes.
 void soon(ImageLibrary& library);
 
 // Makes every key the items lack, on the calling thread and its helpers.
