@@ -139,6 +139,13 @@ std::optional<CaptureMoment> of(const ExtendedMetadata* m)
     return of(m, TimeZoneData::shared(), GPSTrust::shared());
 }
 
+std::optional<CaptureMoment> resolved(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
+{
+    if (!m || (!m->captureClock() && !m->gpsTimestamp()))
+        return std::nullopt;
+    return CaptureMoment::resolve(momentInputs(*m, data, trust), data.rules());
+}
+
 std::optional<ShownDate> shownDate(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
 {
     const auto moment = of(m, data, trust);
@@ -207,15 +214,29 @@ std::size_t cachedCount()
     return cache().count.load();
 }
 
+namespace {
+
+std::optional<CaptureMomentKeys> keysOf(const std::optional<CaptureMoment>& moment)
+{
+    if (!moment)
+        return std::nullopt;
+    return CaptureMomentKeys { moment->utc, moment->local, moment->subseconds.value_or(QString()),
+        CaptureMoment::rawValue(moment->offsetSource) };
+}
+
+} // namespace
+
 void installLibraryServices()
 {
     LibraryServices& services = LibraryServices::shared();
-    services.captureMoment = [](const ExtendedMetadata* metadata) -> std::optional<CaptureMomentKeys> {
-        const auto moment = of(metadata);
-        if (!moment)
-            return std::nullopt;
-        return CaptureMomentKeys { moment->utc, moment->local, moment->subseconds.value_or(QString()),
-            CaptureMoment::rawValue(moment->offsetSource) };
+    services.captureMoment = [](const ExtendedMetadata* metadata) { return keysOf(of(metadata)); };
+    services.captureMomentOnce = [](const ExtendedMetadata* metadata) {
+        return keysOf(resolved(metadata, TimeZoneData::shared(), GPSTrust::shared()));
+    };
+    services.captureMomentsVersion = [] {
+        // Both generations count changes made by hand or by updates: far below 2^32.
+        return (std::uint64_t(TimeZoneData::shared().generation()) << 32)
+            ^ std::uint64_t(GPSTrust::shared().generation());
     };
     services.timeSourceText = [](const ExtendedMetadata* metadata) { return timeSourceText(metadata); };
 }

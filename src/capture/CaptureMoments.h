@@ -28,6 +28,9 @@ CaptureMoment::Inputs momentInputs(
 
 std::optional<CaptureMoment> of(const ExtendedMetadata* metadata, TimeZoneData& data, const GPSTrust& trust);
 std::optional<CaptureMoment> of(const ExtendedMetadata* metadata);
+// The same moment, worked out without the cache and left out of it.
+std::optional<CaptureMoment> resolved(
+    const ExtendedMetadata* metadata, TimeZoneData& data, const GPSTrust& trust);
 
 // The date an item is found by: the local clock read as if UTC, else the UTC instant.
 struct ShownDate {

@@ -16,6 +16,7 @@
 #include "library/PaneSections.h"
 #include "library/PictureRole.h"
 #include "library/ShownList.h"
+#include "library/SortKeysAhead.h"
 #include "library/TileDetailPrefs.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
@@ -201,6 +202,7 @@ void ImageLibrary::runItemsPipeline()
         ++m_metadataRevision;
     recomputeDisplayed();
     sortOrderMayHaveChanged();
+    SortKeysAhead::soon(*this);
     if (findMatches && !findText->isEmpty())
         Q_EMIT findRunWanted(true, 0.05);
     if (!assets->isEmpty() && !m_hasEverHadItems)

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <system_error>
@@ -145,6 +146,58 @@ ImageLibrary::Items sortedByName(const ImageLibrary::Items& items, bool ascendin
     return result;
 }
 
+// Items without a key go last in both directions, in list order; equal keys
+// keep their list order. As SortKeys::before orders the capture keys.
+ImageLibrary::Items sortedByMoment(
+    const ImageLibrary::Items& items, const std::vector<std::optional<double>>& moments, bool ascending)
+{
+    struct Keyed {
+        double key;
+        int index;
+    };
+    std::vector<Keyed> present;
+    present.reserve(moments.size());
+    std::vector<int> missing;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        if (moments[i] && !std::isnan(*moments[i]))
+            present.push_back({ *moments[i], int(i) });
+        else
+            missing.push_back(int(i));
+    }
+    if (ascending)
+        std::stable_sort(
+            present.begin(), present.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    else
+        std::stable_sort(
+            present.begin(), present.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+    ImageLibrary::Items result;
+    result.reserve(items.size());
+    for (const Keyed& keyed : present)
+        result.append(items[keyed.index]);
+    for (int i : missing)
+        result.append(items[i]);
+    return result;
+}
+
+// Sets the sort, starts it, and records the undo step of the order before.
+// The sort starts first: the items keep their order until it is applied, and
+// taking that order for the undo step costs as much as a sort's own work.
+template <class Set> void sortWithUndo(ImageLibrary& library, const Set& set)
+{
+    const std::optional<SortField> field = library.sortField.get();
+    const bool ascending = library.sortAscending.get();
+    const std::optional<SortField> lastField = library.lastSortField.get();
+    const bool lastAscending = library.lastSortAscending.get();
+    set();
+    library.applySort(true);
+    OrderSnapshot before = library.orderSnapshot();
+    before.sortField = field;
+    before.sortAscending = ascending;
+    before.lastSortField = lastField;
+    before.lastSortAscending = lastAscending;
+    library.setUndo(UndoableAction { UndoableAction::Reorder { std::move(before), true } });
+}
+
 } // namespace
 
 ImageLibrary::OrderTest ImageLibrary::inOrder(
@@ -169,6 +222,10 @@ ImageLibrary::Items ImageLibrary::sorted(
     if (field == SortField::name)
         return sortedByName(items, ascending);
     const SortKeys::Reader reader(items, field, edits, LibraryServices::shared());
+    // Capture keys are plain numbers, compared without the general values.
+    if (const std::vector<std::optional<double>>* moments = reader.keysInListOrder()) {
+        return sortedByMoment(items, *moments, ascending);
+    }
     const SortKeys::Kind kind = reader.kind();
     std::vector<SortKeys::Value> keys;
     keys.reserve(items.size());
@@ -229,9 +286,7 @@ void ImageLibrary::setSortField(SortField field)
 {
     if (isScanning.get())
         return;
-    setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
-    sortField.set(field);
-    applySort(true);
+    sortWithUndo(*this, [&] { sortField.set(field); });
     noteFindOrSort(QStringLiteral("Sort"));
 }
 
@@ -239,23 +294,22 @@ void ImageLibrary::setSortAscending(bool ascending)
 {
     if (isScanning.get())
         return;
-    const bool sortedNow = sortField.get().has_value();
-    if (sortedNow)
-        setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
-    sortAscending.set(ascending);
-    applySort(true);
-    if (sortedNow)
-        noteFindOrSort(QStringLiteral("Sort"));
+    if (!sortField.get()) {
+        sortAscending.set(ascending);
+        return;
+    }
+    sortWithUndo(*this, [&] { sortAscending.set(ascending); });
+    noteFindOrSort(QStringLiteral("Sort"));
 }
 
 void ImageLibrary::setSort(SortField field, bool ascending)
 {
     if (isScanning.get())
         return;
-    setUndo(UndoableAction { UndoableAction::Reorder { orderSnapshot(), true } });
-    sortField.set(field);
-    sortAscending.set(ascending);
-    applySort(true);
+    sortWithUndo(*this, [&] {
+        sortField.set(field);
+        sortAscending.set(ascending);
+    });
     noteFindOrSort(QStringLiteral("Sort"));
 }
 

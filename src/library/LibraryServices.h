@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,11 @@ struct CaptureMomentKeys {
 struct LibraryServices {
     // The resolved capture moment of a record; none when it cannot be resolved.
     std::function<std::optional<CaptureMomentKeys>(const ExtendedMetadata* metadata)> captureMoment;
+    // The same moment worked out without keeping it, for callers that keep their own.
+    std::function<std::optional<CaptureMomentKeys>(const ExtendedMetadata* metadata)> captureMomentOnce;
+    // Changes whenever a moment may change while its record stays the same (the
+    // time-zone data or the GPS trust changed); unset when moments are not kept.
+    std::function<std::uint64_t()> captureMomentsVersion;
     // Where the shown capture time comes from, or the empty text.
     std::function<QString(const ExtendedMetadata* metadata)> timeSourceText;
     // The display name of the drive that holds a path.

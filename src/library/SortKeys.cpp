@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace vt::SortKeys {
@@ -79,7 +81,170 @@ std::optional<T> field(const ImageAsset& asset, std::optional<T> (ExtendedMetada
     return ext ? (ext->*member)() : std::nullopt;
 }
 
+// Capture keys by the stamp of the record they came from, valid for one
+// moments version.
+struct KeptMomentKeys {
+    // One caller works out keys at a time: a sort that starts while the keys
+    // are made ahead waits for them instead of making the same keys beside.
+    std::mutex making;
+    std::shared_mutex lock;
+    std::optional<std::uint64_t> version;
+    QHash<quint64, MomentKey> byStamp;
+};
+
+KeptMomentKeys& keptMomentKeys()
+{
+    static auto* kept = new KeptMomentKeys;
+    return *kept;
+}
+
+MomentKey momentKeyOf(const std::optional<CaptureMomentKeys>& moment)
+{
+    const std::optional<double> key = captureDateKey(moment);
+    return MomentKey { key.value_or(0), key.has_value(), moment && moment->utc };
+}
+
+constexpr qsizetype kKeysPerThread = 4096;
+
+// Each id's last place in a list, by open addressing: a hash table of ids costs
+// more than the rest of a capture sort together.
+class PlaceIndex {
+public:
+    // The ids' hashes are worked out on several threads first: the serial pass
+    // then reads items only when two hashes are equal.
+    void build(const QList<ImageAsset>& items)
+    {
+        m_items = items;
+        std::vector<std::uint64_t> hashes(std::size_t(items.size()));
+        inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                hashes[std::size_t(i)] = hashOf(items[i].id());
+        });
+        std::size_t size = 16;
+        while (size < 2 * std::size_t(items.size()))
+            size <<= 1;
+        m_slots.assign(size, Slot {});
+        m_mask = size - 1;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const std::uint64_t hash = hashes[std::size_t(i)];
+            Slot& slot = m_slots[slotOf(i, hash)];
+            if (slot.place < 0)
+                ++m_distinct;
+            slot = Slot { hash, i };
+        }
+    }
+    qsizetype placeOf(const QUuid& id) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::uint64_t hash = hashOf(id);
+        std::size_t at = std::size_t(hash) & m_mask;
+        while (m_slots[at].place >= 0 && (m_slots[at].hash != hash || m_items[m_slots[at].place].id() != id))
+            at = (at + 1) & m_mask;
+        return m_slots[at].place;
+    }
+    qsizetype distinct() const { return m_distinct; }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        qsizetype place = -1;
+    };
+    static std::uint64_t hashOf(const QUuid& id)
+    {
+        std::uint64_t x = (std::uint64_t(id.data1) << 32) ^ (std::uint64_t(id.data2) << 16) ^ id.data3;
+        for (unsigned char b : id.data4)
+            x = x * 1099511628211ULL ^ b;
+        x ^= x >> 33; // the mixing steps of splitmix64
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return x;
+    }
+    // The slot of the item at `place`: the one of an earlier item with its id, else a free one.
+    std::size_t slotOf(qsizetype place, std::uint64_t hash) const
+    {
+        std::size_t at = std::size_t(hash) & m_mask;
+        while (m_slots[at].place >= 0
+            && (m_slots[at].hash != hash || m_items[m_slots[at].place].id() != m_items[place].id()))
+            at = (at + 1) & m_mask;
+        return at;
+    }
+
+    QList<ImageAsset> m_items;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    qsizetype m_distinct = 0;
+};
+
 } // namespace
+
+std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryServices& services)
+{
+    std::vector<MomentKey> keys(std::size_t(items.size()));
+    if (!services.captureMomentsVersion || !services.captureMomentOnce) {
+        if (services.captureMoment) {
+            inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
+                for (qsizetype i = from; i < to; ++i)
+                    keys[std::size_t(i)] = momentKeyOf(services.captureMoment(items[i].extendedMetadata()));
+            });
+        }
+        return keys;
+    }
+    // The version is read before any moment is worked out: keys made while it
+    // changes are kept under the old one and never read again.
+    KeptMomentKeys& kept = keptMomentKeys();
+    std::lock_guard one(kept.making);
+    const std::uint64_t version = services.captureMomentsVersion();
+    std::vector<unsigned char> made(std::size_t(items.size()), 0);
+    {
+        std::shared_lock reading(kept.lock);
+        const bool valid = kept.version == version;
+        const QHash<quint64, MomentKey>& byStamp = kept.byStamp;
+        inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const ExtendedMetadata* metadata = items[i].extendedMetadata();
+                if (!metadata)
+                    continue; // no record, no moment
+                if (valid) {
+                    const auto found = byStamp.constFind(items[i].metadataStamp());
+                    if (found != byStamp.constEnd()) {
+                        keys[std::size_t(i)] = *found;
+                        continue;
+                    }
+                }
+                keys[std::size_t(i)] = momentKeyOf(services.captureMomentOnce(metadata));
+                made[std::size_t(i)] = 1;
+            }
+        });
+    }
+    const auto newKeys = qsizetype(std::count(made.begin(), made.end(), 1));
+    if (newKeys == 0)
+        return keys;
+    std::unique_lock writing(kept.lock);
+    if (kept.version != version) {
+        kept.byStamp.clear();
+        kept.version = version;
+    }
+    // Keys of records that changed since pile up: past twice this list, only
+    // this list's keys stay.
+    const bool startAfresh = kept.byStamp.size() + newKeys > 2 * items.size() + kKeysPerThread;
+    if (startAfresh) {
+        kept.byStamp.clear();
+        kept.byStamp.reserve(items.size());
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (made[std::size_t(i)] || (startAfresh && items[i].extendedMetadata()))
+            kept.byStamp.insert(items[i].metadataStamp(), keys[std::size_t(i)]);
+    }
+    return keys;
+}
+
+std::size_t keptMomentKeyCount()
+{
+    KeptMomentKeys& kept = keptMomentKeys();
+    std::shared_lock reading(kept.lock);
+    return std::size_t(kept.byStamp.size());
+}
 
 std::optional<double> captureDateKey(const std::optional<CaptureMomentKeys>& moment)
 {
@@ -124,12 +289,14 @@ struct Reader::State {
     EditSnapshot edits;
     const LibraryServices* services;
     QHash<QString, QString> diskNames; // by path
-    QHash<QUuid, double> moments; // capture-date or UTC keys
+    PlaceIndex lastPlace; // of each id in the list, for the capture keys
+    std::vector<std::optional<double>> moments; // capture-date or UTC keys in list order
+    bool hasMoments = false;
 };
 
 Reader::Reader(const QList<ImageAsset>& items, SortField field, const EditSnapshot& edits,
     const LibraryServices& services)
-    : m_state(std::make_unique<State>(State { field, edits, &services, {}, {} }))
+    : m_state(std::make_unique<State>(State { field, edits, &services, {}, {}, {}, false }))
 {
     if (field == SortField::diskName) {
         for (const ImageAsset& asset : items) {
@@ -142,22 +309,19 @@ Reader::Reader(const QList<ImageAsset>& items, SortField field, const EditSnapsh
         || field == SortField::captureSubseconds;
     const bool utcKeys = field == SortField::captureUTC || field == SortField::captureThisMac;
     if ((captureKeys || utcKeys) && services.captureMoment) {
-        // Working out a moment is the costly part (zones, clocks): it runs on
-        // several threads, and the keys go in in list order, the last item of an id winning.
-        std::vector<std::optional<double>> keys(std::size_t(items.size()));
-        inParts(items.size(), 4096, [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i) {
-                const auto moment = services.captureMoment(items[i].extendedMetadata());
-                keys[std::size_t(i)] = captureKeys ? captureDateKey(moment) : utcKey(moment);
-            }
-        });
-        m_state->moments.reserve(items.size());
+        const std::vector<MomentKey> keys = momentKeys(items, services);
+        // An id listed twice takes the key of its last item, as a look-up by id does.
+        PlaceIndex& last = m_state->lastPlace;
+        last.build(items);
+        const bool distinct = last.distinct() == items.size();
+        std::vector<std::optional<double>>& moments = m_state->moments;
+        moments.resize(std::size_t(items.size()));
         for (qsizetype i = 0; i < items.size(); ++i) {
-            if (const std::optional<double>& key = keys[std::size_t(i)])
-                m_state->moments.insert(items[i].id(), *key);
-            else
-                m_state->moments.remove(items[i].id());
+            const MomentKey& key = keys[std::size_t(distinct ? i : last.placeOf(items[i].id()))];
+            if (key.present && (captureKeys || key.utc))
+                moments[std::size_t(i)] = key.key;
         }
+        m_state->hasMoments = true;
     }
 }
 
@@ -210,6 +374,11 @@ Kind Reader::kind() const
     }
 }
 
+const std::vector<std::optional<double>>* Reader::keysInListOrder() const
+{
+    return m_state->hasMoments ? &m_state->moments : nullptr;
+}
+
 Value Reader::operator()(const ImageAsset& asset) const
 {
     const State& st = *m_state;
@@ -252,8 +421,8 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::captureSubseconds:
     case SortField::captureUTC:
     case SortField::captureThisMac: {
-        const auto it = st.moments.constFind(asset.id());
-        return lastReal(it == st.moments.constEnd() ? std::nullopt : std::optional<double>(*it));
+        const qsizetype place = st.lastPlace.placeOf(asset.id());
+        return lastReal(place < 0 ? std::nullopt : st.moments[std::size_t(place)]);
     }
     case SortField::make:
         return text(field(asset, &ExtendedMetadata::make));

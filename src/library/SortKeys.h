@@ -7,8 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -43,11 +45,29 @@ public:
 
     Kind kind() const;
     Value operator()(const ImageAsset& asset) const;
+    // For the capture keys, the key of each item handed in, in list order
+    // (none when missing); null for the other keys.
+    const std::vector<std::optional<double>>* keysInListOrder() const;
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// One item's capture-date key (captureDateKey) and whether its moment has UTC seconds.
+struct MomentKey {
+    double key = 0;
+    bool present = false;
+    bool utc = false;
+};
+
+// The capture keys of the items, in list order, worked out on several threads.
+// With a moments version installed, keys are kept between calls by the stamp
+// of the record they came from for as long as the version holds, so only
+// records not seen before are worked out; the kept keys are those of the
+// latest lists asked for, at most twice the longest.
+std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryServices& services);
+std::size_t keptMomentKeyCount();
 
 // Negative, zero or positive for two present values of one key.
 int compare(const Value& a, const Value& b, Kind kind);

@@ -278,13 +278,42 @@ TEST_F(CaptureMomentsTest, CacheStartsAfreshPastItsLimit)
     EXPECT_EQ(CaptureMoments::cachedCount(), 1u);
 }
 
+TEST_F(CaptureMomentsTest, ResolvedMomentsEqualCachedOnesAndStayOutOfTheCache)
+{
+    ExtendedMetadata placed = picture("2022:03:04 05:06:07");
+    placeInParis(placed);
+    ExtendedMetadata offset = picture("2021:12:31 23:59:59");
+    offset.setCaptureOffset(QStringLiteral("+05:30"));
+    offset.setCaptureSubseconds(QStringLiteral("25"));
+    ExtendedMetadata noClock;
+    for (const ExtendedMetadata* m : { &placed, &offset, &noClock }) {
+        EXPECT_EQ(CaptureMoments::resolved(m, data(), trust()), CaptureMoments::of(m, data(), trust()));
+    }
+    EXPECT_FALSE(CaptureMoments::resolved(&noClock, data(), trust()));
+    // New inputs: resolving them leaves the cache as it was, and the cache then takes them.
+    offset.setCaptureSubseconds(QStringLiteral("5"));
+    const std::size_t before = CaptureMoments::cachedCount();
+    EXPECT_TRUE(CaptureMoments::resolved(&offset, data(), trust()));
+    EXPECT_EQ(CaptureMoments::cachedCount(), before);
+    CaptureMoments::of(&offset, data(), trust());
+    EXPECT_EQ(CaptureMoments::cachedCount(), before + 1);
+}
+
 TEST(CaptureMomentsServicesTest, InstalledForTheLibrary)
 {
     LibraryServices& services = LibraryServices::shared();
     const LibraryServices saved = services;
     CaptureMoments::installLibraryServices();
     ASSERT_TRUE(services.captureMoment);
+    ASSERT_TRUE(services.captureMomentOnce);
+    ASSERT_TRUE(services.captureMomentsVersion);
     ASSERT_TRUE(services.timeSourceText);
+    // The version follows the GPS trust.
+    const std::uint64_t version = services.captureMomentsVersion();
+    const QString device = QStringLiteral("Maker|Model|CaptureMomentsServicesTest");
+    GPSTrust::shared().set(device, false);
+    EXPECT_NE(services.captureMomentsVersion(), version);
+    GPSTrust::shared().set(device, true);
     // Records without dates answer at once, without the time-zone data.
     ExtendedMetadata converted;
     converted.setCaptureSource(CaptureMoments::kConvertedFileSource);

@@ -1,6 +1,7 @@
 #include "library/SortKeys.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
+#include "library/SortKeysAhead.h"
 
 #include "library/LibraryFixtures.h"
 #include "platform/TextCompare.h"
@@ -367,6 +368,145 @@ TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
     }
     EXPECT_EQ(seen.size(), items.size());
     services.captureMoment = saved;
+}
+
+// Services that read a moment from the title ("utc local subseconds", "-" for
+// none), count the moments worked out, and have a version the test moves.
+class KeptMomentServices {
+public:
+    KeptMomentServices()
+        : m_saved(LibraryServices::shared())
+    {
+        LibraryServices& services = LibraryServices::shared();
+        auto read = [this](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+            ++asked;
+            if (!m || !m->title())
+                return std::nullopt;
+            const QStringList parts = m->title()->split(QLatin1Char(' '));
+            CaptureMomentKeys keys;
+            if (parts.value(0, QStringLiteral("-")) != QLatin1String("-"))
+                keys.utc = parts[0].toLongLong();
+            if (parts.value(1, QStringLiteral("-")) != QLatin1String("-"))
+                keys.local = parts[1].toLongLong();
+            keys.subseconds = parts.value(2);
+            return keys;
+        };
+        services.captureMoment = read;
+        services.captureMomentOnce = read;
+        services.captureMomentsVersion = [this] { return version.load(); };
+    }
+    ~KeptMomentServices() { LibraryServices::shared() = m_saved; }
+
+    std::atomic<int> asked { 0 };
+    std::atomic<std::uint64_t> version { 1 };
+
+private:
+    LibraryServices m_saved;
+};
+
+ImageAsset withMoment(const QString& name, const QString& moment)
+{
+    return picture(name, [moment](ExtendedMetadata& m) { m.setTitle(moment); });
+}
+
+TEST(SortKeysTest, CaptureKeysAreKeptPerRecordUntilTheRecordOrTheVersionChanges)
+{
+    KeptMomentServices services;
+    Items items;
+    for (int i = 0; i < 9000; ++i)
+        items << withMoment(QStringLiteral("m%1").arg(i), QStringLiteral("%1 - ").arg((i * 7919) % 9000));
+    items << unread(QStringLiteral("unread.jpg"));
+    const int records = 9000;
+
+    const Items first = ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    EXPECT_EQ(services.asked.load(), records);
+    EXPECT_EQ(first.first().path(), QStringLiteral("/photos/m0"));
+    EXPECT_EQ(first.last().path(), QStringLiteral("/photos/unread.jpg"));
+
+    // Unchanged records: nothing is worked out again, in either key or direction.
+    services.asked = 0;
+    EXPECT_EQ(ImageLibrary::sorted(items, SortField::captureDate, true, {}), first);
+    ImageLibrary::sorted(items, SortField::captureUTC, false, {});
+    EXPECT_EQ(services.asked.load(), 0);
+
+    // A changed record is worked out alone, and its new moment counts.
+    items[5].updateMetadata([](std::optional<AssetMetadata>& record) {
+        record->extendedMetadata.edit().setTitle(QStringLiteral("-1 - "));
+    });
+    const Items changed = ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    EXPECT_EQ(services.asked.load(), 1);
+    EXPECT_EQ(changed.first().id(), items[5].id());
+
+    // A new version (other zone data, other GPS trust) works out every record again.
+    services.asked = 0;
+    ++services.version;
+    ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    EXPECT_EQ(services.asked.load(), records);
+    EXPECT_LE(SortKeys::keptMomentKeyCount(), std::size_t(2 * items.size() + 4096));
+}
+
+TEST(SortKeysTest, KeptCaptureKeysStayWithinTwiceTheLongestList)
+{
+    KeptMomentServices services;
+    Items items;
+    for (int i = 0; i < 6000; ++i)
+        items << withMoment(QStringLiteral("m%1").arg(i), QString::number(i) + QStringLiteral(" - "));
+    // Every round changes every record: the keys of the old records must not pile up.
+    for (int round = 0; round < 5; ++round) {
+        for (ImageAsset& item : items)
+            item.updateMetadata([](std::optional<AssetMetadata>&) {});
+        services.asked = 0;
+        ImageLibrary::sorted(items, SortField::captureDate, true, {});
+        EXPECT_EQ(services.asked.load(), items.size());
+        EXPECT_LE(SortKeys::keptMomentKeyCount(), std::size_t(2 * items.size() + 4096));
+    }
+}
+
+TEST(SortKeysTest, TheCaptureSortOrdersAsThePlainComparisonOfItsKeys)
+{
+    KeptMomentServices services;
+    // Times with and without UTC, subseconds, equal keys, no moment, no record,
+    // and an id listed twice (the later item's moment counts for both).
+    const QStringList moments { "100 - ", "- 50 ", "100 - 5", "100 - x", "- 100 25", "", "300 - ", "100 - ",
+        "- -", "20 30 ", "100 - 05", "- 7 ", "300 - " };
+    Items items;
+    for (int copy = 0; copy < 700; ++copy) {
+        for (qsizetype i = 0; i < moments.size(); ++i) {
+            const QString name = QStringLiteral("%1-%2").arg(copy).arg(i);
+            items << (moments[i].isEmpty() ? picture(name) : withMoment(name, moments[i]));
+        }
+        items << unread(QStringLiteral("unread-%1.jpg").arg(copy));
+    }
+    ImageAsset twin(items[3].id(), QStringLiteral("/photos/twin.jpg"), QStringLiteral("jpg"));
+    twin.setMetadata(items[6].metadata());
+    items.insert(400, twin);
+    for (SortField field : { SortField::captureDate, SortField::captureUTC, SortField::captureTime }) {
+        for (bool ascending : { true, false }) {
+            const SortKeys::Reader reader(items, field, {}, LibraryServices::shared());
+            Items plain = items;
+            std::stable_sort(plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
+                return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
+            });
+            const Items result = ImageLibrary::sorted(items, field, ascending, {});
+            ASSERT_EQ(result.size(), plain.size());
+            for (qsizetype i = 0; i < result.size(); ++i)
+                ASSERT_EQ(result[i].path(), plain[i].path()) << i << " " << ascending;
+        }
+    }
+}
+
+TEST(SortKeysTest, CaptureKeysMadeAheadLeaveTheSortNothingToWorkOut)
+{
+    KeptMomentServices services;
+    Items items;
+    for (int i = 0; i < 5000; ++i)
+        items << withMoment(QStringLiteral("m%1.jpg").arg(i), QString::number(i) + QStringLiteral(" - "));
+    SortKeysAhead::make(items, LibraryServices::shared());
+    EXPECT_EQ(services.asked.load(), items.size());
+    services.asked = 0;
+    const Items result = ImageLibrary::sorted(items, SortField::captureDate, false, {});
+    EXPECT_EQ(services.asked.load(), 0);
+    EXPECT_EQ(result.first().id(), items.last().id());
 }
 
 TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
