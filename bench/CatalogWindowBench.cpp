@@ -5,9 +5,11 @@
 // until the window shows it. Each figure is printed beside plistlib's load of
 // the same file in the same run, with its growth from the first size to the
 // second.
-//   QT_QPA_PLATFORM=offscreen bench_catalog_window [--items N,N,...] [--settle S]
+//   QT_QPA_PLATFORM=offscreen bench_catalog_window [--items N,N,...] [--settle S] [--files DIR]
 //   (10000,100000 by default; the window is watched for at most S seconds after
-//   it shows, 60 by default)
+//   it shows, 60 by default; with --files the catalogs written are kept in DIR
+//   and reused by later runs). One size alone, without the table:
+//   bench_catalog_window --measure FILE.plist [--settle S]
 #include "PlistlibBeside.h"
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
@@ -130,6 +132,7 @@ int main(int argc, char** argv)
     QList<qint64> sizes { 10000, 100000 };
     double settleSeconds = 60;
     QString file;
+    QString keptFiles;
     bool measuring = false;
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -139,6 +142,8 @@ int main(int argc, char** argv)
                 sizes << size.toLongLong();
         } else if (arguments[i] == QLatin1String("--settle") && i + 1 < arguments.size()) {
             settleSeconds = arguments[++i].toDouble();
+        } else if (arguments[i] == QLatin1String("--files") && i + 1 < arguments.size()) {
+            keptFiles = arguments[++i];
         } else if (arguments[i] == QLatin1String("--measure")) {
             measuring = true;
         } else {
@@ -161,11 +166,16 @@ int main(int argc, char** argv)
     Row deselectAll { QStringLiteral("Deselect All"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
     Row selectOne { QStringLiteral("select one"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
     for (qint64 size : std::as_const(sizes)) {
-        const QString path = folder.filePath(QStringLiteral("catalog-%1.plist").arg(size));
-        std::printf("writing %lld items with plistlib...\n", static_cast<long long>(size));
-        std::fflush(stdout);
-        if (!writeCatalogFile(path, size, false))
-            return 1;
+        const QString name = QStringLiteral("catalog-%1.plist").arg(size);
+        const QString path = keptFiles.isEmpty() ? folder.filePath(name) : QDir(keptFiles).filePath(name);
+        if (keptFiles.isEmpty() || !QFile::exists(path)) {
+            std::printf("writing %lld items with plistlib...\n", static_cast<long long>(size));
+            std::fflush(stdout);
+            if (!keptFiles.isEmpty())
+                QDir().mkpath(keptFiles);
+            if (!writeCatalogFile(path, size, false))
+                return 1;
+        }
         const std::optional<Plistlib> plain = plistlibTimes(path, 1);
         if (!plain)
             return 1;

@@ -43,6 +43,20 @@ int ListRowHeights::squareRowHeight(ListSize size, double systemFontSize)
     return int(std::lround(ListRules::rowHeight(size, std::nullopt, systemFontSize)));
 }
 
+bool ListRowHeights::sameShape(const ImageAsset& before, const ImageAsset& after)
+{
+    const auto& a = before.metadata();
+    const auto& b = after.metadata();
+    const auto size = [](const std::optional<AssetMetadata>& m) {
+        return m ? std::pair(m->pixelWidth, m->pixelHeight) : std::pair<qint64, qint64>(0, 0);
+    };
+    const auto orientation = [](const ImageAsset& item) {
+        const ExtendedMetadata* ext = item.extendedMetadata();
+        return ext ? ext->orientation() : std::nullopt;
+    };
+    return size(a) == size(b) && orientation(before) == orientation(after);
+}
+
 void ListRowHeights::forgetShapes()
 {
     m_aspects.clear();

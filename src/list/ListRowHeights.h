@@ -33,6 +33,12 @@ public:
     // A row whose item's shape is not known.
     static int squareRowHeight(ListSize size, double systemFontSize);
 
+    // Whether the item's shape is known and kept.
+    bool knowsShape(const QUuid& id) const { return m_aspects.contains(id); }
+    // Whether a changed item keeps its shape: the same pixel size and the same
+    // orientation in its file (edits of the orientation are told apart).
+    static bool sameShape(const ImageAsset& before, const ImageAsset& after);
+
     // The orientation edits changed: every shape is asked again.
     void forgetShapes();
     // The item changed (its details were read, its file replaced): its shape

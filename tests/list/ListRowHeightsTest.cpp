@@ -49,6 +49,32 @@ TEST(ListRowHeightsTest, TheShapeIsThePixelSizeAsShown)
     EXPECT_EQ(ListRowHeights::squareRowHeight(ListSize::medium, 13), 68);
 }
 
+TEST(ListRowHeightsTest, AChangedItemKeepsItsShapeUnlessItsSizeOrTurnChanged)
+{
+    const ImageAsset before = shaped(4000, 3000, 1);
+    ImageAsset captioned = test::picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& ext) {
+        ext.setOrientation(1);
+        ext.setCaption(QStringLiteral("new"));
+    });
+    ImageAsset undetailed = before;
+    undetailed.setMetadata(std::nullopt);
+    struct Case {
+        const char* what;
+        ImageAsset after;
+        bool same;
+    };
+    const Case cases[] = {
+        { "unchanged", before, true },
+        { "another caption", captioned, true },
+        { "another width", shaped(640, 3000, 1), false },
+        { "another height", shaped(4000, 640, 1), false },
+        { "turned in its file", shaped(4000, 3000, 6), false },
+        { "no details any more", undetailed, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListRowHeights::sameShape(before, c.after), c.same) << c.what;
+}
+
 TEST(ListRowHeightsTest, AnOrientationEditTurnsTheShapeOnceTheShapesAreForgotten)
 {
     ImageLibrary library;

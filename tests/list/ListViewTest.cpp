@@ -203,6 +203,51 @@ TEST(ListViewTest, OnlyTheChangedRowIsRedrawnWhenDetailsArriveLater)
     EXPECT_EQ(f.view->model()->index(4, 5).data().toString(), "640");
 }
 
+TEST(ListViewTest, AChangeOfEveryRowIsToldOnceAndOnlyARowOfAnotherSizeChangesHeight)
+{
+    Fixture f(100);
+    letPicturesFinish();
+    f.settle();
+    const int square = f.table().rowHeight(3);
+    QSignalSpy resets(f.view->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(f.view->model(), &QAbstractItemModel::dataChanged);
+    QList<ImageAsset> items = f.library.assets.get();
+    for (ImageAsset& item : items)
+        item.updateMetadata(
+            [](std::optional<AssetMetadata>& m) { m->typeDescription = QStringLiteral("Other"); });
+    items[3].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelHeight = 4000; });
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(resets.count(), 0);
+    qsizetype wholeTable = 0;
+    for (const auto& change : changes) {
+        const QModelIndex top = change[0].value<QModelIndex>();
+        const QModelIndex bottom = change[1].value<QModelIndex>();
+        if (top.column() == 0 && bottom.column() == 0)
+            continue; // a late picture
+        EXPECT_EQ(top.row(), 0);
+        EXPECT_EQ(bottom.row(), 99);
+        ++wholeTable;
+    }
+    EXPECT_EQ(wholeTable, 1);
+    EXPECT_GT(f.table().rowHeight(3), square);
+    EXPECT_EQ(f.table().rowHeight(4), square);
+}
+
+TEST(ListViewTest, AnEditLeavesTheLibrarysMapUnsharedWhileTheListShowsIt)
+{
+    // A copy kept by the list would make the next edit copy the whole map.
+    Fixture f(6, { { "rating", 110 } });
+    f.library.setRating(3, f.ids({ 1 }));
+    f.settle();
+    f.library.setRating(4, f.ids({ 2, 3 }));
+    f.settle();
+    EXPECT_TRUE(f.library.editedRatings.get().isDetached());
+    // The list shows both edits.
+    EXPECT_EQ(f.view->model()->index(1, 1).data().toString(), QStringLiteral("★★★☆☆ ☐"));
+    EXPECT_EQ(f.view->model()->index(2, 1).data().toString(), QStringLiteral("★★★★☆ ☐"));
+}
+
 TEST(ListViewTest, AnotherOrderReloadsTheRows)
 {
     Fixture f(4);

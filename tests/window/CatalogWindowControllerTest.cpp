@@ -63,6 +63,36 @@ TEST_F(CatalogWindowControllerTest, SelectAllSortAndViewCommandsReachTheLibrary)
     EXPECT_EQ(library().viewMode.get(), ViewMode::list);
 }
 
+TEST_F(CatalogWindowControllerTest, TheWindowsListShowsTheLibrarysSelection)
+{
+    auto* list = window->findChild<QTreeView*>();
+    ASSERT_TRUE(list);
+    const auto shownNames = [&] {
+        QStringList names;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows())
+            names << index.data().toString();
+        names.sort();
+        return names;
+    };
+    struct Case {
+        ImageLibrary::IDSet ids;
+        QStringList names;
+    };
+    const Case cases[] = {
+        { { a.id(), b.id(), c.id() }, { "a.jpg", "b.png", "c.cr2" } }, { { b.id() }, { "b.png" } },
+        { { a.id(), c.id() }, { "a.jpg", "c.cr2" } }, { {}, {} },
+        { { c.id(), QUuid::createUuid() }, { "c.cr2" } }, // an item not shown is left out
+    };
+    for (const Case& c : cases) {
+        library().selectedIDs.set(c.ids);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(shownNames(), expected) << expected.join(QLatin1Char(',')).toStdString();
+    }
+}
+
 TEST_F(CatalogWindowControllerTest, CommandsWithoutTheirWorkStayDisabled)
 {
     library().selectedIDs.set({ a.id() });

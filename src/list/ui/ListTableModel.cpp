@@ -220,6 +220,20 @@ void ListTableModel::reloadRows(const QSet<QUuid>& ids)
     }
 }
 
+void ListTableModel::reloadAllRows()
+{
+    m_answered.clear();
+    m_cantShow.clear();
+    redrawAllRows();
+}
+
+void ListTableModel::redrawAllRows()
+{
+    if (m_rows.isEmpty() || m_columns.isEmpty())
+        return;
+    Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
+}
+
 void ListTableModel::setColumns(const QStringList& ids)
 {
     beginResetModel();

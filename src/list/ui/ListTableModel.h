@@ -57,6 +57,10 @@ public:
     // Redraws the rows of these items in every column; their pictures are asked
     // for again, the old one shown until the new one comes.
     void reloadRows(const QSet<QUuid>& ids);
+    // As reloadRows for every row, told at once.
+    void reloadAllRows();
+    // Every cell is drawn again; the pictures stand.
+    void redrawAllRows();
     // Replaces the metadata columns (the thumbnail column stays first).
     void setColumns(const QStringList& ids);
     // Forgets every picture (the orientation edits changed).

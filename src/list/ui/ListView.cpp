@@ -78,6 +78,10 @@ template <typename Resize> void resizingRows(KeyTableView& table, Resize&& resiz
         table.rowHeightsChanged();
 }
 
+// Past this many changed rows, and an eighth of the rows, the table is told of
+// all of them at once.
+constexpr qsizetype kManyRows = 64;
+
 } // namespace
 
 ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
@@ -216,25 +220,24 @@ QHash<QUuid, int> ListView::currentRanks() const
         m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get());
 }
 
+std::array<quint64, 5> ListView::editRevisions() const
+{
+    return { m_library.editedRatings.revision(), m_library.editedCaptions.revision(),
+        m_library.editedTextFields.revision(), m_library.editedListFields.revision(),
+        m_library.editedLocationShown.revision() };
+}
+
 bool ListView::editsSame() const
 {
-    return m_library.editedRatings.get() == m_lastEditedRatings
-        && m_library.editedCaptions.get() == m_lastEditedCaptions
-        && m_library.editedTextFields.get() == m_lastEditedTextFields
-        && m_library.editedListFields.get() == m_lastEditedListFields
-        && m_library.editedLocationShown.get() == m_lastEditedLocationShown
-        && m_library.editedOrientations.get() == m_lastEditedOrientations;
+    return editRevisions() == m_lastEditRevisions
+        && m_library.editedOrientations.revision() == m_lastOrientationsRevision;
 }
 
 void ListView::recordEdits()
 {
-    m_lastEditedRatings = m_library.editedRatings.get();
-    m_lastEditedCaptions = m_library.editedCaptions.get();
-    m_lastEditedTextFields = m_library.editedTextFields.get();
-    m_lastEditedListFields = m_library.editedListFields.get();
-    m_lastEditedLocationShown = m_library.editedLocationShown.get();
-    if (m_library.editedOrientations.get() != m_lastEditedOrientations) {
-        m_lastEditedOrientations = m_library.editedOrientations.get();
+    m_lastEditRevisions = editRevisions();
+    if (m_library.editedOrientations.revision() != m_lastOrientationsRevision) {
+        m_lastOrientationsRevision = m_library.editedOrientations.revision();
         m_model->forgetPictures();
         m_heights.forgetShapes();
         m_heightsStale = true;
@@ -253,25 +256,45 @@ void ListView::update()
     const quint64 fileState
         = m_library.missingIDs.revision() + m_library.changedIDs.revision() + m_library.fileNotes.revision();
     const bool revisionsDiffer = revision != m_lastRevision || filterRevision != m_lastFilterRevision;
-    if (revisionsDiffer && m_model->rowCount() == shown.size() && ListRules::sameRows(m_lastRows, shown)
-        && editsSame()) {
+    if (revisionsDiffer && m_model->rowCount() == shown.size() && ListRules::sameRows(m_lastRows, shown)) {
         // The same rows: redraw only the items that changed.
         m_lastRevision = revision;
         m_lastFilterRevision = filterRevision;
         QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown);
+        // Details read later may give a row its shape; a row whose shape is
+        // known and whose size and turn stayed keeps its height.
+        QList<int> reshaped;
+        if (!ids.isEmpty()) {
+            for (int row = 0; row < shown.size(); ++row) {
+                const ImageAsset& before = m_lastRows.at(row);
+                const ImageAsset& after = shown[row];
+                if (before.sharesValueWith(after) || !ids.contains(after.id()))
+                    continue;
+                if (!m_heights.knowsShape(after.id()) || !ListRowHeights::sameShape(before, after)) {
+                    m_heights.forgetShape(after.id());
+                    reshaped.append(row);
+                }
+            }
+        }
         m_lastRows = shown;
         m_model->takeRows(shown);
-        // Details read later may give a row its shape.
-        for (const QUuid& id : ids)
-            m_heights.forgetShape(id);
-        applyRowHeights(ids);
+        applyRowHeights(reshaped);
         if (m_lastFileState != fileState) {
             m_lastFileState = fileState;
             const QHash<QUuid, int> ranks = currentRanks();
             ids.unite(ListRules::changedRanks(m_lastRanks, ranks));
             m_lastRanks = ranks;
         }
-        m_model->reloadRows(ids);
+        // Many rows changed: told at once, not row by row.
+        if (ids.size() >= kManyRows && ids.size() * 8 > shown.size())
+            m_model->reloadAllRows();
+        else
+            m_model->reloadRows(ids);
+        if (!editsSame()) {
+            // An edit came with the change: every row is drawn again.
+            recordEdits();
+            m_model->redrawAllRows();
+        }
     } else if (revisionsDiffer) {
         m_lastRevision = revision;
         m_lastFilterRevision = filterRevision;
@@ -291,10 +314,7 @@ void ListView::update()
     } else if (!editsSame()) {
         // An edit shows in many cells: every row is drawn again (the rows stay).
         recordEdits();
-        if (m_model->rowCount() > 0) {
-            Q_EMIT m_model->dataChanged(
-                m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, m_model->columnCount() - 1));
-        }
+        m_model->redrawAllRows();
     }
     m_table->viewport()->update();
     if (m_heightsStale)
@@ -365,18 +385,16 @@ void ListView::applyRowHeights()
     });
 }
 
-void ListView::applyRowHeights(const QSet<QUuid>& ids)
+void ListView::applyRowHeights(const QList<int>& rows)
 {
-    if (ids.isEmpty())
+    if (rows.isEmpty())
         return;
     const ListSize size = m_library.listSize.get();
     const double fontSize = systemFontSize();
     resizingRows(*m_table, [&] {
         bool changed = false;
-        for (const QUuid& id : ids) {
-            if (const auto row = m_model->rowOf(id))
-                changed |= setRowHeight(*row, size, fontSize);
-        }
+        for (const int row : rows)
+            changed |= setRowHeight(row, size, fontSize);
         return changed;
     });
 }

@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -136,7 +137,7 @@ private:
     void applyListSize();
     // Every row, or the rows of these items, gets the height of its item's shape.
     void applyRowHeights();
-    void applyRowHeights(const QSet<QUuid>& ids);
+    void applyRowHeights(const QList<int>& rows);
     // True when the row's height changed.
     bool setRowHeight(int row, ListSize size, double fontSize);
     static double systemFontSize();
@@ -150,6 +151,7 @@ private:
     void committed(const QModelIndex& index, const QString& typed, int movement);
     void endEdit();
     QHash<QUuid, int> currentRanks() const;
+    std::array<quint64, 5> editRevisions() const;
     bool editsSame() const;
     void recordEdits();
     void buildColumnMenu();
@@ -176,12 +178,10 @@ private:
     std::optional<quint64> m_lastFileState;
     QHash<QUuid, int> m_lastRanks;
     QList<ImageAsset> m_lastRows;
-    QHash<QUuid, int> m_lastEditedRatings;
-    QHash<QUuid, QString> m_lastEditedCaptions;
-    QHash<MetaField, QHash<QUuid, QString>> m_lastEditedTextFields;
-    QHash<MetaField, QHash<QUuid, QStringList>> m_lastEditedListFields;
-    QHash<QUuid, QList<ShownPlace>> m_lastEditedLocationShown;
-    QHash<QUuid, int> m_lastEditedOrientations;
+    // The revisions of the edit maps last drawn; no copy is kept, so that the
+    // library changes its maps in place.
+    std::array<quint64, 5> m_lastEditRevisions {};
+    quint64 m_lastOrientationsRevision = 0;
     std::optional<ListSize> m_lastListSize;
     ListRowHeights m_heights;
     // The rows were reset, the list size or the orientations changed: every

@@ -34,8 +34,14 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <vector>
 
 namespace vt {
+
+namespace {
+// Fewer selected items than this are found by their rows.
+constexpr qsizetype kFewSelected = 64;
+} // namespace
 
 // The library's shown list as rows, read when drawn: a catalog may hold
 // hundreds of thousands of items, so only a new list resets the rows, and an
@@ -394,27 +400,74 @@ void CatalogWindow::showLibrarySelection()
     QItemSelection rows;
     const int count = m_rows->rowCount();
     const int lastColumn = m_rows->columnCount() - 1;
-    int first = -1;
     qsizetype shownWanted = 0;
-    for (int row = 0; row <= count; ++row) {
-        const bool selected = row < count && wanted.contains(m_rows->idAt(row));
-        shownWanted += selected ? 1 : 0;
-        if (selected && first < 0) {
-            first = row;
-        } else if (!selected && first >= 0) {
-            rows.append(QItemSelectionRange(m_rows->index(first, 0), m_rows->index(row - 1, lastColumn)));
-            first = -1;
+    if (wanted.size() < kFewSelected) {
+        // A few items: their rows are looked up, not every row walked.
+        QList<int> found;
+        for (const QUuid& id : wanted) {
+            const int row = m_rows->rowOf(id);
+            if (row >= 0 && row < count)
+                found.append(row);
+        }
+        std::sort(found.begin(), found.end());
+        shownWanted = found.size();
+        for (qsizetype i = 0; i < found.size();) {
+            qsizetype j = i;
+            while (j + 1 < found.size() && found[j + 1] == found[j] + 1)
+                ++j;
+            rows.append(QItemSelectionRange(m_rows->index(found[i], 0), m_rows->index(found[j], lastColumn)));
+            i = j + 1;
+        }
+    } else {
+        int first = -1;
+        for (int row = 0; row <= count; ++row) {
+            const bool selected = row < count && wanted.contains(m_rows->idAt(row));
+            shownWanted += selected ? 1 : 0;
+            if (selected && first < 0) {
+                first = row;
+            } else if (!selected && first >= 0) {
+                rows.append(QItemSelectionRange(m_rows->index(first, 0), m_rows->index(row - 1, lastColumn)));
+                first = -1;
+            }
         }
     }
     // Left alone when it already shows it: selecting anew would end a selection the user is extending.
-    const ImageLibrary::IDSet shown = selectedInList();
-    if (shown.size() != shownWanted
-        || !std::all_of(shown.cbegin(), shown.cend(), [&](const QUuid& id) { return wanted.contains(id); })) {
+    if (!listShows(wanted, shownWanted)) {
         m_showingSelection = true;
         m_list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
         m_showingSelection = false;
     }
     m_shownSelection = wanted;
+}
+
+bool CatalogWindow::listShows(const QSet<QUuid>& wanted, qsizetype shownWanted) const
+{
+    // The selected rows as runs without overlaps: their count is known without
+    // gathering their items.
+    std::vector<std::pair<int, int>> runs;
+    for (const QItemSelectionRange& range : m_list->selectionModel()->selection())
+        runs.emplace_back(range.top(), range.bottom());
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<int, int>> merged;
+    qsizetype rows = 0;
+    for (const auto& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, run.second);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    for (const auto& run : merged)
+        rows += run.second - run.first + 1;
+    if (rows != shownWanted)
+        return false;
+    for (const auto& run : merged) {
+        for (int row = run.first; row <= run.second; ++row) {
+            if (!wanted.contains(m_rows->idAt(row)))
+                return false;
+        }
+    }
+    return true;
 }
 
 QSet<QUuid> CatalogWindow::selectedInList() const

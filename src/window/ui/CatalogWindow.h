@@ -111,6 +111,8 @@ private:
     void refreshItems();
     void showLibrarySelection();
     QSet<QUuid> selectedInList() const;
+    // Whether the list's selection is the shown part of `wanted` (`shownWanted` rows).
+    bool listShows(const QSet<QUuid>& wanted, qsizetype shownWanted) const;
     void refreshStatus();
     void notePlace();
     void showListMenu(const QPoint& at);
