@@ -1,6 +1,9 @@
 #include "catalog/CatalogChangeTracker.h"
 
 #include "library/LabelColor.h"
+#include "platform/InParts.h"
+
+#include <vector>
 
 namespace vt {
 
@@ -114,12 +117,7 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
                         m_index.insert(items.at(i).id(), i);
         }
         touchedEdits(lib, touched);
-        for (const QUuid& id : std::as_const(touched)) {
-            if (differs(lib, id))
-                m_differing.insert(id);
-            else
-                m_differing.remove(id);
-        }
+        compare(lib, touched);
         bool followedTouched = lib.followedSinceSave != m_seen.followed;
         for (auto it = touched.cbegin(); !followedTouched && it != touched.cend(); ++it)
             followedTouched = lib.followedSinceSave.contains(*it);
@@ -194,10 +192,26 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
         if (item.label() || isEdited(lib, item.id()))
             compared.insert(item.id());
     m_differing.clear();
-    for (const QUuid& id : std::as_const(compared))
-        if (differs(lib, id))
-            m_differing.insert(id);
+    compare(lib, compared);
     m_followedDiffer = followedAway(lib, m_baseline);
+}
+
+void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& ids)
+{
+    // An edit of every item compares them all: on several threads, each only
+    // reading the library and the baseline while the main thread waits.
+    const QList<QUuid> list(ids.cbegin(), ids.cend());
+    std::vector<char> differ(std::size_t(list.size()), 0);
+    inParts(list.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            differ[std::size_t(i)] = differs(lib, list.at(i)) ? 1 : 0;
+    });
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (differ[std::size_t(i)])
+            m_differing.insert(list.at(i));
+        else
+            m_differing.remove(list.at(i));
+    }
 }
 
 void CatalogChangeTracker::rememberIndex()

@@ -17,6 +17,9 @@ namespace vt {
 // proportion to itself, not to the catalog.
 class CatalogChangeTracker {
 public:
+    // Fewer items than this per thread are compared on the calling thread.
+    static constexpr qsizetype kComparedPerThread = 4096;
+
     // Starts again from a saved baseline; the next update compares everything.
     void reset(CatalogSaveModel::Baseline baseline);
 
@@ -41,6 +44,8 @@ private:
     static std::array<quint64, 6> editRevisions(const ImageLibrary& lib);
     void touchedEdits(const ImageLibrary& lib, QSet<QUuid>& touched) const;
     void recomputeAll(const ImageLibrary& lib);
+    // Puts each of `ids` into the differing items or takes it out.
+    void compare(const ImageLibrary& lib, const QSet<QUuid>& ids);
     void rememberIndex();
     bool misplacedAt(qsizetype index, const QUuid& id) const;
     bool differs(const ImageLibrary& lib, const QUuid& id) const;

@@ -224,4 +224,38 @@ TEST(CatalogChangeTrackerTest, AnEditUndoneIsNoChangeAndTheNextEditCountsAgain)
     EXPECT_FALSE(tracker.update(lib));
 }
 
+TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEverything)
+{
+    // Enough items that their comparison is shared out over several threads.
+    const int count = int(CatalogChangeTracker::kComparedPerThread) * 3;
+    ImageLibrary lib;
+    ImageLibrary::Items items;
+    for (int i = 0; i < count; ++i)
+        items.append(test::picture(QStringLiteral("p%1.jpg").arg(i),
+            [i](ExtendedMetadata& ext) { ext.set<ExtendedField::rating>(i % 4); }));
+    lib.assets.set(items);
+    const CatalogSaveModel::Baseline baseline = CatalogSaveModel::baseline(savedFrom(lib));
+    CatalogChangeTracker tracker;
+    tracker.reset(baseline);
+    ASSERT_FALSE(tracker.update(lib));
+
+    auto rateAll = [&](auto rating) {
+        ImageLibrary::IDMap<int> ratings;
+        for (int i = 0; i < count; ++i)
+            if (const std::optional<int> value = rating(i))
+                ratings.insert(items[i].id(), *value);
+        lib.editedRatings.set(ratings);
+        return tracker.update(lib);
+    };
+    // Each item given its file's own rating: nothing to save.
+    EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
+    EXPECT_FALSE(CatalogChangeTracker::compareAll(lib, baseline));
+    // One item of the last part rated apart from its file.
+    EXPECT_TRUE(rateAll([count](int i) { return std::optional<int>(i == count - 1 ? 5 : i % 4); }));
+    EXPECT_TRUE(CatalogChangeTracker::compareAll(lib, baseline));
+    EXPECT_FALSE(rateAll([](int) { return std::optional<int>(); }));
+    EXPECT_TRUE(rateAll([](int) { return std::optional<int>(5); }));
+    EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
+}
+
 } // namespace
