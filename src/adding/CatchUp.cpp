@@ -132,14 +132,18 @@ using ZoneResult = QPair<QUuid, QString>;
 template <typename Value, typename Apply>
 bool applyResults(ImageLibrary::Items& items, const QList<QPair<QUuid, Value>>& results, Apply apply)
 {
+    if (results.isEmpty())
+        return false;
+    // Read through the constant list: the list is copied only for a change.
+    const ImageLibrary::Items& now = items;
     QHash<QUuid, qsizetype> index;
-    index.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        index.insert(items[i].id(), i);
+    index.reserve(now.size());
+    for (qsizetype i = 0; i < now.size(); ++i)
+        index.insert(now.at(i).id(), i);
     bool changed = false;
     for (const QPair<QUuid, Value>& result : results) {
         const auto at = index.constFind(result.first);
-        if (at == index.constEnd() || !items[*at].extendedMetadata())
+        if (at == index.constEnd() || !now.at(*at).extendedMetadata())
             continue;
         items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
             apply(result.second, metadata->extendedMetadata.edit());

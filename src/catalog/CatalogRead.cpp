@@ -339,6 +339,8 @@ void Catalog::finishOpening(bool needsResave)
     refreshEditedTitle();
     // The one comparison of every item, so that each edit compares only itself.
     m_changes.update(*m_library);
+    // The library's index of its items is made now, not by the first edit.
+    m_library->positionOf(QUuid());
     m_isReadyForEdits = true;
     // Renewed bookmarks reach the package with the next write, quietly.
     if (needsResave)
