@@ -24,6 +24,9 @@
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <optional>
+
 namespace vt {
 
 namespace {
@@ -129,14 +132,18 @@ using ZoneResult = QPair<QUuid, QString>;
 template <typename Value, typename Apply>
 bool applyResults(ImageLibrary::Items& items, const QList<QPair<QUuid, Value>>& results, Apply apply)
 {
+    if (results.isEmpty())
+        return false;
+    // Read through the constant list: the list is copied only for a change.
+    const ImageLibrary::Items& now = items;
     QHash<QUuid, qsizetype> index;
-    index.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        index.insert(items[i].id(), i);
+    index.reserve(now.size());
+    for (qsizetype i = 0; i < now.size(); ++i)
+        index.insert(now.at(i).id(), i);
     bool changed = false;
     for (const QPair<QUuid, Value>& result : results) {
         const auto at = index.constFind(result.first);
-        if (at == index.constEnd() || !items[*at].extendedMetadata())
+        if (at == index.constEnd() || !now.at(*at).extendedMetadata())
             continue;
         items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
             apply(result.second, metadata->extendedMetadata.edit());
@@ -155,21 +162,27 @@ CatchUp::CatchUp(ImageLibrary& library)
 
 void CatchUp::upgradeCaptureDates()
 {
-    QList<DatesJob> jobs;
-    for (const ImageAsset& item : m_library.assets.get()) {
+    const ImageLibrary::Items& now = m_library.assets.get();
+    const bool any = std::any_of(now.cbegin(), now.cend(), [](const ImageAsset& item) {
         const ExtendedMetadata* record = item.extendedMetadata();
-        if (!record || record->captureDatesVersion())
-            continue;
-        QString kind = ImageAsset::extensionOf(item.path());
-        if (kind.isEmpty())
-            kind = ContentType::known(item.path()).value_or(QString());
-        jobs << DatesJob { item.id(), item.path(), item.mediaKind() == MediaKind::video, kind,
-            record->captureDate() };
-    }
-    if (jobs.isEmpty())
+        return record && !record->captureDatesVersion();
+    });
+    if (!any)
         return;
     QPointer<ImageLibrary> self(&m_library);
-    QThreadPool::globalInstance()->start([self, jobs = std::move(jobs), seam = seams.driveKnownUnreachable] {
+    // The jobs are chosen in the task, from this copy of the list.
+    QThreadPool::globalInstance()->start([self, items = now, seam = seams.driveKnownUnreachable] {
+        QList<DatesJob> jobs;
+        for (const ImageAsset& item : items) {
+            const ExtendedMetadata* record = item.extendedMetadata();
+            if (!record || record->captureDatesVersion())
+                continue;
+            QString kind = ImageAsset::extensionOf(item.path());
+            if (kind.isEmpty())
+                kind = ContentType::known(item.path()).value_or(QString());
+            jobs << DatesJob { item.id(), item.path(), item.mediaKind() == MediaKind::video, kind,
+                record->captureDate() };
+        }
         const QTimeZone zone = QTimeZone::systemTimeZone();
         QList<DatesResult> results;
         for (const DatesJob& job : jobs) {
@@ -188,16 +201,19 @@ void CatchUp::upgradeCaptureDates()
 
 void CatchUp::keepUTCVideoDatesInUTC()
 {
-    ImageLibrary::Items items = m_library.assets.get();
-    bool changed = false;
-    for (ImageAsset& item : items) {
-        const ExtendedMetadata* record = item.extendedMetadata();
+    // The list is copied only when an item changes.
+    const ImageLibrary::Items& now = m_library.assets.get();
+    std::optional<ImageLibrary::Items> items;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const ExtendedMetadata* record = now.at(i).extendedMetadata();
         if (!record || record->captureClockIsUTC() || !record->rawDates())
             continue;
         const auto utc = CaptureDates::utcVideoClock(record->captureSource(), *record->rawDates());
         if (!utc)
             continue;
-        item.updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+        if (!items)
+            items = now;
+        (*items)[i].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
             ExtendedMetadata& e = metadata->extendedMetadata.edit();
             e.setCaptureClock(utc->first);
             const auto instant = CaptureClock::parser().date(utc->first);
@@ -207,18 +223,18 @@ void CatchUp::keepUTCVideoDatesInUTC()
             e.setCaptureOffset(std::nullopt);
             e.setCaptureClockIsUTC(true);
         });
-        changed = true;
     }
-    if (changed)
-        m_library.assets.set(std::move(items));
+    if (items)
+        m_library.assets.set(std::move(*items));
 }
 
 void CatchUp::fillVideoDetailsFromStore()
 {
     static const QString prefix = QStringLiteral("Keys:");
-    ImageLibrary::Items items = m_library.assets.get();
-    bool changed = false;
-    for (ImageAsset& item : items) {
+    const ImageLibrary::Items& now = m_library.assets.get();
+    std::optional<ImageLibrary::Items> items;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const ImageAsset& item = now.at(i);
         const ExtendedMetadata* record = item.extendedMetadata();
         if (item.mediaKind() != MediaKind::video || !record || !record->rawDates())
             continue;
@@ -235,12 +251,13 @@ void CatchUp::fillVideoDetailsFromStore()
             ImageAsset::applyVideoDetails(found, copy);
         if (copy == *record)
             continue;
-        item.updateMetadata(
+        if (!items)
+            items = now;
+        (*items)[i].updateMetadata(
             [&](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata = copy; });
-        changed = true;
     }
-    if (changed)
-        m_library.assets.set(std::move(items));
+    if (items)
+        m_library.assets.set(std::move(*items));
 }
 
 void CatchUp::rereadOldDJIGPSStatus()

@@ -257,6 +257,8 @@ private:
     mutable CatalogChangeTracker m_changes;
     std::optional<std::pair<WriteJob, QString>> m_writeJob;
     std::optional<CatalogSaveModel::Baseline> m_writtenBaseline;
+    // What the tracker saw when the save in flight took its snapshot.
+    std::optional<CatalogChangeTracker::Moment> m_savedMoment;
     std::unique_ptr<SerialQueue> m_packageQueue;
     std::optional<std::optional<CatalogInUse::Marker>> m_prereadMarker;
     QTimer* m_inUseTimer = nullptr;

@@ -81,6 +81,28 @@ void CatalogChangeTracker::reset(CatalogSaveModel::Baseline baseline)
     m_fresh = true;
 }
 
+CatalogChangeTracker::Moment CatalogChangeTracker::moment(const ImageLibrary& lib)
+{
+    update(lib);
+    Moment moment;
+    moment.m_seen = m_seen;
+    return moment;
+}
+
+void CatalogChangeTracker::resetToSaved(CatalogSaveModel::Baseline baseline, const Moment& saved)
+{
+    m_baseline = std::move(baseline);
+    m_fresh = false;
+    const bool sameItems = saved.m_seen.items.constData() == m_seen.items.constData()
+        && saved.m_seen.items.size() == m_seen.items.size();
+    m_seen = saved.m_seen;
+    if (!sameItems)
+        rememberIndex();
+    m_misplaced = 0;
+    m_differing.clear();
+    m_followedDiffer = false;
+}
+
 bool CatalogChangeTracker::update(const ImageLibrary& lib)
 {
     const ImageLibrary::Items& items = lib.assets.get();
@@ -178,6 +200,7 @@ void CatalogChangeTracker::touchedEdits(const ImageLibrary& lib, QSet<QUuid>& to
 void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
 {
     m_fresh = false;
+    ++m_fullComparisons;
     m_seen.items = lib.assets.get();
     m_seen.editRevisions = editRevisions(lib);
     rememberIndex();

@@ -16,21 +16,6 @@ namespace vt {
 // the items the changes since the last update touched, so one edit costs in
 // proportion to itself, not to the catalog.
 class CatalogChangeTracker {
-public:
-    // Fewer items than this per thread are compared on the calling thread.
-    static constexpr qsizetype kComparedPerThread = 4096;
-
-    // Starts again from a saved baseline; the next update compares everything.
-    void reset(CatalogSaveModel::Baseline baseline);
-
-    // Brings the answer up to date with the library and returns it.
-    bool update(const ImageLibrary& lib);
-
-    const CatalogSaveModel::Baseline& baseline() const { return m_baseline; }
-
-    // The same answer by comparing every item with the baseline.
-    static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
-
 private:
     // The library's values the last update saw. The edit maps are known by
     // their revisions only: holding them would make every edit copy them.
@@ -41,6 +26,37 @@ private:
         int recheck = 0;
     };
 
+public:
+    // Fewer items than this per thread are compared on the calling thread.
+    static constexpr qsizetype kComparedPerThread = 4096;
+
+    // The library as an update saw it at one moment.
+    class Moment {
+        friend class CatalogChangeTracker;
+        Seen m_seen;
+    };
+
+    // Starts again from a saved baseline; the next update compares everything.
+    void reset(CatalogSaveModel::Baseline baseline);
+
+    // The library now, after bringing the answer up to date with it.
+    Moment moment(const ImageLibrary& lib);
+    // Starts again from the baseline of what the library was at `saved`, as a
+    // save of that moment wrote it: nothing differs then, so the next update
+    // compares only what changed since that moment.
+    void resetToSaved(CatalogSaveModel::Baseline baseline, const Moment& saved);
+
+    // Brings the answer up to date with the library and returns it.
+    bool update(const ImageLibrary& lib);
+
+    const CatalogSaveModel::Baseline& baseline() const { return m_baseline; }
+    // How often an update compared every item.
+    int fullComparisons() const { return m_fullComparisons; }
+
+    // The same answer by comparing every item with the baseline.
+    static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
+
+private:
     static std::array<quint64, 6> editRevisions(const ImageLibrary& lib);
     void touchedEdits(const ImageLibrary& lib, QSet<QUuid>& touched) const;
     void recomputeAll(const ImageLibrary& lib);
@@ -58,6 +74,7 @@ private:
     qsizetype m_misplaced = 0;
     QSet<QUuid> m_differing;
     bool m_followedDiffer = false;
+    int m_fullComparisons = 0;
 };
 
 } // namespace vt

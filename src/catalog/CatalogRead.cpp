@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <cerrno>
@@ -266,6 +267,9 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     m_sharpenOnOpen = std::move(read.sharpenOnOpen);
     m_stoppedOnOpen = std::move(read.stoppedOnOpen);
     m_pendingOpen = std::move(read.pending);
+    // Many tiles take a while to free: another thread does it.
+    if (data.tiles && data.tiles->size() > 4096)
+        QThreadPool::globalInstance()->start([tiles = std::move(*data.tiles)] { Q_UNUSED(tiles); });
     data.tiles.reset();
     m_lastSavedData = std::move(data);
 }
@@ -335,6 +339,8 @@ void Catalog::finishOpening(bool needsResave)
     refreshEditedTitle();
     // The one comparison of every item, so that each edit compares only itself.
     m_changes.update(*m_library);
+    // The library's index of its items is made now, not by the first edit.
+    m_library->positionOf(QUuid());
     m_isReadyForEdits = true;
     // Renewed bookmarks reach the package with the next write, quietly.
     if (needsResave)

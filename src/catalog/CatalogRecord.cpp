@@ -9,11 +9,13 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
+#include "platform/InParts.h"
 #include "platform/PathText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vt::CatalogRecord {
 
@@ -107,16 +109,9 @@ struct SkippedEmbeds {
     QString firstOutside;
 };
 
-// The item of one tile, with its part of the edit maps; none when the tile
-// cannot stand for a file.
-std::optional<ImageAsset> itemOf(
-    const CatalogTile& tile, const QUuid& id, const ResolvedRoots& roots, Read& read, SkippedEmbeds& skipped)
+// The tile's part of the edit maps and flags, under the id it keeps.
+void takeEdits(const CatalogTile& tile, const QUuid& id, Read& read)
 {
-    if (!tile.path.startsWith(QLatin1Char('/'))) {
-        read.mended.append(
-            QStringLiteral("item %1 left out: its path “%2” is not absolute").arg(tile.id, tile.path));
-        return std::nullopt;
-    }
     PendingOpen& pending = read.pending;
     if (tile.hidden.value_or(false))
         pending.individuallyHiddenIDs.insert(id);
@@ -143,40 +138,99 @@ std::optional<ImageAsset> itemOf(
         for (auto it = tile.editedListFields->cbegin(); it != tile.editedListFields->cend(); ++it)
             if (const std::optional<MetaField> field = MetaFields::fromRawValue(it.key()))
                 pending.editedLists[*field].insert(id, it.value());
+}
 
-    const QString path = rebased(PathText::canonical(tile.path), roots.moved);
-    if (tile.contentType)
-        ContentType::remember(path, *tile.contentType);
+// What a tile gives on its own, without the other tiles or shared state, so
+// that tiles are made on several threads.
+struct Made {
+    QUuid id; // as stored; null when it is not a UUID
+    bool absolute = false;
+    QString path; // canonical, under moved roots
+    MediaKind kind = MediaKind::image;
+    MetaFieldSet embed; // fields to write into the file
+    bool embedInside = false; // the file lies in a folder of the catalog
+    // Made here unless its type depends on remembered content types.
+    std::optional<ImageAsset> asset;
+};
+
+ImageAsset assetOf(const CatalogTile& tile, const QUuid& id, const Made& made,
+    const std::optional<QString>& contentType, const QString& fileExtension)
+{
+    std::optional<QString> volumeRoot;
+    if (LibraryServices::shared().volumesRoot)
+        volumeRoot = LibraryServices::shared().volumesRoot(made.path);
+    ImageAsset asset(id, made.path, fileExtension, contentType, volumeRoot, made.kind);
+    asset.setMetadata(tile.metadata);
+    if (tile.label)
+        asset.setLabel(LabelColors::fromRawValue(*tile.label));
+    asset.setIdentity(tile.identity);
+    asset.setRelocationDeclined(tile.relocationDeclined.value_or(false));
+    asset.setFileStamp(tile.fileStamp);
+    asset.setNoPicture(tile.noPicture);
+    return asset;
+}
+
+Made make(const CatalogTile& tile, const ResolvedRoots& roots)
+{
+    Made made;
+    made.id = QUuid::fromString(tile.id);
+    made.absolute = tile.path.startsWith(QLatin1Char('/'));
+    if (!made.absolute)
+        return made;
+    made.path = rebased(PathText::canonical(tile.path), roots.moved);
     std::optional<MediaKind> kind;
     if (tile.mediaKind)
         kind = MediaKind::fromRawValue(*tile.mediaKind);
-    if (!kind)
-        kind = MediaKind::of(path);
+    made.kind = kind ? *kind : MediaKind::of(made.path);
 
-    if (kind == MediaKind::image) {
-        MetaFieldSet fields;
+    if (made.kind == MediaKind::image) {
         if (tile.pendingEmbedFields) {
             for (const QString& name : *tile.pendingEmbedFields)
                 if (const std::optional<MetaField> field = MetaFields::fromRawValue(name))
-                    fields.insert(*field);
+                    made.embed.insert(*field);
         } else if (tile.needsEmbed.value_or(false)) {
             // The form older catalogs wrote.
-            fields.insert(MetaField::label);
+            made.embed.insert(MetaField::label);
             if (tile.editedRating)
-                fields.insert(MetaField::rating);
+                made.embed.insert(MetaField::rating);
             if (tile.editedCaption)
-                fields.insert(MetaField::caption);
+                made.embed.insert(MetaField::caption);
         }
         // Only the types that take an orientation are written one.
-        if (!ImageLibrary::orientationWritableExtensions().contains(MediaFormats::ext(path)))
-            fields.remove(MetaField::orientation);
-        if (!fields.isEmpty()) {
-            if (insideAnyRoot(path, roots.roots))
-                pending.pendingEmbedFields.insert(id, fields);
-            else if (skipped.outsideRoots++ == 0)
-                skipped.firstOutside = path;
-        }
+        if (!ImageLibrary::orientationWritableExtensions().contains(MediaFormats::ext(made.path)))
+            made.embed.remove(MetaField::orientation);
+        if (!made.embed.isEmpty())
+            made.embedInside = insideAnyRoot(made.path, roots.roots);
     }
+    const QString extension = ImageAsset::extensionOf(made.path);
+    if (!tile.contentType && !extension.isEmpty())
+        made.asset = assetOf(tile, made.id, made, std::nullopt, extension);
+    return made;
+}
+
+// The item of one made tile under the id it keeps, with its part of the edit
+// maps; none when the tile cannot stand for a file. In the order of the tiles:
+// content types remembered by earlier tiles count.
+std::optional<ImageAsset> itemOf(
+    const CatalogTile& tile, const QUuid& id, Made& made, Read& read, SkippedEmbeds& skipped)
+{
+    if (!made.absolute) {
+        read.mended.append(
+            QStringLiteral("item %1 left out: its path “%2” is not absolute").arg(tile.id, tile.path));
+        return std::nullopt;
+    }
+    takeEdits(tile, id, read);
+    const QString& path = made.path;
+    if (tile.contentType)
+        ContentType::remember(path, *tile.contentType);
+    if (!made.embed.isEmpty()) {
+        if (made.embedInside)
+            read.pending.pendingEmbedFields.insert(id, made.embed);
+        else if (skipped.outsideRoots++ == 0)
+            skipped.firstOutside = path;
+    }
+    if (made.asset && made.id == id)
+        return std::move(made.asset);
 
     const QString extension = ImageAsset::extensionOf(path);
     std::optional<QString> contentType;
@@ -189,18 +243,7 @@ std::optional<ImageAsset> itemOf(
             fileExtension = *code;
         }
     }
-    std::optional<QString> volumeRoot;
-    if (LibraryServices::shared().volumesRoot)
-        volumeRoot = LibraryServices::shared().volumesRoot(path);
-    ImageAsset asset(id, path, fileExtension, contentType, volumeRoot, *kind);
-    asset.setMetadata(tile.metadata);
-    if (tile.label)
-        asset.setLabel(LabelColors::fromRawValue(*tile.label));
-    asset.setIdentity(tile.identity);
-    asset.setRelocationDeclined(tile.relocationDeclined.value_or(false));
-    asset.setFileStamp(tile.fileStamp);
-    asset.setNoPicture(tile.noPicture);
-    return asset;
+    return assetOf(tile, id, made, contentType, fileExtension);
 }
 
 } // namespace
@@ -221,11 +264,15 @@ CatalogData build(const ImageLibrary& library, const std::optional<QString>& cat
         roots.append({ root.bookmark, root.path });
     data.accessRoots = roots;
 
-    const ImageLibrary::IDSet stopped = library.stoppedIDs;
-    QList<CatalogTile> tiles;
-    tiles.reserve(library.assets.get().size());
-    for (const ImageAsset& asset : library.assets.get())
-        tiles.append(tileOf(library, asset, stopped));
+    // Each tile reads the library only, on several threads.
+    const ImageLibrary::IDSet& stopped = library.stoppedIDs;
+    const ImageLibrary::Items& items = library.assets.get();
+    QList<CatalogTile> tiles(items.size());
+    CatalogTile* out = tiles.data();
+    inParts(items.size(), 4096, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            out[i] = tileOf(library, items.at(i), stopped);
+    });
     data.tiles = std::move(tiles);
 
     if (library.sortField.get())
@@ -289,9 +336,16 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
     // Read in place: a copy of the list would be made whole on the first step of the loop.
     static const QList<CatalogTile> none;
     const QList<CatalogTile>& tiles = data.tiles ? *data.tiles : none;
+    std::vector<Made> made(std::size_t(tiles.size()));
+    inParts(tiles.size(), 4096, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            made[std::size_t(i)] = make(tiles.at(i), roots);
+    });
     pending.assets.reserve(tiles.size());
-    for (const CatalogTile& tile : tiles) {
-        QUuid id = QUuid::fromString(tile.id);
+    seen.reserve(tiles.size());
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const CatalogTile& tile = tiles.at(i);
+        QUuid id = made[std::size_t(i)].id;
         if (id.isNull() || seen.contains(id)) {
             // A repeated id would make two items one and lose one at the next save.
             read.mended.append(
@@ -301,7 +355,7 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
             id = QUuid::createUuid();
         }
         seen.insert(id);
-        if (std::optional<ImageAsset> asset = itemOf(tile, id, roots, read, skipped))
+        if (std::optional<ImageAsset> asset = itemOf(tile, id, made[std::size_t(i)], read, skipped))
             pending.assets.append(std::move(*asset));
     }
     if (skipped.outsideRoots > 0)

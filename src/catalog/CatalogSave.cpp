@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <future>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +107,7 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
 
     const std::optional<QString> previousURL = fileURL();
     CatalogData snapshot = currentCatalogData();
+    m_savedMoment = m_changes.moment(lib);
     if (!m_catalogID) {
         m_catalogID = newCatalogID();
         snapshot.catalogID = m_catalogID;
@@ -166,10 +170,18 @@ void Catalog::saveFinished(std::exception_ptr error, SaveOperation operation, co
     if (error) {
         // Everything stays as it was before the save; the user can save again.
         m_writtenBaseline.reset();
+        m_savedMoment.reset();
         return;
     }
     ImageLibrary& lib = *m_library;
-    m_changes.reset(m_writtenBaseline ? std::move(*m_writtenBaseline) : CatalogSaveModel::baseline(snapshot));
+    CatalogSaveModel::Baseline written
+        = m_writtenBaseline ? std::move(*m_writtenBaseline) : CatalogSaveModel::baseline(snapshot);
+    // What changed while the write ran is found by the next check alone.
+    if (m_savedMoment)
+        m_changes.resetToSaved(std::move(written), *m_savedMoment);
+    else
+        m_changes.reset(std::move(written));
+    m_savedMoment.reset();
     m_lastSavedData = snapshot;
     m_lastSavedData->tiles.reset();
     lib.followedSinceSave.clear();
@@ -206,11 +218,18 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
         // The caller holds the write lock; the write never reads the library.
         unblockUserInteraction();
         const WriteJob& job = m_writeJob->first;
+        // The baseline is made while the file is written and flushed.
+        std::future<CatalogSaveModel::Baseline> baseline;
+        try {
+            baseline
+                = std::async(std::launch::async, [&job] { return CatalogSaveModel::baseline(job.data); });
+        } catch (const std::system_error&) {
+        }
         const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
             job.files, url, [&job] { return CatalogFormat::encode(job.data, job.kept.get()); });
         if (stamp)
             m_diskStamp = stamp;
-        m_writtenBaseline = CatalogSaveModel::baseline(job.data);
+        m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.data);
         return;
     }
     Document::writeSafely(url, type, operation);

@@ -2,7 +2,10 @@
 
 #include "library/ExtendedMetadata.h"
 #include "library/MetaField.h"
+#include "platform/InParts.h"
 #include "platform/RecordCompare.h"
+
+#include <vector>
 
 namespace vt::CatalogSaveModel {
 
@@ -112,20 +115,33 @@ Baseline baseline(const std::optional<CatalogData>& data)
     if (!data || !data->tiles)
         return result;
     const QList<CatalogTile>& tiles = *data->tiles;
-    result.order.reserve(tiles.size());
-    for (const CatalogTile& tile : tiles) {
-        const std::optional<QUuid> id = parseID(tile.id);
-        result.order.append(id);
-        result.places.append(placeHash(tile.path, tile.identity));
-        if (!id)
+    result.order.resize(tiles.size());
+    result.places.resize(tiles.size());
+    // Each tile alone on several threads; the sets are filled in the tiles' order.
+    std::vector<std::optional<TileContent>> annotated(std::size_t(tiles.size()));
+    std::optional<QUuid>* order = result.order.data();
+    quint64* places = result.places.data();
+    inParts(tiles.size(), 4096, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const CatalogTile& tile = tiles.at(i);
+            order[i] = parseID(tile.id);
+            places[i] = placeHash(tile.path, tile.identity);
+            if (!order[i])
+                continue;
+            TileContent saved = content(tile);
+            if (!(saved == TileContent::empty()))
+                annotated[std::size_t(i)] = std::move(saved);
+        }
+    });
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        std::optional<TileContent>& saved = annotated[std::size_t(i)];
+        if (!saved)
             continue;
-        TileContent saved = content(tile);
-        if (saved == TileContent::empty())
-            continue;
-        result.annotated.insert(*id, std::move(saved));
-        result.annotatedIDs.insert(*id);
-        if (tile.metadata)
-            result.savedMeta.insert(*id, *tile.metadata);
+        const QUuid& id = *order[i];
+        result.annotated.insert(id, std::move(*saved));
+        result.annotatedIDs.insert(id);
+        if (const std::optional<AssetMetadata>& metadata = tiles.at(i).metadata)
+            result.savedMeta.insert(id, *metadata);
     }
     return result;
 }

@@ -290,9 +290,12 @@ void ImageAsset::carryGPS(
 
 quint64 ImageAsset::newMetadataStamp()
 {
+    // One generator per thread: items made on many threads at once do not
+    // queue for the shared generator's lock.
+    thread_local QRandomGenerator64 generator(QRandomGenerator::system()->generate());
     quint64 stamp = 0;
     while (stamp == 0)
-        stamp = QRandomGenerator::global()->generate64();
+        stamp = generator.generate64();
     return stamp;
 }
 

@@ -176,13 +176,23 @@ TEST(CatalogChangeTrackerTest, KeepsTheSameAnswerAsComparingEverything)
         items[3].setLabel(LabelColors::allCases[0]);
         lib.assets.set(items);
 
-        const CatalogSaveModel::Baseline baseline = CatalogSaveModel::baseline(savedFrom(lib));
+        CatalogSaveModel::Baseline baseline = CatalogSaveModel::baseline(savedFrom(lib));
         CatalogChangeTracker tracker;
         tracker.reset(baseline);
         ASSERT_FALSE(tracker.update(lib));
         bool sawChange = false;
         for (int step = 0; step < 60; ++step) {
             change(lib, random);
+            if (step == 30) {
+                // A save of this moment, with changes made while it is written.
+                const CatalogChangeTracker::Moment saved = tracker.moment(lib);
+                const CatalogData written = savedFrom(lib);
+                for (int during = random.bounded(3); during > 0; --during)
+                    change(lib, random);
+                baseline = CatalogSaveModel::baseline(written);
+                tracker.resetToSaved(baseline, saved);
+                lib.followedSinceSave.clear();
+            }
             const bool expected = CatalogChangeTracker::compareAll(lib, baseline);
             ASSERT_EQ(tracker.update(lib), expected) << "seed " << seed << " step " << step;
             sawChange = sawChange || expected;
@@ -256,6 +266,38 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     EXPECT_FALSE(rateAll([](int) { return std::optional<int>(); }));
     EXPECT_TRUE(rateAll([](int) { return std::optional<int>(5); }));
     EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
+}
+
+TEST(CatalogChangeTrackerTest, ASaveStartsFromWhatTheTrackerSawWithoutComparingEverything)
+{
+    ImageLibrary lib;
+    lib.assets.set({ test::picture(QStringLiteral("a.jpg")), test::picture(QStringLiteral("b.jpg")),
+        test::picture(QStringLiteral("c.jpg")) });
+    const QUuid a = lib.assets->at(0).id();
+    const QUuid b = lib.assets->at(1).id();
+    CatalogChangeTracker tracker;
+    tracker.reset(CatalogSaveModel::baseline(savedFrom(lib)));
+    EXPECT_FALSE(tracker.update(lib));
+    EXPECT_EQ(tracker.fullComparisons(), 1);
+
+    lib.setRating(3, { a });
+    EXPECT_TRUE(tracker.update(lib));
+    // Saved at this moment; while it is written, the second item is rated.
+    const CatalogChangeTracker::Moment saved = tracker.moment(lib);
+    const CatalogData written = savedFrom(lib);
+    lib.setRating(2, { b });
+    tracker.resetToSaved(CatalogSaveModel::baseline(written), saved);
+    EXPECT_TRUE(tracker.update(lib)) << "the rating made during the write";
+    lib.setRating(std::nullopt, { b });
+    EXPECT_FALSE(tracker.update(lib));
+    lib.setRating(std::nullopt, { a });
+    EXPECT_TRUE(tracker.update(lib)) << "the saved rating taken away";
+    EXPECT_EQ(tracker.fullComparisons(), 1);
+
+    // A plain reset compares everything once.
+    tracker.reset(CatalogSaveModel::baseline(savedFrom(lib)));
+    EXPECT_FALSE(tracker.update(lib));
+    EXPECT_EQ(tracker.fullComparisons(), 2);
 }
 
 } // namespace

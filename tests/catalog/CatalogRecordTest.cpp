@@ -82,13 +82,12 @@ TEST(CatalogRecordTest, PendingFieldsOnlyForPicturesInsideTheCatalogsFolders)
     ASSERT_EQ(read.mended.size(), 1);
     EXPECT_TRUE(read.mended[0].contains(QStringLiteral("2 items"))) << read.mended[0].toStdString();
     EXPECT_TRUE(read.mended[0].contains(QStringLiteral("/home/someone/.face.jpg")));
-    EXPECT_EQ(
-        pending.value(QUuid::fromString(kA)), (MetaFieldSet { MetaField::rating, MetaField::title }));
+    EXPECT_EQ(pending.value(QUuid::fromString(kA)), (MetaFieldSet { MetaField::rating, MetaField::title }));
     EXPECT_FALSE(pending.contains(QUuid::fromString(kB)));
     // The edit itself stays in the catalog.
     EXPECT_EQ(read.pending.editedRatings.value(QUuid::fromString(kB)), 5);
-    EXPECT_EQ(pending.value(QUuid::fromString(older.id)),
-        (MetaFieldSet { MetaField::label, MetaField::rating }));
+    EXPECT_EQ(
+        pending.value(QUuid::fromString(older.id)), (MetaFieldSet { MetaField::label, MetaField::rating }));
     EXPECT_FALSE(pending.contains(QUuid::fromString(movie.id)));
     EXPECT_EQ(read.pending.assets[3].mediaKind(), MediaKind::video);
 }
@@ -395,6 +394,88 @@ TEST_F(CatalogApplyTest, LibraryRecordSurvivesASaveAndAnOpen)
     CatalogData again = CatalogRecord::build(second, QStringLiteral("ID"), std::nullopt);
     EXPECT_EQ(again.unreadAlertOffAt, 1700000000.123456);
     EXPECT_EQ(again, saved);
+}
+
+// Enough items that making tiles and items is split over several threads.
+TEST_F(CatalogApplyTest, ManyItemsSurviveASaveAndAnOpenInTheirOrder)
+{
+    constexpr int count = 20000;
+    ImageLibrary first;
+    ImageLibrary::Items items;
+    PendingOpen::IDMap<int> ratings;
+    PendingOpen::IDMap<QString> captions;
+    PendingOpen::IDMap<MetaFieldSet> pending;
+    QSet<QUuid> hidden;
+    for (int i = 0; i < count; ++i) {
+        ImageAsset asset = i % 7 == 0
+            ? item(QStringLiteral("/p/%1/movie%2.mov").arg(i % 13).arg(i), MediaKind::video)
+            : item(QStringLiteral("/p/%1/photo%2.jpg").arg(i % 13).arg(i));
+        if (i % 3 == 0)
+            asset.setLabel(LabelColors::allCases[i % 9]);
+        asset.setFileStamp(FileStamp { double(i) + 0.5, i });
+        if (i % 10 == 0)
+            ratings.insert(asset.id(), i % 6);
+        if (i % 11 == 0)
+            captions.insert(asset.id(), QStringLiteral("caption %1").arg(i));
+        if (i % 17 == 0 && i % 7 != 0)
+            pending.insert(asset.id(), { MetaField::rating });
+        if (i % 19 == 0)
+            hidden.insert(asset.id());
+        items.append(asset);
+    }
+    first.assets.set(items);
+    first.setAccessRoots({ AccessRoot { QByteArray("bm"), QStringLiteral("/p") } });
+    first.editedRatings.set(ratings);
+    first.editedCaptions.set(captions);
+    first.pendingEmbedFields.set(pending);
+    first.individuallyHiddenIDs.set(hidden);
+    const CatalogData saved = CatalogRecord::build(first, QStringLiteral("ID"), std::nullopt);
+    ASSERT_EQ(saved.tiles->size(), count);
+    for (int i : { 0, 4095, 4096, 9999, count - 1 })
+        EXPECT_EQ(QUuid::fromString(saved.tiles->at(i).id), items.at(i).id()) << i;
+
+    const CatalogData read = CatalogFormat::decode(CatalogFormat::open(CatalogFormat::encode(saved)).raw);
+    CatalogRecord::Read opened = CatalogRecord::pendingOpen(read, rootsAt("/p"), TileDetails {});
+    EXPECT_TRUE(opened.mended.isEmpty());
+    ASSERT_EQ(opened.pending.assets.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(opened.pending.assets.at(i).id(), items.at(i).id()) << i;
+    ImageLibrary second;
+    CatalogRecord::apply(second, std::move(opened.pending), {});
+    EXPECT_EQ(CatalogRecord::build(second, QStringLiteral("ID"), std::nullopt), saved);
+}
+
+// Repairs are told in the order of the tiles, wherever the tiles fall among the threads.
+TEST(CatalogRecordTest, RepairsOfManyTilesKeepTheirOrder)
+{
+    QList<CatalogTile> tiles;
+    QStringList expected;
+    const QString repeated = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    for (int i = 0; i < 12000; ++i) {
+        const QString path = QStringLiteral("/p/%1.jpg").arg(i);
+        if (i == 10 || i == 11999) {
+            tiles.append(tile(repeated, path));
+            if (i == 11999)
+                expected << QStringLiteral("item “%1” at “%2” given a new id: repeated").arg(repeated, path);
+        } else if (i == 5000) {
+            tiles.append(tile(QStringLiteral("not an id"), path));
+            expected << QStringLiteral("item “not an id” at “%1” given a new id: not a UUID").arg(path);
+        } else if (i == 8000) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            tiles.append(tile(id, QStringLiteral("relative.jpg")));
+            expected << QStringLiteral("item %1 left out: its path “relative.jpg” is not absolute").arg(id);
+        } else {
+            tiles.append(tile(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), path));
+        }
+    }
+    const CatalogRecord::Read read = readTiles(tiles, rootsAt(QStringLiteral("/p")));
+    EXPECT_EQ(read.mended, expected);
+    ASSERT_EQ(read.pending.assets.size(), 11999);
+    EXPECT_EQ(read.pending.assets.at(10).id(), QUuid::fromString(repeated));
+    EXPECT_NE(read.pending.assets.last().id(), QUuid::fromString(repeated));
+    EXPECT_EQ(read.pending.assets.last().path(), QStringLiteral("/p/11999.jpg"));
+    EXPECT_EQ(read.pending.assets.at(5000).path(), QStringLiteral("/p/5000.jpg"));
+    EXPECT_EQ(read.pending.assets.at(8000).path(), QStringLiteral("/p/8001.jpg"));
 }
 
 } // namespace

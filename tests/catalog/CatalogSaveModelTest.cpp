@@ -66,6 +66,41 @@ TEST(CatalogSaveModelTest, BaselineOrderAnnotatedAndSavedMeta)
     EXPECT_EQ(b.places[2], placeHash(plain.path, plain.identity));
 }
 
+// Enough tiles that they are read on several threads: the order stays, and of
+// a repeated id the last tile's annotations count, as they did one by one.
+TEST(CatalogSaveModelTest, ABaselineOfManyTilesKeepsTheirOrderAndTheLastOfARepeatedId)
+{
+    QList<CatalogTile> tiles;
+    for (int i = 0; i < 12000; ++i) {
+        CatalogTile t = tile(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        if (i % 5 == 0)
+            t.editedRating = i % 6;
+        tiles.append(t);
+    }
+    tiles[100] = tile();
+    tiles[100].label = 1;
+    tiles[100].metadata = fileSays([](ExtendedMetadata& e) { e.setRating(4); });
+    tiles[11000] = tile();
+    tiles[11000].label = 3;
+    const Baseline b = baseline(data(tiles));
+    ASSERT_EQ(b.order.size(), tiles.size());
+    ASSERT_EQ(b.places.size(), tiles.size());
+    qsizetype annotated = 0;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        ASSERT_EQ(b.order[i], QUuid::fromString(tiles[i].id)) << i;
+        ASSERT_EQ(b.places[i], placeHash(tiles[i].path, tiles[i].identity)) << i;
+        if (i != 100 && i != 11000 && tiles[i].editedRating) {
+            ++annotated;
+            ASSERT_EQ(b.annotated.value(*b.order[i]).rating, tiles[i].editedRating) << i;
+        }
+    }
+    EXPECT_EQ(b.annotatedIDs.size(), annotated + 1);
+    EXPECT_EQ(b.annotated.value(kUuid).label, 3);
+    // The metadata saved with the earlier tile stays: the later one has none.
+    ASSERT_TRUE(b.savedMeta.contains(kUuid));
+    EXPECT_EQ(b.savedMeta.value(kUuid).extendedMetadata->rating(), 4);
+}
+
 TEST(CatalogSaveModelTest, EditsEqualToTheFileAreNoChange)
 {
     struct Case {
