@@ -8,7 +8,8 @@
 // bench_large_catalog FILE [--runs R]                  (one given file)
 // Each size is measured in a process of its own, so that memory figures count
 // only what that catalog takes. Format figures are the best of R runs (3 by
-// default); the document figures are of one opening.
+// default); the document figures are of one opening, and the edit, the save
+// and the sorts are timed once the opening's background passes have ended.
 
 #include "PicturesWithoutSweep.h"
 #include "PlistlibBeside.h"
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -57,6 +59,26 @@ template <class Condition> bool runUntil(Condition done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// The passes that follow an opening run on the pool and hand their results to
+// the main thread: waits until the pool has been idle for half a second.
+bool runUntilBackgroundWorkEnds()
+{
+    QElapsedTimer limit;
+    limit.start();
+    QElapsedTimer idle;
+    while (limit.elapsed() < 600000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            idle.invalidate();
+        } else if (!idle.isValid()) {
+            idle.start();
+        } else if (idle.elapsed() >= 500) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The file format alone: bytes to record and back.
@@ -126,6 +148,10 @@ int measureDocument(const QString& file)
     report("openReady", ready);
     if (peakReset && before && peak)
         report("openPeak", double(*peak) / 1024);
+    // The edit and the save are timed alone, after the opening's own passes.
+    if (!runUntilBackgroundWorkEnds())
+        return 1;
+    report("openSettled", seconds(timer));
 
     ImageLibrary& library = catalog->library();
     const qsizetype count = library.assets->size();
@@ -255,6 +281,8 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row openPeak { QStringLiteral("  peak resident while opening"), QStringLiteral("MB"), {}, {},
         QStringLiteral("load") };
+    Row openSettled { QStringLiteral("  until its background passes ended"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
     Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
     Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {},
@@ -290,14 +318,15 @@ int main(int argc, char** argv)
         open.values << figure(figures, "open");
         ready.values << figure(figures, "openReady");
         openPeak.values << figure(figures, "openPeak");
+        openSettled.values << figure(figures, "openSettled");
         edit.values << figure(figures, "edit");
         save.values << figure(figures, "save");
         savePeak.values << figure(figures, "savePeak");
         sortName.values << figure(figures, "sortName");
         sortCapture.values << figure(figures, "sortCapture");
         sortCaptureAgain.values << figure(figures, "sortCaptureAgain");
-        for (Row* row :
-            { &decode, &check, &open, &ready, &openPeak, &edit, &sortName, &sortCapture, &sortCaptureAgain })
+        for (Row* row : { &decode, &check, &open, &ready, &openPeak, &openSettled, &edit, &sortName,
+                 &sortCapture, &sortCaptureAgain })
             row->beside << plain->load;
         for (Row* row : { &encode, &save, &savePeak })
             row->beside << plain->dump;
@@ -313,7 +342,7 @@ int main(int argc, char** argv)
     }
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
-        { decode, check, encode, open, ready, openPeak, openUnknown, edit, save, savePeak, saveUnknown,
-            sortName, sortCapture, sortCaptureAgain });
+        { decode, check, encode, open, ready, openPeak, openSettled, openUnknown, edit, save, savePeak,
+            saveUnknown, sortName, sortCapture, sortCaptureAgain });
     return 0;
 }
