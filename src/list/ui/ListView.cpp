@@ -17,6 +17,7 @@
 #include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/RowRuns.h"
 #include "previews/CatalogPictures.h"
 
 #include <QAction>
@@ -610,15 +611,7 @@ void ListView::syncSelection()
             return;
         }
     }
-    QItemSelection ranges;
-    const int lastColumn = std::max(0, m_model->columnCount() - 1);
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        ranges.append(QItemSelectionRange(m_model->index(rows[i], 0), m_model->index(rows[j], lastColumn)));
-        i = j + 1;
-    }
+    const QItemSelection ranges = selectionOfRows(*m_model, rows, std::max(0, m_model->columnCount() - 1));
     m_syncingSelection = true;
     selection->select(ranges, QItemSelectionModel::ClearAndSelect);
     m_syncingSelection = false;

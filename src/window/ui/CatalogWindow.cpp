@@ -8,6 +8,7 @@
 #include "library/LabelColor.h"
 #include "library/StarRating.h"
 #include "platform/WindowGeometry.h"
+#include "platform/ui/RowRuns.h"
 #include "window/ui/AddFlow.h"
 #include "window/ui/CatalogWindowController.h"
 #include "window/ui/FileRechecks.h"
@@ -411,13 +412,7 @@ void CatalogWindow::showLibrarySelection()
         }
         std::sort(found.begin(), found.end());
         shownWanted = found.size();
-        for (qsizetype i = 0; i < found.size();) {
-            qsizetype j = i;
-            while (j + 1 < found.size() && found[j + 1] == found[j] + 1)
-                ++j;
-            rows.append(QItemSelectionRange(m_rows->index(found[i], 0), m_rows->index(found[j], lastColumn)));
-            i = j + 1;
-        }
+        rows = selectionOfRows(*m_rows, found, lastColumn);
     } else {
         int first = -1;
         for (int row = 0; row <= count; ++row) {
