@@ -6,6 +6,7 @@
 // and the list themselves are left out.
 //   QT_QPA_PLATFORM=offscreen bench_info_pane [items ...]     (default 1000 100000)
 #include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "infopane/ui/EditRows.h"
 #include "infopane/ui/InfoPane.h"
 #include "library/ImageAsset.h"

@@ -27,9 +27,6 @@ struct Source {
     std::function<std::optional<std::function<RawKey(const ImageAsset&)>>(const QString& columnKey)> rawKey;
 };
 Source& source();
-// Installs the list's column texts and raw keys here, and the pane's page,
-// thumbnail and metadata sizes as the list's.
-void installListTexts();
 
 // The pane's own texts of the columns its rows read; the empty text for any other.
 QString fallbackText(const QString& columnKey, const ImageAsset& item, const ImageLibrary& library);

@@ -1,3 +1,5 @@
+#include "infopane/InfoPaneListTexts.h"
+
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPanePages.h"

@@ -1,4 +1,5 @@
 #include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"

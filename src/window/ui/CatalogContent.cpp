@@ -9,7 +9,7 @@
 #include "grid/ui/CollectionGridView.h"
 #include "help/ui/OpenInMenu.h"
 #include "help/ui/QuickTip.h"
-#include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "infopane/ui/InfoPane.h"
 #include "infopane/ui/InfoPaneCollapsedStrip.h"
 #include "library/ImageLibrary.h"
