@@ -25,6 +25,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace vt {
@@ -127,30 +128,56 @@ struct ZoneJob {
 
 using ZoneResult = QPair<QUuid, QString>;
 
-// Hands each result's value to its item's extended metadata, for the items
-// still there with metadata; says whether any was.
+// Results handed to the items in one turn of the event loop: every assignment
+// of the list makes the views compare what changed, so a slice keeps each turn
+// short while a catalog's worth of results comes in.
+constexpr qsizetype kResultsPerTurn = 2048;
+
+// Hands the results from `from` to `to` to their items' extended metadata, for
+// the items still there with metadata, in one assignment when any is. The items
+// are found through the library's index of positions, not by walking the list.
 template <typename Value, typename Apply>
-bool applyResults(ImageLibrary::Items& items, const QList<QPair<QUuid, Value>>& results, Apply apply)
+void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& results, qsizetype from,
+    qsizetype to, Apply apply)
 {
-    if (results.isEmpty())
-        return false;
     // Read through the constant list: the list is copied only for a change.
-    const ImageLibrary::Items& now = items;
-    QHash<QUuid, qsizetype> index;
-    index.reserve(now.size());
-    for (qsizetype i = 0; i < now.size(); ++i)
-        index.insert(now.at(i).id(), i);
-    bool changed = false;
-    for (const QPair<QUuid, Value>& result : results) {
-        const auto at = index.constFind(result.first);
-        if (at == index.constEnd() || !now.at(*at).extendedMetadata())
+    const ImageLibrary::Items& now = library.assets.get();
+    std::optional<ImageLibrary::Items> items;
+    for (qsizetype i = from; i < to; ++i) {
+        const QPair<QUuid, Value>& result = results.at(i);
+        const std::optional<qsizetype> at = library.positionOf(result.first);
+        if (!at || !now.at(*at).extendedMetadata())
             continue;
-        items[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+        if (!items)
+            items = now;
+        (*items)[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
             apply(result.second, metadata->extendedMetadata.edit());
         });
-        changed = true;
     }
-    return changed;
+    if (items)
+        library.assets.set(std::move(*items));
+}
+
+// Hands the results over a slice a turn, from `from` on, while `wanted` holds;
+// each slice goes to the items of its own moment.
+template <typename Value, typename Apply, typename Wanted>
+void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const QList<QPair<QUuid, Value>>> results,
+    qsizetype from, Apply apply, Wanted wanted)
+{
+    if (!library || !wanted())
+        return;
+    const qsizetype to = std::min(results->size(), from + kResultsPerTurn);
+    applyResults(*library, *results, from, to, apply);
+    if (to < results->size())
+        MainDelivery::post(library.data(),
+            [library, results, to, apply, wanted] { applyInTurns(library, results, to, apply, wanted); });
+}
+
+template <typename Value, typename Apply>
+void applyInTurns(QPointer<ImageLibrary> library, QList<QPair<QUuid, Value>> results, Apply apply)
+{
+    applyInTurns(library, std::make_shared<const QList<QPair<QUuid, Value>>>(std::move(results)), 0, apply,
+        [] { return true; });
 }
 
 } // namespace
@@ -189,12 +216,8 @@ void CatchUp::upgradeCaptureDates()
             if (std::optional<CaptureDates> dates = readDates(job, zone, seam))
                 results << DatesResult { job.id, std::move(*dates) };
         }
-        MainDelivery::post([self, results = std::move(results)] {
-            if (!self)
-                return;
-            ImageLibrary::Items items = self->assets.get();
-            applyResults(items, results, ItemFields::applyCaptureDates);
-            self->assets.set(std::move(items));
+        MainDelivery::post([self, results = std::move(results)]() mutable {
+            applyInTurns(self, std::move(results), ItemFields::applyCaptureDates);
         });
     });
 }
@@ -278,17 +301,13 @@ void CatchUp::rereadOldDJIGPSStatus()
             }
             if (results.isEmpty())
                 return;
-            MainDelivery::post([self, results = std::move(results)] {
-                if (!self)
-                    return;
-                ImageLibrary::Items items = self->assets.get();
-                applyResults(items, results,
+            MainDelivery::post([self, results = std::move(results)]() mutable {
+                applyInTurns(self, std::move(results),
                     [](const std::optional<GPSValidity::Verdict>& verdict, ExtendedMetadata& e) {
                         e.setGpsFixInvalid(verdict ? std::optional<bool>(verdict->invalid) : std::nullopt);
                         e.setGpsFixFlagSource(verdict ? verdict->source : std::nullopt);
                         e.setGpsVerdictRule(2);
                     });
-                self->assets.set(std::move(items));
             });
         });
 }
@@ -322,22 +341,20 @@ void CatchUp::fillLocationZones()
                     out[i] = ZoneResult { jobs[i].id,
                         zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
             });
-            MainDelivery::post([self, version, results = std::move(results)] {
-                if (!self)
-                    return;
+            MainDelivery::post([self, version, results = std::move(results)]() mutable {
                 // Zones of a map no longer in use are not kept; a later run looks
                 // them up in the map of then.
-                const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
-                if (!now || now->version != version)
-                    return;
-                ImageLibrary::Items items = self->assets.get();
-                const bool changed
-                    = applyResults(items, results, [&version](const QString& zone, ExtendedMetadata& e) {
-                          e.setLocationZone(zone);
-                          e.setLocationZoneMap(version);
-                      });
-                if (changed)
-                    self->assets.set(std::move(items));
+                const auto mapStillInUse = [version] {
+                    const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+                    return now && now->version == version;
+                };
+                applyInTurns(
+                    self, std::make_shared<const QList<ZoneResult>>(std::move(results)), 0,
+                    [version](const QString& zone, ExtendedMetadata& e) {
+                        e.setLocationZone(zone);
+                        e.setLocationZoneMap(version);
+                    },
+                    mapStillInUse);
             });
         });
 }

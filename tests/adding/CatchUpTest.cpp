@@ -52,12 +52,14 @@ void utcMovieStoredAsLocal(ExtendedMetadata& e)
 class CatchUpTest : public ::testing::Test {
 protected:
     // Runs the capture-date upgrade and waits for its one publication.
-    void upgrade(ImageLibrary& library, CatchUp& catchUp)
+    // Runs the capture-date pass to its end; the item list is published once
+    // when an item changed, and not at all when none did.
+    void upgrade(ImageLibrary& library, CatchUp& catchUp, bool changes = true)
     {
         const quint64 before = library.assets.revision();
         catchUp.upgradeCaptureDates();
-        ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
-        EXPECT_EQ(library.assets.revision() - before, 1u);
+        settle();
+        EXPECT_EQ(library.assets.revision() - before, changes ? 1u : 0u);
     }
 
     QString jpeg(const QString& name)
@@ -283,7 +285,7 @@ TEST_F(CatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterOpening)
     const ImageAsset goneMovie = test::readItem(m_folder.file("gone.mov"), MediaKind::video, stored);
     const ImageAsset away = test::readItem(onDrive, MediaKind::image, stored);
     library.assets.set({ gone, goneMovie, away });
-    upgrade(library, catchUp);
+    upgrade(library, catchUp, false);
     for (const ImageAsset& kept : { gone, goneMovie, away }) {
         const ImageAsset& now = test::itemOf(library, kept.id());
         EXPECT_TRUE(now.sharesValueWith(kept)) << kept.path().toStdString();

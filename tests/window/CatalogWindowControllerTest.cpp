@@ -93,6 +93,51 @@ TEST_F(CatalogWindowControllerTest, TheWindowsListShowsTheLibrarysSelection)
     }
 }
 
+TEST_F(CatalogWindowControllerTest, ItemsChangedInPlaceKeepTheWindowsRowsAndShowTheirNewDetails)
+{
+    auto* list = window->findChild<QTreeView*>();
+    ASSERT_TRUE(list);
+    QAbstractItemModel* rows = list->model();
+    int resets = 0;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    const auto rowOf = [&](const QString& name) {
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row, 0).data().toString() == name)
+                return row;
+        return -1;
+    };
+    const int row = rowOf(QStringLiteral("a.jpg"));
+    ASSERT_GE(row, 0);
+
+    // The same items in the same order, one with a new rating in its record.
+    ImageLibrary::Items items = library().assets.get();
+    for (ImageAsset& item : items)
+        if (item.id() == a.id())
+            item.updateMetadata(
+                [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setRating(5); });
+    library().assets.set(items);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(rows->index(row, 2).data().toString(), QString(5, QChar(0x2605)));
+
+    // A selection of one is still found by its row.
+    library().selectedIDs.set({ a.id() });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), row);
+
+    // Another list of items resets the rows.
+    items.removeLast();
+    library().assets.set(items);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rows->rowCount(), items.size());
+}
+
 TEST_F(CatalogWindowControllerTest, CommandsWithoutTheirWorkStayDisabled)
 {
     library().selectedIDs.set({ a.id() });

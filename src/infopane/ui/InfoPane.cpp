@@ -2,8 +2,8 @@
 
 #include "capture/UnitsPrefs.h"
 #include "infopane/InfoPaneModel.h"
-#include "infopane/InfoPanePages.h"
 #include "infopane/InfoPaneNotes.h"
+#include "infopane/InfoPanePages.h"
 #include "infopane/ui/InfoPaneEditors.h"
 #include "infopane/ui/OpenInRow.h"
 #include "infopane/ui/PaneFocus.h"
@@ -165,9 +165,11 @@ void InfoPane::scheduleRefresh()
 QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
 {
     const ImageLibrary& l = m_library;
-    return { quint64(selected.stamp), quint64(selected.size()), l.assetsRevision(), l.metadataRevision(),
-        l.tileTextRevision, l.orientationRevision, l.cacheRevision, l.missingIDs.revision(),
-        l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
+    // With nothing shown, a change of the items changes no row.
+    const bool none = selected.isEmpty();
+    return { quint64(selected.stamp), quint64(selected.size()), none ? 0 : l.assetsRevision(),
+        none ? 0 : l.metadataRevision(), l.tileTextRevision, l.orientationRevision, l.cacheRevision,
+        l.missingIDs.revision(), l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
         quint64(l.stoppedIDs.size()), l.pendingEmbedFields.revision(), l.editedRatings.revision(),
         l.editedCaptions.revision(), l.editedTextFields.revision(), l.editedListFields.revision(),
         l.editedLocationShown.revision(), l.locationShownRefusedIDs.revision(),

@@ -201,8 +201,8 @@ void ListTableModel::resetRows(const QList<ImageAsset>& rows)
 
 void ListTableModel::takeRows(const QList<ImageAsset>& rows)
 {
+    // The same ids in the same order: the index of rows stands.
     m_rows = rows;
-    m_rowIndexValid = false;
 }
 
 void ListTableModel::reloadRows(const QSet<QUuid>& ids)

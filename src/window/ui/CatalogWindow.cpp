@@ -54,8 +54,9 @@ public:
     void show(Catalog& catalog)
     {
         const ImageLibrary::Items& shown = catalog.library().cachedDisplayedAssets();
-        if (m_catalog == &catalog && m_items.isSharedWith(shown)) {
-            // Ratings may have changed.
+        if (m_catalog == &catalog && (m_items.isSharedWith(shown) || sameIDs(shown))) {
+            // Ratings or details may have changed; the rows and their index stand.
+            m_items = shown;
             if (!m_items.isEmpty())
                 Q_EMIT dataChanged(
                     index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::DisplayRole });
@@ -122,6 +123,16 @@ public:
     }
 
 private:
+    bool sameIDs(const ImageLibrary::Items& shown) const
+    {
+        if (shown.size() != m_items.size())
+            return false;
+        for (qsizetype row = 0; row < shown.size(); ++row)
+            if (shown.at(row).id() != m_items.at(row).id())
+                return false;
+        return true;
+    }
+
     // The library goes with its catalog.
     QPointer<Catalog> m_catalog;
     ImageLibrary::Items m_items;

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -111,6 +112,31 @@ TEST_F(InfoPaneViewTest, NothingSelected)
     // Rows limited to kinds hide; the others show "-".
     EXPECT_EQ(pane.rowFor(QStringLiteral("Duration")), nullptr);
     EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "-" }));
+}
+
+TEST_F(InfoPaneViewTest, WithNothingSelectedAChangeOfTheItemsDrawsNothingAgain)
+{
+    ImageAsset a = item("a.jpg");
+    show({ a }, {});
+    const QPointer<QWidget> drawn = pane.scrollArea()->widget();
+    ASSERT_TRUE(drawn);
+    a.updateMetadata(
+        [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setMake(QStringLiteral("Other")); });
+    library.assets.set({ a });
+    pane.refreshNow(false);
+    EXPECT_EQ(pane.scrollArea()->widget(), drawn.data());
+
+    // Shown, the same change draws the rows again.
+    library.selectedIDs.set({ a.id() });
+    pane.refreshNow(false);
+    const QPointer<QWidget> shown = pane.scrollArea()->widget();
+    EXPECT_NE(shown.data(), drawn.data());
+    a.updateMetadata(
+        [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setMake(QStringLiteral("Third")); });
+    library.assets.set({ a });
+    pane.refreshNow(false);
+    EXPECT_NE(pane.scrollArea()->widget(), shown.data());
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Third" }));
 }
 
 TEST_F(InfoPaneViewTest, TitleOfOneAndOfManyItems)
