@@ -4,6 +4,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogOpenWords.h"
 #include "catalog/CatalogSaveWords.h"
+#include "catalog/HandedOverFile.h"
 #include "catalog/Identity.h"
 #include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
@@ -94,7 +95,7 @@ void Catalog::readContents(const QString& url, const QString& type)
     if (readRefused(url + QStringLiteral("/catalog.plist"), R_OK) || readRefused(url, R_OK | X_OK))
         throw refusal(url);
     try {
-        read(readPackage(url), type);
+        read(HandedOverFile::inFolder(readPackage(url), QStringLiteral("catalog.plist")), type);
     } catch (const CatalogError& error) {
         if (error.kind() == CatalogError::damaged)
             if (const std::optional<QString> backup = PreviousCopies::find(url))
@@ -237,11 +238,12 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
         m_pendingThumbnails = std::move(files);
     }
     const FileWrapper* plist = wrapper.isFolder() ? wrapper.child(QStringLiteral("catalog.plist")) : nullptr;
-    if (!plist || plist->isFolder() || !plist->isLoaded() || plist->contents.isEmpty())
+    QByteArray bytes = plist ? HandedOverFile::take(*plist) : QByteArray();
+    if (bytes.isEmpty())
         throw CatalogError(CatalogError::damaged);
     CatalogFormat::Loaded loaded;
     try {
-        loaded = CatalogFormat::load(plist->contents);
+        loaded = CatalogFormat::load(std::move(bytes));
     } catch (const CatalogError&) {
         throw;
     } catch (...) {
