@@ -1,6 +1,7 @@
 // Sorting and filtering a large catalog: prints milliseconds per operation.
 //   bench_library_sort [items]     (default 100000)
 #include "library/ImageLibrary.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
 
 #include <QCoreApplication>
@@ -71,16 +72,16 @@ int main(int argc, char** argv)
     // The sorted lists are kept: letting go of them is not part of a sort.
     ImageLibrary::Items byCaptureResult;
     const double byCapture = millisecondsOf(
-        [&] { byCaptureResult = ImageLibrary::sorted(items, SortField::captureDate, true, EditSnapshot {}); });
+        [&] { byCaptureResult = ItemOrder::sorted(items, SortField::captureDate, true, EditSnapshot {}); });
     std::printf("sort by capture date: %.1f ms\n", byCapture);
     // The first sort makes the items' name keys; the items keep them.
     ImageLibrary::Items byNameResult;
     const double byName = millisecondsOf(
-        [&] { byNameResult = ImageLibrary::sorted(items, SortField::name, true, EditSnapshot {}); });
+        [&] { byNameResult = ItemOrder::sorted(items, SortField::name, true, EditSnapshot {}); });
     std::printf("sort by file name:    %.1f ms (keys made meanwhile)\n", byName);
     ImageLibrary::Items byNameAgainResult;
     const double byNameAgain = millisecondsOf(
-        [&] { byNameAgainResult = ImageLibrary::sorted(items, SortField::name, false, EditSnapshot {}); });
+        [&] { byNameAgainResult = ItemOrder::sorted(items, SortField::name, false, EditSnapshot {}); });
     std::printf("sort by file name:    %.1f ms (keys kept, descending)\n", byNameAgain);
 
     ImageLibrary library;

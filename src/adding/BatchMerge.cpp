@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryCarriedEdits.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
@@ -179,8 +180,8 @@ ImageLibrary::Items BatchMerge::inserting(const ImageLibrary::Items& added,
     if (added.isEmpty())
         return current;
     if (current.isEmpty())
-        return ImageLibrary::sorted(added, field, ascending, edits);
-    const ImageLibrary::OrderTest before = ImageLibrary::inOrder(current + added, field, ascending, edits);
+        return ItemOrder::sorted(added, field, ascending, edits);
+    const ItemOrder::Test before = ItemOrder::inOrder(current + added, field, ascending, edits);
     ImageLibrary::Items fresh = added;
     std::stable_sort(fresh.begin(), fresh.end(), before);
     ImageLibrary::Items merged;

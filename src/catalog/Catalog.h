@@ -82,18 +82,7 @@ public:
     // Open catalogs, oldest first.
     static const QList<Catalog*>& openCatalogs();
 
-    // --- Reading a package
-    // What opening reads of a package it did not make: catalog.plist, of at
-    // most catalogLimit bytes, and the names of the regular files in a real
-    // "Thumbnails" folder, whose bytes are read when they are asked for (at
-    // most pictureLimit each). Throws DocumentError when the package folder
-    // cannot be opened.
-    static constexpr qint64 catalogLimit = qint64(1) << 30;
-    static constexpr qint64 pictureLimit = qint64(32) << 20;
-    static FileWrapper readPackage(const QString& url);
-    // One picture of the package's "Thumbnails" folder; none when it is no
-    // regular file of a real folder, or larger than pictureLimit.
-    static std::optional<QByteArray> readPicture(const QString& package, const QString& name);
+    // --- Reading a package (its files are read by CatalogPackage)
     void read(const QString& url, const QString& type) override;
     // Opening in two steps, so that a large catalog is read off the main
     // thread: readContents() touches nothing shared and may run on any

@@ -4,6 +4,7 @@
 
 #include "adding/PackageDate.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogPackage.h"
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/Identity.h"
@@ -35,7 +36,7 @@ std::optional<CatalogData> CatalogQuietWrite::savedRecordOnDisk(const Catalog& c
     if (!catalog.m_diskStamp || CatalogStamp::of(url) != catalog.m_diskStamp)
         return std::nullopt;
     const std::optional<QByteArray> bytes
-        = FilePackage::readFile(url + QStringLiteral("/catalog.plist"), Catalog::catalogLimit);
+        = FilePackage::readFile(url + QStringLiteral("/catalog.plist"), CatalogPackage::catalogLimit);
     if (!bytes || CatalogStamp::of(url) != catalog.m_diskStamp)
         return std::nullopt;
     try {

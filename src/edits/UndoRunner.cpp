@@ -1,5 +1,6 @@
 #include "edits/UndoRunner.h"
 
+#include "library/EditUndo.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRemoval.h"
 #include "library/LibraryRestore.h"
@@ -75,17 +76,19 @@ void applyRestore(const UndoableAction& action, ImageLibrary& library)
     std::visit(
         Overloaded {
             [&](const A::Reorder& r) { library.undoOrder(r.previous); },
-            [&](const A::EditRating& e) { library.undoEditRating(e.previous, e.previousPending); },
-            [&](const A::EditOrientation& e) { library.undoEditOrientation(e.previous, e.previousPending); },
-            [&](const A::EditGPSTrust& e) { library.undoEditGPSTrust(e.previous, e.previousPending); },
-            [&](const A::EditLabel& e) { library.undoEditLabel(e.previous, e.previousPending); },
-            [&](const A::EditCaption& e) { library.undoEditCaption(e.previous, e.previousPending); },
-            [&](const A::EditField& e) { library.undoEditField(e.field, e.previous, e.previousPending); },
+            [&](const A::EditRating& e) { EditUndo::rating(library, e.previous, e.previousPending); },
+            [&](const A::EditOrientation& e) {
+                EditUndo::orientation(library, e.previous, e.previousPending);
+            },
+            [&](const A::EditGPSTrust& e) { EditUndo::gpsTrust(library, e.previous, e.previousPending); },
+            [&](const A::EditLabel& e) { EditUndo::label(library, e.previous, e.previousPending); },
+            [&](const A::EditCaption& e) { EditUndo::caption(library, e.previous, e.previousPending); },
+            [&](const A::EditField& e) { EditUndo::field(library, e.field, e.previous, e.previousPending); },
             [&](const A::EditListField& e) {
-                library.undoEditListField(e.field, e.previous, e.previousPending);
+                EditUndo::listField(library, e.field, e.previous, e.previousPending);
             },
             [&](const A::EditLocationShown& e) {
-                library.undoEditLocationShown(e.previous, e.previousPending);
+                EditUndo::locationShown(library, e.previous, e.previousPending);
             },
             [&](const A::UpdateToNewFile& u) {
                 LibraryRestore::restore(library, u.snapshot, UndoWords::updateToNewFile());
@@ -105,7 +108,7 @@ void performUndo(ImageLibrary& library)
     const std::optional<UndoableAction> action = library.undoAction.get();
     if (!action)
         return;
-    const std::optional<UndoableAction> inverse = library.redoInverse(*action);
+    const std::optional<UndoableAction> inverse = EditUndo::redoInverse(library, *action);
     if (!undoInCatalog(*action, library)) {
         // Work on disk: the file operations refill the slots when it ends.
         if (fileWork().undo)

@@ -10,6 +10,7 @@
 #include "library/DragOuts.h"
 #include "library/Embedding.h"
 #include "library/FileChecking.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryFileState.h"
 #include "library/LibraryRemoval.h"
 #include "library/MetaColumnTable.h"
@@ -113,8 +114,6 @@ ImageLibrary::ImageLibrary(QObject* parent)
         if (!selectedIDs->isEmpty())
             revealRequest.set(revealRequest + 1);
     });
-    m_sortCheckTimer.setSingleShot(true);
-    m_sortCheckTimer.setInterval(500);
 
     installReactions();
 }
@@ -159,17 +158,6 @@ void ImageLibrary::installReactions()
             UserDefaults::shared().set(QStringLiteral("VT.grid.muted"), gridMuted.get());
     });
 
-    sortField.onDidSet([this](const std::optional<SortField>&) {
-        if (sortField.get()) {
-            lastSortField.set(sortField.get());
-            lastSortAscending.set(sortAscending.get());
-        }
-    });
-    sortAscending.onDidSet([this](const bool&) {
-        if (sortField.get())
-            lastSortAscending.set(sortAscending.get());
-    });
-
     editedRatings.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
     editedCaptions.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
     editedTextFields.onDidSet([this](const auto&) { afterEditMapAssigned(true, false); });
@@ -190,9 +178,6 @@ void ImageLibrary::installReactions()
             finishedCount.set(std::nullopt);
         beginAddStage();
     });
-
-    connect(
-        &m_sortCheckTimer, &QTimer::timeout, this, [this] { checkSortStillHolds(m_sortCheckGeneration); });
 }
 
 void ImageLibrary::runItemsPipeline()
@@ -287,7 +272,7 @@ void ImageLibrary::setUndo(UndoableAction action)
 
 void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
 {
-    ++m_sortRun; // a sort still running must not overwrite the restored order
+    sorting.retireRunning();
     // Items go back in the saved order; items that came since follow in their order.
     QHash<QUuid, qsizetype> position;
     position.reserve(assets->size());
@@ -307,10 +292,7 @@ void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
         if (!placed.contains(asset.id()))
             restored.append(asset);
     }
-    bool sameOrder = restored.size() == assets->size();
-    for (qsizetype i = 0; sameOrder && i < restored.size(); ++i)
-        sameOrder = restored[i].id() == assets->at(i).id();
-    if (!sameOrder)
+    if (!ItemOrder::sameOrder(restored, assets.get()))
         assets.set(std::move(restored));
     sortField.set(snapshot.sortField);
     sortAscending.set(snapshot.sortAscending);
@@ -334,7 +316,7 @@ void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
 
 std::optional<Refusal> ImageLibrary::refusal(const QUuid& id) const
 {
-    if (!findItem(id))
+    if (!item(id))
         return std::nullopt;
     if (missingIDs->contains(id))
         return Refusal { Refusal::Kind::notFound, {} };
@@ -473,65 +455,14 @@ const ImageAsset* ImageLibrary::item(const QUuid& id) const
     return at ? &assets->at(*at) : nullptr;
 }
 
-const ImageAsset* ImageLibrary::findItem(const QUuid& id) const
-{
-    return item(id);
-}
-
 std::optional<qsizetype> ImageLibrary::positionOf(const QUuid& id) const
 {
-    const Items& items = assets.get();
-    auto found = [&]() -> std::optional<qsizetype> {
-        const auto at = m_positions.constFind(id);
-        if (at != m_positions.cend() && *at < items.size() && items.at(*at).id() == id)
-            return *at;
-        return std::nullopt;
-    };
-    if (const std::optional<qsizetype> at = found())
-        return at;
-    // Built for this very list: the id is not in it.
-    if (m_positionsOf == assets.revision())
-        return std::nullopt;
-    m_positions.clear();
-    m_positions.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (!m_positions.contains(items.at(i).id()))
-            m_positions.insert(items.at(i).id(), i);
-    m_positionsOf = assets.revision();
-    return found();
+    return m_positionIndex.positionOf(assets.get(), assets.revision(), id);
 }
 
 QList<qsizetype> ImageLibrary::positionsOf(const IDSet& ids) const
 {
-    const Items& items = assets.get();
-    QList<qsizetype> positions;
-    if (ids.size() * 4 < items.size()) {
-        for (const QUuid& id : ids)
-            if (const std::optional<qsizetype> at = positionOf(id))
-                positions.append(*at);
-        std::sort(positions.begin(), positions.end());
-        return positions;
-    }
-    positions.reserve(ids.size());
-    // An index built for this very list with an entry per item says no id is there twice.
-    if (m_positionsOf == assets.revision() && m_positions.size() == items.size()) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (ids.contains(items.at(i).id()))
-                positions.append(i);
-        return positions;
-    }
-    QSet<QUuid> seen;
-    seen.reserve(ids.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QUuid& id = items.at(i).id();
-        if (!ids.contains(id))
-            continue;
-        const qsizetype before = seen.size();
-        seen.insert(id);
-        if (seen.size() != before)
-            positions.append(i);
-    }
-    return positions;
+    return m_positionIndex.positionsOf(assets.get(), assets.revision(), ids);
 }
 
 int ImageLibrary::pendingChangeCount() const
@@ -652,11 +583,11 @@ bool ImageLibrary::explainUnusableQuietly(const QUuid& id)
     const std::optional<QString> reason = fileUnavailableReason(id);
     if (!reason)
         return false;
-    const ImageAsset* item = findItem(id);
-    if (!item)
+    const ImageAsset* found = item(id);
+    if (!found)
         return false;
     flashStatus(
-        *reason + QStringLiteral(" (") + item->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
+        *reason + QStringLiteral(" (") + found->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
         IDSet { id });
     return true;
 }

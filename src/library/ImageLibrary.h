@@ -22,11 +22,13 @@
 #include "library/GPSTrustChoice.h"
 #include "library/ImageAsset.h"
 #include "library/LabelColor.h"
+#include "library/LibrarySorting.h"
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
 #include "library/MetaFieldSet.h"
 #include "library/MoveTrail.h"
 #include "library/OrderSnapshot.h"
+#include "library/PositionIndex.h"
 #include "library/ProgressRecords.h"
 #include "library/Relocating.h"
 #include "library/ShownPlace.h"
@@ -86,9 +88,6 @@ public:
     using Items = QList<ImageAsset>;
 
     enum class FindScope { shown, wholeCatalog };
-
-    // A sort key's test: true when the first item comes before the second.
-    using OrderTest = std::function<bool(const ImageAsset&, const ImageAsset&)>;
 
     // Posted with "root" when the items on a drive that stopped answering are let go.
     static constexpr const char* driveStoppedAnswering = "VTDriveStoppedAnswering";
@@ -196,27 +195,20 @@ public:
     Published<bool> sortAscending { &objectWillChange, true };
     Published<std::optional<SortField>> lastSortField { &objectWillChange };
     Published<bool> lastSortAscending { &objectWillChange, true };
-    void setSortField(SortField field);
-    void setSortAscending(bool ascending);
-    void setSort(SortField field, bool ascending);
-    void restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending);
-    void applySort(bool keepInView);
-    void sortOrderMayHaveChanged();
-    void checkSortStillHolds(std::uint64_t generation);
+    // The commands and runs are `sorting`'s (LibrarySorting); the order itself ItemOrder.
+    void setSortField(SortField field) { sorting.setField(field); }
+    void setSortAscending(bool ascending) { sorting.setAscending(ascending); }
+    void setSort(SortField field, bool ascending) { sorting.set(field, ascending); }
+    void restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending)
+    {
+        sorting.restoreRemembered(field, ascending);
+    }
+    void applySort(bool keepInView) { sorting.apply(keepInView); }
+    void sortOrderMayHaveChanged() { sorting.orderMayHaveChanged(); }
     EditSnapshot editSnapshot() const;
-    int sortsBeingApplied() const { return m_sortsBeingApplied; }
-    std::uint64_t sortCheckGeneration() const { return m_sortCheckGeneration; }
-    // The latest generation whose check of whether the sort still holds has
-    // ended, with or without dropping the sort.
-    std::uint64_t sortCheckedGeneration() const { return m_sortCheckedGeneration; }
-
-    // The one comparison of two items under a key and direction. `items` are the
-    // items to be ordered: costly keys are worked out once for them.
-    static OrderTest inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
-    // The items in the key's order; stable, so equal keys keep their order.
-    static Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
-    static IDMap<int> fileStatusRanks(
-        const IDSet& changed, const IDSet& missing, const IDMap<FileNote>& notes);
+    int sortsBeingApplied() const { return sorting.beingApplied(); }
+    std::uint64_t sortCheckGeneration() const { return sorting.checkGeneration(); }
+    std::uint64_t sortCheckedGeneration() const { return sorting.checkedGeneration(); }
 
     // --- Per-catalog view settings
     Published<ViewMode> viewMode { &objectWillChange, ViewMode::thumbnails };
@@ -479,7 +471,7 @@ public:
 
     // ==== Annotation commands, undo and redo, removal ====
     // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
-    // ImageLibraryUndo.cpp, LibraryRestore, LibraryRemoval.
+    // EditUndo, LibraryRestore, LibraryRemoval.
     using GPSTrustChoice = vt::GPSTrustChoice;
     template <class T> using Previous = UndoableAction::Previous<T>;
     using PreviousPending = UndoableAction::PreviousPending;
@@ -523,27 +515,22 @@ public:
     void flashStatus(const QString& text, std::optional<IDSet> about);
     void clearActionMessage();
 
-    // Undo and redo slots: never an undo and a redo at once.
-    void clearUndo();
-    void setRedo(UndoableAction original, UndoableAction inverse);
-    // The action whose undo brings back the present state; none when the action
-    // cannot be redone.
-    std::optional<UndoableAction> redoInverse(const UndoableAction& action) const;
+    // Undo and redo slots: never an undo and a redo at once. The undo of edits
+    // and the inverse taken before an undo are EditUndo.
+    void clearUndo()
+    {
+        undoAction.set(std::nullopt);
+        redoAction.set(std::nullopt);
+        redoInverseAction.reset();
+    }
+    void setRedo(UndoableAction original, UndoableAction inverse)
+    {
+        redoAction.set(std::move(original));
+        redoInverseAction = std::move(inverse);
+    }
     // Selects the items and makes them visible; the number found.
     int selectRevealing(const IDSet& ids);
 
-    // The undo back end: puts an action's payload back into the library.
-    void undoEditRating(const Previous<int>& previous, const PreviousPending& previousPending);
-    void undoEditOrientation(const Previous<int>& previous, const PreviousPending& previousPending);
-    void undoEditGPSTrust(const Previous<QString>& previous, const PreviousPending& previousPending);
-    void undoEditLabel(const Previous<LabelColor>& previous, const PreviousPending& previousPending);
-    void undoEditCaption(const Previous<QString>& previous, const PreviousPending& previousPending);
-    void undoEditField(
-        MetaField field, const Previous<QString>& previous, const PreviousPending& previousPending);
-    void undoEditListField(
-        MetaField field, const Previous<QStringList>& previous, const PreviousPending& previousPending);
-    void undoEditLocationShown(
-        const Previous<QList<ShownPlace>>& previous, const PreviousPending& previousPending);
     // Putting items back is LibraryRestore.
 
     // Removing items from the catalog is LibraryRemoval; undo reads what it
@@ -873,10 +860,7 @@ Q_SIGNALS:
 
 private:
     PictureRole* m_pictures = nullptr;
-    const ImageAsset* findItem(const QUuid& id) const;
-    mutable QHash<QUuid, qsizetype> m_positions;
-    // The revision of `assets` the index was built from.
-    mutable std::optional<quint64> m_positionsOf;
+    PositionIndex m_positionIndex;
 
     void installReactions();
     void installFileStateReactions();
@@ -886,9 +870,6 @@ private:
     void rerunFindAfterEdit();
     void onSelectionChanged(const IDSet& previous);
     void warmOpenWith();
-    // `sortedFrom` is the list the sort began with.
-    void finishSort(const Items& result, std::uint64_t run, bool keepInView, const Items& sortedFrom);
-    void dropBrokenSort(SortField field, bool ascending, std::uint64_t generation);
 
     FileChecking* m_fileChecks = nullptr;
     DragOuts* m_dragOuts = nullptr;
@@ -910,12 +891,6 @@ private:
 
     QTimer m_keepInViewSettle;
 
-    std::uint64_t m_sortRun = 0;
-    int m_sortsBeingApplied = 0;
-    std::uint64_t m_sortCheckGeneration = 0;
-    std::uint64_t m_sortCheckedGeneration = 0;
-    QTimer m_sortCheckTimer;
-
     // Not owned; set while the catalog's work lives.
     AddRunner* m_addRun = nullptr;
 
@@ -925,6 +900,10 @@ private:
     // Not owned: set and cleared by the catalog's work.
     CatchUpPasses* m_catchUp = nullptr;
     LongJobs* m_longWork = nullptr;
+
+public:
+    // Made last, after every value it follows.
+    LibrarySorting sorting { *this };
 };
 
 } // namespace vt

@@ -1,6 +1,7 @@
 // The catalog's unsaved edits and the values shown for an item: the edit when
 // there is one, else what was read from the file.
 #include "library/ImageLibrary.h"
+#include "library/ItemOrder.h"
 #include "library/StarRating.h"
 
 #include "library/Orientation.h"
@@ -48,7 +49,7 @@ EditSnapshot ImageLibrary::editMaps() const
 EditSnapshot ImageLibrary::editSnapshot() const
 {
     EditSnapshot snapshot = editMaps();
-    snapshot.fileStatusRank = fileStatusRanks(changedIDs.get(), missingIDs.get(), fileNotes.get());
+    snapshot.fileStatusRank = ItemOrder::fileStatusRanks(changedIDs.get(), missingIDs.get(), fileNotes.get());
     return snapshot;
 }
 

@@ -261,4 +261,31 @@ void ImageLibrary::stopGridPlaybackIfRemoving(const IDSet& ids)
         gridPlayingID.set(std::nullopt);
 }
 
+int ImageLibrary::selectRevealing(const IDSet& ids)
+{
+    IDSet found;
+    std::optional<QUuid> first;
+    QSet<int> classes;
+    for (const ImageAsset& asset : assets.get()) {
+        if (!ids.contains(asset.id()))
+            continue;
+        found.insert(asset.id());
+        if (!first)
+            first = asset.id();
+        classes.insert(labelClass(asset));
+    }
+    if (found.isEmpty())
+        return 0;
+    if (hiddenLabelClasses->intersects(classes))
+        hiddenLabelClasses.set(hiddenLabelClasses.get() - classes);
+    if (individuallyHiddenIDs->intersects(found))
+        individuallyHiddenIDs.set(individuallyHiddenIDs.get() - found);
+    userInteractedSinceLoad.set(true);
+    const int count = int(found.size());
+    selectedIDs.set(std::move(found));
+    anchorID.set(first);
+    revealRequest.set(revealRequest + 1);
+    return count;
+}
+
 } // namespace vt

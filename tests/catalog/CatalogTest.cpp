@@ -3,6 +3,7 @@
 #include "adding/PackageDate.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogPackage.h"
 #include "catalog/CatalogInUse.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/Identity.h"
@@ -718,7 +719,7 @@ TEST_F(CatalogTest, OpeningReadsTheCatalogAloneAndPicturesWhenAskedFor)
     const auto sparse = [](const QString& path) {
         const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t(Catalog::pictureLimit) * 2), 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(CatalogPackage::pictureLimit) * 2), 0);
         ::close(fd);
     };
     // A picture far too large (tried before the good one), the leftover of a

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "edits/UndoRunner.h"
+#include "library/EditUndo.h"
 #include "library/LibraryFixtures.h"
 #include "library/LibraryRemoval.h"
 #include "library/LibraryRestore.h"
@@ -237,7 +238,7 @@ TEST(LibraryUndoTest, InversesRecordThePresentState)
     Fixture f;
     f.library.setRating(3, { f.c.id() });
     const A rating = *f.library.undoAction.get();
-    const std::optional<A> inverse = f.library.redoInverse(rating);
+    const std::optional<A> inverse = EditUndo::redoInverse(f.library, rating);
     ASSERT_TRUE(inverse);
     const A::EditRating* edit = inverse->as<A::EditRating>();
     EXPECT_EQ(edit->previous.value(f.c.id()), 3);
@@ -246,7 +247,7 @@ TEST(LibraryUndoTest, InversesRecordThePresentState)
     f.library.setLabel(LabelColor::red, { f.d.id() });
     const A label = *f.library.undoAction.get();
     LibraryRemoval::removeReturningRestorable(f.library, { f.d.id() });
-    const std::optional<A> labelBack = f.library.redoInverse(label);
+    const std::optional<A> labelBack = EditUndo::redoInverse(f.library, label);
     const A::EditLabel* labelInverse = labelBack->as<A::EditLabel>();
     EXPECT_FALSE(labelInverse->previous.contains(f.d.id()));
     EXPECT_TRUE(labelInverse->previousPending.contains(f.d.id()));
@@ -283,7 +284,7 @@ TEST(LibraryUndoTest, UndoOfGPSTrustGivesNewStampsAndPassesOverUnreadItems)
     const ImageAsset bare = test::unread("e.jpg");
     f.library.assets.set(f.library.assets.get() + ImageLibrary::Items { bare });
     f.library.pendingEmbedFields.set({ { bare.id(), { MetaField::label } } });
-    f.library.undoEditGPSTrust({ { bare.id(), QStringLiteral("trust") } }, {});
+    EditUndo::gpsTrust(f.library, { { bare.id(), QStringLiteral("trust") } }, {});
     EXPECT_FALSE(f.library.assets->last().metadata());
     EXPECT_EQ(f.library.pendingEmbedFields->value(bare.id()), MetaFieldSet { MetaField::label });
 }

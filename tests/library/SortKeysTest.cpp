@@ -1,5 +1,6 @@
 #include "library/SortKeys.h"
 #include "library/ImageLibrary.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
 #include "library/SortKeysAhead.h"
 
@@ -27,15 +28,15 @@ using Items = ImageLibrary::Items;
 
 QStringList sortedNames(const Items& items, SortField field, bool ascending, const EditSnapshot& edits = {})
 {
-    return namesOf(ImageLibrary::sorted(items, field, ascending, edits));
+    return namesOf(ItemOrder::sorted(items, field, ascending, edits));
 }
 
 // The one-pair test and the bulk sort must agree on every pair.
 void expectConsistent(const Items& items, SortField field, const EditSnapshot& edits = {})
 {
     for (bool ascending : { true, false }) {
-        const Items result = ImageLibrary::sorted(items, field, ascending, edits);
-        const auto test = ImageLibrary::inOrder(items, field, ascending, edits);
+        const Items result = ItemOrder::sorted(items, field, ascending, edits);
+        const auto test = ItemOrder::inOrder(items, field, ascending, edits);
         for (qsizetype i = 0; i + 1 < result.size(); ++i)
             EXPECT_FALSE(test(result[i + 1], result[i])) << SortFields::rawValue(field).toStdString();
     }
@@ -115,9 +116,9 @@ TEST(SortKeysTest, NamesSortAsTheCollatorComparesThem)
     }
     for (const bool ascending : { true, false }) {
         const QStringList expected = collatorOrder(items, ascending);
-        EXPECT_EQ(pathsOf(ImageLibrary::sorted(items, SortField::name, ascending, {})), expected);
+        EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {})), expected);
         // Again with the keys the items now keep.
-        EXPECT_EQ(pathsOf(ImageLibrary::sorted(items, SortField::name, ascending, {})), expected);
+        EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {})), expected);
     }
     expectConsistent(Items(items.begin(), items.begin() + 500), SortField::name);
 }
@@ -247,7 +248,7 @@ TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
         picture(QStringLiteral("Zeta/1.jpg")), // the same file twice
         picture(QStringLiteral("beta/4.jpg")),
     };
-    const Items ascending = ImageLibrary::sorted(items, SortField::diskName, true, {});
+    const Items ascending = ItemOrder::sorted(items, SortField::diskName, true, {});
     const QList<QUuid> expected { items[1].id(), items[2].id(), items[4].id(), items[0].id(), items[3].id() };
     QList<QUuid> got;
     for (const ImageAsset& asset : ascending)
@@ -263,7 +264,7 @@ TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
 
     // An item that was not handed in has no drive name: the empty text.
     asked.clear();
-    const auto test = ImageLibrary::inOrder(items, SortField::diskName, true, {});
+    const auto test = ItemOrder::inOrder(items, SortField::diskName, true, {});
     const ImageAsset outsider = picture(QStringLiteral("Zeta/9.jpg"));
     EXPECT_TRUE(test(outsider, items[2]));
     EXPECT_FALSE(test(items[2], outsider));
@@ -349,7 +350,7 @@ TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
         items << picture(QStringLiteral("m%1").arg(i),
             [moment](ExtendedMetadata& m) { m.setTitle(QString::number(moment)); });
     }
-    const Items result = ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    const Items result = ItemOrder::sorted(items, SortField::captureDate, true, {});
     EXPECT_EQ(asked.load(), count);
     ASSERT_EQ(result.size(), items.size());
     std::sort(moments.begin(), moments.end());
@@ -418,29 +419,29 @@ TEST(SortKeysTest, CaptureKeysAreKeptPerRecordUntilTheRecordOrTheVersionChanges)
     items << unread(QStringLiteral("unread.jpg"));
     const int records = 9000;
 
-    const Items first = ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    const Items first = ItemOrder::sorted(items, SortField::captureDate, true, {});
     EXPECT_EQ(services.asked.load(), records);
     EXPECT_EQ(first.first().path(), QStringLiteral("/photos/m0"));
     EXPECT_EQ(first.last().path(), QStringLiteral("/photos/unread.jpg"));
 
     // Unchanged records: nothing is worked out again, in either key or direction.
     services.asked = 0;
-    EXPECT_EQ(ImageLibrary::sorted(items, SortField::captureDate, true, {}), first);
-    ImageLibrary::sorted(items, SortField::captureUTC, false, {});
+    EXPECT_EQ(ItemOrder::sorted(items, SortField::captureDate, true, {}), first);
+    ItemOrder::sorted(items, SortField::captureUTC, false, {});
     EXPECT_EQ(services.asked.load(), 0);
 
     // A changed record is worked out alone, and its new moment counts.
     items[5].updateMetadata([](std::optional<AssetMetadata>& record) {
         record->extendedMetadata.edit().setTitle(QStringLiteral("-1 - "));
     });
-    const Items changed = ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    const Items changed = ItemOrder::sorted(items, SortField::captureDate, true, {});
     EXPECT_EQ(services.asked.load(), 1);
     EXPECT_EQ(changed.first().id(), items[5].id());
 
     // A new version (other zone data, other GPS trust) works out every record again.
     services.asked = 0;
     ++services.version;
-    ImageLibrary::sorted(items, SortField::captureDate, true, {});
+    ItemOrder::sorted(items, SortField::captureDate, true, {});
     EXPECT_EQ(services.asked.load(), records);
     EXPECT_LE(SortKeys::keptMomentKeyCount(), std::size_t(2 * items.size() + 4096));
 }
@@ -456,7 +457,7 @@ TEST(SortKeysTest, KeptCaptureKeysStayWithinTwiceTheLongestList)
         for (ImageAsset& item : items)
             item.updateMetadata([](std::optional<AssetMetadata>&) {});
         services.asked = 0;
-        ImageLibrary::sorted(items, SortField::captureDate, true, {});
+        ItemOrder::sorted(items, SortField::captureDate, true, {});
         EXPECT_EQ(services.asked.load(), items.size());
         EXPECT_LE(SortKeys::keptMomentKeyCount(), std::size_t(2 * items.size() + 4096));
     }
@@ -487,7 +488,7 @@ TEST(SortKeysTest, TheCaptureSortOrdersAsThePlainComparisonOfItsKeys)
             std::stable_sort(plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
                 return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
             });
-            const Items result = ImageLibrary::sorted(items, field, ascending, {});
+            const Items result = ItemOrder::sorted(items, field, ascending, {});
             ASSERT_EQ(result.size(), plain.size());
             for (qsizetype i = 0; i < result.size(); ++i)
                 ASSERT_EQ(result[i].path(), plain[i].path()) << i << " " << ascending;
@@ -504,7 +505,7 @@ TEST(SortKeysTest, CaptureKeysMadeAheadLeaveTheSortNothingToWorkOut)
     SortKeysAhead::make(items, LibraryServices::shared());
     EXPECT_EQ(services.asked.load(), items.size());
     services.asked = 0;
-    const Items result = ImageLibrary::sorted(items, SortField::captureDate, false, {});
+    const Items result = ItemOrder::sorted(items, SortField::captureDate, false, {});
     EXPECT_EQ(services.asked.load(), 0);
     EXPECT_EQ(result.first().id(), items.last().id());
 }
@@ -520,7 +521,7 @@ TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
     EXPECT_EQ(sortedNames(items, SortField::label, true), (QStringList { "none", "red", "blue", "grey" }));
 
     EditSnapshot edits;
-    edits.fileStatusRank = ImageLibrary::fileStatusRanks({ items[3].id() }, { items[0].id(), items[3].id() },
+    edits.fileStatusRank = ItemOrder::fileStatusRanks({ items[3].id() }, { items[0].id(), items[3].id() },
         { { items[2].id(), FileNote::offline(QStringLiteral("Disk")) } });
     EXPECT_EQ(sortedNames(items, SortField::fileStatus, true, edits),
         (QStringList { "blue", "grey", "red", "none" }));

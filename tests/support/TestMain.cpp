@@ -26,6 +26,10 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Objects a test let go with deleteLater() go now, outside any event loop:
+    // a media player left to the end of the process keeps its pipeline
+    // loading plug-ins while the process tears its libraries down.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Pictures a catalog's passes left under way are made before the process
     // ends: their threads use objects that the end of the process destroys.
     vt::test::waitUntil([] {

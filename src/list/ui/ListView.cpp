@@ -3,6 +3,7 @@
 #include "capture/UnitsPrefs.h"
 #include "fileops/ui/DragOutEnd.h"
 #include "library/ImageLibrary.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
 #include "library/LibraryViewSettings.h"
 #include "library/SortField.h"
@@ -217,7 +218,7 @@ std::optional<int> ListView::columnOf(const QString& columnID) const
 
 QHash<QUuid, int> ListView::currentRanks() const
 {
-    return ImageLibrary::fileStatusRanks(
+    return ItemOrder::fileStatusRanks(
         m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get());
 }
 

@@ -1,14 +1,8 @@
-// Sorting the library: the commands, the sort itself off the main thread, and
-// the check that drops a sort the items no longer follow.
-#include "library/ImageLibrary.h"
+#include "library/ItemOrder.h"
 
 #include "library/LibraryServices.h"
 #include "library/SortKeys.h"
 #include "platform/TextCompare.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -18,24 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace vt {
+namespace vt::ItemOrder {
 
 namespace {
-
-// The sort runs ahead of the order check.
-constexpr int kSortPriority = 1;
-constexpr int kCheckPriority = 0;
-
-bool sameOrder(const ImageLibrary::Items& a, const ImageLibrary::Items& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].id() != b[i].id())
-            return false;
-    }
-    return true;
-}
 
 // One item's name key among all the keys laid side by side; its first bytes
 // past the part every key shares, as a number, end most comparisons.
@@ -53,7 +32,7 @@ struct PackedKeys {
 
 // The items' name keys, kept with them; the ones not made yet are made on
 // several threads.
-PackedKeys packedNameKeys(const ImageLibrary::Items& items)
+PackedKeys packedNameKeys(const Items& items)
 {
     auto pack = [&](qsizetype from, qsizetype to, PackedKeys& out) {
         out.keys.reserve(std::size_t(to - from));
@@ -100,7 +79,7 @@ PackedKeys packedNameKeys(const ImageLibrary::Items& items)
     return all;
 }
 
-ImageLibrary::Items sortedByName(const ImageLibrary::Items& items, bool ascending)
+Items sortedByName(const Items& items, bool ascending)
 {
     PackedKeys packed = packedNameKeys(items);
     const char* bytes = packed.bytes.data();
@@ -137,9 +116,9 @@ ImageLibrary::Items sortedByName(const ImageLibrary::Items& items, bool ascendin
     });
     // The items' bodies are shared in list order, which memory follows more
     // closely than the sorted order, then moved into place.
-    ImageLibrary::Items source = items;
+    Items source = items;
     source.detach();
-    ImageLibrary::Items result;
+    Items result;
     result.reserve(items.size());
     for (const PackedKey& key : keys)
         result.append(std::move(source[key.index]));
@@ -148,8 +127,7 @@ ImageLibrary::Items sortedByName(const ImageLibrary::Items& items, bool ascendin
 
 // Items without a key go last in both directions, in list order; equal keys
 // keep their list order. As SortKeys::before orders the capture keys.
-ImageLibrary::Items sortedByMoment(
-    const ImageLibrary::Items& items, const std::vector<std::optional<double>>& moments, bool ascending)
+Items sortedByMoment(const Items& items, const std::vector<std::optional<double>>& moments, bool ascending)
 {
     struct Keyed {
         double key;
@@ -170,7 +148,7 @@ ImageLibrary::Items sortedByMoment(
     else
         std::stable_sort(
             present.begin(), present.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
-    ImageLibrary::Items result;
+    Items result;
     result.reserve(items.size());
     for (const Keyed& keyed : present)
         result.append(items[keyed.index]);
@@ -179,29 +157,20 @@ ImageLibrary::Items sortedByMoment(
     return result;
 }
 
-// Sets the sort, starts it, and records the undo step of the order before.
-// The sort starts first: the items keep their order until it is applied, and
-// taking that order for the undo step costs as much as a sort's own work.
-template <class Set> void sortWithUndo(ImageLibrary& library, const Set& set)
-{
-    const std::optional<SortField> field = library.sortField.get();
-    const bool ascending = library.sortAscending.get();
-    const std::optional<SortField> lastField = library.lastSortField.get();
-    const bool lastAscending = library.lastSortAscending.get();
-    set();
-    library.applySort(true);
-    OrderSnapshot before = library.orderSnapshot();
-    before.sortField = field;
-    before.sortAscending = ascending;
-    before.lastSortField = lastField;
-    before.lastSortAscending = lastAscending;
-    library.setUndo(UndoableAction { UndoableAction::Reorder { std::move(before), true } });
-}
-
 } // namespace
 
-ImageLibrary::OrderTest ImageLibrary::inOrder(
-    const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
+bool sameOrder(const Items& a, const Items& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].id() != b[i].id())
+            return false;
+    }
+    return true;
+}
+
+Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
 {
     if (field == SortField::name) {
         return [ascending](const ImageAsset& first, const ImageAsset& second) {
@@ -216,8 +185,7 @@ ImageLibrary::OrderTest ImageLibrary::inOrder(
     };
 }
 
-ImageLibrary::Items ImageLibrary::sorted(
-    const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
+Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
 {
     if (field == SortField::name)
         return sortedByName(items, ascending);
@@ -254,10 +222,10 @@ ImageLibrary::Items ImageLibrary::sorted(
     return result;
 }
 
-ImageLibrary::IDMap<int> ImageLibrary::fileStatusRanks(
-    const IDSet& changed, const IDSet& missing, const IDMap<FileNote>& notes)
+QHash<QUuid, int> fileStatusRanks(
+    const QSet<QUuid>& changed, const QSet<QUuid>& missing, const QHash<QUuid, FileNote>& notes)
 {
-    IDMap<int> ranks;
+    QHash<QUuid, int> ranks;
     ranks.reserve(changed.size() + missing.size() + notes.size());
     for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
         switch (it->kind) {
@@ -282,163 +250,4 @@ ImageLibrary::IDMap<int> ImageLibrary::fileStatusRanks(
     return ranks;
 }
 
-void ImageLibrary::setSortField(SortField field)
-{
-    if (isScanning.get())
-        return;
-    sortWithUndo(*this, [&] { sortField.set(field); });
-    noteFindOrSort(QStringLiteral("Sort"));
-}
-
-void ImageLibrary::setSortAscending(bool ascending)
-{
-    if (isScanning.get())
-        return;
-    if (!sortField.get()) {
-        sortAscending.set(ascending);
-        return;
-    }
-    sortWithUndo(*this, [&] { sortAscending.set(ascending); });
-    noteFindOrSort(QStringLiteral("Sort"));
-}
-
-void ImageLibrary::setSort(SortField field, bool ascending)
-{
-    if (isScanning.get())
-        return;
-    sortWithUndo(*this, [&] {
-        sortField.set(field);
-        sortAscending.set(ascending);
-    });
-    noteFindOrSort(QStringLiteral("Sort"));
-}
-
-void ImageLibrary::restoreRememberedSort(std::optional<SortField> field, std::optional<bool> ascending)
-{
-    if (!field || sortField.get())
-        return;
-    lastSortField.set(field);
-    lastSortAscending.set(ascending.value_or(true));
-}
-
-void ImageLibrary::applySort(bool keepInView)
-{
-    if (!sortField.get() || isScanning.get())
-        return;
-    const std::uint64_t run = ++m_sortRun; // a newer run retires this one
-    const Items copy = assets.get();
-    const SortField field = *sortField.get();
-    const bool ascending = sortAscending.get();
-    const EditSnapshot edits = editSnapshot();
-    ++m_sortsBeingApplied;
-    QPointer<ImageLibrary> guard(this);
-    QThreadPool::globalInstance()->start(
-        [copy, field, ascending, edits, run, keepInView, guard] {
-            Items result = sorted(copy, field, ascending, edits);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [result = std::move(result), copy, run, keepInView, guard] {
-                    if (ImageLibrary* library = guard.data())
-                        library->finishSort(result, run, keepInView, copy);
-                },
-                Qt::QueuedConnection);
-        },
-        kSortPriority);
-}
-
-void ImageLibrary::finishSort(
-    const Items& result, std::uint64_t run, bool keepInView, const Items& sortedFrom)
-{
-    if (m_sortRun == run && assets->isSharedWith(sortedFrom)) {
-        // Nothing changed while sorting: the result is the items in their new order.
-        if (!sameOrder(result, sortedFrom))
-            assets.set(result);
-        if (keepInView)
-            keepSelectionInView();
-        warmAllThumbnails();
-    } else if (m_sortRun == run) {
-        // Apply to the current items: removed ones drop out, changed ones keep
-        // their new records, and ones added meanwhile go after the rest.
-        const Items& current = assets.get();
-        QHash<QUuid, qsizetype> index;
-        index.reserve(current.size());
-        for (qsizetype i = current.size() - 1; i >= 0; --i)
-            index.insert(current[i].id(), i); // the first item with an id wins
-        Items applied;
-        applied.reserve(current.size());
-        QSet<QUuid> inResult;
-        inResult.reserve(result.size());
-        for (const ImageAsset& asset : result) {
-            inResult.insert(asset.id());
-            const auto it = index.constFind(asset.id());
-            if (it != index.constEnd())
-                applied.append(current[*it]);
-        }
-        for (const ImageAsset& asset : current) {
-            if (!inResult.contains(asset.id()))
-                applied.append(asset);
-        }
-        if (!sameOrder(applied, current))
-            assets.set(std::move(applied));
-        if (keepInView)
-            keepSelectionInView();
-        warmAllThumbnails();
-    }
-    m_sortsBeingApplied = std::max(0, m_sortsBeingApplied - 1);
-    if (m_sortsBeingApplied == 0)
-        sortOrderMayHaveChanged();
-}
-
-void ImageLibrary::sortOrderMayHaveChanged()
-{
-    if (!sortField.get())
-        return;
-    ++m_sortCheckGeneration;
-    m_sortCheckTimer.start(); // a burst of changes gives one check after the last
-}
-
-void ImageLibrary::checkSortStillHolds(std::uint64_t generation)
-{
-    if (!sortField.get() || isScanning.get() || m_sortsBeingApplied > 0) {
-        m_sortCheckedGeneration = std::max(m_sortCheckedGeneration, generation);
-        return;
-    }
-    const Items copy = assets.get();
-    const SortField field = *sortField.get();
-    const bool ascending = sortAscending.get();
-    const EditSnapshot edits = editSnapshot();
-    QPointer<ImageLibrary> guard(this);
-    QThreadPool::globalInstance()->start(
-        [copy, field, ascending, edits, generation, guard] {
-            bool holds = true;
-            if (copy.size() >= 2) {
-                const OrderTest test = inOrder(copy, field, ascending, edits);
-                for (qsizetype i = 0; i + 1 < copy.size() && holds; ++i)
-                    holds = !test(copy[i + 1], copy[i]);
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [holds, field, ascending, generation, guard] {
-                    ImageLibrary* library = guard.data();
-                    if (!library)
-                        return;
-                    if (!holds)
-                        library->dropBrokenSort(field, ascending, generation);
-                    library->m_sortCheckedGeneration = std::max(library->m_sortCheckedGeneration, generation);
-                },
-                Qt::QueuedConnection);
-        },
-        kCheckPriority);
-}
-
-void ImageLibrary::dropBrokenSort(SortField field, bool ascending, std::uint64_t generation)
-{
-    if (m_sortCheckGeneration != generation || sortField.get() != field || sortAscending.get() != ascending
-        || m_sortsBeingApplied != 0 || isScanning.get())
-        return;
-    // The items stay where they are; their order becomes the manual one.
-    sortField.set(std::nullopt);
-    sortAscending.set(true);
-}
-
-} // namespace vt
+} // namespace vt::ItemOrder

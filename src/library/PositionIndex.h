@@ -1,0 +1,32 @@
+#pragma once
+
+#include "library/ImageAsset.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
+
+namespace vt {
+
+// Where the items of a list stand, by id: the first position of an id held
+// twice. Built once for a revision of the list, the first time an id is not
+// where the index last saw it. One thread.
+class PositionIndex {
+public:
+    using Items = QList<ImageAsset>;
+
+    std::optional<qsizetype> positionOf(const Items& items, quint64 revision, const QUuid& id) const;
+    // In list order. Few ids are found through the index, so an edit of one
+    // item does not walk the whole list.
+    QList<qsizetype> positionsOf(const Items& items, quint64 revision, const QSet<QUuid>& ids) const;
+
+private:
+    mutable QHash<QUuid, qsizetype> m_positions;
+    // The revision of the list the index was built from.
+    mutable std::optional<quint64> m_builtFor;
+};
+
+} // namespace vt
