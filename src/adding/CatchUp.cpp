@@ -3,6 +3,7 @@
 #include "capture/CaptureDates.h"
 #include "capture/DateText.h"
 #include "capture/GPSFacts.h"
+#include "capture/GPSTrust.h"
 #include "capture/GPSValidity.h"
 #include "details/ItemFields.h"
 #include "details/MovieDetails.h"
@@ -321,18 +322,21 @@ void CatchUp::fillLocationZones()
     const std::optional<TimeZoneData::MapInfo> map = inUse.mapInfo;
     if (!map || !inUse.map)
         return;
-    QList<ZoneJob> jobs;
-    for (const ImageAsset& item : m_library.assets.get()) {
-        const ExtendedMetadata* record = item.extendedMetadata();
-        if (!record || !GPSFacts::gpsPositionValid(*record) || record->locationZoneMap() == map->version)
-            continue;
-        jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
-    }
-    if (jobs.isEmpty())
-        return;
     QPointer<ImageLibrary> self(&m_library);
+    // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
     QThreadPool::globalInstance()->start(
-        [self, version = map->version, zones = inUse.map, jobs = std::move(jobs)] {
+        [self, version = map->version, zones = inUse.map, items = m_library.assets.get(),
+            trust = GPSTrust::shared().snapshot()] {
+            QList<ZoneJob> jobs;
+            for (const ImageAsset& item : items) {
+                const ExtendedMetadata* record = item.extendedMetadata();
+                if (!record || record->locationZoneMap() == version
+                    || !GPSFacts::gpsPositionValid(*record, *trust))
+                    continue;
+                jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
+            }
+            if (jobs.isEmpty())
+                return;
             // The map's lookups scale with threads, and the first ones make its grid.
             QList<ZoneResult> results(jobs.size());
             ZoneResult* out = results.data();

@@ -51,6 +51,22 @@ GPSTrust::GPSTrust(UserDefaults& defaults)
 {
 }
 
+GPSTrust::GPSTrust(const GPSTrust& from, Frozen)
+    : m_defaults(from.m_defaults)
+{
+    std::lock_guard guard(from.m_lock);
+    m_untrusted = from.m_untrusted;
+    m_known = from.m_known;
+    m_quirky = from.m_quirky;
+    m_generation = from.m_generation;
+    m_evidence = from.m_evidence;
+}
+
+std::shared_ptr<const GPSTrust> GPSTrust::snapshot() const
+{
+    return std::shared_ptr<const GPSTrust>(new GPSTrust(*this, Frozen {}));
+}
+
 void GPSTrust::saveLocked()
 {
     m_defaults.set(QString::fromLatin1(kUntrustedKey), sortedArray(m_untrusted));
@@ -105,7 +121,8 @@ void GPSTrust::noteSeen(const QSet<QString>& keys)
     saveLocked();
 }
 
-void GPSTrust::noteVoidEvidence(const QSet<QString>& allVoid, const QSet<QString>& notAllVoid, std::uintptr_t source)
+void GPSTrust::noteVoidEvidence(
+    const QSet<QString>& allVoid, const QSet<QString>& notAllVoid, std::uintptr_t source)
 {
     {
         std::lock_guard guard(m_lock);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace vt {
@@ -24,6 +25,10 @@ public:
     static GPSTrust& shared();
     explicit GPSTrust(UserDefaults& defaults);
 
+    // The decisions as they stand now, for work on another thread: a store of
+    // their own that later changes leave as they are. Read only.
+    std::shared_ptr<const GPSTrust> snapshot() const;
+
     void set(const QString& key, bool trusted);
     void resetToDefault();
     void noteSeen(const QSet<QString>& keys);
@@ -32,7 +37,8 @@ public:
     // and merged with the others': a device that any open catalog shows with an
     // unflagged position is not quirky, so two catalogs that disagree settle
     // instead of flipping the set back and forth.
-    void noteVoidEvidence(const QSet<QString>& allVoid, const QSet<QString>& notAllVoid, std::uintptr_t source = 0);
+    void noteVoidEvidence(
+        const QSet<QString>& allVoid, const QSet<QString>& notAllVoid, std::uintptr_t source = 0);
     // A catalog closed: its evidence no longer counts (the set is not changed now).
     void forgetSource(std::uintptr_t source);
 
@@ -47,6 +53,9 @@ public:
     std::uint64_t generation() const;
 
 private:
+    struct Frozen { };
+    GPSTrust(const GPSTrust& from, Frozen);
+
     struct Evidence {
         QSet<QString> allVoid;
         QSet<QString> notAllVoid;

@@ -12,6 +12,7 @@
 #include "catalog/CatalogSaveWords.h"
 #include "catalog/CatalogWork.h"
 #include "catalog/CatalogWriter.h"
+#include "catalog/HandedOverFile.h"
 #include "catalog/Identity.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
@@ -212,7 +213,7 @@ void Catalog::readContents(const QString& url, const QString& type)
     if (readRefused(url + QStringLiteral("/catalog.plist"), R_OK) || readRefused(url, R_OK | X_OK))
         throw refusal(url);
     try {
-        read(CatalogPackage::read(url), type);
+        read(HandedOverFile::inFolder(CatalogPackage::read(url), QStringLiteral("catalog.plist")), type);
     } catch (const CatalogError& error) {
         if (error.kind() == CatalogError::damaged)
             if (const std::optional<QString> backup = PreviousCopies::find(url))
@@ -296,11 +297,12 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
         m_pendingThumbnails = std::move(files);
     }
     const FileWrapper* plist = wrapper.isFolder() ? wrapper.child(QStringLiteral("catalog.plist")) : nullptr;
-    if (!plist || plist->isFolder() || !plist->isLoaded() || plist->contents.isEmpty())
+    QByteArray bytes = plist ? HandedOverFile::take(*plist) : QByteArray();
+    if (bytes.isEmpty())
         throw CatalogError(CatalogError::damaged);
     CatalogFormat::Loaded loaded;
     try {
-        loaded = CatalogFormat::load(plist->contents);
+        loaded = CatalogFormat::load(std::move(bytes));
     } catch (const CatalogError&) {
         throw;
     } catch (...) {

@@ -93,11 +93,7 @@ void CatalogChangeTracker::resetToSaved(CatalogSaveModel::Baseline baseline, con
 {
     m_baseline = std::move(baseline);
     m_fresh = false;
-    const bool sameItems = saved.m_seen.items.constData() == m_seen.items.constData()
-        && saved.m_seen.items.size() == m_seen.items.size();
     m_seen = saved.m_seen;
-    if (!sameItems)
-        rememberIndex();
     m_misplaced = 0;
     m_differing.clear();
     m_followedDiffer = false;
@@ -119,24 +115,9 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
                     continue;
                 touched.insert(before.id());
                 touched.insert(now.id());
-                if (before.id() != now.id()) {
-                    m_index.insert(now.id(), i);
+                if (before.id() != now.id())
                     m_misplaced += (misplacedAt(i, now.id()) ? 1 : 0) - (misplacedAt(i, before.id()) ? 1 : 0);
-                }
             }
-            // An id that moved away from a place it held is found again at its new one.
-            for (const QUuid& id : std::as_const(touched)) {
-                const auto at = m_index.constFind(id);
-                if (at != m_index.cend() && (*at >= items.size() || items.at(*at).id() != id))
-                    m_index.remove(id);
-            }
-            bool lost = false;
-            for (auto it = touched.cbegin(); !lost && it != touched.cend(); ++it)
-                lost = !m_index.contains(*it);
-            if (lost)
-                for (qsizetype i = 0; i < items.size(); ++i)
-                    if (touched.contains(items.at(i).id()) && !m_index.contains(items.at(i).id()))
-                        m_index.insert(items.at(i).id(), i);
         }
         touchedEdits(lib, touched);
         compare(lib, touched);
@@ -203,7 +184,6 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
     ++m_fullComparisons;
     m_seen.items = lib.assets.get();
     m_seen.editRevisions = editRevisions(lib);
-    rememberIndex();
     m_misplaced = 0;
     const qsizetype common = std::min(m_seen.items.size(), m_baseline.order.size());
     for (qsizetype i = 0; i < common; ++i)
@@ -221,13 +201,18 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
 
 void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& ids)
 {
+    // The items are found through the library's own index of positions, here
+    // on the calling thread, which may make it.
+    const QList<QUuid> list(ids.cbegin(), ids.cend());
+    std::vector<const ImageAsset*> found(std::size_t(list.size()), nullptr);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        found[std::size_t(i)] = lib.item(list.at(i));
     // An edit of every item compares them all: on several threads, each only
     // reading the library and the baseline while the main thread waits.
-    const QList<QUuid> list(ids.cbegin(), ids.cend());
     std::vector<char> differ(std::size_t(list.size()), 0);
     inParts(list.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
-            differ[std::size_t(i)] = differs(lib, list.at(i)) ? 1 : 0;
+            differ[std::size_t(i)] = differs(list.at(i), found[std::size_t(i)], lib) ? 1 : 0;
     });
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (differ[std::size_t(i)])
@@ -235,14 +220,6 @@ void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& i
         else
             m_differing.remove(list.at(i));
     }
-}
-
-void CatalogChangeTracker::rememberIndex()
-{
-    m_index.clear();
-    m_index.reserve(m_seen.items.size());
-    for (qsizetype i = 0; i < m_seen.items.size(); ++i)
-        m_index.insert(m_seen.items.at(i).id(), i);
 }
 
 bool CatalogChangeTracker::misplacedAt(qsizetype index, const QUuid& id) const
@@ -253,12 +230,8 @@ bool CatalogChangeTracker::misplacedAt(qsizetype index, const QUuid& id) const
     return !saved || *saved != id;
 }
 
-bool CatalogChangeTracker::differs(const ImageLibrary& lib, const QUuid& id) const
+bool CatalogChangeTracker::differs(const QUuid& id, const ImageAsset* item, const ImageLibrary& lib) const
 {
-    const auto at = m_index.constFind(id);
-    const ImageAsset* item = nullptr;
-    if (at != m_index.cend() && *at < lib.assets->size() && lib.assets->at(*at).id() == id)
-        item = &lib.assets->at(*at);
     const auto saved = m_baseline.annotated.constFind(id);
     const auto savedMeta = m_baseline.savedMeta.constFind(id);
     const ExtendedMetadata* savedExt

@@ -62,15 +62,14 @@ private:
     void recomputeAll(const ImageLibrary& lib);
     // Puts each of `ids` into the differing items or takes it out.
     void compare(const ImageLibrary& lib, const QSet<QUuid>& ids);
-    void rememberIndex();
     bool misplacedAt(qsizetype index, const QUuid& id) const;
-    bool differs(const ImageLibrary& lib, const QUuid& id) const;
+    // Whether the item of this id (none when the library holds none) differs from the baseline.
+    bool differs(const QUuid& id, const ImageAsset* item, const ImageLibrary& lib) const;
     bool followedDiffer(const ImageLibrary& lib) const;
 
     CatalogSaveModel::Baseline m_baseline;
     bool m_fresh = false;
     Seen m_seen;
-    QHash<QUuid, qsizetype> m_index;
     qsizetype m_misplaced = 0;
     QSet<QUuid> m_differing;
     bool m_followedDiffer = false;

@@ -95,7 +95,7 @@ Opened open(const QByteArray& bytes)
     return { opening, std::move(root) };
 }
 
-Loaded load(const QByteArray& bytes)
+Loaded load(QByteArray bytes)
 {
     checkBinary(bytes);
     BinaryPlist::View view;

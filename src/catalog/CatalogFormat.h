@@ -52,8 +52,9 @@ struct Loaded {
 };
 
 // open(), decode() and KeptFields::find() in one: the same verdicts, record and
-// kept content, read straight into the record.
-Loaded load(const QByteArray& bytes);
+// kept content, read straight into the record. The bytes are let go before it
+// returns, so a caller that hands them over holds only the record.
+Loaded load(QByteArray bytes);
 
 // The root record of what open() returned. Any decoding error throws
 // CatalogError::damaged.

@@ -448,11 +448,11 @@ public:
         m_references = std::vector<std::atomic<quint8>>(m_count);
         m_values.assign(m_count, 1);
         m_heights.assign(m_count, 0);
-        if (!inRanges([this](quint64 begin, quint64 end) { return objects(begin, end); }))
+        if (!inRanges([this](quint64, quint64 begin, quint64 end) { return objects(begin, end); }))
             return false;
         std::atomic<bool> later { false };
         std::atomic<bool> earlier { false };
-        if (!inRanges([&](quint64 begin, quint64 end) { return edges(begin, end, later, earlier); }))
+        if (!inRanges([&](quint64, quint64 begin, quint64 end) { return edges(begin, end, later, earlier); }))
             return false;
         if (later && earlier)
             return false;
@@ -479,15 +479,22 @@ private:
         return true;
     }
 
-    template <class Work> bool inRanges(Work work)
+    quint64 rangeCount() const
     {
-        const quint64 threads = std::clamp<quint64>(
+        return std::clamp<quint64>(
             std::min<quint64>(quint64(std::max(1u, std::thread::hardware_concurrency())), m_count / 65536), 1,
             16);
+    }
+    quint64 rangeBegin(quint64 part, quint64 ranges) const { return m_count * part / ranges; }
+
+    // Runs work(part, begin, end) over rangeCount() ranges of the objects, each on a thread.
+    template <class Work> bool inRanges(Work work)
+    {
+        const quint64 threads = rangeCount();
         std::vector<char> ok(threads, 0);
         std::vector<std::thread> running;
         auto run = [&](quint64 part) {
-            ok[part] = work(m_count * part / threads, m_count * (part + 1) / threads);
+            ok[part] = work(part, rangeBegin(part, threads), rangeBegin(part + 1, threads));
         };
         for (quint64 part = 1; part < threads; ++part)
             running.emplace_back(run, part);
@@ -646,35 +653,60 @@ private:
         return true;
     }
 
-    // Depth and expansion of every container, the contained ones first.
+    enum class Swept { done, deferred, failed };
+
+    // The depth and expansion of one container from those of what it holds. It
+    // is deferred while a container it holds lies outside [begin, end), or was
+    // deferred itself: another range may not have reached that one yet.
+    Swept sweepOne(quint64 ref, quint64 begin, quint64 end)
+    {
+        quint64 count = 0;
+        const uchar* at = m_data + container(ref, count);
+        const quint64 total = m_types[ref] == quint8(PlistValue::Type::Dictionary) ? 2 * count : count;
+        quint64 values = 1;
+        int height = 0;
+        for (quint64 i = 0; i < total; ++i) {
+            const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
+            // Other objects keep their starting values: one value, no height.
+            if (isContainer(target) && (target < begin || target >= end || m_heights[target] == kDeferred)) {
+                m_heights[ref] = kDeferred;
+                return Swept::deferred;
+            }
+            values = saturatingAdd(values, m_values[target]);
+            height = std::max(height, int(m_heights[target]));
+        }
+        if (values > m_budget || height + 1 > kMaxDepth)
+            return Swept::failed;
+        m_values[ref] = values;
+        m_heights[ref] = quint16(height + 1);
+        return Swept::done;
+    }
+
+    // Depth and expansion of every container, the contained ones first: each
+    // range on its own thread, then the few containers that hold objects of
+    // other ranges (the top ones, and those astride a range's edge) in order.
     bool sweep(bool later)
     {
-        auto one = [&](quint64 ref) {
-            if (!isContainer(ref))
-                return true;
-            quint64 count = 0;
-            const uchar* at = m_data + container(ref, count);
-            const quint64 total = m_types[ref] == quint8(PlistValue::Type::Dictionary) ? 2 * count : count;
-            quint64 values = 1;
-            int height = 0;
-            for (quint64 i = 0; i < total; ++i) {
-                const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
-                values = saturatingAdd(values, m_values[target]);
-                height = std::max(height, int(m_heights[target]));
-            }
-            if (values > m_budget || height + 1 > kMaxDepth)
-                return false;
-            m_values[ref] = values;
-            m_heights[ref] = quint16(height + 1);
-            return true;
-        };
-        if (later) {
-            for (quint64 ref = m_count; ref-- > 0;)
-                if (!one(ref))
+        const quint64 ranges = rangeCount();
+        std::vector<std::vector<quint64>> deferred(ranges);
+        const bool swept = inRanges([&](quint64 part, quint64 begin, quint64 end) {
+            for (quint64 n = begin; n < end; ++n) {
+                const quint64 ref = later ? end - 1 - (n - begin) : n;
+                if (!isContainer(ref))
+                    continue;
+                const Swept result = sweepOne(ref, begin, end);
+                if (result == Swept::failed)
                     return false;
-        } else {
-            for (quint64 ref = 0; ref < m_count; ++ref)
-                if (!one(ref))
+                if (result == Swept::deferred)
+                    deferred[part].push_back(ref);
+            }
+            return true;
+        });
+        if (!swept)
+            return false;
+        for (quint64 p = 0; p < ranges; ++p) {
+            for (const quint64 ref : deferred[later ? ranges - 1 - p : p])
+                if (sweepOne(ref, 0, m_count) != Swept::done)
                     return false;
         }
         return true;
@@ -702,6 +734,7 @@ private:
     std::vector<std::atomic<quint8>> m_references;
     std::vector<quint64> m_values;
     std::vector<quint16> m_heights;
+    static constexpr quint16 kDeferred = 0xFFFF; // above any height kMaxDepth allows
 };
 
 void appendBigEndian(QByteArray& out, quint64 value, int width)

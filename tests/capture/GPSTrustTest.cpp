@@ -1,5 +1,5 @@
-#include "capture/GPSDevices.h"
 #include "capture/GPSTrust.h"
+#include "capture/GPSDevices.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -16,8 +16,8 @@ class GPSTrustTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        token = NotificationCenter::shared().observe(QString::fromLatin1(GPSTrust::kChanged), nullptr,
-            [this](const Notification&) { ++posts; });
+        token = NotificationCenter::shared().observe(
+            QString::fromLatin1(GPSTrust::kChanged), nullptr, [this](const Notification&) { ++posts; });
     }
     void TearDown() override { NotificationCenter::shared().removeObserver(token); }
 
@@ -89,6 +89,32 @@ TEST_F(GPSTrustTest, VoidEvidenceLearnsAndUnlearnsQuirkyDevices)
     EXPECT_FALSE(trust.isKnown(phone));
 }
 
+// Work on another thread reads a snapshot: the decisions of the moment it was
+// taken, whatever changes after, and nothing of it reaches the defaults.
+TEST_F(GPSTrustTest, ASnapshotKeepsTheDecisionsOfItsMoment)
+{
+    GPSTrust trust(defaults);
+    const QString cam = GPSDevices::key(QStringLiteral("Canon"), QStringLiteral("EOS R5"));
+    const QString phone = GPSDevices::key(QStringLiteral("Acme"), QStringLiteral("P1"));
+    trust.set(cam, false);
+    trust.noteVoidEvidence({ phone }, {});
+    trust.noteSeen({ cam, phone });
+    const std::shared_ptr<const GPSTrust> before = trust.snapshot();
+
+    trust.set(cam, true);
+    trust.noteVoidEvidence({}, { phone });
+    trust.forget(phone);
+    EXPECT_TRUE(trust.isTrusted(cam));
+    EXPECT_FALSE(trust.isQuirky(phone));
+
+    EXPECT_FALSE(before->isTrusted(cam));
+    EXPECT_TRUE(before->isQuirky(phone));
+    EXPECT_TRUE(before->isKnown(phone));
+    EXPECT_EQ(before->generation(), 2u);
+    EXPECT_EQ(trust.snapshot()->untrusted(), QSet<QString> {});
+    EXPECT_EQ(stored(GPSTrust::kUntrustedKey), QStringList {});
+}
+
 TEST_F(GPSTrustTest, TwoCatalogsThatDisagreeSettle)
 {
     GPSTrust trust(defaults);
@@ -117,7 +143,8 @@ TEST_F(GPSTrustTest, TwoCatalogsThatDisagreeSettle)
 TEST(GPSDevicesTest, KeysAndNames)
 {
     const QString sep = QString(QChar(0x1F));
-    EXPECT_EQ(GPSDevices::key(QStringLiteral("  Canon\n"), QStringLiteral(" EOS R5 ")), QStringLiteral("Canon") + sep + QStringLiteral("EOS R5"));
+    EXPECT_EQ(GPSDevices::key(QStringLiteral("  Canon\n"), QStringLiteral(" EOS R5 ")),
+        QStringLiteral("Canon") + sep + QStringLiteral("EOS R5"));
     EXPECT_EQ(GPSDevices::key(std::nullopt, QString()), sep);
     const struct {
         QString key;

@@ -123,6 +123,28 @@ QList<QByteArray> doublingObjects(int levels)
     return objects;
 }
 
+// A chain of `levels` arrays spread evenly over `count` objects, each array
+// holding the next one (`holds` times) and the last holding 7; the objects
+// between are `true`, reached by nothing. With `innerFirst`, each array comes
+// after the one it holds, as some writers order them.
+QByteArray spreadChain(int levels, int holds, quint64 count, bool innerFirst)
+{
+    QList<QByteArray> objects(qsizetype(count), hex("09"));
+    const quint64 stride = (count - 1) / quint64(levels);
+    auto at = [&](int level) {
+        const quint64 forward = quint64(level) * stride;
+        return innerFirst ? count - 1 - forward : forward;
+    };
+    for (int level = 0; level < levels; ++level) {
+        QByteArray array = hex(holds == 1 ? "a1" : "a2");
+        for (int i = 0; i < holds; ++i)
+            array += bigEndian(at(level + 1), 4);
+        objects[qsizetype(at(level))] = array;
+    }
+    objects[qsizetype(at(levels))] = hex("1007");
+    return assemble(objects, at(0), 4);
+}
+
 PlistValue doubledValue(int levels)
 {
     if (levels == 0)
@@ -807,6 +829,41 @@ TEST(PlistBinaryView, GivesWhatReadGives)
     ASSERT_TRUE(view.open(sharedText));
     const BinaryPlist::View::Refs refs = view.refs(view.top());
     EXPECT_EQ(view.string(refs[0]).constData(), view.string(refs[1]).constData());
+}
+
+// Files of many objects are checked in ranges on several threads: nesting and
+// expansion that run across the ranges count as a whole, in either order.
+TEST(PlistBinaryView, ChecksNestingAndExpansionAcrossTheRangesOfALargeFile)
+{
+    const int cap = BinaryPlist::kMaxDepth;
+    const quint64 objects = 300000;
+    struct Case {
+        const char* name;
+        int levels;
+        int holds;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "nested to the cap", cap, 1, true },
+        { "nested one level beyond the cap", cap + 1, 1, false },
+        { "doubling within the budget", 16, 2, true },
+        { "doubling beyond the budget", 40, 2, false },
+    };
+    for (const Case& c : cases) {
+        for (const bool innerFirst : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (innerFirst ? ", inner first" : ", outer first"));
+            const QByteArray file = spreadChain(c.levels, c.holds, objects, innerFirst);
+            BinaryPlist::View view;
+            EXPECT_EQ(view.open(file), c.opens);
+            EXPECT_EQ(BinaryPlist::read(file).isValid(), c.opens);
+            if (c.opens) {
+                PlistValue expected(7);
+                for (int level = 0; level < c.levels; ++level)
+                    expected = c.holds == 1 ? Array { expected } : Array { expected, expected };
+                EXPECT_EQ(viewed(file), expected);
+            }
+        }
+    }
 }
 
 } // namespace
