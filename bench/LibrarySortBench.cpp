@@ -22,7 +22,8 @@ ImageLibrary::Items makeItems(int count)
     items.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("IMG_%1.jpg").arg(random.bounded(1000000));
-        ImageAsset asset(QUuid::createUuid(), QStringLiteral("/photos/%1/").arg(i % 97) + name, QStringLiteral("jpg"));
+        ImageAsset asset(
+            QUuid::createUuid(), QStringLiteral("/photos/%1/").arg(i % 97) + name, QStringLiteral("jpg"));
         AssetMetadata record;
         record.sizeBytes = random.bounded(1 << 24);
         record.pixelWidth = 6000;
@@ -40,8 +41,7 @@ ImageLibrary::Items makeItems(int count)
     return items;
 }
 
-template <class F>
-double millisecondsOf(F&& work)
+template <class F> double millisecondsOf(F&& work)
 {
     QElapsedTimer timer;
     timer.start();
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const double filtering = millisecondsOf([&] { library.hiddenLabelClasses.set({ 1, 2, 3 }); });
     std::printf("filter by label:      %.1f ms (%lld shown)\n", filtering,
         static_cast<long long>(library.cachedDisplayedAssets().size()));
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %.0f MB\n", double(usage.ru_maxrss) / 1024.0);
     return 0;

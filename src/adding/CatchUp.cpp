@@ -324,43 +324,43 @@ void CatchUp::fillLocationZones()
         return;
     QPointer<ImageLibrary> self(&m_library);
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
-    QThreadPool::globalInstance()->start(
-        [self, version = map->version, zones = inUse.map, items = m_library.assets.get(),
-            trust = GPSTrust::shared().snapshot()] {
-            QList<ZoneJob> jobs;
-            for (const ImageAsset& item : items) {
-                const ExtendedMetadata* record = item.extendedMetadata();
-                if (!record || record->locationZoneMap() == version
-                    || !GPSFacts::gpsPositionValid(*record, *trust))
-                    continue;
-                jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
-            }
-            if (jobs.isEmpty())
-                return;
-            // The map's lookups scale with threads, and the first ones make its grid.
-            QList<ZoneResult> results(jobs.size());
-            ZoneResult* out = results.data();
-            inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
-                for (qsizetype i = from; i < to; ++i)
-                    out[i] = ZoneResult { jobs[i].id,
-                        zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
-            });
-            MainDelivery::post([self, version, results = std::move(results)]() mutable {
-                // Zones of a map no longer in use are not kept; a later run looks
-                // them up in the map of then.
-                const auto mapStillInUse = [version] {
-                    const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
-                    return now && now->version == version;
-                };
-                applyInTurns(
-                    self, std::make_shared<const QList<ZoneResult>>(std::move(results)), 0,
-                    [version](const QString& zone, ExtendedMetadata& e) {
-                        e.setLocationZone(zone);
-                        e.setLocationZoneMap(version);
-                    },
-                    mapStillInUse);
-            });
+    QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
+                                             items = m_library.assets.get(),
+                                             trust = GPSTrust::shared().snapshot()] {
+        QList<ZoneJob> jobs;
+        for (const ImageAsset& item : items) {
+            const ExtendedMetadata* record = item.extendedMetadata();
+            if (!record || record->locationZoneMap() == version
+                || !GPSFacts::gpsPositionValid(*record, *trust))
+                continue;
+            jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
+        }
+        if (jobs.isEmpty())
+            return;
+        // The map's lookups scale with threads, and the first ones make its grid.
+        QList<ZoneResult> results(jobs.size());
+        ZoneResult* out = results.data();
+        inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                out[i] = ZoneResult { jobs[i].id,
+                    zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
         });
+        MainDelivery::post([self, version, results = std::move(results)]() mutable {
+            // Zones of a map no longer in use are not kept; a later run looks
+            // them up in the map of then.
+            const auto mapStillInUse = [version] {
+                const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+                return now && now->version == version;
+            };
+            applyInTurns(
+                self, std::make_shared<const QList<ZoneResult>>(std::move(results)), 0,
+                [version](const QString& zone, ExtendedMetadata& e) {
+                    e.setLocationZone(zone);
+                    e.setLocationZoneMap(version);
+                },
+                mapStillInUse);
+        });
+    });
 }
 
 } // namespace vt

@@ -1,7 +1,7 @@
+#include "infopane/InfoField.h"
 #include "capture/DateText.h"
 #include "capture/GPSTrustField.h"
 #include "capture/GPSUnits.h"
-#include "infopane/InfoField.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPanePages.h"
@@ -215,7 +215,7 @@ QList<InfoSection> buildSections()
                     return QString::number(*e.bitDepth()) + QStringLiteral(" bits");
                 })),
             details(QStringLiteral("Compression"),
-                [](const ImageAsset& item, const ImageLibrary& library) {
+                [](const ImageAsset& item, const ImageLibrary&) {
                     return ItemValueTexts::compression(item);
                 }),
             column(QStringLiteral("Color Space"), QStringLiteral("colorModel")),

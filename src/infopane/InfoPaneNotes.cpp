@@ -33,12 +33,6 @@ std::optional<FileNote> noteOf(const ImageLibrary& library, const QUuid& id)
     return *found;
 }
 
-bool hasNote(const ImageLibrary& library, const QUuid& id, FileNote::Kind kind)
-{
-    const auto note = noteOf(library, id);
-    return note && note->kind == kind;
-}
-
 QString selectedCount(qsizetype n)
 {
     return QLocale().toString(qint64(n))
