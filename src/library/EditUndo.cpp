@@ -74,6 +74,20 @@ void putEditsBack(Published<QHash<QUuid, T>>& edits, Published<Pending>& pending
     pendingFields.modify([&](Pending& pending) { putPendingBack(pending, previous, previousPending); });
 }
 
+// The same for the edits of one text or list field, whose map is set anew.
+template <class T>
+void putFieldEditsBack(ImageLibrary& library, Published<QHash<MetaField, QHash<QUuid, T>>>& edits,
+    EditTrail::Map kind, MetaField field, const Previous<T>& previous, const PreviousPending& previousPending)
+{
+    QHash<MetaField, QHash<QUuid, T>> outer = edits.get();
+    applyPrevious(outer, field, previous);
+    Pending pending = library.pendingEmbedFields.get();
+    putPendingBack(pending, previous, previousPending);
+    edits.set(std::move(outer));
+    library.editTrail.note(kind, edits.revision(), previous.keys());
+    library.pendingEmbedFields.set(std::move(pending));
+}
+
 } // namespace
 
 std::optional<UndoableAction> redoInverse(const ImageLibrary& library, const UndoableAction& action)
@@ -173,25 +187,15 @@ void locationShown(ImageLibrary& library, const Previous<QList<ShownPlace>>& pre
 void field(ImageLibrary& library, MetaField field, const Previous<QString>& previous,
     const PreviousPending& previousPending)
 {
-    QHash<MetaField, ImageLibrary::IDMap<QString>> outer = library.editedTextFields.get();
-    applyPrevious(outer, field, previous);
-    Pending pending = library.pendingEmbedFields.get();
-    putPendingBack(pending, previous, previousPending);
-    library.editedTextFields.set(std::move(outer));
-    library.editTrail.note(EditTrail::Map::texts, library.editedTextFields.revision(), previous.keys());
-    library.pendingEmbedFields.set(std::move(pending));
+    putFieldEditsBack(
+        library, library.editedTextFields, EditTrail::Map::texts, field, previous, previousPending);
 }
 
 void listField(ImageLibrary& library, MetaField field, const Previous<QStringList>& previous,
     const PreviousPending& previousPending)
 {
-    QHash<MetaField, ImageLibrary::IDMap<QStringList>> outer = library.editedListFields.get();
-    applyPrevious(outer, field, previous);
-    Pending pending = library.pendingEmbedFields.get();
-    putPendingBack(pending, previous, previousPending);
-    library.editedListFields.set(std::move(outer));
-    library.editTrail.note(EditTrail::Map::lists, library.editedListFields.revision(), previous.keys());
-    library.pendingEmbedFields.set(std::move(pending));
+    putFieldEditsBack(
+        library, library.editedListFields, EditTrail::Map::lists, field, previous, previousPending);
 }
 
 void label(
