@@ -201,21 +201,28 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
 
 void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& ids)
 {
-    // The items are found through the library's own index of positions, here
-    // on the calling thread, which may make it.
     const QList<QUuid> list(ids.cbegin(), ids.cend());
-    std::vector<const ImageAsset*> found(std::size_t(list.size()), nullptr);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        found[std::size_t(i)] = lib.item(list.at(i));
     // An edit of every item compares them all: on several threads, each only
-    // reading the library and the baseline while the main thread waits.
-    std::vector<char> differ(std::size_t(list.size()), 0);
+    // reading the library, its index and the baseline while the main thread
+    // waits. The few the index does not know are found here after, which may
+    // make the index again.
+    const ImageLibrary::Items& items = lib.assets.get();
+    const PositionIndex& index = lib.positionIndex();
+    enum : char { same, differing, unknown };
+    std::vector<char> differ(std::size_t(list.size()), same);
     inParts(list.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            differ[std::size_t(i)] = differs(list.at(i), found[std::size_t(i)], lib) ? 1 : 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const std::optional<qsizetype> at = index.knownPositionOf(items, list.at(i));
+            differ[std::size_t(i)] = !at                   ? unknown
+                : differs(list.at(i), &items.at(*at), lib) ? differing
+                                                           : same;
+        }
     });
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (differ[std::size_t(i)] == unknown)
+            differ[std::size_t(i)] = differs(list.at(i), lib.item(list.at(i)), lib) ? differing : same;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (differ[std::size_t(i)])
+        if (differ[std::size_t(i)] == differing)
             m_differing.insert(list.at(i));
         else
             m_differing.remove(list.at(i));

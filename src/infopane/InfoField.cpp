@@ -478,14 +478,8 @@ QString mediaTypeText(MediaKind kind)
 
 std::optional<QString> orientationText(const ImageAsset& item, const ImageLibrary* library)
 {
-    std::optional<int> edit;
-    if (library) {
-        const auto& edits = library->editedOrientations.get();
-        const auto found = edits.constFind(item.id());
-        if (found != edits.constEnd())
-            edit = *found;
-    }
-    const std::optional<int> shown = ImageLibrary::shownOrientation(item, edit);
+    const std::optional<int> shown
+        = library ? library->shownOrientation(item) : ImageLibrary::shownOrientation(item, std::nullopt);
     if (!shown)
         return std::nullopt;
     return Orientation::text(*shown);

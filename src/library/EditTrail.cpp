@@ -43,9 +43,14 @@ bool EditTrail::changedBetween(Map map, quint64 from, quint64 to, QSet<QUuid>& i
     }
     if (expected != to + 1)
         return false;
-    it = std::lower_bound(entries.cbegin(), entries.cend(), from + 1,
+    const auto first = std::lower_bound(entries.cbegin(), entries.cend(), from + 1,
         [](const Entry& entry, quint64 revision) { return entry.revision < revision; });
-    for (; it != entries.cend() && it->revision <= to; ++it)
+    qsizetype count = 0;
+    for (it = first; it != entries.cend() && it->revision <= to; ++it)
+        count += it->ids.size();
+    // Grown once: an edit of every item brings them all.
+    into.reserve(into.size() + count);
+    for (it = first; it != entries.cend() && it->revision <= to; ++it)
         for (const QUuid& id : it->ids)
             into.insert(id);
     return true;

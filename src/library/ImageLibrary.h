@@ -120,6 +120,8 @@ public:
     // positions, so an edit of one item does not walk the whole list. Main thread.
     QList<qsizetype> positionsOf(const IDSet& ids) const;
     std::optional<qsizetype> positionOf(const QUuid& id) const;
+    // For lookups on several threads while the main thread waits for them.
+    const PositionIndex& positionIndex() const { return m_positionIndex; }
     bool labelOnlyWrite = false;
     std::uint64_t tileTextRevision = 0;
     Published<int> rootsRevision { &objectWillChange, 0 };
@@ -430,6 +432,8 @@ public:
     int effectiveOrientation(const ImageAsset& asset) const;
     bool hasCatalogOnlyChanges(const ImageAsset& asset) const;
     static std::optional<int> shownOrientation(const ImageAsset& asset, std::optional<int> edit);
+    // With this library's edit of the item's orientation, if any.
+    std::optional<int> shownOrientation(const ImageAsset& asset) const;
 
     // --- Adding (driven by adding and loading)
     Published<bool> isScanning { &objectWillChange, false };

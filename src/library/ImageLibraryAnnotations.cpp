@@ -6,11 +6,15 @@
 #include "library/Orientation.h"
 #include "library/UndoWords.h"
 #include "metadata/MediaFormats.h"
+#include "platform/InParts.h"
 #include "platform/TextCompare.h"
 
 namespace vt {
 
 namespace {
+
+// Items one thread decides on when an annotation goes to many at once.
+constexpr qsizetype kDecidedPerThread = 8192;
 
 using Pending = ImageLibrary::IDMap<MetaFieldSet>;
 
@@ -225,23 +229,34 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
     QList<QUuid> changed;
     changed.reserve(positions.size());
     QList<QUuid> marked;
-    // Decided first and applied after, so that the maps change in place.
-    for (const qsizetype at : positions) {
-        const ImageAsset& asset = assets->at(at);
-        const QUuid& id = asset.id();
-        const std::optional<int> edit = editOf(ratings, id);
-        if (edit == rating)
+    // Decided first and applied after, so that the maps change in place. The
+    // decisions only read, so a rating of many items takes them on several threads.
+    enum : char { unchanged, changedOnly, changedAndMarked };
+    std::vector<char> decisions(std::size_t(positions.size()), unchanged);
+    std::vector<std::optional<int>> edits(std::size_t(positions.size()));
+    inParts(positions.size(), kDecidedPerThread, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const ImageAsset& asset = assets->at(positions.at(i));
+            const std::optional<int> edit = editOf(ratings, asset.id());
+            if (edit == rating)
+                continue;
+            edits[std::size_t(i)] = edit;
+            const ExtendedMetadata* ext = asset.extendedMetadata();
+            const std::optional<qint64> file = ext ? ext->rating() : std::nullopt;
+            const std::optional<qint64> before = edit ? std::optional<qint64>(*edit) : file;
+            const std::optional<qint64> after = rating ? std::optional<qint64>(*rating) : file;
+            const bool marks = !(before && after && *before == *after) && canHoldAnnotations(asset);
+            decisions[std::size_t(i)] = marks ? changedAndMarked : changedOnly;
+        }
+    });
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (decisions[std::size_t(i)] == unchanged)
             continue;
-        previous.insert(id, edit);
+        const QUuid& id = assets->at(positions.at(i)).id();
+        previous.insert(id, edits[std::size_t(i)]);
         notePrevious(previousPending, pending, id);
         changed.append(id);
-        const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<qint64> file = ext ? ext->rating() : std::nullopt;
-        const std::optional<qint64> before = edit ? std::optional<qint64>(*edit) : file;
-        const std::optional<qint64> after = rating ? std::optional<qint64>(*rating) : file;
-        if (before && after && *before == *after)
-            continue;
-        if (canHoldAnnotations(asset))
+        if (decisions[std::size_t(i)] == changedAndMarked)
             marked.append(id);
     }
     if (previous.isEmpty())

@@ -109,6 +109,13 @@ int ImageLibrary::effectiveOrientation(const ImageAsset& asset) const
     return ext && ext->orientation() ? int(*ext->orientation()) : 1;
 }
 
+std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset) const
+{
+    const auto it = editedOrientations->constFind(asset.id());
+    return shownOrientation(
+        asset, it != editedOrientations->constEnd() ? std::optional<int>(*it) : std::nullopt);
+}
+
 std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset, std::optional<int> edit)
 {
     const ExtendedMetadata* ext = asset.extendedMetadata();

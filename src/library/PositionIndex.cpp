@@ -1,30 +1,49 @@
 #include "library/PositionIndex.h"
 
+#include "platform/InParts.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace vt {
 
-std::optional<qsizetype> PositionIndex::positionOf(
-    const Items& items, quint64 revision, const QUuid& id) const
+namespace {
+
+// Items a thread walks when all of a large list is looked for.
+constexpr qsizetype kWalkedPerThread = 8192;
+
+} // namespace
+
+void PositionIndex::build(const Items& items, quint64 revision) const
 {
-    auto found = [&]() -> std::optional<qsizetype> {
-        const auto at = m_positions.constFind(id);
-        if (at != m_positions.cend() && *at < items.size() && items.at(*at).id() == id)
-            return *at;
-        return std::nullopt;
-    };
-    if (const std::optional<qsizetype> at = found())
-        return at;
-    // Built for this very list: the id is not in it.
     if (m_builtFor == revision)
-        return std::nullopt;
+        return;
     m_positions.clear();
     m_positions.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         if (!m_positions.contains(items.at(i).id()))
             m_positions.insert(items.at(i).id(), i);
     m_builtFor = revision;
-    return found();
+}
+
+std::optional<qsizetype> PositionIndex::knownPositionOf(const Items& items, const QUuid& id) const
+{
+    const auto at = m_positions.constFind(id);
+    if (at != m_positions.cend() && *at < items.size() && items.at(*at).id() == id)
+        return *at;
+    return std::nullopt;
+}
+
+std::optional<qsizetype> PositionIndex::positionOf(
+    const Items& items, quint64 revision, const QUuid& id) const
+{
+    if (const std::optional<qsizetype> at = knownPositionOf(items, id))
+        return at;
+    // Built for this very list: the id is not in it.
+    if (m_builtFor == revision)
+        return std::nullopt;
+    build(items, revision);
+    return knownPositionOf(items, id);
 }
 
 QList<qsizetype> PositionIndex::positionsOf(
@@ -39,11 +58,24 @@ QList<qsizetype> PositionIndex::positionsOf(
         return positions;
     }
     positions.reserve(ids.size());
-    // An index built for this very list with an entry per item says no id is there twice.
-    if (m_builtFor == revision && m_positions.size() == items.size()) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (ids.contains(items.at(i).id()))
-                positions.append(i);
+    // An index built for this very list with an entry per item says no id is
+    // there twice. Made now, it serves the edits that follow.
+    build(items, revision);
+    if (m_positions.size() == items.size()) {
+        // Each thread its own range, joined in order.
+        const qsizetype parts = std::max<qsizetype>(1, items.size() / kWalkedPerThread);
+        std::vector<QList<qsizetype>> found(std::size_t(parts + 1));
+        const qsizetype step = std::max<qsizetype>(1, items.size() / parts);
+        inParts(parts, 1, [&](qsizetype from, qsizetype to) {
+            for (qsizetype part = from; part < to; ++part) {
+                const qsizetype end = part + 1 == parts ? items.size() : (part + 1) * step;
+                for (qsizetype i = part * step; i < end; ++i)
+                    if (ids.contains(items.at(i).id()))
+                        found[std::size_t(part)].append(i);
+            }
+        });
+        for (const QList<qsizetype>& part : found)
+            positions.append(part);
         return positions;
     }
     QSet<QUuid> seen;

@@ -13,10 +13,15 @@ namespace vt {
 
 // Where the items of a list stand, by id: the first position of an id held
 // twice. Built once for a revision of the list, the first time an id is not
-// where the index last saw it. One thread.
+// where the index last saw it. One thread, but for `knownPositionOf`.
 class PositionIndex {
 public:
     using Items = QList<ImageAsset>;
+
+    // Where the index last saw the item, if it is still there. Never changes
+    // the index, so several threads may ask at once while the list and the
+    // index stay as they are; an id it misses is asked again through `positionOf`.
+    std::optional<qsizetype> knownPositionOf(const Items& items, const QUuid& id) const;
 
     std::optional<qsizetype> positionOf(const Items& items, quint64 revision, const QUuid& id) const;
     // In list order. Few ids are found through the index, so an edit of one
@@ -24,6 +29,8 @@ public:
     QList<qsizetype> positionsOf(const Items& items, quint64 revision, const QSet<QUuid>& ids) const;
 
 private:
+    void build(const Items& items, quint64 revision) const;
+
     mutable QHash<QUuid, qsizetype> m_positions;
     // The revision of the list the index was built from.
     mutable std::optional<quint64> m_builtFor;

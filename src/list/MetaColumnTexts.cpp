@@ -382,14 +382,8 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
         return *bias == 0 ? QStringLiteral("0 EV") : QString::asprintf("%+.1f EV", *bias);
     }
     case Key::orientation: {
-        std::optional<int> edit;
-        if (library) {
-            const auto& edits = library->editedOrientations.get();
-            const auto found = edits.constFind(item.id());
-            if (found != edits.constEnd())
-                edit = *found;
-        }
-        const auto shown = ImageLibrary::shownOrientation(item, edit);
+        const auto shown
+            = library ? library->shownOrientation(item) : ImageLibrary::shownOrientation(item, std::nullopt);
         return shown ? Orientation::text(*shown) : QString();
     }
     case Key::exposureProgram:

@@ -266,6 +266,15 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     EXPECT_FALSE(rateAll([](int) { return std::optional<int>(); }));
     EXPECT_TRUE(rateAll([](int) { return std::optional<int>(5); }));
     EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
+
+    // The order reversed and put back, with the library's index of positions
+    // made for the reversed list: the items it no longer knows are still found.
+    lib.assets.set(ImageLibrary::Items(items.crbegin(), items.crend()));
+    ASSERT_TRUE(lib.item(items.first().id()));
+    EXPECT_TRUE(tracker.update(lib)) << "the order differs";
+    lib.assets.set(items);
+    EXPECT_TRUE(rateAll([count](int i) { return std::optional<int>(i == count / 2 ? 5 : i % 4); }));
+    EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
 }
 
 TEST(CatalogChangeTrackerTest, ASaveStartsFromWhatTheTrackerSawWithoutComparingEverything)

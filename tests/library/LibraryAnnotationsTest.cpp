@@ -70,6 +70,51 @@ TEST(LibraryAnnotationsTest, RatingMarksPendingOnlyWhenTheShownRatingChanges)
     EXPECT_EQ(f.library.undoGeneration, before);
 }
 
+TEST(LibraryAnnotationsTest, ARatingOfManyItemsDecidesEachItemAsARatingOfItAlone)
+{
+    // Enough items for the decisions to be split between threads; the kinds
+    // take turns so that every part holds each of them.
+    enum Kind { ratedAlready, unrated, movie, editedAlready, kinds };
+    QList<ImageAsset> items;
+    const int count = 40'001;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1.").arg(i);
+        switch (Kind(i % kinds)) {
+        case ratedAlready:
+            items.append(picture(name + "jpg", [](ExtendedMetadata& m) { m.setRating(3); }));
+            break;
+        case movie:
+            items.append(picture(name + "mov", {}, std::nullopt, MediaKind::video));
+            break;
+        default:
+            items.append(picture(name + "jpg"));
+        }
+    }
+    Fixture f(items);
+    Set edited;
+    for (int i = editedAlready; i < count; i += kinds)
+        edited.insert(items.at(i).id());
+    f.library.setRating(3, edited);
+    f.library.clearUndo();
+
+    Set all;
+    for (const ImageAsset& item : items)
+        all.insert(item.id());
+    f.library.setRating(3, all);
+    const auto* undo = f.library.undoAction->value().as<UndoableAction::EditRating>();
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->previous.size(), count - edited.size());
+    for (int i = 0; i < count; ++i) {
+        const ImageAsset& item = items.at(i);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(f.library.editedRatings->value(item.id()), 3);
+        const Kind kind = Kind(i % kinds);
+        // Only the item whose shown rating changed and that can hold it waits to be written.
+        ASSERT_EQ(f.hasPendingEntry(item), kind == unrated || kind == editedAlready);
+        ASSERT_EQ(undo->previous.contains(item.id()), kind != editedAlready);
+    }
+}
+
 TEST(LibraryAnnotationsTest, RotationTurnsAndReturnsToTheFile)
 {
     const ImageAsset jpeg = picture("a.jpg", [](ExtendedMetadata& m) { m.setOrientation(1); });
