@@ -603,6 +603,9 @@ void decodeTiles(
         std::rethrow_exception(first);
     // Every item decoded holds its id as text, so the ids match them; a later
     // item of the same id takes the place of an earlier one.
+    qsizetype keeping = 0;
+    for (const std::shared_ptr<Node>& node : nodes)
+        keeping += node ? 1 : 0;
     for (quint64 i = 0; i < refs.count; ++i) {
         if (!nodes[i])
             continue;
@@ -610,6 +613,8 @@ void decodeTiles(
             kept = std::make_shared<Node>();
             kept->kind = Node::Kind::array;
             kept->identity = QStringLiteral("id");
+            // A newer version's key is usually in every item: the table is made once.
+            kept->items.reserve(keeping);
         }
         kept->items.insert(tiles.at(qsizetype(i)).id, std::move(nodes[i]));
     }
