@@ -6,10 +6,16 @@
 //
 // bench_large_catalog [--items N,N,...] [--runs R]     (10000,100000 by default)
 // bench_large_catalog FILE [--runs R]                  (one given file)
-// Each size is measured in a process of its own, so that memory figures count
-// only what that catalog takes. Format figures are the best of R runs (3 by
-// default); the document figures are of one opening, and the edit, the save
-// and the sorts are timed once the opening's background passes have ended.
+// Each size is measured in processes of their own, so that memory figures count
+// only what that catalog takes: the format alone in one, the document in
+// another, so that the peak while opening holds nothing the format's own runs
+// left on the heap. Format figures are the best of R runs (3 by default); the
+// document figures are of one opening, and the edit, the save and the sorts
+// are timed once the opening's background passes have ended.
+//
+// bench_large_catalog --measure FILE [--runs R] [--only format|document]
+// measures one file in this process and prints "figure NAME VALUE" lines: the
+// document first, then the format.
 
 #include "PicturesWithoutSweep.h"
 #include "PlistlibBeside.h"
@@ -208,16 +214,22 @@ int measureDocument(const QString& file)
 
 std::optional<Figures> runChild(const QString& file, int runs)
 {
-    std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--measure"), file, QStringLiteral("--runs"), QString::number(runs) });
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "measuring %s failed\n", qPrintable(file));
-        return std::nullopt;
+    Figures figures;
+    for (const char* part : { "document", "format" }) {
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--measure"), file, QStringLiteral("--runs"), QString::number(runs),
+                QStringLiteral("--only"), QString::fromLatin1(part) });
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
+            || child.exitCode() != 0) {
+            std::fprintf(stderr, "measuring %s (%s) failed\n", qPrintable(file), part);
+            return std::nullopt;
+        }
+        figures.insert(parseFigures(child.readAllStandardOutput()));
     }
-    return parseFigures(child.readAllStandardOutput());
+    return figures;
 }
 
 } // namespace
@@ -229,6 +241,7 @@ int main(int argc, char** argv)
     QList<qint64> sizes { 10000, 100000 };
     int runs = 3;
     bool measure = false;
+    QString only;
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--items") && i + 1 < arguments.size()) {
@@ -239,16 +252,24 @@ int main(int argc, char** argv)
             runs = std::max(1, arguments[++i].toInt());
         } else if (arguments[i] == QLatin1String("--measure")) {
             measure = true;
+        } else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size()) {
+            only = arguments[++i];
         } else {
             file = arguments[i];
         }
     }
     if (measure) {
-        QFile input(file);
-        if (!input.open(QIODevice::ReadOnly))
-            return 1;
-        measureFormat(input.readAll(), runs);
-        return measureDocument(file);
+        // The document first: its peak is then that of the opening alone.
+        if (only != QLatin1String("format"))
+            if (const int failed = measureDocument(file))
+                return failed;
+        if (only != QLatin1String("document")) {
+            QFile input(file);
+            if (!input.open(QIODevice::ReadOnly))
+                return 1;
+            measureFormat(input.readAll(), runs);
+        }
+        return 0;
     }
 
     QTemporaryDir folder;

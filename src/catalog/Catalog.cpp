@@ -314,13 +314,19 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     if (loaded.opening.kind == CatalogFormat::Opening::Kind::newer)
         m_openedNewerVersion = loaded.opening.version;
     m_keptFields = std::move(loaded.kept);
-    m_changes.reset(CatalogSaveModel::baseline(data));
     m_catalogID = data.catalogID;
+    // The baseline of the change check is made beside the items; both only read the record.
+    std::future<CatalogSaveModel::Baseline> baseline;
+    try {
+        baseline = std::async(std::launch::async, [&data] { return CatalogSaveModel::baseline(data); });
+    } catch (const std::system_error&) {
+    }
 
     QList<AccessRoot> later;
     const CatalogRecord::ResolvedRoots roots
         = resolveRoots(data.accessRoots.value_or(QList<CatalogAccessRoot> {}), later);
     CatalogRecord::Read read = CatalogRecord::pendingOpen(data, roots, TileDetailPrefs::newCatalogDetails());
+    m_changes.reset(baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(data));
     for (const QString& line : std::as_const(read.mended))
         Log::line(QStringLiteral("VT-OPEN"), line);
     m_pendingSavedAdd = std::move(read.savedAdd);

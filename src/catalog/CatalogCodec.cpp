@@ -215,7 +215,7 @@ public:
         if constexpr (std::is_same_v<T, QString>) {
             if (m_view.type(ref) != Type::String)
                 fail(record, key, expected("a string", ref));
-            out = m_view.string(ref);
+            out = text(ref);
         } else if constexpr (std::is_same_v<T, QByteArray>) {
             if (m_view.type(ref) != Type::Data)
                 fail(record, key, expected("data", ref));
@@ -239,7 +239,7 @@ public:
                 if (m_view.type(*it) != Type::String)
                     fail(record, key,
                         QStringLiteral("entry “%1”: %2").arg(it.key(), expected("a string", *it)));
-                result.insert(it.key(), m_view.string(*it));
+                result.insert(it.key(), text(*it));
             }
             out = std::move(result);
         } else if constexpr (std::is_same_v<T, QMap<QString, QStringList>>) {
@@ -504,7 +504,7 @@ private:
     {
         if (!m_frame)
             throw KeptContent {};
-        nodeOf(*m_frame).unknown.insert(m_view.string(key), m_view.value(value));
+        nodeOf(*m_frame).unknown.insert(text(key), keptValue(value));
     }
 
     // The entries of an edit map whose names are not fields this version knows.
@@ -515,9 +515,9 @@ private:
         node.openEnded = true;
         const View::Refs refs = m_view.refs(ref);
         for (quint64 i = 0; i < refs.count; ++i) {
-            const QString name = m_view.string(refs[i]);
+            const QString name = text(refs[i]);
             if (!isMetaField(name))
-                node.unknown.insert(name, m_view.value(refs[refs.count + i]));
+                node.unknown.insert(name, keptValue(refs[refs.count + i]));
         }
     }
 
@@ -531,7 +531,7 @@ private:
         for (quint64 i = 0; i < refs.count; ++i) {
             if (m_view.type(refs[i]) != Type::String)
                 continue;
-            const QString name = m_view.string(refs[i]);
+            const QString name = text(refs[i]);
             if (!isMetaField(name))
                 node.names.append(name);
         }
@@ -551,11 +551,53 @@ private:
         const View::Refs refs = m_view.refs(ref);
         QMap<QString, quint64> entries;
         for (quint64 i = 0; i < refs.count; ++i)
-            entries.insert(m_view.string(refs[i]), refs[refs.count + i]);
+            entries.insert(text(refs[i]), refs[refs.count + i]);
         return entries;
     }
 
+    // A text of the file. One that many records share is copied once for this
+    // thread, so that the records of each thread count their copies on a
+    // counter of their own instead of all threads contending for one.
+    QString text(quint64 ref)
+    {
+        if (!m_view.isShared(ref))
+            return m_view.string(ref);
+        if (auto it = m_texts.constFind(ref); it != m_texts.cend())
+            return *it;
+        const QString shared = m_view.string(ref);
+        const QString own = shared.isEmpty() ? shared : QString(shared.constData(), shared.size());
+        m_texts.insert(ref, own);
+        return own;
+    }
+
+    // Any object as View::value() gives it, with this thread's texts.
+    PlistValue keptValue(quint64 ref)
+    {
+        switch (m_view.type(ref)) {
+        case Type::Array: {
+            const View::Refs elements = m_view.refs(ref);
+            PlistValue::Array array;
+            array.reserve(qsizetype(elements.count));
+            for (quint64 i = 0; i < elements.count; ++i)
+                array.append(keptValue(elements[i]));
+            return PlistValue(array);
+        }
+        case Type::Dictionary: {
+            const View::Refs entries = m_view.refs(ref);
+            PlistValue::Dictionary dictionary;
+            for (quint64 i = 0; i < entries.count; ++i)
+                dictionary.insert(text(entries[i]), keptValue(entries[entries.count + i]));
+            return PlistValue(dictionary);
+        }
+        case Type::String:
+            return PlistValue(text(ref));
+        default:
+            return m_view.scalar(ref);
+        }
+    }
+
     const View& m_view;
+    QHash<quint64, QString> m_texts;
     std::array<KeyTable, size_t(Kind::count)> m_keys;
     Frame* m_frame = nullptr;
 };
@@ -603,6 +645,9 @@ void decodeTiles(
         std::rethrow_exception(first);
     // Every item decoded holds its id as text, so the ids match them; a later
     // item of the same id takes the place of an earlier one.
+    qsizetype keeping = 0;
+    for (const std::shared_ptr<Node>& node : nodes)
+        keeping += node ? 1 : 0;
     for (quint64 i = 0; i < refs.count; ++i) {
         if (!nodes[i])
             continue;
@@ -610,6 +655,8 @@ void decodeTiles(
             kept = std::make_shared<Node>();
             kept->kind = Node::Kind::array;
             kept->identity = QStringLiteral("id");
+            // A newer version's key is usually in every item: the table is made once.
+            kept->items.reserve(keeping);
         }
         kept->items.insert(tiles.at(qsizetype(i)).id, std::move(nodes[i]));
     }

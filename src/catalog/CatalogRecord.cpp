@@ -151,7 +151,18 @@ struct Made {
     bool embedInside = false; // the file lies in a folder of the catalog
     // Made here unless its type depends on remembered content types.
     std::optional<ImageAsset> asset;
+    // The item is whole: the tile adds nothing to the edit maps, the content
+    // types or the fields to write, so only a new id could change it.
+    bool whole = false;
 };
+
+// Whether the tile holds any edit or flag that reading takes into the maps.
+bool hasEdits(const CatalogTile& tile)
+{
+    return tile.hidden || tile.sharpenPreview || tile.addStopped || tile.editedRating
+        || tile.editedOrientation || tile.editedCaption || tile.editedFields || tile.editedLocationShown
+        || tile.editedListFields;
+}
 
 ImageAsset assetOf(const CatalogTile& tile, const QUuid& id, const Made& made,
     const std::optional<QString>& contentType, const QString& fileExtension)
@@ -203,9 +214,44 @@ Made make(const CatalogTile& tile, const ResolvedRoots& roots)
             made.embedInside = insideAnyRoot(made.path, roots.roots);
     }
     const QString extension = ImageAsset::extensionOf(made.path);
-    if (!tile.contentType && !extension.isEmpty())
+    if (!tile.contentType && !extension.isEmpty()) {
         made.asset = assetOf(tile, made.id, made, std::nullopt, extension);
+        made.whole = made.embed.isEmpty() && !hasEdits(tile);
+    }
     return made;
+}
+
+// Which tiles must get a new id: those whose id is not a UUID, and those that
+// repeat the id of an earlier tile. The ids are shared out by their hash, each
+// share checked on a thread of its own in the order of the tiles, so the first
+// tile of an id keeps it whatever thread sees it.
+std::vector<char> renamedTiles(const std::vector<Made>& made)
+{
+    const qsizetype count = qsizetype(made.size());
+    std::vector<char> renamed(made.size(), 0);
+    std::vector<quint32> shares(made.size());
+    inParts(count, 16384, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QUuid& id = made[std::size_t(i)].id;
+            renamed[std::size_t(i)] = id.isNull();
+            shares[std::size_t(i)] = quint32(qHash(id));
+        }
+    });
+    constexpr qsizetype kShares = 16;
+    inParts(kShares, 1, [&](qsizetype from, qsizetype to) {
+        for (qsizetype share = from; share < to; ++share) {
+            QSet<QUuid> seen;
+            seen.reserve(count / kShares + 1);
+            for (qsizetype i = 0; i < count; ++i) {
+                if (renamed[std::size_t(i)] || shares[std::size_t(i)] % kShares != quint32(share))
+                    continue;
+                const qsizetype before = seen.size();
+                seen.insert(made[std::size_t(i)].id);
+                renamed[std::size_t(i)] = seen.size() == before;
+            }
+        }
+    });
+    return renamed;
 }
 
 // The item of one made tile under the id it keeps, with its part of the edit
@@ -331,7 +377,6 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
     pending.roots = roots.roots;
     pending.needsResave = roots.needsResave;
 
-    QSet<QUuid> seen;
     SkippedEmbeds skipped;
     // Read in place: a copy of the list would be made whole on the first step of the loop.
     static const QList<CatalogTile> none;
@@ -341,12 +386,19 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
         for (qsizetype i = from; i < to; ++i)
             made[std::size_t(i)] = make(tiles.at(i), roots);
     });
+    const std::vector<char> renamed = renamedTiles(made);
     pending.assets.reserve(tiles.size());
-    seen.reserve(tiles.size());
     for (qsizetype i = 0; i < tiles.size(); ++i) {
+        Made& tileMade = made[std::size_t(i)];
+        // Most items are whole already: taken over without looking at their tile again.
+        if (tileMade.whole && !renamed[std::size_t(i)]) {
+            pending.assets.append(std::move(*tileMade.asset));
+            continue;
+        }
+        ++read.tilesInOrder;
         const CatalogTile& tile = tiles.at(i);
-        QUuid id = made[std::size_t(i)].id;
-        if (id.isNull() || seen.contains(id)) {
+        QUuid id = tileMade.id;
+        if (renamed[std::size_t(i)]) {
             // A repeated id would make two items one and lose one at the next save.
             read.mended.append(
                 QStringLiteral("item “%1” at “%2” given a new id: %3")
@@ -354,8 +406,7 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
                         id.isNull() ? QStringLiteral("not a UUID") : QStringLiteral("repeated")));
             id = QUuid::createUuid();
         }
-        seen.insert(id);
-        if (std::optional<ImageAsset> asset = itemOf(tile, id, made[std::size_t(i)], read, skipped))
+        if (std::optional<ImageAsset> asset = itemOf(tile, id, tileMade, read, skipped))
             pending.assets.append(std::move(*asset));
     }
     if (skipped.outsideRoots > 0)

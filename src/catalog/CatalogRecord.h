@@ -55,6 +55,10 @@ struct Read {
     std::optional<UnfinishedAdd> savedAdd;
     // One line for each problem of the file that reading mended.
     QStringList mended;
+    // Tiles that had to be read again in file order, after the items were made
+    // on several threads: those with edits, content types, fields to write, or
+    // an id to replace.
+    qsizetype tilesInOrder = 0;
 };
 
 // What applying takes besides the pending state.

@@ -61,6 +61,8 @@ public:
     PlistValue scalar(quint64 ref) const;
     // Strings only.
     QString string(quint64 ref) const;
+    // Whether the object is referred to more than once in the file.
+    bool isShared(quint64 ref) const { return (m_types[ref] & kShared) != 0; }
     // Any object as a tree of values, as read() would give it.
     PlistValue value(quint64 ref) const;
 

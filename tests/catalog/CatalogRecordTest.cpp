@@ -478,5 +478,55 @@ TEST(CatalogRecordTest, RepairsOfManyTilesKeepTheirOrder)
     EXPECT_EQ(read.pending.assets.at(8000).path(), QStringLiteral("/p/8001.jpg"));
 }
 
+// Items made on several threads are read again in order only when their tile
+// adds something besides the item; every edit and repair still reaches its item.
+TEST(CatalogRecordTest, OnlyTilesWithMoreThanTheirItemAreReadAgainInOrder)
+{
+    QList<CatalogTile> tiles;
+    const int count = 40000;
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        tiles.append(tile(ids.last(), QStringLiteral("/p/%1.jpg").arg(i)));
+    }
+    // Each id repeated far from its first tile, one of them by a tile with an edit.
+    for (int i = 0; i < 8; ++i)
+        tiles[count - 1 - i * 997].id = ids.at(i * 3001);
+    tiles[count - 1].editedRating = 4;
+    tiles[123].editedRating = 2;
+    tiles[20001].hidden = true;
+    tiles[30002].editedCaption = QStringLiteral("a caption");
+    tiles[30003].pendingEmbedFields = QStringList { QStringLiteral("rating") };
+    tiles[30004].path = QStringLiteral("/p/no-extension");
+    tiles[30004].contentType = QStringLiteral("public.jpeg");
+    tiles[30005].id = QStringLiteral("not an id");
+    const int readAgain = 8 + 5 + 1; // the repeats (one with an edit), the tiles with more, the bad id
+
+    const CatalogRecord::Read read = readTiles(tiles, rootsAt(QStringLiteral("/p")));
+    EXPECT_EQ(read.tilesInOrder, readAgain);
+    const QList<ImageAsset>& items = read.pending.assets;
+    ASSERT_EQ(items.size(), count);
+    QSet<QUuid> distinct;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(items.at(i).path(), tiles.at(i).path) << i;
+        distinct.insert(items.at(i).id());
+    }
+    EXPECT_EQ(distinct.size(), count);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(items.at(i * 3001).id(), QUuid::fromString(ids.at(i * 3001))) << i;
+        EXPECT_NE(items.at(count - 1 - i * 997).id(), QUuid::fromString(ids.at(i * 3001))) << i;
+    }
+    EXPECT_EQ(read.mended.size(), 9);
+    const PendingOpen& pending = read.pending;
+    EXPECT_EQ(pending.editedRatings.value(items.last().id()), 4);
+    EXPECT_EQ(pending.editedRatings.value(items.at(123).id()), 2);
+    EXPECT_EQ(pending.editedRatings.size(), 2);
+    EXPECT_EQ(pending.individuallyHiddenIDs, QSet<QUuid> { items.at(20001).id() });
+    EXPECT_EQ(pending.editedCaptions.value(items.at(30002).id()), QStringLiteral("a caption"));
+    EXPECT_EQ(pending.pendingEmbedFields.value(items.at(30003).id()), MetaFieldSet { MetaField::rating });
+    EXPECT_EQ(items.at(30004).contentType(), std::optional<QString>(QStringLiteral("public.jpeg")));
+    EXPECT_FALSE(items.at(30005).id().isNull());
+}
+
 } // namespace
 } // namespace vt
