@@ -3,6 +3,7 @@
 #include "library/LabelColor.h"
 #include "platform/InParts.h"
 
+#include <mutex>
 #include <vector>
 
 namespace vt {
@@ -184,16 +185,33 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
     ++m_fullComparisons;
     m_seen.items = lib.assets.get();
     m_seen.editRevisions = editRevisions(lib);
-    m_misplaced = 0;
-    const qsizetype common = std::min(m_seen.items.size(), m_baseline.order.size());
-    for (qsizetype i = 0; i < common; ++i)
-        if (misplacedAt(i, m_seen.items.at(i).id()))
-            ++m_misplaced;
+    // Each part of the list on a thread of its own, reading only: the items out
+    // of their saved place, and the ones that may hold an annotation.
+    const ImageLibrary::Items& items = m_seen.items;
+    const qsizetype common = std::min(items.size(), m_baseline.order.size());
+    std::mutex joining;
+    qsizetype misplaced = 0;
+    QList<QUuid> annotated;
+    inParts(items.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+        qsizetype partMisplaced = 0;
+        QList<QUuid> partAnnotated;
+        for (qsizetype i = from; i < to; ++i) {
+            const ImageAsset& item = items.at(i);
+            if (i < common && misplacedAt(i, item.id()))
+                ++partMisplaced;
+            if (item.label() || isEdited(lib, item.id()))
+                partAnnotated.append(item.id());
+        }
+        const std::lock_guard lock(joining);
+        misplaced += partMisplaced;
+        annotated.append(partAnnotated);
+    });
+    m_misplaced = misplaced;
 
     QSet<QUuid> compared = m_baseline.annotatedIDs;
-    for (const ImageAsset& item : std::as_const(m_seen.items))
-        if (item.label() || isEdited(lib, item.id()))
-            compared.insert(item.id());
+    compared.reserve(compared.size() + annotated.size());
+    for (const QUuid& id : std::as_const(annotated))
+        compared.insert(id);
     m_differing.clear();
     compare(lib, compared);
     m_followedDiffer = followedAway(lib, m_baseline);

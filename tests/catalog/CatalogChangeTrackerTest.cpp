@@ -275,6 +275,16 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     lib.assets.set(items);
     EXPECT_TRUE(rateAll([count](int i) { return std::optional<int>(i == count / 2 ? 5 : i % 4); }));
     EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
+
+    // Compared anew, part by part: two items swapped in the last part alone.
+    ImageLibrary::Items swapped = items;
+    swapped.swapItemsAt(count - 1, count - 2);
+    lib.assets.set(swapped);
+    tracker.reset(baseline);
+    EXPECT_TRUE(tracker.update(lib));
+    lib.assets.set(items);
+    tracker.reset(baseline);
+    EXPECT_FALSE(tracker.update(lib));
 }
 
 TEST(CatalogChangeTrackerTest, ASaveStartsFromWhatTheTrackerSawWithoutComparingEverything)

@@ -321,8 +321,9 @@ TEST_F(CatalogCodecTest, ContentKeptUnderKeysIsKeptWithoutTheGenericTree)
         const CatalogCodec::Decoding decoding = CatalogCodec::decode(view);
         EXPECT_EQ(decoding.outcome, outcome) << name;
         EXPECT_EQ(decoding.kept != nullptr, outcome == CatalogCodec::Decoding::Outcome::decoded) << name;
-        if (decoding.kept)
+        if (decoding.kept) {
             EXPECT_TRUE(CatalogCodec::keepsInPlace(*decoding.kept)) << name;
+        }
     }
 }
 
