@@ -1,6 +1,7 @@
 #include "list/ListRules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vt::ListRules {
 namespace {
@@ -164,6 +165,17 @@ QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int
             ids.insert(it.key());
     }
     return ids;
+}
+
+bool manyRows(qsizetype changed, qsizetype rows)
+{
+    return changed >= 64 && changed * 8 > rows;
+}
+
+bool manyRanksChanged(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after, qsizetype rows)
+{
+    // At least this many ids are in one map and not the other.
+    return manyRows(std::abs(after.size() - before.size()), rows);
 }
 
 QList<int> closedRange(int a, int b)

@@ -67,6 +67,12 @@ QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>
 bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after);
 // The ids whose file-state rank differs (present in only one map counts).
 QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after);
+// Whether so many of `rows` rows changed that the table is told of all of them
+// at once rather than row by row: past 64, and an eighth of the rows.
+bool manyRows(qsizetype changed, qsizetype rows);
+// Whether the sizes of two rank maps alone show that many rows changed, so
+// that the ids need not be found one by one.
+bool manyRanksChanged(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after, qsizetype rows);
 
 // ---- Keyboard selection.
 // The rows a Shift-extension selects: the closed range between two rows.

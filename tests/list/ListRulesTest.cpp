@@ -145,6 +145,37 @@ TEST(ListRulesTest, ChangedRanks)
     EXPECT_EQ(ListRules::changedRanks({ { a, 1 } }, {}), QSet<QUuid> { a });
 }
 
+TEST(ListRulesTest, ManyChangedRowsAreToldAtOnceAndRankMapsOfFarApartSizesAreMany)
+{
+    const struct {
+        qsizetype changed, rows;
+        bool many;
+    } rowCases[] = {
+        { 63, 100, false }, // under the floor, even most rows
+        { 64, 100, true },
+        { 64, 512, false }, // an eighth exactly is not past it
+        { 65, 512, true },
+        { 100'000, 100'000, true },
+        { 0, 0, false },
+    };
+    for (const auto& c : rowCases)
+        EXPECT_EQ(ListRules::manyRows(c.changed, c.rows), c.many) << c.changed << " of " << c.rows;
+
+    auto ranks = [](int count, int rank) {
+        QHash<QUuid, int> map;
+        for (int i = 0; i < count; ++i)
+            map.insert(QUuid::createUuid(), rank);
+        return map;
+    };
+    // Every file turning missing at once, and back.
+    EXPECT_TRUE(ListRules::manyRanksChanged({}, ranks(1'000, 1), 1'000));
+    EXPECT_TRUE(ListRules::manyRanksChanged(ranks(1'000, 1), {}, 1'000));
+    // Sizes that stay close say nothing: the ids are looked at one by one.
+    const QHash<QUuid, int> same = ranks(1'000, 1);
+    EXPECT_FALSE(ListRules::manyRanksChanged(same, ranks(1'000, 3), 1'000));
+    EXPECT_FALSE(ListRules::manyRanksChanged(ranks(10, 1), ranks(70, 1), 1'000));
+}
+
 TEST(ListRulesTest, RowSteps)
 {
     EXPECT_EQ(ListRules::clampedRow(0, -1, 5), 0);

@@ -80,10 +80,6 @@ template <typename Resize> void resizingRows(KeyTableView& table, Resize&& resiz
         table.rowHeightsChanged();
 }
 
-// Past this many changed rows, and an eighth of the rows, the table is told of
-// all of them at once.
-constexpr qsizetype kManyRows = 64;
-
 } // namespace
 
 ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
@@ -281,14 +277,17 @@ void ListView::update()
         m_lastRows = shown;
         m_model->takeRows(shown);
         applyRowHeights(reshaped);
+        bool manyRanks = false;
         if (m_lastFileState != fileState) {
             m_lastFileState = fileState;
-            const QHash<QUuid, int> ranks = currentRanks();
-            ids.unite(ListRules::changedRanks(m_lastRanks, ranks));
-            m_lastRanks = ranks;
+            QHash<QUuid, int> ranks = currentRanks();
+            manyRanks = ListRules::manyRanksChanged(m_lastRanks, ranks, shown.size());
+            if (!manyRanks)
+                ids.unite(ListRules::changedRanks(m_lastRanks, ranks));
+            m_lastRanks = std::move(ranks);
         }
         // Many rows changed: told at once, not row by row.
-        if (ids.size() >= kManyRows && ids.size() * 8 > shown.size())
+        if (manyRanks || ListRules::manyRows(ids.size(), shown.size()))
             m_model->reloadAllRows();
         else
             m_model->reloadRows(ids);
@@ -309,10 +308,12 @@ void ListView::update()
         m_syncingSelection = false;
     } else if (m_lastFileState != fileState) {
         m_lastFileState = fileState;
-        const QHash<QUuid, int> ranks = currentRanks();
-        const QSet<QUuid> ids = ListRules::changedRanks(m_lastRanks, ranks);
-        m_lastRanks = ranks;
-        m_model->reloadRows(ids);
+        QHash<QUuid, int> ranks = currentRanks();
+        if (ListRules::manyRanksChanged(m_lastRanks, ranks, shown.size()))
+            m_model->reloadAllRows();
+        else
+            m_model->reloadRows(ListRules::changedRanks(m_lastRanks, ranks));
+        m_lastRanks = std::move(ranks);
     } else if (!editsSame()) {
         // An edit shows in many cells: every row is drawn again (the rows stay).
         recordEdits();
