@@ -58,37 +58,26 @@ QList<qsizetype> PositionIndex::positionsOf(
         return positions;
     }
     positions.reserve(ids.size());
-    // An index built for this very list with an entry per item says no id is
-    // there twice. Made now, it serves the edits that follow.
+    // Made now, the index serves the edits that follow, and tells the first
+    // position of an id held twice. Each thread walks its own range; the
+    // ranges are joined in order.
     build(items, revision);
-    if (m_positions.size() == items.size()) {
-        // Each thread its own range, joined in order.
-        const qsizetype parts = std::max<qsizetype>(1, items.size() / kWalkedPerThread);
-        std::vector<QList<qsizetype>> found(std::size_t(parts + 1));
-        const qsizetype step = std::max<qsizetype>(1, items.size() / parts);
-        inParts(parts, 1, [&](qsizetype from, qsizetype to) {
-            for (qsizetype part = from; part < to; ++part) {
-                const qsizetype end = part + 1 == parts ? items.size() : (part + 1) * step;
-                for (qsizetype i = part * step; i < end; ++i)
-                    if (ids.contains(items.at(i).id()))
-                        found[std::size_t(part)].append(i);
+    const bool exact = m_positions.size() == items.size();
+    const qsizetype parts = std::max<qsizetype>(1, items.size() / kWalkedPerThread);
+    const qsizetype step = items.size() / parts;
+    std::vector<QList<qsizetype>> found(static_cast<std::size_t>(parts));
+    inParts(parts, 1, [&](qsizetype from, qsizetype to) {
+        for (qsizetype part = from; part < to; ++part) {
+            const qsizetype end = part + 1 == parts ? items.size() : (part + 1) * step;
+            for (qsizetype i = part * step; i < end; ++i) {
+                const QUuid& id = items.at(i).id();
+                if (ids.contains(id) && (exact || m_positions.value(id) == i))
+                    found[std::size_t(part)].append(i);
             }
-        });
-        for (const QList<qsizetype>& part : found)
-            positions.append(part);
-        return positions;
-    }
-    QSet<QUuid> seen;
-    seen.reserve(ids.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QUuid& id = items.at(i).id();
-        if (!ids.contains(id))
-            continue;
-        const qsizetype before = seen.size();
-        seen.insert(id);
-        if (seen.size() != before)
-            positions.append(i);
-    }
+        }
+    });
+    for (const QList<qsizetype>& part : found)
+        positions.append(part);
     return positions;
 }
 
