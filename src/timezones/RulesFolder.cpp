@@ -145,7 +145,7 @@ std::shared_ptr<RulesFolder> RulesFolder::open(
 std::shared_ptr<const ZoneRules> RulesFolder::zone(const QString& name)
 {
     {
-        std::lock_guard guard(m_lock);
+        std::shared_lock guard(m_lock);
         const auto found = m_cache.constFind(name);
         if (found != m_cache.constEnd())
             return found.value();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 namespace vt {
 
@@ -59,7 +60,7 @@ private:
     const QString m_version;
     const std::optional<QDateTime> m_date;
     const QString m_zoneinfo;
-    std::mutex m_lock; // guards m_cache only; never held while a file is read
+    std::shared_mutex m_lock; // guards m_cache only; never held while a file is read
     QHash<QString, std::shared_ptr<const ZoneRules>> m_cache;
 };
 

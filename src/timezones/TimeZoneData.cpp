@@ -233,7 +233,7 @@ void TimeZoneData::loadIfNeeded()
         return;
     std::lock_guard loading(m_loading);
     {
-        std::lock_guard guard(m_lock);
+        std::shared_lock guard(m_lock);
         if (m_loaded)
             return;
     }
@@ -291,23 +291,34 @@ std::optional<QString> TimeZoneData::zone(double latitude, double longitude)
     loadIfNeeded();
     const auto key = Place::of(latitude, longitude);
     std::shared_ptr<const TimeZoneMap> map;
+    std::optional<QString> version;
     {
-        std::lock_guard guard(m_lock);
+        // Several capture-date threads ask at once: a cached answer needs
+        // only a shared lock, so they do not wake each other.
+        std::shared_lock guard(m_lock);
         map = m_map;
         if (!map || !key)
             return std::nullopt;
-        const std::optional<QString> version
-            = m_mapInfo ? std::optional<QString>(m_mapInfo->version) : std::nullopt;
-        if (m_zoneCacheMap != version) {
-            m_zoneCache.clear();
-            m_zoneCacheMap = version;
+        if (m_mapInfo)
+            version = m_mapInfo->version;
+        if (m_zoneCacheMap == version) {
+            const auto found = m_zoneCache.constFind({ key->lat, key->lon });
+            if (found != m_zoneCache.constEnd())
+                return found.value();
         }
-        const auto found = m_zoneCache.constFind({ key->lat, key->lon });
-        if (found != m_zoneCache.constEnd())
-            return found.value();
     }
     const auto answer = map->zone(latitude, longitude);
     std::lock_guard guard(m_lock);
+    // The map may have been replaced meanwhile; the answer is cached only for
+    // the one it came from.
+    const std::optional<QString> current
+        = m_mapInfo ? std::optional<QString>(m_mapInfo->version) : std::nullopt;
+    if (current != version || m_map != map)
+        return answer;
+    if (m_zoneCacheMap != version) {
+        m_zoneCache.clear();
+        m_zoneCacheMap = version;
+    }
     if (m_zoneCache.size() > maxCachedZones)
         m_zoneCache.clear();
     m_zoneCache.insert({ key->lat, key->lon }, answer);
@@ -460,56 +471,56 @@ bool TimeZoneData::saveCopy(std::shared_ptr<RulesFolder> source)
 TimeZoneData::InUse TimeZoneData::inUse()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return { m_rules, m_map, m_mapInfo, m_generation };
 }
 
 std::shared_ptr<RulesFolder> TimeZoneData::rules()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_rules;
 }
 
 std::shared_ptr<RulesFolder> TimeZoneData::builtInRules()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_builtInRules;
 }
 
 std::shared_ptr<RulesFolder> TimeZoneData::macOSRules()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_macOSRules;
 }
 
 std::shared_ptr<RulesFolder> TimeZoneData::savedRules()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_savedRules;
 }
 
 std::optional<TimeZoneData::MapInfo> TimeZoneData::mapInfo()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_mapInfo;
 }
 
 std::optional<BuiltInTimeZoneData> TimeZoneData::builtIn()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_builtIn;
 }
 
 QList<TimeZoneUpdates::Place> TimeZoneData::samples()
 {
     loadIfNeeded();
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_samples;
 }
 
@@ -521,7 +532,7 @@ std::int64_t TimeZoneData::generation()
 
 bool TimeZoneData::isSavingCopy()
 {
-    std::lock_guard guard(m_lock);
+    std::shared_lock guard(m_lock);
     return m_savingCopy;
 }
 
@@ -562,7 +573,7 @@ TimeZoneData::CheckResult TimeZoneData::dailyCheck(const QDateTime& now)
     TimeZoneUpdates::CheckInput input;
     input.known = mapLatest();
     {
-        std::lock_guard guard(m_lock);
+        std::shared_lock guard(m_lock);
         input.current = m_mapInfo ? m_mapInfo->version : QStringLiteral("0000a");
         input.samples = m_samples;
         input.rules = m_rules;

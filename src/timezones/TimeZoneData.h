@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 namespace vt {
 
@@ -170,7 +171,7 @@ private:
     std::function<void(const QString&)> m_savedCopyMovedHook;
 
     std::mutex m_loading; // held for the whole of the first load
-    std::mutex m_lock; // guards every m_ field below and the zone cache
+    std::shared_mutex m_lock; // guards every m_ field below and the zone cache; readers share it
     std::optional<BuiltInTimeZoneData> m_builtIn;
     std::shared_ptr<RulesFolder> m_builtInRules;
     std::shared_ptr<RulesFolder> m_macOSRules;
