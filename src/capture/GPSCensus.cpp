@@ -67,24 +67,49 @@ void GPSCensus::recount(const ImageLibrary::Items& items, bool full)
 {
     if (items.isEmpty())
         return;
+    if (m_running) {
+        // A change of labels alone after a full one still owes the devices seen.
+        const bool owed = m_waiting && m_waiting->full;
+        m_waiting = Waiting { items, full || owed };
+        return;
+    }
+    start(items, full);
+}
+
+void GPSCensus::start(const ImageLibrary::Items& items, bool full)
+{
     const std::uint64_t run = ++m_run;
+    m_running = true;
     QPointer<GPSCensus> self(this);
-    // The trust store tells the evidence of each catalog apart.
-    const auto source = reinterpret_cast<std::uintptr_t>(&m_library);
     QThreadPool::globalInstance()->start(
-        [items, full, run, self, source] {
+        [items, full, run, self] {
             Counts census = count(items, full, kMinPhotos);
-            MainDelivery::post([census = std::move(census), full, run, self, source] {
-                if (!self || self->m_run != run)
-                    return;
-                GPSTrust& trust = GPSTrust::shared();
-                if (full)
-                    trust.noteSeen(census.seen);
-                self->m_library.setGPSFlagIgnoredModels(census.allVoid);
-                trust.noteVoidEvidence(census.allVoid, census.notAllVoid, source);
+            MainDelivery::post([census = std::move(census), full, run, self]() mutable {
+                if (self)
+                    self->finished(std::move(census), full, run);
             });
         },
         kCensusPriority);
+}
+
+void GPSCensus::finished(Counts census, bool full, std::uint64_t run)
+{
+    if (run != m_run)
+        return;
+    m_running = false;
+    if (m_waiting) {
+        // The items changed while counting: only the newest count is told.
+        Waiting next = std::move(*m_waiting);
+        m_waiting.reset();
+        start(next.items, next.full);
+        return;
+    }
+    GPSTrust& trust = GPSTrust::shared();
+    if (full)
+        trust.noteSeen(census.seen);
+    m_library.setGPSFlagIgnoredModels(census.allVoid);
+    // The trust store tells the evidence of each catalog apart.
+    trust.noteVoidEvidence(census.allVoid, census.notAllVoid, reinterpret_cast<std::uintptr_t>(&m_library));
 }
 
 } // namespace vt

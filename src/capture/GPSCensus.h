@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace vt {
 
@@ -36,15 +37,26 @@ public:
     explicit GPSCensus(ImageLibrary& library);
 
     // Counts the library's items now, in the background; a newer count wins.
+    // While one count runs, later changes wait for it and are counted once,
+    // from the newest items, so a burst of changes costs two counts.
     void recount();
     // Counts started so far.
     std::uint64_t runs() const { return m_run; }
 
 private:
+    struct Waiting {
+        ImageLibrary::Items items;
+        bool full = false;
+    };
+
     void recount(const ImageLibrary::Items& items, bool full);
+    void start(const ImageLibrary::Items& items, bool full);
+    void finished(Counts census, bool full, std::uint64_t run);
 
     ImageLibrary& m_library;
     std::uint64_t m_run = 0;
+    bool m_running = false;
+    std::optional<Waiting> m_waiting;
     Subscription m_items;
 };
 

@@ -73,5 +73,33 @@ TEST(GPSCensusTest, DevicesWhosePositionsAreAllFlagged)
     EXPECT_TRUE(flagged(items[10])); // a Nine: too few to tell
 }
 
+TEST(GPSCensusTest, ABurstOfChangesIsCountedOnceMoreFromTheNewestItems)
+{
+    auto flaggedPhotos = [](const QString& model) {
+        ImageLibrary::Items items;
+        for (int i = 0; i < GPSCensus::kMinPhotos; ++i)
+            items << picture(model, [model](ExtendedMetadata& m) {
+                m.setMake(QStringLiteral("Acme"));
+                m.setModel(model);
+                m.setLatitude(48.1);
+                m.setLongitude(11.5);
+                m.setGpsFixInvalid(true);
+            });
+        return items;
+    };
+    ImageLibrary library;
+    GPSCensus running(library);
+    // All in one turn: the first count starts, the rest wait for it.
+    for (int i = 0; i < 20; ++i)
+        library.assets.set(flaggedPhotos(QStringLiteral("Model%1").arg(i)));
+    const QSet<QString> newest { GPSDevices::key(QStringLiteral("Acme"), QStringLiteral("Model19")) };
+    ASSERT_TRUE(test::waitUntil([&] { return library.gpsFlagIgnoredModels() == newest; }));
+    // The first count and the newest items' count; perhaps one more, when the
+    // trust store, told of the devices, has the library show its items again.
+    // Without waiting, each of the 20 changes would start a count.
+    EXPECT_GE(running.runs(), 2U);
+    EXPECT_LE(running.runs(), 3U);
+}
+
 } // namespace
 } // namespace vt
