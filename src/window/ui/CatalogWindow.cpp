@@ -127,8 +127,9 @@ private:
     {
         if (shown.size() != m_items.size())
             return false;
+        // An item that shares its value holds the same id: only the others are read.
         for (qsizetype row = 0; row < shown.size(); ++row)
-            if (shown.at(row).id() != m_items.at(row).id())
+            if (!shown.at(row).sharesValueWith(m_items.at(row)) && shown.at(row).id() != m_items.at(row).id())
                 return false;
         return true;
     }
