@@ -24,8 +24,10 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -169,8 +171,11 @@ void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const QList<QP
         return;
     const qsizetype to = std::min(results->size(), from + kResultsPerTurn);
     applyResults(*library, *results, from, to, apply);
+    // The next slice waits on a timer, not a posted call: behind a chain of
+    // posted calls the loop's timers waited across two slices and the views'
+    // redraws of each.
     if (to < results->size())
-        MainDelivery::post(library.data(),
+        QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, library.data(),
             [library, results, to, apply, wanted] { applyInTurns(library, results, to, apply, wanted); });
 }
 

@@ -63,8 +63,11 @@ Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, co
 {
     Result result;
     bool sameIDs = oldIDs.size() == items.size();
+    // An item that shares its value holds the same id: only the others are read,
+    // so that a list with a few changed items is not walked item by item.
+    const bool paired = oldItems.size() == items.size();
     for (qsizetype i = 0; sameIDs && i < items.size(); ++i)
-        sameIDs = oldIDs.at(i) == items.at(i).id();
+        sameIDs = (paired && oldItems.at(i).sharesValueWith(items.at(i))) || oldIDs.at(i) == items.at(i).id();
     if (sameIDs) {
         result.kind = Kind::sameIDs;
         if (oldItems.constData() == items.constData() && oldItems.size() == items.size())

@@ -129,8 +129,9 @@ bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after)
 {
     if (before.size() != after.size())
         return false;
+    // An item that shares its value holds the same id: only the others are read.
     for (qsizetype i = 0; i < before.size(); ++i) {
-        if (before[i].id() != after[i].id())
+        if (!before[i].sharesValueWith(after[i]) && before[i].id() != after[i].id())
             return false;
     }
     return true;

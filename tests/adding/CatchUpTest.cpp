@@ -533,6 +533,31 @@ TEST_F(CatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
     EXPECT_EQ(library.assets.revision() - before, 1u);
 }
 
+TEST_F(CatchUpTest, ManyResultsAreHandedOverInSlicesEachItsOwnAssignment)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    // More than two slices' worth.
+    constexpr int count = 5000;
+    ImageLibrary::Items items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items << test::readItem(
+            m_folder.file(QStringLiteral("p%1.jpg").arg(i)), MediaKind::image, placedAt(48.8566, 2.3522));
+    library.assets.set(items);
+    const quint64 before = library.assets.revision();
+    catchUp.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() - before >= 3; }));
+    settle();
+    // One assignment a slice, and no result lost between slices.
+    EXPECT_EQ(library.assets.revision() - before, 3u);
+    for (const ImageAsset& item : items) {
+        const ExtendedMetadata* e = test::itemOf(library, item.id()).extendedMetadata();
+        ASSERT_EQ(e->locationZone(), QStringLiteral("Europe/Paris")) << item.path().toStdString();
+    }
+}
+
 TEST_F(CatchUpTest, ZonesLookedUpInAMapThatWasReplacedMeanwhileAreDropped)
 {
     useParisMap(QStringLiteral("map-1"));

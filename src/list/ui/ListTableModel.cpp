@@ -69,15 +69,19 @@ int ListTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void ListTableModel::makeRowIndex() const
+{
+    m_rowIndex.clear();
+    m_rowIndex.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rowIndex.insert(m_rows[i].id(), i);
+    m_rowIndexValid = true;
+}
+
 std::optional<int> ListTableModel::rowOf(const QUuid& id) const
 {
-    if (!m_rowIndexValid) {
-        m_rowIndex.clear();
-        m_rowIndex.reserve(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
-            m_rowIndex.insert(m_rows[i].id(), i);
-        m_rowIndexValid = true;
-    }
+    if (!m_rowIndexValid)
+        makeRowIndex();
     const auto found = m_rowIndex.constFind(id);
     if (found == m_rowIndex.constEnd())
         return std::nullopt;
@@ -195,7 +199,9 @@ void ListTableModel::resetRows(const QList<ImageAsset>& rows)
 {
     beginResetModel();
     m_rows = rows;
-    m_rowIndexValid = false;
+    // Made with the rows, in the turn that shows them: made on first use, it
+    // lengthened the first turn that redraws a few rows of a large list.
+    makeRowIndex();
     endResetModel();
 }
 

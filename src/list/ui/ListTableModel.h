@@ -76,11 +76,13 @@ private:
     void pictureArrived(const QUuid& id, const std::optional<QImage>& image, int turns) const;
     void retryLater(const ImageAsset& item, double seconds) const;
     QString cellText(const QString& columnID, const ImageAsset& item) const;
+    void makeRowIndex() const;
 
     ImageLibrary& m_library;
     CatalogPictures& m_catalogPictures;
     QList<ImageAsset> m_rows;
     QStringList m_columns;
+
     mutable QHash<QUuid, int> m_rowIndex;
     mutable bool m_rowIndexValid = false;
     mutable QHash<QUuid, QImage> m_pictures;

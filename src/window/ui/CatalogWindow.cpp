@@ -51,16 +51,14 @@ class CatalogWindow::Rows : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void show(Catalog& catalog)
+    // False when the rows and their index stand: ratings or details may have
+    // changed, and the view only needs drawing again.
+    bool show(Catalog& catalog)
     {
         const ImageLibrary::Items& shown = catalog.library().cachedDisplayedAssets();
         if (m_catalog == &catalog && (m_items.isSharedWith(shown) || sameIDs(shown))) {
-            // Ratings or details may have changed; the rows and their index stand.
             m_items = shown;
-            if (!m_items.isEmpty())
-                Q_EMIT dataChanged(
-                    index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::DisplayRole });
-            return;
+            return false;
         }
         beginResetModel();
         m_catalog = &catalog;
@@ -70,6 +68,7 @@ public:
         for (qsizetype row = 0; row < m_items.size(); ++row)
             m_rowOf.insert(m_items.at(row).id(), int(row));
         endResetModel();
+        return true;
     }
 
     void clear()
@@ -127,8 +126,9 @@ private:
     {
         if (shown.size() != m_items.size())
             return false;
+        // An item that shares its value holds the same id: only the others are read.
         for (qsizetype row = 0; row < shown.size(); ++row)
-            if (shown.at(row).id() != m_items.at(row).id())
+            if (!shown.at(row).sharesValueWith(m_items.at(row)) && shown.at(row).id() != m_items.at(row).id())
                 return false;
         return true;
     }
@@ -394,7 +394,10 @@ void CatalogWindow::refreshItems()
     const ImageLibrary& library = m_catalog->library();
     // New rows are no choice of the user's: the library's selection stays.
     m_showingSelection = true;
-    m_rows->show(*m_catalog);
+    // Not told as changed data: the tree then visits every row for its height
+    // and children, a pass over the whole list for each change of the items.
+    if (!m_rows->show(*m_catalog))
+        m_list->viewport()->update();
     m_showingSelection = false;
     showLibrarySelection();
     m_count->setText(ShellWords::itemCount(library.assets->size()));
