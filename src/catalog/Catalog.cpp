@@ -620,7 +620,7 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
         } catch (const std::system_error&) {
         }
         const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
-            job.files, url, [&job] { return CatalogFormat::encode(job.data, job.kept.get()); });
+            job.files, url, [&job] { return CatalogFormat::encodeInPieces(job.data, job.kept.get()); });
         if (stamp)
             m_diskStamp = stamp;
         m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.data);

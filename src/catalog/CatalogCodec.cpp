@@ -9,6 +9,7 @@
 #include <array>
 #include <exception>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -603,29 +604,42 @@ private:
 };
 
 // The items of the "tiles" array, decoded in ranges on several threads; `kept`
-// gets what they keep for a newer version, matched by their ids.
-void decodeTiles(
-    const View& view, quint64 ref, std::optional<QList<CatalogTile>>& out, std::shared_ptr<Node>& kept)
+// gets what they keep for a newer version, matched by their ids, and
+// `keptParts` the number of threads that filled its table.
+void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>>& out,
+    std::shared_ptr<Node>& kept, int& keptParts)
 {
+    using Items = KeptFields::Items;
     if (view.type(ref) != Type::Array)
         Decoder::fail("CatalogData", "tiles",
             QStringLiteral("expected an array, found %1")
                 .arg(QLatin1StringView(PlistValue::typeName(view.type(ref)))));
     const View::Refs refs = view.refs(ref);
-    QList<CatalogTile> tiles(qsizetype(refs.count));
-    CatalogTile* into = tiles.data();
+    // The items are made in place on the threads that decode them, each range
+    // whole before anything there can fail.
+    QArrayDataPointer<CatalogTile> list(QTypedArrayData<CatalogTile>::allocate(qsizetype(refs.count)));
+    CatalogTile* into = list.data();
     std::vector<std::shared_ptr<Node>> nodes(refs.count);
     const quint64 threads = CatalogCodecRanges::threadsFor(refs.count);
     std::vector<std::exception_ptr> errors(threads);
+    // The items that keep something, by range and by share of the kept table.
+    std::vector<std::array<std::vector<quint32>, Items::kShares>> keeping(threads);
     CatalogCodecRanges::inRanges(refs.count, threads, [&](quint64 part, quint64 begin, quint64 end) {
+        for (quint64 i = begin; i < end; ++i)
+            new (into + i) CatalogTile();
         try {
             Decoder decoder(view);
-            for (quint64 i = begin; i < end; ++i)
+            for (quint64 i = begin; i < end; ++i) {
                 nodes[i] = decoder.item(refs[i], into[i]);
+                if (nodes[i])
+                    keeping[part][Items::shareOf(into[i].id)].push_back(quint32(i));
+            }
         } catch (...) {
             errors[part] = std::current_exception();
         }
     });
+    list.size = qsizetype(refs.count);
+    const QList<CatalogTile> tiles(std::move(list));
     // Content kept for a newer version sends the file down the generic path,
     // which gives the final verdict, so it comes before a failure.
     std::exception_ptr first;
@@ -643,27 +657,33 @@ void decodeTiles(
     }
     if (first)
         std::rethrow_exception(first);
-    // Every item decoded holds its id as text, so the ids match them; a later
-    // item of the same id takes the place of an earlier one.
-    qsizetype keeping = 0;
-    for (const std::shared_ptr<Node>& node : nodes)
-        keeping += node ? 1 : 0;
-    for (quint64 i = 0; i < refs.count; ++i) {
-        if (!nodes[i])
-            continue;
-        if (!kept) {
-            kept = std::make_shared<Node>();
-            kept->kind = Node::Kind::array;
-            kept->identity = QStringLiteral("id");
-            // A newer version's key is usually in every item: the table is made once.
-            kept->items.reserve(keeping);
-        }
-        kept->items.insert(tiles.at(qsizetype(i)).id, std::move(nodes[i]));
+    // Every item decoded holds its id as text, so the ids match them. Each
+    // share of the table is filled on a thread of its own in the order of the
+    // items, so a later item of the same id takes the place of an earlier one.
+    std::array<qsizetype, Items::kShares> counts {};
+    for (const auto& range : keeping)
+        for (size_t share = 0; share < Items::kShares; ++share)
+            counts[share] += qsizetype(range[share].size());
+    if (std::all_of(counts.cbegin(), counts.cend(), [](qsizetype count) { return count == 0; })) {
+        out = tiles;
+        return;
     }
-    out = std::move(tiles);
+    kept = std::make_shared<Node>();
+    kept->kind = Node::Kind::array;
+    kept->identity = QStringLiteral("id");
+    kept->items.reserve(counts);
+    keptParts = int(std::min<quint64>(threads, Items::kShares));
+    CatalogCodecRanges::inRanges(
+        Items::kShares, quint64(keptParts), [&](quint64, quint64 begin, quint64 end) {
+            for (quint64 share = begin; share < end; ++share)
+                for (const auto& range : keeping)
+                    for (quint32 i : range[share])
+                        kept->items.insert(tiles.at(qsizetype(i)).id, std::move(nodes[i]));
+        });
+    out = tiles;
 }
 
-void decodeRoot(Decoder& d, CatalogData& data)
+void decodeRoot(Decoder& d, CatalogData& data, int& keptParts)
 {
     static constexpr const char* r = "CatalogData";
     std::array<quint64, kRootKeys.size()> f;
@@ -696,7 +716,7 @@ void decodeRoot(Decoder& d, CatalogData& data)
     d.optional(f[26], data.formatVersion, r, "formatVersion");
     if (f[2] != kAbsent) {
         std::shared_ptr<Node> tiles;
-        decodeTiles(d.view(), f[2], data.tiles, tiles);
+        decodeTiles(d.view(), f[2], data.tiles, tiles, keptParts);
         if (tiles)
             d.keptRoot().inside.insert(QStringLiteral("tiles"), std::move(tiles));
     }
@@ -711,10 +731,11 @@ Decoding decode(const View& view)
         Decoder decoder(view);
         Frame root;
         decoder.setRoot(&root);
-        decodeRoot(decoder, result.data);
+        decodeRoot(decoder, result.data, result.keptItemParts);
         result.outcome = Decoding::Outcome::decoded;
+        // Only content that goes back in place is kept here: the rest takes the generic path.
         if (root.node)
-            result.kept = std::make_shared<const KeptFields>(std::move(*root.node));
+            result.kept = std::make_shared<const KeptFields>(std::move(*root.node), true);
     } catch (const Failed& failed) {
         result = Decoding { Decoding::Outcome::failed, {}, failed.why, nullptr };
     } catch (const KeptContent&) {
@@ -726,6 +747,11 @@ Decoding decode(const View& view)
 QByteArray encode(const CatalogData& data, const KeptFields* kept)
 {
     return CatalogEncoder::encode(data, kept);
+}
+
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept)
+{
+    return CatalogEncoder::encodeInPieces(data, kept);
 }
 
 bool keepsInPlace(const KeptFields& kept)

@@ -3,6 +3,7 @@
 #include "catalog/CatalogData.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
+#include "platform/BinaryPlistBuilder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,9 @@ struct Decoding {
     // When decoded: what the file holds that this version does not know, in
     // the root record, the items and the records they reach by keys.
     std::shared_ptr<const KeptFields> kept;
+    // The threads that filled the kept table of the items, each its shares;
+    // 0 when no item keeps anything.
+    int keptItemParts = 0;
 };
 
 // The root record of a checked file whose top object is a dictionary. Items are
@@ -42,6 +46,8 @@ Decoding decode(const BinaryPlist::View& view);
 // with `kept` put back where keepsInPlace() says it can be. Empty when the
 // record cannot be written.
 QByteArray encode(const CatalogData& data, const KeptFields* kept = nullptr);
+// The same file left in the pieces it was made in, to be written as they stand.
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept = nullptr);
 
 // Whether encode() puts back all of `kept`: content under keys and in name
 // lists, with items matched by their ids. Otherwise KeptFields::restore() must.

@@ -181,7 +181,7 @@ public:
     Ref put(const CatalogTile& tile)
     {
         const Node* outer = m_at;
-        m_at = m_tiles ? m_tiles->items.value(tile.id).get() : nullptr;
+        m_at = m_tiles ? m_tiles->items.find(tile.id) : nullptr;
         const Ref made = tileEntries(tile);
         m_at = outer;
         return made;
@@ -385,14 +385,20 @@ bool keepsInPlace(const KeptFields& kept)
         const Node& tiles = *it.value();
         if (tiles.kind != Node::Kind::array || tiles.identity != QLatin1String("id"))
             return false;
-        for (const auto& item : tiles.items)
-            if (!byKeys(*item))
-                return false;
+        for (const KeptFields::Items::Share& share : tiles.items.shares())
+            for (const auto& item : share)
+                if (!byKeys(*item))
+                    return false;
     }
     return true;
 }
 
 QByteArray encode(const CatalogData& data, const KeptFields* kept)
+{
+    return encodeInPieces(data, kept).bytes();
+}
+
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept)
 {
     const Node* keptRoot = kept ? &kept->root() : nullptr;
     const quint64 count = data.tiles ? quint64(data.tiles->size()) : 0;
@@ -439,7 +445,7 @@ QByteArray encode(const CatalogData& data, const KeptFields* kept)
     } catch (const Unwritable&) {
         return {};
     }
-    return Builder::join(parts, top);
+    return Builder::inPieces(std::move(parts), top);
 }
 
 } // namespace vt::CatalogEncoder

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogData.h"
 #include "catalog/KeptFields.h"
+#include "platform/BinaryPlistBuilder.h"
 
 #include <QByteArray>
 
@@ -14,6 +15,8 @@ namespace CatalogEncoder {
 
 // Empty bytes when the record cannot be written.
 QByteArray encode(const CatalogData& data, const KeptFields* kept);
+// The same file left in the pieces it was made in; empty when it cannot be written.
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept);
 
 // Whether encode() puts back all of `kept`.
 bool keepsInPlace(const KeptFields& kept);

@@ -148,16 +148,21 @@ CatalogData decode(const PlistValue& raw)
 
 QByteArray encode(const CatalogData& data, const KeptFields* kept)
 {
+    return encodeInPieces(data, kept).bytes();
+}
+
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept)
+{
     CatalogData copy = data;
     copy.schemaVersion = CatalogData::kSchemaVersion;
     copy.formatVersion = CatalogData::kFormatVersion;
-    const bool inPlace = !kept || CatalogCodec::keepsInPlace(*kept);
-    const QByteArray bytes = CatalogCodec::encode(copy, inPlace ? kept : nullptr);
-    if (bytes.isEmpty())
+    const bool inPlace = !kept || kept->inPlace(&CatalogCodec::keepsInPlace);
+    BinaryPlist::Pieces pieces = CatalogCodec::encodeInPieces(copy, inPlace ? kept : nullptr);
+    if (pieces.isEmpty())
         throw EncodeError("the catalog record cannot be written as a property list");
     if (inPlace)
-        return bytes;
-    return kept->restore(bytes, KeptFields::catalogOpenEnded());
+        return pieces;
+    return kept->restore(pieces.bytes(), KeptFields::catalogOpenEnded());
 }
 
 } // namespace vt::CatalogFormat

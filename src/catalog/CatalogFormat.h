@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogError.h"
+#include "platform/BinaryPlistBuilder.h"
 #include "platform/PlistValue.h"
 
 #include <QByteArray>
@@ -64,6 +65,9 @@ CatalogData decode(const PlistValue& raw);
 // "formatVersion" 1 in the binary format, with the kept content of a newer
 // version put back when `kept` is given. Throws EncodeError.
 QByteArray encode(const CatalogData& data, const KeptFields* kept = nullptr);
+// The same bytes in the pieces they were made in, for a writer that writes
+// them as they stand instead of joining them first.
+BinaryPlist::Pieces encodeInPieces(const CatalogData& data, const KeptFields* kept = nullptr);
 
 } // namespace CatalogFormat
 } // namespace vt

@@ -99,8 +99,8 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         std::optional<CatalogStamp> stamp;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
-                stamp = CatalogWriter::writeInPlace(
-                    files, url, [&] { return CatalogFormat::encode(merged, catalog.m_keptFields.get()); });
+                stamp = CatalogWriter::writeInPlace(files, url,
+                    [&] { return CatalogFormat::encodeInPieces(merged, catalog.m_keptFields.get()); });
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.

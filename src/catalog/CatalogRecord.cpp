@@ -313,13 +313,8 @@ CatalogData build(const ImageLibrary& library, const std::optional<QString>& cat
     // Each tile reads the library only, on several threads.
     const ImageLibrary::IDSet& stopped = library.stoppedIDs;
     const ImageLibrary::Items& items = library.assets.get();
-    QList<CatalogTile> tiles(items.size());
-    CatalogTile* out = tiles.data();
-    inParts(items.size(), 4096, [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            out[i] = tileOf(library, items.at(i), stopped);
-    });
-    data.tiles = std::move(tiles);
+    data.tiles = listInParts<CatalogTile>(
+        items.size(), 4096, [&](qsizetype i) { return tileOf(library, items.at(i), stopped); });
 
     if (library.sortField.get())
         data.sortFieldRaw = SortFields::rawValue(*library.sortField.get());

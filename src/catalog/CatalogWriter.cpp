@@ -82,7 +82,7 @@ QString randomToken()
 // Writes the bytes to a new file of the folder (never through a link, never
 // into a file that was there) and flushes it on the same descriptor. With a
 // mode, the file gets exactly that mode. Removes the file on failure.
-void writeFileAt(const Calls& calls, int folder, const QString& name, const QByteArray& bytes,
+void writeFileAt(const Calls& calls, int folder, const QString& name, const BinaryPlist::Pieces& bytes,
     std::optional<mode_t> mode, const QString& shown)
 {
     const QByteArray entry = native(name);
@@ -96,16 +96,29 @@ void writeFileAt(const Calls& calls, int folder, const QString& name, const QByt
         ::unlinkat(folder, entry.constData(), 0);
         throw DocumentError::posix(error, shown);
     };
-    const char* data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t written = calls.write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(written < 0 ? errno : EIO, true);
-        data += written;
-        left -= size_t(written);
+    // The disk starts on what is written while the rest follows, so that
+    // little is left for the flush to wait for.
+    constexpr off_t kStartEvery = off_t(8) << 20;
+    off_t done = 0;
+    off_t started = 0;
+    for (const BinaryPlist::Pieces::Piece& piece : bytes.pieces()) {
+        const char* data = piece.data;
+        size_t left = piece.size;
+        while (left > 0) {
+            const ssize_t written = calls.write(fd, data, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                fail(written < 0 ? errno : EIO, true);
+            data += written;
+            left -= size_t(written);
+            done += off_t(written);
+            if (done - started >= kStartEvery) {
+                // Only a hint: the flush below is what makes the file safe.
+                ::sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
+                started = done;
+            }
+        }
     }
     if (mode && ::fchmod(fd, *mode) != 0)
         fail(errno, true);
@@ -275,7 +288,7 @@ std::optional<CatalogStamp> writeInPlace(
     // 3, 4: old leftovers go; the record is encoded before anything is written.
     removeLeftovers(package, QDateTime::currentDateTimeUtc());
     tell(calls, Step::leftoversRemoved);
-    const QByteArray bytes = encode();
+    const BinaryPlist::Pieces bytes = encode();
     tell(calls, Step::encoded);
 
     const Folder root = openPackage(package);

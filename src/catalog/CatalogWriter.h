@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogWriteFiles.h"
+#include "platform/BinaryPlistBuilder.h"
 
 #include <QDateTime>
 
@@ -22,8 +23,9 @@ namespace CatalogWriter {
 inline constexpr const char* temporaryPrefix = ".vantorelle-saving-";
 inline constexpr int leftoverAgeSeconds = 600;
 
-// Makes the bytes of catalog.plist; may throw, before anything is written.
-using Encoder = std::function<QByteArray()>;
+// Makes the bytes of catalog.plist, in the pieces they were made in; may
+// throw, before anything is written.
+using Encoder = std::function<BinaryPlist::Pieces()>;
 
 // An existing folder holding a file "catalog.plist".
 bool canWriteInPlace(const QString& package);

@@ -314,11 +314,11 @@ void apply(
                     const QString match = identity.isString()
                         ? identity.toString()
                         : KeptFields::canonicalSaved(element, elementPath, openEnded);
-                    auto found = child.items.constFind(match);
-                    if (found == child.items.constEnd())
+                    const Node* found = child.items.find(match);
+                    if (!found)
                         continue;
                     PlistValue::Dictionary inner = element.toDictionary();
-                    apply(*found.value(), inner, elementPath, openEnded);
+                    apply(*found, inner, elementPath, openEnded);
                     element = inner;
                 }
                 dictionary.insert(key, list);
@@ -330,9 +330,53 @@ void apply(
 
 } // namespace
 
-KeptFields::KeptFields(Node root)
+size_t KeptFields::Items::shareOf(const QString& match)
+{
+    return qHash(match, size_t(0)) % kShares;
+}
+
+void KeptFields::Items::reserve(const std::array<qsizetype, kShares>& counts)
+{
+    m_shares.resize(kShares);
+    for (size_t share = 0; share < kShares; ++share)
+        m_shares[share].reserve(counts[share]);
+}
+
+void KeptFields::Items::insert(const QString& match, std::shared_ptr<const Node> node)
+{
+    if (m_shares.empty())
+        m_shares.resize(kShares);
+    m_shares[shareOf(match)].insert(match, std::move(node));
+}
+
+const KeptFields::Node* KeptFields::Items::find(const QString& match) const
+{
+    if (m_shares.empty())
+        return nullptr;
+    const Share& share = m_shares[shareOf(match)];
+    auto it = share.constFind(match);
+    return it == share.constEnd() ? nullptr : it->get();
+}
+
+qsizetype KeptFields::Items::size() const
+{
+    qsizetype count = 0;
+    for (const Share& share : m_shares)
+        count += share.size();
+    return count;
+}
+
+KeptFields::KeptFields(Node root, std::optional<bool> inPlace)
     : m_root(std::move(root))
 {
+    if (inPlace)
+        std::call_once(m_inPlaceDecided, [&] { m_inPlace = *inPlace; });
+}
+
+bool KeptFields::inPlace(bool (*decide)(const KeptFields&)) const
+{
+    std::call_once(m_inPlaceDecided, [&] { m_inPlace = decide(*this); });
+    return m_inPlace;
 }
 
 std::shared_ptr<const KeptFields> KeptFields::find(const PlistValue& raw, const CatalogData& data)

@@ -9,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -31,6 +34,32 @@ public:
     // path ("tiles[].editedFields").
     using OpenEnded = QHash<QString, Predicate>;
 
+    struct Node;
+
+    // The nodes of a list's items by match key, in shares by the key's hash,
+    // so that a long list's table is filled on several threads, one a share.
+    class Items {
+    public:
+        static constexpr size_t kShares = 16;
+        using Share = QHash<QString, std::shared_ptr<const Node>>;
+
+        static size_t shareOf(const QString& match);
+
+        // Makes the shares with room for their counts. Each share may then be
+        // filled on a thread of its own: insert() touches the share of its key only.
+        void reserve(const std::array<qsizetype, kShares>& counts);
+        // Puts the node under `match`, in the place of one there before.
+        void insert(const QString& match, std::shared_ptr<const Node> node);
+        const Node* find(const QString& match) const;
+        bool isEmpty() const { return size() == 0; }
+        qsizetype size() const;
+        // Every node, share by share.
+        const std::vector<Share>& shares() const { return m_shares; }
+
+    private:
+        std::vector<Share> m_shares; // none, or kShares
+    };
+
     struct Node {
         enum class Kind { dict, array, names };
         Kind kind = Kind::dict;
@@ -42,7 +71,7 @@ public:
         // array: the key items are matched by ("id", "path" or none) and the
         // node of each item by its match key.
         std::optional<QString> identity;
-        QHash<QString, std::shared_ptr<const Node>> items;
+        Items items;
         // names: unknown text elements of an open-ended list, in file order.
         QStringList names;
     };
@@ -53,7 +82,8 @@ public:
         qsizetype index = 0; // used for an index step
     };
 
-    explicit KeptFields(Node root);
+    // `inPlace`, when known, is what inPlace() answers.
+    explicit KeptFields(Node root, std::optional<bool> inPlace = std::nullopt);
 
     // The kept content of `raw` (the root dictionary as parsed) against the
     // record decoded from it; null when nothing is kept or the known form
@@ -71,6 +101,11 @@ public:
 
     const Node& root() const { return m_root; }
 
+    // Whether an encoder puts back all of it where it stood, as `decide` tells
+    // on the first call: the content never changes, and a large catalog's
+    // items are not walked again for every save.
+    bool inPlace(bool (*decide)(const KeptFields&)) const;
+
     // The identity key of a list: "id", else "path", when every element is a
     // dictionary holding text under it; none otherwise.
     static std::optional<QString> identity(const PlistValue::Array& array);
@@ -81,6 +116,8 @@ public:
 
 private:
     Node m_root;
+    mutable std::once_flag m_inPlaceDecided;
+    mutable bool m_inPlace = false;
 };
 
 } // namespace vt

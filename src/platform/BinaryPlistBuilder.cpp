@@ -233,6 +233,11 @@ Builder::Ref Builder::dictionary(const Ref* keys, const Ref* values, size_t coun
 
 QByteArray Builder::join(std::vector<Builder>& parts, Ref top)
 {
+    return inPieces(std::move(parts), top).bytes();
+}
+
+Pieces Builder::inPieces(std::vector<Builder> parts, Ref top)
+{
     quint64 count = 0;
     quint64 size = 8;
     for (const Builder& part : parts) {
@@ -243,12 +248,12 @@ QByteArray Builder::join(std::vector<Builder>& parts, Ref top)
         return {};
     // The last object starts before `size`, so its offset fits in this width.
     const int offsetSize = widthFor(size - 1);
-    QByteArray out(qsizetype(size + count * quint64(offsetSize) + 32), Qt::Uninitialized);
-    char* const file = out.data();
-    std::memcpy(file, kMagic, kHeaderSize);
+    Pieces out;
+    out.m_tail = QByteArray(qsizetype(count * quint64(offsetSize) + 32), Qt::Uninitialized);
+    char* const table = out.m_tail.data();
 
-    // Each part moves its numbers, copies its bytes and lists its offsets on a
-    // thread of its own: they write to separate places of the file.
+    // Each part moves its numbers and lists its offsets on a thread of its
+    // own: they write to separate places.
     auto place = [&](Builder& part, quint64 objectBase, quint64 byteBase) {
         const qint64 shift = qint64(objectBase) - qint64(part.m_first);
         if (shift != 0) {
@@ -261,12 +266,12 @@ QByteArray Builder::join(std::vector<Builder>& parts, Ref top)
                     putBigEndian(reinterpret_cast<char*>(r), quint64(qint64(value) + shift), kRefSize);
                 }
             }
+            part.m_first = Ref(objectBase);
         }
-        std::memcpy(file + byteBase, part.m_bytes.data(), part.m_bytes.size());
-        char* table = file + size + objectBase * quint64(offsetSize);
+        char* offsets = table + objectBase * quint64(offsetSize);
         for (quint64 offset : part.m_offsets) {
-            putBigEndian(table, byteBase + offset, offsetSize);
-            table += offsetSize;
+            putBigEndian(offsets, byteBase + offset, offsetSize);
+            offsets += offsetSize;
         }
     };
     std::vector<std::thread> running;
@@ -283,13 +288,60 @@ QByteArray Builder::join(std::vector<Builder>& parts, Ref top)
     for (std::thread& thread : running)
         thread.join();
 
-    char* trailer = file + size + count * quint64(offsetSize);
+    char* trailer = table + count * quint64(offsetSize);
     std::memset(trailer, 0, 6);
     trailer[6] = char(offsetSize);
     trailer[7] = char(kRefSize);
     putBigEndian(trailer + 8, count, 8);
     putBigEndian(trailer + 16, top, 8);
     putBigEndian(trailer + 24, size, 8);
+
+    out.m_parts = std::move(parts);
+    out.m_size = size + quint64(out.m_tail.size());
+    return out;
+}
+
+Pieces::Pieces(QByteArray whole)
+    : m_whole(std::move(whole))
+{
+    m_size = quint64(m_whole.size());
+}
+
+std::vector<Pieces::Piece> Pieces::pieces() const
+{
+    std::vector<Piece> made;
+    if (!m_whole.isEmpty()) {
+        made.push_back({ m_whole.constData(), size_t(m_whole.size()) });
+        return made;
+    }
+    if (isEmpty())
+        return made;
+    made.push_back({ kMagic, size_t(kHeaderSize) });
+    for (const Builder& part : m_parts)
+        if (!part.m_bytes.empty())
+            made.push_back({ part.m_bytes.data(), part.m_bytes.size() });
+    made.push_back({ m_tail.constData(), size_t(m_tail.size()) });
+    return made;
+}
+
+QByteArray Pieces::bytes() const
+{
+    if (!m_whole.isEmpty() || isEmpty())
+        return m_whole;
+    QByteArray out(qsizetype(m_size), Qt::Uninitialized);
+    // Large pieces are copied on threads of their own.
+    constexpr size_t kOwnThread = size_t(1) << 20;
+    std::vector<std::thread> running;
+    char* at = out.data();
+    for (const Piece& piece : pieces()) {
+        if (piece.size >= kOwnThread)
+            running.emplace_back([at, piece] { std::memcpy(at, piece.data, piece.size); });
+        else
+            std::memcpy(at, piece.data, piece.size);
+        at += piece.size;
+    }
+    for (std::thread& thread : running)
+        thread.join();
     return out;
 }
 

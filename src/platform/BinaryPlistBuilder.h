@@ -18,6 +18,8 @@ namespace vt::BinaryPlist {
 // are numbered from `first`, and on joining each part's numbers are moved to
 // follow the parts before it. A part may refer to objects of earlier parts only
 // when its `first` is already its place in the joined file.
+class Pieces;
+
 class Builder {
 public:
     using Ref = quint32;
@@ -47,6 +49,10 @@ public:
     // The file of the parts in order, `top` being a number in the joined file.
     // Empty when the objects are too many for four-byte references.
     static QByteArray join(std::vector<Builder>& parts, Ref top);
+    // The same file as join() makes, left in its pieces: the parts' own bytes
+    // between a header and the table of offsets, so that it is written out
+    // without being copied into one array first.
+    static Pieces inPieces(std::vector<Builder> parts, Ref top);
 
 private:
     Ref begin();
@@ -67,6 +73,41 @@ private:
     Ref m_emptyDictionary = kNone;
 
     static constexpr Ref kNone = ~Ref(0);
+
+    friend class Pieces;
+};
+
+// A file made of pieces that follow one another, as Builder::inPieces() leaves
+// it, or one array. Moves, never copies.
+class Pieces {
+public:
+    struct Piece {
+        const char* data = nullptr;
+        size_t size = 0;
+    };
+
+    Pieces() = default;
+    // The file in one array (empty: no file).
+    Pieces(QByteArray whole);
+    Pieces(Pieces&&) noexcept = default;
+    Pieces& operator=(Pieces&&) noexcept = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+
+    bool isEmpty() const { return m_size == 0; }
+    quint64 size() const { return m_size; }
+    // The pieces in file order; they live as long as this.
+    std::vector<Piece> pieces() const;
+    // The whole file in one array.
+    QByteArray bytes() const;
+
+private:
+    friend class Builder;
+
+    std::vector<Builder> m_parts;
+    QByteArray m_whole;
+    QByteArray m_tail; // the table of offsets and the trailer
+    quint64 m_size = 0;
 };
 
 } // namespace vt::BinaryPlist

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -36,6 +38,21 @@ template <class Work> void inParts(qsizetype count, qsizetype perThread, const W
         work(std::min(count, t * step), std::min(count, (t + 1) * step));
     for (std::thread& worker : workers)
         worker.join();
+}
+
+// A list of `count` elements, element i made by make(i) in its part as
+// inParts shares them: a long list is neither filled with defaults first nor
+// touched for the first time by one thread alone. `make` must not throw.
+template <class T, class Make> QList<T> listInParts(qsizetype count, qsizetype perThread, const Make& make)
+{
+    QArrayDataPointer<T> list(QTypedArrayData<T>::allocate(count));
+    T* const out = list.data();
+    inParts(count, perThread, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            new (out + i) T(make(i));
+    });
+    list.size = count;
+    return QList<T>(std::move(list));
 }
 
 } // namespace vt

@@ -113,8 +113,23 @@ std::optional<QByteArray> RegularFile::readAll(qint64 limit, int* error)
         return failed(m_error ? m_error : EBADF, error);
     if (m_status.st_size > limit)
         return failed(EFBIG, error);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(m_status.st_size));
+    // Read straight into the array while the file has the size fstat gave:
+    // a large catalog is not copied through a small buffer.
+    QByteArray bytes(qsizetype(m_status.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(m_fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failed(errno, error);
+        if (n == 0) {
+            bytes.truncate(got);
+            return bytes;
+        }
+        got += n;
+    }
+    // Files that tell no size, or grew since fstat, give the rest.
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, sizeof buffer);

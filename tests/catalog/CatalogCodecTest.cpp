@@ -1,5 +1,6 @@
 #include "catalog/CatalogCodec.h"
 #include "Plistlib.h"
+#include "catalog/CatalogCodecRanges.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/KeptFields.h"
 #include "platform/BinaryPlist.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -457,6 +459,75 @@ TEST(CatalogCodecRoundTripTest, NewBytesAndOldBytesDecodeToTheSameRecord)
     EXPECT_TRUE(CatalogFormat::load(newBytes).data == data);
     EXPECT_TRUE(CatalogFormat::load(oldBytes).data == data);
     EXPECT_EQ(BinaryPlist::read(newBytes), data.toPlist());
+}
+
+// Many items each holding keys of a newer version: the table of what they keep
+// is filled in shares on several threads, each share in the order of the items,
+// and saves the same bytes as the table the generic path fills item by item.
+TEST(CatalogCodecRoundTripTest, ManyItemsKeepTheirNewerKeysInSharesAndSaveAsTheGenericPathDoes)
+{
+    constexpr qsizetype kCount = 40000;
+    const CatalogData data = manyItems(kCount);
+    PlistValue::Dictionary root = data.toPlist().toDictionary();
+    PlistValue::Array tiles = root.value(QStringLiteral("tiles")).toArray();
+    for (qsizetype i = 0; i < kCount; ++i) {
+        PlistValue::Dictionary tile = tiles[i].toDictionary();
+        tile.insert(QStringLiteral("laterField"),
+            PlistValue::Dictionary {
+                { QStringLiteral("score"), qint64(i) }, { QStringLiteral("note"), QStringLiteral("kept") } });
+        if (i % 3 == 0) {
+            PlistValue::Dictionary metadata = tile.value(QStringLiteral("metadata")).toDictionary();
+            metadata.insert(QStringLiteral("laterFact"), QStringLiteral("fact %1").arg(i));
+            tile.insert(QStringLiteral("metadata"), metadata);
+        }
+        tiles[i] = tile;
+    }
+    // An id held twice far apart: the later item's kept content is the one kept.
+    PlistValue::Dictionary repeated = tiles[kCount - 2].toDictionary();
+    const QString twice = tiles[5].toDictionary().value(QStringLiteral("id")).toString();
+    repeated.insert(QStringLiteral("id"), twice);
+    tiles[kCount - 2] = repeated;
+    root.insert(QStringLiteral("tiles"), tiles);
+    root.insert(QStringLiteral("laterSetting"), QStringLiteral("kept"));
+    const QByteArray bytes = BinaryPlist::write(root);
+
+    BinaryPlist::View view;
+    ASSERT_TRUE(view.open(bytes));
+    const CatalogCodec::Decoding decoding = CatalogCodec::decode(view);
+    ASSERT_EQ(decoding.outcome, CatalogCodec::Decoding::Outcome::decoded);
+    ASSERT_TRUE(decoding.kept);
+    EXPECT_EQ(decoding.keptItemParts,
+        int(std::min<quint64>(CatalogCodecRanges::threadsFor(quint64(kCount)), KeptFields::Items::kShares)));
+    if (QThread::idealThreadCount() > 1)
+        EXPECT_GT(decoding.keptItemParts, 1);
+    const KeptFields::Items& items = decoding.kept->root().inside.value(QStringLiteral("tiles"))->items;
+    EXPECT_EQ(items.size(), kCount - 1);
+    const KeptFields::Node* kept = items.find(twice);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->unknown.value(QStringLiteral("laterField")).value(QStringLiteral("score")),
+        PlistValue(qint64(kCount - 2)));
+    qsizetype filled = 0;
+    for (const KeptFields::Items::Share& share : items.shares()) {
+        filled += share.size() > 0 ? 1 : 0;
+        for (auto it = share.cbegin(); it != share.cend(); ++it)
+            ASSERT_EQ(KeptFields::Items::shareOf(it.key()), size_t(&share - items.shares().data()));
+    }
+    EXPECT_EQ(filled, qsizetype(KeptFields::Items::kShares));
+
+    // The generic path's table, filled in one pass, gives the same file.
+    const PlistValue raw = BinaryPlist::read(bytes);
+    const std::shared_ptr<const KeptFields> generic = KeptFields::find(raw, decoding.data);
+    ASSERT_TRUE(generic);
+    ASSERT_TRUE(CatalogCodec::keepsInPlace(*generic));
+    const QByteArray saved = CatalogCodec::encode(decoding.data, decoding.kept.get());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved == CatalogCodec::encode(decoding.data, generic.get()));
+    const PlistValue reread = BinaryPlist::read(saved);
+    EXPECT_EQ(reread.value(QStringLiteral("laterSetting")), PlistValue(QStringLiteral("kept")));
+    const PlistValue::Array savedTiles = reread.value(QStringLiteral("tiles")).toArray();
+    ASSERT_EQ(savedTiles.size(), kCount);
+    for (qsizetype i : { qsizetype(0), qsizetype(3), kCount / 2, kCount - 1 })
+        EXPECT_EQ(savedTiles[i], tiles[i]) << i;
 }
 
 TEST(CatalogCodecRoundTripTest, EveryExtendedFieldAndEveryRecordSurviveBothPaths)

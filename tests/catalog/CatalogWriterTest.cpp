@@ -585,3 +585,54 @@ TEST_F(CatalogWriterTest, AFailedFlushFailsTheWriteAndLeavesTheCatalogAsItWas)
 }
 
 } // namespace
+
+// A catalog made in parts is written piece after piece, with no array of the
+// whole file made first: the file is exactly the joined bytes, also when the
+// system takes each piece in short writes and is interrupted now and then.
+TEST_F(CatalogWriterTest, ACatalogInPiecesIsWrittenAsTheJoinedBytes)
+{
+    using BinaryPlist::Builder;
+    auto parts = [] {
+        // Three parts of some 4 MB each, so that the file spans several starts of the disk's work.
+        std::vector<Builder> made;
+        std::vector<Builder::Ref> made0;
+        quint64 first = 0;
+        for (int part = 0; part < 3; ++part) {
+            made.emplace_back(Builder::Ref(first));
+            for (int i = 0; i < 1000; ++i)
+                made0.push_back(made.back().data(QByteArray(4000 + part, char('a' + (i + part) % 26))));
+            first += made.back().count();
+        }
+        made.emplace_back(Builder::Ref(first));
+        const Builder::Ref top = made.back().array(made0.data(), made0.size());
+        return std::make_pair(std::move(made), top);
+    };
+    auto [joinedParts, joinedTop] = parts();
+    const QByteArray joined = Builder::join(joinedParts, joinedTop);
+    ASSERT_GT(joined.size(), 9 << 20);
+
+    int writes = 0;
+    int interrupted = 0;
+    CatalogWriter::Calls calls;
+    calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+        if (++writes % 7 == 0) {
+            ++interrupted;
+            errno = EINTR;
+            return -1;
+        }
+        return ::write(fd, data, std::min<size_t>(size, 1000003));
+    };
+    const CatalogWriter::ScopedCalls scoped(calls);
+    CatalogWriter::writeInPlace(job(), package, [&] {
+        auto [made, top] = parts();
+        BinaryPlist::Pieces pieces = Builder::inPieces(std::move(made), top);
+        EXPECT_GT(pieces.pieces().size(), 3u);
+        EXPECT_EQ(pieces.size(), quint64(joined.size()));
+        return pieces;
+    });
+    EXPECT_GT(interrupted, 0);
+    const QByteArray written = readBytes(catalogPath());
+    EXPECT_EQ(written.size(), joined.size());
+    EXPECT_TRUE(written == joined);
+    EXPECT_TRUE(temporaries().isEmpty());
+}

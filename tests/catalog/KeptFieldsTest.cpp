@@ -131,7 +131,7 @@ TEST(KeptFieldsTest, OpenEndedMapsKeepOnlyUnknownFieldNames)
     const Read opened = read(catalog({ a }));
     ASSERT_TRUE(opened.kept);
     const KeptFields::Node& tiles = *opened.kept->root().inside.value(QStringLiteral("tiles"));
-    const KeptFields::Node& kept = *tiles.items.value(kA);
+    const KeptFields::Node& kept = *tiles.items.find(kA);
     EXPECT_EQ(
         kept.inside.value(QStringLiteral("editedFields"))->unknown.keys(), QStringList { "futureField" });
     EXPECT_EQ(kept.inside.value(QStringLiteral("pendingEmbedFields"))->names, QStringList { "futureField" });

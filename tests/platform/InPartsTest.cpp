@@ -55,3 +55,56 @@ TEST(InPartsTest, ASmallRangeStaysOnTheCallingThread)
     });
     EXPECT_EQ(calls, 1);
 }
+
+namespace {
+
+// Counts the ways it is made.
+struct Counted {
+    static inline std::atomic<int> defaults = 0;
+    static inline std::atomic<int> copies = 0;
+    Counted() { ++defaults; }
+    explicit Counted(qsizetype value, std::thread::id by)
+        : value(value)
+        , by(by)
+    {
+    }
+    Counted(const Counted& other)
+        : value(other.value)
+        , by(other.by)
+    {
+        ++copies;
+    }
+    Counted& operator=(const Counted& other)
+    {
+        value = other.value;
+        by = other.by;
+        ++copies;
+        return *this;
+    }
+    qsizetype value = -1;
+    std::thread::id by;
+};
+} // namespace
+
+// A list made in parts: each element made once, in place, by the thread of its
+// part, never made first as a default and then assigned over, and never copied.
+TEST(InPartsTest, AListMadeInPartsMakesEachElementOnceInPlace)
+{
+    for (const qsizetype count : { qsizetype(0), qsizetype(5), qsizetype(50001) }) {
+        SCOPED_TRACE(count);
+        Counted::defaults = 0;
+        Counted::copies = 0;
+        const QList<Counted> list = listInParts<Counted>(
+            count, 4096, [](qsizetype i) { return Counted(i * 3, std::this_thread::get_id()); });
+        ASSERT_EQ(list.size(), count);
+        std::set<std::thread::id> threads;
+        for (qsizetype i = 0; i < count; ++i) {
+            ASSERT_EQ(list[i].value, i * 3) << "index " << i;
+            threads.insert(list[i].by);
+        }
+        EXPECT_EQ(Counted::defaults, 0);
+        EXPECT_EQ(Counted::copies, 0);
+        if (count > 2 * 4096 && std::thread::hardware_concurrency() > 1)
+            EXPECT_GT(threads.size(), 1u);
+    }
+}

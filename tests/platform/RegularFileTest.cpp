@@ -81,6 +81,33 @@ TEST_F(RegularFileTest, ReadsWithinItsLimit)
     EXPECT_EQ(file.readUpTo(2), QByteArray());
 }
 
+// A whole read gives the file as it is when read, whether it is larger than
+// any buffer, grew or shrank since it was opened.
+TEST_F(RegularFileTest, AWholeReadGivesTheFileAsItIsWhenRead)
+{
+    QByteArray large((1 << 20) + 3, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 + i / 251);
+    ASSERT_TRUE(folder.write("large", large));
+    EXPECT_EQ(RegularFile::read(at("large"), large.size()), large);
+
+    RegularFile grown = RegularFile::open(at("large"));
+    QFile appending(at("large"));
+    ASSERT_TRUE(appending.open(QIODevice::Append));
+    appending.write("tail");
+    appending.close();
+    EXPECT_EQ(grown.readAll(large.size() + 4), large + "tail");
+    RegularFile overLimit = RegularFile::open(at("large"));
+    ASSERT_TRUE(QFile::resize(at("large"), large.size() + 9));
+    int error = 0;
+    EXPECT_FALSE(overLimit.readAll(large.size() + 4, &error));
+    EXPECT_EQ(error, EFBIG);
+
+    RegularFile shrunk = RegularFile::open(at("large"));
+    ASSERT_TRUE(QFile::resize(at("large"), 1000));
+    EXPECT_EQ(shrunk.readAll(large.size() + 9), large.left(1000));
+}
+
 TEST_F(RegularFileTest, AHandedOverNameStaysTheCheckedFileWhenTheNameIsSwapped)
 {
     ASSERT_TRUE(folder.write("photo.jpg", "checked"));
