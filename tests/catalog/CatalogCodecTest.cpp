@@ -498,8 +498,9 @@ TEST(CatalogCodecRoundTripTest, ManyItemsKeepTheirNewerKeysInSharesAndSaveAsTheG
     ASSERT_TRUE(decoding.kept);
     EXPECT_EQ(decoding.keptItemParts,
         int(std::min<quint64>(CatalogCodecRanges::threadsFor(quint64(kCount)), KeptFields::Items::kShares)));
-    if (QThread::idealThreadCount() > 1)
+    if (QThread::idealThreadCount() > 1) {
         EXPECT_GT(decoding.keptItemParts, 1);
+    }
     const KeptFields::Items& items = decoding.kept->root().inside.value(QStringLiteral("tiles"))->items;
     EXPECT_EQ(items.size(), kCount - 1);
     const KeptFields::Node* kept = items.find(twice);

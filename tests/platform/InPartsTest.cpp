@@ -104,7 +104,8 @@ TEST(InPartsTest, AListMadeInPartsMakesEachElementOnceInPlace)
         }
         EXPECT_EQ(Counted::defaults, 0);
         EXPECT_EQ(Counted::copies, 0);
-        if (count > 2 * 4096 && std::thread::hardware_concurrency() > 1)
+        if (count > 2 * 4096 && std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(threads.size(), 1u);
+        }
     }
 }

@@ -55,8 +55,9 @@ TEST_F(RegularFileTest, OpensOnlyRegularFilesAndNeverWaits)
         const RegularFile file = RegularFile::open(at(c.name), c.links);
         EXPECT_EQ(file.isOpen(), c.error == 0) << c.name;
         EXPECT_EQ(file.error(), c.error) << c.name;
-        if (file)
+        if (file) {
             EXPECT_EQ(::fcntl(file.descriptor(), F_GETFL) & O_NONBLOCK, 0) << c.name;
+        }
     }
     for (const char* name : { "pipe.jpg", "pipe-link.jpg", "socket.jpg" })
         EXPECT_TRUE(RegularFile::isSpecial(at(name))) << name;
