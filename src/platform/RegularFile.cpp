@@ -17,6 +17,30 @@ std::optional<QByteArray> failed(int code, int* error)
     return std::nullopt;
 }
 
+// Reads until the array is full or the file ends (`ended`), keeping what was
+// read; 0, or the error.
+int fill(int fd, QByteArray& bytes, bool& ended)
+{
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int failure = errno;
+            bytes.truncate(got);
+            return failure;
+        }
+        if (n == 0) {
+            bytes.truncate(got);
+            ended = true;
+            return 0;
+        }
+        got += n;
+    }
+    return 0;
+}
+
 } // namespace
 
 RegularFile::~RegularFile()
@@ -116,19 +140,11 @@ std::optional<QByteArray> RegularFile::readAll(qint64 limit, int* error)
     // Read straight into the array while the file has the size fstat gave:
     // a large catalog is not copied through a small buffer.
     QByteArray bytes(qsizetype(m_status.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(m_fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return failed(errno, error);
-        if (n == 0) {
-            bytes.truncate(got);
-            return bytes;
-        }
-        got += n;
-    }
+    bool ended = false;
+    if (const int failure = fill(m_fd, bytes, ended))
+        return failed(failure, error);
+    if (ended)
+        return bytes;
     // Files that tell no size, or grew since fstat, give the rest.
     char buffer[65536];
     for (;;) {
@@ -152,18 +168,9 @@ QByteArray RegularFile::readUpTo(qint64 count)
     if (!isOpen() || count <= 0)
         return bytes;
     bytes.resize(qsizetype(count));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(m_fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
+    bool ended = false;
+    if (fill(m_fd, bytes, ended))
+        return {};
     return bytes;
 }
 
