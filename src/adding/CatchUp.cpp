@@ -131,11 +131,6 @@ struct ZoneJob {
 
 using ZoneResult = QPair<QUuid, QString>;
 
-// Results handed to the items in one turn of the event loop: every assignment
-// of the list makes the views compare what changed, so a slice keeps each turn
-// short while a catalog's worth of results comes in.
-constexpr qsizetype kResultsPerTurn = 2048;
-
 // Hands the results from `from` to `to` to their items' extended metadata, for
 // the items still there with metadata, in one assignment when any is. The items
 // are found through the library's index of positions, not by walking the list.
@@ -169,7 +164,7 @@ void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const QList<QP
 {
     if (!library || !wanted())
         return;
-    const qsizetype to = std::min(results->size(), from + kResultsPerTurn);
+    const qsizetype to = std::min(results->size(), from + CatchUp::resultsPerTurn(library->assets->size()));
     applyResults(*library, *results, from, to, apply);
     // The next slice waits on a timer, not a posted call: behind a chain of
     // posted calls the loop's timers waited across two slices and the views'
@@ -187,6 +182,11 @@ void applyInTurns(QPointer<ImageLibrary> library, QList<QPair<QUuid, Value>> res
 }
 
 } // namespace
+
+qsizetype CatchUp::resultsPerTurn(qsizetype items)
+{
+    return std::max(kResultsPerTurn, (items + kMostTurns - 1) / kMostTurns);
+}
 
 CatchUp::CatchUp(ImageLibrary& library)
     : m_library(library)

@@ -3,6 +3,7 @@
 #include "library/CatchUpPasses.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -44,6 +45,14 @@ public:
     void fillLocationZones() override;
 
     Seams seams;
+
+    // Results handed to the items in one turn of the event loop while a
+    // catalog of `items` catches up: a slice keeps each turn short, and in a
+    // large catalog slices grow so that their number stays bounded, since
+    // every assignment of the list costs the whole list.
+    static qsizetype resultsPerTurn(qsizetype items);
+    static constexpr qsizetype kResultsPerTurn = 2048;
+    static constexpr qsizetype kMostTurns = 64;
 
 private:
     ImageLibrary& m_library;

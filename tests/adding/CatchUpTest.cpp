@@ -558,6 +558,28 @@ TEST_F(CatchUpTest, ManyResultsAreHandedOverInSlicesEachItsOwnAssignment)
     }
 }
 
+TEST(CatchUpSlices, SlicesStaySmallInASmallCatalogAndFewInALargeOne)
+{
+    struct Case {
+        qsizetype items;
+        qsizetype perTurn;
+    };
+    const Case cases[] = {
+        { 0, 2048 },
+        { 5000, 2048 },
+        { 2048 * 64, 2048 },
+        { 2048 * 64 + 1, 2049 },
+        { 1000000, 15625 },
+        { 10000000, 156250 },
+    };
+    for (const Case& c : cases) {
+        const qsizetype perTurn = CatchUp::resultsPerTurn(c.items);
+        EXPECT_EQ(perTurn, c.perTurn) << c.items;
+        // A result for every item never takes more turns than the bound.
+        EXPECT_LE((c.items + perTurn - 1) / perTurn, CatchUp::kMostTurns) << c.items;
+    }
+}
+
 TEST_F(CatchUpTest, ZonesLookedUpInAMapThatWasReplacedMeanwhileAreDropped)
 {
     useParisMap(QStringLiteral("map-1"));
