@@ -16,6 +16,7 @@
 #include "catalog/CatalogWork.h"
 #include "content/ui/ContentView.h"
 #include "library/ImageLibrary.h"
+#include "platform/HeapGrowth.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -128,6 +129,8 @@ int measure(const QString& file, double settleSeconds)
 
 int main(int argc, char** argv)
 {
+    // As the application does.
+    HeapGrowth::growInLargeSteps();
     QApplication app(argc, argv);
     QList<qint64> sizes { 10000, 100000 };
     double settleSeconds = 60;

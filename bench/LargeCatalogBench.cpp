@@ -26,6 +26,7 @@
 #include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
+#include "platform/HeapGrowth.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -236,6 +237,8 @@ std::optional<Figures> runChild(const QString& file, int runs)
 
 int main(int argc, char** argv)
 {
+    // As the application does.
+    HeapGrowth::growInLargeSteps();
     QCoreApplication app(argc, argv);
     QString file;
     QList<qint64> sizes { 10000, 100000 };

@@ -9,6 +9,7 @@
 #include "help/CrashReporter.h"
 #include "library/ImageLibrary.h"
 #include "platform/ExitDeadline.h"
+#include "platform/HeapGrowth.h"
 #include "platform/QuitSignals.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void startStuckReadForTests()
 
 int main(int argc, char** argv)
 {
+    vt::HeapGrowth::growInLargeSteps();
     // Writing to a child process that died must give EPIPE, not end the application.
     std::signal(SIGPIPE, SIG_IGN);
 
