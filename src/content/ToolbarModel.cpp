@@ -1,6 +1,7 @@
 #include "content/ToolbarModel.h"
 
 #include "content/ContentWords.h"
+#include "content/VideoPresence.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryViewSettings.h"
 #include "library/Saturating.h"
@@ -23,15 +24,17 @@ const QList<ViewButton>& viewButtons()
     return buttons;
 }
 
-Visibility visibility(const ImageLibrary& library)
+Visibility visibility(const ImageLibrary& library, VideoPresence* videos)
 {
     Visibility shown;
     shown.findReminder = !library.findOpen.get() && library.findMatches.has_value();
     shown.slideshow = !library.cachedDisplayedAssets().isEmpty();
     const bool grid = library.viewMode.get() == ViewMode::thumbnails;
+    const ImageLibrary::Items& items = library.assets.get();
     shown.gridSound = grid
-        && std::any_of(library.assets->cbegin(), library.assets->cend(),
-            [](const ImageAsset& item) { return item.mediaKind() == MediaKind::video; });
+        && (videos ? videos->anyVideo(items)
+                   : std::any_of(items.cbegin(), items.cend(),
+                       [](const ImageAsset& item) { return item.mediaKind() == MediaKind::video; }));
     shown.sizeMenu = grid;
     return shown;
 }

@@ -13,6 +13,7 @@
 namespace vt {
 
 class ImageLibrary;
+class VideoPresence;
 
 // What the toolbar of a catalog window shows, worked out from the library on
 // every evaluation; the widgets only draw it.
@@ -34,7 +35,8 @@ struct Visibility {
     bool sizeMenu = false;
     bool operator==(const Visibility&) const = default;
 };
-Visibility visibility(const ImageLibrary& library);
+// With `videos`, the list's videos are looked for through it.
+Visibility visibility(const ImageLibrary& library, VideoPresence* videos = nullptr);
 
 bool sortDisabled(const ImageLibrary& library);
 bool directionButtonDisabled(const ImageLibrary& library);

@@ -353,7 +353,7 @@ void ContentToolbar::refresh()
     refreshSortMenu();
     m_swatches->apply(LabelSwatches::bar(library));
 
-    const ToolbarModel::Visibility visible = ToolbarModel::visibility(library);
+    const ToolbarModel::Visibility visible = ToolbarModel::visibility(library, &m_videos);
     m_findReminderText = ToolbarModel::findReminderText(library.findText.get());
     m_findReminder->setVisible(visible.findReminder);
     refreshFindReminder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/ToolbarModel.h"
+#include "content/VideoPresence.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -78,6 +79,7 @@ private:
     LabelFilterSwatchBar* m_swatches = nullptr;
     QPushButton* m_findReminder = nullptr;
     QString m_findReminderText;
+    VideoPresence m_videos;
     QWidget* m_slideshowGroup = nullptr;
     QToolButton* m_slideshow = nullptr;
     QToolButton* m_slideshowPrefs = nullptr;

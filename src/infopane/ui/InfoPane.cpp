@@ -165,11 +165,13 @@ void InfoPane::scheduleRefresh()
 QList<quint64> InfoPane::valuesKey(const SelectedItems& selected) const
 {
     const ImageLibrary& l = m_library;
-    // With nothing shown, a change of the items changes no row.
-    const bool none = selected.isEmpty();
-    return { quint64(selected.stamp), quint64(selected.size()), none ? 0 : l.assetsRevision(),
-        none ? 0 : l.metadataRevision(), l.tileTextRevision, l.orientationRevision, l.cacheRevision,
-        l.missingIDs.revision(), l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
+    // With nothing shown, a change of the items, their file states or their edits changes no row.
+    if (selected.isEmpty())
+        return { quint64(selected.stamp), 0, quint64(m_unitsGeneration), m_outsideData,
+            InfoPaneModel::pageCountsGeneration(), quint64(bool(m_slideshowCurrentID)) };
+    return { quint64(selected.stamp), quint64(selected.size()), l.assetsRevision(), l.metadataRevision(),
+        l.tileTextRevision, l.orientationRevision, l.cacheRevision, l.missingIDs.revision(),
+        l.changedIDs.revision(), l.cantShowIDs.revision(), l.fileNotes.revision(),
         quint64(l.stoppedIDs.size()), l.pendingEmbedFields.revision(), l.editedRatings.revision(),
         l.editedCaptions.revision(), l.editedTextFields.revision(), l.editedListFields.revision(),
         l.editedLocationShown.revision(), l.locationShownRefusedIDs.revision(),

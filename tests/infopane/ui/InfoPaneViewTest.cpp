@@ -139,6 +139,43 @@ TEST_F(InfoPaneViewTest, WithNothingSelectedAChangeOfTheItemsDrawsNothingAgain)
     EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Third" }));
 }
 
+TEST_F(InfoPaneViewTest, WithNothingSelectedAChangeOfFileStatesOrEditsDrawsNothingAgain)
+{
+    const ImageAsset a = item("a.jpg");
+    const ImageAsset b = item("b.jpg");
+    show({ a, b }, {});
+    const QPointer<QWidget> drawn = pane.scrollArea()->widget();
+    ASSERT_TRUE(drawn);
+    library.missingIDs.set({ a.id(), b.id() });
+    pane.refreshNow(false);
+    library.cantShowIDs.set({ b.id() });
+    library.editedRatings.set({ { a.id(), 3 } });
+    pane.refreshNow(false);
+    EXPECT_EQ(pane.scrollArea()->widget(), drawn.data());
+    EXPECT_EQ(pane.banner(), nullptr);
+
+    // The states count again once an item is shown.
+    library.selectedIDs.set({ a.id() });
+    pane.refreshNow(false);
+    EXPECT_NE(pane.scrollArea()->widget(), drawn.data());
+    ASSERT_NE(pane.banner(), nullptr);
+    const QPointer<QWidget> banner = pane.banner();
+    library.missingIDs.set({ b.id() });
+    pane.refreshNow(false);
+    EXPECT_NE(pane.banner(), banner.data());
+
+    // Back to nothing: the empty rows are drawn once, then stand.
+    library.selectedIDs.set({});
+    pane.refreshNow(false);
+    EXPECT_EQ(pane.banner(), nullptr);
+    const QPointer<QWidget> empty = pane.scrollArea()->widget();
+    library.missingIDs.set({});
+    library.editedRatings.set({});
+    pane.refreshNow(false);
+    EXPECT_EQ(pane.scrollArea()->widget(), empty.data());
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "-" }));
+}
+
 TEST_F(InfoPaneViewTest, TitleOfOneAndOfManyItems)
 {
     const ImageAsset one = item("IMG_0001.JPG", {}, LabelColor::green);
