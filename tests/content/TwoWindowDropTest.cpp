@@ -49,7 +49,7 @@ struct TwoWindowDropTest : ::testing::Test {
             view->show();
         }
         QStringList files;
-        for (const QString& name : { "one.jpg", "two.jpg", "three.jpg" }) {
+        for (const char* name : { "one.jpg", "two.jpg", "three.jpg" }) {
             QImage picture(16, 12, QImage::Format_RGB32);
             picture.fill(Qt::darkYellow);
             EXPECT_TRUE(picture.save(temp.file(name), "JPEG"));
