@@ -8,42 +8,39 @@ bool VideoPresence::isVideo(const ImageAsset& item)
     return item.mediaKind() == MediaKind::video;
 }
 
+bool VideoPresence::remember(const QList<ImageAsset>& items, qsizetype first)
+{
+    m_asked = true;
+    m_last = items;
+    m_first = first;
+    return first >= 0;
+}
+
 bool VideoPresence::anyVideo(const QList<ImageAsset>& items)
 {
     const qsizetype n = items.size();
     qsizetype from = 0;
     if (m_asked && n == m_last.size()) {
+        const auto changed = [&](qsizetype i) { return !items.at(i).sharesValueWith(m_last.at(i)); };
         // The items before the last first video were no videos: of those, only
         // the ones whose value changed are read.
         const qsizetype end = m_first < 0 ? n : m_first;
-        qsizetype i = 0;
-        for (; i < end; ++i) {
-            if (!items.at(i).sharesValueWith(m_last.at(i)) && isVideo(items.at(i)))
-                break;
+        for (qsizetype i = 0; i < end; ++i) {
+            if (changed(i) && isVideo(items.at(i)))
+                return remember(items, i);
         }
-        if (i < end || (i < n && (items.at(i).sharesValueWith(m_last.at(i)) || isVideo(items.at(i))))) {
-            m_first = i;
-            m_last = items;
-            return true;
-        }
-        if (i >= n) {
-            m_first = -1;
-            m_last = items;
-            return false;
-        }
+        if (end == n)
+            return remember(items, -1);
+        if (!changed(end) || isVideo(items.at(end)))
+            return remember(items, end);
         // The first video is one no more: read on from it.
-        from = i + 1;
+        from = end + 1;
     }
-    m_first = -1;
     for (qsizetype i = from; i < n; ++i) {
-        if (isVideo(items.at(i))) {
-            m_first = i;
-            break;
-        }
+        if (isVideo(items.at(i)))
+            return remember(items, i);
     }
-    m_asked = true;
-    m_last = items;
-    return m_first >= 0;
+    return remember(items, -1);
 }
 
 } // namespace vt

@@ -18,6 +18,8 @@ public:
 
 private:
     bool isVideo(const ImageAsset& item);
+    // Keeps the list and its first video (or -1); whether it has one.
+    bool remember(const QList<ImageAsset>& items, qsizetype first);
 
     QList<ImageAsset> m_last;
     qsizetype m_first = -1; // the first video of m_last, or -1
