@@ -409,6 +409,10 @@ void Catalog::finishOpening(bool needsResave)
     // The library's index of its items is made now, not by the first edit.
     m_library->positionOf(QUuid());
     m_isReadyForEdits = true;
+    // What the items keep for a newer version only a save reads: it is made
+    // now, beside the work that follows an opening, rather than in its way.
+    if (m_keptFields)
+        QThreadPool::globalInstance()->start([kept = m_keptFields] { kept->prepare(); });
     // Renewed bookmarks reach the package with the next write, quietly.
     if (needsResave)
         m_quietDirty = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -141,7 +142,24 @@ struct Frame {
     Frame* parent = nullptr;
     const char* key = nullptr; // under which the parent holds it
     bool keepable = true;
-    std::shared_ptr<Node> node;
+    bool keeps = false; // something is kept here or below
+};
+
+// Content kept for a newer version, as found while decoding: where it stands
+// (the keys from the record it was found in) and which objects of the file
+// hold it. Nodes are made from it only when needed: most items' kept content
+// is read only by a save.
+struct KeptAt {
+    // An entry under an unknown key; the unknown entries of an edit map; the
+    // unknown names of a field list.
+    enum class What : quint8 { entry, entries, names };
+    static constexpr int kDeepest = 4;
+
+    What what = What::entry;
+    quint8 depth = 0;
+    std::array<const char*, kDeepest> path {};
+    quint64 key = 0; // entry: the key object
+    quint64 value = 0; // entry: its value; otherwise the map or the list
 };
 
 // Decodes on one thread; throws Failed or KeptContent.
@@ -180,19 +198,58 @@ public:
         }
     }
 
-    // Decodes one item, and hands back what it keeps for a newer version.
-    std::shared_ptr<Node> item(quint64 ref, CatalogTile& tile)
+    // Decodes one item; what it keeps for a newer version is added to kept().
+    void item(quint64 ref, CatalogTile& tile)
     {
         Frame frame;
         Frame* outer = std::exchange(m_frame, &frame);
         decodeRecord(ref, tile);
         m_frame = outer;
-        return std::move(frame.node);
     }
 
     // Decodes the root record, keeping what a newer version wrote at `frame`.
     void setRoot(Frame* frame) { m_frame = frame; }
-    Node& keptRoot() { return nodeOf(*m_frame); }
+
+    // The kept content found so far, record by record in the order decoded.
+    const std::vector<KeptAt>& kept() const { return m_kept; }
+    std::vector<KeptAt> takeKept() { return std::move(m_kept); }
+
+    // Adds the kept content `from` to the nodes below `root`.
+    void build(Node& root, const KeptAt* from, const KeptAt* to)
+    {
+        for (const KeptAt* at = from; at != to; ++at) {
+            Node* node = &root;
+            for (int d = 0; d < at->depth; ++d)
+                node = &child(*node, at->path[size_t(d)]);
+            switch (at->what) {
+            case KeptAt::What::entry:
+                node->unknown.insert(text(at->key), keptValue(at->value));
+                break;
+            case KeptAt::What::entries: {
+                node->openEnded = true;
+                const View::Refs refs = m_view.refs(at->value);
+                for (quint64 i = 0; i < refs.count; ++i) {
+                    const QString name = text(refs[i]);
+                    if (!isMetaField(name))
+                        node->unknown.insert(name, keptValue(refs[refs.count + i]));
+                }
+                break;
+            }
+            case KeptAt::What::names: {
+                node->kind = Node::Kind::names;
+                const View::Refs refs = m_view.refs(at->value);
+                for (quint64 i = 0; i < refs.count; ++i) {
+                    if (m_view.type(refs[i]) != Type::String)
+                        continue;
+                    const QString name = text(refs[i]);
+                    if (!isMetaField(name))
+                        node->names.append(name);
+                }
+                break;
+            }
+            }
+        }
+    }
 
     template <class T> void required(quint64 ref, T& out, const char* record, const char* key)
     {
@@ -259,7 +316,7 @@ public:
             const View::Refs refs = m_view.refs(ref);
             T list;
             list.reserve(qsizetype(refs.count));
-            Frame inList { m_frame, key, false, nullptr };
+            Frame inList { m_frame, key, false };
             Frame* outer = std::exchange(m_frame, &inList);
             for (quint64 i = 0; i < refs.count; ++i) {
                 Element element {};
@@ -275,7 +332,7 @@ public:
 
     template <class T> void inRecord(quint64 ref, T& out, const char* key)
     {
-        Frame frame { m_frame, key, !m_frame || m_frame->keepable, nullptr };
+        Frame frame { m_frame, key, !m_frame || m_frame->keepable };
         Frame* outer = std::exchange(m_frame, &frame);
         decodeRecord(ref, out);
         m_frame = outer;
@@ -487,17 +544,45 @@ private:
         return false;
     }
 
-    // The node of a frame, made and joined to its parent's when first needed.
-    Node& nodeOf(Frame& frame)
+    // Marks a frame, and those it is in, as keeping something: each must be
+    // able to.
+    static void note(Frame& frame)
     {
         if (!frame.keepable)
             throw KeptContent {};
-        if (!frame.node) {
-            frame.node = std::make_shared<Node>();
-            if (frame.parent)
-                nodeOf(*frame.parent).inside.insert(QString::fromLatin1(frame.key), frame.node);
-        }
-        return *frame.node;
+        if (frame.keeps)
+            return;
+        frame.keeps = true;
+        if (frame.parent)
+            note(*frame.parent);
+    }
+
+    // Notes kept content at `frame`, found in the objects `key` and `value`.
+    void found(Frame& frame, KeptAt::What what, quint64 key, quint64 value)
+    {
+        note(frame);
+        KeptAt at { what, 0, {}, key, value };
+        int depth = 0;
+        for (const Frame* f = &frame; f->parent; f = f->parent)
+            ++depth;
+        // Deeper content than any record of this version has is for the generic path.
+        if (depth > KeptAt::kDeepest)
+            throw KeptContent {};
+        at.depth = quint8(depth);
+        for (const Frame* f = &frame; f->parent; f = f->parent)
+            at.path[size_t(--depth)] = f->key;
+        m_kept.push_back(at);
+    }
+
+    // The node under `key`, made when first needed.
+    static Node& child(Node& node, const char* key)
+    {
+        const QString name = QString::fromLatin1(key);
+        if (auto it = node.inside.constFind(name); it != node.inside.cend())
+            return const_cast<Node&>(**it); // made below as a Node
+        auto made = std::make_shared<Node>();
+        node.inside.insert(name, made);
+        return *made;
     }
 
     // An entry under a key this version does not know, kept whole.
@@ -505,37 +590,21 @@ private:
     {
         if (!m_frame)
             throw KeptContent {};
-        nodeOf(*m_frame).unknown.insert(text(key), keptValue(value));
+        found(*m_frame, KeptAt::What::entry, key, value);
     }
 
     // The entries of an edit map whose names are not fields this version knows.
     void keepEntries(quint64 ref, const char* key)
     {
-        Frame frame { m_frame, key, m_frame && m_frame->keepable, nullptr };
-        Node& node = nodeOf(frame);
-        node.openEnded = true;
-        const View::Refs refs = m_view.refs(ref);
-        for (quint64 i = 0; i < refs.count; ++i) {
-            const QString name = text(refs[i]);
-            if (!isMetaField(name))
-                node.unknown.insert(name, keptValue(refs[refs.count + i]));
-        }
+        Frame frame { m_frame, key, m_frame && m_frame->keepable };
+        found(frame, KeptAt::What::entries, 0, ref);
     }
 
     // The names of a field list that are not fields this version knows, in order.
     void keepNames(quint64 ref, const char* key)
     {
-        Frame frame { m_frame, key, m_frame && m_frame->keepable, nullptr };
-        Node& node = nodeOf(frame);
-        node.kind = Node::Kind::names;
-        const View::Refs refs = m_view.refs(ref);
-        for (quint64 i = 0; i < refs.count; ++i) {
-            if (m_view.type(refs[i]) != Type::String)
-                continue;
-            const QString name = text(refs[i]);
-            if (!isMetaField(name))
-                node.names.append(name);
-        }
+        Frame frame { m_frame, key, m_frame && m_frame->keepable };
+        found(frame, KeptAt::What::names, 0, ref);
     }
 
     QString expected(const char* what, quint64 ref) const
@@ -601,11 +670,64 @@ private:
     QHash<quint64, QString> m_texts;
     std::array<KeyTable, size_t(Kind::count)> m_keys;
     Frame* m_frame = nullptr;
+    std::vector<KeptAt> m_kept;
 };
+
+// An item that keeps something for a newer version: its id, and where its
+// kept content stands among what its decoding thread found.
+struct KeepingItem {
+    QString id;
+    quint32 part = 0;
+    quint32 first = 0;
+    quint32 count = 0;
+};
+
+// What the items of a file keep, still to be made into nodes: the file's
+// objects, what each decoding thread found, and the items by share of the
+// table, each share in file order.
+struct ItemsKept {
+    View file;
+    std::vector<std::vector<KeptAt>> found;
+    std::array<std::vector<KeepingItem>, KeptFields::Items::kShares> shares;
+    quint64 parts = 1;
+};
+
+// The table of what the items keep, made on up to `kept.parts` threads, one a
+// range of shares. A later item of the same id takes the place of an earlier one.
+KeptFields::Items gatherItems(const ItemsKept& kept)
+{
+    using Items = KeptFields::Items;
+    std::array<qsizetype, Items::kShares> counts {};
+    for (size_t share = 0; share < Items::kShares; ++share)
+        counts[share] = qsizetype(kept.shares[share].size());
+    Items items;
+    items.reserve(counts);
+    std::vector<std::exception_ptr> errors(kept.parts);
+    CatalogCodecRanges::inRanges(Items::kShares, kept.parts, [&](quint64 part, quint64 begin, quint64 end) {
+        try {
+            Decoder decoder(kept.file);
+            for (quint64 share = begin; share < end; ++share) {
+                for (const KeepingItem& item : kept.shares[share]) {
+                    const KeptAt* first = kept.found[item.part].data() + item.first;
+                    auto node = std::make_shared<Node>();
+                    decoder.build(*node, first, first + item.count);
+                    items.insert(item.id, std::move(node));
+                }
+            }
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return items;
+}
 
 // The items of the "tiles" array, decoded in ranges on several threads; `kept`
 // gets what they keep for a newer version, matched by their ids, and
-// `keptParts` the number of threads that filled its table.
+// `keptParts` the number of threads that fill its table. The table itself is
+// made when first read, from the file's objects, which it holds until then.
 void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>>& out,
     std::shared_ptr<Node>& kept, int& keptParts)
 {
@@ -619,27 +741,32 @@ void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>
     // whole before anything there can fail.
     QArrayDataPointer<CatalogTile> list(QTypedArrayData<CatalogTile>::allocate(qsizetype(refs.count)));
     CatalogTile* into = list.data();
-    std::vector<std::shared_ptr<Node>> nodes(refs.count);
     const quint64 threads = CatalogCodecRanges::threadsFor(refs.count);
     std::vector<std::exception_ptr> errors(threads);
+    auto later = std::make_shared<ItemsKept>();
+    later->found.resize(threads);
     // The items that keep something, by range and by share of the kept table.
-    std::vector<std::array<std::vector<quint32>, Items::kShares>> keeping(threads);
+    std::vector<std::array<std::vector<KeepingItem>, Items::kShares>> keeping(threads);
     CatalogCodecRanges::inRanges(refs.count, threads, [&](quint64 part, quint64 begin, quint64 end) {
         for (quint64 i = begin; i < end; ++i)
             new (into + i) CatalogTile();
         try {
             Decoder decoder(view);
             for (quint64 i = begin; i < end; ++i) {
-                nodes[i] = decoder.item(refs[i], into[i]);
-                if (nodes[i])
-                    keeping[part][Items::shareOf(into[i].id)].push_back(quint32(i));
+                const size_t before = decoder.kept().size();
+                decoder.item(refs[i], into[i]);
+                const size_t after = decoder.kept().size();
+                if (after != before)
+                    keeping[part][Items::shareOf(into[i].id)].push_back(
+                        { into[i].id, quint32(part), quint32(before), quint32(after - before) });
             }
+            later->found[part] = decoder.takeKept();
         } catch (...) {
             errors[part] = std::current_exception();
         }
     });
     list.size = qsizetype(refs.count);
-    const QList<CatalogTile> tiles(std::move(list));
+    out = QList<CatalogTile>(std::move(list));
     // Content kept for a newer version sends the file down the generic path,
     // which gives the final verdict, so it comes before a failure.
     std::exception_ptr first;
@@ -657,33 +784,31 @@ void decodeTiles(const View& view, quint64 ref, std::optional<QList<CatalogTile>
     }
     if (first)
         std::rethrow_exception(first);
-    // Every item decoded holds its id as text, so the ids match them. Each
-    // share of the table is filled on a thread of its own in the order of the
-    // items, so a later item of the same id takes the place of an earlier one.
-    std::array<qsizetype, Items::kShares> counts {};
-    for (const auto& range : keeping)
-        for (size_t share = 0; share < Items::kShares; ++share)
-            counts[share] += qsizetype(range[share].size());
-    if (std::all_of(counts.cbegin(), counts.cend(), [](qsizetype count) { return count == 0; })) {
-        out = tiles;
-        return;
+    // Every item decoded holds its id as text, so the ids match them.
+    bool any = false;
+    for (size_t share = 0; share < Items::kShares; ++share) {
+        std::vector<KeepingItem>& inShare = later->shares[share];
+        size_t count = 0;
+        for (const auto& range : keeping)
+            count += range[share].size();
+        inShare.reserve(count);
+        for (auto& range : keeping)
+            std::move(range[share].begin(), range[share].end(), std::back_inserter(inShare));
+        any = any || count > 0;
     }
+    if (!any)
+        return;
     kept = std::make_shared<Node>();
     kept->kind = Node::Kind::array;
     kept->identity = QStringLiteral("id");
-    kept->items.reserve(counts);
     keptParts = int(std::min<quint64>(threads, Items::kShares));
-    CatalogCodecRanges::inRanges(
-        Items::kShares, quint64(keptParts), [&](quint64, quint64 begin, quint64 end) {
-            for (quint64 share = begin; share < end; ++share)
-                for (const auto& range : keeping)
-                    for (quint32 i : range[share])
-                        kept->items.insert(tiles.at(qsizetype(i)).id, std::move(nodes[i]));
-        });
-    out = tiles;
+    later->parts = quint64(keptParts);
+    later->file = view;
+    kept->items.fillLater([later] { return gatherItems(*later); });
 }
 
-void decodeRoot(Decoder& d, CatalogData& data, int& keptParts)
+// The root record; `tiles` gets what the items keep for a newer version.
+void decodeRoot(Decoder& d, CatalogData& data, std::shared_ptr<Node>& tiles, int& keptParts)
 {
     static constexpr const char* r = "CatalogData";
     std::array<quint64, kRootKeys.size()> f;
@@ -714,12 +839,8 @@ void decodeRoot(Decoder& d, CatalogData& data, int& keptParts)
     d.optional(f[24], data.hiddenLabelClasses, r, "hiddenLabelClasses");
     d.optional(f[25], data.unfinishedAdd, r, "unfinishedAdd");
     d.optional(f[26], data.formatVersion, r, "formatVersion");
-    if (f[2] != kAbsent) {
-        std::shared_ptr<Node> tiles;
+    if (f[2] != kAbsent)
         decodeTiles(d.view(), f[2], data.tiles, tiles, keptParts);
-        if (tiles)
-            d.keptRoot().inside.insert(QStringLiteral("tiles"), std::move(tiles));
-    }
 }
 
 } // namespace
@@ -731,11 +852,17 @@ Decoding decode(const View& view)
         Decoder decoder(view);
         Frame root;
         decoder.setRoot(&root);
-        decodeRoot(decoder, result.data, result.keptItemParts);
+        std::shared_ptr<Node> tiles;
+        decodeRoot(decoder, result.data, tiles, result.keptItemParts);
         result.outcome = Decoding::Outcome::decoded;
         // Only content that goes back in place is kept here: the rest takes the generic path.
-        if (root.node)
-            result.kept = std::make_shared<const KeptFields>(std::move(*root.node), true);
+        if (root.keeps || tiles) {
+            Node kept;
+            decoder.build(kept, decoder.kept().data(), decoder.kept().data() + decoder.kept().size());
+            if (tiles)
+                kept.inside.insert(QStringLiteral("tiles"), std::move(tiles));
+            result.kept = std::make_shared<const KeptFields>(std::move(kept), true);
+        }
     } catch (const Failed& failed) {
         result = Decoding { Decoding::Outcome::failed, {}, failed.why, nullptr };
     } catch (const KeptContent&) {

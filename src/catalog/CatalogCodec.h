@@ -31,9 +31,11 @@ struct Decoding {
     CatalogData data;
     QString why;
     // When decoded: what the file holds that this version does not know, in
-    // the root record, the items and the records they reach by keys.
+    // the root record, the items and the records they reach by keys. The
+    // items' table is made from the file when first read (see
+    // KeptFields::Items::fillLater), and holds the file's bytes until then.
     std::shared_ptr<const KeptFields> kept;
-    // The threads that filled the kept table of the items, each its shares;
+    // The threads that fill the kept table of the items, each its shares;
     // 0 when no item keeps anything.
     int keptItemParts = 0;
 };

@@ -349,11 +349,33 @@ void KeptFields::Items::insert(const QString& match, std::shared_ptr<const Node>
     m_shares[shareOf(match)].insert(match, std::move(node));
 }
 
+void KeptFields::Items::fillLater(Fill fill)
+{
+    m_shares.clear();
+    m_later = std::make_shared<Later>();
+    m_later->fill = std::move(fill);
+}
+
+const std::vector<KeptFields::Items::Share>& KeptFields::Items::ready() const
+{
+    if (!m_later)
+        return m_shares;
+    // The shares are written only here, once, before any reader sees them.
+    Later& later = *m_later;
+    std::call_once(later.made, [&later] {
+        Items made = later.fill();
+        later.shares = std::move(made.m_shares);
+        later.fill = nullptr;
+    });
+    return later.shares;
+}
+
 const KeptFields::Node* KeptFields::Items::find(const QString& match) const
 {
-    if (m_shares.empty())
+    const std::vector<Share>& shares = ready();
+    if (shares.empty())
         return nullptr;
-    const Share& share = m_shares[shareOf(match)];
+    const Share& share = shares[shareOf(match)];
     auto it = share.constFind(match);
     return it == share.constEnd() ? nullptr : it->get();
 }
@@ -361,9 +383,22 @@ const KeptFields::Node* KeptFields::Items::find(const QString& match) const
 qsizetype KeptFields::Items::size() const
 {
     qsizetype count = 0;
-    for (const Share& share : m_shares)
+    for (const Share& share : ready())
         count += share.size();
     return count;
+}
+
+void KeptFields::prepare() const
+{
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        node.items.prepare();
+        for (const auto& child : node.inside)
+            walk(*child);
+    };
+    try {
+        walk(m_root);
+    } catch (...) {
+    }
 }
 
 KeptFields::KeptFields(Node root, std::optional<bool> inPlace)

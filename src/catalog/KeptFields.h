@@ -42,6 +42,8 @@ public:
     public:
         static constexpr size_t kShares = 16;
         using Share = QHash<QString, std::shared_ptr<const Node>>;
+        // Makes the whole table; may throw.
+        using Fill = std::function<Items()>;
 
         static size_t shareOf(const QString& match);
 
@@ -50,14 +52,31 @@ public:
         void reserve(const std::array<qsizetype, kShares>& counts);
         // Puts the node under `match`, in the place of one there before.
         void insert(const QString& match, std::shared_ptr<const Node> node);
+        // The table is made by `fill` when first read, on the thread that reads
+        // it, or ahead of that by prepare(). Only a save reads a catalog's
+        // table, so an opening need not wait for it. A fill that throws is
+        // tried again on the next read.
+        void fillLater(Fill fill);
+        // Makes the table now if it is still to be made; throws what the fill throws.
+        void prepare() const { ready(); }
         const Node* find(const QString& match) const;
         bool isEmpty() const { return size() == 0; }
         qsizetype size() const;
         // Every node, share by share.
-        const std::vector<Share>& shares() const { return m_shares; }
+        const std::vector<Share>& shares() const { return ready(); }
 
     private:
+        // A table to be made, shared by the copies of this one.
+        struct Later {
+            std::once_flag made;
+            Fill fill;
+            std::vector<Share> shares;
+        };
+
+        const std::vector<Share>& ready() const;
+
         std::vector<Share> m_shares; // none, or kShares
+        std::shared_ptr<Later> m_later;
     };
 
     struct Node {
@@ -100,6 +119,11 @@ public:
     static const OpenEnded& catalogOpenEnded();
 
     const Node& root() const { return m_root; }
+
+    // Makes every table that is still to be made (see Items::fillLater), so
+    // that a later save does not wait for it. Never throws: a table that cannot
+    // be made now is tried again by the save, which then fails with its error.
+    void prepare() const;
 
     // Whether an encoder puts back all of it where it stood, as `decide` tells
     // on the first call: the content never changes, and a large catalog's

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace vt {
 namespace {
 
@@ -301,6 +307,45 @@ assert t['editedListFields'] == {'futureList': ['x', 'y']}
 assert t['pendingEmbedFields'] == ['title', 'futureField'], t['pendingEmbedFields']
 print('ok')
 )PY";
+
+TEST(KeptFieldsTest, AnItemsTableMadeLaterIsMadeOnceAndAFailedFillIsTriedAgain)
+{
+    std::atomic<int> fills { 0 };
+    bool fail = true;
+    KeptFields::Items items;
+    items.fillLater([&] {
+        ++fills;
+        if (std::exchange(fail, false))
+            throw std::runtime_error("no memory");
+        KeptFields::Items made;
+        auto node = std::make_shared<KeptFields::Node>();
+        node->unknown.insert(QStringLiteral("laterField"), PlistValue(qint64(7)));
+        made.insert(kA, std::move(node));
+        return made;
+    });
+    // A fill that fails leaves nothing behind: the next read tries again.
+    EXPECT_THROW(items.find(kA), std::runtime_error);
+    EXPECT_EQ(fills.load(), 1);
+
+    // Readers on several threads at once, and a copy of the table, share one fill.
+    const KeptFields::Items copy = items;
+    std::vector<std::thread> readers;
+    std::atomic<int> found { 0 };
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            if (items.find(kA))
+                ++found;
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(found.load(), 4);
+    EXPECT_EQ(fills.load(), 2);
+    ASSERT_TRUE(copy.find(kA));
+    EXPECT_EQ(copy.find(kA)->unknown.value(QStringLiteral("laterField")), PlistValue(qint64(7)));
+    EXPECT_EQ(copy.size(), 1);
+    EXPECT_FALSE(copy.find(kB));
+    EXPECT_EQ(fills.load(), 2);
+}
 
 TEST(KeptFieldsTest, NewerCatalogFromPlistlibKeepsItsFieldsThroughASave)
 {
