@@ -3,7 +3,9 @@
 #include "library/LabelColor.h"
 #include "platform/InParts.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -109,16 +111,17 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
     } else {
         QSet<QUuid> touched;
         if (items.constData() != m_seen.items.constData()) {
+            std::vector<qsizetype> places;
             for (qsizetype i = 0; i < items.size(); ++i) {
                 const ImageAsset& before = m_seen.items.at(i);
                 const ImageAsset& now = items.at(i);
                 if (now.sharesValueWith(before))
                     continue;
-                touched.insert(before.id());
-                touched.insert(now.id());
+                places.push_back(i);
                 if (before.id() != now.id())
                     m_misplaced += (misplacedAt(i, now.id()) ? 1 : 0) - (misplacedAt(i, before.id()) ? 1 : 0);
             }
+            changedValues(m_seen.items, items, places, touched);
         }
         touchedEdits(lib, touched);
         compare(lib, touched);
@@ -142,6 +145,36 @@ std::array<quint64, 6> CatalogChangeTracker::editRevisions(const ImageLibrary& l
     return { lib.editedRatings.revision(), lib.editedCaptions.revision(), lib.editedOrientations.revision(),
         lib.editedLocationShown.revision(), lib.editedTextFields.revision(),
         lib.editedListFields.revision() };
+}
+
+void CatalogChangeTracker::changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
+    const std::vector<qsizetype>& places, QSet<QUuid>& touched)
+{
+    // Both lists hold their values alive, so equal identities are one value.
+    using Held = std::pair<quintptr, qsizetype>;
+    std::vector<Held> was;
+    std::vector<Held> is;
+    was.reserve(places.size());
+    is.reserve(places.size());
+    for (qsizetype i : places) {
+        was.emplace_back(quintptr(before.at(i).valueIdentity()), i);
+        is.emplace_back(quintptr(now.at(i).valueIdentity()), i);
+    }
+    std::sort(was.begin(), was.end());
+    std::sort(is.begin(), is.end());
+    // A value on one side only was made or let go of: its item changed.
+    auto w = was.cbegin();
+    auto n = is.cbegin();
+    while (w != was.cend() || n != is.cend()) {
+        if (n == is.cend() || (w != was.cend() && w->first < n->first)) {
+            touched.insert(before.at(w++->second).id());
+        } else if (w == was.cend() || n->first < w->first) {
+            touched.insert(now.at(n++->second).id());
+        } else {
+            ++w;
+            ++n;
+        }
+    }
 }
 
 // The items whose edits changed since the last update: from the library's trail
@@ -220,6 +253,7 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
 void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& ids)
 {
     const QList<QUuid> list(ids.cbegin(), ids.cend());
+    m_comparedItems += list.size();
     // An edit of every item compares them all: on several threads, each only
     // reading the library, its index and the baseline while the main thread
     // waits. The few the index does not know are found here after, which may

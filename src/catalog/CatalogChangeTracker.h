@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <array>
+#include <vector>
 
 namespace vt {
 
@@ -52,6 +53,8 @@ public:
     const CatalogSaveModel::Baseline& baseline() const { return m_baseline; }
     // How often an update compared every item.
     int fullComparisons() const { return m_fullComparisons; }
+    // How many items all updates compared with the baseline.
+    qsizetype comparedItems() const { return m_comparedItems; }
 
     // The same answer by comparing every item with the baseline.
     static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
@@ -59,6 +62,11 @@ public:
 private:
     static std::array<quint64, 6> editRevisions(const ImageLibrary& lib);
     void touchedEdits(const ImageLibrary& lib, QSet<QUuid>& touched) const;
+    // The items of the list now that no longer hold the value they had: of
+    // those at `places` (where the two lists differ), the ones whose value
+    // is not found at another of them. An item moved keeps its value.
+    static void changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
+        const std::vector<qsizetype>& places, QSet<QUuid>& touched);
     void recomputeAll(const ImageLibrary& lib);
     // Puts each of `ids` into the differing items or takes it out.
     void compare(const ImageLibrary& lib, const QSet<QUuid>& ids);
@@ -74,6 +82,7 @@ private:
     QSet<QUuid> m_differing;
     bool m_followedDiffer = false;
     int m_fullComparisons = 0;
+    qsizetype m_comparedItems = 0;
 };
 
 } // namespace vt

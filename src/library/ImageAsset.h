@@ -102,6 +102,9 @@ public:
     bool operator==(const ImageAsset& other) const;
     // Whether both are copies of one value, unchanged since copied.
     bool sharesValueWith(const ImageAsset& other) const { return d == other.d; }
+    // The value this is a copy of: equal for two items exactly when they share
+    // it, and unique among the values alive.
+    const void* valueIdentity() const { return d.constData(); }
 
 private:
     std::optional<AssetMetadata>& mutableMetadata();

@@ -287,6 +287,44 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     EXPECT_FALSE(tracker.update(lib));
 }
 
+TEST(CatalogChangeTrackerTest, ASortComparesOnlyTheItemsItsListChanged)
+{
+    const int count = 5000;
+    ImageLibrary lib;
+    ImageLibrary::Items items;
+    for (int i = 0; i < count; ++i)
+        items.append(test::picture(QStringLiteral("p%1.jpg").arg(i)));
+    lib.assets.set(items);
+    CatalogChangeTracker tracker;
+    tracker.reset(CatalogSaveModel::baseline(savedFrom(lib)));
+    ASSERT_FALSE(tracker.update(lib));
+    const qsizetype afterOpening = tracker.comparedItems();
+
+    // Every item moved, none changed: the order is what differs.
+    lib.assets.set(ImageLibrary::Items(items.crbegin(), items.crend()));
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening);
+    lib.assets.set(items);
+    EXPECT_FALSE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening);
+
+    // Moved again, with two of them changed on the way and one put in the
+    // place of another: only those are compared, and the labels count.
+    ImageLibrary::Items moved(items.crbegin(), items.crend());
+    moved[10].setLabel(LabelColors::allCases[1]);
+    moved[count - 1].setLabel(LabelColors::allCases[2]);
+    moved[20] = test::picture(QStringLiteral("new.jpg"));
+    lib.assets.set(moved);
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening + 4);
+    EXPECT_TRUE(CatalogChangeTracker::compareAll(lib, tracker.baseline()));
+
+    // Back in the saved order with the labels gone and the item back: nothing differs.
+    lib.assets.set(items);
+    EXPECT_FALSE(tracker.update(lib));
+    EXPECT_FALSE(CatalogChangeTracker::compareAll(lib, tracker.baseline()));
+}
+
 TEST(CatalogChangeTrackerTest, ASaveStartsFromWhatTheTrackerSawWithoutComparingEverything)
 {
     ImageLibrary lib;
