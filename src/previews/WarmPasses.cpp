@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/WorkTier.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewCopy.h"
@@ -11,7 +12,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,9 @@ namespace {
 
 constexpr double kPassSide = 1024;
 constexpr double kProgressEverySeconds = 0.016;
+// Items a pass looks at in one turn: items that need no picture are passed
+// over without a pause, and a large catalog of them would hold the turn.
+constexpr qsizetype kLookedAtPerTurn = 4096;
 
 WorkTier::Tier tierNow()
 {
@@ -58,6 +64,8 @@ struct WarmPasses::WarmPass {
     double lastPublish = -1;
     std::vector<ThumbnailService::Ticket> tickets;
     std::shared_ptr<WorkTier::Park> park;
+    // The pass goes on in a later turn.
+    bool resumeAsked = false;
 };
 
 WarmPasses::WarmPasses(ImageLibrary& library, CatalogPictures& pictures)
@@ -166,7 +174,19 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
     if (pass->ended || pass->park)
         return;
     const qsizetype count = pass->items.size();
+    qsizetype lookedAt = 0;
     while (pass->cursor < count && pass->underWay < passWidth()) {
+        if (++lookedAt > kLookedAtPerTurn) {
+            if (!std::exchange(pass->resumeAsked, true)) {
+                QPointer<WarmPasses> self(this);
+                QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, this, [self, pass] {
+                    pass->resumeAsked = false;
+                    if (self)
+                        self->warmStep(pass);
+                });
+            }
+            break;
+        }
         // A closed catalog ends its passes.
         if (m_library.isClosed)
             pass->cancelled = true;
@@ -215,7 +235,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
             pass->lastPublish = now;
         }
     }
-    if (pass->underWay == 0 && pass->cursor >= count && !pass->park)
+    if (pass->underWay == 0 && pass->cursor >= count && !pass->park && !pass->resumeAsked)
         warmEnd(pass);
 }
 
@@ -245,6 +265,10 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
     if (pass->ended)
         return;
     pass->ended = true;
+    const int count = int(pass->items.size());
+    // The pass's copy of the list may be the last holder of items changed
+    // since it began: at a million items freeing them took a turn.
+    ReleaseElsewhere::list(std::move(pass->items));
     if (pass->park) {
         pass->park->cancel();
         pass->park.reset();
@@ -264,7 +288,6 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
     }
     if (pass->cancelled)
         return;
-    const int count = int(pass->items.size());
     m_library.thumbnailProgress->finish(count);
     m_library.previewsEnded(count);
     if (std::exchange(m_library.sharpenWhenPicturesEnd, false) && !m_library.detailsRunning) {
