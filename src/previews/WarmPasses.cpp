@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,10 @@ struct WarmPasses::WarmPass {
     bool cancelled = false;
     bool ended = false;
     double lastPublish = -1;
-    std::vector<ThumbnailService::Ticket> tickets;
+    // The pictures under way, by number: a picture that came is let go of,
+    // so that an ending pass cancels only what is still under way.
+    std::uint64_t ticketsMade = 0;
+    std::unordered_map<std::uint64_t, ThumbnailService::Ticket> tickets;
     std::shared_ptr<WorkTier::Park> park;
     // The pass goes on in a later turn.
     bool resumeAsked = false;
@@ -219,14 +223,18 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         ++pass->underWay;
         QPointer<WarmPasses> self(this);
         const QString path = item.path();
-        pass->tickets.push_back(ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
-            [self, pass, item, path](std::optional<ThumbnailService::Result> r) {
-                const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
-                MainDelivery::post([self, pass, item, path, r = std::move(r), failed]() mutable {
-                    if (self)
-                        self->warmResult(pass, item, path, std::move(r), failed);
-                });
-            }));
+        const std::uint64_t number = ++pass->ticketsMade;
+        pass->tickets.emplace(number,
+            ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
+                [self, pass, item, path, number](std::optional<ThumbnailService::Result> r) {
+                    const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
+                    // Delivered in a later turn, after the ticket was kept.
+                    MainDelivery::post([self, pass, item, path, number, r = std::move(r), failed]() mutable {
+                        pass->tickets.erase(number);
+                        if (self)
+                            self->warmResult(pass, item, path, std::move(r), failed);
+                    });
+                }));
     }
     if (pass->wholeCatalog) {
         const double now = uptimeSeconds();
@@ -274,7 +282,7 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
         pass->park.reset();
     }
     // Pictures still under way are not applied.
-    for (const ThumbnailService::Ticket& ticket : std::exchange(pass->tickets, {}))
+    for (const auto& [number, ticket] : std::exchange(pass->tickets, {}))
         ThumbnailService::shared().cancel(ticket);
     if (!pass->wholeCatalog) {
         if (m_addWarmRunning == pass)
