@@ -131,6 +131,14 @@ struct ZoneJob {
 
 using ZoneResult = QPair<QUuid, QString>;
 
+// A copy of the list of its own, made on several threads: each element's copy
+// touches the item's own block, and at a million items one thread spent a
+// good part of each slice waiting on memory for it.
+ImageLibrary::Items copyInParts(const ImageLibrary::Items& items)
+{
+    return listInParts<ImageAsset>(items.size(), 65536, [&](qsizetype i) { return items.at(i); });
+}
+
 // Hands the results from `from` to `to` to their items' extended metadata, for
 // the items still there with metadata, in one assignment when any is. The items
 // are found through the library's index of positions, not by walking the list.
@@ -147,7 +155,7 @@ void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& resul
         if (!at || !now.at(*at).extendedMetadata())
             continue;
         if (!items)
-            items = now;
+            items = copyInParts(now);
         (*items)[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
             apply(result.second, metadata->extendedMetadata.edit());
         });

@@ -2,6 +2,7 @@
 
 #include "library/LabelColor.h"
 #include "platform/InParts.h"
+#include "platform/ReleaseElsewhere.h"
 
 #include <algorithm>
 #include <mutex>
@@ -131,7 +132,7 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
         if (followedTouched)
             m_followedDiffer = followedAway(lib, m_baseline);
     }
-    m_seen.items = items;
+    ReleaseElsewhere::replace(m_seen.items, items);
     m_seen.editRevisions = editRevisions(lib);
     m_seen.followed = lib.followedSinceSave;
     m_seen.recheck = lib.realChangeRecheck.get();
@@ -216,7 +217,7 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
 {
     m_fresh = false;
     ++m_fullComparisons;
-    m_seen.items = lib.assets.get();
+    ReleaseElsewhere::replace(m_seen.items, lib.assets.get());
     m_seen.editRevisions = editRevisions(lib);
     // Each part of the list on a thread of its own, reading only: the items out
     // of their saved place, and the ones that may hold an annotation.

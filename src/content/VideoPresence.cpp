@@ -1,4 +1,5 @@
 #include "content/VideoPresence.h"
+#include "platform/ReleaseElsewhere.h"
 
 namespace vt {
 
@@ -11,7 +12,7 @@ bool VideoPresence::isVideo(const ImageAsset& item)
 bool VideoPresence::remember(const QList<ImageAsset>& items, qsizetype first)
 {
     m_asked = true;
-    m_last = items;
+    ReleaseElsewhere::replace(m_last, items);
     m_first = first;
     return first >= 0;
 }

@@ -60,6 +60,10 @@ QList<ImageAsset> items(const ImageLibrary& library, const std::optional<QUuid>&
     const auto& selected = library.selectedIDs.get();
     if (selected.isEmpty())
         return shown;
+    // Select All over a list that hides nothing: every item, shared.
+    const ImageLibrary::Items& displayed = library.cachedDisplayedAssets();
+    if (library.selectsAllOf(displayed) && displayed.isSharedWith(library.assets.get()))
+        return library.assets.get();
     for (const ImageAsset& item : library.assets.get()) {
         if (selected.contains(item.id()))
             shown.append(item);

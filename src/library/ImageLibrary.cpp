@@ -24,6 +24,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PathText.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
@@ -905,18 +906,19 @@ void ImageLibrary::recomputeDisplayed()
 {
     ShownList::Shown shown = ShownList::compute(assets.get(), hiddenLabelClasses.get(),
         individuallyHiddenIDs.get(), findMatches, findKeep, findScope.get() == FindScope::wholeCatalog);
-    m_labelFilteredAssets = std::move(shown.labelFiltered);
+    ReleaseElsewhere::replace(m_labelFilteredAssets, shown.labelFiltered);
     m_cachedMixedClasses = std::move(shown.mixedClasses);
     if (shown.scopeCount)
         findScopeCount.set(*shown.scopeCount);
-    m_cachedDisplayedAssets = std::move(shown.displayed);
+    ReleaseElsewhere::replace(m_cachedDisplayedAssets, shown.displayed);
+    ++m_shownRevision;
 }
 
 void ImageLibrary::pruneSelectionToVisible()
 {
     IDSet visible;
     visible.reserve(m_cachedDisplayedAssets.size());
-    for (const ImageAsset& asset : m_cachedDisplayedAssets)
+    for (const ImageAsset& asset : std::as_const(m_cachedDisplayedAssets))
         visible.insert(asset.id());
     if (!visible.contains(selectedIDs.get()))
         selectedIDs.set(selectedIDs.get() & visible);

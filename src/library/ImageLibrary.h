@@ -174,6 +174,11 @@ public:
     Published<float> gridVolume { &objectWillChange, 1.0f };
     Published<bool> gridMuted { &objectWillChange, true };
     void selectAll();
+    // Whether the selection holds the ids of every item of `items` and no
+    // other, as Select All left it over the shown list `items` shares. Known
+    // from the revisions of then: any later change of the selection or of the
+    // shown list ends it, and callers walk the items as before.
+    bool selectsAllOf(const Items& items) const;
     void deselectAll();
     void selectSingle(const QUuid& id);
     void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor);
@@ -888,6 +893,11 @@ private:
     int m_gpsTrustObserver = 0;
 
     Items m_cachedDisplayedAssets;
+    // Raised with every new shown list.
+    std::uint64_t m_shownRevision = 0;
+    // The selection's and the shown list's revisions when Select All took
+    // every shown item.
+    std::optional<std::pair<quint64, std::uint64_t>> m_allSelectedAt;
     Items m_labelFilteredAssets;
     QSet<int> m_cachedMixedClasses;
 

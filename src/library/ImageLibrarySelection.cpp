@@ -53,12 +53,23 @@ void ImageLibrary::selectAll()
     if (m_cachedDisplayedAssets.isEmpty())
         return;
     userInteractedSinceLoad.set(true);
+    // Taken before: a shown list made while the selection is told is not the
+    // one the selection was made from.
+    const std::uint64_t shownAt = m_shownRevision;
     IDSet all;
     all.reserve(m_cachedDisplayedAssets.size());
-    for (const ImageAsset& asset : m_cachedDisplayedAssets)
+    // Read through the constant list: a non-constant walk would copy it.
+    for (const ImageAsset& asset : std::as_const(m_cachedDisplayedAssets))
         all.insert(asset.id());
     selectedIDs.set(std::move(all));
-    anchorID.set(m_cachedDisplayedAssets.first().id());
+    m_allSelectedAt = std::pair(selectedIDs.revision(), shownAt);
+    anchorID.set(m_cachedDisplayedAssets.constFirst().id());
+}
+
+bool ImageLibrary::selectsAllOf(const Items& items) const
+{
+    return m_allSelectedAt && m_allSelectedAt->first == selectedIDs.revision()
+        && m_allSelectedAt->second == m_shownRevision && items.isSharedWith(m_cachedDisplayedAssets);
 }
 
 void ImageLibrary::deselectAll()

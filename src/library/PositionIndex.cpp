@@ -3,6 +3,7 @@
 #include "platform/InParts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace vt {
@@ -24,6 +25,7 @@ void PositionIndex::build(const Items& items, quint64 revision) const
         if (!m_positions.contains(items.at(i).id()))
             m_positions.insert(items.at(i).id(), i);
     m_builtFor = revision;
+    ++m_builds;
 }
 
 std::optional<qsizetype> PositionIndex::knownPositionOf(const Items& items, const QUuid& id) const
@@ -57,28 +59,48 @@ QList<qsizetype> PositionIndex::positionsOf(
         std::sort(positions.begin(), positions.end());
         return positions;
     }
-    positions.reserve(ids.size());
+    // An index made for an earlier list still serves while every item looked
+    // for stands where it says: one moved, added or held twice since is found
+    // somewhere else at least once, and then the index is made anew.
+    const bool earlier = m_builtFor != revision && !m_positions.isEmpty();
+    if (earlier && walk(items, ids, Walk::earlierIndex, positions))
+        return positions;
     // Made now, the index serves the edits that follow, and tells the first
-    // position of an id held twice. Each thread walks its own range; the
-    // ranges are joined in order.
+    // position of an id held twice.
     build(items, revision);
-    const bool exact = m_positions.size() == items.size();
+    walk(items, ids, m_positions.size() == items.size() ? Walk::idsHeldOnce : Walk::firstOfEachID, positions);
+    return positions;
+}
+
+bool PositionIndex::walk(
+    const Items& items, const QSet<QUuid>& ids, Walk how, QList<qsizetype>& positions) const
+{
+    positions.clear();
+    positions.reserve(ids.size());
+    // Each thread walks its own range; the ranges are joined in order.
     const qsizetype parts = std::max<qsizetype>(1, items.size() / kWalkedPerThread);
     const qsizetype step = items.size() / parts;
     std::vector<QList<qsizetype>> found(static_cast<std::size_t>(parts));
+    std::atomic<bool> misplaced = false;
     inParts(parts, 1, [&](qsizetype from, qsizetype to) {
-        for (qsizetype part = from; part < to; ++part) {
+        for (qsizetype part = from; part < to && !misplaced.load(std::memory_order_relaxed); ++part) {
             const qsizetype end = part + 1 == parts ? items.size() : (part + 1) * step;
             for (qsizetype i = part * step; i < end; ++i) {
                 const QUuid& id = items.at(i).id();
-                if (ids.contains(id) && (exact || m_positions.value(id) == i))
+                if (!ids.contains(id))
+                    continue;
+                if (how == Walk::idsHeldOnce || m_positions.value(id, -1) == i)
                     found[std::size_t(part)].append(i);
+                else if (how == Walk::earlierIndex)
+                    misplaced.store(true, std::memory_order_relaxed);
             }
         }
     });
+    if (misplaced)
+        return false;
     for (const QList<qsizetype>& part : found)
         positions.append(part);
-    return positions;
+    return true;
 }
 
 } // namespace vt

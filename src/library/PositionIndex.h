@@ -28,12 +28,25 @@ public:
     // item does not walk the whole list.
     QList<qsizetype> positionsOf(const Items& items, quint64 revision, const QSet<QUuid>& ids) const;
 
+    // How many times the index was made.
+    int builds() const { return m_builds; }
+
 private:
+    enum class Walk {
+        idsHeldOnce, // the index is of this list, which holds each id once
+        firstOfEachID, // the index is of this list
+        earlierIndex, // the index is of an earlier list: an item elsewhere fails the walk
+    };
+
     void build(const Items& items, quint64 revision) const;
+    // The positions of the items with these ids, in list order; false, with
+    // nothing found, when an earlier index put an item elsewhere.
+    bool walk(const Items& items, const QSet<QUuid>& ids, Walk how, QList<qsizetype>& positions) const;
 
     mutable QHash<QUuid, qsizetype> m_positions;
     // The revision of the list the index was built from.
     mutable std::optional<quint64> m_builtFor;
+    mutable int m_builds = 0;
 };
 
 } // namespace vt

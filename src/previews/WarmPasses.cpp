@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/WorkTier.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewCopy.h"
@@ -11,7 +12,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <chrono>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,9 @@ namespace {
 
 constexpr double kPassSide = 1024;
 constexpr double kProgressEverySeconds = 0.016;
+// Items a pass looks at in one turn: items that need no picture are passed
+// over without a pause, and a large catalog of them would hold the turn.
+constexpr qsizetype kLookedAtPerTurn = 4096;
 
 WorkTier::Tier tierNow()
 {
@@ -56,8 +63,13 @@ struct WarmPasses::WarmPass {
     bool cancelled = false;
     bool ended = false;
     double lastPublish = -1;
-    std::vector<ThumbnailService::Ticket> tickets;
+    // The pictures under way, by number: a picture that came is let go of,
+    // so that an ending pass cancels only what is still under way.
+    std::uint64_t ticketsMade = 0;
+    std::unordered_map<std::uint64_t, ThumbnailService::Ticket> tickets;
     std::shared_ptr<WorkTier::Park> park;
+    // The pass goes on in a later turn.
+    bool resumeAsked = false;
 };
 
 WarmPasses::WarmPasses(ImageLibrary& library, CatalogPictures& pictures)
@@ -166,7 +178,19 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
     if (pass->ended || pass->park)
         return;
     const qsizetype count = pass->items.size();
+    qsizetype lookedAt = 0;
     while (pass->cursor < count && pass->underWay < passWidth()) {
+        if (++lookedAt > kLookedAtPerTurn) {
+            if (!std::exchange(pass->resumeAsked, true)) {
+                QPointer<WarmPasses> self(this);
+                QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, this, [self, pass] {
+                    pass->resumeAsked = false;
+                    if (self)
+                        self->warmStep(pass);
+                });
+            }
+            break;
+        }
         // A closed catalog ends its passes.
         if (m_library.isClosed)
             pass->cancelled = true;
@@ -199,14 +223,18 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         ++pass->underWay;
         QPointer<WarmPasses> self(this);
         const QString path = item.path();
-        pass->tickets.push_back(ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
-            [self, pass, item, path](std::optional<ThumbnailService::Result> r) {
-                const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
-                MainDelivery::post([self, pass, item, path, r = std::move(r), failed]() mutable {
-                    if (self)
-                        self->warmResult(pass, item, path, std::move(r), failed);
-                });
-            }));
+        const std::uint64_t number = ++pass->ticketsMade;
+        pass->tickets.emplace(number,
+            ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
+                [self, pass, item, path, number](std::optional<ThumbnailService::Result> r) {
+                    const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
+                    // Delivered in a later turn, after the ticket was kept.
+                    MainDelivery::post([self, pass, item, path, number, r = std::move(r), failed]() mutable {
+                        pass->tickets.erase(number);
+                        if (self)
+                            self->warmResult(pass, item, path, std::move(r), failed);
+                    });
+                }));
     }
     if (pass->wholeCatalog) {
         const double now = uptimeSeconds();
@@ -215,7 +243,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
             pass->lastPublish = now;
         }
     }
-    if (pass->underWay == 0 && pass->cursor >= count && !pass->park)
+    if (pass->underWay == 0 && pass->cursor >= count && !pass->park && !pass->resumeAsked)
         warmEnd(pass);
 }
 
@@ -245,12 +273,16 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
     if (pass->ended)
         return;
     pass->ended = true;
+    const int count = int(pass->items.size());
+    // The pass's copy of the list may be the last holder of items changed
+    // since it began: at a million items freeing them took a turn.
+    ReleaseElsewhere::list(std::move(pass->items));
     if (pass->park) {
         pass->park->cancel();
         pass->park.reset();
     }
     // Pictures still under way are not applied.
-    for (const ThumbnailService::Ticket& ticket : std::exchange(pass->tickets, {}))
+    for (const auto& [number, ticket] : std::exchange(pass->tickets, {}))
         ThumbnailService::shared().cancel(ticket);
     if (!pass->wholeCatalog) {
         if (m_addWarmRunning == pass)
@@ -264,7 +296,6 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
     }
     if (pass->cancelled)
         return;
-    const int count = int(pass->items.size());
     m_library.thumbnailProgress->finish(count);
     m_library.previewsEnded(count);
     if (std::exchange(m_library.sharpenWhenPicturesEnd, false) && !m_library.detailsRunning) {

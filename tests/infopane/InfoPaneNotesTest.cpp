@@ -77,6 +77,36 @@ TEST_F(InfoPaneNotesTest, ShownItemsFollowTheSlideshowThenTheSelection)
     EXPECT_NE(key, InfoPaneShown::selectionKey({ a, b }));
 }
 
+// After Select All the shown items are the catalog's list itself; once the
+// selection or the shown list changed, they are found item by item again.
+TEST_F(InfoPaneNotesTest, ShownItemsAfterSelectAllAreTheListUntilEitherChanges)
+{
+    const ImageAsset a = item("a.jpg");
+    const ImageAsset b = item("b.jpg");
+    const ImageAsset c = item("c.jpg");
+    library.assets.set({ a, b, c });
+    auto ids = [](const QList<ImageAsset>& items) {
+        QList<QUuid> list;
+        for (const auto& i : items)
+            list.append(i.id());
+        return list;
+    };
+    library.selectAll();
+    const QList<ImageAsset> all = InfoPaneShown::items(library, std::nullopt);
+    EXPECT_TRUE(all.isSharedWith(library.assets.get()));
+    EXPECT_EQ(ids(all), QList<QUuid>({ a.id(), b.id(), c.id() }));
+
+    library.syncSelectionFromGrid({ a.id(), c.id() }, a.id());
+    EXPECT_EQ(ids(InfoPaneShown::items(library, std::nullopt)), QList<QUuid>({ a.id(), c.id() }));
+
+    // Select All over a list that hides an item takes the shown ones only.
+    library.individuallyHiddenIDs.set({ b.id() });
+    library.selectAll();
+    const QList<ImageAsset> shown = InfoPaneShown::items(library, std::nullopt);
+    EXPECT_FALSE(shown.isSharedWith(library.assets.get()));
+    EXPECT_EQ(ids(shown), QList<QUuid>({ a.id(), c.id() }));
+}
+
 TEST_F(InfoPaneNotesTest, OneItemShowsTheFirstStateByPrecedence)
 {
     ImageAsset both = item("both.jpg");

@@ -276,6 +276,45 @@ TEST_F(SelectionTest, SelectionCommands)
     EXPECT_EQ(library.selectedURLs(), (QStringList { "/photos/B", "/photos/D" }));
 }
 
+// Select All is known to hold every shown item only while neither the
+// selection nor the shown list changed since; any change leaves the callers to
+// walk the items.
+TEST_F(SelectionTest, SelectAllIsKnownUntilTheSelectionOrTheShownListChanges)
+{
+    const auto shown = [&] { return library.cachedDisplayedAssets(); };
+    EXPECT_FALSE(library.selectsAllOf(shown()));
+    library.selectAll();
+    EXPECT_TRUE(library.selectsAllOf(shown()));
+    // Equal items in a list of their own are not the shown list.
+    const Items equal(shown().cbegin(), shown().cend());
+    EXPECT_FALSE(library.selectsAllOf(equal));
+
+    library.syncSelectionFromGrid({ items[0].id(), items[1].id(), items[2].id() }, items[0].id());
+    EXPECT_FALSE(library.selectsAllOf(shown()));
+    library.selectAll();
+    library.selectedIDs.modify([&](ImageLibrary::IDSet& ids) { ids.remove(items[3].id()); });
+    EXPECT_FALSE(library.selectsAllOf(shown()));
+
+    // The same items assigned again make a new shown list.
+    library.selectAll();
+    library.assets.set(library.assets.get());
+    EXPECT_FALSE(library.selectsAllOf(shown()));
+    library.selectAll();
+    library.individuallyHiddenIDs.set({ items[1].id() });
+    EXPECT_FALSE(library.selectsAllOf(shown()));
+    library.selectAll();
+    EXPECT_TRUE(library.selectsAllOf(shown()));
+    EXPECT_EQ(library.selectedIDs->size(), 3);
+
+    // A shown list made while the selection is told is not the one selected from.
+    library.individuallyHiddenIDs.set({});
+    const Subscription remake
+        = library.selectedIDs.subscribe([&](const ImageLibrary::IDSet&) { library.recomputeDisplayed(); },
+            Published<ImageLibrary::IDSet>::Start::skipCurrentValue);
+    library.selectAll();
+    EXPECT_FALSE(library.selectsAllOf(shown()));
+}
+
 TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
 {
     library.selectSingle(items[0].id());

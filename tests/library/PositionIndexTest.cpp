@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vt {
 namespace {
 
@@ -63,6 +65,48 @@ TEST(PositionIndexTest, FindsTheFirstPositionsInListOrderWhetherTheListIsWalkedO
         EXPECT_EQ(index.positionsOf(list, 1, ids), walked(list, ids));
         // The same answer from an index made for another list.
         EXPECT_EQ(index.positionsOf(list, 2, ids), walked(list, ids));
+    }
+}
+
+// An index of an earlier list serves a lookup of many items while those looked
+// for stand where it saw them; one that moved, came twice or went makes it
+// anew. Every answer is the plain walk's.
+TEST(PositionIndexTest, AnEarlierIndexServesWhileTheItemsStandAndIsMadeAnewOtherwise)
+{
+    const Items items = makeItems(30'001);
+    QSet<QUuid> all;
+    QSet<QUuid> everyOther;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        all.insert(items.at(i).id());
+        if (i % 2 == 0)
+            everyOther.insert(items.at(i).id());
+    }
+    struct Case {
+        const char* name;
+        std::function<void(Items&)> change;
+        const QSet<QUuid>& ids;
+        bool madeAnew;
+    };
+    const Case cases[] = {
+        { "items changed where they stand", [](Items& list) { list[5].setRelocationDeclined(true); }, all,
+            false },
+        { "two items not looked for swapped", [](Items& list) { list.swapItemsAt(1, 3); }, everyOther,
+            false },
+        { "an item moved", [](Items& list) { list.move(3, 20'000); }, all, true },
+        { "an item held again at the end", [](Items& list) { list.append(list.at(10)); }, all, true },
+        { "an item held again, looked for among others", [](Items& list) { list.append(list.at(10)); },
+            everyOther, true },
+        { "an item removed", [](Items& list) { list.removeAt(7); }, everyOther, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PositionIndex index;
+        ASSERT_TRUE(index.positionOf(items, 1, items.at(0).id()));
+        ASSERT_EQ(index.builds(), 1);
+        Items list = items;
+        c.change(list);
+        EXPECT_EQ(index.positionsOf(list, 2, c.ids), walked(list, c.ids));
+        EXPECT_EQ(index.builds(), c.madeAnew ? 2 : 1);
     }
 }
 

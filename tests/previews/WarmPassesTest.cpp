@@ -61,6 +61,31 @@ TEST(WarmPassesTest, WholeCatalogPassStoresEveryMissingPictureAndFinishes)
     EXPECT_FALSE(library.thumbnailStore.hasCached(items[6].id()));
 }
 
+// Items that need no picture are passed over a part a turn: a large catalog
+// of them does not hold one turn, and the pass still counts every item.
+TEST(WarmPassesTest, ItemsThatNeedNoPictureArePassedOverAPartATurn)
+{
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    WarmPasses& passes = pictures.warmPasses();
+    QList<ImageAsset> items;
+    for (int i = 0; i < 20000; ++i) {
+        items << itemAt(QStringLiteral("/nowhere/p%1.jpg").arg(i));
+        library.thumbnailStore.put("stored", "jpg", items.last().id(), false);
+    }
+    library.assets.set(items);
+
+    passes.warmAllThumbnails();
+    EXPECT_GT(library.thumbnailProgress->done.get(), 0);
+    EXPECT_LT(library.thumbnailProgress->done.get(), 20000);
+    EXPECT_EQ(passes.sweepRunning(), 1);
+    EXPECT_TRUE(library.thumbnailsLoading);
+    ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+    EXPECT_EQ(library.thumbnailProgress->done.get(), 20000);
+    EXPECT_EQ(passes.sweepRunning(), 0);
+    EXPECT_FALSE(library.thumbnailsLoading);
+}
+
 TEST(WarmPassesTest, EmptyCatalogFinishesAtOnceAndScanningStartsNothing)
 {
     ImageLibrary library;

@@ -9,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 #include "platform/CommandResponder.h"
+#include "platform/ReleaseElsewhere.h"
 #include "previews/CatalogPictures.h"
 
 #include <QContextMenuEvent>
@@ -189,7 +190,7 @@ void CollectionGridView::applySnapshot()
     m_lastSyncKind = result.kind;
     ++m_syncCount;
     if (result.kind == GridSync::Kind::sameIDs) {
-        m_shown = items;
+        ReleaseElsewhere::replace(m_shown, items);
         m_lastReloaded = result.reload;
         reloadTiles(result.reload);
         return;
@@ -219,7 +220,7 @@ void CollectionGridView::applySnapshot()
 
 void CollectionGridView::showAssets(const QList<ImageAsset>& items)
 {
-    m_shown = items;
+    ReleaseElsewhere::replace(m_shown, items);
     m_indexByID.clear();
     m_indexByID.reserve(items.size());
     for (int i = 0; i < items.size(); ++i)

@@ -9,6 +9,7 @@
 #include "list/ListRules.h"
 #include "list/MetaColumns.h"
 #include "metadata/AddPlan.h"
+#include "platform/ReleaseElsewhere.h"
 #include "previews/CatalogPictures.h"
 
 #include <QApplication>
@@ -198,7 +199,7 @@ Qt::ItemFlags ListTableModel::flags(const QModelIndex& index) const
 void ListTableModel::resetRows(const QList<ImageAsset>& rows)
 {
     beginResetModel();
-    m_rows = rows;
+    ReleaseElsewhere::replace(m_rows, rows);
     // Made with the rows, in the turn that shows them: made on first use, it
     // lengthened the first turn that redraws a few rows of a large list.
     makeRowIndex();
@@ -208,7 +209,7 @@ void ListTableModel::resetRows(const QList<ImageAsset>& rows)
 void ListTableModel::takeRows(const QList<ImageAsset>& rows)
 {
     // The same ids in the same order: the index of rows stands.
-    m_rows = rows;
+    ReleaseElsewhere::replace(m_rows, rows);
 }
 
 void ListTableModel::reloadRows(const QSet<QUuid>& ids)

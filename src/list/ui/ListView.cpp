@@ -17,6 +17,7 @@
 #include "platform/CommandResponder.h"
 #include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/RowRuns.h"
 #include "previews/CatalogPictures.h"
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 namespace vt {
 namespace {
@@ -274,7 +277,7 @@ void ListView::update()
                 }
             }
         }
-        m_lastRows = shown;
+        ReleaseElsewhere::replace(m_lastRows, shown);
         m_model->takeRows(shown);
         applyRowHeights(reshaped);
         bool manyRanks = false;
@@ -301,7 +304,7 @@ void ListView::update()
         m_lastFilterRevision = filterRevision;
         m_lastFileState = fileState;
         m_lastRanks = currentRanks();
-        m_lastRows = shown;
+        ReleaseElsewhere::replace(m_lastRows, shown);
         recordEdits();
         m_syncingSelection = true;
         m_model->resetRows(shown);
@@ -449,7 +452,7 @@ void ListView::reconcileColumns()
     m_columnsApplied = true;
     m_reconcilingColumns = false;
     // The rows were reset with the columns.
-    m_lastRows = m_library.cachedDisplayedAssets();
+    ReleaseElsewhere::replace(m_lastRows, m_library.cachedDisplayedAssets());
     m_model->resetRows(m_lastRows);
     m_lastRevision = m_library.assetsRevision();
     m_lastFilterRevision = m_library.filterRevision.get();
@@ -578,7 +581,10 @@ void ListView::syncSelection()
     QList<int> rows;
     if (!wanted.isEmpty()) {
         const QList<ImageAsset>& shown = m_model->rows();
-        if (wanted.size() < 64) {
+        if (m_library.selectsAllOf(shown)) {
+            rows.resize(shown.size());
+            std::iota(rows.begin(), rows.end(), 0);
+        } else if (wanted.size() < 64) {
             for (const QUuid& id : wanted) {
                 if (const auto row = m_model->rowOf(id))
                     rows.append(*row);

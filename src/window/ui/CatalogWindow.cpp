@@ -7,6 +7,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LabelColor.h"
 #include "library/StarRating.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/WindowGeometry.h"
 #include "platform/ui/RowRuns.h"
 #include "window/ui/AddFlow.h"
@@ -57,12 +58,12 @@ public:
     {
         const ImageLibrary::Items& shown = catalog.library().cachedDisplayedAssets();
         if (m_catalog == &catalog && (m_items.isSharedWith(shown) || sameIDs(shown))) {
-            m_items = shown;
+            ReleaseElsewhere::replace(m_items, shown);
             return false;
         }
         beginResetModel();
         m_catalog = &catalog;
-        m_items = shown;
+        ReleaseElsewhere::replace(m_items, shown);
         m_rowOf.clear();
         m_rowOf.reserve(m_items.size());
         for (qsizetype row = 0; row < m_items.size(); ++row)
@@ -81,6 +82,7 @@ public:
     }
 
     QUuid idAt(int row) const { return m_items.at(row).id(); }
+    const ImageLibrary::Items& items() const { return m_items; }
     int rowOf(const QUuid& id) const { return m_rowOf.value(id, -1); }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -427,6 +429,11 @@ void CatalogWindow::showLibrarySelection()
         std::sort(found.begin(), found.end());
         shownWanted = found.size();
         rows = selectionOfRows(*m_rows, found, lastColumn);
+    } else if (m_catalog->library().selectsAllOf(m_rows->items())) {
+        // Select All: one run of every row, no row looked at.
+        shownWanted = count;
+        if (count > 0)
+            rows.append(QItemSelectionRange(m_rows->index(0, 0), m_rows->index(count - 1, lastColumn)));
     } else {
         int first = -1;
         for (int row = 0; row <= count; ++row) {
@@ -470,6 +477,9 @@ bool CatalogWindow::listShows(const QSet<QUuid>& wanted, qsizetype shownWanted) 
         rows += run.second - run.first + 1;
     if (rows != shownWanted)
         return false;
+    // The runs hold every row once: with all of them selected there is no row to look at.
+    if (rows == m_rows->rowCount() && m_catalog->library().selectsAllOf(m_rows->items()))
+        return true;
     for (const auto& run : merged) {
         for (int row = run.first; row <= run.second; ++row) {
             if (!wanted.contains(m_rows->idAt(row)))

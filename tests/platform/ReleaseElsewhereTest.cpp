@@ -1,0 +1,117 @@
+#include "platform/ReleaseElsewhere.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace vt;
+
+namespace {
+
+// Where and how often elements were destroyed.
+struct Destructions {
+    std::mutex lock;
+    std::condition_variable changed;
+    qsizetype count = 0;
+    std::set<std::thread::id> threads;
+
+    void note()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++count;
+        threads.insert(std::this_thread::get_id());
+        changed.notify_all();
+    }
+    bool waitFor(qsizetype wanted)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(30), [&] { return count >= wanted; });
+    }
+};
+
+Destructions* watched = nullptr;
+
+struct Counted {
+    int value = 7;
+    ~Counted()
+    {
+        if (watched)
+            watched->note();
+    }
+};
+
+// What was handed over before is done once a later task has run.
+void drain()
+{
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    ReleaseElsewhere::run([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        ran.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(ran.wait_for(hold, std::chrono::seconds(30), [&] { return done; }));
+}
+
+} // namespace
+
+// A long list whose last holder lets it go is freed on another thread, each
+// element once; a short one is freed at once where it is let go of.
+TEST(ReleaseElsewhereTest, ALongListHeldOnceIsFreedOnAnotherThreadAndAShortOneAtOnce)
+{
+    Destructions destructions;
+    watched = &destructions;
+    const qsizetype longSize = ReleaseElsewhere::kShortList * 4;
+    {
+        QList<Counted> list(longSize);
+        ReleaseElsewhere::list(std::move(list));
+    }
+    ASSERT_TRUE(destructions.waitFor(longSize));
+    drain();
+    {
+        std::lock_guard<std::mutex> hold(destructions.lock);
+        EXPECT_EQ(destructions.count, longSize);
+        EXPECT_FALSE(destructions.threads.contains(std::this_thread::get_id()));
+        destructions.count = 0;
+        destructions.threads.clear();
+    }
+
+    const qsizetype shortSize = ReleaseElsewhere::kShortList - 1;
+    ReleaseElsewhere::list(QList<Counted>(shortSize));
+    {
+        std::lock_guard<std::mutex> hold(destructions.lock);
+        EXPECT_EQ(destructions.count, shortSize);
+        EXPECT_EQ(destructions.threads, std::set<std::thread::id> { std::this_thread::get_id() });
+    }
+    watched = nullptr;
+}
+
+// A list another holder still shares is only let go of: the other holder keeps
+// every element, and replacing a held list hands over the new one.
+TEST(ReleaseElsewhereTest, ASharedListStaysWithItsOtherHolder)
+{
+    Destructions destructions;
+    const qsizetype size = ReleaseElsewhere::kShortList * 2;
+    QList<Counted> kept(size);
+    watched = &destructions;
+    QList<Counted> held = kept;
+    QList<Counted> next(3);
+    next[1].value = 9;
+    ReleaseElsewhere::replace(held, next);
+    drain();
+    {
+        std::lock_guard<std::mutex> hold(destructions.lock);
+        EXPECT_EQ(destructions.count, 0);
+    }
+    EXPECT_EQ(held.constData(), next.constData());
+    EXPECT_EQ(held.at(1).value, 9);
+    ASSERT_EQ(kept.size(), size);
+    EXPECT_EQ(kept.at(size - 1).value, 7);
+    watched = nullptr;
+}
