@@ -17,18 +17,25 @@ namespace vt::ItemOrder {
 
 namespace {
 
-constexpr qsizetype kPerThread = 4096;
-// More runs cost more in starting threads and merging than they save.
-constexpr qsizetype kMostRuns = 8;
+// Name keys may be made while they are read, which takes much longer than the
+// other passes over the items.
+constexpr qsizetype kKeysPerThread = 4096;
+constexpr qsizetype kPerThread = 16384;
+// Each round of threads costs its start and its slowest thread, most of all
+// on a busy machine: more runs cost more in rounds of merging than they save.
+constexpr qsizetype kMostRuns = 4;
 
 // Stable: runs sorted on several threads, then merged pairwise, the earlier
 // run winning ties, so the order is the one std::stable_sort gives.
-template <class T, class Less> void stableSortInParts(std::vector<T>& values, const Less& less)
+// `prepare(from, to)` readies the values of a run on its thread before it is sorted.
+template <class T, class Less, class Prepare>
+void stableSortInParts(std::vector<T>& values, const Less& less, const Prepare& prepare)
 {
     const auto count = qsizetype(values.size());
     const qsizetype runs = std::min<qsizetype>(
         { kMostRuns, qsizetype(std::max(1u, std::thread::hardware_concurrency())), count / kPerThread });
     if (runs < 2) {
+        prepare(0, count);
         std::stable_sort(values.begin(), values.end(), less);
         return;
     }
@@ -36,8 +43,10 @@ template <class T, class Less> void stableSortInParts(std::vector<T>& values, co
     for (qsizetype r = 0; r <= runs; ++r)
         bounds.push_back(count * r / runs);
     inParts(runs, 1, [&](qsizetype from, qsizetype to) {
-        for (qsizetype r = from; r < to; ++r)
+        for (qsizetype r = from; r < to; ++r) {
+            prepare(bounds[r], bounds[r + 1]);
             std::stable_sort(values.begin() + bounds[r], values.begin() + bounds[r + 1], less);
+        }
     });
     std::vector<T> other(values.size());
     std::vector<T>* in = &values;
@@ -65,6 +74,11 @@ template <class T, class Less> void stableSortInParts(std::vector<T>& values, co
     }
     if (in != &values)
         values = std::move(*in);
+}
+
+template <class T, class Less> void stableSortInParts(std::vector<T>& values, const Less& less)
+{
+    stableSortInParts(values, less, [](qsizetype, qsizetype) {});
 }
 
 // The items in the order of `order`, their indices. Unmoved items give the
@@ -99,7 +113,7 @@ Items sortedByName(const Items& items, bool ascending)
     const QByteArrayView first = items[0].keptNameSortKey();
     // Leading bytes all keys share decide nothing.
     std::atomic<qsizetype> shared = first.size();
-    inParts(items.size(), kPerThread, [&](qsizetype from, qsizetype to) {
+    inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
         qsizetype common = shared.load(std::memory_order_relaxed);
         for (qsizetype i = from; i < to; ++i) {
             const QByteArrayView key = items[i].keptNameSortKey();
@@ -114,13 +128,14 @@ Items sortedByName(const Items& items, bool ascending)
         while (common < now && !shared.compare_exchange_weak(now, common, std::memory_order_relaxed)) { }
     });
     const auto skip = std::uint32_t(shared.load());
-    inParts(items.size(), kPerThread, [&](qsizetype from, qsizetype to) {
+    // The heads are made on the sorting threads, each for its own run.
+    auto heads = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             NameKey& key = keys[std::size_t(i)];
             for (std::uint32_t b = skip; b < skip + 8; ++b)
                 key.head = (key.head << 8) | (b < key.size ? std::uint8_t(key.bytes[b]) : 0);
         }
-    });
+    };
     // Byte order, a key before the longer keys it begins: TextCompare::compareKeyBytes.
     auto compare = [skip](const NameKey& a, const NameKey& b) {
         if (a.head != b.head)
@@ -134,9 +149,11 @@ Items sortedByName(const Items& items, bool ascending)
         return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
     };
     if (ascending)
-        stableSortInParts(keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) < 0; });
+        stableSortInParts(
+            keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) < 0; }, heads);
     else
-        stableSortInParts(keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) > 0; });
+        stableSortInParts(
+            keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) > 0; }, heads);
     std::vector<int> order(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;

@@ -106,6 +106,8 @@ MomentKey momentKeyOf(const std::optional<CaptureMomentKeys>& moment)
 }
 
 constexpr qsizetype kKeysPerThread = 4096;
+// Placing an id is quick: fewer threads, each with more of them, start sooner.
+constexpr qsizetype kPlacesPerThread = 16384;
 
 // Each id's last place in a list, by open addressing: a hash table of ids costs
 // more than the rest of a capture sort together.
@@ -122,7 +124,7 @@ public:
         m_slots = std::vector<std::atomic<std::uint64_t>>(size);
         m_mask = size - 1;
         std::atomic<qsizetype> distinct = 0;
-        inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
+        inParts(items.size(), kPlacesPerThread, [&](qsizetype from, qsizetype to) {
             qsizetype added = 0;
             for (qsizetype i = from; i < to; ++i)
                 added += put(i) ? 1 : 0;
@@ -334,13 +336,11 @@ Reader::Reader(const QList<ImageAsset>& items, SortField field, const EditSnapsh
         const bool distinct = last.distinct() == items.size();
         std::vector<std::optional<double>>& moments = m_state->moments;
         moments.resize(std::size_t(items.size()));
-        inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i) {
-                const MomentKey& key = keys[std::size_t(distinct ? i : last.placeOf(items[i].id()))];
-                if (key.present && (captureKeys || key.utc))
-                    moments[std::size_t(i)] = key.key;
-            }
-        });
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const MomentKey& key = keys[std::size_t(distinct ? i : last.placeOf(items[i].id()))];
+            if (key.present && (captureKeys || key.utc))
+                moments[std::size_t(i)] = key.key;
+        }
         m_state->hasMoments = true;
     }
 }

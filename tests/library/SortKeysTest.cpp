@@ -507,7 +507,7 @@ TEST(SortKeysTest, LongListsSortInPartsAsOnePlainStableSortDoes)
     const QStringList moments { "100 - ", "- 50 ", "100 - 5", "- -", "20 30 ", "100 - 05", "- 100 25", "" };
     std::mt19937 random(11);
     // Lengths that split into an odd and an even number of parts.
-    for (const int count : { 3 * 4096 + 5, 5 * 4096 + 3, 6 * 4096, 9 * 4096 + 17 }) {
+    for (const int count : { 2 * 16384 + 1, 3 * 16384 + 5, 4 * 16384 + 3 }) {
         Items items;
         for (int i = 0; i < count; ++i) {
             const QString& moment = moments[qsizetype(random() % std::uint32_t(moments.size()))];
@@ -535,7 +535,7 @@ TEST(SortKeysTest, LongListsSortInPartsAsOnePlainStableSortDoes)
                 pathsOf(ItemOrder::sorted(items, SortField::captureDate, ascending, {})), pathsOf(plain))
                 << count << " " << ascending;
         }
-        if (count < 5 * 4096) {
+        if (count < 3 * 16384) {
             // By name, against the collator one pair at a time (costly: one length only).
             for (const bool ascending : { true, false })
                 EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {})),
@@ -549,7 +549,7 @@ TEST(SortKeysTest, ASortThatMovesNothingGivesTheListItself)
 {
     KeptMomentServices services;
     Items items;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; i < 2 * 16384 + 5; ++i) {
         items << withMoment(
             QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 - ").arg(i));
     }
