@@ -205,10 +205,11 @@ int measureDocument(const QString& file)
 
         return seconds(sortTimer) * 1000;
     };
+    // The catalog's items stand in name order: the first sort by name moves
+    // none of them, the one after the capture sort moves them all.
     report("sortName", sortBy(SortField::name));
     report("sortCapture", sortBy(SortField::captureDate));
-    library.setSort(SortField::name, true);
-    runUntil([&] { return library.sortsBeingApplied() == 0; });
+    report("sortNameMoving", sortBy(SortField::name));
     report("sortCaptureAgain", sortBy(SortField::captureDate));
     return 0;
 }
@@ -320,7 +321,9 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row sortCapture { QStringLiteral("first sort by capture date"), QStringLiteral("ms"), {}, {},
         QStringLiteral("load") };
-    Row sortCaptureAgain { QStringLiteral("  the same sort again"), QStringLiteral("ms"), {}, {},
+    Row sortNameMoving { QStringLiteral("  by name again, from capture order"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+    Row sortCaptureAgain { QStringLiteral("  by capture date again"), QStringLiteral("ms"), {}, {},
         QStringLiteral("load") };
 
     auto figure = [](const std::optional<Figures>& figures, const char* name) -> std::optional<double> {
@@ -348,9 +351,10 @@ int main(int argc, char** argv)
         savePeak.values << figure(figures, "savePeak");
         sortName.values << figure(figures, "sortName");
         sortCapture.values << figure(figures, "sortCapture");
+        sortNameMoving.values << figure(figures, "sortNameMoving");
         sortCaptureAgain.values << figure(figures, "sortCaptureAgain");
         for (Row* row : { &decode, &check, &open, &ready, &openPeak, &openSettled, &edit, &sortName,
-                 &sortCapture, &sortCaptureAgain })
+                 &sortCapture, &sortNameMoving, &sortCaptureAgain })
             row->beside << plain->load;
         for (Row* row : { &encode, &save, &savePeak })
             row->beside << plain->dump;
@@ -367,6 +371,6 @@ int main(int argc, char** argv)
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
         { decode, check, encode, open, ready, openPeak, openSettled, openUnknown, edit, save, savePeak,
-            saveUnknown, sortName, sortCapture, sortCaptureAgain });
+            saveUnknown, sortName, sortCapture, sortNameMoving, sortCaptureAgain });
     return 0;
 }

@@ -38,7 +38,7 @@ def item(n, rng, unknown):
         'focalLength': rng.choice([24.0, 35.0, 50.0, 70.0, 105.0]),
         'focalLength35mm': rng.choice([24, 35, 50, 70, 105]),
         'captureDate': taken,
-        'captureClock': taken.strftime('%Y-%m-%dT%H:%M:%S'),
+        'captureClock': taken.strftime('%Y:%m:%d %H:%M:%S'),
         'captureOffset': rng.choice(['+01:00', '+02:00', '-05:00', '+09:00']),
         'captureSource': 'exif',
         'colorProfile': rng.choice(['sRGB IEC61966-2.1', 'Adobe RGB (1998)', 'Display P3']),

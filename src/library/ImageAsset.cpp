@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace vt {
 
@@ -40,6 +41,24 @@ public:
             m_state.store(ready, std::memory_order_release);
         }
         return key;
+    }
+
+    // The kept key itself, made first when missing; valid as long as this
+    // body. A thread that loses the race waits for the winner's key.
+    template <class Make> QByteArrayView view(Make&& make) const
+    {
+        if (m_state.load(std::memory_order_acquire) != ready) {
+            QByteArray key = make();
+            int expected = empty;
+            if (m_state.compare_exchange_strong(expected, making, std::memory_order_acquire)) {
+                m_key = std::move(key);
+                m_state.store(ready, std::memory_order_release);
+            } else {
+                while (m_state.load(std::memory_order_acquire) != ready)
+                    std::this_thread::yield();
+            }
+        }
+        return QByteArrayView(m_key);
     }
 
 private:
@@ -100,6 +119,12 @@ const QString& ImageAsset::path() const
 QByteArray ImageAsset::nameSortKey() const
 {
     return d->nameKey.get(
+        [&] { return TextCompare::localizedStandardKeyBytes(QFileInfo(d->path).fileName()); });
+}
+
+QByteArrayView ImageAsset::keptNameSortKey() const
+{
+    return d->nameKey.view(
         [&] { return TextCompare::localizedStandardKeyBytes(QFileInfo(d->path).fileName()); });
 }
 

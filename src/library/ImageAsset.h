@@ -7,6 +7,7 @@
 #include "metadata/MediaKind.h"
 #include "platform/FileIdentity.h"
 
+#include <QByteArrayView>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QUuid>
@@ -40,6 +41,9 @@ public:
     // standard order, compared with TextCompare::compareKeyBytes); made on
     // first use and kept with the item. Safe on any thread.
     QByteArray nameSortKey() const;
+    // The same key without a copy: valid while this item or a copy sharing its
+    // body lives unchanged.
+    QByteArrayView keptNameSortKey() const;
     // Lower-cased extension of the path, or the content-type code of a file without one.
     const QString& fileExtension() const;
     // The content-type code of a file without an extension.

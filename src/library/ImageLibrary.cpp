@@ -251,9 +251,7 @@ void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)
 OrderSnapshot ImageLibrary::orderSnapshot() const
 {
     OrderSnapshot snapshot;
-    snapshot.order.reserve(assets->size());
-    for (const ImageAsset& asset : assets.get())
-        snapshot.order.append(asset.id());
+    snapshot.order = ItemOrder::idsOf(assets.get());
     snapshot.sortField = sortField.get();
     snapshot.sortAscending = sortAscending.get();
     snapshot.lastSortField = lastSortField.get();

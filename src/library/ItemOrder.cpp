@@ -2,13 +2,14 @@
 
 #include "library/LibraryServices.h"
 #include "library/SortKeys.h"
+#include "platform/InParts.h"
 #include "platform/TextCompare.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,113 +17,147 @@ namespace vt::ItemOrder {
 
 namespace {
 
-// One item's name key among all the keys laid side by side; its first bytes
-// past the part every key shares, as a number, end most comparisons.
-struct PackedKey {
+// Name keys may be made while they are read, which takes much longer than the
+// other passes over the items.
+constexpr qsizetype kKeysPerThread = 4096;
+constexpr qsizetype kPerThread = 16384;
+// Each round of threads costs its start and its slowest thread, most of all
+// on a busy machine: more runs cost more in rounds of merging than they save.
+constexpr qsizetype kMostRuns = 4;
+
+// Stable: runs sorted on several threads, then merged pairwise, the earlier
+// run winning ties, so the order is the one std::stable_sort gives.
+// `prepare(from, to)` readies the values of a run on its thread before it is sorted.
+template <class T, class Less, class Prepare>
+void stableSortInParts(std::vector<T>& values, const Less& less, const Prepare& prepare)
+{
+    const auto count = qsizetype(values.size());
+    const qsizetype runs = std::min<qsizetype>(
+        { kMostRuns, qsizetype(std::max(1u, std::thread::hardware_concurrency())), count / kPerThread });
+    if (runs < 2) {
+        prepare(0, count);
+        std::stable_sort(values.begin(), values.end(), less);
+        return;
+    }
+    std::vector<qsizetype> bounds;
+    for (qsizetype r = 0; r <= runs; ++r)
+        bounds.push_back(count * r / runs);
+    inParts(runs, 1, [&](qsizetype from, qsizetype to) {
+        for (qsizetype r = from; r < to; ++r) {
+            prepare(bounds[r], bounds[r + 1]);
+            std::stable_sort(values.begin() + bounds[r], values.begin() + bounds[r + 1], less);
+        }
+    });
+    std::vector<T> other(values.size());
+    std::vector<T>* in = &values;
+    std::vector<T>* out = &other;
+    while (bounds.size() > 2) {
+        const auto pairs = qsizetype(bounds.size() - 1) / 2;
+        inParts(pairs, 1, [&](qsizetype from, qsizetype to) {
+            for (qsizetype p = from; p < to; ++p) {
+                const auto begin = in->begin();
+                std::merge(begin + bounds[2 * p], begin + bounds[2 * p + 1], begin + bounds[2 * p + 1],
+                    begin + bounds[2 * p + 2], out->begin() + bounds[2 * p], less);
+            }
+        });
+        std::vector<qsizetype> merged;
+        for (qsizetype p = 0; p <= pairs; ++p)
+            merged.push_back(bounds[2 * p]);
+        if ((bounds.size() - 1) % 2 == 1) {
+            // The odd run at the end moves on as it is.
+            std::copy(
+                in->begin() + bounds[bounds.size() - 2], in->end(), out->begin() + bounds[bounds.size() - 2]);
+            merged.push_back(bounds.back());
+        }
+        bounds = std::move(merged);
+        std::swap(in, out);
+    }
+    if (in != &values)
+        values = std::move(*in);
+}
+
+template <class T, class Less> void stableSortInParts(std::vector<T>& values, const Less& less)
+{
+    stableSortInParts(values, less, [](qsizetype, qsizetype) {});
+}
+
+// The items in the order of `order`, their indices. Unmoved items give the
+// list itself; else the copies are made on several threads, which read the
+// items' bodies side by side instead of one after another.
+Items permuted(const Items& items, const std::vector<int>& order)
+{
+    bool moved = false;
+    for (std::size_t i = 0; i < order.size() && !moved; ++i)
+        moved = order[i] != int(i);
+    if (!moved)
+        return items;
+    return listInParts<ImageAsset>(
+        items.size(), kPerThread, [&](qsizetype i) { return items[order[std::size_t(i)]]; });
+}
+
+// One item's kept name key; its first bytes past the part every key shares,
+// as a number, end most comparisons.
+struct NameKey {
     std::uint64_t head = 0;
-    std::uint32_t at = 0;
+    const char* bytes = nullptr;
     std::uint32_t size = 0;
     int index = 0;
 };
 
-struct PackedKeys {
-    std::string bytes;
-    std::vector<PackedKey> keys;
-};
-
-// The items' name keys, kept with them; the ones not made yet are made on
-// several threads.
-PackedKeys packedNameKeys(const Items& items)
-{
-    auto pack = [&](qsizetype from, qsizetype to, PackedKeys& out) {
-        out.keys.reserve(std::size_t(to - from));
-        for (qsizetype i = from; i < to; ++i) {
-            const QByteArray key = items[i].nameSortKey();
-            out.keys.push_back({ 0, std::uint32_t(out.bytes.size()), std::uint32_t(key.size()), int(i) });
-            out.bytes.append(key.constData(), std::size_t(key.size()));
-        }
-    };
-    const qsizetype perThread = 8192;
-    const qsizetype threads
-        = std::min<qsizetype>(std::max(1u, std::thread::hardware_concurrency()), items.size() / perThread);
-    std::vector<PackedKeys> parts(std::size_t(std::max<qsizetype>(threads, 1)));
-    if (threads < 2) {
-        pack(0, items.size(), parts[0]);
-    } else {
-        std::vector<std::thread> workers;
-        const qsizetype step = (items.size() + threads - 1) / threads;
-        qsizetype started = 1;
-        try {
-            for (; started < threads; ++started) {
-                workers.emplace_back(pack, std::min(items.size(), started * step),
-                    std::min(items.size(), (started + 1) * step), std::ref(parts[std::size_t(started)]));
-            }
-        } catch (const std::system_error&) {
-            // No more threads to be had: the rest is made here.
-        }
-        pack(0, std::min(items.size(), step), parts[0]);
-        for (qsizetype t = started; t < threads; ++t)
-            pack(std::min(items.size(), t * step), std::min(items.size(), (t + 1) * step),
-                parts[std::size_t(t)]);
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-    PackedKeys all = std::move(parts[0]);
-    for (std::size_t t = 1; t < parts.size(); ++t) {
-        const auto shift = std::uint32_t(all.bytes.size());
-        all.bytes += parts[t].bytes;
-        for (PackedKey key : parts[t].keys) {
-            key.at += shift;
-            all.keys.push_back(key);
-        }
-    }
-    return all;
-}
-
 Items sortedByName(const Items& items, bool ascending)
 {
-    PackedKeys packed = packedNameKeys(items);
-    const char* bytes = packed.bytes.data();
-    std::vector<PackedKey>& keys = packed.keys;
+    // `items` keeps the bodies, and so the keys, while the sort reads them.
+    std::vector<NameKey> keys(std::size_t(items.size()));
+    if (keys.empty())
+        return items;
+    const QByteArrayView first = items[0].keptNameSortKey();
     // Leading bytes all keys share decide nothing.
-    std::uint32_t shared = keys.empty() ? 0 : keys[0].size;
-    for (const PackedKey& key : keys) {
-        shared = std::min(shared, key.size);
-        std::uint32_t n = 0;
-        while (n < shared && bytes[key.at + n] == bytes[keys[0].at + n])
-            ++n;
-        shared = n;
-    }
-    for (PackedKey& key : keys) {
-        for (std::uint32_t b = shared; b < shared + 8; ++b)
-            key.head = (key.head << 8) | (b < key.size ? std::uint8_t(bytes[key.at + b]) : 0);
-    }
+    std::atomic<qsizetype> shared = first.size();
+    inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
+        qsizetype common = shared.load(std::memory_order_relaxed);
+        for (qsizetype i = from; i < to; ++i) {
+            const QByteArrayView key = items[i].keptNameSortKey();
+            keys[std::size_t(i)] = { 0, key.data(), std::uint32_t(key.size()), int(i) };
+            common = std::min(common, key.size());
+            qsizetype n = 0;
+            while (n < common && key[n] == first[n])
+                ++n;
+            common = n;
+        }
+        qsizetype now = shared.load(std::memory_order_relaxed);
+        while (common < now && !shared.compare_exchange_weak(now, common, std::memory_order_relaxed)) { }
+    });
+    const auto skip = std::uint32_t(shared.load());
+    // The heads are made on the sorting threads, each for its own run.
+    auto heads = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            NameKey& key = keys[std::size_t(i)];
+            for (std::uint32_t b = skip; b < skip + 8; ++b)
+                key.head = (key.head << 8) | (b < key.size ? std::uint8_t(key.bytes[b]) : 0);
+        }
+    };
     // Byte order, a key before the longer keys it begins: TextCompare::compareKeyBytes.
-    auto compare = [&](const PackedKey& a, const PackedKey& b) {
+    auto compare = [skip](const NameKey& a, const NameKey& b) {
         if (a.head != b.head)
             return a.head < b.head ? -1 : 1;
         const std::uint32_t common = std::min(a.size, b.size);
-        if (common > shared + 8) {
-            const int c
-                = std::memcmp(bytes + a.at + shared + 8, bytes + b.at + shared + 8, common - shared - 8);
+        if (common > skip + 8) {
+            const int c = std::memcmp(a.bytes + skip + 8, b.bytes + skip + 8, common - skip - 8);
             if (c != 0)
                 return c;
         }
         return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
     };
-    std::stable_sort(keys.begin(), keys.end(), [&](const PackedKey& a, const PackedKey& b) {
-        const int c = compare(a, b);
-        return ascending ? c < 0 : c > 0;
-    });
-    // The items' bodies are shared in list order, which memory follows more
-    // closely than the sorted order, then moved into place.
-    Items source = items;
-    source.detach();
-    Items result;
-    result.reserve(items.size());
-    for (const PackedKey& key : keys)
-        result.append(std::move(source[key.index]));
-    return result;
+    if (ascending)
+        stableSortInParts(
+            keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) < 0; }, heads);
+    else
+        stableSortInParts(
+            keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) > 0; }, heads);
+    std::vector<int> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    return permuted(items, order);
 }
 
 // Items without a key go last in both directions, in list order; equal keys
@@ -143,24 +178,23 @@ Items sortedByMoment(const Items& items, const std::vector<std::optional<double>
             missing.push_back(int(i));
     }
     if (ascending)
-        std::stable_sort(
-            present.begin(), present.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        stableSortInParts(present, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     else
-        std::stable_sort(
-            present.begin(), present.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
-    Items result;
-    result.reserve(items.size());
+        stableSortInParts(present, [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+    std::vector<int> order;
+    order.reserve(moments.size());
     for (const Keyed& keyed : present)
-        result.append(items[keyed.index]);
-    for (int i : missing)
-        result.append(items[i]);
-    return result;
+        order.push_back(keyed.index);
+    order.insert(order.end(), missing.begin(), missing.end());
+    return permuted(items, order);
 }
 
 } // namespace
 
 bool sameOrder(const Items& a, const Items& b)
 {
+    if (a.isSharedWith(b))
+        return true;
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -168,6 +202,11 @@ bool sameOrder(const Items& a, const Items& b)
             return false;
     }
     return true;
+}
+
+QList<QUuid> idsOf(const Items& items)
+{
+    return listInParts<QUuid>(items.size(), kPerThread, [&](qsizetype i) { return items[i].id(); });
 }
 
 Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
@@ -215,11 +254,7 @@ Items sorted(const Items& items, SortField field, bool ascending, const EditSnap
         std::stable_sort(order.begin(), order.end(),
             [&](int a, int b) { return SortKeys::before(keys[a], keys[b], kind, ascending); });
     }
-    Items result;
-    result.reserve(items.size());
-    for (int i : order)
-        result.append(items[i]);
-    return result;
+    return permuted(items, order);
 }
 
 QHash<QUuid, int> fileStatusRanks(

@@ -23,6 +23,8 @@ using Test = std::function<bool(const ImageAsset&, const ImageAsset&)>;
 
 // The same ids in the same order.
 bool sameOrder(const Items& a, const Items& b);
+// The items' ids in list order, read on several threads in a long list.
+QList<QUuid> idsOf(const Items& items);
 // The one comparison of two items under a key and direction. `items` are the
 // items to be ordered: costly keys are worked out once for them.
 Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -105,51 +106,79 @@ MomentKey momentKeyOf(const std::optional<CaptureMomentKeys>& moment)
 }
 
 constexpr qsizetype kKeysPerThread = 4096;
+// Placing an id is quick: fewer threads, each with more of them, start sooner.
+constexpr qsizetype kPlacesPerThread = 16384;
 
 // Each id's last place in a list, by open addressing: a hash table of ids costs
 // more than the rest of a capture sort together.
 class PlaceIndex {
 public:
-    // The ids' hashes are worked out on several threads first: the serial pass
-    // then reads items only when two hashes are equal.
+    // Filled on several threads at once: a slot, once taken, keeps its id, and
+    // only a later place of that id replaces the one it holds.
     void build(const QList<ImageAsset>& items)
     {
         m_items = items;
-        std::vector<std::uint64_t> hashes(std::size_t(items.size()));
-        inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i)
-                hashes[std::size_t(i)] = hashOf(items[i].id());
-        });
         std::size_t size = 16;
         while (size < 2 * std::size_t(items.size()))
             size <<= 1;
-        m_slots.assign(size, Slot {});
+        m_slots = std::vector<std::atomic<std::uint64_t>>(size);
         m_mask = size - 1;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const std::uint64_t hash = hashes[std::size_t(i)];
-            Slot& slot = m_slots[slotOf(i, hash)];
-            if (slot.place < 0)
-                ++m_distinct;
-            slot = Slot { hash, i };
-        }
+        std::atomic<qsizetype> distinct = 0;
+        inParts(items.size(), kPlacesPerThread, [&](qsizetype from, qsizetype to) {
+            qsizetype added = 0;
+            for (qsizetype i = from; i < to; ++i)
+                added += put(i) ? 1 : 0;
+            distinct += added;
+        });
+        m_distinct = distinct.load();
     }
     qsizetype placeOf(const QUuid& id) const
     {
         if (m_slots.empty())
             return -1;
         const std::uint64_t hash = hashOf(id);
-        std::size_t at = std::size_t(hash) & m_mask;
-        while (m_slots[at].place >= 0 && (m_slots[at].hash != hash || m_items[m_slots[at].place].id() != id))
-            at = (at + 1) & m_mask;
-        return m_slots[at].place;
+        for (std::size_t at = std::size_t(hash) & m_mask;; at = (at + 1) & m_mask) {
+            const std::uint64_t seen = m_slots[at].load(std::memory_order_relaxed);
+            if (seen == 0)
+                return -1;
+            if (sameTag(seen, hash) && m_items[placeIn(seen)].id() == id)
+                return placeIn(seen);
+        }
     }
     qsizetype distinct() const { return m_distinct; }
 
 private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        qsizetype place = -1;
-    };
+    // A slot holds the hash's upper half and the place plus one; 0 is free.
+    static constexpr std::uint64_t kPlaceBits = 0xffffffffULL;
+
+    static qsizetype placeIn(std::uint64_t slot) { return qsizetype(slot & kPlaceBits) - 1; }
+    static bool sameTag(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (hash >> 32); }
+
+    // True when the item's id was not in the table yet.
+    bool put(qsizetype place)
+    {
+        // Read through a const list only: the non-const subscript would detach it on every thread.
+        const QList<ImageAsset>& items = m_items;
+        const QUuid& id = items[place].id();
+        const std::uint64_t hash = hashOf(id);
+        const std::uint64_t entry = (hash & ~kPlaceBits) | std::uint64_t(place + 1);
+        std::size_t at = std::size_t(hash) & m_mask;
+        std::uint64_t seen = m_slots[at].load(std::memory_order_acquire);
+        for (;;) {
+            if (seen == 0) {
+                if (m_slots[at].compare_exchange_weak(seen, entry, std::memory_order_acq_rel))
+                    return true;
+                continue; // taken meanwhile: look at it again
+            }
+            if (sameTag(seen, hash) && items[placeIn(seen)].id() == id) {
+                while (placeIn(seen) < place
+                    && !m_slots[at].compare_exchange_weak(seen, entry, std::memory_order_acq_rel)) { }
+                return false;
+            }
+            at = (at + 1) & m_mask;
+            seen = m_slots[at].load(std::memory_order_acquire);
+        }
+    }
     static std::uint64_t hashOf(const QUuid& id)
     {
         std::uint64_t x = (std::uint64_t(id.data1) << 32) ^ (std::uint64_t(id.data2) << 16) ^ id.data3;
@@ -160,18 +189,9 @@ private:
         x ^= x >> 33;
         return x;
     }
-    // The slot of the item at `place`: the one of an earlier item with its id, else a free one.
-    std::size_t slotOf(qsizetype place, std::uint64_t hash) const
-    {
-        std::size_t at = std::size_t(hash) & m_mask;
-        while (m_slots[at].place >= 0
-            && (m_slots[at].hash != hash || m_items[m_slots[at].place].id() != m_items[place].id()))
-            at = (at + 1) & m_mask;
-        return at;
-    }
 
     QList<ImageAsset> m_items;
-    std::vector<Slot> m_slots;
+    std::vector<std::atomic<std::uint64_t>> m_slots;
     std::size_t m_mask = 0;
     qsizetype m_distinct = 0;
 };

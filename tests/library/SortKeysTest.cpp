@@ -145,10 +145,13 @@ TEST(SortKeysTest, NameKeysMadeFromSeveralThreadsAtOnce)
     std::atomic<int> wrong = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
+        // Half the threads ask for a copy of the key, half for the kept key itself.
+        threads.emplace_back([&, t] {
             for (const ImageAsset& asset : items) {
-                if (asset.nameSortKey()
-                    != TextCompare::localizedStandardKeyBytes(QFileInfo(asset.path()).fileName()))
+                const QByteArray expected
+                    = TextCompare::localizedStandardKeyBytes(QFileInfo(asset.path()).fileName());
+                if (t % 2 ? asset.keptNameSortKey() != QByteArrayView(expected)
+                          : asset.nameSortKey() != expected)
                     ++wrong;
             }
         });
@@ -494,6 +497,74 @@ TEST(SortKeysTest, TheCaptureSortOrdersAsThePlainComparisonOfItsKeys)
                 ASSERT_EQ(result[i].path(), plain[i].path()) << i << " " << ascending;
         }
     }
+}
+
+TEST(SortKeysTest, LongListsSortInPartsAsOnePlainStableSortDoes)
+{
+    KeptMomentServices services;
+    // Few distinct moments, so that equal keys meet across the parts, with
+    // subseconds, local times only, no moment, no record, and ids listed twice.
+    const QStringList moments { "100 - ", "- 50 ", "100 - 5", "- -", "20 30 ", "100 - 05", "- 100 25", "" };
+    std::mt19937 random(11);
+    // Lengths that split into an odd and an even number of parts.
+    for (const int count : { 2 * 16384 + 1, 3 * 16384 + 5, 4 * 16384 + 3 }) {
+        Items items;
+        for (int i = 0; i < count; ++i) {
+            const QString& moment = moments[qsizetype(random() % std::uint32_t(moments.size()))];
+            const QString name = QStringLiteral("%1.jpg").arg(random() % 50);
+            if (i % 101 == 0)
+                items << unread(QStringLiteral("u%1/").arg(i) + name);
+            else if (moment.isEmpty())
+                items << picture(QStringLiteral("p%1/").arg(i) + name);
+            else
+                items << withMoment(QStringLiteral("m%1/").arg(i) + name, moment);
+        }
+        for (int twin = 1; twin < 4; ++twin) {
+            ImageAsset copy(items[twin * 977].id(), QStringLiteral("/photos/twin%1.jpg").arg(twin),
+                QStringLiteral("jpg"));
+            copy.setMetadata(items[twin * 977 + 1].metadata());
+            items.insert(twin * (count / 4), copy);
+        }
+        for (const bool ascending : { true, false }) {
+            const SortKeys::Reader reader(items, SortField::captureDate, {}, LibraryServices::shared());
+            Items plain = items;
+            std::stable_sort(plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
+                return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
+            });
+            EXPECT_EQ(
+                pathsOf(ItemOrder::sorted(items, SortField::captureDate, ascending, {})), pathsOf(plain))
+                << count << " " << ascending;
+        }
+        if (count < 3 * 16384) {
+            // By name, against the collator one pair at a time (costly: one length only).
+            for (const bool ascending : { true, false })
+                EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {})),
+                    collatorOrder(items, ascending))
+                    << count << " " << ascending;
+        }
+    }
+}
+
+TEST(SortKeysTest, ASortThatMovesNothingGivesTheListItself)
+{
+    KeptMomentServices services;
+    Items items;
+    for (int i = 0; i < 2 * 16384 + 5; ++i) {
+        items << withMoment(
+            QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 - ").arg(i));
+    }
+    // No new list is made, and the order needs no comparison item by item.
+    for (const SortField field : { SortField::name, SortField::captureDate, SortField::size }) {
+        const Items same = ItemOrder::sorted(items, field, true, {});
+        EXPECT_TRUE(same.isSharedWith(items)) << SortFields::rawValue(field).toStdString();
+        EXPECT_TRUE(ItemOrder::sameOrder(same, items));
+    }
+    // A sort that moves items gives them in a list of their own.
+    const Items reversed = ItemOrder::sorted(items, SortField::name, false, {});
+    EXPECT_FALSE(reversed.isSharedWith(items));
+    EXPECT_FALSE(ItemOrder::sameOrder(reversed, items));
+    EXPECT_EQ(reversed.first().id(), items.last().id());
+    EXPECT_EQ(reversed.last().id(), items.first().id());
 }
 
 TEST(SortKeysTest, CaptureKeysMadeAheadLeaveTheSortNothingToWorkOut)
