@@ -113,15 +113,7 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
         QSet<QUuid> touched;
         if (items.constData() != m_seen.items.constData()) {
             std::vector<qsizetype> places;
-            for (qsizetype i = 0; i < items.size(); ++i) {
-                const ImageAsset& before = m_seen.items.at(i);
-                const ImageAsset& now = items.at(i);
-                if (now.sharesValueWith(before))
-                    continue;
-                places.push_back(i);
-                if (before.id() != now.id())
-                    m_misplaced += (misplacedAt(i, now.id()) ? 1 : 0) - (misplacedAt(i, before.id()) ? 1 : 0);
-            }
+            m_misplaced += changedPlaces(m_seen.items, items, places);
             changedValues(m_seen.items, items, places, touched);
         }
         touchedEdits(lib, touched);
@@ -148,6 +140,40 @@ std::array<quint64, 6> CatalogChangeTracker::editRevisions(const ImageLibrary& l
         lib.editedListFields.revision() };
 }
 
+qsizetype CatalogChangeTracker::changedPlaces(
+    const ImageLibrary::Items& before, const ImageLibrary::Items& now, std::vector<qsizetype>& places) const
+{
+    // A sort changes every place: the parts are read on several threads.
+    struct Part {
+        qsizetype from = 0;
+        std::vector<qsizetype> places;
+        qsizetype misplaced = 0;
+    };
+    std::mutex joining;
+    std::vector<Part> parts;
+    inParts(now.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+        Part part { from, {}, 0 };
+        for (qsizetype i = from; i < to; ++i) {
+            const ImageAsset& was = before.at(i);
+            const ImageAsset& is = now.at(i);
+            if (is.sharesValueWith(was))
+                continue;
+            part.places.push_back(i);
+            if (was.id() != is.id())
+                part.misplaced += (misplacedAt(i, is.id()) ? 1 : 0) - (misplacedAt(i, was.id()) ? 1 : 0);
+        }
+        const std::lock_guard lock(joining);
+        parts.push_back(std::move(part));
+    });
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.from < b.from; });
+    qsizetype misplaced = 0;
+    for (const Part& part : parts) {
+        places.insert(places.end(), part.places.cbegin(), part.places.cend());
+        misplaced += part.misplaced;
+    }
+    return misplaced;
+}
+
 void CatalogChangeTracker::changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
     const std::vector<qsizetype>& places, QSet<QUuid>& touched)
 {
@@ -161,8 +187,10 @@ void CatalogChangeTracker::changedValues(const ImageLibrary::Items& before, cons
         was.emplace_back(quintptr(before.at(i).valueIdentity()), i);
         is.emplace_back(quintptr(now.at(i).valueIdentity()), i);
     }
-    std::sort(was.begin(), was.end());
-    std::sort(is.begin(), is.end());
+    inParts(2, 1, [&](qsizetype from, qsizetype to) {
+        for (qsizetype side = from; side < to; ++side)
+            std::sort(side == 0 ? was.begin() : is.begin(), side == 0 ? was.end() : is.end());
+    });
     // A value on one side only was made or let go of: its item changed.
     auto w = was.cbegin();
     auto n = is.cbegin();

@@ -62,6 +62,10 @@ public:
 private:
     static std::array<quint64, 6> editRevisions(const ImageLibrary& lib);
     void touchedEdits(const ImageLibrary& lib, QSet<QUuid>& touched) const;
+    // The places where the two lists of one size hold other values, in order;
+    // gives how many more items than before stand out of their saved place.
+    qsizetype changedPlaces(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
+        std::vector<qsizetype>& places) const;
     // The items of the list now that no longer hold the value they had: of
     // those at `places` (where the two lists differ), the ones whose value
     // is not found at another of them. An item moved keeps its value.

@@ -289,7 +289,8 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
 
 TEST(CatalogChangeTrackerTest, ASortComparesOnlyTheItemsItsListChanged)
 {
-    const int count = 5000;
+    // Enough items that the places are read on several threads.
+    const int count = int(CatalogChangeTracker::kComparedPerThread) * 3 + 7;
     ImageLibrary lib;
     ImageLibrary::Items items;
     for (int i = 0; i < count; ++i)
