@@ -25,6 +25,7 @@
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/SerialQueue.h"
 
 #include <QFile>
@@ -335,8 +336,8 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     m_stoppedOnOpen = std::move(read.stoppedOnOpen);
     m_pendingOpen = std::move(read.pending);
     // Many tiles take a while to free: another thread does it.
-    if (data.tiles && data.tiles->size() > 4096)
-        QThreadPool::globalInstance()->start([tiles = std::move(*data.tiles)] { Q_UNUSED(tiles); });
+    if (data.tiles)
+        ReleaseElsewhere::list(std::move(*data.tiles));
     data.tiles.reset();
     m_lastSavedData = std::move(data);
 }
