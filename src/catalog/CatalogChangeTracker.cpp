@@ -5,6 +5,7 @@
 #include "platform/ReleaseElsewhere.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -112,9 +113,16 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
     } else {
         QSet<QUuid> touched;
         if (items.constData() != m_seen.items.constData()) {
-            std::vector<qsizetype> places;
-            m_misplaced += changedPlaces(m_seen.items, items, places);
-            changedValues(m_seen.items, items, places, touched);
+            const std::optional<ImageLibrary::Reordering>& reordering = lib.lastReordering();
+            if (reordering && reordering->from.isSharedWith(m_seen.items)
+                && reordering->to.isSharedWith(items)) {
+                // Only the order changed since the last update.
+                m_misplaced = misplacedIn(items);
+            } else {
+                std::vector<qsizetype> places;
+                m_misplaced += changedPlaces(m_seen.items, items, places);
+                changedValues(m_seen.items, items, places, touched);
+            }
         }
         touchedEdits(lib, touched);
         compare(lib, touched);
@@ -239,6 +247,18 @@ void CatalogChangeTracker::touchedEdits(const ImageLibrary& lib, QSet<QUuid>& to
         touched.unite(m_differing);
         touched.unite(m_baseline.annotatedIDs);
     }
+}
+
+qsizetype CatalogChangeTracker::misplacedIn(const ImageLibrary::Items& items) const
+{
+    std::atomic<qsizetype> misplaced = 0;
+    inParts(items.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+        qsizetype part = 0;
+        for (qsizetype i = from; i < to; ++i)
+            part += misplacedAt(i, items.at(i).id()) ? 1 : 0;
+        misplaced += part;
+    });
+    return misplaced.load();
 }
 
 void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)

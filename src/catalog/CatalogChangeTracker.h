@@ -71,6 +71,8 @@ private:
     // is not found at another of them. An item moved keeps its value.
     static void changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
         const std::vector<qsizetype>& places, QSet<QUuid>& touched);
+    // How many of these items stand out of their saved place.
+    qsizetype misplacedIn(const ImageLibrary::Items& items) const;
     void recomputeAll(const ImageLibrary& lib);
     // Puts each of `ids` into the differing items or takes it out.
     void compare(const ImageLibrary& lib, const QSet<QUuid>& ids);

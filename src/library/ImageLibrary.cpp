@@ -181,9 +181,21 @@ void ImageLibrary::installReactions()
     });
 }
 
+void ImageLibrary::assignReordering(const Items& from, const Items& to)
+{
+    m_lastReordering = Reordering { from, to };
+    assets.set(to);
+}
+
 void ImageLibrary::runItemsPipeline()
 {
     ++m_assetsRevision;
+    if (m_lastReordering && !assets->isSharedWith(m_lastReordering->to)) {
+        Reordering gone = std::move(*m_lastReordering);
+        m_lastReordering.reset();
+        ReleaseElsewhere::list(std::move(gone.from));
+        ReleaseElsewhere::list(std::move(gone.to));
+    }
     if (!labelOnlyWrite)
         ++m_metadataRevision;
     recomputeDisplayed();

@@ -122,6 +122,16 @@ public:
     std::optional<qsizetype> positionOf(const QUuid& id) const;
     // For lookups on several threads while the main thread waits for them.
     const PositionIndex& positionIndex() const { return m_positionIndex; }
+    // The items' last assignment when it only put the list before it in
+    // another order, each item's value unchanged: a check of what changed has
+    // then no value to compare. Kept until the items are assigned another list.
+    struct Reordering {
+        Items from;
+        Items to;
+    };
+    const std::optional<Reordering>& lastReordering() const { return m_lastReordering; }
+    // Assigns `to`, which holds the values of `from`, the items now, in another order.
+    void assignReordering(const Items& from, const Items& to);
     bool labelOnlyWrite = false;
     std::uint64_t tileTextRevision = 0;
     Published<int> rootsRevision { &objectWillChange, 0 };
@@ -892,6 +902,7 @@ private:
     int m_timeZoneObserver = 0;
     int m_gpsTrustObserver = 0;
 
+    std::optional<Reordering> m_lastReordering;
     Items m_cachedDisplayedAssets;
     // Raised with every new shown list.
     std::uint64_t m_shownRevision = 0;

@@ -125,7 +125,7 @@ void LibrarySorting::finish(const Items& result, std::uint64_t run, bool keepInV
     if (m_run == run && assets->isSharedWith(sortedFrom)) {
         // Nothing changed while sorting: the result is the items in their new order.
         if (!ItemOrder::sameOrder(result, sortedFrom))
-            assets.set(result);
+            m_library.assignReordering(sortedFrom, result);
         if (keepInView)
             m_library.keepSelectionInView();
         m_library.warmAllThumbnails();

@@ -2,6 +2,7 @@
 
 #include "../library/LibraryFixtures.h"
 #include "edits/UndoRunner.h"
+#include "support/TestSupport.h"
 
 #include <QRandomGenerator>
 
@@ -323,6 +324,60 @@ TEST(CatalogChangeTrackerTest, ASortComparesOnlyTheItemsItsListChanged)
     // Back in the saved order with the labels gone and the item back: nothing differs.
     lib.assets.set(items);
     EXPECT_FALSE(tracker.update(lib));
+    EXPECT_FALSE(CatalogChangeTracker::compareAll(lib, tracker.baseline()));
+}
+
+TEST(CatalogChangeTrackerTest, ASortComparesNoItemUnlessItsListChangedAnotherWayToo)
+{
+    const int count = int(CatalogChangeTracker::kComparedPerThread) * 3 + 7;
+    ImageLibrary lib;
+    ImageLibrary::Items items;
+    for (int i = 0; i < count; ++i)
+        items.append(test::picture(QStringLiteral("p%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
+    lib.assets.set(items);
+    CatalogChangeTracker tracker;
+    tracker.reset(CatalogSaveModel::baseline(savedFrom(lib)));
+    ASSERT_FALSE(tracker.update(lib));
+    const qsizetype afterOpening = tracker.comparedItems();
+    auto sortByName = [&](bool ascending) {
+        lib.setSort(SortField::name, ascending);
+        return test::waitUntil([&] { return lib.sortsBeingApplied() == 0; });
+    };
+
+    // A sort only reorders the list the tracker saw: nothing is compared.
+    ASSERT_TRUE(sortByName(false));
+    ASSERT_TRUE(lib.lastReordering());
+    EXPECT_EQ(lib.assets->first().id(), items.last().id());
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening);
+    ASSERT_TRUE(sortByName(true));
+    EXPECT_FALSE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening);
+
+    // An item labelled before sorts the tracker did not see, the last of
+    // which puts the saved order back.
+    ImageLibrary::Items labelled = lib.assets.get();
+    labelled[5].setLabel(LabelColors::allCases[1]);
+    lib.assets.set(labelled);
+    ASSERT_TRUE(sortByName(false));
+    ASSERT_TRUE(sortByName(true));
+    ASSERT_TRUE(lib.lastReordering());
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening + 1);
+    EXPECT_TRUE(CatalogChangeTracker::compareAll(lib, tracker.baseline()));
+
+    // One labelled after a sort, before the tracker looks: the note is gone.
+    ASSERT_TRUE(sortByName(false));
+    ASSERT_TRUE(sortByName(true));
+    labelled = lib.assets.get();
+    labelled[5].setLabel(std::nullopt);
+    labelled[9].setLabel(LabelColors::allCases[2]);
+    lib.assets.set(labelled);
+    EXPECT_FALSE(lib.lastReordering());
+    EXPECT_TRUE(tracker.update(lib));
+    labelled[9].setLabel(std::nullopt);
+    lib.assets.set(labelled);
+    EXPECT_FALSE(tracker.update(lib)) << "back as saved";
     EXPECT_FALSE(CatalogChangeTracker::compareAll(lib, tracker.baseline()));
 }
 
