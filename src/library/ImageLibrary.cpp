@@ -303,8 +303,13 @@ void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
         if (!placed.contains(asset.id()))
             restored.append(asset);
     }
-    if (!ItemOrder::sameOrder(restored, assets.get()))
+    if (ItemOrder::sameOrder(restored, assets.get())) {
+    } else if (restored.size() == assets->size()) {
+        // No id was held twice: the same items, in another order.
+        assignReordering(assets.get(), restored);
+    } else {
         assets.set(std::move(restored));
+    }
     sortField.set(snapshot.sortField);
     sortAscending.set(snapshot.sortAscending);
     lastSortField.set(snapshot.lastSortField);

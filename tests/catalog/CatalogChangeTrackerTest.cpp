@@ -345,9 +345,17 @@ TEST(CatalogChangeTrackerTest, ASortComparesNoItemUnlessItsListChangedAnotherWay
     };
 
     // A sort only reorders the list the tracker saw: nothing is compared.
+    // Nor when the sort is undone and done again.
+    const OrderSnapshot saved = lib.orderSnapshot();
     ASSERT_TRUE(sortByName(false));
     ASSERT_TRUE(lib.lastReordering());
     EXPECT_EQ(lib.assets->first().id(), items.last().id());
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), afterOpening);
+    const OrderSnapshot sorted = lib.orderSnapshot();
+    lib.undoOrder(saved);
+    EXPECT_FALSE(tracker.update(lib));
+    lib.undoOrder(sorted);
     EXPECT_TRUE(tracker.update(lib));
     EXPECT_EQ(tracker.comparedItems(), afterOpening);
     ASSERT_TRUE(sortByName(true));
