@@ -84,6 +84,15 @@ int main(int argc, char** argv)
         [&] { byNameAgainResult = ItemOrder::sorted(items, SortField::name, false, EditSnapshot {}); });
     std::printf("sort by file name:    %.1f ms (keys kept, descending)\n", byNameAgain);
 
+    // Sorts by a column of the list: a number, a text most items share, a text each has.
+    for (const auto& [field, title] : { std::pair { SortField::size, "size" },
+             std::pair { SortField::type, "type" }, std::pair { SortField::pathName, "path" } }) {
+        ImageLibrary::Items result;
+        const double took
+            = millisecondsOf([&] { result = ItemOrder::sorted(items, field, true, EditSnapshot {}); });
+        std::printf("sort by %-13s %.1f ms\n", (std::string(title) + ":").c_str(), took);
+    }
+
     ImageLibrary library;
     library.assets.set(items);
     const double filtering = millisecondsOf([&] { library.hiddenLabelClasses.set({ 1, 2, 3 }); });

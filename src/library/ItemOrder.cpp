@@ -95,28 +95,30 @@ Items permuted(const Items& items, const std::vector<int>& order)
         items.size(), kPerThread, [&](qsizetype i) { return items[order[std::size_t(i)]]; });
 }
 
-// One item's kept name key; its first bytes past the part every key shares,
-// as a number, end most comparisons.
-struct NameKey {
+// One item's byte key; its first bytes past the part every key shares, as a
+// number, end most comparisons.
+struct ByteKey {
     std::uint64_t head = 0;
     const char* bytes = nullptr;
     std::uint32_t size = 0;
     int index = 0;
 };
 
-Items sortedByName(const Items& items, bool ascending)
+// By byte keys in the order TextCompare::compareKeyBytes gives, equal keys in
+// list order. `keyOf(i)` is read on several threads, and the bytes it gives
+// must stay while the sort runs.
+template <class KeyOf> Items sortedByKeyBytes(const Items& items, const KeyOf& keyOf, bool ascending)
 {
-    // `items` keeps the bodies, and so the keys, while the sort reads them.
-    std::vector<NameKey> keys(std::size_t(items.size()));
+    std::vector<ByteKey> keys(std::size_t(items.size()));
     if (keys.empty())
         return items;
-    const QByteArrayView first = items[0].keptNameSortKey();
+    const QByteArrayView first = keyOf(0);
     // Leading bytes all keys share decide nothing.
     std::atomic<qsizetype> shared = first.size();
     inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
         qsizetype common = shared.load(std::memory_order_relaxed);
         for (qsizetype i = from; i < to; ++i) {
-            const QByteArrayView key = items[i].keptNameSortKey();
+            const QByteArrayView key = keyOf(i);
             keys[std::size_t(i)] = { 0, key.data(), std::uint32_t(key.size()), int(i) };
             common = std::min(common, key.size());
             qsizetype n = 0;
@@ -131,13 +133,13 @@ Items sortedByName(const Items& items, bool ascending)
     // The heads are made on the sorting threads, each for its own run.
     auto heads = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            NameKey& key = keys[std::size_t(i)];
+            ByteKey& key = keys[std::size_t(i)];
             for (std::uint32_t b = skip; b < skip + 8; ++b)
                 key.head = (key.head << 8) | (b < key.size ? std::uint8_t(key.bytes[b]) : 0);
         }
     };
     // Byte order, a key before the longer keys it begins: TextCompare::compareKeyBytes.
-    auto compare = [skip](const NameKey& a, const NameKey& b) {
+    auto compare = [skip](const ByteKey& a, const ByteKey& b) {
         if (a.head != b.head)
             return a.head < b.head ? -1 : 1;
         const std::uint32_t common = std::min(a.size, b.size);
@@ -150,14 +152,38 @@ Items sortedByName(const Items& items, bool ascending)
     };
     if (ascending)
         stableSortInParts(
-            keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) < 0; }, heads);
+            keys, [&](const ByteKey& a, const ByteKey& b) { return compare(a, b) < 0; }, heads);
     else
         stableSortInParts(
-            keys, [&](const NameKey& a, const NameKey& b) { return compare(a, b) > 0; }, heads);
+            keys, [&](const ByteKey& a, const ByteKey& b) { return compare(a, b) > 0; }, heads);
     std::vector<int> order(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
     return permuted(items, order);
+}
+
+Items sortedByName(const Items& items, bool ascending)
+{
+    // `items` keeps the bodies, and so the keys, while the sort reads them.
+    return sortedByKeyBytes(
+        items, [&](qsizetype i) { return items[i].keptNameSortKey(); }, ascending);
+}
+
+// By the collation keys of texts, made on several threads: a text like the one
+// before it takes its key.
+Items sortedByText(const Items& items, const std::vector<SortKeys::Value>& values, bool ascending)
+{
+    std::vector<QByteArray> keys(values.size());
+    inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QString& text = values[std::size_t(i)].s;
+            keys[std::size_t(i)] = i > from && text == values[std::size_t(i) - 1].s
+                ? keys[std::size_t(i) - 1]
+                : TextCompare::localizedStandardKeyBytes(text);
+        }
+    });
+    return sortedByKeyBytes(
+        items, [&](qsizetype i) { return QByteArrayView(keys[std::size_t(i)]); }, ascending);
 }
 
 // Items without a key go last in both directions, in list order; equal keys
@@ -238,22 +264,13 @@ Items sorted(const Items& items, SortField field, bool ascending, const EditSnap
     keys.reserve(items.size());
     for (const ImageAsset& asset : items)
         keys.push_back(reader(asset));
+    // Collation keys once per item instead of collating at every comparison.
+    if (kind == SortKeys::Kind::text)
+        return sortedByText(items, keys, ascending);
     std::vector<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
-    if (kind == SortKeys::Kind::text) {
-        // Collation keys once per item instead of collating at every comparison.
-        std::vector<QCollatorSortKey> collation;
-        collation.reserve(keys.size());
-        for (const SortKeys::Value& key : keys)
-            collation.push_back(TextCompare::localizedStandardKey(key.s));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = collation[a].compare(collation[b]);
-            return ascending ? c < 0 : c > 0;
-        });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return SortKeys::before(keys[a], keys[b], kind, ascending); });
-    }
+    stableSortInParts(
+        order, [&](int a, int b) { return SortKeys::before(keys[a], keys[b], kind, ascending); });
     return permuted(items, order);
 }
 

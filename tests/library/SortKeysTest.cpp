@@ -515,7 +515,8 @@ TEST(SortKeysTest, LongListsSortInPartsAsOnePlainStableSortDoes)
             if (i % 101 == 0)
                 items << unread(QStringLiteral("u%1/").arg(i) + name);
             else if (moment.isEmpty())
-                items << picture(QStringLiteral("p%1/").arg(i) + name);
+                items << picture(QStringLiteral("p%1/").arg(i) + name,
+                    [iso = qint64(random() % 4) * 100](ExtendedMetadata& m) { m.setIso(iso); });
             else
                 items << withMoment(QStringLiteral("m%1/").arg(i) + name, moment);
         }
@@ -541,6 +542,20 @@ TEST(SortKeysTest, LongListsSortInPartsAsOnePlainStableSortDoes)
                 EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {})),
                     collatorOrder(items, ascending))
                     << count << " " << ascending;
+            // By columns of texts, each item's own or one most share, and of
+            // numbers some items lack, against the old comparison.
+            for (const SortField field : { SortField::pathName, SortField::type, SortField::iso }) {
+                const SortKeys::Reader reader(items, field, {}, LibraryServices::shared());
+                for (const bool ascending : { true, false }) {
+                    Items plain = items;
+                    std::stable_sort(
+                        plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
+                            return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
+                        });
+                    EXPECT_EQ(pathsOf(ItemOrder::sorted(items, field, ascending, {})), pathsOf(plain))
+                        << SortFields::rawValue(field).toStdString() << " " << ascending;
+                }
+            }
         }
     }
 }
