@@ -211,10 +211,8 @@ QString statusText(const ImageLibrary& library, const StatusBarState& state)
 {
     const auto& selected = library.selectedIDs.get();
     if (selected.size() == 1) {
-        const QUuid only = *selected.cbegin();
-        for (const ImageAsset& item : library.assets.get())
-            if (item.id() == only)
-                return item.path();
+        if (const ImageAsset* item = library.item(*selected.cbegin()))
+            return item->path();
     }
     if (selected.size() > 1)
         return {};
@@ -248,12 +246,18 @@ QString itemCountText(const ImageLibrary& library)
     if (selected.size() == 1) {
         const QUuid only = *selected.cbegin();
         QString words = s("1 selected");
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (shown[i].id() == only) {
-                words += s(" [") + QString::number(i + 1) + QLatin1Char(']');
-                break;
+        // A list that hides and moves nothing is the catalog's own: its place is looked up.
+        std::optional<qsizetype> place;
+        if (shown.isSharedWith(library.assets.get())) {
+            place = library.positionOf(only);
+        } else {
+            for (qsizetype i = 0; i < shown.size() && !place; ++i) {
+                if (shown[i].id() == only)
+                    place = i;
             }
         }
+        if (place)
+            words += s(" [") + QString::number(*place + 1) + QLatin1Char(']');
         parts << words;
     } else if (selected.size() > 1) {
         parts << formatted(selected.size()) + s(" selected");

@@ -6,9 +6,13 @@
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaFormatsWords.h"
 
+#include "platform/InParts.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
+
+#include <atomic>
 
 namespace vt {
 
@@ -23,6 +27,8 @@ std::optional<QString> InfoPaneTitle::text(const QList<ImageAsset>& items)
 
 namespace InfoPaneShown {
 namespace {
+
+constexpr qsizetype kSummedPerThread = 65536;
 
 std::optional<FileNote> noteOf(const ImageLibrary& library, const QUuid& id)
 {
@@ -64,19 +70,26 @@ QList<ImageAsset> items(const ImageLibrary& library, const std::optional<QUuid>&
     const ImageLibrary::Items& displayed = library.cachedDisplayedAssets();
     if (library.selectsAllOf(displayed) && displayed.isSharedWith(library.assets.get()))
         return library.assets.get();
-    for (const ImageAsset& item : library.assets.get()) {
-        if (selected.contains(item.id()))
-            shown.append(item);
-    }
+    // In catalog order; a few selected items are looked up, not walked to.
+    const ImageLibrary::Items& all = library.assets.get();
+    const QList<qsizetype> positions = library.positionsOf(selected);
+    shown.reserve(positions.size());
+    for (const qsizetype at : positions)
+        shown.append(all.at(at));
     return shown;
 }
 
 QString selectionKey(const QList<ImageAsset>& items)
 {
-    // Summed, so that the order of the items does not count.
-    size_t hash = 0;
-    for (const ImageAsset& item : items)
-        hash += qHash(item.id());
+    // Summed, so that the order of the items does not count; a long list on
+    // several threads.
+    std::atomic<size_t> hash = 0;
+    inParts(items.size(), kSummedPerThread, [&](qsizetype from, qsizetype to) {
+        size_t part = 0;
+        for (qsizetype i = from; i < to; ++i)
+            part += qHash(items.at(i).id());
+        hash += part;
+    });
     return QString::number(items.size()) + QLatin1Char('-') + QString::number(qint64(hash));
 }
 

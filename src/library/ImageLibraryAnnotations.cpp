@@ -15,6 +15,8 @@ namespace {
 
 // Items one thread decides on when an annotation goes to many at once.
 constexpr qsizetype kDecidedPerThread = 8192;
+// Changed items from which an edit's tables are filled on threads of their own.
+constexpr qsizetype kFilledApart = 16384;
 
 using Pending = ImageLibrary::IDMap<MetaFieldSet>;
 
@@ -249,33 +251,55 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
             decisions[std::size_t(i)] = marks ? changedAndMarked : changedOnly;
         }
     });
+    std::vector<qsizetype> changedAt;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         if (decisions[std::size_t(i)] == unchanged)
             continue;
         const QUuid& id = assets->at(positions.at(i)).id();
-        previous.insert(id, edits[std::size_t(i)]);
-        notePrevious(previousPending, pending, id);
+        changedAt.push_back(i);
         changed.append(id);
         if (decisions[std::size_t(i)] == changedAndMarked)
             marked.append(id);
     }
-    if (previous.isEmpty())
+    if (changed.isEmpty())
         return;
-    editedRatings.modify([&](IDMap<int>& map) {
-        if (rating)
-            map.reserve(map.size() + changed.size());
-        for (const QUuid& id : std::as_const(changed)) {
+    // The rating map, the undo's earlier values and the fields to write are
+    // three tables nobody else reads meanwhile: an edit of many items fills
+    // them at once, one thread each. The fields to write are filled into a copy
+    // (shared until marked) since this one is read for the undo meanwhile.
+    Pending markedPending = pending;
+    auto fill = [&](IDMap<int>& map, qsizetype table) {
+        switch (table) {
+        case 0:
             if (rating)
-                map.insert(id, *rating);
-            else
-                map.remove(id);
+                map.reserve(map.size() + changed.size());
+            for (const QUuid& id : std::as_const(changed)) {
+                if (rating)
+                    map.insert(id, *rating);
+                else
+                    map.remove(id);
+            }
+            break;
+        case 1:
+            for (std::size_t k = 0; k < changedAt.size(); ++k) {
+                previous.insert(changed.at(qsizetype(k)), edits[std::size_t(changedAt[k])]);
+                notePrevious(previousPending, pending, changed.at(qsizetype(k)));
+            }
+            break;
+        default:
+            for (const QUuid& id : std::as_const(marked))
+                markPending(markedPending, id, MetaField::rating);
+            break;
         }
+    };
+    editedRatings.modify([&](IDMap<int>& map) {
+        inParts(3, changed.size() < kFilledApart ? 3 : 1, [&](qsizetype from, qsizetype to) {
+            for (qsizetype table = from; table < to; ++table)
+                fill(map, table);
+        });
     });
     editTrail.note(EditTrail::Map::ratings, editedRatings.revision(), std::move(changed));
-    pendingEmbedFields.modify([&](Pending& map) {
-        for (const QUuid& id : std::as_const(marked))
-            markPending(map, id, MetaField::rating);
-    });
+    pendingEmbedFields.set(std::move(markedPending));
     setUndo(
         UndoableAction { UndoableAction::EditRating { std::move(previous), std::move(previousPending) } });
 }

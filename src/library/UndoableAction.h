@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/EarlierValues.h"
 #include "library/ItemSnapshot.h"
 #include "library/LabelColor.h"
 #include "library/LocateRecord.h"
@@ -28,7 +29,7 @@ namespace vt {
 struct UndoableAction {
     using IDSet = QSet<QUuid>;
     // Per changed item: its value before the change, none when it had none.
-    template <class T> using Previous = QHash<QUuid, std::optional<T>>;
+    template <class T> using Previous = EarlierValues<T>;
     // Per changed item: its fields pending before the change, empty when none.
     using PreviousPending = QHash<QUuid, MetaFieldSet>;
 

@@ -1,6 +1,7 @@
 #include "catalog/CatalogChangeTracker.h"
 
 #include "../library/LibraryFixtures.h"
+#include "catalog/CatalogRecord.h"
 #include "edits/UndoRunner.h"
 #include "support/TestSupport.h"
 
@@ -286,6 +287,95 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     lib.assets.set(items);
     tracker.reset(baseline);
     EXPECT_FALSE(tracker.update(lib));
+}
+
+TEST(CatalogChangeTrackerTest, ARatingOfEveryItemAndThenOfOneIsUndoneRedoneAndSavedWithEveryValue)
+{
+    // Many items fill an edit's tables on threads of their own, a few on one.
+    for (const int count : { 20'000, 40 }) {
+        SCOPED_TRACE(count);
+        ImageLibrary lib;
+        ImageLibrary::Items items;
+        // Every tenth a movie, which cannot hold a rating; every other one rated in its file.
+        for (int i = 0; i < count; ++i) {
+            const bool movie = i % 10 == 9;
+            items.append(test::picture(
+                QStringLiteral("p%1.").arg(i) + (movie ? "mov" : "jpg"),
+                [i](ExtendedMetadata& ext) {
+                    if (i % 2 == 0)
+                        ext.set<ExtendedField::rating>(3);
+                },
+                std::nullopt, movie ? MediaKind::video : MediaKind::image));
+        }
+        lib.assets.set(items);
+        const CatalogSaveModel::Baseline baseline = CatalogSaveModel::baseline(savedFrom(lib));
+        CatalogChangeTracker tracker;
+        tracker.reset(baseline);
+        ASSERT_FALSE(tracker.update(lib));
+        const int one = count / 2 + 1;
+        ImageLibrary::IDSet all;
+        for (const ImageAsset& item : items)
+            all.insert(item.id());
+
+        struct Step {
+            const char* what;
+            std::function<void()> run;
+            std::optional<int> ofAll; // the edit of every item but `one`
+            std::optional<int> ofOne;
+            bool waits; // a picture's rating waits to be written
+        };
+        const QList<Step> steps {
+            { "rate all", [&] { lib.setRating(4, all); }, 4, 4, true },
+            { "undo it", [&] { UndoRunner::performUndo(lib); }, std::nullopt, std::nullopt, false },
+            { "redo it", [&] { UndoRunner::performRedo(lib); }, 4, 4, true },
+            { "rate one", [&] { lib.setRating(2, { items.at(one).id() }); }, 4, 2, true },
+            { "undo it", [&] { UndoRunner::performUndo(lib); }, 4, 4, true },
+            { "redo it", [&] { UndoRunner::performRedo(lib); }, 4, 2, true },
+            { "rate all again", [&] { lib.setRating(5, all); }, 5, 5, true },
+            { "undo it", [&] { UndoRunner::performUndo(lib); }, 4, 2, true },
+            { "no rating on all", [&] { lib.setRating(std::nullopt, all); }, std::nullopt, std::nullopt,
+                true },
+            { "undo it", [&] { UndoRunner::performUndo(lib); }, 4, 2, true },
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.run();
+            const CatalogData saved = CatalogRecord::build(lib, std::nullopt, std::nullopt);
+            ASSERT_EQ(saved.tiles->size(), count);
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(i);
+                const std::optional<int> wanted = i == one ? step.ofOne : step.ofAll;
+                const QUuid id = items.at(i).id();
+                ASSERT_EQ(lib.editedRatings->contains(id), bool(wanted));
+                if (wanted) {
+                    ASSERT_EQ(lib.editedRatings->value(id), *wanted);
+                }
+                // Once rated apart from its file, a picture's rating waits to be
+                // written until it is embedded, also when the edit is taken off.
+                const bool waits = i % 10 != 9 && step.waits;
+                ASSERT_EQ(lib.pendingEmbedFields->value(id).contains(MetaField::rating), waits);
+                const CatalogTile& tile = saved.tiles->at(i);
+                ASSERT_EQ(tile.editedRating, wanted ? std::optional<qint64>(*wanted) : std::nullopt);
+                ASSERT_EQ(tile.pendingEmbedFields.value_or(QStringList()).contains(QStringLiteral("rating")),
+                    waits);
+            }
+            // The check follows the trail of each edit to the same answer as comparing everything.
+            const bool changed = tracker.update(lib);
+            EXPECT_EQ(changed, CatalogChangeTracker::compareAll(lib, baseline));
+            if (step.ofAll || step.ofOne) {
+                EXPECT_TRUE(changed);
+            }
+            if (!step.waits) {
+                EXPECT_FALSE(changed);
+            }
+        }
+        // Neither the edits nor their undoing looked items up one by one in an undo record.
+        ASSERT_TRUE(lib.redoAction.get());
+        const auto* redo = lib.redoAction->value().as<UndoableAction::EditRating>();
+        ASSERT_TRUE(redo);
+        EXPECT_EQ(redo->previous.size(), count);
+        EXPECT_EQ(redo->previous.indexesMade(), 0);
+    }
 }
 
 TEST(CatalogChangeTrackerTest, ASortComparesOnlyTheItemsItsListChanged)

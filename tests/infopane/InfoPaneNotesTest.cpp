@@ -1,5 +1,7 @@
 #include "infopane/InfoPaneNotes.h"
 
+#include "infopane/InfoField.h"
+
 #include "help/OpenIn.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPanePages.h"
@@ -53,6 +55,29 @@ TEST_F(InfoPaneNotesTest, Titles)
     for (int i = 0; i < 1234; ++i)
         many.append(item(QStringLiteral("x%1.jpg").arg(i)));
     EXPECT_EQ(InfoPaneTitle::text(many), QStringLiteral("1,234 items"));
+}
+
+TEST_F(InfoPaneNotesTest, LongListsOfTheSameItemsGiveTheSameStampAndKeyWhoeverHoldsThem)
+{
+    // Enough items for their ids to be hashed in several runs on several threads.
+    QList<ImageAsset> items;
+    for (int i = 0; i < 70'001; ++i)
+        items.append(
+            ImageAsset(QUuid::createUuid(), QStringLiteral("/p/%1.jpg").arg(i), QStringLiteral("jpg")));
+    QList<ImageAsset> copy(items.cbegin(), items.cend());
+    ASSERT_FALSE(copy.isSharedWith(items));
+    EXPECT_EQ(SelectedItems(items).stamp, SelectedItems(copy).stamp);
+    EXPECT_EQ(InfoPaneShown::selectionKey(items), InfoPaneShown::selectionKey(copy));
+    // Two items of different runs trade places: another stamp, the same key.
+    copy.swapItemsAt(10, 70'000);
+    EXPECT_NE(SelectedItems(items).stamp, SelectedItems(copy).stamp);
+    EXPECT_EQ(InfoPaneShown::selectionKey(items), InfoPaneShown::selectionKey(copy));
+    // One item of the last run replaced: both differ.
+    copy.swapItemsAt(10, 70'000);
+    copy.last() = ImageAsset(QUuid::createUuid(), QStringLiteral("/p/other.jpg"), QStringLiteral("jpg"));
+    EXPECT_NE(SelectedItems(items).stamp, SelectedItems(copy).stamp);
+    EXPECT_NE(InfoPaneShown::selectionKey(items), InfoPaneShown::selectionKey(copy));
+    EXPECT_TRUE(InfoPaneShown::selectionKey(copy).startsWith(QStringLiteral("70001-")));
 }
 
 TEST_F(InfoPaneNotesTest, ShownItemsFollowTheSlideshowThenTheSelection)
