@@ -30,6 +30,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -139,6 +140,9 @@ ImageLibrary::Items copyInParts(const ImageLibrary::Items& items)
     return listInParts<ImageAsset>(items.size(), 65536, [&](qsizetype i) { return items.at(i); });
 }
 
+// Fewer changed items than this per thread get their own copies on the calling thread.
+constexpr qsizetype kOwnCopiesPerThread = 2048;
+
 // Hands the results from `from` to `to` to their items' extended metadata, for
 // the items still there with metadata, in one assignment when any is. The items
 // are found through the library's index of positions, not by walking the list.
@@ -148,20 +152,37 @@ void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& resul
 {
     // Read through the constant list: the list is copied only for a change.
     const ImageLibrary::Items& now = library.assets.get();
-    std::optional<ImageLibrary::Items> items;
+    // Each result's place, in the order of the results.
+    QList<QPair<qsizetype, qsizetype>> targets;
     for (qsizetype i = from; i < to; ++i) {
-        const QPair<QUuid, Value>& result = results.at(i);
-        const std::optional<qsizetype> at = library.positionOf(result.first);
-        if (!at || !now.at(*at).extendedMetadata())
-            continue;
-        if (!items)
-            items = copyInParts(now);
-        (*items)[*at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-            apply(result.second, metadata->extendedMetadata.edit());
-        });
+        const std::optional<qsizetype> at = library.positionOf(results.at(i).first);
+        if (at && now.at(*at).extendedMetadata())
+            targets.append({ *at, i });
     }
-    if (items)
-        library.assets.set(std::move(*items));
+    if (targets.isEmpty())
+        return;
+    ImageLibrary::Items items = copyInParts(now);
+    ImageAsset* const out = items.data();
+    // The changed items' own copies, and those of their records, are made on
+    // several threads, each place once: at a million items a slice spent most
+    // of its time on them. The results are then handed over on this thread in
+    // their order, to values no other list holds.
+    std::vector<qsizetype> places;
+    places.reserve(targets.size());
+    for (const auto& target : std::as_const(targets))
+        places.push_back(target.first);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    inParts(qsizetype(places.size()), kOwnCopiesPerThread, [&](qsizetype first, qsizetype last) {
+        for (qsizetype k = first; k < last; ++k)
+            out[places[k]].updateMetadata(
+                [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit(); });
+    });
+    for (const auto& [at, i] : std::as_const(targets))
+        out[at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+            apply(results.at(i).second, metadata->extendedMetadata.edit());
+        });
+    library.assets.set(std::move(items));
 }
 
 // Hands the results over a slice a turn, from `from` on, while `wanted` holds;

@@ -52,7 +52,7 @@ public:
     // every assignment of the list costs the whole list.
     static qsizetype resultsPerTurn(qsizetype items);
     static constexpr qsizetype kResultsPerTurn = 2048;
-    static constexpr qsizetype kMostTurns = 64;
+    static constexpr qsizetype kMostTurns = 128;
 
 private:
     ImageLibrary& m_library;

@@ -120,7 +120,16 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
                 m_misplaced = misplacedIn(items);
             } else {
                 std::vector<qsizetype> places;
-                m_misplaced += changedPlaces(m_seen.items, items, places);
+                // The library's trail tells where the items may differ, when it knows.
+                const std::optional<QList<qsizetype>> changedAt = m_seen.library == &lib
+                    ? lib.itemTrail().changedBetween(m_seen.itemsRevision, lib.assets.revision())
+                    : std::nullopt;
+                if (changedAt) {
+                    m_misplaced += changedPlacesAmong(m_seen.items, items, *changedAt, places);
+                } else {
+                    ++m_itemWalks;
+                    m_misplaced += changedPlaces(m_seen.items, items, places);
+                }
                 changedValues(m_seen.items, items, places, touched);
             }
         }
@@ -133,6 +142,8 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
             m_followedDiffer = followedAway(lib, m_baseline);
     }
     ReleaseElsewhere::replace(m_seen.items, items);
+    m_seen.library = &lib;
+    m_seen.itemsRevision = lib.assets.revision();
     m_seen.editRevisions = editRevisions(lib);
     m_seen.followed = lib.followedSinceSave;
     m_seen.recheck = lib.realChangeRecheck.get();
@@ -178,6 +189,23 @@ qsizetype CatalogChangeTracker::changedPlaces(
     for (const Part& part : parts) {
         places.insert(places.end(), part.places.cbegin(), part.places.cend());
         misplaced += part.misplaced;
+    }
+    return misplaced;
+}
+
+qsizetype CatalogChangeTracker::changedPlacesAmong(const ImageLibrary::Items& before,
+    const ImageLibrary::Items& now, const QList<qsizetype>& candidates, std::vector<qsizetype>& places) const
+{
+    qsizetype misplaced = 0;
+    places.reserve(candidates.size());
+    for (const qsizetype i : candidates) {
+        const ImageAsset& was = before.at(i);
+        const ImageAsset& is = now.at(i);
+        if (is.sharesValueWith(was))
+            continue;
+        places.push_back(i);
+        if (was.id() != is.id())
+            misplaced += (misplacedAt(i, is.id()) ? 1 : 0) - (misplacedAt(i, was.id()) ? 1 : 0);
     }
     return misplaced;
 }
@@ -266,6 +294,8 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
     m_fresh = false;
     ++m_fullComparisons;
     ReleaseElsewhere::replace(m_seen.items, lib.assets.get());
+    m_seen.library = &lib;
+    m_seen.itemsRevision = lib.assets.revision();
     m_seen.editRevisions = editRevisions(lib);
     // Each part of the list on a thread of its own, reading only: the items out
     // of their saved place, and the ones that may hold an annotation.

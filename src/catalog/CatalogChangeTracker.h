@@ -22,6 +22,9 @@ private:
     // their revisions only: holding them would make every edit copy them.
     struct Seen {
         ImageLibrary::Items items;
+        // The library and the revision of its items `items` are.
+        const ImageLibrary* library = nullptr;
+        quint64 itemsRevision = 0;
         std::array<quint64, 6> editRevisions {};
         ImageLibrary::IDSet followed;
         int recheck = 0;
@@ -53,6 +56,8 @@ public:
     const CatalogSaveModel::Baseline& baseline() const { return m_baseline; }
     // How often an update compared every item.
     int fullComparisons() const { return m_fullComparisons; }
+    // How often an update walked every place to find the changed ones.
+    int itemWalks() const { return m_itemWalks; }
     // How many items all updates compared with the baseline.
     qsizetype comparedItems() const { return m_comparedItems; }
 
@@ -66,7 +71,10 @@ private:
     // gives how many more items than before stand out of their saved place.
     qsizetype changedPlaces(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
         std::vector<qsizetype>& places) const;
-    // The items of the list now that no longer hold the value they had: of
+    // As changedPlaces, where the lists may differ only at `candidates`.
+    qsizetype changedPlacesAmong(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
+        const QList<qsizetype>& candidates, std::vector<qsizetype>& places)
+        const; // The items of the list now that no longer hold the value they had: of
     // those at `places` (where the two lists differ), the ones whose value
     // is not found at another of them. An item moved keeps its value.
     static void changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
@@ -88,6 +96,7 @@ private:
     QSet<QUuid> m_differing;
     bool m_followedDiffer = false;
     int m_fullComparisons = 0;
+    int m_itemWalks = 0;
     qsizetype m_comparedItems = 0;
 };
 

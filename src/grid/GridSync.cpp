@@ -59,26 +59,42 @@ bool needsReload(const ImageAsset& before, const ImageAsset& after)
 }
 
 Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items,
-    bool scanning)
+    bool scanning, const std::optional<QList<qsizetype>>& changedAt)
 {
     Result result;
     bool sameIDs = oldIDs.size() == items.size();
     // An item that shares its value holds the same id: only the others are read,
     // so that a list with a few changed items is not walked item by item.
     const bool paired = oldItems.size() == items.size();
-    for (qsizetype i = 0; sameIDs && i < items.size(); ++i)
-        sameIDs = (paired && oldItems.at(i).sharesValueWith(items.at(i))) || oldIDs.at(i) == items.at(i).id();
+    const bool known = changedAt && paired && sameIDs;
+    const auto sameAt = [&](qsizetype i) {
+        return (paired && oldItems.at(i).sharesValueWith(items.at(i))) || oldIDs.at(i) == items.at(i).id();
+    };
+    if (known) {
+        for (auto it = changedAt->cbegin(); sameIDs && it != changedAt->cend(); ++it)
+            sameIDs = sameAt(*it);
+    } else {
+        for (qsizetype i = 0; sameIDs && i < items.size(); ++i)
+            sameIDs = sameAt(i);
+    }
     if (sameIDs) {
         result.kind = Kind::sameIDs;
         if (oldItems.constData() == items.constData() && oldItems.size() == items.size())
             return result;
-        const qsizetype common = std::min(oldItems.size(), items.size());
-        for (qsizetype i = 0; i < common; ++i) {
+        const auto look = [&](qsizetype i) {
             const ImageAsset& before = oldItems.at(i);
             const ImageAsset& after = items.at(i);
             if (!before.sharesValueWith(after) && needsReload(before, after))
                 result.reload.insert(after.id());
+        };
+        if (known) {
+            for (const qsizetype i : *changedAt)
+                look(i);
+            return result;
         }
+        const qsizetype common = std::min(oldItems.size(), items.size());
+        for (qsizetype i = 0; i < common; ++i)
+            look(i);
         for (qsizetype i = common; i < items.size(); ++i)
             result.reload.insert(items.at(i).id());
         return result;

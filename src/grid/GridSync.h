@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <optional>
+
 namespace vt {
 
 // How the grid follows a new shown list: with the same identifiers in the same
@@ -30,9 +32,10 @@ struct Result {
 inline constexpr int kPlainApplyCount = 50;
 
 // `oldItems` and `oldIDs` as the grid shows them; `items` the library's new
-// shown list.
+// shown list. With `changedAt`, only the items at those positions may differ
+// (every other one is the same value): only they are read.
 Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items,
-    bool scanning);
+    bool scanning, const std::optional<QList<qsizetype>>& changedAt = std::nullopt);
 
 // Whether a tile showing `before` must be redrawn for `after` (same position).
 bool needsReload(const ImageAsset& before, const ImageAsset& after);

@@ -133,7 +133,10 @@ ImageLibrary::~ImageLibrary()
 
 void ImageLibrary::installReactions()
 {
-    assets.onDidSet([this](const Items&) { runItemsPipeline(); });
+    assets.onDidSet([this](const Items& old) {
+        m_itemTrail.note(assets.revision(), old, assets.get());
+        runItemsPipeline();
+    });
     transientStatus.onDidSet([this](const std::optional<QString>&) { ++m_statusGeneration; });
     installFileStateReactions();
 

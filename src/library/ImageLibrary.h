@@ -21,6 +21,7 @@
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
 #include "library/ImageAsset.h"
+#include "library/ItemTrail.h"
 #include "library/LabelColor.h"
 #include "library/LibrarySorting.h"
 #include "library/ListColumnSpec.h"
@@ -115,6 +116,8 @@ public:
     bool hasEverHadItems() const { return m_hasEverHadItems; }
     std::uint64_t assetsRevision() const { return m_assetsRevision; }
     std::uint64_t metadataRevision() const { return m_metadataRevision; }
+    // Which positions each assignment of `assets` changed, by `assets.revision()`.
+    const ItemTrail& itemTrail() const { return m_itemTrail; }
     // The positions in `assets` of the items with these ids (the first one of
     // an id held twice), in list order. Few ids are found through an index of
     // positions, so an edit of one item does not walk the whole list. Main thread.
@@ -880,6 +883,7 @@ Q_SIGNALS:
 private:
     PictureRole* m_pictures = nullptr;
     PositionIndex m_positionIndex;
+    ItemTrail m_itemTrail;
 
     void installReactions();
     void installFileStateReactions();

@@ -125,31 +125,46 @@ std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList
     return std::nullopt;
 }
 
-bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after)
+bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
+    const std::optional<QList<qsizetype>>& at)
 {
     if (before.size() != after.size())
         return false;
     // An item that shares its value holds the same id: only the others are read.
+    const auto same
+        = [&](qsizetype i) { return before[i].sharesValueWith(after[i]) || before[i].id() == after[i].id(); };
+    if (at)
+        return std::all_of(at->cbegin(), at->cend(), same);
     for (qsizetype i = 0; i < before.size(); ++i) {
-        if (!before[i].sharesValueWith(after[i]) && before[i].id() != after[i].id())
+        if (!same(i))
             return false;
     }
     return true;
 }
 
-QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after)
+QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
+    const std::optional<QList<qsizetype>>& at)
 {
     QSet<QUuid> ids;
     const qsizetype count = std::min(before.size(), after.size());
-    for (qsizetype i = 0; i < count; ++i) {
+    const auto look = [&](qsizetype i) {
         const ImageAsset& a = before[i];
         const ImageAsset& b = after[i];
         if (a.sharesValueWith(b))
-            continue;
+            return;
         if (a.path() != b.path() || a.label() != b.label() || a.contentVersion() != b.contentVersion()
             || a.metadataStamp() != b.metadataStamp())
             ids.insert(b.id());
+    };
+    if (at) {
+        for (const qsizetype i : *at) {
+            if (i < count)
+                look(i);
+        }
+        return ids;
     }
+    for (qsizetype i = 0; i < count; ++i)
+        look(i);
     return ids;
 }
 

@@ -61,10 +61,13 @@ std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList
 
 // ---- Redrawing rows. The ids of rows whose item changed in a way its cells show:
 // file, label, content, or details read later (a new metadata stamp). Both lists
-// hold the same ids in the same order.
-QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after);
+// hold the same ids in the same order. With `at`, only the items at those
+// positions may differ (every other one is the same value): only they are read.
+QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
+    const std::optional<QList<qsizetype>>& at = std::nullopt);
 // Same ids at every index.
-bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after);
+bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
+    const std::optional<QList<qsizetype>>& at = std::nullopt);
 // The ids whose file-state rank differs (present in only one map counts).
 QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after);
 // Whether so many of `rows` rows changed that the table is told of all of them

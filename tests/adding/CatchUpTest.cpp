@@ -567,10 +567,10 @@ TEST(CatchUpSlices, SlicesStaySmallInASmallCatalogAndFewInALargeOne)
     const Case cases[] = {
         { 0, 2048 },
         { 5000, 2048 },
-        { 2048 * 64, 2048 },
-        { 2048 * 64 + 1, 2049 },
-        { 1000000, 15625 },
-        { 10000000, 156250 },
+        { 2048 * 128, 2048 },
+        { 2048 * 128 + 1, 2049 },
+        { 1000000, 7813 },
+        { 10000000, 78125 },
     };
     for (const Case& c : cases) {
         const qsizetype perTurn = CatchUp::resultsPerTurn(c.items);

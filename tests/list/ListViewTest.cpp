@@ -234,6 +234,59 @@ TEST(ListViewTest, AChangeOfEveryRowIsToldOnceAndOnlyARowOfAnotherSizeChangesHei
     EXPECT_EQ(f.table().rowHeight(4), square);
 }
 
+TEST(ListViewTest, ChangedRowsAreFoundWithoutComparingEveryRowAndEveryFallbackKeepsTheChange)
+{
+    Fixture f(300);
+    letPicturesFinish();
+    f.settle();
+    const int walks = f.view->rowWalks();
+    QSignalSpy resets(f.view->model(), &QAbstractItemModel::modelReset);
+    QList<ImageAsset> items = f.library.assets.get();
+    items[250].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 640; });
+    f.library.assets.set(items);
+    // A second assignment before the list looks: both changes show.
+    items[30].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 480; });
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(f.view->rowWalks(), walks);
+    EXPECT_EQ(f.view->model()->index(250, 5).data().toString(), "640");
+    EXPECT_EQ(f.view->model()->index(30, 5).data().toString(), "480");
+    // Changed where the list is, the library cannot tell which item changed:
+    // every row is compared, and the change is not lost.
+    f.library.assets.modify([](ImageLibrary::Items& all) {
+        all[7].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 320; });
+    });
+    f.settle();
+    EXPECT_EQ(f.view->rowWalks(), walks + 1);
+    EXPECT_EQ(f.view->model()->index(7, 5).data().toString(), "320");
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(ListViewTest, ManyChangedRowsAreToldAsOneSpan)
+{
+    Fixture f(1000);
+    letPicturesFinish();
+    f.settle();
+    QSignalSpy changes(f.view->model(), &QAbstractItemModel::dataChanged);
+    QList<ImageAsset> items = f.library.assets.get();
+    // More than are told one by one, fewer than make every row drawn again.
+    for (qsizetype row = 100; row < 100 + ListTableModel::kRowsToldOneByOne + 10; ++row)
+        items[row].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 640; });
+    f.library.assets.set(items);
+    f.settle();
+    QList<std::pair<int, int>> spans;
+    for (const auto& change : changes) {
+        const QModelIndex top = change[0].value<QModelIndex>();
+        const QModelIndex bottom = change[1].value<QModelIndex>();
+        if (top.column() == 0 && bottom.column() == 0)
+            continue; // a late picture
+        spans.append({ top.row(), bottom.row() });
+    }
+    const QList<std::pair<int, int>> expected { { 100, 100 + int(ListTableModel::kRowsToldOneByOne) + 9 } };
+    EXPECT_EQ(spans, expected);
+    EXPECT_EQ(f.view->model()->index(120, 5).data().toString(), "640");
+}
+
 TEST(ListViewTest, AnEditLeavesTheLibrarysMapUnsharedWhileTheListShowsIt)
 {
     // A copy kept by the list would make the next edit copy the whole map.

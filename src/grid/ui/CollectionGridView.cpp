@@ -8,6 +8,7 @@
 #include "grid/ui/TilePainter.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
+#include "library/ShownChanges.h"
 #include "platform/CommandResponder.h"
 #include "platform/ReleaseElsewhere.h"
 #include "previews/CatalogPictures.h"
@@ -186,11 +187,16 @@ void CollectionGridView::update()
 void CollectionGridView::applySnapshot()
 {
     const QList<ImageAsset>& items = m_library.cachedDisplayedAssets();
-    const GridSync::Result result = GridSync::compare(m_shown, m_shownIDs, items, m_library.isScanning.get());
+    const std::optional<QList<qsizetype>> changedAt = ShownChanges::since(m_library, m_shownMark, items);
+    if (!changedAt)
+        ++m_tileWalks;
+    const GridSync::Result result
+        = GridSync::compare(m_shown, m_shownIDs, items, m_library.isScanning.get(), changedAt);
     m_lastSyncKind = result.kind;
     ++m_syncCount;
     if (result.kind == GridSync::Kind::sameIDs) {
         ReleaseElsewhere::replace(m_shown, items);
+        m_shownMark = ShownChanges::mark(m_library, items);
         m_lastReloaded = result.reload;
         reloadTiles(result.reload);
         return;
@@ -221,6 +227,7 @@ void CollectionGridView::applySnapshot()
 void CollectionGridView::showAssets(const QList<ImageAsset>& items)
 {
     ReleaseElsewhere::replace(m_shown, items);
+    m_shownMark = ShownChanges::mark(m_library, items);
     m_indexByID.clear();
     m_indexByID.reserve(items.size());
     for (int i = 0; i < items.size(); ++i)

@@ -94,6 +94,9 @@ public:
     void reloadTiles(const std::optional<QSet<QUuid>>& ids = std::nullopt);
     GridSync::Kind lastSyncKind() const { return m_lastSyncKind; }
     int syncCount() const { return m_syncCount; }
+    // How often a new list was compared tile by tile, for want of knowing
+    // which of its items changed.
+    int tileWalks() const { return m_tileWalks; }
     // The ids whose tiles the last narrow reload redrew.
     const QSet<QUuid>& lastReloaded() const { return m_lastReloaded; }
 
@@ -192,6 +195,9 @@ private:
     QList<ImageAsset> m_shown;
     QHash<QUuid, int> m_indexByID;
     QList<QUuid> m_shownIDs;
+    // The library's items revision when m_shown was all of its items.
+    std::optional<quint64> m_shownMark;
+    int m_tileWalks = 0;
     QSet<QUuid> m_missing;
     QSet<QUuid> m_changed;
     QHash<QUuid, FileNote> m_notes;

@@ -20,6 +20,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace vt {
 namespace {
 
@@ -216,6 +219,11 @@ void ListTableModel::reloadRows(const QSet<QUuid>& ids)
 {
     if (ids.isEmpty() || m_columns.isEmpty())
         return;
+    // Many rows are told as one span: a signal each cost a catch-up slice of
+    // a million items several milliseconds for the same redraw.
+    const bool oneSpan = ids.size() > kRowsToldOneByOne;
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
     for (const QUuid& id : ids) {
         const auto row = rowOf(id);
         if (!row)
@@ -223,8 +231,15 @@ void ListTableModel::reloadRows(const QSet<QUuid>& ids)
         // Ask again; the old picture shows until the new one comes.
         m_answered.remove(id);
         m_cantShow.remove(id);
-        Q_EMIT dataChanged(index(*row, 0), index(*row, int(m_columns.size()) - 1));
+        if (oneSpan) {
+            first = std::min(first, *row);
+            last = std::max(last, *row);
+        } else {
+            Q_EMIT dataChanged(index(*row, 0), index(*row, int(m_columns.size()) - 1));
+        }
     }
+    if (oneSpan && last >= 0)
+        Q_EMIT dataChanged(index(first, 0), index(last, int(m_columns.size()) - 1));
 }
 
 void ListTableModel::reloadAllRows()

@@ -55,8 +55,10 @@ public:
     // Takes the rows without telling the view: same items in the same order.
     void takeRows(const QList<ImageAsset>& rows);
     // Redraws the rows of these items in every column; their pictures are asked
-    // for again, the old one shown until the new one comes.
+    // for again, the old one shown until the new one comes. More rows than
+    // kRowsToldOneByOne are told as one span from the first to the last.
     void reloadRows(const QSet<QUuid>& ids);
+    static constexpr qsizetype kRowsToldOneByOne = 64;
     // As reloadRows for every row, told at once.
     void reloadAllRows();
     // Every cell is drawn again; the pictures stand.

@@ -6,6 +6,7 @@
 #include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
 #include "library/LibraryViewSettings.h"
+#include "library/ShownChanges.h"
 #include "library/SortField.h"
 #include "list/ColumnMenuLayout.h"
 #include "list/ListRules.h"
@@ -257,27 +258,39 @@ void ListView::update()
     const quint64 fileState
         = m_library.missingIDs.revision() + m_library.changedIDs.revision() + m_library.fileNotes.revision();
     const bool revisionsDiffer = revision != m_lastRevision || filterRevision != m_lastFilterRevision;
-    if (revisionsDiffer && m_model->rowCount() == shown.size() && ListRules::sameRows(m_lastRows, shown)) {
+    // Which items changed, when the library knows: only those are read.
+    const std::optional<QList<qsizetype>> changedAt
+        = revisionsDiffer ? ShownChanges::since(m_library, m_lastRowsMark, shown) : std::nullopt;
+    if (revisionsDiffer && !changedAt && m_model->rowCount() == shown.size())
+        ++m_rowWalks;
+    if (revisionsDiffer && m_model->rowCount() == shown.size()
+        && ListRules::sameRows(m_lastRows, shown, changedAt)) {
         // The same rows: redraw only the items that changed.
         m_lastRevision = revision;
         m_lastFilterRevision = filterRevision;
-        QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown);
+        QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown, changedAt);
         // Details read later may give a row its shape; a row whose shape is
         // known and whose size and turn stayed keeps its height.
         QList<int> reshaped;
-        if (!ids.isEmpty()) {
-            for (int row = 0; row < shown.size(); ++row) {
-                const ImageAsset& before = m_lastRows.at(row);
-                const ImageAsset& after = shown[row];
-                if (before.sharesValueWith(after) || !ids.contains(after.id()))
-                    continue;
-                if (!m_heights.knowsShape(after.id()) || !ListRowHeights::sameShape(before, after)) {
-                    m_heights.forgetShape(after.id());
-                    reshaped.append(row);
-                }
+        const auto reshape = [&](int row) {
+            const ImageAsset& before = m_lastRows.at(row);
+            const ImageAsset& after = shown[row];
+            if (before.sharesValueWith(after) || !ids.contains(after.id()))
+                return;
+            if (!m_heights.knowsShape(after.id()) || !ListRowHeights::sameShape(before, after)) {
+                m_heights.forgetShape(after.id());
+                reshaped.append(row);
             }
+        };
+        if (!ids.isEmpty() && changedAt) {
+            for (const qsizetype row : *changedAt)
+                reshape(int(row));
+        } else if (!ids.isEmpty()) {
+            for (int row = 0; row < shown.size(); ++row)
+                reshape(row);
         }
         ReleaseElsewhere::replace(m_lastRows, shown);
+        m_lastRowsMark = ShownChanges::mark(m_library, shown);
         m_model->takeRows(shown);
         applyRowHeights(reshaped);
         bool manyRanks = false;
@@ -305,6 +318,7 @@ void ListView::update()
         m_lastFileState = fileState;
         m_lastRanks = currentRanks();
         ReleaseElsewhere::replace(m_lastRows, shown);
+        m_lastRowsMark = ShownChanges::mark(m_library, shown);
         recordEdits();
         m_syncingSelection = true;
         m_model->resetRows(shown);
@@ -453,6 +467,7 @@ void ListView::reconcileColumns()
     m_reconcilingColumns = false;
     // The rows were reset with the columns.
     ReleaseElsewhere::replace(m_lastRows, m_library.cachedDisplayedAssets());
+    m_lastRowsMark = ShownChanges::mark(m_library, m_lastRows);
     m_model->resetRows(m_lastRows);
     m_lastRevision = m_library.assetsRevision();
     m_lastFilterRevision = m_library.filterRevision.get();

@@ -87,6 +87,9 @@ public:
     // Brings the table up to date with the library now (it also happens on the
     // turn after every change of the library).
     void update();
+    // How often a new list of the same rows was compared row by row, for want
+    // of knowing which of its items changed.
+    int rowWalks() const { return m_rowWalks; }
 
     // In-place editing. Opens the cell of an item in a column (nothing when an
     // edit is open, the file is unavailable, the column is not editable or not
@@ -178,6 +181,9 @@ private:
     std::optional<quint64> m_lastFileState;
     QHash<QUuid, int> m_lastRanks;
     QList<ImageAsset> m_lastRows;
+    // The library's items revision when m_lastRows were all of its items.
+    std::optional<quint64> m_lastRowsMark;
+    int m_rowWalks = 0;
     // The revisions of the edit maps last drawn; no copy is kept, so that the
     // library changes its maps in place.
     std::array<quint64, 5> m_lastEditRevisions {};

@@ -6,6 +6,7 @@
 #include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelColor.h"
+#include "library/ShownChanges.h"
 #include "library/StarRating.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WindowGeometry.h"
@@ -56,14 +57,18 @@ public:
     // changed, and the view only needs drawing again.
     bool show(Catalog& catalog)
     {
-        const ImageLibrary::Items& shown = catalog.library().cachedDisplayedAssets();
-        if (m_catalog == &catalog && (m_items.isSharedWith(shown) || sameIDs(shown))) {
+        const ImageLibrary& library = catalog.library();
+        const ImageLibrary::Items& shown = library.cachedDisplayedAssets();
+        if (m_catalog == &catalog
+            && (m_items.isSharedWith(shown) || sameIDs(shown, ShownChanges::since(library, m_mark, shown)))) {
             ReleaseElsewhere::replace(m_items, shown);
+            m_mark = ShownChanges::mark(library, shown);
             return false;
         }
         beginResetModel();
         m_catalog = &catalog;
         ReleaseElsewhere::replace(m_items, shown);
+        m_mark = ShownChanges::mark(library, shown);
         m_rowOf.clear();
         m_rowOf.reserve(m_items.size());
         for (qsizetype row = 0; row < m_items.size(); ++row)
@@ -77,6 +82,7 @@ public:
         beginResetModel();
         m_catalog = nullptr;
         m_items.clear();
+        m_mark.reset();
         m_rowOf.clear();
         endResetModel();
     }
@@ -124,13 +130,20 @@ public:
     }
 
 private:
-    bool sameIDs(const ImageLibrary::Items& shown) const
+    // With `changedAt` only the rows there may hold other items.
+    bool sameIDs(const ImageLibrary::Items& shown, const std::optional<QList<qsizetype>>& changedAt) const
     {
         if (shown.size() != m_items.size())
             return false;
         // An item that shares its value holds the same id: only the others are read.
+        const auto same = [&](qsizetype row) {
+            return shown.at(row).sharesValueWith(m_items.at(row))
+                || shown.at(row).id() == m_items.at(row).id();
+        };
+        if (changedAt)
+            return std::all_of(changedAt->cbegin(), changedAt->cend(), same);
         for (qsizetype row = 0; row < shown.size(); ++row)
-            if (!shown.at(row).sharesValueWith(m_items.at(row)) && shown.at(row).id() != m_items.at(row).id())
+            if (!same(row))
                 return false;
         return true;
     }
@@ -138,6 +151,8 @@ private:
     // The library goes with its catalog.
     QPointer<Catalog> m_catalog;
     ImageLibrary::Items m_items;
+    // The library's items revision when m_items were all of its items.
+    std::optional<quint64> m_mark;
     QHash<QUuid, int> m_rowOf;
 };
 

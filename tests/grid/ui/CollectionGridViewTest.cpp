@@ -5,6 +5,7 @@
 #include "library/LabelSwatches.h"
 #include "library/LibraryViewSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QProcess>
@@ -366,4 +367,63 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     EXPECT_LT(bottom.red(), 100);
     waitUntil([&] { return view.picturesInFlight() == 0; });
     settle();
+}
+
+TEST_F(GridFixture, ChangedItemsAreFoundWithoutComparingEveryTileAndEveryFallbackKeepsTheChange)
+{
+    make(300);
+    const int walks = view->tileWalks();
+    QList<ImageAsset> items = library.assets.get();
+    items[4].setLabel(LabelColor::blue);
+    items[250].setLabel(LabelColor::red);
+    library.assets.set(items);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tileWalks(), walks);
+    EXPECT_EQ(view->lastSyncKind(), GridSync::Kind::sameIDs);
+    EXPECT_EQ(view->lastReloaded(), (QSet<QUuid> { id(4), id(250) }));
+    EXPECT_EQ(view->shownItems().at(250).label(), LabelColor::red);
+
+    // Two assignments before the grid looks: both changes are found.
+    items = library.assets.get();
+    items[10].setLabel(LabelColor::green);
+    library.assets.set(items);
+    items[20].setLabel(LabelColor::pink);
+    library.assets.set(items);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tileWalks(), walks);
+    EXPECT_EQ(view->lastReloaded(), (QSet<QUuid> { id(10), id(20) }));
+
+    // Changed where the list is, the library cannot tell which item changed:
+    // every tile is compared, and the change is not lost.
+    library.assets.modify([](ImageLibrary::Items& all) { all[6].setLabel(LabelColor::green); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tileWalks(), walks + 1);
+    EXPECT_EQ(view->lastSyncKind(), GridSync::Kind::sameIDs);
+    EXPECT_EQ(view->lastReloaded(), QSet<QUuid> { id(6) });
+    EXPECT_EQ(view->shownItems().at(6).label(), LabelColor::green);
+
+    // A reversed list changes more places than are noted: the tiles follow the new order.
+    items = library.assets.get();
+    std::reverse(items.begin(), items.end());
+    const QUuid first = items.first().id();
+    library.assets.set(items);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tileWalks(), walks + 2);
+    EXPECT_NE(view->lastSyncKind(), GridSync::Kind::sameIDs);
+    EXPECT_EQ(view->shownItems().first().id(), first);
+
+    // A filtered grid is not the library's list: it compares its own tiles.
+    const auto red = std::find_if(library.assets->cbegin(), library.assets->cend(),
+        [](const ImageAsset& item) { return item.label() == LabelColor::red; });
+    ASSERT_NE(red, library.assets->cend());
+    library.hiddenLabelClasses.set({ ImageLibrary::labelClass(*red) });
+    QCoreApplication::processEvents();
+    const int filteredWalks = view->tileWalks();
+    items = library.assets.get();
+    const qsizetype last = items.size() - 1;
+    items[last].setLabel(LabelColor::orange);
+    library.assets.set(items);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->tileWalks(), filteredWalks + 1);
+    EXPECT_EQ(view->shownItems().last().label(), LabelColor::orange);
 }
