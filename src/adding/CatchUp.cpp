@@ -178,10 +178,12 @@ void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& resul
             out[places[k]].updateMetadata(
                 [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit(); });
     });
-    for (const auto& [at, i] : std::as_const(targets))
-        out[at].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-            apply(results.at(i).second, metadata->extendedMetadata.edit());
+    for (const auto& target : std::as_const(targets)) {
+        const qsizetype result = target.second;
+        out[target.first].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+            apply(results.at(result).second, metadata->extendedMetadata.edit());
         });
+    }
     library.assets.set(std::move(items));
 }
 
