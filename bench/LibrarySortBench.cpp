@@ -85,12 +85,13 @@ int main(int argc, char** argv)
     std::printf("sort by file name:    %.1f ms (keys kept, descending)\n", byNameAgain);
 
     // Sorts by a column of the list: a number, a text most items share, a text each has.
-    for (const auto& [field, title] : { std::pair { SortField::size, "size" },
-             std::pair { SortField::type, "type" }, std::pair { SortField::pathName, "path" } }) {
+    for (const auto& column : { std::pair { SortField::size, "size" }, std::pair { SortField::type, "type" },
+             std::pair { SortField::pathName, "path" } }) {
+        const SortField field = column.first;
         ImageLibrary::Items result;
         const double took
             = millisecondsOf([&] { result = ItemOrder::sorted(items, field, true, EditSnapshot {}); });
-        std::printf("sort by %-13s %.1f ms\n", (std::string(title) + ":").c_str(), took);
+        std::printf("sort by %-13s %.1f ms\n", (std::string(column.second) + ":").c_str(), took);
     }
 
     ImageLibrary library;
