@@ -35,18 +35,24 @@ void relabel(ImageLibrary& lib, qsizetype at, std::optional<LabelColor> label)
     lib.assets.set(std::move(items));
 }
 
+// Gives the library `count` pictures, saved as they are, and the tracker its first answer.
+void startSaved(ImageLibrary& lib, CatalogChangeTracker& tracker, int count)
+{
+    ImageLibrary::Items items;
+    for (int i = 0; i < count; ++i)
+        items << test::picture(QStringLiteral("p%1.jpg").arg(i));
+    lib.assets.set(items);
+    tracker.reset(CatalogSaveModel::baseline(savedItems(lib)));
+    EXPECT_FALSE(tracker.update(lib));
+}
+
 } // namespace
 
 TEST(CatalogChangeTrackerTrailTest, ChangedItemsAreFoundFromTheLibrarysTrailAndAChangeInPlaceStillCounts)
 {
     ImageLibrary lib;
-    ImageLibrary::Items items;
-    for (int i = 0; i < 50; ++i)
-        items << test::picture(QStringLiteral("p%1.jpg").arg(i));
-    lib.assets.set(items);
     CatalogChangeTracker tracker;
-    tracker.reset(CatalogSaveModel::baseline(savedItems(lib)));
-    EXPECT_FALSE(tracker.update(lib));
+    startSaved(lib, tracker, 50);
 
     relabel(lib, 30, LabelColor::red);
     EXPECT_TRUE(tracker.update(lib));
@@ -72,13 +78,8 @@ TEST(CatalogChangeTrackerTrailTest, ChangedItemsAreFoundFromTheLibrarysTrailAndA
 TEST(CatalogChangeTrackerTrailTest, AnAnswerAfterASortOrManyAssignmentsComparesAnewAndLosesNoChange)
 {
     ImageLibrary lib;
-    ImageLibrary::Items items;
-    for (int i = 0; i < 200; ++i)
-        items << test::picture(QStringLiteral("p%1.jpg").arg(i));
-    lib.assets.set(items);
     CatalogChangeTracker tracker;
-    tracker.reset(CatalogSaveModel::baseline(savedItems(lib)));
-    EXPECT_FALSE(tracker.update(lib));
+    startSaved(lib, tracker, 200);
 
     // More assignments than the trail keeps between two answers.
     for (int round = 0; round < 70; ++round)
