@@ -1,7 +1,6 @@
 #include "list/ui/ListView.h"
 
 #include "capture/UnitsPrefs.h"
-#include "fileops/ui/DragOutEnd.h"
 #include "library/ImageLibrary.h"
 #include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
@@ -14,6 +13,7 @@
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListCellDelegate.h"
+#include "list/ui/ListDragDrop.h"
 #include "list/ui/ListTableModel.h"
 #include "platform/CommandResponder.h"
 #include "platform/MenuText.h"
@@ -25,7 +25,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDrag>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -43,9 +42,6 @@
 
 namespace vt {
 namespace {
-
-const QString reorderType = QStringLiteral("com.vantorelle.list-row-reorder");
-const QString tilesType = QStringLiteral("com.vantorelle.tiles");
 
 // The sort field a column's header sorts by; none for the columns that never sort.
 std::optional<SortField> headerSortField(const QString& columnID)
@@ -90,6 +86,7 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     : QWidget(parent)
     , m_library(library)
     , m_heights(library, [this](const ImageAsset& item) { return decodedPictureSize(item); })
+    , m_dragDrop(std::make_unique<ListDragDrop>(*this, library))
 {
     m_table = new KeyTableView(*this, this);
     m_model = new ListTableModel(library, pictures, this);
@@ -906,108 +903,39 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
 
 // ---- Drags and drops
 
+void ListView::startRowDrag(const QList<int>& rows)
+{
+    m_dragDrop->start(rows);
+}
+
 QMimeData* ListView::beginRowDrag(const QList<int>& rows)
 {
-    QList<QUuid> ids;
-    QList<QPair<QUuid, QString>> items;
-    QList<QUrl> urls;
-    bool refused = false;
-    const auto& services = LibraryServices::shared();
-    for (const int row : rows) {
-        const ImageAsset* item = m_model->itemAt(row);
-        if (!item)
-            continue;
-        ids.append(item->id());
-        items.append(qMakePair(item->id(), item->path()));
-        urls.append(QUrl::fromLocalFile(item->path()));
-        // An unavailable file, or one on a drive known not to answer, cannot leave.
-        if (m_library.fileUnavailableReason(item->id())
-            || (services.driveKnownUnreachable && item->volumeRoot()
-                && services.driveKnownUnreachable(item->path())))
-            refused = true;
-    }
-    if (ids.isEmpty())
-        return nullptr;
-    auto* data = new QMimeData;
-    data->setData(reorderType, QByteArray::number(rows.first()));
-    if (!refused) {
-        data->setUrls(urls);
-        if (hooks.addTilesToDrag)
-            hooks.addTilesToDrag(*data, m_library.documentID, items);
-    }
-    m_draggedIDs = ids;
-    m_refusedDrag = refused;
-    m_reorderedByDrop = false;
-    return data;
+    return m_dragDrop->begin(rows);
 }
 
 void ListView::endRowDrag(Qt::DropAction done)
 {
-    const auto ids = std::exchange(m_draggedIDs, std::nullopt);
-    if (m_refusedDrag && done == Qt::IgnoreAction && ids && hooks.refusedDragAlert)
-        hooks.refusedDragAlert(*ids);
-    m_refusedDrag = false;
+    m_dragDrop->end(done);
 }
 
-void ListView::startRowDrag(const QList<int>& rows)
+bool ListView::refusedDrag() const
 {
-    QMimeData* data = beginRowDrag(rows);
-    if (!data)
-        return;
-    QPointer<ListView> self(this);
-    auto* drag = new QDrag(m_table);
-    drag->setMimeData(data);
-    // A refused drag can still reorder rows inside the list.
-    const Qt::DropActions actions = m_refusedDrag ? Qt::MoveAction : (Qt::CopyAction | Qt::MoveAction);
-    // The catalog follows where the files go once the drop target has acted.
-    const int session = m_refusedDrag || !m_draggedIDs ? 0 : m_library.beginDragOut(*m_draggedIDs);
-    const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
-    if (!self)
-        return;
-    // A reorder inside the list takes no file anywhere.
-    const bool reordered = m_reorderedByDrop;
-    endRowDrag(done);
-    if (session > 0)
-        DragOutEnd::after(m_library, window(), session, reordered ? Qt::IgnoreAction : done);
+    return m_dragDrop->refused();
 }
 
 bool ListView::canDrop(const QMimeData& data, QObject* source) const
 {
-    // Rows reorder only when they come from this very table: a reorder value
-    // from anywhere else is not trusted.
-    if (source == m_table && m_draggedIDs)
-        return true;
-    if (data.hasFormat(tilesType) && hooks.acceptTilesDrop)
-        return true;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile())
-            return true;
-    }
-    return false;
+    return m_dragDrop->canDrop(data, source);
 }
 
 bool ListView::drop(const QMimeData& data, QObject* source, int row, bool copy)
 {
-    if (source == m_table && m_draggedIDs && !m_draggedIDs->isEmpty()) {
-        m_library.moveDisplayedRows(*m_draggedIDs, row);
-        m_reorderedByDrop = true;
-        return true;
-    }
-    if (data.hasFormat(tilesType) && hooks.acceptTilesDrop
-        && hooks.acceptTilesDrop(data, m_library, m_library.absoluteIndex(row), copy))
-        return true;
-    // Files: added where they were dropped.
-    QStringList paths;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    if (paths.isEmpty())
-        return false;
-    m_library.addDropped(paths, m_library.absoluteIndex(row));
-    if (QWidget* top = window())
-        top->activateWindow();
-    return true;
+    return m_dragDrop->drop(data, source, row, copy);
+}
+
+std::optional<QList<QUuid>> ListView::draggedIDs() const
+{
+    return m_dragDrop->draggedIDs();
 }
 
 } // namespace vt

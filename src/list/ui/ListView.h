@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,7 @@ class QTimer;
 namespace vt {
 
 class CatalogPictures;
+class ListDragDrop;
 class ImageLibrary;
 class KeyTableView;
 class ListCellDelegate;
@@ -107,16 +109,14 @@ public:
     // The row menu for a click on a row in a column.
     void fillRowMenu(QMenu& menu, int row, const QString& columnID);
 
-    // Dragging rows out and dropping onto the list; `row` is the gap above it.
+    // Dragging rows out and dropping onto the list (ListDragDrop).
     void startRowDrag(const QList<int>& rows);
-    // The two halves of a row drag around the platform's drag loop: what the
-    // drag carries (owned by the caller), and its end with the action taken.
     QMimeData* beginRowDrag(const QList<int>& rows);
     void endRowDrag(Qt::DropAction done);
-    bool refusedDrag() const { return m_refusedDrag; }
+    bool refusedDrag() const;
     bool canDrop(const QMimeData& data, QObject* source) const;
     bool drop(const QMimeData& data, QObject* source, int row, bool copy);
-    std::optional<QList<QUuid>> draggedIDs() const { return m_draggedIDs; }
+    std::optional<QList<QUuid>> draggedIDs() const;
 
     // A pending click-to-edit (a click on the only selected row).
     void scheduleClickEdit(const QUuid& id, const QString& columnID);
@@ -206,11 +206,7 @@ private:
     QTimer* m_clickEdit = nullptr;
     std::optional<QPair<QUuid, QString>> m_clickEditTarget;
 
-    // Dragging.
-    std::optional<QList<QUuid>> m_draggedIDs;
-    // The current row drag was dropped back into the list as a reorder.
-    bool m_reorderedByDrop = false;
-    bool m_refusedDrag = false;
+    std::unique_ptr<ListDragDrop> m_dragDrop;
 };
 
 } // namespace vt
