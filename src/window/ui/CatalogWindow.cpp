@@ -8,6 +8,7 @@
 #include "library/LabelColor.h"
 #include "library/ShownChanges.h"
 #include "library/StarRating.h"
+#include "list/ListRules.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WindowGeometry.h"
 #include "platform/ui/RowRuns.h"
@@ -60,7 +61,8 @@ public:
         const ImageLibrary& library = catalog.library();
         const ImageLibrary::Items& shown = library.cachedDisplayedAssets();
         if (m_catalog == &catalog
-            && (m_items.isSharedWith(shown) || sameIDs(shown, ShownChanges::since(library, m_mark, shown)))) {
+            && (m_items.isSharedWith(shown)
+                || ListRules::sameRows(m_items, shown, ShownChanges::since(library, m_mark, shown)))) {
             ReleaseElsewhere::replace(m_items, shown);
             m_mark = ShownChanges::mark(library, shown);
             return false;
@@ -130,24 +132,6 @@ public:
     }
 
 private:
-    // With `changedAt` only the rows there may hold other items.
-    bool sameIDs(const ImageLibrary::Items& shown, const std::optional<QList<qsizetype>>& changedAt) const
-    {
-        if (shown.size() != m_items.size())
-            return false;
-        // An item that shares its value holds the same id: only the others are read.
-        const auto same = [&](qsizetype row) {
-            return shown.at(row).sharesValueWith(m_items.at(row))
-                || shown.at(row).id() == m_items.at(row).id();
-        };
-        if (changedAt)
-            return std::all_of(changedAt->cbegin(), changedAt->cend(), same);
-        for (qsizetype row = 0; row < shown.size(); ++row)
-            if (!same(row))
-                return false;
-        return true;
-    }
-
     // The library goes with its catalog.
     QPointer<Catalog> m_catalog;
     ImageLibrary::Items m_items;
