@@ -80,8 +80,9 @@ void GPSDevicesCounter::refresh(const QList<Source>& sources, bool force)
     const std::uint64_t token = ++m_generation;
 
     QPointer<GPSDevicesCounter> guard(this);
-    GPSTrust* trust = &m_trust;
-    QThreadPool::globalInstance()->start([sources, known, trust, token, guard] {
+    // The trust store may go before the recount ends; the worker reads its own copy.
+    std::shared_ptr<const GPSTrust> trust = m_trust.snapshot();
+    QThreadPool::globalInstance()->start([sources, known, trust = std::move(trust), token, guard] {
         QList<const ExtendedMetadata*> items;
         for (const Source& source : sources)
             for (const ImageAsset& asset : source.items)

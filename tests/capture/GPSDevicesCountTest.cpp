@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,32 @@ TEST_F(GPSDevicesCountTest, NoRowsAfterTheCounterIsGone)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(deliveries, 0);
+}
+
+TEST_F(GPSDevicesCountTest, ARecountOutlivesTheTrustStoreItStartedFrom)
+{
+    // Every pool thread waits, so the recount runs only after the store is gone.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore gate;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&gate] { gate.acquire(); });
+    auto store = std::make_unique<GPSTrust>(defaults);
+    store->noteSeen({ QStringLiteral("y") });
+    GPSDevicesCounter counter(*store);
+    QList<Row> last;
+    int deliveries = 0;
+    counter.onRows = [&](const QList<Row>& rows) {
+        ++deliveries;
+        last = rows;
+    };
+    counter.refresh({}, true);
+    store.reset();
+    gate.release(threads);
+    ASSERT_TRUE(test::waitUntil([&] { return deliveries == 1; }));
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last.first().key, QStringLiteral("y"));
+    EXPECT_EQ(last.first().items, 0);
 }
 
 } // namespace
