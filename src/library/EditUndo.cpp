@@ -56,12 +56,10 @@ template <class T> void applyPrevious(QHash<QUuid, T>& map, const Previous<T>& p
 template <class T>
 void applyPrevious(QHash<MetaField, QHash<QUuid, T>>& outer, MetaField field, const Previous<T>& previous)
 {
-    QHash<QUuid, T> inner = outer.value(field);
+    QHash<QUuid, T>& inner = outer[field];
     applyPrevious(inner, previous);
     if (inner.isEmpty())
         outer.remove(field);
-    else
-        outer.insert(field, inner);
 }
 
 // Puts an edit map and the pending fields back as they were before an edit.
@@ -74,18 +72,15 @@ void putEditsBack(Published<QHash<QUuid, T>>& edits, Published<Pending>& pending
     pendingFields.modify([&](Pending& pending) { putPendingBack(pending, previous, previousPending); });
 }
 
-// The same for the edits of one text or list field, whose map is set anew.
+// The same for the edits of one text or list field.
 template <class T>
 void putFieldEditsBack(ImageLibrary& library, Published<QHash<MetaField, QHash<QUuid, T>>>& edits,
     EditTrail::Map kind, MetaField field, const Previous<T>& previous, const PreviousPending& previousPending)
 {
-    QHash<MetaField, QHash<QUuid, T>> outer = edits.get();
-    applyPrevious(outer, field, previous);
-    Pending pending = library.pendingEmbedFields.get();
-    putPendingBack(pending, previous, previousPending);
-    edits.set(std::move(outer));
+    edits.modify([&](QHash<MetaField, QHash<QUuid, T>>& outer) { applyPrevious(outer, field, previous); });
     library.editTrail.note(kind, edits.revision(), previous.keys());
-    library.pendingEmbedFields.set(std::move(pending));
+    library.pendingEmbedFields.modify(
+        [&](Pending& pending) { putPendingBack(pending, previous, previousPending); });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "library/InputSafety.h"
 #include "library/Orientation.h"
+#include "library/TableChanges.h"
 #include "library/UndoWords.h"
 #include "metadata/MediaFormats.h"
 #include "platform/InParts.h"
@@ -23,16 +24,6 @@ using Pending = ImageLibrary::IDMap<MetaFieldSet>;
 void markPending(Pending& pending, const QUuid& id, MetaField field)
 {
     pending[id].insert(field);
-}
-
-void unmarkPending(Pending& pending, const QUuid& id, MetaField field)
-{
-    const auto it = pending.find(id);
-    if (it == pending.end())
-        return;
-    it->remove(field);
-    if (it->isEmpty())
-        pending.erase(it);
 }
 
 // What an item had pending before an edit; an item with nothing pending is left
@@ -69,15 +60,17 @@ bool sameList(const QStringList& a, const QStringList& b)
     return true;
 }
 
-// One text edit over the items at `positions`, each id once: `edits` holds the catalog's edits of the
-// field, `fileValue` reads the file's value. An item whose edit already equals
-// the new text is left alone; the others go into the undo maps, and the field
-// becomes pending where the shown text changes and the file can hold it.
+// One text edit over the items at `positions`, each id once: `edits` holds the
+// catalog's edits of the field, `fileValue` reads the file's value. An item
+// whose edit already equals the new text is left alone; the others go into the
+// undo maps and `changes`, and the field becomes pending in `marks` where the
+// shown text changes and the file can hold it.
 template <class FileValue, class CanHold>
 void editText(const ImageLibrary::Items& items, const QList<qsizetype>& positions,
-    const std::optional<QString>& text, MetaField field, ImageLibrary::IDMap<QString>& edits,
-    Pending& pending, ImageLibrary::Previous<QString>& previous,
-    ImageLibrary::PreviousPending& previousPending, FileValue fileValue, CanHold canHold)
+    const std::optional<QString>& text, MetaField field, const ImageLibrary::IDMap<QString>& edits,
+    EntryChanges<QString>& changes, const Pending& pending, PendingChanges& marks,
+    ImageLibrary::Previous<QString>& previous, ImageLibrary::PreviousPending& previousPending,
+    FileValue fileValue, CanHold canHold)
 {
     for (const qsizetype at : positions) {
         const ImageAsset& asset = items.at(at);
@@ -92,11 +85,11 @@ void editText(const ImageLibrary::Items& items, const QList<qsizetype>& position
         const std::optional<QString> before = edit ? edit : file;
         const std::optional<QString> after = text ? text : file;
         if (text)
-            edits.insert(id, *text);
+            changes.set(id, *text);
         else
-            edits.remove(id);
+            changes.remove(id);
         if (!sameText(before, after) && canHold(asset))
-            markPending(pending, id, field);
+            marks.mark(id, field);
     }
 }
 
@@ -265,9 +258,11 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
         return;
     // The rating map, the undo's earlier values and the fields to write are
     // three tables nobody else reads meanwhile: an edit of many items fills
-    // them at once, one thread each. The fields to write are filled into a copy
-    // (shared until marked) since this one is read for the undo meanwhile.
-    Pending markedPending = pending;
+    // them at once, one thread each, the fields to write into a copy since the
+    // undo's table reads them meanwhile. A smaller edit fills them in turn, the
+    // fields to write where they are, as a copy would copy every item's entry.
+    const bool apart = changed.size() >= kFilledApart;
+    Pending markedPending = apart ? pending : Pending();
     auto fill = [&](IDMap<int>& map, qsizetype table) {
         switch (table) {
         case 0:
@@ -293,13 +288,21 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
         }
     };
     editedRatings.modify([&](IDMap<int>& map) {
-        inParts(3, changed.size() < kFilledApart ? 3 : 1, [&](qsizetype from, qsizetype to) {
+        const qsizetype tables = apart ? 3 : 2;
+        inParts(tables, apart ? 1 : tables, [&](qsizetype from, qsizetype to) {
             for (qsizetype table = from; table < to; ++table)
                 fill(map, table);
         });
     });
     editTrail.note(EditTrail::Map::ratings, editedRatings.revision(), std::move(changed));
-    pendingEmbedFields.set(std::move(markedPending));
+    if (apart) {
+        pendingEmbedFields.set(std::move(markedPending));
+    } else {
+        pendingEmbedFields.modify([&](Pending& inPlace) {
+            for (const QUuid& id : std::as_const(marked))
+                markPending(inPlace, id, MetaField::rating);
+        });
+    }
     setUndo(
         UndoableAction { UndoableAction::EditRating { std::move(previous), std::move(previousPending) } });
 }
@@ -313,8 +316,10 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
     }
     if (targets.isEmpty())
         return;
-    IDMap<int> orientations = editedOrientations.get();
-    Pending pending = pendingEmbedFields.get();
+    const IDMap<int>& orientations = editedOrientations.get();
+    const Pending& pending = pendingEmbedFields.get();
+    EntryChanges<int> changes;
+    PendingChanges marks;
     Previous<int> previous;
     PreviousPending previousPending;
     for (const qsizetype at : positionsOf(targets)) {
@@ -322,27 +327,27 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
         const QUuid id = asset.id();
         const std::optional<int> edit = editOf(orientations, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<int> base
-            = ext && ext->orientation() ? std::optional<int>(int(*ext->orientation())) : std::nullopt;
+        // A file without an orientation stands upright.
+        const int base = ext && ext->orientation() ? int(*ext->orientation()) : 1;
         previous.insert(id, edit);
         notePrevious(previousPending, pending, id);
-        const int current = edit ? *edit : base.value_or(1);
+        const int current = edit ? *edit : base;
         const int turned = clockwise ? Orientation::rotatedClockwise(current)
                                      : Orientation::rotatedCounterClockwise(current);
-        if (turned == base.value_or(1)) {
-            orientations.remove(id);
-            unmarkPending(pending, id, MetaField::orientation);
+        if (turned == base) {
+            changes.remove(id);
+            marks.unmark(id, MetaField::orientation);
             continue;
         }
-        orientations.insert(id, turned);
+        changes.set(id, turned);
         if (orientationWritableExtensions().contains(asset.fileExtension()) && canHoldAnnotations(asset))
-            markPending(pending, id, MetaField::orientation);
+            marks.mark(id, MetaField::orientation);
     }
     if (previous.isEmpty())
         return;
-    editedOrientations.set(std::move(orientations));
+    editedOrientations.modify([&](IDMap<int>& map) { changes.applyTo(map); });
     editTrail.note(EditTrail::Map::orientations, editedOrientations.revision(), previous.keys());
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditOrientation { previous, previousPending } });
 }
 
@@ -352,7 +357,8 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
     if (targets.isEmpty())
         return;
     Items items = assets.get();
-    Pending pending = pendingEmbedFields.get();
+    const Pending& pending = pendingEmbedFields.get();
+    PendingChanges marks;
     Previous<QString> previous;
     PreviousPending previousPending;
     for (const qsizetype at : positionsOf(targets)) {
@@ -387,15 +393,15 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
             metadata->extendedMetadata.edit().setGpsTrustChoice(wanted);
         });
         if (!wanted)
-            unmarkPending(pending, id, MetaField::gpsTrust);
+            marks.unmark(id, MetaField::gpsTrust);
         else if (canHoldAnnotations(asset))
-            markPending(pending, id, MetaField::gpsTrust);
+            marks.mark(id, MetaField::gpsTrust);
     }
     if (previous.isEmpty())
         return;
     ++tileTextRevision;
     assets.set(std::move(items));
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditGPSTrust { previous, previousPending } });
     sortOrderMayHaveChanged();
 }
@@ -421,7 +427,8 @@ void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
     if (targets.isEmpty())
         return;
     Items items = assets.get();
-    Pending pending = pendingEmbedFields.get();
+    const Pending& pending = pendingEmbedFields.get();
+    PendingChanges marks;
     Previous<LabelColor> previous;
     PreviousPending previousPending;
     for (const qsizetype at : positionsOf(targets)) {
@@ -433,14 +440,14 @@ void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
         notePrevious(previousPending, pending, id);
         asset.setLabel(label);
         if (canHoldAnnotations(asset))
-            markPending(pending, id, MetaField::label);
+            marks.mark(id, MetaField::label);
     }
     if (previous.isEmpty())
         return;
     labelOnlyWrite = true;
     assets.set(std::move(items));
     labelOnlyWrite = false;
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditLabel { previous, previousPending } });
 }
 
@@ -451,19 +458,20 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
         return;
     if (caption)
         caption = InputSafety::cleanText(*caption, true);
-    IDMap<QString> captions = editedCaptions.get();
-    Pending pending = pendingEmbedFields.get();
+    EntryChanges<QString> changes;
+    PendingChanges marks;
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), caption, MetaField::caption, captions, pending, previous,
-        previousPending, [](const ExtendedMetadata& m) { return m.caption(); },
+        assets.get(), positionsOf(targets), caption, MetaField::caption, editedCaptions.get(), changes,
+        pendingEmbedFields.get(), marks, previous, previousPending,
+        [](const ExtendedMetadata& m) { return m.caption(); },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;
-    editedCaptions.set(std::move(captions));
+    editedCaptions.modify([&](IDMap<QString>& map) { changes.applyTo(map); });
     editTrail.note(EditTrail::Map::captions, editedCaptions.revision(), previous.keys());
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditCaption { previous, previousPending } });
 }
 
@@ -480,24 +488,28 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
         if (field == MetaField::isoCountryCode && !text->isEmpty() && text->size() != 3)
             return;
     }
-    QHash<MetaField, IDMap<QString>> texts = editedTextFields.get();
-    IDMap<QString> inner = texts.value(field);
-    Pending pending = pendingEmbedFields.get();
+    const QHash<MetaField, IDMap<QString>>& texts = editedTextFields.get();
+    const IDMap<QString> none;
+    const auto edited = texts.constFind(field);
+    EntryChanges<QString> changes;
+    PendingChanges marks;
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), text, field, inner, pending, previous, previousPending,
+        assets.get(), positionsOf(targets), text, field, edited != texts.cend() ? *edited : none, changes,
+        pendingEmbedFields.get(), marks, previous, previousPending,
         [path](const ExtendedMetadata& m) { return (m.*path)(); },
         [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
     if (previous.isEmpty())
         return;
-    if (inner.isEmpty())
-        texts.remove(field);
-    else
-        texts.insert(field, inner);
-    editedTextFields.set(std::move(texts));
+    editedTextFields.modify([&](QHash<MetaField, IDMap<QString>>& all) {
+        IDMap<QString>& inner = all[field];
+        changes.applyTo(inner);
+        if (inner.isEmpty())
+            all.remove(field);
+    });
     editTrail.note(EditTrail::Map::texts, editedTextFields.revision(), previous.keys());
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditField { field, previous, previousPending } });
 }
 
@@ -518,9 +530,13 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
     for (const QString& entry : typed)
         Q_EMIT listValueTyped(field, entry);
 
-    QHash<MetaField, IDMap<QStringList>> lists = editedListFields.get();
-    IDMap<QStringList> inner = lists.value(field);
-    Pending pending = pendingEmbedFields.get();
+    const QHash<MetaField, IDMap<QStringList>>& lists = editedListFields.get();
+    const IDMap<QStringList> none;
+    const auto edited = lists.constFind(field);
+    const IDMap<QStringList>& inner = edited != lists.cend() ? *edited : none;
+    const Pending& pending = pendingEmbedFields.get();
+    EntryChanges<QStringList> changes;
+    PendingChanges marks;
     Previous<QStringList> previous;
     PreviousPending previousPending;
     for (const qsizetype at : positionsOf(targets)) {
@@ -565,16 +581,15 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
             continue;
         previous.insert(id, edit);
         notePrevious(previousPending, pending, id);
-        inner.insert(id, after);
+        changes.set(id, after);
         if (canHoldAnnotations(asset))
-            markPending(pending, id, field);
+            marks.mark(id, field);
     }
     if (previous.isEmpty())
         return false;
-    lists.insert(field, inner);
-    editedListFields.set(std::move(lists));
+    editedListFields.modify([&](QHash<MetaField, IDMap<QStringList>>& all) { changes.applyTo(all[field]); });
     editTrail.note(EditTrail::Map::lists, editedListFields.revision(), previous.keys());
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditListField { field, previous, previousPending } });
     return true;
 }
@@ -584,8 +599,10 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
     const IDSet targets = editableIDs(ids);
     if (targets.isEmpty())
         return;
-    IDMap<QList<ShownPlace>> shown = editedLocationShown.get();
-    Pending pending = pendingEmbedFields.get();
+    const IDMap<QList<ShownPlace>>& shown = editedLocationShown.get();
+    const Pending& pending = pendingEmbedFields.get();
+    EntryChanges<QList<ShownPlace>> changes;
+    PendingChanges marks;
     Previous<QList<ShownPlace>> previous;
     PreviousPending previousPending;
     for (const qsizetype at : positionsOf(targets)) {
@@ -602,17 +619,17 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
         const QList<ShownPlace> before = edit ? *edit : file;
         const QList<ShownPlace> after = places ? *places : file;
         if (places)
-            shown.insert(id, *places);
+            changes.set(id, *places);
         else
-            shown.remove(id);
+            changes.remove(id);
         if (!samePlaceTexts(before, after) && canHoldAnnotations(asset))
-            markPending(pending, id, MetaField::locationShown);
+            marks.mark(id, MetaField::locationShown);
     }
     if (previous.isEmpty())
         return;
-    editedLocationShown.set(std::move(shown));
+    editedLocationShown.modify([&](IDMap<QList<ShownPlace>>& map) { changes.applyTo(map); });
     editTrail.note(EditTrail::Map::places, editedLocationShown.revision(), previous.keys());
-    pendingEmbedFields.set(std::move(pending));
+    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
     setUndo(UndoableAction { UndoableAction::EditLocationShown { previous, previousPending } });
 }
 

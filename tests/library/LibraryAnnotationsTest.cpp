@@ -1,8 +1,11 @@
 #include "library/ImageLibrary.h"
 
+#include "edits/UndoRunner.h"
 #include "library/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vt {
 namespace {
@@ -408,6 +411,90 @@ TEST(LibraryAnnotationsTest, PicturesThatCannotBeShownGetNoPendingFields)
     f.library.setLabel(LabelColor::blue, { item.id() });
     EXPECT_FALSE(f.hasPendingEntry(item));
     EXPECT_TRUE(f.library.editedCaptions->contains(item.id()));
+}
+
+// Where a table keeps an item's entry, or null.
+template <class T> const void* entryOf(const QHash<QUuid, T>& table, const QUuid& id)
+{
+    const auto it = table.constFind(id);
+    return it != table.cend() ? &*it : nullptr;
+}
+
+template <class T>
+const void* entryOf(const QHash<MetaField, QHash<QUuid, T>>& tables, MetaField field, const QUuid& id)
+{
+    const auto it = tables.constFind(field);
+    return it != tables.cend() ? entryOf(*it, id) : nullptr;
+}
+
+// An edit of one item changes the edits and the fields to write where they
+// stand: a copy would cost an entry for every item with an edit, and so grow
+// with the catalog. Undoing it does the same. Another item's entries staying
+// where they were shows that neither table was copied.
+TEST(LibraryAnnotationsTest, AnEditOfOneItemAndItsUndoLeaveTheOtherEntriesWhereTheyAre)
+{
+    using Entry = std::function<const void*(const ImageLibrary&, const QUuid&)>;
+    struct Case {
+        const char* name;
+        std::function<void(ImageLibrary&, const QUuid&, int)> edit; // the n-th value
+        Entry entry;
+    };
+    const QList<Case> cases {
+        { "rating", [](ImageLibrary& l, const QUuid& id, int n) { l.setRating(1 + n, { id }); },
+            [](const ImageLibrary& l, const QUuid& id) { return entryOf(l.editedRatings.get(), id); } },
+        { "rotation", [](ImageLibrary& l, const QUuid& id, int) { l.rotate({ id }, true); },
+            [](const ImageLibrary& l, const QUuid& id) { return entryOf(l.editedOrientations.get(), id); } },
+        { "caption",
+            [](ImageLibrary& l, const QUuid& id, int n) {
+                l.setCaption(QStringLiteral("Caption %1").arg(n), { id });
+            },
+            [](const ImageLibrary& l, const QUuid& id) { return entryOf(l.editedCaptions.get(), id); } },
+        { "title",
+            [](ImageLibrary& l, const QUuid& id, int n) {
+                l.setText(MetaField::title, QStringLiteral("Title %1").arg(n), { id });
+            },
+            [](const ImageLibrary& l, const QUuid& id) {
+                return entryOf(l.editedTextFields.get(), MetaField::title, id);
+            } },
+        { "keyword",
+            [](ImageLibrary& l, const QUuid& id, int n) {
+                l.applyListItem(
+                    MetaField::keywords, ImageLibrary::ListItemChange::add(QStringLiteral("k%1").arg(n)), { id });
+            },
+            [](const ImageLibrary& l, const QUuid& id) {
+                return entryOf(l.editedListFields.get(), MetaField::keywords, id);
+            } },
+        { "location shown",
+            [](ImageLibrary& l, const QUuid& id, int n) {
+                ShownPlace place;
+                place.city = QStringLiteral("City %1").arg(n);
+                l.setLocationShown(QList<ShownPlace> { place }, { id });
+            },
+            [](const ImageLibrary& l, const QUuid& id) { return entryOf(l.editedLocationShown.get(), id); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageAsset other = picture("a.jpg");
+        const ImageAsset edited = picture("b.jpg");
+        Fixture f({ other, edited });
+        // Both items hold entries first, so that no table grows afterwards.
+        c.edit(f.library, other.id(), 0);
+        c.edit(f.library, edited.id(), 0);
+        const void* entry = c.entry(f.library, other.id());
+        const void* pending = entryOf(f.library.pendingEmbedFields.get(), other.id());
+        ASSERT_TRUE(entry && pending);
+
+        const std::uint64_t undos = f.library.undoGeneration;
+        c.edit(f.library, edited.id(), 1);
+        EXPECT_EQ(f.library.undoGeneration, undos + 1); // the edit was made
+        EXPECT_EQ(c.entry(f.library, other.id()), entry);
+        EXPECT_EQ(entryOf(f.library.pendingEmbedFields.get(), other.id()), pending);
+
+        UndoRunner::performUndo(f.library);
+        EXPECT_TRUE(c.entry(f.library, edited.id())); // back to its first edit
+        EXPECT_EQ(c.entry(f.library, other.id()), entry);
+        EXPECT_EQ(entryOf(f.library.pendingEmbedFields.get(), other.id()), pending);
+    }
 }
 
 } // namespace
