@@ -474,6 +474,8 @@ void SelectionValues::conclude()
     for (const auto& walk : m_walks)
         m_rows.append(walk->result(*this));
     m_done = true;
+    // Not read again; held, it would make the library's next edit copy its whole table.
+    m_edits = EditSnapshot();
 }
 
 const SelectionValues::Row* SelectionValues::row(const InfoField& field) const

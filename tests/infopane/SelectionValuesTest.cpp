@@ -346,5 +346,34 @@ TEST_F(SelectionValuesTest, TheWalkEndsOnceEveryRowIsSettled)
     EXPECT_TRUE(values.row(*title)->common.mixed);
 }
 
+// The pane keeps a finished walk for as long as it shows the walk's rows. Its
+// copies of the edits, held that long, would make every later edit copy the
+// library's tables.
+TEST_F(SelectionValuesTest, AFinishedWalkLetsGoOfItsCopyOfTheEdits)
+{
+    const ImageAsset photo = item(QStringLiteral("a.jpg"), {});
+    library.assets.set({ photo });
+    library.setCaption(QStringLiteral("Boats at dawn"), { photo.id() });
+    library.setRating(4, { photo.id() });
+    const InfoField* caption = nullptr;
+    for (const InfoField* field : SelectionValues::paneFields())
+        if (field->label == QLatin1String("Description"))
+            caption = field;
+    ASSERT_TRUE(caption);
+    for (const bool inSlices : { false, true }) {
+        SCOPED_TRACE(inSlices ? "in slices" : "at once");
+        SelectionValues values(SelectionValues::paneFields(), SelectedItems({ photo }), library.editMaps(), library);
+        EXPECT_FALSE(library.editedCaptions->isDetached()); // the walk reads its own copy
+        if (inSlices) {
+            while (!values.advance([] { return false; })) { }
+        } else {
+            values.finish();
+        }
+        EXPECT_EQ(values.row(*caption)->common.text, QStringLiteral("Boats at dawn"));
+        EXPECT_TRUE(library.editedCaptions->isDetached());
+        EXPECT_TRUE(library.editedRatings->isDetached());
+    }
+}
+
 } // namespace
 } // namespace vt
