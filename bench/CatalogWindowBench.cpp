@@ -1,10 +1,10 @@
 // A large catalog written by Python's plistlib in its window, at several sizes:
 // how long the window takes to show, the longest turn of its event loop
 // afterwards while the work that follows an opening runs (what a key press
-// waits for), and Select All, a rating on every item and Deselect All, each
-// until the window shows it. Each figure is printed beside plistlib's load of
-// the same file in the same run, with its growth from the first size to the
-// second.
+// waits for), and Select All, a rating on every item, Deselect All and
+// ratings of one selected item, each until the window shows it. Each figure is
+// printed beside plistlib's load of the same file in the same run, with its
+// growth from the first size to the second.
 //   QT_QPA_PLATFORM=offscreen bench_catalog_window [--items N,N,...] [--settle S] [--files DIR]
 //   (10000,100000 by default; the window is watched for at most S seconds after
 //   it shows, 60 by default; with --files the catalogs written are kept in DIR
@@ -66,6 +66,12 @@ template <class Condition> double longestTurnUntil(Condition done, double limitS
     return std::max(0.0, longest);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // Runs `change` and waits until the window has caught up: two turns of the loop.
 template <class Change> double millisecondsToShow(Change change)
 {
@@ -119,9 +125,22 @@ int measure(const QString& file, double settleSeconds)
     report("rateAll", millisecondsToShow([&] { library.setRating(4, all); }));
     report("rateAllLongest", longestTurnUntil([&] { return catalog.isDocumentEdited(); }, settleSeconds));
     report("deselectAll", millisecondsToShow([&] { library.deselectAll(); }));
-    report("selectOne", millisecondsToShow([&] {
-        library.selectSingle(library.cachedDisplayedAssets().at(count / 2).id());
-    }));
+    const QUuid one = library.cachedDisplayedAssets().at(count / 2).id();
+    report("selectOne", millisecondsToShow([&] { library.selectSingle(one); }));
+    // Ratings of the one selected item, as keys give them, with the info pane
+    // showing it: the edit alone, and until the window shows it. Medians.
+    std::vector<double> edits;
+    std::vector<double> shownEdits;
+    for (int i = 0; i < 40; ++i) {
+        QElapsedTimer edit;
+        shownEdits.push_back(millisecondsToShow([&] {
+            edit.start();
+            library.setRating(i % 2 == 0 ? std::optional<int>(5) : std::nullopt, { one });
+            edits.push_back(edit.nsecsElapsed() / 1e6);
+        }));
+    }
+    report("rateOne", median(edits));
+    report("rateOneShown", median(shownEdits));
     return 0;
 }
 
@@ -168,6 +187,10 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row deselectAll { QStringLiteral("Deselect All"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
     Row selectOne { QStringLiteral("select one"), QStringLiteral("ms"), {}, {}, QStringLiteral("load") };
+    Row rateOne { QStringLiteral("a rating of the selected item"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
+    Row rateOneShown { QStringLiteral("  until the window shows it"), QStringLiteral("ms"), {}, {},
+        QStringLiteral("load") };
     for (qint64 size : std::as_const(sizes)) {
         const QString name = QStringLiteral("catalog-%1.plist").arg(size);
         const QString path = keptFiles.isEmpty() ? folder.filePath(name) : QDir(keptFiles).filePath(name);
@@ -204,11 +227,14 @@ int main(int argc, char** argv)
         rateAllLongest.values << value("rateAllLongest");
         deselectAll.values << value("deselectAll");
         selectOne.values << value("selectOne");
-        for (Row* row :
-            { &shown, &longest, &settled, &selectAll, &rateAll, &rateAllLongest, &deselectAll, &selectOne })
+        rateOne.values << value("rateOne");
+        rateOneShown.values << value("rateOneShown");
+        for (Row* row : { &shown, &longest, &settled, &selectAll, &rateAll, &rateAllLongest, &deselectAll,
+                 &selectOne, &rateOne, &rateOneShown })
             row->beside << plain->load;
     }
-    printTable(
-        sizes, { shown, longest, settled, selectAll, rateAll, rateAllLongest, deselectAll, selectOne });
+    printTable(sizes,
+        { shown, longest, settled, selectAll, rateAll, rateAllLongest, deselectAll, selectOne, rateOne,
+            rateOneShown });
     return 0;
 }
