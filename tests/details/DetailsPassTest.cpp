@@ -15,10 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace vt {
 namespace {
@@ -47,6 +46,38 @@ AssetMetadata fullRecord(const QString& title = QStringLiteral("read"))
     record.extendedMetadata = extended;
     return record;
 }
+
+// Holds reads until opened. A stopped pass leaves its reads in flight to end
+// on their own, maybe after the test: they share the gate instead of reading
+// the test's own variables.
+class ReadGate {
+public:
+    void pass()
+    {
+        std::unique_lock hold(m_lock);
+        ++m_started;
+        m_changed.wait(hold, [this] { return m_open; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard hold(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    int started()
+    {
+        std::lock_guard hold(m_lock);
+        return m_started;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    int m_started = 0;
+};
 
 // Installs fakes for one test and counts what the passes call.
 class DetailsPassTest : public ::testing::Test {
@@ -316,14 +347,9 @@ TEST_F(DetailsPassTest, AnEmbedRunHoldsThePassUntilItEnds)
 
 TEST_F(DetailsPassTest, StopDuringAGroupStoresNothingOfIt)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool release = false;
-    std::atomic<int> started { 0 };
-    seams.readOne = [&](const QString&) {
-        started += 1;
-        std::unique_lock hold(lock);
-        changed.wait(hold, [&] { return release; });
+    const auto gate = std::make_shared<ReadGate>();
+    seams.readOne = [gate](const QString&) {
+        gate->pass();
         return DetailsRead { fullRecord(), LabelColor::red };
     };
     ImageLibrary library;
@@ -333,7 +359,7 @@ TEST_F(DetailsPassTest, StopDuringAGroupStoresNothingOfIt)
         { pendingItem(QStringLiteral("/photos/a.jpg")), pendingItem(QStringLiteral("/photos/b.jpg")) });
     followPhases(library);
     pass.readPendingDetails();
-    ASSERT_TRUE(test::waitUntil([&] { return started > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return gate->started() > 0; }));
     const ImageLibrary::Items before = library.assets.get();
 
     pass.stopDetails();
@@ -342,11 +368,7 @@ TEST_F(DetailsPassTest, StopDuringAGroupStoresNothingOfIt)
     EXPECT_FALSE(library.detailsReader);
     EXPECT_EQ(phases(), QList<bool> { true });
     EXPECT_EQ(library.addStage.get(), AddStage::none);
-    {
-        std::lock_guard hold(lock);
-        release = true;
-    }
-    changed.notify_all();
+    gate->open();
     ASSERT_TRUE(test::waitUntil([&] { return !library.detailsRunning; }));
     for (qsizetype i = 0; i < before.size(); ++i) {
         const ImageAsset& item = library.assets.get()[i];
@@ -386,10 +408,9 @@ TEST_F(DetailsPassTest, AStopBeforeThePassBeganShowsNothing)
 
 TEST_F(DetailsPassTest, AStopThenANewPassLeavesTheNewPassRunning)
 {
-    std::atomic<bool> release { false };
-    seams.readOne = [&](const QString&) {
-        while (!release)
-            std::this_thread::yield();
+    const auto gate = std::make_shared<ReadGate>();
+    seams.readOne = [gate](const QString&) {
+        gate->pass();
         return DetailsRead { fullRecord(), std::nullopt };
     };
     ImageLibrary library;
@@ -407,7 +428,7 @@ TEST_F(DetailsPassTest, AStopThenANewPassLeavesTheNewPassRunning)
     // The stopped pass ends meanwhile without taking the flag from the new one.
     test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_TRUE(library.detailsRunning);
-    release = true;
+    gate->open();
     ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(library.assets.get()[0].metadata()->detailsPending, std::nullopt);
     EXPECT_EQ(ended(library), QList<int> { 1 });
