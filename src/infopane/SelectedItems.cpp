@@ -1,6 +1,4 @@
-// The snapshot of the items the pane shows.
-#include "infopane/InfoField.h"
-#include "library/ImageAsset.h"
+#include "infopane/SelectedItems.h"
 
 #include "platform/InParts.h"
 
