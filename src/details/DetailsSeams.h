@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace vt {
@@ -30,6 +31,11 @@ struct DetailsSeams {
     std::function<bool(const QString& root)> driveAnswers;
     // How long one sidecar read may take before its item is given up.
     std::chrono::milliseconds sidecarLimit { 15000 };
+    // Waits for one sidecar read to end, at most the limit, and says whether it
+    // did; empty: waits on the clock. Tests decide which reads run out.
+    std::function<bool(const QString& rawPath, std::future<MediaFormats::SidecarRead>& read,
+        std::chrono::milliseconds limit)>
+        awaitSidecar;
 };
 
 } // namespace vt

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vt {
 namespace {
@@ -134,19 +136,18 @@ TEST_F(SidecarRereadTest, SidecarsNowReadableAreStored)
     EXPECT_NE(test::itemOf(library, empty.id()).metadataStamp(), empty.metadataStamp());
 }
 
-TEST_F(SidecarRereadTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
+TEST_F(SidecarRereadTest, ASidecarReadThatRunsOutIsGivenUpAndTheNextIsRead)
 {
-    auto gate = std::make_shared<std::atomic<bool>>(false);
-    auto hungDone = std::make_shared<std::atomic<bool>>(false);
-    seams.sidecarLimit = std::chrono::milliseconds(200);
-    seams.readSidecar = [gate, hungDone](const QString& rawPath) {
-        if (!rawPath.endsWith(QLatin1String("hung.nef")))
-            return MediaFormats::readSidecar(rawPath);
-        while (!*gate)
-            std::this_thread::yield();
-        MediaFormats::SidecarRead read = MediaFormats::readSidecar(rawPath);
-        *hungDone = true;
-        return read;
+    // Which read outlasts the limit is decided here, not by the clock.
+    std::vector<std::chrono::milliseconds> limits;
+    seams.sidecarLimit = std::chrono::milliseconds(700);
+    seams.awaitSidecar = [&limits](const QString& rawPath, std::future<MediaFormats::SidecarRead>& read,
+                             std::chrono::milliseconds limit) {
+        limits.push_back(limit);
+        if (rawPath.endsWith(QLatin1String("hung.nef")))
+            return false;
+        read.wait();
+        return true;
     };
     auto unreadable = [](const char* name) {
         return [name](ExtendedMetadata& e) { e.setSidecarUnreadable(QString::fromLatin1(name)); };
@@ -160,15 +161,73 @@ TEST_F(SidecarRereadTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
     library.assets.set({ hung, fine });
     std::optional<int> answer;
     sidecars.rereadUnreadableSidecars([&](int stored) { answer = stored; });
-    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     // The sidecar files are on the start-up disk, which has no drive to give up on.
     EXPECT_EQ(*answer, 1);
+    EXPECT_EQ(limits, (std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(700))));
     EXPECT_EQ(
         test::itemOf(library, hung.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("hung.xmp"));
+    EXPECT_FALSE(test::itemOf(library, hung.id()).extendedMetadata()->rating());
     EXPECT_EQ(test::itemOf(library, fine.id()).extendedMetadata()->rating(), 4);
+}
+
+TEST_F(SidecarRereadTest, ASidecarReadThatHangsIsGivenUpAfterTheLimit)
+{
+    // The read never ends before the answer, so it outlasts any limit.
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto hungDone = std::make_shared<std::atomic<bool>>(false);
+    seams.sidecarLimit = std::chrono::milliseconds(20);
+    seams.readSidecar = [gate, hungDone](const QString& rawPath) {
+        while (!*gate)
+            std::this_thread::yield();
+        MediaFormats::SidecarRead read = MediaFormats::readSidecar(rawPath);
+        *hungDone = true;
+        return read;
+    };
+    const ImageAsset hung = test::readItem(file("hung.nef"), MediaKind::image,
+        [](ExtendedMetadata& e) { e.setSidecarUnreadable(QStringLiteral("hung.xmp")); });
+    m_folder.write(QStringLiteral("hung.xmp"), sidecar(QStringLiteral("xmp:Rating=\"1\"")));
+    ImageLibrary library;
+    SidecarReread sidecars(library, seams);
+    library.assets.set({ hung });
+    std::optional<int> answer;
+    sidecars.rereadUnreadableSidecars([&](int stored) { answer = stored; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, 0);
+    EXPECT_EQ(
+        test::itemOf(library, hung.id()).extendedMetadata()->sidecarUnreadable(), QStringLiteral("hung.xmp"));
     // The read left behind ends before its folder and the process do.
     *gate = true;
     ASSERT_TRUE(test::waitUntil([&] { return hungDone->load(); }));
+}
+
+TEST_F(SidecarRereadTest, OnceAReadOnADriveRunsOutItsOtherSidecarsAreNotTried)
+{
+    QStringList reads;
+    std::mutex readsLock;
+    seams.driveAnswers = [](const QString&) { return true; };
+    seams.readSidecar = [&](const QString& rawPath) {
+        std::lock_guard guard(readsLock);
+        reads << rawPath;
+        return MediaFormats::SidecarRead {};
+    };
+    seams.awaitSidecar = [](const QString& rawPath, std::future<MediaFormats::SidecarRead>& read,
+                             std::chrono::milliseconds) {
+        read.wait();
+        return !rawPath.endsWith(QLatin1String("a.nef"));
+    };
+    auto unreadable = [](ExtendedMetadata& e) { e.setSidecarUnreadable(QStringLiteral("x.xmp")); };
+    ImageLibrary library;
+    SidecarReread sidecars(library, seams);
+    library.assets.set({ test::readItem(QStringLiteral("/mnt/share/a.nef"), MediaKind::image, unreadable),
+        test::readItem(QStringLiteral("/mnt/share/b.nef"), MediaKind::image, unreadable),
+        test::readItem(QStringLiteral("/mnt/other/c.nef"), MediaKind::image, unreadable) });
+    std::optional<int> answer;
+    sidecars.rereadUnreadableSidecars([&](int stored) { answer = stored; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    std::lock_guard guard(readsLock);
+    EXPECT_EQ(
+        reads, (QStringList { QStringLiteral("/mnt/share/a.nef"), QStringLiteral("/mnt/other/c.nef") }));
 }
 
 TEST_F(SidecarRereadTest, SidecarsOnADriveThatDoesNotAnswerAreNotRead)
