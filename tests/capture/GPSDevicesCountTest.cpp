@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace vt {
 namespace {
 
@@ -161,11 +164,17 @@ TEST_F(GPSDevicesCountTest, NoRowsAfterTheCounterIsGone)
 TEST_F(GPSDevicesCountTest, ARecountOutlivesTheTrustStoreItStartedFrom)
 {
     // Every pool thread waits, so the recount runs only after the store is gone.
+    // The gate is shared with its tasks: on a busy machine a thread may reach
+    // it only after the recount has run and the test has ended.
     QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore gate;
+    auto gate = std::make_shared<QSemaphore>();
+    auto passed = std::make_shared<std::atomic<int>>(0);
     const int threads = pool->maxThreadCount();
     for (int i = 0; i < threads; ++i)
-        pool->start([&gate] { gate.acquire(); });
+        pool->start([gate, passed] {
+            gate->acquire();
+            ++*passed;
+        });
     auto store = std::make_unique<GPSTrust>(defaults);
     store->noteSeen({ QStringLiteral("y") });
     GPSDevicesCounter counter(*store);
@@ -177,11 +186,12 @@ TEST_F(GPSDevicesCountTest, ARecountOutlivesTheTrustStoreItStartedFrom)
     };
     counter.refresh({}, true);
     store.reset();
-    gate.release(threads);
+    gate->release(threads);
     ASSERT_TRUE(test::waitUntil([&] { return deliveries == 1; }));
     ASSERT_EQ(last.size(), 1);
     EXPECT_EQ(last.first().key, QStringLiteral("y"));
     EXPECT_EQ(last.first().items, 0);
+    EXPECT_TRUE(test::waitUntil([&] { return passed->load() == threads; }));
 }
 
 } // namespace
