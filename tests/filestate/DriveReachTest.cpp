@@ -52,6 +52,19 @@ struct HungShare {
     }
 };
 
+// The real probe on a clock that never reaches the limit: whether a drive
+// answers is then up to the answer alone, however busy the machine.
+DriveReach::Probe untimed(DriveReach::Probe probe = DriveReach::Probe::system())
+{
+    probe.wait = [](const std::function<bool()>& ready, std::chrono::milliseconds, std::mutex& lock,
+                     std::condition_variable& woken) {
+        std::unique_lock guard(lock);
+        woken.wait(guard, ready);
+        return true;
+    };
+    return probe;
+}
+
 TEST(DriveReachTest, AStalledLstatIsAnsweredAtTheLimitAndHungProbesAreCappedPerDrive)
 {
     HungShare share;
@@ -76,9 +89,7 @@ TEST(DriveReachTest, AStalledLstatIsAnsweredAtTheLimitAndHungProbesAreCappedPerD
     // When the share comes back the hung calls return and free their places.
     share.release();
     ASSERT_TRUE(test::waitUntil([&] { return abandoned.count(root) == 0; }));
-    DriveReach::Probe waiting = probe;
-    waiting.wait = DriveReach::Probe::system().wait;
-    EXPECT_TRUE(DriveReach::answers(root, DriveStatus::kProbeLimit, waiting));
+    EXPECT_TRUE(DriveReach::answers(root, DriveStatus::kProbeLimit, untimed(probe)));
     EXPECT_TRUE(test::waitUntil([&] { return share.returned == share.calls; }));
 }
 
@@ -91,15 +102,16 @@ TEST(DriveReachTest, RepliesOfTheFileSystemMeanTheDriveAnswers)
     for (const Case c : { Case { 0, true }, { ENOENT, true }, { EACCES, true }, { EPERM, true },
              { EIO, false }, { ENOTCONN, false }, { ESTALE, false } }) {
         AbandonedProbes abandoned;
-        DriveReach::Probe probe = DriveReach::Probe::system();
+        DriveReach::Probe probe = untimed();
         probe.lstat = [c](const QByteArray&) { return c.error; };
         probe.abandoned = &abandoned;
         EXPECT_EQ(DriveReach::answers(QStringLiteral("/mnt/nas"), std::chrono::seconds(3), probe), c.answers)
             << c.error;
     }
     test::TempFolder folder;
-    EXPECT_TRUE(DriveReach::answers(folder.path()));
-    EXPECT_TRUE(DriveReach::answers(folder.path() + QStringLiteral("/missing")));
+    EXPECT_TRUE(DriveReach::answers(folder.path(), std::chrono::seconds(3), untimed()));
+    EXPECT_TRUE(
+        DriveReach::answers(folder.path() + QStringLiteral("/missing"), std::chrono::seconds(3), untimed()));
 }
 
 TEST(DriveReachTest, ADriveNoLongerMountedIsGone)
