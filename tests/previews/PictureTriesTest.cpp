@@ -3,8 +3,10 @@
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +134,11 @@ TEST(PictureTriesTest, SavedMarkHoldsUntilTheFileChanges)
         // No stamp is known yet: the mark is trusted.
         EXPECT_FALSE(tries.thumbnailTryAllowed(item)) << c.name;
         EXPECT_TRUE(library.cantShowIDs->contains(item.id())) << c.name;
-        const bool allowed
-            = test::waitUntil([&] { return tries.thumbnailTryAllowed(library.assets->first()); },
-                std::chrono::milliseconds(600));
-        EXPECT_EQ(allowed, c.triedAgain) << c.name;
+        // The lookup of the file's stamp runs on the pool and answers on the
+        // main thread; once it is in, the file decides.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tries.thumbnailTryAllowed(library.assets->first()), c.triedAgain) << c.name;
         EXPECT_EQ(library.cantShowIDs->contains(item.id()), !c.triedAgain) << c.name;
         EXPECT_EQ(library.assets->first().noPicture().has_value(), !c.triedAgain) << c.name;
     }
