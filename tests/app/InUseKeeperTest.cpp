@@ -111,7 +111,9 @@ TEST_F(InUseKeeperTest, StaleMarkerOfAnotherMachineIsOverwritten)
 
 TEST_F(InUseKeeperTest, OpenReadOnlyLeavesTheOtherHoldersMarker)
 {
-    const auto theirs = otherMachine(QDateTime::currentDateTimeUtc().addSecs(-899));
+    // Well inside the stale age, which the rule's own table tests to the second:
+    // the check reads the clock again later, on a machine that may be busy.
+    const auto theirs = otherMachine(QDateTime::currentDateTimeUtc().addSecs(-600));
     ASSERT_TRUE(CatalogInUse::write(theirs, package));
     check();
     EXPECT_EQ(catalog.openElsewhereBy(), std::optional<QString>(QStringLiteral("studio (Ana Lima)")));
