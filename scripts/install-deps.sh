@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the application and the tests need.
 # Idempotent: asks apt only for what is missing, so a second run takes about a second.
+# Extra package names given as arguments are installed too (scripts/test-under-load.sh).
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,7 @@ packages=(
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
   xdotool openbox # looking at the running application under Xvfb, in window frames
   desktop-file-utils shared-mime-info libxml2-utils # checking the installed desktop entry and type
+  "$@"
 )
 
 missing=()
