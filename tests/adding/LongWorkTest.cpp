@@ -238,7 +238,7 @@ TEST(LongWorkTest, SecondStopWhileStoppingIsIgnoredAndStoppingEnds)
     ASSERT_TRUE(test::waitUntil([&] { return polls.of(&library) >= 3; }));
     EXPECT_TRUE(library.stopping.get());
     library.embedRuns.clear();
-    EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }));
 }
 
 TEST(LongWorkTest, StopWithoutLongJobLeavesStoppingOff)

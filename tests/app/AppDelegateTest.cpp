@@ -482,7 +482,7 @@ TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    guard.start(5000);
+    guard.start(60000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 

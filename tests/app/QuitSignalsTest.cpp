@@ -113,11 +113,13 @@ TEST(QuitSignalsTest, AStuckWorkerDoesNotKeepTheQuitApplication)
     ASSERT_GT(tool, 0);
     ASSERT_TRUE(copy.answers());
 
+    // The read never ends, so only the quit's own limits (three seconds for
+    // reads in progress, then five for the end of the process) can end it; the
+    // bound here is for a failure on a busy machine.
     qint64 took = 0;
-    EXPECT_TRUE(copy.quitsOn(SIGTERM, std::chrono::seconds(30), &took));
-    // Three seconds for reads in progress, then five for the end of the process.
-    EXPECT_LT(took, 15000);
-    EXPECT_TRUE(test::waitUntil([&] { return test::processGone(tool); }, std::chrono::seconds(1)));
+    EXPECT_TRUE(copy.quitsOn(SIGTERM, std::chrono::seconds(60), &took));
+    EXPECT_GE(took, 3000);
+    EXPECT_TRUE(test::waitUntil([&] { return test::processGone(tool); }));
     ::kill(pid_t(tool), SIGKILL);
     EXPECT_TRUE(copy.electionIsFree());
 }

@@ -113,7 +113,7 @@ TEST_F(GPSDevicesTableTest, RowsWaitWhileAMouseButtonIsDown)
     EXPECT_EQ(shownNames(), QStringList { "A" });
     EXPECT_TRUE(controller.pending());
     mouseDown = false;
-    ASSERT_TRUE(test::waitUntil([&] { return model()->rowCount() == 3; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(test::waitUntil([&] { return model()->rowCount() == 3; }));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_FALSE(controller.pending());
 }

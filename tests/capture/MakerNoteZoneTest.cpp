@@ -169,7 +169,7 @@ TEST_F(FakePool, IdleSessionsStopAfterTheIdleTime)
     ReadingPool pool(timing);
     pool.ask(file, {}, {});
     EXPECT_EQ(pool.runningCount(), 1);
-    EXPECT_TRUE(test::waitUntil([&] { return pool.runningCount() == 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(test::waitUntil([&] { return pool.runningCount() == 0; }));
     EXPECT_EQ(test::fakeLogLines(folder, QStringLiteral("stop")).size(), 1);
     pool.ask(file, {}, {});
     EXPECT_EQ(starts(), 2);

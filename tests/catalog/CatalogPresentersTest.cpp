@@ -681,7 +681,7 @@ TEST_F(CatalogPresentersTest, TheUnfinishedAddQuestionWaitsForTheSheetAndAsksOnc
     CatalogOpeningQuestions::askUnfinishedAddWhenFree(*catalog);
     EXPECT_EQ(window->finishAddingAsked, 0);
     QTimer::singleShot(700, sheet, [sheet] { sheet->accept(); });
-    ASSERT_TRUE(test::waitUntil([&] { return window->finishAddingAsked > 0; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return window->finishAddingAsked > 0; }));
     // Asked once: no retry is left that could ask again.
     EXPECT_EQ(CatalogOpeningQuestions::retriesWaiting(), 0);
     EXPECT_EQ(window->finishAddingAsked, 1);

@@ -58,7 +58,7 @@ TEST(SaveProgressIndicator, AShortSaveNeverShowsAndALongOneShowsUntilItEnds)
 
     log.values.clear();
     SaveProgressIndicator slow(progress, 30ms);
-    ASSERT_TRUE(test::waitUntil([&] { return progress->saving.get(); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return progress->saving.get(); }));
     slow.finish();
     EXPECT_FALSE(progress->saving.get());
     ASSERT_TRUE(passedTimersOf(30ms));

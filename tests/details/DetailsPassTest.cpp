@@ -340,7 +340,7 @@ TEST_F(DetailsPassTest, AnEmbedRunHoldsThePassUntilItEnds)
     EXPECT_TRUE(pass.detailsPassActive());
 
     library.embedRuns.clear();
-    ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 2; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 2; }));
     ASSERT_TRUE(passOver(pass, library));
     EXPECT_EQ(ended(library), QList<int> { 2 });
 }

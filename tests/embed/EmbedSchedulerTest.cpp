@@ -71,11 +71,11 @@ TEST(EmbedSchedulerTest, TwoDrivesShareTheTotalAndDoNotWaitForEachOther)
                 std::unique_lock lock(mutex);
                 ++firstRunning;
                 change.notify_all();
-                change.wait_for(lock, std::chrono::seconds(5), [&] { return secondRan; });
+                change.wait_for(lock, std::chrono::seconds(30), [&] { return secondRan; });
                 --firstRunning;
             } else {
                 std::unique_lock lock(mutex);
-                change.wait_for(lock, std::chrono::seconds(5), [&] { return firstRunning > 0 || secondRan; });
+                change.wait_for(lock, std::chrono::seconds(30), [&] { return firstRunning > 0 || secondRan; });
                 if (firstRunning > 0)
                     secondStartedWhileFirstRan = true;
                 secondRan = true;

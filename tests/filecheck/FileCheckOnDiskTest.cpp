@@ -101,8 +101,7 @@ TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAre
                 && disk.item(moved)->path() == photos + QStringLiteral("other/move.jpg")
                 && disk.library.fileNotes->value(trashed.id()) == FileNote::inTrash()
                 && disk.library.changedIDs->contains(replaced.id()) && !disk.run.running();
-        },
-        std::chrono::seconds(8)));
+        }));
     EXPECT_TRUE(disk.library.missingIDs->isEmpty());
     EXPECT_FALSE(disk.library.fileNotes->contains(kept.id()));
     EXPECT_EQ(UnreachableFiles::shared().reason(trashed.path()), QStringLiteral("In the Trash"));
@@ -112,7 +111,7 @@ TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAre
     // Deleted for good: missing.
     ASSERT_TRUE(QFile::remove(photos + QStringLiteral("keep.jpg")));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return disk.library.missingIDs->contains(kept.id()); }, std::chrono::seconds(8)));
+        [&] { return disk.library.missingIDs->contains(kept.id()); }));
 }
 
 TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)
@@ -140,8 +139,7 @@ TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)
     ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
     disk.library.checkMissingFiles(ImageLibrary::IDSet { onCard.id() }, Mode::always);
     const bool offline = test::waitUntil(
-        [&] { return !disk.run.running() && disk.library.fileNotes->contains(onCard.id()); },
-        std::chrono::seconds(8));
+        [&] { return !disk.run.running() && disk.library.fileNotes->contains(onCard.id()); });
     QDir().rmdir(point);
     ASSERT_TRUE(offline);
     // Offline, never missing and never removed.

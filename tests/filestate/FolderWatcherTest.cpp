@@ -221,9 +221,9 @@ TEST(FolderWatcherTest, NothingIsHandedOverAfterStop)
     ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "x"));
     // The batch is sifted on the reading thread, then posted; the main thread
     // takes no events meanwhile.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (asked == 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GT(asked.load(), 0);
     watcher->stop();
     QCoreApplication::processEvents();

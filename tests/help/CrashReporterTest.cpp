@@ -166,7 +166,7 @@ TEST_F(CrashReporterTest, QuestionIsRecordedBeforeTheAnswerAndWaitsForModalWindo
     EXPECT_TRUE(asked.kinds.isEmpty());
     EXPECT_EQ(defaults.array(QString::fromLatin1(CrashReportOffer::kAskedAboutKey))->size(), 50);
     busy = false;
-    ASSERT_TRUE(test::waitUntil([&] { return !asked.kinds.isEmpty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return !asked.kinds.isEmpty(); }));
     EXPECT_EQ(asked.kinds.first(), CrashReport::Kind::hang);
     // "Don't Send": recorded all the same, the oldest name dropped; no mail.
     const auto names = *defaults.array(QString::fromLatin1(CrashReportOffer::kAskedAboutKey));

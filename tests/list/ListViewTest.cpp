@@ -857,7 +857,7 @@ TEST(ListViewMouseTest, AClickOnTheOnlySelectedRowOpensItsCellAfterTheDoubleClic
     QTest::mouseClick(f.table().viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_FALSE(f.view->isEditing());
     EXPECT_TRUE(clickEditPending(*f.view));
-    ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(test::waitUntil([&] { return f.view->isEditing(); }));
     EXPECT_EQ(f.view->editor()->objectName(), "List:title");
 
     // A click on a row that was not the only selected one opens nothing.

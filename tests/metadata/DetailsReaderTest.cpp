@@ -75,7 +75,7 @@ public:
     bool waitStarted(std::size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_started.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_started.size() >= count; });
     }
 
     std::vector<QString> started()

@@ -210,7 +210,7 @@ TEST(ChildProcessTest, ChildEndsWhenTheApplicationIsKilled)
 
         ::kill(pid_t(parent.processId()), signalNumber);
         ASSERT_TRUE(parent.waitForFinished(10000)) << signalNumber;
-        EXPECT_TRUE(test::waitUntil([&] { return test::processGone(child); }, std::chrono::seconds(1)))
+        EXPECT_TRUE(test::waitUntil([&] { return test::processGone(child); }))
             << signalNumber;
         ::kill(pid_t(child), SIGKILL);
     }

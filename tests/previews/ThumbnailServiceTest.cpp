@@ -49,7 +49,7 @@ struct HeldMaker {
     bool waitStarted(int count)
     {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(5), [&] { return started.size() >= count; });
+        return changed.wait_for(guard, std::chrono::seconds(60), [&] { return started.size() >= count; });
     }
     QStringList startedNow()
     {

@@ -111,8 +111,7 @@ struct Scene {
     {
         const std::uint64_t undo = library.undoGeneration;
         LocateMissingFlow::run(library, &window, only, prompts);
-        test::waitUntil([&] { return library.undoGeneration != undo || !summaries.isEmpty() || review; },
-            std::chrono::seconds(5));
+        test::waitUntil([&] { return library.undoGeneration != undo || !summaries.isEmpty() || review; });
         QCoreApplication::processEvents();
     }
 
@@ -194,13 +193,13 @@ TEST(LocateMissingFlow, NothingToOfferSaysNothingChangedAndOffersAnotherFolder)
     s.folders = { s.dir.path() + "/Elsewhere", s.dir.path() + "/Other" };
     s.answer = 0; // Choose Another Folder…, then Reconnect 1
     s.locate();
-    test::waitUntil([&] { return s.summaries.size() == 2; }, std::chrono::seconds(5));
+    test::waitUntil([&] { return s.summaries.size() == 2; });
     ASSERT_EQ(s.summaries.size(), 2);
     EXPECT_EQ(s.summaries.first(),
         QStringLiteral(
             "Found 0 of 1 item in \u201CElsewhere\u201D. 1 was not found.\n\nNothing was changed."));
     EXPECT_EQ(s.panels, 2);
-    test::waitUntil([&] { return s.pathOf(look) != look.path(); }, std::chrono::seconds(2));
+    test::waitUntil([&] { return s.pathOf(look) != look.path(); });
     EXPECT_EQ(s.pathOf(look), s.dir.path() + "/Other/look.jpg");
 }
 

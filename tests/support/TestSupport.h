@@ -28,9 +28,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Runs the Qt event loop until the condition holds or the time is up.
+// Runs the Qt event loop until the condition holds or the time is up. The
+// limit only bounds a failure: a machine busy with other work may take many
+// times the idle time, so a wait for something that must happen keeps the
+// default, and a test never needs the limit to pass.
 bool waitUntil(
-    const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {

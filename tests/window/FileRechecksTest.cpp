@@ -76,7 +76,7 @@ TEST_F(FileRechecksTest, MountingAVolumeRechecksOnlyItsItems)
     VolumeEvents::shared();
     if (::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
-    const bool seen = test::waitUntil([&] { return !checks.isEmpty(); }, std::chrono::seconds(5));
+    const bool seen = test::waitUntil([&] { return !checks.isEmpty(); });
     ::umount(QFile::encodeName(point).constData());
     ASSERT_TRUE(seen);
     EXPECT_EQ(checks.first(), QSet<QUuid> { onCard.id() });

@@ -41,7 +41,7 @@ TEST(QuickTipTest, ShowsAfterTheDelayAndGoesOnLeaving)
     enter(first);
     EXPECT_TRUE(tip.pending());
     EXPECT_FALSE(tip.showing());
-    ASSERT_TRUE(test::waitUntil([&] { return tip.showing(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(test::waitUntil([&] { return tip.showing(); }));
     EXPECT_EQ(tip.text(), QStringLiteral("first tip"));
     EXPECT_TRUE(tip.panel()->testAttribute(Qt::WA_TransparentForMouseEvents));
 
@@ -49,7 +49,7 @@ TEST(QuickTipTest, ShowsAfterTheDelayAndGoesOnLeaving)
     enter(second);
     EXPECT_FALSE(tip.showing());
     EXPECT_TRUE(tip.pending());
-    ASSERT_TRUE(test::waitUntil([&] { return tip.showing(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(test::waitUntil([&] { return tip.showing(); }));
     EXPECT_EQ(tip.text(), QStringLiteral("second tip"));
     // Clicks still reach the widget under an area.
     QSignalSpy clicked(second, &QPushButton::clicked);
