@@ -128,19 +128,14 @@ struct FolderWatcher::State {
         if (found == folderOf.constEnd())
             return;
         const QString folder = *found;
-        const bool root = roots.contains(event.wd);
+        if (losesEvents(event.mask, roots.contains(event.wd)))
+            lost = true;
         if (event.mask & (IN_IGNORED | IN_UNMOUNT)) {
             folderOf.remove(event.wd);
-            // A watched root gone or its drive unmounted: events are lost.
-            if (root || (event.mask & IN_UNMOUNT))
-                lost = true;
             return;
         }
-        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
-            if (root)
-                lost = true;
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF))
             return;
-        }
         const QString path = event.len ? joined(folder, QFile::decodeName(event.name)) : folder;
         if ((event.mask & IN_ISDIR) && (event.mask & IN_MOVED_FROM))
             forgetTree(path);
@@ -284,6 +279,14 @@ FolderWatcher::Batch FolderWatcher::sift(const QSet<QString>& paths, bool lost, 
     if (kept.size() > kMaxBatch)
         return { Batch::Kind::rescan, {} };
     return { Batch::Kind::paths, kept };
+}
+
+bool FolderWatcher::losesEvents(std::uint32_t mask, bool root)
+{
+    if (mask & IN_UNMOUNT)
+        return true;
+    // A folder below a root that goes away was told as a change of its parent.
+    return root && (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF));
 }
 
 QStringList FolderWatcher::folders(const QStringList& paths, const MountTable& table)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,11 @@ public:
         QSet<QString> paths;
     };
     static Batch sift(const QSet<QString>& paths, bool lost, OwnFileChanges& own);
+
+    // Whether an inotify event of a watched folder means changes may be missed
+    // from now on: a root gone, moved or unmounted, or any folder's drive
+    // unmounted.
+    static bool losesEvents(std::uint32_t mask, bool root);
 
     // The folders to watch for these folders or files, shortest first, none
     // inside another: folders on network drives (judged from the mount table

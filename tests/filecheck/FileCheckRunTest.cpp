@@ -28,6 +28,8 @@ protected:
     std::deque<std::function<void()>> jobs;
     QHash<QString, FileState> verdicts; // by path; present when absent
     QStringList classified;
+    QHash<QString, bool> followingAsked; // by path: whether the run asked to follow the file
+    quint64 inodeNow = 7;
     QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     bool shareAnswers = true;
     QList<double> pauses;
@@ -41,9 +43,12 @@ protected:
         FileCheckRun::Seams seams;
         FileCheckRun::Disk& disk = seams.disk;
         disk.classify = [this](const QString& path, const std::optional<FileIdentity>&, const VolumeTable&,
-                            bool, const std::optional<FileStamp>&) {
+                            bool following, const std::optional<FileStamp>&) {
             classified << path;
-            return verdicts.value(path, FileState::present());
+            followingAsked.insert(path, following);
+            const FileState state = verdicts.value(path, FileState::present());
+            // As the classifier does: a file not followed is only missing.
+            return state.kind == FileState::Kind::moved && !following ? FileState::missing() : state;
         };
         disk.volumes = [] { return VolumeTable(); };
         disk.mounts = [] {
@@ -55,7 +60,7 @@ protected:
         disk.pause = [this](double s) { pauses << s; };
         disk.stamp = [](const QString&) { return FileStamp { 1000.5, 42 }; };
         disk.ownWrite = [this](const QString& path, const FileStamp&) { return ownWrites.contains(path); };
-        disk.inode = [](const QString&) { return std::optional<quint64>(7); };
+        disk.inode = [this](const QString&) { return std::optional<quint64>(inodeNow); };
         disk.fingerprint = [this](const QString&) { return fingerprintNow; };
         disk.watchFolders
             = [](const QStringList&, const QStringList&) { return QStringList { QStringLiteral("/p") }; };
@@ -196,6 +201,42 @@ TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
     EXPECT_EQ(library.changedIDs.get(), ImageLibrary::IDSet { photo.id() });
 }
 
+// The cached answer belongs to the file it was computed for: another file
+// (another number) now at the path is compared afresh, whatever was cached.
+TEST_F(FileCheckRunTest, AnotherFileAtThePathIsComparedAgain)
+{
+    ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
+    AssetMetadata record;
+    record.pixelWidth = 4000;
+    record.pixelHeight = 3000;
+    record.extendedMetadata.edit().setCaptureClock(QStringLiteral("2024:05:01 10:20:30"));
+    photo.setMetadata(record);
+    library.assets.set({ photo });
+    verdicts.insert(photo.path(), FileState::replaced());
+    PhotoFingerprint same;
+    same.captureClock = QStringLiteral("2024:05:01 10:20:30");
+    same.width = 4000;
+    same.height = 3000;
+    PhotoFingerprint other = same;
+    other.captureClock = QStringLiteral("2025:01:01 00:00:00");
+
+    struct Case {
+        bool cached;
+        quint64 inode;
+        bool sameNow;
+    };
+    for (const Case& c : { Case { true, 8, false }, Case { false, 9, true } }) {
+        library.sameFileVerdicts.insert(photo.id(), SameFileVerdict { 7, c.cached });
+        inodeNow = c.inode;
+        fingerprintNow = c.sameNow ? same : other;
+        library.checkMissingFiles(std::nullopt, Mode::always);
+        settle();
+        EXPECT_EQ(library.changedIDs->contains(photo.id()), !c.sameNow) << c.inode;
+        EXPECT_EQ(library.sameFileVerdicts.value(photo.id()), (SameFileVerdict { c.inode, c.sameNow }))
+            << c.inode;
+    }
+}
+
 TEST_F(FileCheckRunTest, ChangesMadeOutsideAreToldOnceWithTheirFile)
 {
     const ImageAsset a = add(QStringLiteral("/p/a.jpg"));
@@ -281,6 +322,83 @@ TEST_F(FileCheckRunTest, MissingFilesOnAShareThatDroppedOutAreOffline)
     settle();
     EXPECT_EQ(pauses, QList<double> { 4.0 });
     EXPECT_EQ(library.missingIDs->size(), 10);
+}
+
+// The status line of a drive gone away is given when the news is new: not
+// again while nothing else was told since, again once the drive came back.
+TEST_F(FileCheckRunTest, ADriveThatStaysAwayIsToldOnce)
+{
+    const ImageAsset a = add(kShare + QStringLiteral("/a.jpg"));
+    QStringList flashed;
+    const Subscription log = library.transientStatus.subscribe(
+        [&](const std::optional<QString>& text) {
+            if (text)
+                flashed << *text;
+        },
+        Published<std::optional<QString>>::Start::skipCurrentValue);
+    const auto check = [&](bool answers, const std::optional<FileState>& verdict) {
+        shareAnswers = answers;
+        verdicts.clear();
+        if (verdict)
+            verdicts.insert(a.path(), *verdict);
+        flashed.clear();
+        library.checkMissingFiles(std::nullopt, Mode::always);
+        settle();
+        return flashed;
+    };
+    const QString away = QStringLiteral(
+        "The drive “nas” is not connected. 1 file on it will be available again when it is reconnected.");
+
+    EXPECT_EQ(check(true, std::nullopt), QStringList());
+    EXPECT_EQ(check(false, FileState::missing()), QStringList { away });
+    EXPECT_EQ(check(false, FileState::missing()), QStringList());
+    // The share answers without the file, which counts as no change; when it
+    // drops out again the news is the same as last told.
+    EXPECT_EQ(check(true, FileState::missing()), QStringList());
+    ASSERT_TRUE(library.missingIDs->contains(a.id()));
+    EXPECT_EQ(check(false, FileState::missing()), QStringList());
+    ASSERT_EQ(library.fileNotes->value(a.id()), FileNote::offline(QStringLiteral("nas")));
+    // Back, then away again: both told.
+    EXPECT_EQ(check(true, std::nullopt), QStringList { QStringLiteral("Drive connected: nas (1 item)") });
+    EXPECT_EQ(check(false, FileState::missing()), QStringList { away });
+}
+
+// A file whose relocation the user declined is not followed to a new place.
+TEST_F(FileCheckRunTest, AnItemWhoseRelocationWasDeclinedIsNotFollowed)
+{
+    ImageAsset declined(QUuid::createUuid(), QStringLiteral("/p/declined.jpg"), QStringLiteral("jpg"));
+    declined.setRelocationDeclined(true);
+    const ImageAsset plain(QUuid::createUuid(), QStringLiteral("/p/plain.jpg"), QStringLiteral("jpg"));
+    library.assets.set({ declined, plain });
+    verdicts.insert(declined.path(), FileState::moved(QStringLiteral("/q/declined.jpg")));
+    verdicts.insert(plain.path(), FileState::moved(QStringLiteral("/q/plain.jpg")));
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(followingAsked.value(declined.path(), true), false);
+    EXPECT_EQ(followingAsked.value(plain.path(), false), true);
+    EXPECT_EQ(library.item(declined.id())->path(), declined.path());
+    EXPECT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { declined.id() });
+    EXPECT_EQ(library.item(plain.id())->path(), QStringLiteral("/q/plain.jpg"));
+}
+
+// Only a full run says when a share was last looked at: after a scoped run
+// over one of its files the share is still due.
+TEST_F(FileCheckRunTest, AScopedRunLeavesTheShareDue)
+{
+    const ImageAsset local = add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset shared = add(kShare + QStringLiteral("/b.jpg"));
+    library.checkMissingFiles(ImageLibrary::IDSet { shared.id() }, Mode::always);
+    settle();
+    EXPECT_EQ(classified, QStringList { shared.path() });
+    EXPECT_FALSE(run->lastNetworkCheck().contains(kShare));
+
+    classified.clear();
+    now = now.addSecs(5);
+    library.checkMissingFiles(std::nullopt, Mode::focus);
+    settle();
+    EXPECT_EQ(classified, (QStringList { local.path(), shared.path() }));
+    EXPECT_TRUE(skipped.isEmpty());
+    EXPECT_EQ(run->lastNetworkCheck().value(kShare), now);
 }
 
 // Drag-outs whose items are still open: the check leaves them alone.

@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <thread>
 
 namespace vt {
@@ -57,6 +61,22 @@ TEST(FolderWatcherTest, SiftingABatch)
             many.insert(QStringLiteral("/p/%1.jpg").arg(i));
         EXPECT_EQ(FolderWatcher::sift(many, false, own).kind, kind) << count;
     }
+}
+
+TEST(FolderWatcherTest, EventsThatLoseTrackOfChanges)
+{
+    struct Case {
+        std::uint32_t mask;
+        bool root;
+        bool loses;
+    };
+    for (const Case& c :
+        { Case { IN_IGNORED, true, true }, Case { IN_IGNORED, false, false }, Case { IN_UNMOUNT, true, true },
+            Case { IN_UNMOUNT, false, true }, Case { IN_DELETE_SELF, true, true },
+            Case { IN_DELETE_SELF, false, false }, Case { IN_MOVE_SELF, true, true },
+            Case { IN_MOVE_SELF, false, false }, Case { IN_CREATE | IN_ISDIR, true, false },
+            Case { IN_DELETE, true, false }, Case { IN_MODIFY, false, false } })
+        EXPECT_EQ(FolderWatcher::losesEvents(c.mask, c.root), c.loses) << std::hex << c.mask << " " << c.root;
 }
 
 TEST(FolderWatcherTest, CandidateFoldersOfACatalog)
@@ -229,6 +249,72 @@ TEST(FolderWatcherTest, NothingIsHandedOverAfterStop)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(got.batches.isEmpty());
+}
+
+bool anyRescan(const Deliveries& got)
+{
+    return std::any_of(got.batches.cbegin(), got.batches.cend(), [](const auto& batch) { return !batch; });
+}
+
+// A folder below a root removed is a change of its parent; a root removed
+// leaves nothing watching what happens there.
+TEST(FolderWatcherTest, ARemovedRootBecomesALookAtEverything)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    const QString kept = base + QStringLiteral("/kept");
+    const QString gone = base + QStringLiteral("/gone");
+    ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/sub")));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    Deliveries got;
+    FolderWatcher::Seams seams;
+    OwnFileChanges own;
+    seams.own = &own;
+    auto watcher = FolderWatcher::make({ kept, gone }, 0, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+
+    ASSERT_TRUE(QDir(kept + QStringLiteral("/sub")).removeRecursively());
+    // Events come in order: once the later file is told, the folder's are too.
+    ASSERT_TRUE(folder.write(QStringLiteral("kept/after.jpg"), "x"));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(kept + QStringLiteral("/after.jpg")); }));
+    EXPECT_TRUE(got.paths().contains(kept + QStringLiteral("/sub")));
+    EXPECT_FALSE(anyRescan(got));
+
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    ASSERT_TRUE(test::waitUntil([&] { return anyRescan(got); }));
+}
+
+// An unmounted drive takes its watches along without telling what changed.
+TEST(FolderWatcherTest, AnUnmountedRootBecomesALookAtEverything)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    const QString point = base + QStringLiteral("/card");
+    const QString other = base + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(point));
+    ASSERT_TRUE(QDir().mkpath(other));
+    if (::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray point;
+        bool done = false;
+        bool now()
+        {
+            done = done || ::umount2(point.constData(), 0) == 0
+                || ::umount2(point.constData(), MNT_DETACH) == 0;
+            return done;
+        }
+        ~Unmount() { now(); }
+    } unmount { QFile::encodeName(point) };
+    Deliveries got;
+    FolderWatcher::Seams seams;
+    OwnFileChanges own;
+    seams.own = &own;
+    auto watcher = FolderWatcher::make({ point, other }, 0, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+
+    ASSERT_TRUE(unmount.now()) << std::strerror(errno);
+    ASSERT_TRUE(test::waitUntil([&] { return anyRescan(got); }));
 }
 
 TEST(FolderWatcherTest, NoFoldersNoWatcher)
