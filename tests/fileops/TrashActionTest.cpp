@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace vt {
@@ -104,6 +105,72 @@ TEST(TrashActionTest, OneFileThatCannotBeReachedRefusesTheWholeRequest)
         QStringLiteral("Cannot move to the Trash: 2 files cannot be reached. Press Delete to remove them "
                        "from the catalog."));
     EXPECT_TRUE(QFileInfo::exists(items[0].path()));
+}
+
+TEST(TrashActionTest, ItemsTheCatalogKnowsCannotBeReachedRefuseTheRequest)
+{
+    // Each case marks the first of two items; its file stays on disk, so only
+    // what the catalog knows refuses it.
+    struct Case {
+        const char* name;
+        std::function<void(FileCatalog&, const ImageAsset&)> mark;
+        bool refused;
+        QByteArray bytesLeft; // what the marked item's path holds afterwards
+    };
+    const QList<Case> cases {
+        { "another file now at its path",
+            [](FileCatalog& c, const ImageAsset& item) {
+                // Made while the old file still exists, so it cannot get the old file's number.
+                ASSERT_TRUE(c.photos.write("other.tmp", "other"));
+                ASSERT_EQ(::rename(QFile::encodeName(c.photos.file("other.tmp")).constData(),
+                              QFile::encodeName(item.path()).constData()),
+                    0);
+                c.library.changedIDs.set({ item.id() });
+            },
+            true, "other" },
+        { "found in the Trash",
+            [](FileCatalog& c, const ImageAsset& item) {
+                c.library.fileNotes.set({ { item.id(), FileNote::inTrash() } });
+            },
+            true, "a.jpg" },
+        { "on a drive that is not connected",
+            [](FileCatalog& c, const ImageAsset& item) {
+                c.library.fileNotes.set({ { item.id(), FileNote::offline("Card") } });
+            },
+            true, "a.jpg" },
+        // A note that says nothing about reaching the file is no refusal.
+        { "only in the cloud",
+            [](FileCatalog& c, const ImageAsset& item) {
+                c.library.fileNotes.set({ { item.id(), FileNote::cloudOnly() } });
+            },
+            false, {} },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FileCatalog c;
+        const QList<ImageAsset> items = c.add({ "a.jpg", "b.jpg" });
+        k.mark(c, items[0]);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        TrashAction::run({ items[0].path(), items[1].path() }, c.library, c.prompts);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return (c.beeps == 1 || c.library.assets->isEmpty()) && settled(); }));
+        if (!k.refused) {
+            EXPECT_EQ(c.prompts->messages(), QStringList { "Move 2 items to the Trash?" });
+            EXPECT_EQ(c.trashed(), (QStringList { "a.jpg", "b.jpg" }));
+            continue;
+        }
+        EXPECT_EQ(c.beeps, 1);
+        EXPECT_EQ(c.library.transientStatus.get(),
+            QStringLiteral("Cannot move to the Trash: the file cannot be reached. Press Delete to remove it "
+                           "from the catalog."));
+        EXPECT_TRUE(c.prompts->asked.isEmpty());
+        EXPECT_TRUE(c.trashed().isEmpty());
+        EXPECT_EQ(c.photos.read("a.jpg"), k.bytesLeft);
+        EXPECT_EQ(c.photos.read("b.jpg"), "b.jpg");
+        EXPECT_EQ(c.library.assets->size(), 2);
+        EXPECT_FALSE(c.library.undoAction->has_value());
+    }
 }
 
 TEST(TrashActionTest, CancelChangesNothingAndASecondRequestMeanwhileBeeps)
