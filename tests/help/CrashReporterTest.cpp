@@ -5,10 +5,12 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThreadPool>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -198,32 +200,47 @@ TEST(CrashReportPromptTest, MailLinkKeepsTheSummaryWhole)
 
 TEST(CrashReportOfferTest, FirstLaunchLooksOneDayBack)
 {
-    test::TempFolder reports;
-    test::TempFolder settings;
-    UserDefaults defaults(settings.file(QStringLiteral("d.json")));
+    struct Case {
+        const char* what;
+        qint64 hoursAgo; // the report's age at launch
+        std::optional<qint64> lastLaunchHoursAgo; // none: the first launch
+        bool offered;
+    };
+    const Case cases[] = {
+        { "first launch, a report of 23 h ago", 23, std::nullopt, true },
+        { "first launch, a report of 25 h ago", 25, std::nullopt, false },
+        { "first launch, a report of 29 days ago", 29 * 24, std::nullopt, false },
+        { "last launch 48 h ago, a report of 25 h ago", 25, 48, true },
+        { "last launch 1 h ago, a report of 2 h ago", 2, 1, false },
+    };
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    auto write = [&](const QString& name, qint64 hoursAgo) {
-        QFile file(reports.file(name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder reports;
+        test::TempFolder settings;
+        UserDefaults defaults(settings.file(QStringLiteral("d.json")));
+        const QString lastKey = QString::fromLatin1(CrashReportOffer::kLastLaunchKey);
+        if (c.lastLaunchHoursAgo)
+            defaults.set(lastKey, PlistDate::fromDateTime(now.addSecs(-*c.lastLaunchHoursAgo * 3600)));
+        QFile file(reports.file(QStringLiteral("Vantorelle-x.hang")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Version: 1\n");
+        ASSERT_TRUE(file.flush()); // a later write would move the time again
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-c.hoursAgo * 3600), QFileDevice::FileModificationTime));
         file.close();
-        file.open(QIODevice::ReadWrite);
-        ASSERT_TRUE(file.setFileTime(now.addSecs(-hoursAgo * 3600), QFileDevice::FileModificationTime));
-    };
-    write(QStringLiteral("Vantorelle-old.hang"), 25);
-    QObject context;
-    std::optional<CrashReportOffer::Offer> offered;
-    CrashReportOffer::checkAtLaunch(defaults, { reports.path() }, now, &context,
-        [&](const CrashReportOffer::Offer& offer) { offered = offer; });
-    // The launch time is stored at once.
-    ASSERT_TRUE(defaults.date(QString::fromLatin1(CrashReportOffer::kLastLaunchKey)));
-    EXPECT_FALSE(CrashReportOffer::find({ reports.path() }, now.addSecs(-86400), {}));
-    write(QStringLiteral("Vantorelle-new.hang"), 23);
-    defaults.remove(QString::fromLatin1(CrashReportOffer::kLastLaunchKey));
-    CrashReportOffer::checkAtLaunch(defaults, { reports.path() }, now, &context,
-        [&](const CrashReportOffer::Offer& offer) { offered = offer; });
-    ASSERT_TRUE(test::waitUntil([&] { return offered.has_value(); }));
-    EXPECT_EQ(QFileInfo(offered->found.path).fileName(), QStringLiteral("Vantorelle-new.hang"));
+
+        QObject context;
+        std::optional<CrashReportOffer::Offer> offered;
+        CrashReportOffer::checkAtLaunch(defaults, { reports.path() }, now, &context,
+            [&](const CrashReportOffer::Offer& offer) { offered = offer; });
+        // The launch time is stored at once.
+        ASSERT_TRUE(defaults.date(lastKey));
+        EXPECT_EQ(defaults.date(lastKey)->toDateTime(), now);
+        // Once the search has ended, an offer it found is waiting on the main thread.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(offered.has_value(), c.offered);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "media/ui/MediaPlayerHost.h"
 
+#include "platform/MainDelivery.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -11,17 +13,19 @@
 
 namespace vt {
 
-MediaPlayerHost::MediaPlayerHost(QObject* parent)
+MediaPlayerHost::MediaPlayerHost(QObject* parent, After after)
     : QObject(parent)
     , m_player(new QMediaPlayer(this))
     , m_audioOut(new QAudioOutput(this))
     , m_sink(new QVideoSink(this))
+    , m_after(std::move(after))
 {
+    if (!m_after)
+        m_after = [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            MainDelivery::after(delay, this, std::move(work));
+        };
     m_player->setAudioOutput(m_audioOut);
     m_player->setVideoSink(m_sink);
-    m_release.setSingleShot(true);
-    m_release.setInterval(kReleaseMilliseconds);
-    connect(&m_release, &QTimer::timeout, this, &MediaPlayerHost::release);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!m_active || m_audio || !frame.isValid())
             return;
@@ -80,7 +84,7 @@ void MediaPlayerHost::setSource(const QString& path)
 
 void MediaPlayerHost::end()
 {
-    m_release.stop();
+    stopReleaseWait();
     m_player->stop();
     m_player->setSource(QUrl());
     m_active = false;
@@ -168,9 +172,27 @@ void MediaPlayerHost::pausedStatusChanged()
     const bool paused = m_active && !m_audio && !m_path.isEmpty() && !m_releasedAt && !m_reopening
         && m_player->playbackState() == QMediaPlayer::PausedState;
     if (!paused)
-        m_release.stop();
-    else if (!m_release.isActive())
-        m_release.start();
+        stopReleaseWait();
+    else if (!m_releaseWaiting)
+        startReleaseWait();
+}
+
+void MediaPlayerHost::startReleaseWait()
+{
+    const quint64 token = ++m_releaseToken;
+    m_releaseWaiting = true;
+    m_after(std::chrono::milliseconds(kReleaseMilliseconds), [this, token] {
+        if (token != m_releaseToken)
+            return;
+        m_releaseWaiting = false;
+        release();
+    });
+}
+
+void MediaPlayerHost::stopReleaseWait()
+{
+    ++m_releaseToken;
+    m_releaseWaiting = false;
 }
 
 void MediaPlayerHost::release()
@@ -181,7 +203,7 @@ void MediaPlayerHost::release()
     // Without a frame to keep or a fixed length there is nothing to stand in
     // yet: a slow drive may still be loading it, so the wait starts again.
     if (m_frame.isNull() || length <= 0) {
-        m_release.start();
+        startReleaseWait();
         return;
     }
     m_releasedDuration = length / 1000.0;

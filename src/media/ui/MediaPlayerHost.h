@@ -3,8 +3,9 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 class QAudioOutput;
@@ -24,7 +25,11 @@ class MediaPlayerHost : public QObject {
 public:
     static constexpr int kReleaseMilliseconds = 30000;
 
-    explicit MediaPlayerHost(QObject* parent = nullptr);
+    // Runs work on the main thread after the delay; tests hand in their own clock.
+    using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+
+    // Without `after` the wait runs on the main loop's timers.
+    explicit MediaPlayerHost(QObject* parent = nullptr, After after = {});
     ~MediaPlayerHost() override;
 
     // An empty player for a video or an audio file; plays once a file is in.
@@ -51,7 +56,8 @@ public:
     QString path() const { return m_path; }
 
     QMediaPlayer* player() const { return m_player; }
-    QTimer& releaseTimer() { return m_release; }
+    // A paused video waits to be given up.
+    bool isReleaseWaiting() const { return m_releaseWaiting; }
 
 Q_SIGNALS:
     void frameChanged();
@@ -59,6 +65,8 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    void startReleaseWait();
+    void stopReleaseWait();
     void release();
     void reopen(bool playAfter);
     void pausedStatusChanged();
@@ -68,7 +76,10 @@ private:
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audioOut = nullptr;
     QVideoSink* m_sink = nullptr;
-    QTimer m_release;
+    After m_after;
+    // Calls off a wait already handed to `after`.
+    quint64 m_releaseToken = 0;
+    bool m_releaseWaiting = false;
     QString m_path;
     QImage m_frame;
     int m_frameTurns = 0;

@@ -1,5 +1,7 @@
 #include "media/ui/VideoSpinner.h"
 
+#include "platform/MainDelivery.h"
+
 #include <QEvent>
 #include <QMediaPlayer>
 #include <QProgressBar>
@@ -34,12 +36,14 @@ public:
 
 } // namespace
 
-VideoSpinner::VideoSpinner(QObject* parent)
+VideoSpinner::VideoSpinner(QObject* parent, After after)
     : QObject(parent)
+    , m_after(std::move(after))
 {
-    m_pending.setSingleShot(true);
-    m_pending.setInterval(kDelayMilliseconds);
-    connect(&m_pending, &QTimer::timeout, this, &VideoSpinner::look);
+    if (!m_after)
+        m_after = [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            MainDelivery::after(delay, this, std::move(work));
+        };
 }
 
 VideoSpinner::~VideoSpinner()
@@ -57,7 +61,14 @@ void VideoSpinner::watch(QWidget* host, QMediaPlayer* player)
     m_done = false;
     m_observations << connect(player, &QMediaPlayer::mediaStatusChanged, this, &VideoSpinner::statusChanged);
     m_observations << connect(player, &QMediaPlayer::errorOccurred, this, &VideoSpinner::statusChanged);
-    m_pending.start();
+    const quint64 token = ++m_pendingToken;
+    m_pending = true;
+    m_after(std::chrono::milliseconds(kDelayMilliseconds), [this, token] {
+        if (token != m_pendingToken)
+            return;
+        m_pending = false;
+        look();
+    });
     // A player that is ready already ends the watch at once.
     statusChanged();
 }
@@ -94,7 +105,8 @@ void VideoSpinner::look()
 void VideoSpinner::finish()
 {
     m_done = true;
-    m_pending.stop();
+    ++m_pendingToken;
+    m_pending = false;
     if (m_indicator) {
         delete m_indicator;
         m_indicator = nullptr;

@@ -3,8 +3,10 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
+#include <functional>
 
 class QMediaPlayer;
 class QProgressBar;
@@ -20,7 +22,11 @@ class VideoSpinner : public QObject {
 public:
     static constexpr int kDelayMilliseconds = 500;
 
-    explicit VideoSpinner(QObject* parent = nullptr);
+    // Runs work on the main thread after the delay; tests hand in their own clock.
+    using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+
+    // Without `after` the delay runs on the main loop's timers.
+    explicit VideoSpinner(QObject* parent = nullptr, After after = {});
     ~VideoSpinner() override;
 
     // Ends an earlier watch and starts a new one; with no player only ends it.
@@ -28,7 +34,7 @@ public:
     void stop();
 
     bool isShowing() const { return m_indicator != nullptr; }
-    bool isPending() const { return m_pending.isActive(); }
+    bool isPending() const { return m_pending; }
     bool isDone() const { return m_done; }
 
 private:
@@ -39,7 +45,10 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QMediaPlayer> m_player;
     QProgressBar* m_indicator = nullptr;
-    QTimer m_pending;
+    After m_after;
+    // Calls off a delay already handed to `after`.
+    quint64 m_pendingToken = 0;
+    bool m_pending = false;
     QList<QMetaObject::Connection> m_observations;
     bool m_done = false;
 };

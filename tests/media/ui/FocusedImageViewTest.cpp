@@ -14,8 +14,35 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace vt {
 namespace {
+
+using std::chrono::milliseconds;
+
+// Waits handed to a player or a spinner, run when the test moves the clock to
+// their time.
+struct FakeTimers {
+    milliseconds now { 0 };
+    std::multimap<milliseconds, std::function<void()>> waits;
+
+    std::function<void(milliseconds, std::function<void()>)> after()
+    {
+        return [this](milliseconds delay, std::function<void()> work) {
+            waits.emplace(now + delay, std::move(work));
+        };
+    }
+    void advanceTo(milliseconds time)
+    {
+        now = time;
+        while (!waits.empty() && waits.begin()->first <= now) {
+            std::function<void()> work = std::move(waits.begin()->second);
+            waits.erase(waits.begin());
+            work();
+        }
+    }
+};
 
 MediaPicture picture(int w, int h)
 {
@@ -168,6 +195,38 @@ TEST(VideoSpinnerTest, NoPlayerNoWatchAndAStopEndsIt)
     EXPECT_FALSE(spinner.isPending());
 }
 
+TEST(VideoSpinnerTest, TheIndicatorShowsHalfASecondAfterTheLatestWatchNotBefore)
+{
+    QWidget host;
+    QMediaPlayer player; // no file: never ready
+    FakeTimers timers;
+    VideoSpinner spinner(nullptr, timers.after());
+    spinner.watch(&host, &player);
+    timers.advanceTo(milliseconds(499));
+    EXPECT_FALSE(spinner.isShowing());
+    EXPECT_TRUE(spinner.isPending());
+    timers.advanceTo(milliseconds(500));
+    EXPECT_TRUE(spinner.isShowing());
+    EXPECT_FALSE(spinner.isPending());
+
+    // A new watch waits its own half second; the earlier one's wait is called off.
+    timers.advanceTo(milliseconds(1000));
+    spinner.watch(&host, &player);
+    EXPECT_FALSE(spinner.isShowing());
+    timers.advanceTo(milliseconds(1200));
+    spinner.watch(&host, &player);
+    timers.advanceTo(milliseconds(1699));
+    EXPECT_FALSE(spinner.isShowing()) << "the first of the two watches is half a second old";
+    timers.advanceTo(milliseconds(1700));
+    EXPECT_TRUE(spinner.isShowing());
+
+    // A stopped watch never shows it.
+    spinner.watch(&host, &player);
+    spinner.stop();
+    timers.advanceTo(milliseconds(5000));
+    EXPECT_FALSE(spinner.isShowing());
+}
+
 TEST(MediaPlayerHostTest, ATwoSecondMovieLoadsAndPlaysToItsEnd)
 {
     test::TempFolder folder;
@@ -188,14 +247,16 @@ TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
     test::TempFolder folder;
     const QString path = movie(folder, 4);
     ASSERT_FALSE(path.isEmpty());
-    MediaPlayerHost host;
-    host.releaseTimer().setInterval(200);
+    FakeTimers timers;
+    MediaPlayerHost host(nullptr, timers.after());
     host.begin(false, false);
     host.setSource(path);
     ASSERT_TRUE(test::waitUntil(
         [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
     host.seek(1.5);
-    ASSERT_TRUE(test::waitUntil([&] { return host.isReleased(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(host.position() - 1.5) < 0.1; }));
+    timers.advanceTo(milliseconds(MediaPlayerHost::kReleaseMilliseconds));
+    ASSERT_TRUE(host.isReleased());
     EXPECT_TRUE(host.player()->source().isEmpty()) << "the file is let go";
     EXPECT_FALSE(host.frame().isNull()) << "the paused frame stays";
     EXPECT_NEAR(host.position(), 1.5, 0.1);
@@ -208,17 +269,67 @@ TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
     EXPECT_GE(host.position(), 1.4);
 }
 
+TEST(MediaPlayerHostTest, AVideoIsReleasedThirtySecondsAfterItsLatestPauseNotBefore)
+{
+    test::TempFolder folder;
+    const QString path = movie(folder, 10);
+    ASSERT_FALSE(path.isEmpty());
+    FakeTimers timers;
+    MediaPlayerHost host(nullptr, timers.after());
+    host.begin(false, false);
+    host.setSource(path);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
+    timers.advanceTo(milliseconds(29'999));
+    EXPECT_FALSE(host.isReleased());
+    EXPECT_TRUE(host.isReleaseWaiting());
+    timers.advanceTo(milliseconds(30'000));
+    ASSERT_TRUE(host.isReleased());
+
+    // Played, paused, played and paused again: the wait counts from the latest
+    // pause, and the one of the pause before is gone. A file opened again may
+    // tell its length only later, and a wait without it starts over.
+    auto playUntilPlaying = [&] {
+        host.play();
+        return test::waitUntil(
+            [&] { return host.isPlaying() && host.duration() > 0; }, std::chrono::seconds(20));
+    };
+    auto pauseUntilWaiting = [&] {
+        host.pause();
+        return test::waitUntil([&] { return host.isReleaseWaiting(); });
+    };
+    ASSERT_TRUE(playUntilPlaying());
+    EXPECT_FALSE(host.isReleaseWaiting());
+    timers.advanceTo(milliseconds(100'000));
+    ASSERT_TRUE(pauseUntilWaiting());
+    timers.advanceTo(milliseconds(110'000));
+    ASSERT_TRUE(playUntilPlaying());
+    EXPECT_FALSE(host.isReleaseWaiting()) << "playing calls the wait off";
+    timers.advanceTo(milliseconds(120'000));
+    ASSERT_TRUE(pauseUntilWaiting());
+    timers.advanceTo(milliseconds(149'999));
+    EXPECT_FALSE(host.isReleased());
+    timers.advanceTo(milliseconds(150'000));
+    EXPECT_TRUE(host.isReleased());
+}
+
 TEST(MediaPlayerHostTest, AVideoStillLoadingWhenItsWaitEndsIsReleasedOnceItHasLoaded)
 {
     test::TempFolder folder;
     const QString path = movie(folder, 2);
     ASSERT_FALSE(path.isEmpty());
-    MediaPlayerHost host;
-    // The wait ends before any frame or length can have arrived.
-    host.releaseTimer().setInterval(1);
+    FakeTimers timers;
+    MediaPlayerHost host(nullptr, timers.after());
     host.begin(false, false);
     host.setSource(path);
-    ASSERT_TRUE(test::waitUntil([&] { return host.isReleased(); }, std::chrono::seconds(20)));
+    // The wait ends before any frame or length can have arrived: it starts again.
+    timers.advanceTo(milliseconds(MediaPlayerHost::kReleaseMilliseconds));
+    EXPECT_FALSE(host.isReleased());
+    EXPECT_TRUE(host.isReleaseWaiting());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
+    timers.advanceTo(milliseconds(2 * MediaPlayerHost::kReleaseMilliseconds));
+    ASSERT_TRUE(host.isReleased());
     EXPECT_FALSE(host.frame().isNull());
     EXPECT_NEAR(host.duration(), 2, 0.2);
 }
@@ -238,14 +349,14 @@ TEST(MediaPlayerHostTest, APausedAudioFileIsNeverReleasedButAPausedVideoWaits)
     ASSERT_TRUE(test::waitUntil([&] { return audio.player()->mediaStatus() == QMediaPlayer::LoadedMedia; },
         std::chrono::seconds(20)));
     EXPECT_EQ(audio.player()->playbackState(), QMediaPlayer::PausedState);
-    EXPECT_FALSE(audio.releaseTimer().isActive());
+    EXPECT_FALSE(audio.isReleaseWaiting());
 
     MediaPlayerHost video;
     video.begin(false, false);
     video.setSource(movie(folder, 1));
-    ASSERT_TRUE(test::waitUntil([&] { return video.releaseTimer().isActive(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return video.isReleaseWaiting(); }, std::chrono::seconds(20)));
     video.play();
-    EXPECT_TRUE(test::waitUntil([&] { return !video.releaseTimer().isActive(); })) << "playing calls it off";
+    EXPECT_TRUE(test::waitUntil([&] { return !video.isReleaseWaiting(); })) << "playing calls it off";
 }
 
 TEST(AudioControlBarTest, TheBarFollowsThePlayer)
