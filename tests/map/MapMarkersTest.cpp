@@ -1,5 +1,6 @@
 #include "FakeMapClock.h"
 
+#include "map/MapCamera.h"
 #include "map/MapMotion.h"
 #include "map/MapPinCoordinator.h"
 #include "map/ui/MapCanvas.h"
@@ -91,6 +92,48 @@ TEST(MapMarkersTest, PinsOnTopOfEachOtherMergeIntoACountShowingItsFirstPicture)
     // A cluster takes the click but shows no callout.
     v.click(markers.at(0).at);
     EXPECT_FALSE(v.view.canvas().selectedPin());
+}
+
+TEST(MapMarkersTest, PinsMergeOnlyWhenTheirDotsStandCloserThanTheDotsSide)
+{
+    // The second pin's place on screen from the first's, at the centre.
+    struct Case {
+        QPointF apart;
+        bool merged;
+    };
+    const Case cases[] = {
+        { { 8, 0 }, true },
+        { { 0, -8 }, true },
+        { { -13, 0 }, true },
+        { { 0, 13 }, true },
+        { { 16, 0 }, false },
+        { { 0, -16 }, false },
+        { { -16, 0 }, false },
+        { { 8, 16 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "apart " << c.apart.x() << ", " << c.apart.y());
+        View v;
+        v.show({});
+        const MapCamera& camera = v.view.motion().camera();
+        const QPointF centre(200, 150);
+        const auto coordinateAt
+            = [&](QPointF at) { return MapProjection::coordinate(camera.mapPointAt(at.x(), at.y())); };
+        const Coordinate a = coordinateAt(centre);
+        const Coordinate b = coordinateAt(centre + c.apart);
+        v.show({ pin(a.latitude, a.longitude), pin(b.latitude, b.longitude) });
+        const QList<MapCanvas::Marker>& markers = v.view.canvas().markers();
+        if (c.merged) {
+            ASSERT_EQ(markers.size(), 1);
+            EXPECT_EQ(markers.at(0).members, (QList<int> { 0, 1 }));
+        } else {
+            ASSERT_EQ(markers.size(), 2);
+            // The pins stand where the case put them.
+            const QPointF drawn = markers.at(1).at - markers.at(0).at;
+            EXPECT_NEAR(drawn.x(), c.apart.x(), 0.01);
+            EXPECT_NEAR(drawn.y(), c.apart.y(), 0.01);
+        }
+    }
 }
 
 } // namespace
