@@ -147,7 +147,7 @@ TEST_F(HandedItemsTest, ACommandLineCatalogAndFolderFillTheCatalogWithEveryFileA
     Catalog* catalog = controller.documents().first();
     EXPECT_EQ(catalog->fileURL(), items.at(0));
     ImageLibrary& library = catalog->library();
-    ASSERT_TRUE(test::waitUntil([&] { return settled(library, sizes.size()); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(test::waitUntil([&] { return settled(library, sizes.size()); }))
         << library.assets->size() << " items";
     EXPECT_EQ(controller.documents().size(), 1);
     EXPECT_EQ(beeps, 0);

@@ -56,8 +56,7 @@ struct RunningCopy {
     // Its event loop runs: it answers a later launch.
     bool answers()
     {
-        return test::waitUntil(
-            [&] { return SingleInstance::forward(socketPath(), {}, 500); }, std::chrono::seconds(30));
+        return test::waitUntil([&] { return SingleInstance::forward(socketPath(), {}, 500); });
     }
     // Sends the signal; true when the process then ended by itself with status 0 within the limit.
     bool quitsOn(int signalNumber, std::chrono::milliseconds limit, qint64* tookMs = nullptr)

@@ -46,8 +46,7 @@ struct SecondCopy {
         process.start(QStringLiteral(VT_BINARY_DIR "/vantorelle"), arguments);
         if (!process.waitForStarted(10000))
             return;
-        finished
-            = waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+        finished = waitUntil([&] { return process.state() == QProcess::NotRunning; });
         if (!finished) {
             process.kill();
             process.waitForFinished();
@@ -155,8 +154,8 @@ ino_t inodeOf(const QString& path)
 bool forwardFromAnotherThread(const QString& path, const QStringList& items)
 {
     auto handedOver = std::async(std::launch::async, [&] { return SingleInstance::forward(path, items); });
-    test::waitUntil([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(20));
+    test::waitUntil(
+        [&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     return handedOver.get();
 }
 
@@ -226,8 +225,7 @@ struct ForkedClient {
     int exitStatus()
     {
         int status = 0;
-        if (!test::waitUntil(
-                [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+        if (!test::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }))
             return -1;
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -310,8 +308,7 @@ TEST_F(SingleInstanceTest, AFloodOfSilentConnectionsNeverEndsTheServer)
             return 0;
         });
         int held = 0;
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return ::read(ready[0], &held, sizeof held) == sizeof held; }, std::chrono::seconds(30)))
+        ASSERT_TRUE(test::waitUntil([&] { return ::read(ready[0], &held, sizeof held) == sizeof held; }))
             << fewDescriptors;
         EXPECT_EQ(held, kFlood) << fewDescriptors;
 

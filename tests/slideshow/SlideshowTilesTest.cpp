@@ -217,10 +217,9 @@ TEST_F(Tiles, AOneTileVideoPlaysToItsEndAndTheTileMovesOn)
     const SlideshowTilePlayer* first = show->tiles->first().player.get();
     EXPECT_EQ(show->tiles->first().videoState, State::playing);
     // The video's end shows the next item at once: a new player in the tile.
-    ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return show->tiles->first().player && show->tiles->first().player.get() != first; },
-        std::chrono::seconds(20)));
+        [&] { return show->tiles->first().player && show->tiles->first().player.get() != first; }));
     show->stop(QStringLiteral("test"));
 }
 

@@ -24,8 +24,7 @@ TEST_F(AddFlowTest, ChooseFolderFillsAnUntouchedCatalog)
         = [&](QWidget*) { return std::optional<QString>(folder.file(QStringLiteral("Shoot"))); };
     MenuItemState choose { QStringLiteral("chooseFolder:") };
     freshWindow.controller().perform(choose);
-    EXPECT_TRUE(
-        test::waitUntil([&] { return fresh.library().assets->size() == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(test::waitUntil([&] { return fresh.library().assets->size() == 1; }));
     EXPECT_TRUE(fresh.library().assets->first().path().endsWith(QStringLiteral("red.jpg")));
 }
 

@@ -277,7 +277,7 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
 
     library.gridPlayingID.set(clip.id());
     EXPECT_EQ(view.videoController().hostID(), clip.id());
-    if (!waitUntil([&] { return view.videoController().framesShown() > 2; }, std::chrono::seconds(20)))
+    if (!waitUntil([&] { return view.videoController().framesShown() > 2; }))
         GTEST_SKIP() << "no video frames in this environment";
     EXPECT_FALSE(view.videoController().frame().isNull());
     // Scrolled half out it keeps playing; wholly out, it stops.
@@ -352,7 +352,7 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     QCoreApplication::processEvents();
     library.gridPlayingID.set(clip.id());
     EXPECT_EQ(view.videoController().quarterTurns(), 1);
-    if (!waitUntil([&] { return view.videoController().framesShown() > 2; }, std::chrono::seconds(20)))
+    if (!waitUntil([&] { return view.videoController().framesShown() > 2; }))
         GTEST_SKIP() << "no video frames in this environment";
     QCoreApplication::processEvents();
     const QImage shot = view.viewport()->grab().toImage();

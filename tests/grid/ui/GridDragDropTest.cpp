@@ -163,7 +163,7 @@ TEST_F(GridDragDropTest, FilesDroppedOnTheGridAreAddedAtTheGap)
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_FALSE(view->insertionBarVisible());
     EXPECT_EQ(active, false);
-    ASSERT_TRUE(waitUntil([&] { return library.assets.get().size() == 6; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return library.assets.get().size() == 6; }));
     EXPECT_EQ(library.assets.get().at(1).path().section(QLatin1Char('/'), -1), QStringLiteral("new1.png"));
 }
 

@@ -235,9 +235,8 @@ TEST(MediaPlayerHostTest, ATwoSecondMovieLoadsAndPlaysToItsEnd)
     MediaPlayerHost host;
     host.begin(false, true);
     host.setSource(path);
-    ASSERT_TRUE(test::waitUntil([&] { return !host.frame().isNull(); }, std::chrono::seconds(20)));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return host.player()->mediaStatus() == QMediaPlayer::EndOfMedia; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return !host.frame().isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return host.player()->mediaStatus() == QMediaPlayer::EndOfMedia; }));
     EXPECT_NEAR(host.duration(), 2, 0.2);
     EXPECT_EQ(host.frame().size(), QSize(320, 180));
 }
@@ -251,8 +250,7 @@ TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
     MediaPlayerHost host(nullptr, timers.after());
     host.begin(false, false);
     host.setSource(path);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return !host.frame().isNull() && host.duration() > 0; }));
     host.seek(1.5);
     ASSERT_TRUE(test::waitUntil([&] { return std::abs(host.position() - 1.5) < 0.1; }));
     timers.advanceTo(milliseconds(MediaPlayerHost::kReleaseMilliseconds));
@@ -264,7 +262,7 @@ TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
     host.play();
     EXPECT_TRUE(host.isReopening());
     host.play(); // a second request while opening is dropped
-    ASSERT_TRUE(test::waitUntil([&] { return host.isPlaying(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return host.isPlaying(); }));
     EXPECT_FALSE(host.isReleased());
     EXPECT_GE(host.position(), 1.4);
 }
@@ -278,8 +276,7 @@ TEST(MediaPlayerHostTest, AVideoIsReleasedThirtySecondsAfterItsLatestPauseNotBef
     MediaPlayerHost host(nullptr, timers.after());
     host.begin(false, false);
     host.setSource(path);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return !host.frame().isNull() && host.duration() > 0; }));
     timers.advanceTo(milliseconds(29'999));
     EXPECT_FALSE(host.isReleased());
     EXPECT_TRUE(host.isReleaseWaiting());
@@ -291,8 +288,7 @@ TEST(MediaPlayerHostTest, AVideoIsReleasedThirtySecondsAfterItsLatestPauseNotBef
     // tell its length only later, and a wait without it starts over.
     auto playUntilPlaying = [&] {
         host.play();
-        return test::waitUntil(
-            [&] { return host.isPlaying() && host.duration() > 0; }, std::chrono::seconds(20));
+        return test::waitUntil([&] { return host.isPlaying() && host.duration() > 0; });
     };
     auto pauseUntilWaiting = [&] {
         host.pause();
@@ -326,8 +322,7 @@ TEST(MediaPlayerHostTest, AVideoStillLoadingWhenItsWaitEndsIsReleasedOnceItHasLo
     timers.advanceTo(milliseconds(MediaPlayerHost::kReleaseMilliseconds));
     EXPECT_FALSE(host.isReleased());
     EXPECT_TRUE(host.isReleaseWaiting());
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !host.frame().isNull() && host.duration() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return !host.frame().isNull() && host.duration() > 0; }));
     timers.advanceTo(milliseconds(2 * MediaPlayerHost::kReleaseMilliseconds));
     ASSERT_TRUE(host.isReleased());
     EXPECT_FALSE(host.frame().isNull());
@@ -346,15 +341,14 @@ TEST(MediaPlayerHostTest, APausedAudioFileIsNeverReleasedButAPausedVideoWaits)
     MediaPlayerHost audio;
     audio.begin(true, false);
     audio.setSource(song);
-    ASSERT_TRUE(test::waitUntil([&] { return audio.player()->mediaStatus() == QMediaPlayer::LoadedMedia; },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return audio.player()->mediaStatus() == QMediaPlayer::LoadedMedia; }));
     EXPECT_EQ(audio.player()->playbackState(), QMediaPlayer::PausedState);
     EXPECT_FALSE(audio.isReleaseWaiting());
 
     MediaPlayerHost video;
     video.begin(false, false);
     video.setSource(movie(folder, 1));
-    ASSERT_TRUE(test::waitUntil([&] { return video.isReleaseWaiting(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return video.isReleaseWaiting(); }));
     video.play();
     EXPECT_TRUE(test::waitUntil([&] { return !video.isReleaseWaiting(); })) << "playing calls it off";
 }
