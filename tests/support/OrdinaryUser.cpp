@@ -40,10 +40,8 @@ bool makeFolder(const QString& path, mode_t mode, bool theUsers)
 } // namespace
 
 OrdinaryUser::OrdinaryUser()
+    : m_unavailable(prepare())
 {
-    m_unavailable = prepare();
-    if (!m_unavailable.isEmpty())
-        m_scratch.reset();
 }
 
 OrdinaryUser::~OrdinaryUser() = default;
@@ -78,11 +76,7 @@ QString OrdinaryUser::prepare()
             asUser(QStringLiteral("/bin/sh"))
                 << QStringLiteral("-c") << QStringLiteral("test -x \"$1\" || exit 3; cd \"$2\" || exit 4")
                 << QStringLiteral("sh") << executable << scratch->path());
-        if (!probe.waitForFinished(120000)) {
-            probe.kill();
-            probe.waitForFinished();
-            return QStringLiteral("setpriv did not start a shell as user %1").arg(kId);
-        }
+        probe.waitForFinished(-1);
         if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 4)
             continue;
         if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 3)
