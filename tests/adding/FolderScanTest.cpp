@@ -5,12 +5,11 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -432,33 +431,13 @@ TEST_F(FolderScanTest, AnUnreadableFolderIsRefusedOnce)
     EXPECT_EQ(rootSkips.refusedFolders(), (QList<SkipCollector::Refused> { { locked, EACCES } }));
 }
 
+// Root reads every folder: the refusal test runs again as an ordinary user.
 TEST(FolderScanAsUserTest, AnUnreadableFolderIsRefusedForAnOrdinaryUser)
 {
-    // Root reads every folder: run the refusal test again as nobody.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "runs as an ordinary user already";
-    const QString setpriv = test::findTool(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        GTEST_SKIP() << "setpriv is not installed";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv,
-        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-            QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=FolderScanTest.AnUnreadableFolderIsRefusedOnce") });
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAll());
-    if (output.contains(QStringLiteral("Permission denied")) && child.exitCode() != 0)
-        GTEST_SKIP() << "an ordinary user cannot run the tests here";
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(
-        output.contains(QStringLiteral("[       OK ] FolderScanTest.AnUnreadableFolderIsRefusedOnce")))
-        << output.toStdString();
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("FolderScanTest.AnUnreadableFolderIsRefusedOnce") }));
 }
 
 TEST_F(FolderScanTest, AFolderThatIsGoneIsCutOff)

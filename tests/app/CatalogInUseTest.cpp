@@ -1,6 +1,7 @@
 #include "catalog/CatalogInUse.h"
 #include "app/InUseWords.h"
 #include "platform/BinaryPlist.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -187,6 +190,33 @@ TEST(CatalogInUseTest, RunningCopyNeedsALiveProcessWithTheApplicationsName)
     EXPECT_FALSE(CatalogInUse::isVantorelleRunning(0, ownName));
     EXPECT_FALSE(CatalogInUse::isVantorelleRunning(-5, ownName));
     EXPECT_FALSE(CatalogInUse::isVantorelleRunning(0x7ffffff0, ownName)); // beyond any pid
+}
+
+// Run as an ordinary user by CatalogInUseAsUserTest below: its parent is root's
+// test process, which this user may not signal (root may signal any process).
+TEST(CatalogInUseTest, AProcessOfAnotherUserCountsAsRunning)
+{
+    if (qEnvironmentVariable("VT_PARENT_OF_ANOTHER_USER").isEmpty() || ::geteuid() == 0)
+        GTEST_SKIP() << "run by CatalogInUseAsUserTest";
+    const qint32 parent = qint32(::getppid());
+    ASSERT_EQ(QString::number(parent), qEnvironmentVariable("VT_PARENT_OF_ANOTHER_USER"));
+    ASSERT_EQ(::kill(parent, 0), -1);
+    ASSERT_EQ(errno, EPERM);
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString ownName = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    EXPECT_TRUE(CatalogInUse::isVantorelleRunning(parent, ownName));
+    EXPECT_FALSE(CatalogInUse::isVantorelleRunning(parent, QStringLiteral("another-name")));
+}
+
+TEST(CatalogInUseAsUserTest, AProcessOfAnotherUserCountsAsRunning)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    // setpriv runs the tests in its own process, as a child of this one.
+    EXPECT_TRUE(user.run({ QStringLiteral("CatalogInUseTest.AProcessOfAnotherUserCountsAsRunning") },
+        { { QStringLiteral("VT_PARENT_OF_ANOTHER_USER"), QString::number(::getpid()) } }));
 }
 
 TEST(CatalogInUseTest, LivenessOnThisAndOtherMachines)

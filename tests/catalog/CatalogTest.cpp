@@ -12,6 +12,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
 #include "platform/Bookmark.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -457,6 +458,93 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheLastSavedVersionAndSaysWhy)
             "opened it."));
     EXPECT_EQ(readBytes(plist), before + "changed");
     EXPECT_TRUE(catalog->isDocumentEdited());
+}
+
+// Run as an ordinary user by CatalogAsUserTest below (root may change any package).
+TEST_F(CatalogTest, ACatalogTheUserMayNotChangeIsNotSavedAndSaysWhy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may change any package";
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    const QByteArray before = readBytes(plist);
+    auto catalog = open(package);
+    rate(*catalog, first, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+    const QStringList entries
+        = QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray native = QFile::encodeName(package);
+    ASSERT_EQ(::chmod(native.constData(), 0555), 0);
+
+    const Saved saved = save(*catalog);
+    ASSERT_TRUE(saved.error);
+    const DocumentError shown = catalog->willPresentError(saved.error);
+    EXPECT_EQ(shown.domain, QStringLiteral("Vantorelle.save"));
+    EXPECT_EQ(shown.description,
+        QStringLiteral(
+            "The catalog “Trips” could not be saved because the file or its folder cannot be changed."));
+    EXPECT_TRUE(catalog->isDocumentEdited());
+
+    // A quiet write fails without a word and stays to be done.
+    catalog->library().viewMode.set(ViewMode::list);
+    ASSERT_TRUE(catalog->quietDirty());
+    catalog->writeQuietlyIfNeeded();
+    EXPECT_TRUE(catalog->quietDirty());
+
+    EXPECT_EQ(readBytes(plist), before);
+    EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    ::chmod(native.constData(), 0755);
+}
+
+// Run as an ordinary user by CatalogAsUserTest below (root reads every package).
+TEST_F(CatalogTest, ACatalogTheUserMayNotReadIsRefusedAndNamesItsFolder)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every package";
+    struct Case {
+        const char* name;
+        const char* closed; // inside the package; empty for the package itself
+        mode_t mode;
+    };
+    const Case cases[] = {
+        { "package closed", "", 0 },
+        { "package listed but not entered", "", 0644 },
+        { "catalog closed", "/catalog.plist", 0 },
+    };
+    for (const Case& c : cases) {
+        const QString package = makePackage(QString::fromLatin1(c.name), sample());
+        const QByteArray closed = QFile::encodeName(package + QLatin1String(c.closed));
+        struct stat st { };
+        ASSERT_EQ(::stat(closed.constData(), &st), 0);
+        ASSERT_EQ(::chmod(closed.constData(), c.mode), 0);
+
+        EXPECT_TRUE(Catalog::preread(package).refused) << c.name;
+        EXPECT_FALSE(Catalog::preread(package).wrapper) << c.name;
+        Catalog catalog;
+        try {
+            catalog.open(package, QString::fromLatin1(Catalog::typeName));
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const DocumentError& error) {
+            EXPECT_EQ(error.domain, QStringLiteral("Vantorelle.open")) << c.name;
+            EXPECT_EQ(error.code, Catalog::readingRefused) << c.name;
+            EXPECT_EQ(error.description,
+                QStringLiteral("Vantorelle is not allowed to open the catalog “%1”.")
+                    .arg(QLatin1String(c.name)));
+            EXPECT_EQ(error.filePath, package) << c.name;
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << c.name << ": " << other.what();
+        }
+        ::chmod(closed.constData(), st.st_mode & 07777);
+    }
+}
+
+TEST(CatalogAsUserTest, RefusalsOfAnOrdinaryUser)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("CatalogTest.ACatalogTheUserMayNotChangeIsNotSavedAndSaysWhy"),
+        QStringLiteral("CatalogTest.ACatalogTheUserMayNotReadIsRefusedAndNamesItsFolder") }));
 }
 
 TEST_F(CatalogTest, QuittingWaitsForASaveInFlight)

@@ -3,10 +3,12 @@
 #include "catalog/Identity.h"
 #include "catalog/PreviousCopies.h"
 #include "platform/DocumentError.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace vt;
@@ -392,6 +395,45 @@ TEST_F(CatalogWriterTest, WhenNeitherLinkNorCopyWorksTheSaveGoesOnWithoutBackup)
     CatalogWriter::writeInPlace(job(), package, bytes("new"));
     EXPECT_EQ(readBytes(catalogPath()), "new");
     EXPECT_TRUE(backups().isEmpty());
+}
+
+// Run as an ordinary user by CatalogWriterAsUserTest below (root may write any folder).
+TEST_F(CatalogWriterTest, ABackupThatCannotBeMadeLeavesTheSaveDone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    // No backups folder can be made in a data folder the user may not write.
+    {
+        const QString closed = home.file(QStringLiteral("Closed Data"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(closed).constData(), 0555), 0);
+        test::ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(closed));
+        CatalogWriter::writeInPlace(job(), package, bytes("first"));
+        EXPECT_EQ(readBytes(catalogPath()), "first");
+        EXPECT_TRUE(QDir(closed).isEmpty());
+        ::chmod(QFile::encodeName(closed).constData(), 0700);
+    }
+    // An earlier backup in a backups folder closed since stays as it was.
+    CatalogWriter::writeInPlace(job(), package, bytes("second"));
+    ASSERT_EQ(backups().size(), 1);
+    const QString earlier = PreviousCopies::folder() + QLatin1Char('/') + backups().first();
+    ASSERT_EQ(readBytes(earlier + QStringLiteral("/catalog.plist")), "first");
+    const QByteArray folder = QFile::encodeName(PreviousCopies::folder());
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    setAge(catalogPath(), 3 * 86400);
+    CatalogWriter::writeInPlace(job(), package, bytes("third"));
+    EXPECT_EQ(readBytes(catalogPath()), "third");
+    EXPECT_EQ(backups(), QStringList { QFileInfo(earlier).fileName() });
+    EXPECT_EQ(readBytes(earlier + QStringLiteral("/catalog.plist")), "first");
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+    ::chmod(folder.constData(), 0755);
+}
+
+TEST(CatalogWriterAsUserTest, ABackupAnOrdinaryUserCannotMakeLeavesTheSaveDone)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("CatalogWriterTest.ABackupThatCannotBeMadeLeavesTheSaveDone") }));
 }
 
 TEST_F(CatalogWriterTest, ALinkInThePlaceOfThumbnailsIsNeverFollowed)

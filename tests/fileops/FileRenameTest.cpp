@@ -5,8 +5,14 @@
 #include "fileops/DiskUndo.h"
 #include "fileops/TrashWork.h"
 #include "metadata/ContentType.h"
+#include "support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -57,6 +63,33 @@ INSTANTIATE_TEST_SUITE_P(All, FileRenameOutcomes,
             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.jpg",
             Kind::failed, "That name is too long. Please use a shorter name.", "IMG_1.jpg" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Run as an ordinary user by FileRenameAsUserTest below (root may rename in any folder).
+TEST(FileRenameTest, AFileInAFolderTheUserMayNotChangeKeepsItsName)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may rename in any folder";
+    FileCatalog catalog;
+    const QList<ImageAsset> items = catalog.add({ "IMG_1.jpg" });
+    const QByteArray folder = QFile::encodeName(catalog.photos.path());
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    const FileRename::Outcome outcome
+        = FileRename::renameNow(catalog.library, items[0].id(), QStringLiteral("beach.jpg"));
+    EXPECT_EQ(outcome.kind, Kind::permissionDenied);
+    EXPECT_EQ(outcome.text, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(QDir(catalog.photos.path()).entryList(QDir::Files), QStringList { "IMG_1.jpg" });
+    EXPECT_EQ(catalog.library.assets->at(0).path(), items[0].path());
+    EXPECT_FALSE(catalog.library.undoAction->has_value());
+    ::chmod(folder.constData(), 0700);
+}
+
+TEST(FileRenameAsUserTest, AFileInAFolderAnOrdinaryUserMayNotChangeKeepsItsName)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("FileRenameTest.AFileInAFolderTheUserMayNotChangeKeepsItsName") }));
+}
 
 TEST(FileRenameTest, DotDotIsRefusedAsAHiddenName)
 {

@@ -3,13 +3,10 @@
 #include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -143,54 +140,27 @@ TEST(EmbedGuardTest, RealFoldersOfAnotherUser)
 
 TEST(EmbedGuardAsUserTest, FilesAnOrdinaryUserMayNotWriteAreRefused)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "runs as an ordinary user already";
-    const QString setpriv = test::findTool(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty())
-        GTEST_SKIP() << "setpriv is not installed";
-    QTemporaryDir folder(QStringLiteral("/tmp/vt-guard-XXXXXX"));
-    ASSERT_TRUE(folder.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
-    const QString file = folder.filePath(QStringLiteral("root.jpg"));
-    QFile made(file);
-    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    made.write("x");
-    made.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
-    QDir made2(folder.path());
-    ASSERT_TRUE(made2.mkdir(QStringLiteral("readable")) && made2.mkdir(QStringLiteral("closed")));
-    QFile inside(folder.filePath(QStringLiteral("readable/root.jpg")));
-    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
-    inside.write("x");
-    inside.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(inside.fileName()).constData(), 0666), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath(QStringLiteral("readable"))).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath(QStringLiteral("closed"))).constData(), 0700), 0);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("VT_GUARD_FILE"), file);
-    environment.insert(QStringLiteral("VT_GUARD_FOLDER"), folder.path());
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv,
-        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-            QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=EmbedGuardTest.RealFileOfAnotherUser:EmbedGuardTest."
-                           "RealReadOnlyFileOfTheUser:EmbedGuardTest.RealFoldersOfAnotherUser") });
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAll());
-    if (output.contains(QStringLiteral("Permission denied")) && child.exitCode() != 0)
-        GTEST_SKIP() << "an ordinary user cannot run the tests here";
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealFileOfAnotherUser")))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealReadOnlyFileOfTheUser")))
-        << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] EmbedGuardTest.RealFoldersOfAnotherUser")))
-        << output.toStdString();
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    // Root's files and folders, in a folder everyone may write.
+    const QString folder = user.sharedFolder() + QStringLiteral("/open");
+    const auto made = [](const QString& path, mode_t mode, bool isFolder) {
+        const QByteArray native = QFile::encodeName(path);
+        if (isFolder ? ::mkdir(native.constData(), mode) != 0 : !QFile(path).open(QIODevice::WriteOnly))
+            return false;
+        return ::chmod(native.constData(), mode) == 0;
+    };
+    ASSERT_TRUE(made(folder, 0777, true));
+    const QString file = folder + QStringLiteral("/root.jpg");
+    ASSERT_TRUE(made(file, 0644, false));
+    ASSERT_TRUE(made(folder + QStringLiteral("/readable"), 0755, true));
+    ASSERT_TRUE(made(folder + QStringLiteral("/readable/root.jpg"), 0666, false));
+    ASSERT_TRUE(made(folder + QStringLiteral("/closed"), 0700, true));
+    EXPECT_TRUE(user.run({ QStringLiteral("EmbedGuardTest.RealFileOfAnotherUser"),
+                             QStringLiteral("EmbedGuardTest.RealReadOnlyFileOfTheUser"),
+                             QStringLiteral("EmbedGuardTest.RealFoldersOfAnotherUser") },
+        { { QStringLiteral("VT_GUARD_FILE"), file }, { QStringLiteral("VT_GUARD_FOLDER"), folder } }));
 }
 
 TEST(EmbedGuardTest, WrittenFactsOfAMissingFileAreEmpty)

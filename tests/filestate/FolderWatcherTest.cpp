@@ -2,6 +2,7 @@
 #include "filestate/BurstCounter.h"
 #include "filestate/OwnFileChanges.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,9 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -221,6 +225,37 @@ TEST(FolderWatcherTest, AnOverflowBecomesALookAtEverything)
         return std::any_of(
             got.batches.cbegin(), got.batches.cend(), [](const auto& batch) { return !batch; });
     }));
+}
+
+// Run as an ordinary user by FolderWatcherAsUserTest below (root may watch any folder).
+TEST(FolderWatcherTest, AFolderTheUserMayNotWatchMakesALookAtEverything)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may watch any folder";
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/closed")));
+    const QByteArray closed = QFile::encodeName(root + QStringLiteral("/closed"));
+    ASSERT_EQ(::chmod(closed.constData(), 0), 0);
+    Deliveries got;
+    auto watcher = FolderWatcher::make({ root }, 0.1, got.handler());
+    ASSERT_TRUE(watcher);
+    // Changes below the closed folder would be missed: what comes first says
+    // to look at everything, not only at the file written.
+    ASSERT_TRUE(folder.write(QStringLiteral("theirs.jpg"), "x"));
+    ASSERT_TRUE(test::waitUntil([&] { return !got.batches.isEmpty(); }));
+    EXPECT_FALSE(got.batches.first().has_value());
+    watcher->stop();
+    ::chmod(closed.constData(), 0700);
+}
+
+TEST(FolderWatcherAsUserTest, AFolderAnOrdinaryUserMayNotWatchMakesALookAtEverything)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(
+        user.run({ QStringLiteral("FolderWatcherTest.AFolderTheUserMayNotWatchMakesALookAtEverything") }));
 }
 
 // A batch already on its way to the main thread is dropped by stop().

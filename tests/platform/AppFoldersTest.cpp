@@ -1,6 +1,7 @@
 #include "platform/AppFolders.h"
 
 #include "platform/Log.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -96,6 +97,56 @@ TEST(AppFoldersTest, TemporaryFolderPerUserUnderTmpdir)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(AppFolders::temporaryFolder(), expected); // found again, kept
+}
+
+// Run as an ordinary user by AppFoldersAsUserTest below (root may write any folder).
+TEST(AppFoldersTest, NoTemporaryFolderWhereTheUserMayNotWrite)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    test::TempFolder folder;
+    const QString closed = folder.file(QStringLiteral("closed"));
+    const QByteArray native = QFile::encodeName(closed);
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+    // A shared folder others may write to, with no room beside it for a private one.
+    const QString refused = folder.file(QStringLiteral("refused"));
+    const QString unsafe = refused + QStringLiteral("/vantorelle-%1").arg(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(unsafe));
+    ASSERT_EQ(::chmod(QFile::encodeName(unsafe).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(refused).constData(), 0555), 0);
+
+    Log::setEchoToStderr(false);
+    struct Case {
+        const char* name;
+        QString variable; // VT_TEMP_DIR
+        QString tmpdir;
+    };
+    const Case cases[] = {
+        { "under TMPDIR", QString(), closed },
+        { "the folder of VT_TEMP_DIR", closed + QStringLiteral("/mine/tmp"), closed },
+        { "beside an unsafe shared folder", QString(), refused },
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv variable("VT_TEMP_DIR", QFile::encodeName(c.variable));
+        test::ScopedEnv tmpdir("TMPDIR", QFile::encodeName(c.tmpdir));
+        EXPECT_EQ(AppFolders::temporaryFolder(), QString()) << c.name;
+    }
+    EXPECT_FALSE(AppFolders::ensureFolder(closed + QStringLiteral("/a/b")));
+    Log::setEchoToStderr(true);
+    EXPECT_EQ(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(refused).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QFileInfo(unsafe).fileName() });
+    ::chmod(native.constData(), 0700);
+    ::chmod(QFile::encodeName(refused).constData(), 0700);
+}
+
+TEST(AppFoldersAsUserTest, NoTemporaryFolderWhereAnOrdinaryUserMayNotWrite)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("AppFoldersTest.NoTemporaryFolderWhereTheUserMayNotWrite") }));
 }
 
 TEST(AppFoldersTest, UnsafeSharedFolderIsRefused)

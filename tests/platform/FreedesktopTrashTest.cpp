@@ -1,5 +1,6 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -103,6 +104,71 @@ TEST(FreedesktopTrashTest, MissingFileIsNotTrashed)
     EXPECT_EQ(trashed.error, ENOENT);
     EXPECT_TRUE(trashed.trashedPath.isEmpty());
     EXPECT_TRUE(QDir(env.home.path() + "/data/Trash/info").isEmpty());
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Run as an ordinary user by FreedesktopTrashAsUserTest below (root may write any folder).
+TEST(FreedesktopTrashTest, NothingMovesWhereTheUserMayNotWrite)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    enum class Closed { dataFolder, infoFolder, itemsFolder };
+    struct Case {
+        const char* name;
+        Closed closed;
+    };
+    const Case cases[] = {
+        { "the Trash cannot be made", Closed::dataFolder },
+        { "the Trash's info folder is closed", Closed::infoFolder },
+        { "the item's folder is closed", Closed::itemsFolder },
+    };
+    for (const Case& c : cases) {
+        PrivateHome env;
+        test::TempFolder photos;
+        ASSERT_TRUE(photos.write("beach.jpg", "sand"));
+        const QString data = env.home.path() + "/data";
+        const QString trash = data + "/Trash";
+        ASSERT_TRUE(QDir().mkpath(c.closed == Closed::dataFolder ? data : trash + "/files"));
+        ASSERT_TRUE(QDir().mkpath(c.closed == Closed::dataFolder ? data : trash + "/info"));
+        const QString closed = c.closed == Closed::dataFolder
+            ? data
+            : (c.closed == Closed::infoFolder ? trash + "/info" : photos.path());
+        ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+
+        const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(photos.file("beach.jpg"));
+        EXPECT_EQ(trashed.error, EACCES) << c.name;
+        EXPECT_TRUE(trashed.trashedPath.isEmpty()) << c.name;
+        EXPECT_EQ(photos.read("beach.jpg"), "sand") << c.name;
+        // Nor is an info file left behind for an item that never came.
+        EXPECT_EQ(entries(trash + "/info"), QStringList()) << c.name;
+        EXPECT_EQ(entries(trash + "/files"), QStringList()) << c.name;
+        ::chmod(QFile::encodeName(closed).constData(), 0700);
+    }
+
+    // Put back into a folder closed since: the item stays in the Trash with its info.
+    PrivateHome env;
+    test::TempFolder photos;
+    ASSERT_TRUE(photos.write("beach.jpg", "sand"));
+    const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(photos.file("beach.jpg"));
+    ASSERT_EQ(trashed.error, 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(photos.path()).constData(), 0555), 0);
+    EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, photos.file("beach.jpg")), EACCES);
+    EXPECT_EQ(readAll(trashed.trashedPath), "sand");
+    EXPECT_TRUE(QFileInfo::exists(FreedesktopTrash::infoPathFor(trashed.trashedPath)));
+    EXPECT_EQ(entries(photos.path()), QStringList());
+    ::chmod(QFile::encodeName(photos.path()).constData(), 0700);
+}
+
+TEST(FreedesktopTrashAsUserTest, NothingMovesWhereAnOrdinaryUserMayNotWrite)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("FreedesktopTrashTest.NothingMovesWhereTheUserMayNotWrite") }));
 }
 
 TEST(FreedesktopTrashTest, FileOnAnotherDriveGoesToThatDrivesTrash)

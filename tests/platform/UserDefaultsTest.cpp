@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,9 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -284,6 +288,50 @@ TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideAndStartsEmpty)
         EXPECT_EQ(open()->integer(QStringLiteral("VT.b")), 2);
         EXPECT_EQ(m_folder.read(QStringLiteral("Defaults.damaged.json")), damaged);
     }
+}
+
+// Run as an ordinary user by UserDefaultsAsUserTest below (root may write any folder).
+TEST_F(UserDefaultsTest, SettingsTheUserMayNotWriteStayInMemoryAndTheSaveSaysSo)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    struct Case {
+        const char* name;
+        const char* file; // in the closed folder
+        const char* existing; // what is there already; none when null
+    };
+    const Case cases[] = {
+        { "the settings folder cannot be made", "Vantorelle/Defaults.json", nullptr },
+        { "the settings file cannot be replaced", "Defaults.json", "{\"VT.a\": {\"int\": 1}}" },
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        const QString path = folder.file(QLatin1String(c.file));
+        if (c.existing)
+            ASSERT_TRUE(folder.write(QLatin1String(c.file), c.existing));
+        const QByteArray closed = QFile::encodeName(folder.path());
+        ASSERT_EQ(::chmod(closed.constData(), 0555), 0);
+        UserDefaults defaults(path);
+        defaults.set(QStringLiteral("VT.a"), 2);
+        const QString log = loggedWhile([&] { EXPECT_FALSE(defaults.sync()) << c.name; });
+        EXPECT_EQ(log.count(QStringLiteral("VT-ERROR Could not save the settings to ") + path), 1)
+            << c.name << ": " << log.toStdString();
+        EXPECT_EQ(defaults.integer(QStringLiteral("VT.a")), 2) << c.name;
+        EXPECT_EQ(folder.read(QLatin1String(c.file)), QByteArray(c.existing)) << c.name;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            c.existing ? QStringList { QLatin1String(c.file) } : QStringList())
+            << c.name;
+        ::chmod(closed.constData(), 0700);
+    }
+}
+
+TEST(UserDefaultsAsUserTest, SettingsAnOrdinaryUserMayNotWriteStayInMemoryAndTheSaveSaysSo)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run(
+        { QStringLiteral("UserDefaultsTest.SettingsTheUserMayNotWriteStayInMemoryAndTheSaveSaysSo") }));
 }
 
 TEST_F(UserDefaultsTest, UnreadableEntriesAreSkippedOneByOne)
