@@ -9,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "library/ThumbnailStore.h"
 #include "platform/Log.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -107,10 +108,7 @@ QImage picture(int width, int height, bool smooth)
 int main(int argc, char** argv)
 {
     // The user's own settings (which kinds of file are added) play no part.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const QStringList size

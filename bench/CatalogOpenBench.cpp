@@ -8,6 +8,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWork.h"
 #include "library/ImageLibrary.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,6 +209,7 @@ int measure(const QString& package)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--measure")
         return measure(QString::fromLocal8Bit(argv[2]));

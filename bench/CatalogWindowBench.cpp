@@ -17,6 +17,7 @@
 #include "content/ui/ContentView.h"
 #include "library/ImageLibrary.h"
 #include "platform/HeapGrowth.h"
+#include "support/PrivateHome.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -148,6 +149,7 @@ int measure(const QString& file, double settleSeconds)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     // As the application does.
     HeapGrowth::growInLargeSteps();
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 //
 //   bench_drop_job [files=2000] [kilobytes=256] [other drive=/dev/shm]
 #include "fileops/DropMove.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     using namespace vt;
     QCoreApplication app(argc, argv);
     const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;

@@ -6,6 +6,7 @@
 //   bench_embed [files=200]
 #include "embed/EmbedScheduler.h"
 #include "embed/LabelEmbed.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,7 @@ QStringList copies(const QString& original, const QString& folder, int count)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     using namespace vt;
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;

@@ -6,6 +6,7 @@
 //   bench_extended_metadata [items=100000]
 #include "library/ExtendedMetadata.h"
 #include "library/SharedRecord.h"
+#include "support/PrivateHome.h"
 
 #include <QElapsedTimer>
 
@@ -93,6 +94,7 @@ std::size_t heapInUse()
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     const int items = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
 
     int typicalFields = 0;

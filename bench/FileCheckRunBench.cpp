@@ -9,6 +9,7 @@
 #include "FileTree.h"
 #include "filecheck/FileCheckRun.h"
 #include "library/ImageLibrary.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@ double longestStretch(const std::function<bool()>& done)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     using namespace vt;
     QCoreApplication app(argc, argv);
     const int files = bench::argument(argc, argv, 1, 100000, 1);

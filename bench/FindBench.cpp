@@ -5,6 +5,7 @@
 #include "find/FindRun.h"
 #include "find/FindSearchIns.h"
 #include "library/AssetMetadata.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,6 +48,7 @@ QList<ImageAsset> makeItems(int count)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     const QList<ImageAsset> items = makeItems(100000);
     const QString query = QStringLiteral("camping lake -tent date:2019");

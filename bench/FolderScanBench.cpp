@@ -8,6 +8,7 @@
 #include "adding/SkipCollector.h"
 #include "library/FoundCounter.h"
 #include "metadata/MediaFormats.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     using namespace vt;
     QCoreApplication app(argc, argv);
     const int files = bench::argument(argc, argv, 1, 100000, 1);

@@ -10,6 +10,7 @@
 #include "library/LibraryViewSettings.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ int show(QApplication& app, const QString& folder)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     const bool showing = argc > 2 && QByteArray(argv[1]) == "--show";
     if (!showing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,6 +11,7 @@
 #include "infopane/ui/InfoPane.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -179,6 +180,7 @@ void print(const char* what, const Timing& small, const Timing& large, int small
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QApplication app(argc, argv);
     // The list's column texts, as the catalog window installs them.
     InfoPaneColumns::installListTexts();

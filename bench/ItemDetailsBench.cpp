@@ -5,6 +5,7 @@
 //   bench_item_details [files=2000] [threads=4]
 #include "capture/MakerNoteZone.h"
 #include "details/ItemReader.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,7 @@ QString tool(const char* name)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;

@@ -27,6 +27,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
 #include "platform/HeapGrowth.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -238,6 +239,7 @@ std::optional<Figures> runChild(const QString& file, int runs)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     // As the application does.
     HeapGrowth::growInLargeSteps();
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "library/ImageLibrary.h"
 #include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ template <class F> double millisecondsOf(F&& work)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const ImageLibrary::Items items = makeItems(count);

@@ -13,6 +13,7 @@
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
 #include "previews/CatalogPictures.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -192,6 +193,7 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QApplication app(argc, argv);
     const int count = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 100000;
     const char* mode = argc > 2 ? argv[2] : "";

@@ -8,6 +8,7 @@
 #include "library/ImageLibrary.h"
 #include "relocate/LocateMissing.h"
 #include "relocate/StopFlag.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     using namespace vt;
     QCoreApplication app(argc, argv);
     const int files = bench::argument(argc, argv, 1, 100000, 1);

@@ -6,6 +6,7 @@
 #include "map/MapPinCoordinator.h"
 #include "map/ui/MapCanvas.h"
 #include "map/ui/MapPinView.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,6 +42,7 @@ double framesPerSecond(MapPinView& view, int frames, double step)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

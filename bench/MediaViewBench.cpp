@@ -8,6 +8,7 @@
 #include "library/ImageLibrary.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,6 +94,7 @@ std::vector<double> walk(const QList<vt::ImageAsset>& items, bool ahead, int ste
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int steps = argc > 1 ? std::max(1, atoi(argv[1])) : 6;

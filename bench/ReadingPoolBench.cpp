@@ -4,6 +4,7 @@
 //
 //   bench_reading_pool [files=1000] [threads=4]
 #include "capture/MakerNoteZone.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,7 @@ QString tool(const char* name)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;

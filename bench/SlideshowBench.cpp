@@ -10,6 +10,7 @@
 #include "slideshow/SlideshowTileDecoders.h"
 #include "slideshow/SlideshowTileGeometry.h"
 #include "slideshow/ui/SlideshowPhotoView.h"
+#include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,6 +55,7 @@ QStringList makePhotos(const QString& folder, int count)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(9, atoi(argv[1])) : 500;

@@ -7,6 +7,7 @@
 #include "library/ThumbnailStore.h"
 #include "previews/PictureEncoding.h"
 #include "previews/ThumbnailService.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,7 @@ long peakKiB(int who)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const double side = argc > 2 ? std::max(64, atoi(argv[2])) : 1024;

@@ -3,6 +3,7 @@
 //   bench_timezone_map [timezones.zip]
 // The zip is the shapefile archive scripts/make-timezone-data.sh makes (kept
 // when VT_TIMEZONE_ZIP names a path); without it only lookups are measured.
+#include "support/PrivateHome.h"
 #include "timezones/TimeZoneMap.h"
 #include "timezones/TimeZoneMapBuilder.h"
 
@@ -86,6 +87,7 @@ void catalogPositions(const QString& path, int threads)
 
 int main(int argc, char** argv)
 {
+    vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
     const QString path = QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin");
     QElapsedTimer timer;

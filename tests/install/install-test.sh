@@ -10,6 +10,19 @@ trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=1; }
 
+# What the build makes into resources/ is copied by the install, so building
+# the program alone makes it. Ninja answers from its build graph, building nothing.
+if [[ -f $build/build.ninja ]] && command -v ninja >/dev/null; then
+  program_commands=$(cd "$build" && ninja -t commands vantorelle)
+  while read -r made; do
+    command=$(cd "$build" && ninja -t commands "$made" | tail -n 1)
+    grep -qxF -- "$command" <<<"$program_commands" \
+      || fail "building the program alone does not make $made, which the install copies"
+  done < <(cd "$build" && ninja -t targets all | sed -n 's|^\(resources/[^:]*\): .*|\1|p')
+else
+  echo "not a Ninja build: whether the program's target makes what the install copies is not checked"
+fi
+
 if ! out=$(env -u DESTDIR cmake --install "$build" --prefix "$prefix" 2>&1); then
   echo "$out"
   fail "cmake --install into $prefix"

@@ -1,6 +1,7 @@
 // One main for every test executable: a Qt application object exists for the
 // whole run, so code under test can use timers, queued calls and the event loop.
 #include "previews/ThumbnailService.h"
+#include "support/PrivateHome.h"
 #include "support/TestSupport.h"
 
 #include <QThreadPool>
@@ -19,6 +20,8 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    // Before anything reads where the settings, data, caches and Trash live.
+    vt::test::PrivateHome::enter();
     // Tests that talk to child processes must see EPIPE, not die of SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     qputenv("QT_QPA_PLATFORM",
