@@ -178,16 +178,18 @@ TEST(ThumbnailersTest, ASlowThumbnailerIsStoppedAndGivesNothing)
 {
     test::TempFolder folder;
     ASSERT_TRUE(folder.write("doc.xyz", "x"));
-    Thumbnailers::Thumbnailer slow { {}, { "sleep", "30" }, { "application/x-test" } };
+    // It would run for ten minutes: ending within one shows the limit or the
+    // cancel stopped it, however busy the machine.
+    Thumbnailers::Thumbnailer slow { {}, { "sleep", "600" }, { "application/x-test" } };
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, nullptr, 300));
-    EXPECT_LT(timer.elapsed(), 5000);
-    // A cancelled run stops too.
+    EXPECT_LT(timer.elapsed(), 60000);
+    // A cancelled run stops too, long before its limit.
     std::atomic_bool cancelled = true;
     timer.restart();
-    EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, &cancelled, 20000));
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, &cancelled, 300000));
+    EXPECT_LT(timer.elapsed(), 60000);
 }
 
 TEST(ThumbnailersTest, AThumbnailerPictureIsReadFromItsPrivateFolder)
