@@ -7,16 +7,18 @@
 #include "timezones/TimeZoneData.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace vt {
 namespace {
@@ -48,7 +50,10 @@ struct Certificate {
 
 // An HTTPS server on the loopback address, on a thread of its own, answering
 // each path from a fixed table and closing every connection after one answer.
-class LoopbackServer : public QThread {
+// The thread is joined, not only waited for as a QThread is: a QThread still
+// frees its OpenSSL state after wait() returns, which raced with OpenSSL's own
+// clean-up at the end of the process and freed it twice.
+class LoopbackServer {
 public:
     struct Reply {
         int status = 200;
@@ -62,23 +67,30 @@ public:
         , m_routes(std::move(routes))
     {
     }
-    ~LoopbackServer() override
+    ~LoopbackServer()
     {
-        quit();
-        wait();
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard guard(m_lock);
+            if (m_loop)
+                QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        m_thread.join();
     }
 
     int startAndWait()
     {
-        start();
+        m_thread = std::thread([this] { run(); });
         return m_port.get_future().get();
     }
 
     std::atomic<int> requests { 0 };
 
-protected:
-    void run() override
+private:
+    void run()
     {
+        QEventLoop loop;
         QSslServer server;
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setLocalCertificate(m_certificate.certificate);
@@ -115,14 +127,22 @@ protected:
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
+        {
+            const std::lock_guard guard(m_lock);
+            m_loop = &loop;
+        }
         m_port.set_value(port);
-        exec();
+        loop.exec();
+        const std::lock_guard guard(m_lock);
+        m_loop = nullptr;
     }
 
-private:
     Certificate m_certificate;
     QMap<QByteArray, std::function<Reply(int)>> m_routes;
     std::promise<int> m_port;
+    std::thread m_thread;
+    std::mutex m_lock;
+    QEventLoop* m_loop = nullptr; // while the server answers
 };
 
 QByteArray base(int port)
