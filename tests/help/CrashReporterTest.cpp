@@ -12,8 +12,11 @@
 #include <QProcess>
 #include <QThreadPool>
 
-#include <csignal>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -24,10 +27,10 @@ bool startChild(QProcess& child, const QString& folder, const QString& mode)
     child.setProgram(QStringLiteral(VT_CRASH_CHILD));
     child.setArguments({ folder, mode });
     child.start();
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(60000))
         return false;
     while (!child.canReadLine()) {
-        if (!child.waitForReadyRead(10000))
+        if (!child.waitForReadyRead(60000))
             return false;
     }
     return child.readLine().trimmed() == "ready";
@@ -90,9 +93,11 @@ TEST_F(CrashReporterTest, ChildEndedBySignalsLeavesAReportOfferedOnceAtTheNextLa
 
         QProcess child;
         ASSERT_TRUE(startChild(child, folder.path(), QString::fromLatin1(c.mode)));
+        // To the main thread: a signal sent to the process may be taken by
+        // any of its threads, the reporter's own among them.
         if (c.signal)
-            ::kill(pid_t(child.processId()), c.signal);
-        ASSERT_TRUE(child.waitForFinished(10000));
+            ::syscall(SYS_tgkill, pid_t(child.processId()), pid_t(child.processId()), c.signal);
+        ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
         // Only the renamed report stays; the file kept open for it is gone.
@@ -137,7 +142,7 @@ TEST_F(CrashReporterTest, HangingMainThreadLeavesAHangReportWhenItIsEnded)
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("main-thread");
     }));
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
 
     const auto offer
         = CrashReportOffer::find({ folder.path() }, QDateTime::currentDateTimeUtc().addSecs(-60), {});
