@@ -1,6 +1,7 @@
 // One main for every test executable: a Qt application object exists for the
 // whole run, so code under test can use timers, queued calls and the event loop.
 #include "previews/ThumbnailService.h"
+#include "slideshow/SlideshowDecodes.h"
 #include "support/PrivateHome.h"
 #include "support/TestSupport.h"
 
@@ -40,5 +41,7 @@ int main(int argc, char** argv)
         return service.active() == 0 && service.waiting() == 0;
     });
     QThreadPool::globalInstance()->waitForDone();
+    // So are a slideshow's decodes, on a pool that is never destroyed.
+    vt::SlideshowDecodes::waitForDone();
     return result;
 }
