@@ -11,6 +11,7 @@
 #include "platform/ExitDeadline.h"
 #include "platform/HeapGrowth.h"
 #include "platform/QuitSignals.h"
+#include "slideshow/SlideshowDecodes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -118,5 +119,8 @@ int main(int argc, char** argv)
     startStuckReadForTests();
     const int status = app.exec();
     vt::ExitDeadline::start(kEndLimit, status);
+    // The slideshow's pool is never destroyed: decodes still under way finish
+    // before the end of the process takes the objects they use.
+    vt::SlideshowDecodes::waitForDone();
     return status;
 }
