@@ -82,13 +82,13 @@ QStringList OpenCatalogsList::openDocumentPaths() const
 
 namespace {
 
-// The names of the mounted drives under the mount folders.
+// The names of the mounted drives.
 QSet<QString> mountedVolumeNames(const MountTable& table)
 {
     QSet<QString> names;
     for (const MountTable::Entry& entry : table.entries()) {
         const QString point = PathText::canonical(entry.mountPoint);
-        if (FileStateCheck::volumesRoot(point) == point)
+        if (FileStateCheck::volumesRoot(point, table) == point)
             names.insert(point.section(QLatin1Char('/'), -1));
     }
     return names;

@@ -1,5 +1,6 @@
 #include "filestate/FileStateCheck.h"
 
+#include "filestate/DriveRoots.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileTimes.h"
@@ -23,30 +24,34 @@ namespace vt::FileStateCheck {
 
 std::optional<QString> volumesRoot(const QString& path)
 {
-    const QString canonical = PathText::canonical(path);
-    if (!canonical.startsWith(QLatin1Char('/')))
-        return std::nullopt;
-    const QStringList parts = canonical.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    // How many leading components make up a drive root under each mount folder.
-    qsizetype depth = 0;
-    if (parts.size() >= 3 && parts[0] == QLatin1String("media"))
-        depth = 3;
-    else if (parts.size() >= 4 && parts[0] == QLatin1String("run") && parts[1] == QLatin1String("media"))
-        depth = 4;
-    else if (parts.size() >= 2 && parts[0] == QLatin1String("mnt"))
-        depth = 2;
-    if (depth == 0)
-        return std::nullopt;
-    return QLatin1Char('/') + parts.mid(0, depth).join(QLatin1Char('/'));
+    return DriveRoots::shared().root(path);
+}
+
+std::optional<QString> volumesRoot(const QString& path, const MountTable& table)
+{
+    return DriveRoots::rootIn(path, table);
 }
 
 namespace {
 
-QString driveName(const QString& path)
+QString nameOfRoot(const std::optional<QString>& root)
 {
-    const std::optional<QString> root = volumesRoot(path);
     return root ? root->section(QLatin1Char('/'), -1) : thisMacDiskName();
 }
+
+} // namespace
+
+QString driveName(const QString& path)
+{
+    return nameOfRoot(volumesRoot(path));
+}
+
+QString driveName(const QString& path, const MountTable& table)
+{
+    return nameOfRoot(volumesRoot(path, table));
+}
+
+namespace {
 
 bool onMainThread()
 {

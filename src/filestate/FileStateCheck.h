@@ -14,14 +14,20 @@
 namespace vt {
 
 // Shared path and volume rules of the file state checks, and the classifier of
-// one catalogued file. Removable drives and mounted shares live in the usual
-// mount folders: /media/<user>/<drive>, /run/media/<user>/<drive> and
-// /mnt/<drive>; the drive's root is that folder.
+// one catalogued file. A drive's root is the folder it is mounted on (see
+// DriveRoots); a path on the start-up disk has none.
 namespace FileStateCheck {
 
 // The drive root that holds the path, or none for a path on the start-up disk.
-// Text work only: the drive is never touched.
+// Reads the mount table only, never the drive.
 std::optional<QString> volumesRoot(const QString& path);
+// The same in this mount table alone.
+std::optional<QString> volumesRoot(const QString& path, const MountTable& table);
+
+// The drive name of a path: the last component of its root, or the start-up
+// disk's name.
+QString driveName(const QString& path);
+QString driveName(const QString& path, const MountTable& table);
 
 // The file-system type of the mount at exactly this mount point, none when
 // nothing is mounted there. Reads only the mount table.

@@ -1,5 +1,6 @@
 #include "filestate/VolumeTable.h"
 
+#include "filestate/DriveRoots.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/VolumeNames.h"
@@ -34,7 +35,7 @@ VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
         // Kernel and system mounts (/proc, /run, /sys …) hold no catalogued files;
         // a disk mounted elsewhere (/home, /srv) does.
         const bool disk = entry.source.startsWith(QLatin1String("/dev/"));
-        if (path != QLatin1String("/") && FileStateCheck::volumesRoot(path) != path && !network && !disk)
+        if (path != QLatin1String("/") && DriveRoots::mountFolderRoot(path) != path && !network && !disk)
             continue;
         Volume volume;
         volume.uuid = sources.uuid ? sources.uuid(entry) : std::nullopt;

@@ -99,9 +99,16 @@ dev_t MountTable::Entry::device() const
     return makedev(deviceMajor, deviceMinor);
 }
 
+namespace {
+
+std::atomic<quint64> g_generations { 0 };
+
+} // namespace
+
 MountTable MountTable::fromText(const QByteArray& text)
 {
     MountTable table;
+    table.m_generation = ++g_generations;
     for (const QByteArray& line : text.split('\n')) {
         if (auto entry = parseLine(line)) {
             table.m_canonicalPoints.append(PathText::canonical(entry->mountPoint));

@@ -42,6 +42,9 @@ public:
     static MountTable fromText(const QByteArray& text);
 
     const QList<Entry>& entries() const { return m_entries; }
+    // Tells snapshots apart: copies of one reading share the number, every
+    // reading or parse gets a larger one; 0 for an empty table never read.
+    quint64 generation() const { return m_generation; }
 
     // The mount holding `path`: the longest mount point containing it, whole
     // components compared on canonical path text. Of entries on the same mount
@@ -55,6 +58,7 @@ public:
 private:
     QList<Entry> m_entries;
     QList<QString> m_canonicalPoints; // of each entry, made once
+    quint64 m_generation = 0;
 };
 
 } // namespace vt

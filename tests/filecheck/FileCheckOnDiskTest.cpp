@@ -1,13 +1,16 @@
 #include "filecheck/FileCheckRun.h"
 
 #include "catalog/FolderWatching.h"
+#include "filestate/FileStateCheck.h"
 #include "filestate/UnreachableFiles.h"
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -19,6 +22,20 @@ namespace vt {
 namespace {
 
 using Mode = NetworkCheckRule::Mode;
+
+// Runs a system tool to its end: none when it succeeded, else what it said.
+std::optional<QString> tool(const QString& program, const QStringList& arguments, QString* out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return program + QStringLiteral(": ") + process.errorString() + QLatin1Char(' ')
+            + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (out)
+        *out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return std::nullopt;
+}
 
 ImageAsset catalogued(const QString& path)
 {
@@ -95,13 +112,12 @@ TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAre
                   QFile::encodeName(replaced.path()).constData()),
         0);
 
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            return disk.item(renamed)->path() == photos + QStringLiteral("renamed.jpg")
-                && disk.item(moved)->path() == photos + QStringLiteral("other/move.jpg")
-                && disk.library.fileNotes->value(trashed.id()) == FileNote::inTrash()
-                && disk.library.changedIDs->contains(replaced.id()) && !disk.run.running();
-        }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return disk.item(renamed)->path() == photos + QStringLiteral("renamed.jpg")
+            && disk.item(moved)->path() == photos + QStringLiteral("other/move.jpg")
+            && disk.library.fileNotes->value(trashed.id()) == FileNote::inTrash()
+            && disk.library.changedIDs->contains(replaced.id()) && !disk.run.running();
+    }));
     EXPECT_TRUE(disk.library.missingIDs->isEmpty());
     EXPECT_FALSE(disk.library.fileNotes->contains(kept.id()));
     EXPECT_EQ(UnreachableFiles::shared().reason(trashed.path()), QStringLiteral("In the Trash"));
@@ -110,8 +126,7 @@ TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAre
 
     // Deleted for good: missing.
     ASSERT_TRUE(QFile::remove(photos + QStringLiteral("keep.jpg")));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return disk.library.missingIDs->contains(kept.id()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return disk.library.missingIDs->contains(kept.id()); }));
 }
 
 TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)
@@ -147,6 +162,89 @@ TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)
         FileNote::offline(QStringLiteral("vtcheck-%1").arg(::getpid())));
     EXPECT_TRUE(disk.library.missingIDs->isEmpty());
     EXPECT_TRUE(disk.library.item(onCard.id()));
+}
+
+TEST(FileCheckOnDiskTest, ADiskMountedOutsideTheMountFoldersIsOfflineByItsNameWhileUnmounted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a disk image needs root";
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    const QString image = root + QStringLiteral("/drive.img");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(16 * 1024 * 1024));
+    }
+    if (const auto error
+        = tool(QStringLiteral("mkfs.ext4"), { QStringLiteral("-q"), QStringLiteral("-F"), image }))
+        GTEST_SKIP() << "no ext4 file system can be made here: " << error->toStdString();
+    // One loop device throughout, so that the drive comes back as the same device.
+    QString device;
+    if (const auto error = tool(QStringLiteral("losetup"),
+            { QStringLiteral("--find"), QStringLiteral("--show"), image }, &device))
+        GTEST_SKIP() << "no loop device to be had here: " << error->toStdString();
+    struct Detach {
+        QString device;
+        ~Detach() { tool(QStringLiteral("losetup"), { QStringLiteral("-d"), device }); }
+    } detach { device };
+    // A folder of the start-up disk, far from /media, /run/media and /mnt.
+    const QString point = root + QStringLiteral("/photos");
+    ASSERT_TRUE(QDir().mkpath(point));
+    const QByteArray pointBytes = QFile::encodeName(point);
+    const auto mount = [&] {
+        return ::mount(QFile::encodeName(device).constData(), pointBytes.constData(), "ext4", 0, nullptr)
+            == 0;
+    };
+    if (!mount())
+        GTEST_SKIP() << "mounting the image is not permitted here: " << std::strerror(errno);
+    struct Unmount {
+        const QByteArray& point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount { pointBytes };
+
+    ASSERT_TRUE(QDir().mkpath(point + QStringLiteral("/2024")));
+    QList<ImageAsset> items;
+    for (const char* name : { "2024/a.jpg", "2024/b.jpg" }) {
+        QFile file(point + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+        file.close();
+        items << catalogued(file.fileName());
+    }
+    OnDisk disk;
+    QStringList statuses;
+    const Subscription statusLog
+        = disk.library.transientStatus.subscribe([&](const std::optional<QString>& text) {
+              if (text)
+                  statuses << *text;
+          });
+    disk.library.assets.set(items);
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    EXPECT_TRUE(disk.library.fileNotes->isEmpty());
+    EXPECT_EQ(FileStateCheck::volumesRoot(items[0].path()), point);
+
+    ASSERT_EQ(::umount(pointBytes.constData()), 0) << std::strerror(errno);
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !disk.run.running() && disk.library.fileNotes->size() == items.size(); }));
+    // Offline on the drive named by its folder, never missing, never on the start-up disk.
+    for (const ImageAsset& item : items) {
+        const FileNote note = disk.library.fileNotes->value(item.id());
+        EXPECT_EQ(note.kind, FileNote::Kind::offline);
+        EXPECT_EQ(note.driveName, QStringLiteral("photos"));
+    }
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_TRUE(std::any_of(statuses.cbegin(), statuses.cend(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("The drive \u201Cphotos\u201D is not connected. 2 files"));
+    })) << statuses.join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_TRUE(mount()) << std::strerror(errno);
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running() && disk.library.fileNotes->isEmpty(); }));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_TRUE(disk.library.changedIDs->isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "filestate/DriveRoots.h"
+
+#include "platform/PathText.h"
+
+namespace vt {
+
+namespace {
+
+// The end of the root that has `components` more components after the
+// prefix, or -1 when the path has fewer.
+qsizetype rootEnd(const QString& canonical, qsizetype prefixLength, int components)
+{
+    qsizetype end = prefixLength;
+    for (int i = 0; i < components; ++i) {
+        if (end >= canonical.size())
+            return -1;
+        const qsizetype slash = canonical.indexOf(QLatin1Char('/'), end);
+        end = slash < 0 ? canonical.size() : slash;
+        if (i + 1 < components)
+            ++end;
+    }
+    return end;
+}
+
+bool isRootPoint(const MountTable::Entry& entry)
+{
+    return PathText::canonical(entry.mountPoint) == QLatin1String("/");
+}
+
+} // namespace
+
+DriveRoots& DriveRoots::shared()
+{
+    static DriveRoots roots;
+    return roots;
+}
+
+DriveRoots::DriveRoots(Seams seams)
+    : m_seams(std::move(seams))
+{
+    if (!m_seams.mounts)
+        m_seams.mounts = [] { return MountTable::current(); };
+}
+
+std::optional<QString> DriveRoots::mountFolderRoot(const QString& canonical)
+{
+    static const QString media = QStringLiteral("/media/");
+    static const QString runMedia = QStringLiteral("/run/media/");
+    static const QString mnt = QStringLiteral("/mnt/");
+    qsizetype end = -1;
+    if (canonical.startsWith(media))
+        end = rootEnd(canonical, media.size(), 2);
+    else if (canonical.startsWith(runMedia))
+        end = rootEnd(canonical, runMedia.size(), 2);
+    else if (canonical.startsWith(mnt))
+        end = rootEnd(canonical, mnt.size(), 1);
+    if (end < 0)
+        return std::nullopt;
+    return canonical.left(end);
+}
+
+bool DriveRoots::isDrive(const MountTable::Entry& entry, const std::optional<MountTable::Entry>& startup)
+{
+    if (isRootPoint(entry))
+        return false;
+    if (MountTable::isNetworkFileSystem(entry.fsType))
+        return true;
+    if (!entry.source.startsWith(QLatin1String("/dev/")))
+        return false;
+    // Subvolumes and bind mounts of the start-up disk's own device are that disk.
+    return !startup || (entry.source != startup->source && entry.device() != startup->device());
+}
+
+DriveRoots::Index DriveRoots::indexOf(const MountTable& table)
+{
+    std::optional<MountTable::Entry> startup;
+    for (const MountTable::Entry& entry : table.entries())
+        if (isRootPoint(entry))
+            startup = entry;
+    Index index;
+    for (const MountTable::Entry& entry : table.entries()) {
+        const QString point = PathText::canonical(entry.mountPoint);
+        if (point != QLatin1String("/"))
+            index.insert(point, isDrive(entry, startup));
+    }
+    return index;
+}
+
+std::optional<QString> DriveRoots::find(
+    const QString& canonical, const Index& index, const QSet<QString>& gone)
+{
+    // The deepest mount point holding the path decides; a drive seen before at
+    // a point nothing is mounted on now still holds what lies below it.
+    qsizetype end = canonical.size();
+    while (end > 1) {
+        const QString candidate = canonical.left(end);
+        const auto mounted = index.constFind(candidate);
+        if (mounted != index.constEnd()) {
+            if (*mounted || gone.contains(candidate))
+                return candidate;
+            return std::nullopt;
+        }
+        if (gone.contains(candidate))
+            return candidate;
+        end = canonical.lastIndexOf(QLatin1Char('/'), end - 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DriveRoots::rootIn(const QString& path, const MountTable& table)
+{
+    const QString canonical = PathText::canonical(path);
+    if (!canonical.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    if (std::optional<QString> root = mountFolderRoot(canonical))
+        return root;
+    return find(canonical, indexOf(table), {});
+}
+
+std::optional<QString> DriveRoots::root(const QString& path)
+{
+    const QString canonical = PathText::canonical(path);
+    if (!canonical.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    if (std::optional<QString> root = mountFolderRoot(canonical))
+        return root;
+    const MountTable table = m_seams.mounts();
+    const std::lock_guard lock(m_lock);
+    // An older snapshot, fetched while another thread indexed a newer one, is left alone.
+    if (!m_generation || table.generation() > *m_generation) {
+        m_index = indexOf(table);
+        m_generation = table.generation();
+        ++m_indexings;
+        for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
+            if (*it)
+                m_seen.insert(it.key());
+    }
+    return find(canonical, m_index, m_seen);
+}
+
+quint64 DriveRoots::indexings() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_indexings;
+}
+
+} // namespace vt

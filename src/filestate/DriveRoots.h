@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/MountTable.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace vt {
+
+// The drive root that holds a path. A drive is a mount of a block device or of
+// a network file system, wherever it is mounted; the root file system, and
+// what is mounted from its own device (subvolumes, bind mounts), is the
+// start-up disk; kernel and memory file systems (proc, sysfs, tmpfs, cgroup,
+// overlay …) are no drives. The usual mount folders give a root by their
+// layout alone, mounted or not: /media/<user>/<drive>,
+// /run/media/<user>/<drive> and /mnt/<drive>. A drive once seen mounted
+// elsewhere keeps its root after it went away, so that its files are on a
+// drive that is not connected rather than on the start-up disk.
+//
+// The mount table is indexed once per change of the mounts, so asking for
+// every item of a catalog costs a few hash lookups each. Lock-guarded; any
+// thread; never touches a drive.
+class DriveRoots {
+public:
+    struct Seams {
+        // The mounts now; by default the kernel's, read again only after a change.
+        std::function<MountTable()> mounts;
+    };
+
+    static DriveRoots& shared();
+    explicit DriveRoots(Seams seams = {});
+
+    // The drive root holding the path; none on the start-up disk or off any drive.
+    std::optional<QString> root(const QString& path);
+    // How many times the mounts were indexed.
+    quint64 indexings() const;
+
+    // The root in this table alone, without drives seen before.
+    static std::optional<QString> rootIn(const QString& path, const MountTable& table);
+    // The root the mount folders' layout gives a canonical path.
+    static std::optional<QString> mountFolderRoot(const QString& canonicalPath);
+    // Whether the mount is a drive of its own beside the start-up disk, whose
+    // mount is given (none when the table has no root file system).
+    static bool isDrive(const MountTable::Entry& entry, const std::optional<MountTable::Entry>& startup);
+
+private:
+    // Canonical mount point → whether what is mounted there is a drive; the
+    // last mount on a point is the one in use.
+    using Index = QHash<QString, bool>;
+
+    static Index indexOf(const MountTable& table);
+    static std::optional<QString> find(
+        const QString& canonical, const Index& index, const QSet<QString>& gone);
+
+    Seams m_seams;
+    mutable std::mutex m_lock;
+    std::optional<quint64> m_generation;
+    Index m_index;
+    QSet<QString> m_seen; // every drive mount point indexed so far
+    quint64 m_indexings = 0;
+};
+
+} // namespace vt
