@@ -205,7 +205,7 @@ void DragOutWork::settle(const SessionPtr& session)
     loop->bookmarks = session->bookmarks.value_or(QHash<QUuid, QByteArray>());
     QSet<QString> drives;
     for (const QString& path : std::as_const(session->originals))
-        drives.insert(VolumeNames::shared().name(path));
+        drives.insert(VolumeNames::shared().nameInText(path));
     loop->sourceDrives = QStringList(drives.cbegin(), drives.cend());
     std::sort(loop->sourceDrives.begin(), loop->sourceDrives.end());
     pass(loop);

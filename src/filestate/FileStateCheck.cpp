@@ -348,10 +348,7 @@ const QSet<int>& unreachableErrors()
 
 QString thisMacDiskName()
 {
-    static const QString name = [] {
-        const QString read = VolumeNames::startupDiskName();
-        return read.isEmpty() ? QStringLiteral("this computer’s disk") : read;
-    }();
+    static const QString name = VolumeNames::orFallback(VolumeNames::startupDiskName());
     return name;
 }
 

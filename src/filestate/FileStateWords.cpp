@@ -37,4 +37,9 @@ QString available()
     return QStringLiteral("Available");
 }
 
+QString thisComputersDisk()
+{
+    return QStringLiteral("this computer’s disk");
+}
+
 } // namespace vt::FileStateWords

@@ -14,6 +14,8 @@ QString driveNotConnected(const QString& driveName);
 QString cloudOnly();
 QString changedByApp();
 QString available();
+// The start-up disk's name when its file system has no label.
+QString thisComputersDisk();
 
 } // namespace FileStateWords
 } // namespace vt

@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/FileStateWords.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
 
@@ -67,6 +68,17 @@ QString VolumeNames::name(const QString& path)
         });
     }
     return root->section(QLatin1Char('/'), -1);
+}
+
+QString VolumeNames::nameInText(const QString& path)
+{
+    // Only the start-up disk's name can be empty: a drive's is at least its folder's.
+    return orFallback(name(path));
+}
+
+QString VolumeNames::orFallback(const QString& startupName)
+{
+    return startupName.isEmpty() ? FileStateWords::thisComputersDisk() : startupName;
 }
 
 int VolumeNames::generation() const

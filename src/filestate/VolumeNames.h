@@ -30,11 +30,16 @@ public:
 
     // Never waits for the drive.
     QString name(const QString& path);
+    // As name(), for texts that name the drive: the start-up disk without a
+    // label is "this computer’s disk", never empty text.
+    QString nameInText(const QString& path);
     // Grows by one with each name learned; part of the key of shown values.
     int generation() const;
 
     // The label of the start-up disk's file system; empty when it has none.
     static QString startupDiskName();
+    // The start-up disk's name in a text: its label, else "this computer’s disk".
+    static QString orFallback(const QString& startupName);
 
     // The drive's own name: its file system's label, else its mount folder's
     // name; none when nothing is mounted there. Reads the mount table and

@@ -147,5 +147,22 @@ TEST(VolumeTableTest, NamesArriveInTheBackgroundWithoutWaiting)
     EXPECT_EQ(reads, 2);
 }
 
+TEST(VolumeTableTest, TextsNameAStartupDiskWithoutALabel)
+{
+    QString startup;
+    VolumeNames names({
+        [](const QString&) { return std::optional<QString>(); },
+        [](const QString&) { return false; },
+        [](std::function<void()>) {},
+        [&] { return startup; },
+    });
+    // The start-up disk holds "/" whatever else is mounted.
+    EXPECT_EQ(names.name(QStringLiteral("/")), QString());
+    EXPECT_EQ(names.nameInText(QStringLiteral("/")), QStringLiteral("this computer\u2019s disk"));
+    EXPECT_EQ(names.nameInText(QStringLiteral("/media/u/STICK/a.jpg")), "STICK");
+    startup = QStringLiteral("System");
+    EXPECT_EQ(names.nameInText(QStringLiteral("/")), "System");
+}
+
 } // namespace
 } // namespace vt
