@@ -17,6 +17,6 @@ generator=()
 [[ -f "$build/CMakeCache.txt" ]] || generator=(-G Ninja)
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 CXX=clang++-14 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVT_BUILD_FUZZERS=ON -DVT_BUILD_TESTS=ON -DVT_FUZZ_SECONDS="${VT_FUZZ_SECONDS:-5}" \
+  -DVT_BUILD_FUZZERS=ON -DVT_BUILD_TESTS=ON -DVT_BUILD_BENCHES=OFF -DVT_FUZZ_SECONDS="${VT_FUZZ_SECONDS:-5}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" --parallel "${VT_JOBS:-$(nproc)}" "$@"
