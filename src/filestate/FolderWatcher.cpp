@@ -54,6 +54,10 @@ struct FolderWatcher::State {
     QHash<int, QString> folderOf;
     QSet<int> roots;
     QSet<QString> pending;
+    // The old paths of this batch's moves by their cookie, and the moves whose
+    // new path was seen too.
+    QHash<std::uint32_t, QString> movedFrom;
+    QList<Rename> renames;
     bool lost = false;
 
     ~State()
@@ -141,13 +145,24 @@ struct FolderWatcher::State {
             forgetTree(path);
         if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) && !isIgnorable(path))
             watchTree(path, false, true);
-        pending.insert(PathText::canonical(path));
+        const QString canonical = PathText::canonical(path);
+        // The two halves of a move share a cookie; a half alone is only a change.
+        if (event.mask & IN_MOVED_FROM)
+            movedFrom.insert(event.cookie, canonical);
+        if (event.mask & IN_MOVED_TO) {
+            if (const auto from = movedFrom.constFind(event.cookie); from != movedFrom.constEnd())
+                renames.append({ *from, canonical });
+            movedFrom.remove(event.cookie);
+        }
+        pending.insert(canonical);
     }
 
     void deliver()
     {
-        const Batch batch = sift(pending, lost, own());
+        const Batch batch = sift(pending, lost, own(), renames);
         pending.clear();
+        movedFrom.clear();
+        renames.clear();
         lost = false;
         if (batch.kind == Batch::Kind::nothing || stopped)
             return;
@@ -155,10 +170,10 @@ struct FolderWatcher::State {
         if (batch.kind == Batch::Kind::paths)
             paths = batch.paths;
         std::weak_ptr<State> weak = self;
-        MainDelivery::post([weak, paths] {
+        MainDelivery::post([weak, paths, renames = batch.renames] {
             const std::shared_ptr<State> state = weak.lock();
             if (state && !state->stopped && state->handler)
-                state->handler(paths);
+                state->handler(paths, renames);
         });
     }
 
@@ -265,10 +280,11 @@ bool FolderWatcher::isIgnorable(const QString& path)
     return lower.endsWith(QLatin1String(".vantorelle")) || lower.contains(QLatin1String(".vantorelle/"));
 }
 
-FolderWatcher::Batch FolderWatcher::sift(const QSet<QString>& paths, bool lost, OwnFileChanges& own)
+FolderWatcher::Batch FolderWatcher::sift(
+    const QSet<QString>& paths, bool lost, OwnFileChanges& own, const QList<Rename>& renames)
 {
     if (lost)
-        return { Batch::Kind::rescan, {} };
+        return { Batch::Kind::rescan, {}, {} };
     QSet<QString> kept;
     for (const QString& path : paths)
         if (!isIgnorable(path))
@@ -277,8 +293,38 @@ FolderWatcher::Batch FolderWatcher::sift(const QSet<QString>& paths, bool lost, 
     if (kept.isEmpty())
         return {};
     if (kept.size() > kMaxBatch)
-        return { Batch::Kind::rescan, {} };
-    return { Batch::Kind::paths, kept };
+        return { Batch::Kind::rescan, {}, {} };
+    QList<Rename> keptRenames;
+    for (const Rename& rename : renames)
+        if (kept.contains(rename.from) && kept.contains(rename.to))
+            keptRenames.append(rename);
+    return { Batch::Kind::paths, kept, keptRenames };
+}
+
+std::optional<QString> FolderWatcher::renamedPath(const QString& path, const QList<Rename>& renames)
+{
+    // Compared as the path index compares them: precomposed.
+    const auto composed = [](const QString& text) { return text.normalized(QString::NormalizationForm_C); };
+    QString now = PathText::canonical(path);
+    for (const Rename& rename : renames) {
+        const QString from = composed(PathText::canonical(rename.from));
+        const QString key = composed(now);
+        if (key == from) {
+            now = PathText::canonical(rename.to);
+            continue;
+        }
+        if (!key.startsWith(from + QLatin1Char('/')))
+            continue;
+        // The part below keeps its own text: the old name's components are
+        // counted off rather than its characters.
+        qsizetype at = -1;
+        for (qsizetype i = 0, depth = from.count(QLatin1Char('/')); i <= depth; ++i)
+            at = now.indexOf(QLatin1Char('/'), at + 1);
+        now = PathText::canonical(rename.to) + now.mid(at);
+    }
+    if (now == PathText::canonical(path))
+        return std::nullopt;
+    return now;
 }
 
 bool FolderWatcher::losesEvents(std::uint32_t mask, bool root)
