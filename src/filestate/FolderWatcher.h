@@ -17,12 +17,16 @@ namespace vt {
 class OwnFileChanges;
 
 // Watches a few folders of one catalog, and everything below them, for changes
-// made by other programs (inotify, one watch per folder). Changes are gathered for `latency` seconds after
-// the first one and handed to the owner on the main thread as one set of changed paths, with the renames
-// whose old and new names were both seen; lost events (a full queue, a watch that could not be set or was
-// lost) hand over nothing instead, meaning "look at everything again". The metadata tool's scratch files,
-// catalog packages and the paths the application itself is changing are dropped first. The reading runs on a
-// thread of its own; the handler runs on the main thread and never after stop().
+// made by other programs (inotify, one watch per folder); a file in the list is
+// watched on its own, in its folder, without the folder's other files. Changes
+// are gathered for `latency` seconds after the first one and handed to the
+// owner on the main thread as one set of changed paths, with the renames whose
+// old and new names were both seen; lost events (a full queue, a watch that
+// could not be set or was lost) hand over nothing instead, meaning "look at
+// everything again". The metadata tool's scratch files, catalog packages and
+// the paths the application itself is changing are dropped first. The reading
+// runs on a thread of its own; the handler runs on the main thread and never
+// after stop().
 class FolderWatcher {
 public:
     // A file or folder given another name or moved within the watched folders.
@@ -86,15 +90,16 @@ public:
     // unmounted.
     static bool losesEvents(std::uint32_t mask, bool root);
 
-    // The folders to watch for these folders or files, shortest first, none
-    // inside another: folders on network drives (judged from the mount table
-    // alone) and paths that no longer exist are left out, a file stands for its
-    // folder. Touches local drives.
+    // The folders and files to watch for these folders or files, shortest
+    // first, none inside another: paths on network drives (judged from the
+    // mount table alone) and paths that no longer exist are left out. Touches
+    // local drives.
     static QStringList folders(const QStringList& paths, const MountTable& table);
     static QStringList folders(const QStringList& paths);
 
     // The folders of a catalog before they are reduced: the folders of up to
-    // 300 items that lie under no root, sorted, then the roots. Text only.
+    // 300 items that are no root and lie under none, sorted, then the roots.
+    // Text only.
     static QStringList candidateFolders(const QStringList& itemPaths, const QStringList& roots);
     // folders() of the candidates.
     static QStringList watchFolders(const QStringList& itemPaths, const QStringList& roots);

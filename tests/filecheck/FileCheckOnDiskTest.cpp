@@ -199,6 +199,37 @@ TEST(FileCheckOnDiskTest, RenamesSeenByTheWatcherAreFollowedWithoutASearch)
     EXPECT_EQ(disk.library.missingIDs.get(), ImageLibrary::IDSet { out.id() });
 }
 
+// A file added on its own is watched in its folder, for itself alone: its
+// rename is followed, another file's rename there is nothing to the catalog.
+TEST(FileCheckOnDiskTest, ALooseFileRenamedInItsFolderIsFollowed)
+{
+    test::TempFolder folder;
+    const QString loose = QDir(folder.path()).canonicalPath() + QStringLiteral("/loose");
+    ASSERT_TRUE(QDir().mkpath(loose));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/single.jpg"), "a picture"));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/other.jpg"), "not in the catalog"));
+    const ImageAsset single = catalogued(loose + QStringLiteral("/single.jpg"));
+
+    OnDisk disk(withoutSearches());
+    const QList<AccessRoot> roots { AccessRoot { {}, single.path() } };
+    disk.library.setAccessRoots(roots);
+    disk.library.assets.set({ single });
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.watching.watched() == QStringList { single.path() }; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    const int runs = disk.run.runsStarted();
+
+    ASSERT_TRUE(QFile::rename(loose + QStringLiteral("/other.jpg"), loose + QStringLiteral("/other2.jpg")));
+    const QString renamed = loose + QStringLiteral("/renamed.jpg");
+    ASSERT_TRUE(QFile::rename(single.path(), renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return disk.item(single)->path() == renamed && !disk.run.running(); }));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_EQ(disk.library.transientStatus.get(),
+        QStringLiteral("“single.jpg” renamed to “renamed.jpg” outside Vantorelle"));
+    EXPECT_EQ(disk.run.runsStarted(), runs + 1);
+    EXPECT_EQ(disk.library.accessRoots(), roots);
+}
+
 TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)
 {
     const QString point = QStringLiteral("/mnt/vtcheck-%1").arg(::getpid());

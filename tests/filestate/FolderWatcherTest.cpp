@@ -107,6 +107,12 @@ TEST(FolderWatcherTest, CandidateFoldersOfACatalog)
     QStringList items;
     for (int i = 0; i < 400; ++i)
         items << QStringLiteral("/f%1/a.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    // A file that is a root of its own is no item outside the roots: its
+    // folder is not watched for it.
+    EXPECT_EQ(FolderWatcher::candidateFolders(
+                  { QStringLiteral("/Loose/one.jpg"), QStringLiteral("/Other/two.jpg") },
+                  { QStringLiteral("/Loose/one.jpg") }),
+        (QStringList { "/Other", "/Loose/one.jpg" }));
     const QStringList many = FolderWatcher::candidateFolders(items, { QStringLiteral("/root") });
     ASSERT_EQ(many.size(), 301);
     EXPECT_EQ(many.at(299), QStringLiteral("/f299"));
@@ -119,17 +125,20 @@ TEST(FolderWatcherTest, FoldersAreReducedAndNetworkDrivesLeftOut)
     for (const char* folder : { "A/B", "AB", "share/x" })
         ASSERT_TRUE(QDir().mkpath(disk.file(QString::fromUtf8(folder))));
     ASSERT_TRUE(disk.write(QStringLiteral("AB/file.jpg"), "x"));
+    ASSERT_TRUE(disk.write(QStringLiteral("A/B/inside.jpg"), "x"));
     const QString root = QDir(disk.path()).canonicalPath();
     const MountTable table
         = MountTable::fromText(QStringLiteral("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
                                               "2 1 0:50 / %1/share rw - cifs //server/share rw\n")
                                    .arg(root)
                                    .toUtf8());
-    EXPECT_EQ(FolderWatcher::folders({ root + QStringLiteral("/A/B"), root + QStringLiteral("/A"),
-                                         root + QStringLiteral("/AB/file.jpg"),
-                                         root + QStringLiteral("/share/x"), root + QStringLiteral("/gone") },
+    // A file stays a file, but not inside a folder watched whole.
+    EXPECT_EQ(FolderWatcher::folders(
+                  { root + QStringLiteral("/A/B"), root + QStringLiteral("/A"),
+                      root + QStringLiteral("/AB/file.jpg"), root + QStringLiteral("/A/B/inside.jpg"),
+                      root + QStringLiteral("/share/x"), root + QStringLiteral("/gone") },
                   table),
-        (QStringList { root + QStringLiteral("/A"), root + QStringLiteral("/AB") }));
+        (QStringList { root + QStringLiteral("/A"), root + QStringLiteral("/AB/file.jpg") }));
 }
 
 TEST(FolderWatcherTest, WhereAPathIsAfterRenames)
@@ -263,6 +272,48 @@ TEST(FolderWatcherTest, RenamesWithinTheWatchedFoldersComeWithBothNames)
             { root + QStringLiteral("/trip"), root + QStringLiteral("/journey") } }));
     EXPECT_TRUE(got.paths().contains(root + QStringLiteral("/top.jpg")));
     EXPECT_TRUE(got.paths().contains(root + QStringLiteral("/journey/b.jpg")));
+}
+
+// A file watched on its own tells of itself, under each name it is given,
+// and of nothing else in its folder; its folder going away loses track of it.
+TEST(FolderWatcherTest, AFileWatchedOnItsOwnTellsOnlyOfItself)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    const QString loose = base + QStringLiteral("/loose");
+    ASSERT_TRUE(QDir().mkpath(loose + QStringLiteral("/sub")));
+    for (const char* name : { "loose/single.jpg", "loose/other.jpg" })
+        ASSERT_TRUE(folder.write(QString::fromUtf8(name), "x"));
+    OwnFileChanges own;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    Deliveries got;
+    const QString single = loose + QStringLiteral("/single.jpg");
+    auto watcher = FolderWatcher::make({ single }, 0.2, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(watcher->watchedPaths(), QStringList { single });
+
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/other.jpg"), "changed"));
+    ASSERT_TRUE(QFile::rename(loose + QStringLiteral("/other.jpg"), loose + QStringLiteral("/other2.jpg")));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/new.jpg"), "x"));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/sub/deep.jpg"), "x"));
+    ASSERT_TRUE(QDir().mkpath(loose + QStringLiteral("/made/deeper")));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/made/deeper/a.jpg"), "x"));
+    const QString renamed = loose + QStringLiteral("/renamed.jpg");
+    ASSERT_TRUE(QFile::rename(single, renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(renamed); }));
+    EXPECT_EQ(got.paths(), (QSet<QString> { single, renamed }));
+    EXPECT_EQ(got.renames, (QList<FolderWatcher::Rename> { { single, renamed } }));
+
+    // Followed under its new name.
+    const QString again = loose + QStringLiteral("/again.jpg");
+    ASSERT_TRUE(QFile::rename(renamed, again));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(again); }));
+    EXPECT_EQ(got.renames.last(), (FolderWatcher::Rename { renamed, again }));
+    EXPECT_FALSE(anyRescan(got));
+
+    ASSERT_TRUE(QDir(base).rename(QStringLiteral("loose"), QStringLiteral("moved")));
+    ASSERT_TRUE(test::waitUntil([&] { return anyRescan(got); }));
 }
 
 // More events than the kernel queues while the reader is held: the owner is
