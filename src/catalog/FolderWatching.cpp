@@ -1,6 +1,7 @@
 #include "catalog/FolderWatching.h"
 
 #include "filestate/FolderWatcher.h"
+#include "library/FileChecking.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
 
@@ -89,10 +90,10 @@ void FolderWatching::applyWatchFolders(const QStringList& folders)
     const double latency = m_seams.latency;
     // Setting the watches walks the folders.
     QThreadPool::globalInstance()->start([self, folders, latency] {
-        auto made = std::make_shared<std::unique_ptr<FolderWatcher>>(
-            FolderWatcher::make(folders, latency, [self](const std::optional<QSet<QString>>& paths) {
+        auto made = std::make_shared<std::unique_ptr<FolderWatcher>>(FolderWatcher::make(folders, latency,
+            [self](const std::optional<QSet<QString>>& paths, const QList<FolderWatcher::Rename>& renames) {
                 if (self)
-                    self->changed(paths);
+                    self->changed(paths, renames);
             }));
         MainDelivery::post([self, folders, made] {
             std::unique_ptr<FolderWatcher> watcher = std::move(*made);
@@ -119,7 +120,8 @@ QStringList FolderWatching::watched() const
     return m_watcher ? m_watcher->watchedPaths() : QStringList();
 }
 
-void FolderWatching::changed(const std::optional<QSet<QString>>& paths)
+void FolderWatching::changed(
+    const std::optional<QSet<QString>>& paths, const QList<FolderWatcher::Rename>& renames)
 {
     if (!paths) {
         m_library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
@@ -130,10 +132,11 @@ void FolderWatching::changed(const std::optional<QSet<QString>>& paths)
     ImageLibrary::Items items;
     if (m_pathIndex && m_pathIndex->first == revision)
         index = m_pathIndex->second;
-    else
+    // The renamed items' new paths are made from their own paths.
+    if (!index || !renames.isEmpty())
         items = m_library.assets.get();
     QPointer<FolderWatching> self(this);
-    QThreadPool::globalInstance()->start([self, paths = *paths, index, items, revision]() mutable {
+    QThreadPool::globalInstance()->start([self, paths = *paths, renames, index, items, revision]() mutable {
         if (!index) {
             QList<QPair<QUuid, QString>> entries;
             entries.reserve(items.size());
@@ -142,7 +145,13 @@ void FolderWatching::changed(const std::optional<QSet<QString>>& paths)
             index = std::make_shared<const PathIndex<QUuid>>(entries);
         }
         const QSet<QUuid> matched = index->matches(paths);
-        MainDelivery::post([self, index, matched, revision] {
+        QHash<QUuid, QString> renamedTo;
+        if (!renames.isEmpty() && !matched.isEmpty())
+            for (const ImageAsset& asset : std::as_const(items))
+                if (matched.contains(asset.id()))
+                    if (const std::optional<QString> to = FolderWatcher::renamedPath(asset.path(), renames))
+                        renamedTo.insert(asset.id(), *to);
+        MainDelivery::post([self, index, matched, renamedTo, revision] {
             if (!self)
                 return;
             // Items changed meanwhile: the index is of an older list.
@@ -150,10 +159,14 @@ void FolderWatching::changed(const std::optional<QSet<QString>>& paths)
                 self->m_pathIndex = std::make_pair(revision, index);
             if (matched.isEmpty())
                 return;
+            std::optional<QSet<QUuid>> only = matched;
             if (self->m_bursts.add(matched.size(), self->m_seams.clock()))
-                self->m_library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+                only.reset();
+            FileChecking* checks = self->m_library.fileChecks();
+            if (!renamedTo.isEmpty() && checks)
+                checks->checkRenamedFiles(only, renamedTo);
             else
-                self->m_library.checkMissingFiles(matched, NetworkCheckRule::Mode::always);
+                self->m_library.checkMissingFiles(only, NetworkCheckRule::Mode::always);
         });
     });
 }

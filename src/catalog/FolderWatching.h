@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filestate/BurstCounter.h"
+#include "filestate/FolderWatcher.h"
 #include "find/PathIndex.h"
 
 #include <QDateTime>
@@ -18,17 +19,17 @@
 
 namespace vt {
 
-class FolderWatcher;
 class ImageLibrary;
 
 // Follows the changes other programs make to one catalog's files while it is
 // open: watches the folders of its items and its access roots (an unchanged
 // list keeps the running watcher), and turns each batch of changed paths into
 // a check of the items they touch, or of the whole catalog after lost events
-// or a burst of batches. Shares are not watched: a catch-up check looks at
-// those a check skipped once they are due again. Folders are worked out, the
-// watcher made and the paths matched off the main thread. Owned by the
-// catalog's work; stops with it. Main thread.
+// or a burst of batches; the check is told where renamed items went. Shares
+// are not watched: a catch-up check looks at those a check skipped once they
+// are due again. Folders are worked out, the watcher made and the paths
+// matched off the main thread. Owned by the catalog's work; stops with it.
+// Main thread.
 class FolderWatching : public QObject {
     Q_OBJECT
 public:
@@ -62,8 +63,9 @@ public:
     // A watcher is being made.
     bool starting() const { return m_starting.has_value(); }
 
-    // Handles one delivery: the set of changed paths, or none for everything.
-    void changed(const std::optional<QSet<QString>>& paths);
+    // Handles one delivery: the set of changed paths, or none for everything,
+    // and the renames seen among them, which the check is told of.
+    void changed(const std::optional<QSet<QString>>& paths, const QList<FolderWatcher::Rename>& renames = {});
 
     // Arms the catch-up for the shares a check skipped, at the earliest moment
     // one of them is due; nothing changes when none of them was checked before.

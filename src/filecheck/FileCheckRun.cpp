@@ -81,6 +81,7 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
         = [](const QString& path, const FileStamp& stamp) { return OwnWrites::shared().isOwn(path, stamp); };
     disk.inode = [](const QString& path) { return FileStateCheck::identity(path).inode; };
     disk.fingerprint = [](const QString& path) { return PhotoFingerprint::read(path); };
+    disk.identity = [](const QString& path) { return FileIdentity::of(path); };
     disk.watchFolders = [](const QStringList& itemPaths, const QStringList& roots) {
         return FolderWatcher::watchFolders(itemPaths, roots);
     };
@@ -148,6 +149,14 @@ void FileCheckRun::checkMissingFiles(const std::optional<QSet<QUuid>>& only, Net
     m_pendingMode = m_pendingMode ? NetworkCheckRule::stronger(*m_pendingMode, mode) : mode;
 }
 
+void FileCheckRun::checkRenamedFiles(
+    const std::optional<QSet<QUuid>>& only, const QHash<QUuid, QString>& renamedTo)
+{
+    // The next run to start takes them, this request's own or a follow-up.
+    m_pendingRenames.insert(renamedTo);
+    checkMissingFiles(only, Mode::always);
+}
+
 void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode)
 {
     m_running = true;
@@ -165,6 +174,7 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     snapshot.verdicts = m_library.sameFileVerdicts;
     for (const AccessRoot& root : m_library.accessRoots())
         snapshot.roots << root.path;
+    snapshot.renamedTo = std::exchange(m_pendingRenames, {});
     QPointer<FileCheckRun> self(this);
     m_seams.background([self, snapshot, disk = m_seams.disk, generation] {
         Found found = look(snapshot, disk);
@@ -216,8 +226,14 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
             volumes = disk.volumes ? disk.volumes() : VolumeTable();
         const bool writing = snapshot.writing.contains(id);
         const bool following = !item.relocationDeclined() && !snapshot.notFollowed.contains(id);
-        FileState state = disk.classify(
-            path, item.identity(), *volumes, following, writing ? std::nullopt : item.fileStamp());
+        // A rename the watcher saw is followed once the file there is the
+        // item's own; a search by number could come too late.
+        const auto seen = snapshot.renamedTo.constFind(id);
+        const bool renamed = seen != snapshot.renamedTo.constEnd() && following && item.identity()
+            && disk.identity && disk.identity(*seen) == item.identity();
+        FileState state = renamed ? FileState::moved(*seen)
+                                  : disk.classify(path, item.identity(), *volumes, following,
+                                      writing ? std::nullopt : item.fileStamp());
 
         // A photo saved anew by another program keeps its capture facts.
         if (state.kind == FileState::Kind::replaced && !writing && item.mediaKind() == MediaKind::image) {

@@ -55,6 +55,8 @@ public:
         std::function<bool(const QString& path, const FileStamp& stamp)> ownWrite;
         std::function<std::optional<quint64>(const QString& path)> inode;
         std::function<std::optional<PhotoFingerprint>(const QString& path)> fingerprint;
+        // The identity of the file at a path; none when it cannot be examined.
+        std::function<std::optional<FileIdentity>(const QString& path)> identity;
         std::function<QStringList(const QStringList& itemPaths, const QStringList& roots)> watchFolders;
 
         static Disk system();
@@ -79,6 +81,7 @@ public:
         QSet<QUuid> writing; // being written or stamped
         QHash<QUuid, SameFileVerdict> verdicts;
         QStringList roots;
+        QHash<QUuid, QString> renamedTo; // where the folder watcher saw the files go
     };
 
     // What the look at the files found.
@@ -98,6 +101,8 @@ public:
     ~FileCheckRun() override;
 
     void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network) override;
+    void checkRenamedFiles(
+        const std::optional<QSet<QUuid>>& only, const QHash<QUuid, QString>& renamedTo) override;
     // Handed to the catalog's stamp adoption, set where the catalog's work is made.
     void adoptStamps(const QSet<QUuid>& ids) override;
     std::function<void(const QSet<QUuid>& ids)> stampAdoption;
@@ -140,6 +145,8 @@ private:
     bool m_pendingFull = false;
     std::optional<NetworkCheckRule::Mode> m_pendingMode;
     QSet<QUuid> m_pendingIDs;
+    // Renames seen since the last run started, for the next one.
+    QHash<QUuid, QString> m_pendingRenames;
     QHash<QString, QDateTime> m_lastNetworkCheck;
     QSet<QUuid> m_checkedOnce;
     std::optional<QString> m_lastDriveNews;

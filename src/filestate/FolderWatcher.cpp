@@ -53,7 +53,13 @@ struct FolderWatcher::State {
     // Reading thread only.
     QHash<int, QString> folderOf;
     QSet<int> roots;
+    // Folders watched for some of their files only: the names of those files.
+    QHash<int, QSet<QString>> onlyNames;
     QSet<QString> pending;
+    // The old paths of this batch's moves by their cookie, and the moves whose
+    // new path was seen too.
+    QHash<std::uint32_t, QString> movedFrom;
+    QList<Rename> renames;
     bool lost = false;
 
     ~State()
@@ -81,6 +87,8 @@ struct FolderWatcher::State {
         folderOf.insert(wd, folder);
         if (root)
             roots.insert(wd);
+        // Watched whole now, not only for some files.
+        onlyNames.remove(wd);
         DIR* dir = ::opendir(encoded(folder).constData());
         if (!dir)
             return;
@@ -103,6 +111,40 @@ struct FolderWatcher::State {
         ::closedir(dir);
         for (const QString& path : std::as_const(below))
             watchTree(path, false, noteFiles);
+    }
+
+    // Watches the file's folder for the file's events alone; its other files
+    // and folders stay unwatched.
+    void watchFile(const QString& file)
+    {
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash <= 0 ? QStringLiteral("/") : file.left(slash);
+        const int wd = ::inotify_add_watch(inotify, encoded(folder).constData(), kFolderEvents);
+        if (wd < 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                lost = true;
+            return;
+        }
+        // A folder watched whole already tells of the file.
+        if (folderOf.contains(wd) && !onlyNames.contains(wd))
+            return;
+        folderOf.insert(wd, folder);
+        // The folder going away takes the file along, as a root would.
+        roots.insert(wd);
+        onlyNames[wd].insert(file.mid(slash + 1));
+    }
+
+    // Whether an event of a folder watched for some files only is about one of
+    // them; a file of theirs renamed is followed under its new name.
+    bool concernsWatchedFile(int wd, const inotify_event& event)
+    {
+        QSet<QString>& names = onlyNames[wd];
+        const QString name = event.len ? QFile::decodeName(event.name) : QString();
+        if (event.mask & IN_MOVED_TO && movedFrom.contains(event.cookie)) {
+            names.insert(name);
+            return true;
+        }
+        return names.contains(name);
     }
 
     void forgetTree(const QString& folder)
@@ -137,17 +179,32 @@ struct FolderWatcher::State {
         if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF))
             return;
         const QString path = event.len ? joined(folder, QFile::decodeName(event.name)) : folder;
-        if ((event.mask & IN_ISDIR) && (event.mask & IN_MOVED_FROM))
+        const bool whole = !onlyNames.contains(event.wd);
+        if (!whole && !concernsWatchedFile(event.wd, event))
+            return;
+        if (whole && (event.mask & IN_ISDIR) && (event.mask & IN_MOVED_FROM))
             forgetTree(path);
-        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO)) && !isIgnorable(path))
+        if (whole && (event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))
+            && !isIgnorable(path))
             watchTree(path, false, true);
-        pending.insert(PathText::canonical(path));
+        const QString canonical = PathText::canonical(path);
+        // The two halves of a move share a cookie; a half alone is only a change.
+        if (event.mask & IN_MOVED_FROM)
+            movedFrom.insert(event.cookie, canonical);
+        if (event.mask & IN_MOVED_TO) {
+            if (const auto from = movedFrom.constFind(event.cookie); from != movedFrom.constEnd())
+                renames.append({ *from, canonical });
+            movedFrom.remove(event.cookie);
+        }
+        pending.insert(canonical);
     }
 
     void deliver()
     {
-        const Batch batch = sift(pending, lost, own());
+        const Batch batch = sift(pending, lost, own(), renames);
         pending.clear();
+        movedFrom.clear();
+        renames.clear();
         lost = false;
         if (batch.kind == Batch::Kind::nothing || stopped)
             return;
@@ -155,10 +212,10 @@ struct FolderWatcher::State {
         if (batch.kind == Batch::Kind::paths)
             paths = batch.paths;
         std::weak_ptr<State> weak = self;
-        MainDelivery::post([weak, paths] {
+        MainDelivery::post([weak, paths, renames = batch.renames] {
             const std::shared_ptr<State> state = weak.lock();
             if (state && !state->stopped && state->handler)
-                state->handler(paths);
+                state->handler(paths, renames);
         });
     }
 
@@ -226,8 +283,14 @@ std::unique_ptr<FolderWatcher> FolderWatcher::make(
     state->latency = latency;
     state->handler = std::move(handler);
     state->seams = std::move(seams);
-    for (const QString& folder : folders)
-        state->watchTree(PathText::canonical(folder), true, false);
+    for (const QString& folder : folders) {
+        const QString path = PathText::canonical(folder);
+        struct stat info { };
+        if (::stat(encoded(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+            state->watchFile(path);
+        else
+            state->watchTree(path, true, false);
+    }
     if (state->folderOf.isEmpty())
         return nullptr;
     std::unique_ptr<FolderWatcher> watcher(new FolderWatcher);
@@ -265,10 +328,11 @@ bool FolderWatcher::isIgnorable(const QString& path)
     return lower.endsWith(QLatin1String(".vantorelle")) || lower.contains(QLatin1String(".vantorelle/"));
 }
 
-FolderWatcher::Batch FolderWatcher::sift(const QSet<QString>& paths, bool lost, OwnFileChanges& own)
+FolderWatcher::Batch FolderWatcher::sift(
+    const QSet<QString>& paths, bool lost, OwnFileChanges& own, const QList<Rename>& renames)
 {
     if (lost)
-        return { Batch::Kind::rescan, {} };
+        return { Batch::Kind::rescan, {}, {} };
     QSet<QString> kept;
     for (const QString& path : paths)
         if (!isIgnorable(path))
@@ -277,8 +341,38 @@ FolderWatcher::Batch FolderWatcher::sift(const QSet<QString>& paths, bool lost, 
     if (kept.isEmpty())
         return {};
     if (kept.size() > kMaxBatch)
-        return { Batch::Kind::rescan, {} };
-    return { Batch::Kind::paths, kept };
+        return { Batch::Kind::rescan, {}, {} };
+    QList<Rename> keptRenames;
+    for (const Rename& rename : renames)
+        if (kept.contains(rename.from) && kept.contains(rename.to))
+            keptRenames.append(rename);
+    return { Batch::Kind::paths, kept, keptRenames };
+}
+
+std::optional<QString> FolderWatcher::renamedPath(const QString& path, const QList<Rename>& renames)
+{
+    // Compared as the path index compares them: precomposed.
+    const auto composed = [](const QString& text) { return text.normalized(QString::NormalizationForm_C); };
+    QString now = PathText::canonical(path);
+    for (const Rename& rename : renames) {
+        const QString from = composed(PathText::canonical(rename.from));
+        const QString key = composed(now);
+        if (key == from) {
+            now = PathText::canonical(rename.to);
+            continue;
+        }
+        if (!key.startsWith(from + QLatin1Char('/')))
+            continue;
+        // The part below keeps its own text: the old name's components are
+        // counted off rather than its characters.
+        qsizetype at = -1;
+        for (qsizetype i = 0, depth = from.count(QLatin1Char('/')); i <= depth; ++i)
+            at = now.indexOf(QLatin1Char('/'), at + 1);
+        now = PathText::canonical(rename.to) + now.mid(at);
+    }
+    if (now == PathText::canonical(path))
+        return std::nullopt;
+    return now;
 }
 
 bool FolderWatcher::losesEvents(std::uint32_t mask, bool root)
@@ -301,11 +395,8 @@ QStringList FolderWatcher::folders(const QStringList& paths, const MountTable& t
         struct stat info { };
         if (::stat(encoded(path).constData(), &info) != 0)
             continue;
-        QString folder = PathText::canonical(path);
-        if (!S_ISDIR(info.st_mode)) {
-            const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-            folder = slash <= 0 ? QStringLiteral("/") : folder.left(slash);
-        }
+        // A file is watched on its own; only a folder covers what lies below it.
+        const QString folder = PathText::canonical(path);
         if (!seen.contains(folder)) {
             seen.insert(folder);
             found << folder;
@@ -335,11 +426,14 @@ QStringList FolderWatcher::candidateFolders(const QStringList& itemPaths, const 
     QList<QByteArray> prefixes;
     for (const QString& root : roots)
         prefixes << (root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')).toUtf8();
+    // A file of its own as a root is watched as that file, not as its folder.
+    const QSet<QString> rootSet(roots.cbegin(), roots.cend());
     QSet<QString> parents;
     QString previous;
     for (const QString& path : itemPaths) {
         const QByteArray bytes = path.toUtf8();
-        if (std::any_of(prefixes.cbegin(), prefixes.cend(),
+        if (rootSet.contains(path)
+            || std::any_of(prefixes.cbegin(), prefixes.cend(),
                 [&bytes](const QByteArray& p) { return bytes.startsWith(p); }))
             continue;
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -2,6 +2,7 @@
 
 #include "platform/MountTable.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,11 @@ namespace vt {
 class OwnFileChanges;
 
 // Watches a few folders of one catalog, and everything below them, for changes
-// made by other programs (inotify, one watch per folder). Changes are gathered
-// for `latency` seconds after the first one and handed to the owner on the main
-// thread as one set of changed paths; lost events (a full queue, a watch that
+// made by other programs (inotify, one watch per folder); a file in the list is
+// watched on its own, in its folder, without the folder's other files. Changes
+// are gathered for `latency` seconds after the first one and handed to the
+// owner on the main thread as one set of changed paths, with the renames whose
+// old and new names were both seen; lost events (a full queue, a watch that
 // could not be set or was lost) hand over nothing instead, meaning "look at
 // everything again". The metadata tool's scratch files, catalog packages and
 // the paths the application itself is changing are dropped first. The reading
@@ -26,8 +29,17 @@ class OwnFileChanges;
 // after stop().
 class FolderWatcher {
 public:
-    // A set of changed paths, or none: look at everything again.
-    using Handler = std::function<void(const std::optional<QSet<QString>>& paths)>;
+    // A file or folder given another name or moved within the watched folders.
+    struct Rename {
+        QString from;
+        QString to;
+        bool operator==(const Rename&) const = default;
+    };
+
+    // A set of changed paths, or none: look at everything again. The renames,
+    // in the order they happened, are among the changed paths.
+    using Handler
+        = std::function<void(const std::optional<QSet<QString>>& paths, const QList<Rename>& renames)>;
 
     // Larger batches are handed over as "look at everything".
     static constexpr qsizetype kMaxBatch = 20000;
@@ -59,28 +71,35 @@ public:
     static bool isIgnorable(const QString& path);
 
     // What a gathered batch becomes: nothing to hand over, these paths, or
-    // "look at everything".
+    // "look at everything". A rename stays only when both its paths do.
     struct Batch {
         enum class Kind { nothing, paths, rescan };
         Kind kind = Kind::nothing;
         QSet<QString> paths;
+        QList<Rename> renames;
     };
-    static Batch sift(const QSet<QString>& paths, bool lost, OwnFileChanges& own);
+    static Batch sift(
+        const QSet<QString>& paths, bool lost, OwnFileChanges& own, const QList<Rename>& renames = {});
+
+    // Where a path is after these renames, applied in order (a folder renamed
+    // takes everything below it along); none when none of them touches it.
+    static std::optional<QString> renamedPath(const QString& path, const QList<Rename>& renames);
 
     // Whether an inotify event of a watched folder means changes may be missed
     // from now on: a root gone, moved or unmounted, or any folder's drive
     // unmounted.
     static bool losesEvents(std::uint32_t mask, bool root);
 
-    // The folders to watch for these folders or files, shortest first, none
-    // inside another: folders on network drives (judged from the mount table
-    // alone) and paths that no longer exist are left out, a file stands for its
-    // folder. Touches local drives.
+    // The folders and files to watch for these folders or files, shortest
+    // first, none inside another: paths on network drives (judged from the
+    // mount table alone) and paths that no longer exist are left out. Touches
+    // local drives.
     static QStringList folders(const QStringList& paths, const MountTable& table);
     static QStringList folders(const QStringList& paths);
 
     // The folders of a catalog before they are reduced: the folders of up to
-    // 300 items that lie under no root, sorted, then the roots. Text only.
+    // 300 items that are no root and lie under none, sorted, then the roots.
+    // Text only.
     static QStringList candidateFolders(const QStringList& itemPaths, const QStringList& roots);
     // folders() of the candidates.
     static QStringList watchFolders(const QStringList& itemPaths, const QStringList& roots);

@@ -52,12 +52,15 @@ TEST(FolderWatchingTest, AChangedFileAsksForACheckOfItsItem)
     EXPECT_EQ(w.checks.calls.first().only, (ImageLibrary::IDSet { a }));
     EXPECT_EQ(w.checks.calls.first().mode, Mode::always);
 
-    // A folder above the items renamed: both are checked.
+    // A folder above the items renamed: both are checked, told where they went.
     w.checks.calls.clear();
     ASSERT_TRUE(QDir(root).rename(QStringLiteral("trip"), QStringLiteral("journey")));
     ASSERT_TRUE(test::waitUntil([&] { return !w.checks.calls.isEmpty(); }));
     ASSERT_TRUE(w.checks.calls.first().only);
     EXPECT_EQ(w.checks.calls.first().only->size(), 2);
+    EXPECT_EQ(w.checks.calls.first().renamedTo,
+        (QHash<QUuid, QString> { { a, root + QStringLiteral("/journey/a.jpg") },
+            { w.library.assets->last().id(), root + QStringLiteral("/journey/b.jpg") } }));
 
     watching.stop();
     EXPECT_TRUE(watching.watched().isEmpty());
@@ -112,6 +115,48 @@ TEST(FolderWatchingTest, LostEventsAndBurstsCheckTheWholeCatalog)
     now += 5;
     ASSERT_TRUE(deliver(QSet<QString> { added.path() }, 5));
     EXPECT_EQ(w.checks.calls.last().only, (ImageLibrary::IDSet { added.id() }));
+}
+
+// The check is told where the renamed items went; the items only changed, and
+// renames of files no item has, are checked as before.
+TEST(FolderWatchingTest, RenamedItemsAreCheckedWithTheirNewPaths)
+{
+    using Rename = FolderWatcher::Rename;
+    Watched w;
+    const ImageAsset a = itemAt(QStringLiteral("/p/trip/a.jpg"));
+    const ImageAsset b = itemAt(QStringLiteral("/p/trip/sub/b.jpg"));
+    const ImageAsset c = itemAt(QStringLiteral("/p/c.jpg"));
+    const ImageAsset d = itemAt(QStringLiteral("/p/d.jpg"));
+    w.library.assets.set({ a, b, c, d });
+    double now = 100;
+    FolderWatching::Seams seams;
+    seams.clock = [&] { return now; };
+    FolderWatching watching(w.library, seams);
+
+    watching.changed(QSet<QString> { "/p/trip", "/p/journey", "/p/c.jpg", "/p/x.jpg", "/p/y.jpg" },
+        { { "/p/trip", "/p/journey" }, { "/p/x.jpg", "/p/y.jpg" } });
+    ASSERT_TRUE(test::waitUntil([&] { return w.checks.calls.size() == 1; }));
+    EXPECT_EQ(w.checks.calls.last().only, (ImageLibrary::IDSet { a.id(), b.id(), c.id() }));
+    EXPECT_EQ(w.checks.calls.last().renamedTo,
+        (QHash<QUuid, QString> { { a.id(), "/p/journey/a.jpg" }, { b.id(), "/p/journey/sub/b.jpg" } }));
+
+    // A rename of no item's file matches nothing: no check.
+    watching.changed(QSet<QString> { "/p/x.jpg", "/p/y.jpg" }, { { "/p/x.jpg", "/p/y.jpg" } });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w.checks.calls.size(), 1);
+    // An item's file renamed in a burst: the whole catalog is checked, told of it.
+    ImageLibrary::Items many = w.library.assets.get();
+    QSet<QString> paths { "/p/d.jpg", "/p/e.jpg" };
+    for (int i = 0; i < 600; ++i) {
+        many << itemAt(QStringLiteral("/p/many/%1.jpg").arg(i));
+        paths.insert(many.last().path());
+    }
+    w.library.assets.set(many);
+    watching.changed(paths, { { "/p/d.jpg", "/p/e.jpg" } });
+    ASSERT_TRUE(test::waitUntil([&] { return w.checks.calls.size() == 2; }));
+    EXPECT_FALSE(w.checks.calls.last().only);
+    EXPECT_EQ(w.checks.calls.last().renamedTo, (QHash<QUuid, QString> { { d.id(), "/p/e.jpg" } }));
 }
 
 TEST(FolderWatchingTest, OnlyTheLastAskedForFoldersAreWatched)

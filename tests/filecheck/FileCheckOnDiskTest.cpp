@@ -45,15 +45,32 @@ ImageAsset catalogued(const QString& path)
     return item;
 }
 
+// The system's look at the files, but a file is never found by its number: a
+// move is followed from what the watcher saw or not at all.
+FileCheckRun::Seams withoutSearches()
+{
+    FileCheckRun::Seams seams;
+    seams.disk.classify = [](const QString& path, const std::optional<FileIdentity>& identity,
+                              const VolumeTable& volumes, bool following,
+                              const std::optional<FileStamp>& stamp) {
+        FileStateCheck::Disk disk = FileStateCheck::Disk::system();
+        disk.pathFromFileNumber = [](const QString&, quint64) { return std::optional<QString>(); };
+        return FileStateCheck::classify(path, identity ? std::optional(identity->volumeID) : std::nullopt,
+            identity ? std::optional(identity->fileID) : std::nullopt, volumes, following,
+            ImageLibrary::supportedExtensions(), stamp, disk);
+    };
+    return seams;
+}
+
 // A catalog's check run and watching as its work wires them, over real files.
 struct OnDisk {
     ImageLibrary library;
     FolderWatching watching;
     FileCheckRun run;
 
-    OnDisk()
+    explicit OnDisk(FileCheckRun::Seams runSeams = {})
         : watching(library, seams())
-        , run(library)
+        , run(library, std::move(runSeams))
     {
         run.foldersFound = [this](const QStringList& folders) { watching.applyWatchFolders(folders); };
     }
@@ -127,6 +144,90 @@ TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAre
     // Deleted for good: missing.
     ASSERT_TRUE(QFile::remove(photos + QStringLiteral("keep.jpg")));
     ASSERT_TRUE(test::waitUntil([&] { return disk.library.missingIDs->contains(kept.id()); }));
+}
+
+// Renames within the watched folders are followed from what the watcher saw,
+// with no search by file number and no other reason to look; a move out of
+// them is judged by the check alone.
+TEST(FileCheckOnDiskTest, RenamesSeenByTheWatcherAreFollowedWithoutASearch)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    const QString photos = root + QStringLiteral("/photos");
+    ASSERT_TRUE(QDir().mkpath(photos + QStringLiteral("/trip")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere")));
+    for (const char* name : { "a.jpg", "out.jpg", "trip/1.jpg", "trip/2.jpg", "trip/3.jpg" })
+        ASSERT_TRUE(
+            folder.write(QStringLiteral("photos/") + QLatin1String(name), QByteArray("bytes of ") + name));
+    const ImageAsset a = catalogued(photos + QStringLiteral("/a.jpg"));
+    const ImageAsset out = catalogued(photos + QStringLiteral("/out.jpg"));
+    QList<ImageAsset> trip;
+    for (const char* name : { "1.jpg", "2.jpg", "3.jpg" })
+        trip << catalogued(photos + QStringLiteral("/trip/") + QLatin1String(name));
+
+    OnDisk disk(withoutSearches());
+    disk.library.setAccessRoots({ AccessRoot { {}, photos } });
+    disk.library.assets.set(ImageLibrary::Items { a, out } + trip);
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.watching.watched() == QStringList { photos }; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+
+    ASSERT_TRUE(QFile::rename(a.path(), photos + QStringLiteral("/c.jpg")));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return disk.item(a)->path() == photos + QStringLiteral("/c.jpg") && !disk.run.running(); }));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_EQ(
+        disk.library.transientStatus.get(), QStringLiteral("“a.jpg” renamed to “c.jpg” outside Vantorelle"));
+
+    // Every item under a renamed folder follows it.
+    ASSERT_TRUE(QDir(photos).rename(QStringLiteral("trip"), QStringLiteral("journey")));
+    const auto followed = [&] {
+        return std::all_of(trip.cbegin(), trip.cend(), [&](const ImageAsset& item) {
+            return disk.item(item)->path()
+                == photos + QStringLiteral("/journey/") + item.path().section(QLatin1Char('/'), -1);
+        });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return followed() && !disk.run.running(); }));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_EQ(disk.library.transientStatus.get(), QStringLiteral("3 files moved outside Vantorelle"));
+
+    // Moved out of the watched folders: only its going is seen.
+    ASSERT_TRUE(QFile::rename(out.path(), root + QStringLiteral("/elsewhere/out.jpg")));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return disk.library.missingIDs->contains(out.id()) && !disk.run.running(); }));
+    EXPECT_EQ(disk.item(out)->path(), out.path());
+    EXPECT_EQ(disk.library.missingIDs.get(), ImageLibrary::IDSet { out.id() });
+}
+
+// A file added on its own is watched in its folder, for itself alone: its
+// rename is followed, another file's rename there is nothing to the catalog.
+TEST(FileCheckOnDiskTest, ALooseFileRenamedInItsFolderIsFollowed)
+{
+    test::TempFolder folder;
+    const QString loose = QDir(folder.path()).canonicalPath() + QStringLiteral("/loose");
+    ASSERT_TRUE(QDir().mkpath(loose));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/single.jpg"), "a picture"));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/other.jpg"), "not in the catalog"));
+    const ImageAsset single = catalogued(loose + QStringLiteral("/single.jpg"));
+
+    OnDisk disk(withoutSearches());
+    const QList<AccessRoot> roots { AccessRoot { {}, single.path() } };
+    disk.library.setAccessRoots(roots);
+    disk.library.assets.set({ single });
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.watching.watched() == QStringList { single.path() }; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    const int runs = disk.run.runsStarted();
+
+    ASSERT_TRUE(QFile::rename(loose + QStringLiteral("/other.jpg"), loose + QStringLiteral("/other2.jpg")));
+    const QString renamed = loose + QStringLiteral("/renamed.jpg");
+    ASSERT_TRUE(QFile::rename(single.path(), renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return disk.item(single)->path() == renamed && !disk.run.running(); }));
+    EXPECT_TRUE(disk.library.missingIDs->isEmpty());
+    EXPECT_EQ(disk.library.transientStatus.get(),
+        QStringLiteral("“single.jpg” renamed to “renamed.jpg” outside Vantorelle"));
+    EXPECT_EQ(disk.run.runsStarted(), runs + 1);
+    EXPECT_EQ(disk.library.accessRoots(), roots);
 }
 
 TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)

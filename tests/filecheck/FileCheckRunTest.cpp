@@ -35,6 +35,7 @@ protected:
     QList<double> pauses;
     QSet<QString> ownWrites;
     std::optional<PhotoFingerprint> fingerprintNow;
+    QHash<QString, FileIdentity> identities; // of the files there now, by path
     QList<QSet<QString>> skipped;
     std::unique_ptr<FileCheckRun> run;
 
@@ -62,6 +63,11 @@ protected:
         disk.ownWrite = [this](const QString& path, const FileStamp&) { return ownWrites.contains(path); };
         disk.inode = [this](const QString&) { return std::optional<quint64>(inodeNow); };
         disk.fingerprint = [this](const QString&) { return fingerprintNow; };
+        disk.identity = [this](const QString& path) -> std::optional<FileIdentity> {
+            if (const auto found = identities.constFind(path); found != identities.constEnd())
+                return *found;
+            return std::nullopt;
+        };
         disk.watchFolders
             = [](const QStringList&, const QStringList&) { return QStringList { QStringLiteral("/p") }; };
         seams.now = [this] { return now; };
@@ -281,6 +287,78 @@ TEST_F(FileCheckRunTest, ChangesMadeOutsideAreToldOnceWithTheirFile)
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told.first().renamed, 1);
     NotificationCenter::shared().removeObserver(observer);
+}
+
+// Where the watcher saw a file renamed to, the item follows only when the file
+// there is its own and it may be followed; otherwise the file is judged as
+// any other.
+TEST_F(FileCheckRunTest, AFileSeenRenamedIsFollowedWhenItIsTheItemsOwn)
+{
+    const QString volume = QStringLiteral("vol-1");
+    struct Case {
+        const char* name;
+        std::optional<FileIdentity> identity;
+        std::optional<FileIdentity> atNewPath;
+        bool declined;
+        bool followed;
+    };
+    const std::vector<Case> cases {
+        { "same", FileIdentity { volume, 1 }, FileIdentity { volume, 1 }, false, true },
+        { "another file took the name", FileIdentity { volume, 2 }, FileIdentity { volume, 99 }, false,
+            false },
+        { "gone again", FileIdentity { volume, 3 }, std::nullopt, false, false },
+        { "same number on another drive", FileIdentity { volume, 4 }, FileIdentity { "vol-2", 4 }, false,
+            false },
+        { "no identity recorded", std::nullopt, FileIdentity { volume, 5 }, false, false },
+        { "relocation declined", FileIdentity { volume, 6 }, FileIdentity { volume, 6 }, true, false },
+    };
+    QList<ImageAsset> items;
+    QHash<QUuid, QString> renamedTo;
+    ImageLibrary::Items all;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QString path = QStringLiteral("/p/%1.jpg").arg(i);
+        ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+        item.setIdentity(cases[i].identity);
+        item.setRelocationDeclined(cases[i].declined);
+        items << item;
+        all << item;
+        renamedTo.insert(item.id(), QStringLiteral("/p/renamed%1.jpg").arg(i));
+        if (cases[i].atNewPath)
+            identities.insert(renamedTo.value(item.id()), *cases[i].atNewPath);
+        // What a search by number would not find in time.
+        verdicts.insert(path, FileState::missing());
+    }
+    library.assets.set(all);
+    ImageLibrary::IDSet ids;
+    for (const ImageAsset& item : std::as_const(items))
+        ids.insert(item.id());
+    run->checkRenamedFiles(ids, renamedTo);
+    settle();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ImageAsset& was = items[qsizetype(i)];
+        const Case& c = cases[i];
+        EXPECT_EQ(library.item(was.id())->path(), c.followed ? renamedTo.value(was.id()) : was.path())
+            << c.name;
+        EXPECT_EQ(library.missingIDs->contains(was.id()), !c.followed) << c.name;
+        // A followed file needs no other look.
+        EXPECT_EQ(classified.contains(was.path()), !c.followed) << c.name;
+    }
+}
+
+TEST_F(FileCheckRunTest, ARenameToldDuringARunReachesItsFollowUp)
+{
+    ImageAsset a(QUuid::createUuid(), QStringLiteral("/p/a.jpg"), QStringLiteral("jpg"));
+    a.setIdentity(FileIdentity { QStringLiteral("vol-1"), 1 });
+    library.assets.set({ a });
+    identities.insert(QStringLiteral("/p/c.jpg"), *a.identity());
+    verdicts.insert(a.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(run->running());
+    run->checkRenamedFiles(ImageLibrary::IDSet { a.id() }, { { a.id(), QStringLiteral("/p/c.jpg") } });
+    settle();
+    EXPECT_EQ(run->runsStarted(), 2);
+    EXPECT_EQ(library.item(a.id())->path(), QStringLiteral("/p/c.jpg"));
+    EXPECT_TRUE(library.missingIDs->isEmpty());
 }
 
 TEST_F(FileCheckRunTest, AnItemRenamedDuringARunIsCheckedAgain)

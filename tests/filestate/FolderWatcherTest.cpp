@@ -58,6 +58,16 @@ TEST(FolderWatcherTest, SiftingABatch)
         = FolderWatcher::sift({ QStringLiteral("/p/mine.jpg"), QStringLiteral("/p/theirs.jpg") }, false, own);
     EXPECT_EQ(some.kind, Batch::Kind::paths);
     EXPECT_EQ(some.paths, (QSet<QString> { QStringLiteral("/p/theirs.jpg") }));
+    // A rename stays only when both its names do.
+    const QList<FolderWatcher::Rename> renames { { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg") },
+        { QStringLiteral("/p/a.jpg_exiftool_tmp"), QStringLiteral("/p/c.jpg") },
+        { QStringLiteral("/p/d.jpg"), QStringLiteral("/p/mine.jpg") } };
+    const Batch renamed = FolderWatcher::sift(
+        { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/a.jpg_exiftool_tmp"),
+            QStringLiteral("/p/c.jpg"), QStringLiteral("/p/d.jpg"), QStringLiteral("/p/mine.jpg") },
+        false, own, renames);
+    EXPECT_EQ(renamed.renames, QList<FolderWatcher::Rename> { renames.first() });
+    EXPECT_TRUE(FolderWatcher::sift({ QStringLiteral("/p/a.jpg") }, true, own, renames).renames.isEmpty());
     for (const auto& [count, kind] :
         { std::pair { 20000, Batch::Kind::paths }, std::pair { 20001, Batch::Kind::rescan } }) {
         QSet<QString> many;
@@ -97,6 +107,12 @@ TEST(FolderWatcherTest, CandidateFoldersOfACatalog)
     QStringList items;
     for (int i = 0; i < 400; ++i)
         items << QStringLiteral("/f%1/a.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    // A file that is a root of its own is no item outside the roots: its
+    // folder is not watched for it.
+    EXPECT_EQ(FolderWatcher::candidateFolders(
+                  { QStringLiteral("/Loose/one.jpg"), QStringLiteral("/Other/two.jpg") },
+                  { QStringLiteral("/Loose/one.jpg") }),
+        (QStringList { "/Other", "/Loose/one.jpg" }));
     const QStringList many = FolderWatcher::candidateFolders(items, { QStringLiteral("/root") });
     ASSERT_EQ(many.size(), 301);
     EXPECT_EQ(many.at(299), QStringLiteral("/f299"));
@@ -109,17 +125,48 @@ TEST(FolderWatcherTest, FoldersAreReducedAndNetworkDrivesLeftOut)
     for (const char* folder : { "A/B", "AB", "share/x" })
         ASSERT_TRUE(QDir().mkpath(disk.file(QString::fromUtf8(folder))));
     ASSERT_TRUE(disk.write(QStringLiteral("AB/file.jpg"), "x"));
+    ASSERT_TRUE(disk.write(QStringLiteral("A/B/inside.jpg"), "x"));
     const QString root = QDir(disk.path()).canonicalPath();
     const MountTable table
         = MountTable::fromText(QStringLiteral("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
                                               "2 1 0:50 / %1/share rw - cifs //server/share rw\n")
                                    .arg(root)
                                    .toUtf8());
-    EXPECT_EQ(FolderWatcher::folders({ root + QStringLiteral("/A/B"), root + QStringLiteral("/A"),
-                                         root + QStringLiteral("/AB/file.jpg"),
-                                         root + QStringLiteral("/share/x"), root + QStringLiteral("/gone") },
+    // A file stays a file, but not inside a folder watched whole.
+    EXPECT_EQ(FolderWatcher::folders(
+                  { root + QStringLiteral("/A/B"), root + QStringLiteral("/A"),
+                      root + QStringLiteral("/AB/file.jpg"), root + QStringLiteral("/A/B/inside.jpg"),
+                      root + QStringLiteral("/share/x"), root + QStringLiteral("/gone") },
                   table),
-        (QStringList { root + QStringLiteral("/A"), root + QStringLiteral("/AB") }));
+        (QStringList { root + QStringLiteral("/A"), root + QStringLiteral("/AB/file.jpg") }));
+}
+
+TEST(FolderWatcherTest, WhereAPathIsAfterRenames)
+{
+    using Rename = FolderWatcher::Rename;
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    struct Case {
+        QString path;
+        QList<Rename> renames;
+        std::optional<QString> now;
+    };
+    for (const Case& c :
+        {
+            Case { "/p/a.jpg", { { "/p/a.jpg", "/p/c.jpg" } }, "/p/c.jpg" },
+            Case { "/p/trip/x/a.jpg", { { "/p/trip", "/p/journey" } }, "/p/journey/x/a.jpg" },
+            Case { "/p/trip2/a.jpg", { { "/p/trip", "/p/journey" } }, std::nullopt },
+            Case { "/p/b.jpg", { { "/p/a.jpg", "/p/c.jpg" } }, std::nullopt },
+            // In the order they happened: a name taken twice, a file renamed
+            // in a folder renamed just before, a file moved out and back.
+            Case { "/p/a.jpg", { { "/p/a.jpg", "/p/b.jpg" }, { "/p/b.jpg", "/p/c.jpg" } }, "/p/c.jpg" },
+            Case { "/p/trip/a.jpg", { { "/p/trip", "/p/j" }, { "/p/j/a.jpg", "/p/j/c.jpg" } }, "/p/j/c.jpg" },
+            Case { "/p/a.jpg", { { "/p/a.jpg", "/q/a.jpg" }, { "/q/a.jpg", "/p/a.jpg" } }, std::nullopt },
+            // Names compare composed; what lies below keeps its own text.
+            Case { "/p/" + decomposed + "/a.jpg", { { "/p/Caf\u00e9", "/p/Bar" } }, "/p/Bar/a.jpg" },
+            Case {
+                "/p/trip/" + decomposed + ".jpg", { { "/p/trip", "/p/j" } }, "/p/j/" + decomposed + ".jpg" },
+        })
+        EXPECT_EQ(FolderWatcher::renamedPath(c.path, c.renames), c.now) << c.path.toStdString();
 }
 
 TEST(BurstCounterTest, MoreThanFiveHundredWithinThreeSeconds)
@@ -137,9 +184,13 @@ TEST(BurstCounterTest, MoreThanFiveHundredWithinThreeSeconds)
 // What a watcher hands over, gathered on the main thread.
 struct Deliveries {
     QList<std::optional<QSet<QString>>> batches;
+    QList<FolderWatcher::Rename> renames;
     FolderWatcher::Handler handler()
     {
-        return [this](const std::optional<QSet<QString>>& paths) { batches << paths; };
+        return [this](const std::optional<QSet<QString>>& paths, const QList<FolderWatcher::Rename>& seen) {
+            batches << paths;
+            renames << seen;
+        };
     }
     QSet<QString> paths() const
     {
@@ -150,6 +201,11 @@ struct Deliveries {
         return all;
     }
 };
+
+bool anyRescan(const Deliveries& got)
+{
+    return std::any_of(got.batches.cbegin(), got.batches.cend(), [](const auto& batch) { return !batch; });
+}
 
 // Changes made by another program arrive once the latency has passed, with the
 // application's own changes and new folders' files taken care of.
@@ -183,6 +239,81 @@ TEST(FolderWatcherTest, ChangedPathsArriveAfterTheLatencyWithoutOwnChanges)
     ASSERT_TRUE(folder.write(QStringLiteral("new/deeper/b.jpg"), "x"));
     ASSERT_TRUE(
         test::waitUntil([&] { return got.paths().contains(root + QStringLiteral("/new/deeper/b.jpg")); }));
+}
+
+// A rename or move whose two names were both seen comes with both; a move
+// into or out of the watched folders is only a changed path.
+TEST(FolderWatcherTest, RenamesWithinTheWatchedFoldersComeWithBothNames)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    const QString root = base + QStringLiteral("/photos");
+    const QString outside = base + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/trip")));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (const char* name : { "photos/trip/a.jpg", "photos/trip/b.jpg", "photos/top.jpg", "outside/in.jpg" })
+        ASSERT_TRUE(folder.write(QString::fromUtf8(name), "x"));
+    OwnFileChanges own;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    Deliveries got;
+    auto watcher = FolderWatcher::make({ root }, 0.2, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/trip/a.jpg"), root + QStringLiteral("/trip/c.jpg")));
+    ASSERT_TRUE(QDir(root).rename(QStringLiteral("trip"), QStringLiteral("journey")));
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/top.jpg"), outside + QStringLiteral("/top.jpg")));
+    ASSERT_TRUE(QFile::rename(outside + QStringLiteral("/in.jpg"), root + QStringLiteral("/in.jpg")));
+    // Events come in order: once the last move is told, the others are too.
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(root + QStringLiteral("/in.jpg")); }));
+    EXPECT_EQ(got.renames,
+        (QList<FolderWatcher::Rename> {
+            { root + QStringLiteral("/trip/a.jpg"), root + QStringLiteral("/trip/c.jpg") },
+            { root + QStringLiteral("/trip"), root + QStringLiteral("/journey") } }));
+    EXPECT_TRUE(got.paths().contains(root + QStringLiteral("/top.jpg")));
+    EXPECT_TRUE(got.paths().contains(root + QStringLiteral("/journey/b.jpg")));
+}
+
+// A file watched on its own tells of itself, under each name it is given,
+// and of nothing else in its folder; its folder going away loses track of it.
+TEST(FolderWatcherTest, AFileWatchedOnItsOwnTellsOnlyOfItself)
+{
+    test::TempFolder folder;
+    const QString base = QDir(folder.path()).canonicalPath();
+    const QString loose = base + QStringLiteral("/loose");
+    ASSERT_TRUE(QDir().mkpath(loose + QStringLiteral("/sub")));
+    for (const char* name : { "loose/single.jpg", "loose/other.jpg" })
+        ASSERT_TRUE(folder.write(QString::fromUtf8(name), "x"));
+    OwnFileChanges own;
+    FolderWatcher::Seams seams;
+    seams.own = &own;
+    Deliveries got;
+    const QString single = loose + QStringLiteral("/single.jpg");
+    auto watcher = FolderWatcher::make({ single }, 0.2, got.handler(), seams);
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(watcher->watchedPaths(), QStringList { single });
+
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/other.jpg"), "changed"));
+    ASSERT_TRUE(QFile::rename(loose + QStringLiteral("/other.jpg"), loose + QStringLiteral("/other2.jpg")));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/new.jpg"), "x"));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/sub/deep.jpg"), "x"));
+    ASSERT_TRUE(QDir().mkpath(loose + QStringLiteral("/made/deeper")));
+    ASSERT_TRUE(folder.write(QStringLiteral("loose/made/deeper/a.jpg"), "x"));
+    const QString renamed = loose + QStringLiteral("/renamed.jpg");
+    ASSERT_TRUE(QFile::rename(single, renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(renamed); }));
+    EXPECT_EQ(got.paths(), (QSet<QString> { single, renamed }));
+    EXPECT_EQ(got.renames, (QList<FolderWatcher::Rename> { { single, renamed } }));
+
+    // Followed under its new name.
+    const QString again = loose + QStringLiteral("/again.jpg");
+    ASSERT_TRUE(QFile::rename(renamed, again));
+    ASSERT_TRUE(test::waitUntil([&] { return got.paths().contains(again); }));
+    EXPECT_EQ(got.renames.last(), (FolderWatcher::Rename { renamed, again }));
+    EXPECT_FALSE(anyRescan(got));
+
+    ASSERT_TRUE(QDir(base).rename(QStringLiteral("loose"), QStringLiteral("moved")));
+    ASSERT_TRUE(test::waitUntil([&] { return anyRescan(got); }));
 }
 
 // More events than the kernel queues while the reader is held: the owner is
@@ -286,11 +417,6 @@ TEST(FolderWatcherTest, NothingIsHandedOverAfterStop)
     EXPECT_TRUE(got.batches.isEmpty());
 }
 
-bool anyRescan(const Deliveries& got)
-{
-    return std::any_of(got.batches.cbegin(), got.batches.cend(), [](const auto& batch) { return !batch; });
-}
-
 // A folder below a root removed is a change of its parent; a root removed
 // leaves nothing watching what happens there.
 TEST(FolderWatcherTest, ARemovedRootBecomesALookAtEverything)
@@ -354,8 +480,9 @@ TEST(FolderWatcherTest, AnUnmountedRootBecomesALookAtEverything)
 
 TEST(FolderWatcherTest, NoFoldersNoWatcher)
 {
-    EXPECT_FALSE(FolderWatcher::make({}, 1.5, [](const auto&) {}));
-    EXPECT_FALSE(FolderWatcher::make({ QStringLiteral("/no/such/folder") }, 1.5, [](const auto&) {}));
+    EXPECT_FALSE(FolderWatcher::make({}, 1.5, [](const auto&, const auto&) {}));
+    EXPECT_FALSE(
+        FolderWatcher::make({ QStringLiteral("/no/such/folder") }, 1.5, [](const auto&, const auto&) {}));
 }
 
 } // namespace

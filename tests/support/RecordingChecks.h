@@ -11,13 +11,19 @@ struct RecordingChecks : FileChecking {
     struct Call {
         std::optional<QSet<QUuid>> only;
         NetworkCheckRule::Mode mode = NetworkCheckRule::Mode::always;
+        QHash<QUuid, QString> renamedTo;
     };
     QList<Call> calls;
     QList<QSet<QUuid>> adopted;
 
     void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode) override
     {
-        calls.append({ only, mode });
+        calls.append({ only, mode, {} });
+    }
+    void checkRenamedFiles(
+        const std::optional<QSet<QUuid>>& only, const QHash<QUuid, QString>& renamedTo) override
+    {
+        calls.append({ only, NetworkCheckRule::Mode::always, renamedTo });
     }
     void adoptStamps(const QSet<QUuid>& ids) override { adopted.append(ids); }
 };
