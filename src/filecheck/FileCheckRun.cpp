@@ -1,6 +1,7 @@
 #include "filecheck/FileCheckRun.h"
 
 #include "filestate/DriveStatus.h"
+#include "filestate/FileNumberIndex.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FolderWatcher.h"
 #include "filestate/OwnWrites.h"
@@ -85,6 +86,8 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
     disk.watchFolders = [](const QStringList& itemPaths, const QStringList& roots) {
         return FolderWatcher::watchFolders(itemPaths, roots);
     };
+    disk.whenWalked
+        = [](std::function<void()> done) { FileNumberIndex::shared().whenWalked(std::move(done)); };
     return disk;
 }
 
@@ -234,6 +237,12 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
         FileState state = renamed ? FileState::moved(*seen)
                                   : disk.classify(path, item.identity(), *volumes, following,
                                       writing ? std::nullopt : item.fileStamp());
+        if (state.kind == FileState::Kind::searching) {
+            // No verdict yet: the item keeps the one it had.
+            found.checked.remove(id);
+            found.searching.insert(id);
+            continue;
+        }
 
         // A photo saved anew by another program keeps its capture facts.
         if (state.kind == FileState::Kind::replaced && !writing && item.mediaKind() == MediaKind::image) {
@@ -297,7 +306,8 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
 
 void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generation)
 {
-    const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty();
+    const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty()
+        || !found.searching.isEmpty();
     QPointer<FileCheckRun> self(this);
     m_seams.background(
         [self, snapshot, found = std::move(found), scoped, items = m_library.assets.get(), generation,
@@ -411,6 +421,17 @@ void FileCheckRun::apply(
     // 15.
     if (sharesSkipped)
         sharesSkipped(found.skippedNet, m_lastNetworkCheck);
+
+    // Items still searched for are checked again once their drive's walk has news.
+    if (!found.searching.isEmpty() && m_seams.disk.whenWalked) {
+        QPointer<FileCheckRun> self(this);
+        m_seams.disk.whenWalked([self = std::move(self), ids = found.searching]() mutable {
+            MainDelivery::post([self = std::move(self), ids] {
+                if (self)
+                    self->checkMissingFiles(ids, Mode::always);
+            });
+        });
+    }
 
     // 16.
     m_running = false;

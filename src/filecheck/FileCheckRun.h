@@ -58,6 +58,9 @@ public:
         // The identity of the file at a path; none when it cannot be examined.
         std::function<std::optional<FileIdentity>(const QString& path)> identity;
         std::function<QStringList(const QStringList& itemPaths, const QStringList& roots)> watchFolders;
+        // Calls back, on any thread, once the drive walks that searching
+        // verdicts wait for have news.
+        std::function<void(std::function<void()> done)> whenWalked;
 
         static Disk system();
     };
@@ -94,6 +97,8 @@ public:
         QSet<QUuid> own;
         QSet<QString> skippedNet;
         QSet<QString> checkedNet;
+        // Items whose file is still being looked for by its number: checked again later.
+        QSet<QUuid> searching;
     };
 
     explicit FileCheckRun(ImageLibrary& library);

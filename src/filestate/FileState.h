@@ -17,6 +17,7 @@ struct FileState {
         replaced, // another file stands at the path
         missing,
         changed, // the catalogued file, changed by another application
+        searching, // not at its path, and its drive's walk has not yet said where it is: no verdict
     };
 
     Kind kind = Kind::missing;
@@ -31,6 +32,7 @@ struct FileState {
     static FileState replaced() { return { Kind::replaced, {} }; }
     static FileState missing() { return { Kind::missing, {} }; }
     static FileState changed() { return { Kind::changed, {} }; }
+    static FileState searching() { return { Kind::searching, {} }; }
 
     bool hasPayload() const;
 

@@ -85,7 +85,10 @@ std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, std::
 {
     if (!following || !fileID || !stableFileSystems().contains(volume.fsType))
         return std::nullopt;
-    const std::optional<QString> found = disk.pathFromFileNumber(volume.path, *fileID);
+    const FileNumberIndex::Answer answer = disk.pathFromFileNumber(volume.path, *fileID);
+    if (answer.searching)
+        return FileState::searching();
+    const std::optional<QString>& found = answer.path;
     if (!found)
         return std::nullopt;
     if (isInTrash(*found))
@@ -218,7 +221,7 @@ QString rebase(const QString& path, const QString& volumePath)
     return volumePath + rest;
 }
 
-std::optional<QString> pathFromFileNumber(const QString& volumePath, quint64 fileID)
+FileNumberIndex::Answer pathFromFileNumber(const QString& volumePath, quint64 fileID)
 {
     return FileNumberIndex::shared().path(volumePath, fileID);
 }

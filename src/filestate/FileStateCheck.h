@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate/FileNumberIndex.h"
 #include "filestate/FileStamp.h"
 #include "filestate/FileState.h"
 #include "filestate/VolumeTable.h"
@@ -75,7 +76,7 @@ struct Disk {
     std::function<std::optional<QString>(const QString& path)> volumeUUID;
     std::function<QString(const QString& path)> fsType;
     std::function<std::optional<FileStamp>(const QString& path)> stamp;
-    std::function<std::optional<QString>(const QString& volumePath, quint64 fileID)> pathFromFileNumber;
+    std::function<FileNumberIndex::Answer(const QString& volumePath, quint64 fileID)> pathFromFileNumber;
     std::function<bool(const QString& path)> knownUnreachable;
     std::function<void(const QString& path, int error)> noteError;
 
@@ -97,7 +98,7 @@ FileState classify(const QString& path, const std::optional<QString>& volumeUUID
 Identity identity(const QString& path, const Disk& disk = Disk::system());
 // The path moved from its drive root (or "/") onto another volume path.
 QString rebase(const QString& path, const QString& volumePath);
-std::optional<QString> pathFromFileNumber(const QString& volumePath, quint64 fileID);
+FileNumberIndex::Answer pathFromFileNumber(const QString& volumePath, quint64 fileID);
 // The path in the other Unicode normalization, none when both are the same.
 std::optional<QString> otherNormalization(const QString& path);
 bool hasOldICloudStub(const QString& path, const Disk& disk = Disk::system());

@@ -280,6 +280,9 @@ Result merge(const QHash<QUuid, FileState>& states, const QHash<QUuid, QString>&
         case FileState::Kind::changed:
             result.notes.insert(id, FileNote::changed());
             break;
+        case FileState::Kind::searching:
+            // The check run keeps such items out of its verdicts.
+            break;
         }
     }
 

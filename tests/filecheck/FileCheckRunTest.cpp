@@ -37,6 +37,7 @@ protected:
     std::optional<PhotoFingerprint> fingerprintNow;
     QHash<QString, FileIdentity> identities; // of the files there now, by path
     QList<QSet<QString>> skipped;
+    std::vector<std::function<void()>> walkNews; // waiting for news of a drive walk
     std::unique_ptr<FileCheckRun> run;
 
     void SetUp() override
@@ -70,6 +71,7 @@ protected:
         };
         disk.watchFolders
             = [](const QStringList&, const QStringList&) { return QStringList { QStringLiteral("/p") }; };
+        disk.whenWalked = [this](std::function<void()> done) { walkNews.push_back(std::move(done)); };
         seams.now = [this] { return now; };
         seams.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
         run = std::make_unique<FileCheckRun>(library, seams);
@@ -376,6 +378,45 @@ TEST_F(FileCheckRunTest, AnItemRenamedDuringARunIsCheckedAgain)
     EXPECT_EQ(run->runsStarted(), 2);
     EXPECT_EQ(classified.last(), QStringLiteral("/p/b.jpg"));
     EXPECT_TRUE(library.missingIDs->isEmpty());
+}
+
+TEST_F(FileCheckRunTest, AFileStillSearchedForKeepsItsVerdictUntilTheWalkHasNews)
+{
+    const ImageAsset gone = add(QStringLiteral("/p/gone.jpg"));
+    const ImageAsset moved = add(QStringLiteral("/p/moved.jpg"));
+    const ImageAsset other = add(QStringLiteral("/p/other.jpg"));
+    verdicts.insert(gone.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    ASSERT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { gone.id() });
+
+    // Two files' numbers are being looked for on their drive: a full run
+    // decides only the third, and neither of them is taken for missing.
+    verdicts.clear();
+    verdicts.insert(gone.path(), FileState::searching());
+    verdicts.insert(moved.path(), FileState::searching());
+    verdicts.insert(other.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(library.missingIDs.get(), (ImageLibrary::IDSet { gone.id(), other.id() }));
+    EXPECT_EQ(run->runsStarted(), 2);
+    ASSERT_EQ(walkNews.size(), 1u);
+
+    // The walk has news: those two are looked at again, and only they.
+    classified.clear();
+    verdicts.insert(gone.path(), FileState::missing());
+    verdicts.insert(moved.path(), FileState::moved(QStringLiteral("/q/moved.jpg")));
+    const std::function<void()> news = std::move(walkNews.front());
+    walkNews.clear();
+    news();
+    // The news hands its check to the main thread.
+    QCoreApplication::sendPostedEvents();
+    settle();
+    EXPECT_EQ(run->runsStarted(), 3);
+    EXPECT_EQ(classified, (QStringList { gone.path(), moved.path() }));
+    EXPECT_EQ(library.item(moved.id())->path(), QStringLiteral("/q/moved.jpg"));
+    EXPECT_EQ(library.missingIDs.get(), (ImageLibrary::IDSet { gone.id(), other.id() }));
+    EXPECT_TRUE(walkNews.empty());
 }
 
 TEST_F(FileCheckRunTest, MissingFilesOnAShareThatDroppedOutAreOffline)

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <atomic>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,6 +35,7 @@ struct File {
 struct FakeDisk {
     QHash<QString, File> files;
     QHash<QString, QString> byNumber; // "volume path|number" → path
+    QSet<QString> searching; // "volume path|number" whose drive's walk has not answered
     QSet<QString> unreachable;
     QList<std::pair<QString, int>> notedErrors;
     int lstats = 0;
@@ -58,11 +62,14 @@ struct FakeDisk {
         };
         d.fsType = [this](const QString& path) { return files.value(path).fsType; };
         d.stamp = [this](const QString& path) { return files.value(path).stamp; };
-        d.pathFromFileNumber = [this](const QString& volume, quint64 number) -> std::optional<QString> {
-            const QString found = byNumber.value(volume + QLatin1Char('|') + QString::number(number));
+        d.pathFromFileNumber = [this](const QString& volume, quint64 number) -> FileNumberIndex::Answer {
+            const QString key = volume + QLatin1Char('|') + QString::number(number);
+            if (searching.contains(key))
+                return FileNumberIndex::Answer::stillSearching();
+            const QString found = byNumber.value(key);
             if (found.isEmpty())
-                return std::nullopt;
-            return found;
+                return {};
+            return std::optional<QString>(found);
         };
         d.knownUnreachable = [this](const QString& path) {
             const auto root = FileStateCheck::volumesRoot(path);
@@ -169,6 +176,13 @@ TEST(FileStateClassifyTest, DecisionTable)
             "/media/u/Photos/a.jpg", U, 7,
             { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") },
             FileState::moved("/media/u/Photos1/new/a.jpg") },
+        { "other volume, its number still searched for",
+            [](FakeDisk& d) {
+                d.add("/media/u/Photos/a.jpg", File().on("OTHER"));
+                d.searching << QStringLiteral("/media/u/Photos1|7");
+            },
+            "/media/u/Photos/a.jpg", U, 7,
+            { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") }, FileState::searching() },
         { "other volume, nothing by number",
             [](FakeDisk& d) { d.add("/media/u/Photos/a.jpg", File().on("OTHER")); }, "/media/u/Photos/a.jpg",
             U, 7, { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") },
@@ -196,6 +210,9 @@ TEST(FileStateClassifyTest, DecisionTable)
             },
             "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
             FileState::inTrash("/media/u/Photos/.Trash-1000/files/a.jpg") },
+        { "gone, its number still searched for",
+            [](FakeDisk& d) { d.searching << QStringLiteral("/media/u/Photos|7"); }, "/media/u/Photos/a.jpg",
+            U, 7, { volume("U", "/media/u/Photos") }, FileState::searching() },
         { "found by number, kind taken",
             [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.JPG"); },
             "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
@@ -313,7 +330,21 @@ TEST(FileStateClassifyTest, AFileOnTheLocalDrive)
     EXPECT_EQ(check(), stable ? FileState::replaced() : FileState::changed());
 
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_EQ(check(), FileState::missing());
+    if (!stable) {
+        EXPECT_EQ(check(), FileState::missing());
+        return;
+    }
+    // Gone for good: missing once a walk of the drive has not met its number,
+    // asked again on each news of the walk as a check run does.
+    FileState state = check();
+    EXPECT_EQ(state, FileState::searching());
+    while (state == FileState::searching()) {
+        const auto walked = std::make_shared<std::atomic<bool>>(false);
+        FileNumberIndex::shared().whenWalked([walked] { *walked = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return walked->load(); }));
+        state = check();
+    }
+    EXPECT_EQ(state, FileState::missing());
 }
 
 } // namespace
