@@ -33,8 +33,10 @@ TEST(FileStateCheckTest, VolumesRootTable)
         { "media/u/Photos/T", std::nullopt },
         { "/run/user/1000/T", std::nullopt },
     };
+    // A machine with one disk: the table of this one may have more drives.
+    const MountTable oneDisk = MountTable::fromText("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
     for (const Case& c : cases)
-        EXPECT_EQ(FileStateCheck::volumesRoot(QString::fromUtf8(c.path)), c.root) << c.path;
+        EXPECT_EQ(FileStateCheck::volumesRoot(QString::fromUtf8(c.path), oneDisk), c.root) << c.path;
 }
 
 TEST(FileStateCheckTest, MountTypeIsThatOfTheExactMountPointLastMountedWins)
