@@ -48,10 +48,8 @@ int main(int argc, char** argv)
     const QSet<QString> extensions { QStringLiteral("jpg") };
     int present = 0, changed = 0, missing = 0, other = 0;
     for (const Item& item : std::as_const(items)) {
-        const FileState state = FileStateCheck::classify(item.path,
-            item.identity ? std::optional<QString>(item.identity->volumeID) : std::nullopt,
-            item.identity ? std::optional<quint64>(item.identity->fileID) : std::nullopt, volumes, true,
-            extensions, item.stamp);
+        const FileState state
+            = FileStateCheck::classify(item.path, item.identity, volumes, true, extensions, item.stamp);
         switch (state.kind) {
         case FileState::Kind::present:
             ++present;

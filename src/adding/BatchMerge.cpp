@@ -1,6 +1,7 @@
 #include "adding/BatchMerge.h"
 
 #include "filestate/DriveStatus.h"
+#include "filestate/FileStamp.h"
 #include "filestate/FileStateCheck.h"
 #include "library/ItemOrder.h"
 #include "library/LibraryCarriedEdits.h"
@@ -88,7 +89,8 @@ BatchMerge::Counts BatchMerge::append(const ImageLibrary::Items& batch, State& r
     ImageLibrary::Items added;
     QList<Carried> carried;
     QHash<QString, bool> stableVolumes;
-    auto moveTrusted = [&](const ImageAsset& found, const QString& oldPath) {
+    auto moveTrusted = [&](const ImageAsset& found, const ImageAsset& old) {
+        const QString& oldPath = old.path();
         const QString volume = found.identity()->volumeID;
         auto stable = stableVolumes.constFind(volume);
         if (stable == stableVolumes.constEnd()) {
@@ -100,7 +102,11 @@ BatchMerge::Counts BatchMerge::append(const ImageLibrary::Items& batch, State& r
             return false;
         if (DriveStatus::shared().isKnownUnreachable(oldPath))
             return false;
-        return goneFrom(oldPath);
+        if (!goneFrom(oldPath))
+            return false;
+        // Not a new file that was given the number of the catalogued one.
+        const std::optional<FileStamp> stamp = old.fileStamp() ? FileStamp::of(found.path()) : std::nullopt;
+        return old.identity()->isSameFile(*found.identity(), stamp && *stamp == *old.fileStamp());
     };
 
     for (const ImageAsset& found : batch) {
@@ -120,7 +126,7 @@ BatchMerge::Counts BatchMerge::append(const ImageLibrary::Items& batch, State& r
             const auto known = run.identityIndex.constFind(identityKey(*found.identity()));
             const std::optional<qsizetype> at
                 = known == run.identityIndex.constEnd() ? std::nullopt : m_library.positionOf(*known);
-            if (at && moveTrusted(found, m_library.assets->at(*at).path())) {
+            if (at && moveTrusted(found, m_library.assets->at(*at))) {
                 ImageLibrary::Items items = m_library.assets.get();
                 const ImageAsset old = items[*at];
                 run.seen.remove(PathText::canonical(old.path()));

@@ -38,8 +38,10 @@ public:
     State runState(std::optional<qsizetype> insertAt = std::nullopt) const;
     // Merges a batch in without duplicates: a file catalogued at the same path
     // is counted and left alone, one catalogued elsewhere and gone from there
-    // (on a drive whose file numbers survive moves) keeps its item at the new
-    // path, the rest is appended in the current sort order or at `insertAt`.
+    // (on a drive whose file numbers survive moves, and confirmed by the
+    // identity's origin or the recorded stamp, not merely a new file given the
+    // freed number) keeps its item at the new path, the rest is appended in the
+    // current sort order or at `insertAt`.
     Counts append(const ImageLibrary::Items& batch, State& run);
     // The items with the new ones merged in by the sort; stable, new items after
     // equal ones, the current order untouched.

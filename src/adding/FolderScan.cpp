@@ -113,7 +113,8 @@ std::optional<EntryValues> valuesAt(int folder, const QByteArray& name, VolumeTe
     const dev_t device = makedev(info.stx_dev_major, info.stx_dev_minor);
     values.resource.volumeUUID = volumes.of(device);
     values.listed = NewItems::ListedEntry { quint64(info.stx_ino), device,
-        hasBirth ? qint64(info.stx_btime.tv_nsec) : 0, qint64(info.stx_mtime.tv_nsec) };
+        hasBirth ? qint64(info.stx_btime.tv_nsec) : 0, qint64(info.stx_mtime.tv_nsec),
+        values.regular ? FileOrigin::of(folder, name, info) : std::nullopt };
     return values;
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogCodecRanges.h"
 #include "catalog/CatalogEncoder.h"
+#include "library/FileIdentityCoding.h"
 
 #include "library/MetaField.h"
 
@@ -455,10 +456,11 @@ public:
         static constexpr const char* r = "FileIdentity";
         std::array<quint64, kIdentityKeys.size()> f;
         scan(ref, Kind::identity, kIdentityKeys, f, r);
-        required(f[0], identity.volumeID, r, "volumeID");
+        QString volume;
+        required(f[0], volume, r, "volumeID");
         quint64 fileID = 0;
         required(f[1], fileID, r, "fileID");
-        identity.fileID = fileID;
+        identity = storedIdentity(volume, fileID);
     }
 
     void decodeRecord(quint64 ref, FileStamp& stamp)

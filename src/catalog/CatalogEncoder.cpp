@@ -1,6 +1,7 @@
 #include "catalog/CatalogEncoder.h"
 
 #include "catalog/CatalogCodecRanges.h"
+#include "library/FileIdentityCoding.h"
 #include "platform/BinaryPlistBuilder.h"
 
 #include <array>
@@ -246,7 +247,7 @@ public:
     Ref put(const FileIdentity& identity)
     {
         Entries e;
-        field(e, "volumeID", identity.volumeID);
+        field(e, "volumeID", storedVolumeID(identity));
         field(e, "fileID", quint64(identity.fileID));
         return finish(e);
     }

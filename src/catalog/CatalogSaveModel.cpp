@@ -1,6 +1,7 @@
 #include "catalog/CatalogSaveModel.h"
 
 #include "library/ExtendedMetadata.h"
+#include "library/FileIdentityCoding.h"
 #include "library/MetaField.h"
 #include "platform/InParts.h"
 #include "platform/RecordCompare.h"
@@ -88,7 +89,7 @@ quint64 placeHash(const QString& path, const std::optional<FileIdentity>& identi
     const char present = identity ? 1 : 0;
     add(&present, 1);
     if (identity) {
-        const QByteArray volume = identity->volumeID.toUtf8();
+        const QByteArray volume = storedVolumeID(*identity).toUtf8();
         add(volume.constData(), volume.size() + 1);
         const quint64 file = identity->fileID;
         add(reinterpret_cast<const char*>(&file), sizeof file);

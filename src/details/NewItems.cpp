@@ -62,22 +62,24 @@ ImageAsset enteringLight(const QString& filePath, const std::optional<ResourceVa
 
     std::optional<FileIdentity> identity;
     FileTimes::Fractions fractions;
-    auto fill = [&](quint64 fileID, dev_t device, qint64 createdNanos, qint64 modifiedNanos) {
+    auto fill = [&](quint64 fileID, dev_t device, qint64 createdNanos, qint64 modifiedNanos,
+                    const std::optional<FileOrigin>& origin) {
         if (values && values->volumeUUID)
-            identity = FileIdentity { *values->volumeUUID, fileID };
+            identity = FileIdentity { *values->volumeUUID, fileID, origin };
         const auto kept = FileTimes::digits(FileTimes::fileSystemName(device, filePath));
         fractions.created = FileTimes::text(createdNanos, kept ? kept->created : 0, !kept);
         fractions.modified = FileTimes::text(modifiedNanos, kept ? kept->modified : 0, !kept);
     };
     if (listed) {
-        fill(listed->fileID, listed->device, listed->createdNanos, listed->modifiedNanos);
+        fill(listed->fileID, listed->device, listed->createdNanos, listed->modifiedNanos, listed->origin);
     } else {
         struct statx info { };
         if (::statx(
                 AT_FDCWD, QFile::encodeName(filePath).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &info)
             == 0)
             fill(info.stx_ino, makedev(info.stx_dev_major, info.stx_dev_minor),
-                (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_nsec : 0, info.stx_mtime.tv_nsec);
+                (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_nsec : 0, info.stx_mtime.tv_nsec,
+                FileOrigin::of(filePath, info));
     }
     if (m.created)
         m.createdFraction = fractions.created;

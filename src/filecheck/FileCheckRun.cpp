@@ -64,10 +64,8 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
     Disk disk;
     disk.classify = [](const QString& path, const std::optional<FileIdentity>& identity,
                         const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp) {
-        return FileStateCheck::classify(path,
-            identity ? std::optional<QString>(identity->volumeID) : std::nullopt,
-            identity ? std::optional<quint64>(identity->fileID) : std::nullopt, volumes, following,
-            ImageLibrary::supportedExtensions(), stamp);
+        return FileStateCheck::classify(
+            path, identity, volumes, following, ImageLibrary::supportedExtensions(), stamp);
     };
     disk.volumes = [] { return VolumeTable::current(); };
     disk.mounts = [] { return MountTable::current(); };
@@ -230,10 +228,16 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
         const bool writing = snapshot.writing.contains(id);
         const bool following = !item.relocationDeclined() && !snapshot.notFollowed.contains(id);
         // A rename the watcher saw is followed once the file there is the
-        // item's own; a search by number could come too late.
+        // item's own, not a new file given its freed number; a search by
+        // number could come too late.
         const auto seen = snapshot.renamedTo.constFind(id);
-        const bool renamed = seen != snapshot.renamedTo.constEnd() && following && item.identity()
-            && disk.identity && disk.identity(*seen) == item.identity();
+        bool renamed = false;
+        if (seen != snapshot.renamedTo.constEnd() && following && item.identity() && disk.identity) {
+            if (const std::optional<FileIdentity> there = disk.identity(*seen)) {
+                const std::optional<FileStamp> stamp = item.fileStamp() ? disk.stamp(*seen) : std::nullopt;
+                renamed = item.identity()->isSameFile(*there, stamp && *stamp == *item.fileStamp());
+            }
+        }
         FileState state = renamed ? FileState::moved(*seen)
                                   : disk.classify(path, item.identity(), *volumes, following,
                                       writing ? std::nullopt : item.fileStamp());

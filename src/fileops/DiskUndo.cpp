@@ -10,6 +10,7 @@
 #include "fileops/TrashPutBack.h"
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
+#include "filestate/FileStamp.h"
 #include "library/LibraryRelocation.h"
 #include "platform/MainDelivery.h"
 
@@ -79,11 +80,20 @@ void freeNamesFor(QList<MovedFile> occupied, bool forward, QPointer<ImageLibrary
     });
 }
 
+// The file at the path is the item's, not a new file given its freed number.
+bool isSameFile(const FileIdentity& identity, const std::optional<FileStamp>& stamp, const QString& path)
+{
+    const std::optional<FileIdentity> now = FileIdentity::of(path);
+    const std::optional<FileStamp> seen = stamp ? FileStamp::of(path) : std::nullopt;
+    return now && identity.isSameFile(*now, seen && *seen == *stamp);
+}
+
 void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts)
 {
     struct Check {
         QString path;
         std::optional<FileIdentity> identity;
+        std::optional<FileStamp> stamp;
         bool down = false;
         bool inCatalog = false;
     };
@@ -92,7 +102,7 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
         present.insert(asset.id());
     QList<Check> checks;
     for (const TrashedItem& item : payload.items)
-        checks.append({ item.asset.path(), item.asset.identity(),
+        checks.append({ item.asset.path(), item.asset.identity(), item.asset.fileStamp(),
             DriveStatus::shared().isKnownUnreachable(item.asset.path()), present.contains(item.asset.id()) });
     TrashWork::setRunning(true);
     QPointer<ImageLibrary> weak(&library);
@@ -100,7 +110,7 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
         int failed = 0;
         for (const Check& check : checks) {
             const bool fine = check.identity && !check.down && check.inCatalog
-                && FileIdentity::of(check.path) == check.identity;
+                && isSameFile(*check.identity, check.stamp, check.path);
             if (!fine)
                 ++failed;
         }

@@ -59,6 +59,7 @@ struct SameDiskEntry {
     QByteArray mark;
     QString url;
     std::optional<FileIdentity> identity;
+    std::optional<FileStamp> stamp;
 };
 
 std::optional<QString> sameDisk(const SameDiskEntry& entry, const DragOutResolver::Disk& disk)
@@ -75,8 +76,10 @@ std::optional<QString> sameDisk(const SameDiskEntry& entry, const DragOutResolve
         if (PathText::canonical(resolved->path).startsWith(PathText::canonical(trash) + QLatin1Char('/')))
             return std::nullopt;
     if (entry.identity) {
+        // Not a new file given the freed number of the item's.
         const std::optional<FileIdentity> found = FileIdentity::of(resolved->path);
-        if (found && *found != *entry.identity)
+        const std::optional<FileStamp> seen = entry.stamp ? FileStamp::of(resolved->path) : std::nullopt;
+        if (found && !entry.identity->isSameFile(*found, seen && *seen == *entry.stamp))
             return std::nullopt;
     }
     return resolved->path;
@@ -320,7 +323,7 @@ void DragOutWork::pass(std::shared_ptr<Loop> loop)
             const auto mark = loop->bookmarks.constFind(id);
             const auto item = items.constFind(id);
             if (mark != loop->bookmarks.constEnd() && item != items.constEnd())
-                entries.insert(id, { *mark, (*item)->path(), (*item)->identity() });
+                entries.insert(id, { *mark, (*item)->path(), (*item)->identity(), (*item)->fileStamp() });
         }
     }
     QPointer<DragOutWork> self(this);

@@ -53,13 +53,27 @@ Decoded<FileStamp> FileStamp::fromPlist(const PlistValue& stored)
     return reader.finish(stamp);
 }
 
+namespace {
+
+// One formula for both readings, so that stamps of one file compare equal.
+FileStamp stampOf(qint64 seconds, qint64 nanoseconds, qint64 size)
+{
+    return FileStamp { double(seconds) + double(nanoseconds) / 1e9, size };
+}
+
+} // namespace
+
 std::optional<FileStamp> FileStamp::of(const QString& path)
 {
     struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
-    return FileStamp { double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9,
-        qint64(info.st_size) };
+    return stampOf(info.st_mtim.tv_sec, info.st_mtim.tv_nsec, qint64(info.st_size));
+}
+
+FileStamp FileStamp::of(const struct statx& info)
+{
+    return stampOf(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec, qint64(info.stx_size));
 }
 
 std::size_t qHash(const FileStamp& stamp, std::size_t seed)

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <optional>
 
+struct statx;
+
 namespace vt {
 
 // The change stamp of a file as the catalog recorded it.
@@ -22,6 +24,8 @@ struct FileStamp {
     // The stamp of the path itself (a final link not followed); none when it
     // cannot be examined. Touches the drive.
     static std::optional<FileStamp> of(const QString& path);
+    // The same from a statx made with STATX_SIZE and STATX_MTIME asked.
+    static FileStamp of(const struct statx& info);
 
     // Called on the recorded stamp with the file's current one: whether the file
     // counts as changed. A time earlier than recorded never does; on a drive that

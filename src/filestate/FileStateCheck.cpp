@@ -7,9 +7,11 @@
 #include "filestate/UnreachableFiles.h"
 #include "filestate/VolumeNames.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOrigin.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/RegularFile.h"
+#include "platform/VolumeID.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,17 +81,31 @@ bool answers(const QString& path, const Disk& disk)
     return answersWith(disk.lstat(path, nullptr));
 }
 
-// What the file found by its number means for the catalog.
-std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, std::optional<quint64> fileID,
-    bool following, const QSet<QString>& supportedExtensions, const Disk& disk)
+// The file at the path is the one the identity was recorded of, not a new
+// file given its freed number.
+bool isRecordedFile(const QString& path, const FileIdentity& recorded, const std::optional<FileStamp>& stamp,
+    const Disk& disk)
 {
-    if (!following || !fileID || !stableFileSystems().contains(volume.fsType))
+    quint64 inode = 0;
+    if (disk.lstat(path, &inode) != 0)
+        return false;
+    const FileIdentity found { recorded.volumeID, inode, disk.origin(path) };
+    const std::optional<FileStamp> now = stamp ? disk.stamp(path) : std::nullopt;
+    return recorded.isSameFile(found, now && *now == *stamp);
+}
+
+// What the file found by its number means for the catalog.
+std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, const FileIdentity& recorded,
+    bool following, const QSet<QString>& supportedExtensions, const std::optional<FileStamp>& stamp,
+    const Disk& disk)
+{
+    if (!following || !stableFileSystems().contains(volume.fsType))
         return std::nullopt;
-    const FileNumberIndex::Answer answer = disk.pathFromFileNumber(volume.path, *fileID);
+    const FileNumberIndex::Answer answer = disk.pathFromFileNumber(volume.path, recorded.fileID);
     if (answer.searching)
         return FileState::searching();
     const std::optional<QString>& found = answer.path;
-    if (!found)
+    if (!found || !isRecordedFile(*found, recorded, stamp, disk))
         return std::nullopt;
     if (isInTrash(*found))
         return FileState::inTrash(*found);
@@ -121,25 +137,26 @@ const Disk& Disk::system()
     static const Disk disk {
         &systemLstat,
         [](const QString& path) -> std::optional<QString> {
-            const std::optional<FileIdentity> identity = FileIdentity::of(path);
-            if (!identity)
+            struct stat info { };
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
                 return std::nullopt;
-            return identity->volumeID;
+            return VolumeID::shared().forDevice(info.st_dev);
         },
         [](const QString& path) { return FileStateCheck::fsType(path); },
         [](const QString& path) { return FileStamp::of(path); },
         [](const QString& volumePath, quint64 fileID) {
             return FileStateCheck::pathFromFileNumber(volumePath, fileID);
         },
+        [](const QString& path) { return FileOrigin::of(path); },
         [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); },
         [](const QString& path, int error) { DriveStatus::shared().noteError(path, error); },
     };
     return disk;
 }
 
-FileState classify(const QString& path, const std::optional<QString>& volumeUUID,
-    std::optional<quint64> fileID, const VolumeTable& volumes, bool following,
-    const QSet<QString>& supportedExtensions, const std::optional<FileStamp>& stamp, const Disk& disk)
+FileState classify(const QString& path, const std::optional<FileIdentity>& recorded,
+    const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
+    const std::optional<FileStamp>& stamp, const Disk& disk)
 {
     const std::optional<QString> root = volumesRoot(path);
     // A drive known not to answer costs no call on it.
@@ -150,23 +167,23 @@ FileState classify(const QString& path, const std::optional<QString>& volumeUUID
     const int error = disk.lstat(path, &inode);
     if (answersWith(error)) {
         // No cloud-only flag exists here; such files show as present.
-        if (!volumeUUID)
+        if (!recorded)
             return stampTest(path, stamp, disk);
         const std::optional<QString> uuidNow = disk.volumeUUID(path);
         if (!uuidNow)
             return stampTest(path, stamp, disk);
-        if (*uuidNow == *volumeUUID) {
-            if (fileID && error == 0 && inode != *fileID && stableFileSystems().contains(disk.fsType(path)))
+        if (*uuidNow == recorded->volumeID) {
+            if (error == 0 && inode != recorded->fileID && stableFileSystems().contains(disk.fsType(path)))
                 return FileState::replaced();
             return stampTest(path, stamp, disk);
         }
-        const VolumeTable::Volume* recorded = volumes.mount(*volumeUUID);
-        if (!recorded)
+        const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
+        if (!volume)
             return root ? FileState::offline(driveName(path)) : stampTest(path, stamp, disk);
-        const QString rebased = rebase(path, recorded->path);
+        const QString rebased = rebase(path, volume->path);
         if (rebased != path && answers(rebased, disk))
             return FileState::rebased(rebased);
-        if (auto found = followByNumber(*recorded, fileID, following, supportedExtensions, disk))
+        if (auto found = followByNumber(*volume, *recorded, following, supportedExtensions, stamp, disk))
             return *found;
         return FileState::missing();
     }
@@ -179,11 +196,11 @@ FileState classify(const QString& path, const std::optional<QString>& volumeUUID
         return FileState::rebased(*other);
     if (hasOldICloudStub(path, disk))
         return FileState::cloudOnly();
-    if (volumeUUID) {
-        const VolumeTable::Volume* recorded = volumes.mount(*volumeUUID);
-        if (!recorded)
+    if (recorded) {
+        const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
+        if (!volume)
             return FileState::offline(driveName(path));
-        const QString rebased = rebase(path, recorded->path);
+        const QString rebased = rebase(path, volume->path);
         if (rebased != path) {
             if (answers(rebased, disk))
                 return FileState::rebased(rebased);
@@ -191,7 +208,7 @@ FileState classify(const QString& path, const std::optional<QString>& volumeUUID
                 other && answers(*other, disk))
                 return FileState::rebased(*other);
         }
-        if (auto found = followByNumber(*recorded, fileID, following, supportedExtensions, disk))
+        if (auto found = followByNumber(*volume, *recorded, following, supportedExtensions, stamp, disk))
             return *found;
         return FileState::missing();
     }

@@ -4,6 +4,7 @@
 #include "filestate/FileStamp.h"
 #include "filestate/FileState.h"
 #include "filestate/VolumeTable.h"
+#include "platform/FileIdentity.h"
 #include "platform/MountTable.h"
 
 #include <QSet>
@@ -77,6 +78,8 @@ struct Disk {
     std::function<QString(const QString& path)> fsType;
     std::function<std::optional<FileStamp>(const QString& path)> stamp;
     std::function<FileNumberIndex::Answer(const QString& volumePath, quint64 fileID)> pathFromFileNumber;
+    // What tells the file at the path from a later one given its number.
+    std::function<std::optional<FileOrigin>(const QString& path)> origin;
     std::function<bool(const QString& path)> knownUnreachable;
     std::function<void(const QString& path, int error)> noteError;
 
@@ -89,11 +92,13 @@ struct Identity {
 };
 
 // The state of one catalogued file from what the disk shows now and what the
-// catalog recorded. Touches the drive: background work only.
-FileState classify(const QString& path, const std::optional<QString>& volumeUUID,
-    std::optional<quint64> fileID, const VolumeTable& volumes, bool following,
-    const QSet<QString>& supportedExtensions, const std::optional<FileStamp>& stamp,
-    const Disk& disk = Disk::system());
+// catalog recorded: its identity (volume, file number and origin) and stamp.
+// A file found by the recorded number is followed only when the identity
+// confirms it: by its origin, or, for an identity without one, by the recorded
+// stamp. Touches the drive: background work only.
+FileState classify(const QString& path, const std::optional<FileIdentity>& recorded,
+    const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
+    const std::optional<FileStamp>& stamp, const Disk& disk = Disk::system());
 
 Identity identity(const QString& path, const Disk& disk = Disk::system());
 // The path moved from its drive root (or "/") onto another volume path.

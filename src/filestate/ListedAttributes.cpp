@@ -41,9 +41,11 @@ QHash<QByteArray, ListedAttributes::Entry> ListedAttributes::list(const QString&
             continue;
         if (!complete || (info.stx_mask & wanted) != wanted || !S_ISREG(info.stx_mode) || info.stx_nlink != 1)
             continue;
-        entries.insert(QByteArray(item->d_name),
+        const QByteArray name(item->d_name);
+        entries.insert(name,
             { quint64(info.stx_ino), makedev(info.stx_dev_major, info.stx_dev_minor),
-                qint64(info.stx_btime.tv_nsec), qint64(info.stx_mtime.tv_nsec) });
+                qint64(info.stx_btime.tv_nsec), qint64(info.stx_mtime.tv_nsec),
+                FileOrigin::of(fd, name, info) });
     }
     ::closedir(dir);
     return entries;

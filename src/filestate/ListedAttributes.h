@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileOrigin.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -21,6 +23,7 @@ public:
         dev_t device = 0;
         qint64 createdNanos = 0;
         qint64 modifiedNanos = 0;
+        std::optional<FileOrigin> origin;
 
         bool operator==(const Entry&) const = default;
     };

@@ -19,8 +19,10 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace vt::LibraryRelocation {
 
@@ -82,14 +84,19 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
     const IDMap<KnownFacts>& known, bool tellOthers);
 
 // The item here with this identity (when both have one), else at this old
-// path, follows the file that another catalog saw move. Whether one was found.
+// path, follows the file that another catalog saw move. Both catalogs'
+// records of the identity must name the same file, not one that took the
+// other's freed number: by their origins, else by equal stamps. Whether one
+// was found.
 bool adoptMovedFile(ImageLibrary& library, const std::optional<FileIdentity>& identity,
-    const QString& oldPath, const QString& newPath, const ImageLibrary& from)
+    const std::optional<FileStamp>& stamp, const QString& oldPath, const QString& newPath,
+    const ImageLibrary& from)
 {
     const ImageAsset* found = nullptr;
     for (const ImageAsset& asset : library.assets.get()) {
-        const bool match = identity && asset.identity() ? *asset.identity() == *identity
-                                                        : PathText::canonical(asset.path()) == oldPath;
+        const bool match = identity && asset.identity()
+            ? asset.identity()->isSameFile(*identity, stamp && asset.fileStamp() == stamp)
+            : PathText::canonical(asset.path()) == oldPath;
         if (match) {
             found = &asset;
             break;
@@ -112,6 +119,7 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
     }
     struct Noted {
         std::optional<FileIdentity> identity;
+        std::optional<FileStamp> stamp;
         QString oldPath;
         QString newPath;
     };
@@ -123,7 +131,7 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
             continue;
         const QString oldCanonical = PathText::canonical(asset.path());
         const QString newCanonical = PathText::canonical(*to);
-        noted.append({ asset.identity(), oldCanonical, *to });
+        noted.append({ asset.identity(), asset.fileStamp(), oldCanonical, *to });
         carryThumbnails(library, asset.path(), *to);
         std::optional<FileIdentity> identity = asset.identity();
         std::optional<FileStamp> stamp = asset.fileStamp();
@@ -164,7 +172,7 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
     for (const Noted& one : std::as_const(noted)) {
         for (ImageLibrary* other : LibraryServices::shared().openLibraries()) {
             if (other && other != &library)
-                adoptMovedFile(*other, one.identity, one.oldPath, one.newPath, library);
+                adoptMovedFile(*other, one.identity, one.stamp, one.oldPath, one.newPath, library);
         }
     }
 }
@@ -310,11 +318,11 @@ UndoMoveResult applyMoveBack(
     return result;
 }
 
-QHash<FileIdentity, QString> buildIdentityMap(
+IdentityMap buildIdentityMap(
     const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed)
 {
     namespace fs = std::filesystem;
-    QHash<FileIdentity, QString> found;
+    IdentityMap found;
     for (const QString& root : rootPaths) {
         const QString rootVolume = volumeOf(root);
         if (!rootVolume.isEmpty() && !wantedVolumes.contains(rootVolume))
@@ -345,13 +353,17 @@ QHash<FileIdentity, QString> buildIdentityMap(
             }
             if (!allowed.contains(ImageAsset::extensionOf(path)))
                 continue;
-            struct stat info { };
-            if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            struct statx info { };
+            if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_NO_AUTOMOUNT,
+                    STATX_TYPE | STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &info)
+                != 0)
                 continue;
-            const QString volume = VolumeID::shared().forDevice(info.st_dev);
+            const QString volume
+                = VolumeID::shared().forDevice(makedev(info.stx_dev_major, info.stx_dev_minor));
             if (volume.isEmpty() || !wantedVolumes.contains(volume))
                 continue;
-            found.insert({ volume, quint64(info.st_ino) }, path);
+            found.insert({ path, FileIdentity { volume, quint64(info.stx_ino), FileOrigin::of(path, info) },
+                FileStamp::of(info) });
         }
     }
     return found;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filestate/FileStamp.h"
+#include "library/IdentityMap.h"
 #include "library/ImageAsset.h"
 #include "library/MovedFile.h"
 #include "platform/FileIdentity.h"
@@ -77,10 +78,10 @@ void adoptStamps(ImageLibrary& library, const QSet<QUuid>& ids);
 enum class TypeRule { keepKind, kindOfNewPath };
 ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule);
 
-// File identity to path of the files under the folders (hidden names, system
-// files, packages and other applications' libraries left out) whose volume is
-// wanted and whose extension is allowed. Blocking; any thread.
-QHash<FileIdentity, QString> buildIdentityMap(
+// The files under the folders (hidden names, system files, packages and other
+// applications' libraries left out) whose volume is wanted and whose extension
+// is allowed, by identity. Blocking; any thread.
+IdentityMap buildIdentityMap(
     const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed);
 
 } // namespace LibraryRelocation

@@ -40,16 +40,14 @@ MovedFile record(const QUuid& id, const QString& original, const QString& destin
 
 bool isSameFile(const MovedFile& record, const QString& path)
 {
+    struct stat info { };
+    const bool seenUnchanged = record.size && record.modified && statOf(path, info)
+        && qint64(info.st_size) == *record.size && modifiedOf(info) == *record.modified;
     if (record.identity) {
         const std::optional<FileIdentity> now = FileIdentity::of(path);
-        return now && *now == *record.identity;
+        return now && record.identity->isSameFile(*now, seenUnchanged);
     }
-    if (!record.size || !record.modified)
-        return false;
-    struct stat info { };
-    if (!statOf(path, info))
-        return false;
-    return qint64(info.st_size) == *record.size && modifiedOf(info) == *record.modified;
+    return seenUnchanged;
 }
 
 } // namespace vt::MovedFileFacts

@@ -12,8 +12,10 @@ namespace MovedFileFacts {
 // modification time read there (each absent when unreadable).
 MovedFile record(const QUuid& id, const QString& original, const QString& destination);
 
-// The file at `path` is the recorded one: by identity when the record has one,
-// else by exact size and modification time when it has both.
+// The file at `path` is the recorded one: by identity when the record has one
+// (its origin, or without one the exact size and modification time, telling it
+// from a new file given the freed number), else by exact size and modification
+// time when it has both.
 bool isSameFile(const MovedFile& record, const QString& path);
 
 } // namespace MovedFileFacts

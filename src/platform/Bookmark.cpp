@@ -22,17 +22,26 @@ const QString kVolume = QStringLiteral("volumeID");
 const QString kInode = QStringLiteral("inode");
 const QString kSize = QStringLiteral("size");
 const QString kModified = QStringLiteral("modifiedNanoseconds");
+const QString kOrigin = QStringLiteral("origin");
 
 qint64 modifiedNanoseconds(const struct stat& st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-// An inode number is given again after its file is deleted: a file found by its
-// number must also have kept its size and modification time, which a move or a
-// rename does not change.
-bool sameFile(const struct stat& st, const Contents& stored)
+// Neither side has an origin that the other's contradicts.
+bool originsAgree(const std::optional<FileOrigin>& found, const Contents& stored)
 {
+    return !found || !stored.origin || found->kind != stored.origin->kind || *found == *stored.origin;
+}
+
+// An inode number is given again after its file is deleted: a file found by its
+// number must also have the bookmarked origin, and a regular file its size and
+// modification time, which a move or a rename does not change.
+bool sameFile(const QString& path, const struct stat& st, const Contents& stored)
+{
+    if (!originsAgree(FileOrigin::of(path), stored))
+        return false;
     if (!stored.size || !stored.modifiedNanoseconds)
         return true;
     return S_ISREG(st.st_mode) && qint64(st.st_size) == *stored.size
@@ -63,7 +72,7 @@ std::optional<QString> findInode(const QString& top, dev_t device, const Content
             const auto st = statOf(entry.filePath());
             if (!st || st->st_dev != device)
                 continue;
-            if (st->st_ino == ino_t(stored.inode) && sameFile(*st, stored))
+            if (st->st_ino == ino_t(stored.inode) && sameFile(entry.filePath(), *st, stored))
                 return entry.filePath();
             if (S_ISDIR(st->st_mode) && entry.filePath() != searchedAlready)
                 folders.enqueue(entry.filePath());
@@ -116,11 +125,14 @@ std::optional<Contents> read(const QByteArray& bytes)
     const PlistValue inode = root.value(kInode);
     if (!path.isString() || !volume.isString() || !inode.isInteger() || path.toString().isEmpty())
         return std::nullopt;
-    Contents contents { path.toString(), volume.toString(), inode.toUInt64(), std::nullopt, std::nullopt };
+    Contents contents { path.toString(), volume.toString(), inode.toUInt64(), std::nullopt, std::nullopt,
+        std::nullopt };
     if (const PlistValue size = root.value(kSize); size.isInteger())
         contents.size = size.toInt64();
     if (const PlistValue modified = root.value(kModified); modified.isInteger())
         contents.modifiedNanoseconds = modified.toInt64();
+    if (const PlistValue origin = root.value(kOrigin); origin.isString())
+        contents.origin = FileOrigin::fromText(origin.toString());
     return contents;
 }
 
@@ -134,6 +146,8 @@ QByteArray make(const QString& path)
     dictionary.insert(kPath, absolute);
     dictionary.insert(kVolume, identity->volumeID);
     dictionary.insert(kInode, PlistValue(static_cast<unsigned long long>(identity->fileID)));
+    if (identity->origin)
+        dictionary.insert(kOrigin, identity->origin->text());
     if (const auto st = statOf(absolute); st && S_ISREG(st->st_mode)) {
         dictionary.insert(kSize, PlistValue(qint64(st->st_size)));
         dictionary.insert(kModified, PlistValue(modifiedNanoseconds(*st)));
@@ -147,7 +161,8 @@ std::optional<Resolved> resolve(const QByteArray& bytes, int searchedFolders)
     if (!stored)
         return std::nullopt;
     if (const auto identity = FileIdentity::of(stored->path)) {
-        const bool same = identity->volumeID == stored->volumeID && identity->fileID == stored->inode;
+        const bool same = identity->volumeID == stored->volumeID && identity->fileID == stored->inode
+            && originsAgree(identity->origin, *stored);
         return Resolved { stored->path, !same };
     }
     if (auto found = findByIdentity(*stored, searchedFolders))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileOrigin.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,8 +10,9 @@
 namespace vt {
 
 // Plain bookmarks of files and folders: a binary property list of the path, the
-// volume's ID and the inode. Resolving tries the path, then looks for the inode
-// on the mounted volume with that ID; it never mounts anything and shows nothing.
+// volume's ID, the inode and its origin. Resolving tries the path, then looks
+// for the inode on the mounted volume with that ID; it never mounts anything
+// and shows nothing.
 namespace Bookmark {
 
 struct Resolved {
@@ -26,6 +29,9 @@ struct Contents {
     // Of a regular file: what a file found by its inode must still have.
     std::optional<qint64> size;
     std::optional<qint64> modifiedNanoseconds;
+    // What a file found by its inode must have where it has one; none in
+    // bookmarks made by earlier versions.
+    std::optional<FileOrigin> origin;
 };
 
 // Empty when the path cannot be examined.

@@ -38,6 +38,17 @@ QSet<QString> volumesOf(const Relocating::Pairs& pairs)
     return volumes;
 }
 
+// The recorded stamps of the items looked for: they confirm a file found by
+// an identity that has no origin.
+QHash<QUuid, std::optional<FileStamp>> stampsOf(const ImageLibrary& library, const Relocating::Pairs& pairs)
+{
+    QHash<QUuid, std::optional<FileStamp>> stamps;
+    for (const auto& pair : pairs)
+        if (const ImageAsset* asset = library.item(pair.first))
+            stamps.insert(pair.first, asset->fileStamp());
+    return stamps;
+}
+
 // What an undo of the move needs of the file found.
 MovedFile movedFile(const QUuid& id, const QString& from, const QString& to)
 {
@@ -96,17 +107,17 @@ void Relocation::relocateMissing(const QSet<QUuid>& missing)
 
     const quint64 search = ++m_search;
     QPointer<Relocation> self(this);
-    m_seams.background([self, search, targets, roots = LibraryRoots::paths(library),
-                           map = m_seams.identityMap, current = library.assets.get()] {
-        const QHash<FileIdentity, QString> identities
-            = map(roots, volumesOf(targets), ImageLibrary::supportedExtensions());
+    m_seams.background([self, search, targets, stamps = stampsOf(library, targets),
+                           roots = LibraryRoots::paths(library), map = m_seams.identityMap,
+                           current = library.assets.get()] {
+        const IdentityMap identities = map(roots, volumesOf(targets), ImageLibrary::supportedExtensions());
         // The facts an undo needs are read here too: a network drive would
         // hold the window up.
         QHash<QUuid, QString> found;
         QList<MovedFile> moves;
         for (const auto& [id, identity] : targets) {
-            const auto at = identities.constFind(identity);
-            if (at == identities.constEnd())
+            const std::optional<QString> at = identities.find(identity, stamps.value(id));
+            if (!at)
                 continue;
             found.insert(id, *at);
             for (const ImageAsset& asset : current)
@@ -145,12 +156,12 @@ void Relocation::findRelocations(const Pairs& pairs, const QStringList& rootPath
         return;
     }
     QPointer<Relocation> self(this);
-    m_seams.background([self, pairs, rootPaths, map = m_seams.identityMap, found] {
-        const QHash<FileIdentity, QString> identities
-            = map(rootPaths, volumesOf(pairs), ImageLibrary::supportedExtensions());
+    m_seams.background([self, pairs, stamps = stampsOf(m_library, pairs), rootPaths,
+                           map = m_seams.identityMap, found] {
+        const IdentityMap identities = map(rootPaths, volumesOf(pairs), ImageLibrary::supportedExtensions());
         QHash<QUuid, QString> result;
         for (const auto& [id, identity] : pairs)
-            if (const auto at = identities.constFind(identity); at != identities.constEnd())
+            if (const std::optional<QString> at = identities.find(identity, stamps.value(id)))
                 result.insert(id, *at);
         MainDelivery::post([self, found, result] {
             if (self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AccessRoot.h"
+#include "library/IdentityMap.h"
 #include "library/Relocating.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ public:
         std::function<void(std::function<void()>)> background;
         std::function<QDateTime()> now;
         // Identity map of the files under roots on the wanted volumes.
-        std::function<QHash<FileIdentity, QString>(
+        std::function<IdentityMap(
             const QStringList& roots, const QSet<QString>& volumes, const QSet<QString>& extensions)>
             identityMap;
     };

@@ -1,6 +1,7 @@
 #include "adding/BatchMerge.h"
 #include "filestate/FileStateCheck.h"
 #include "library/LibraryCarriedEdits.h"
+#include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -128,6 +129,54 @@ TEST_F(BatchMergeTest, AFileMovedOutsideKeepsItsItemOnlyWhenTheMoveIsSure)
     EXPECT_FALSE(library.missingIDs->contains(known.id()));
     EXPECT_TRUE(run.seen.contains(temp.file("new.jpg")));
     EXPECT_FALSE(run.seen.contains(temp.file("old.jpg")));
+}
+
+// ext4 gives a deleted file's number to the next new file at once: only the
+// catalogued file itself, renamed, keeps its item.
+TEST_F(BatchMergeTest, ANewFileGivenACataloguedFilesNumberIsAddedBesideIt)
+{
+    const test::Ext4Folder folder;
+    if (!folder.unavailable().isEmpty())
+        GTEST_SKIP() << folder.unavailable().toStdString();
+    const bool stable = FileStateCheck::stableFileSystems().contains(
+        FileStateCheck::mountTableFSType(FileStateCheck::volumesRoot(folder.path()).value_or("/"))
+            .value_or(""));
+    if (!stable)
+        GTEST_SKIP() << "the folder's drive is not taken to keep file numbers across moves";
+    const auto reused = test::reuseNumber(folder.file("a.jpg"), folder.file("c.jpg"));
+    ASSERT_TRUE(reused) << "the number was never given again";
+    const FileIdentity stored { reused->identity.volumeID, reused->identity.fileID }; // as earlier versions
+    for (const FileIdentity& identity : { reused->identity, stored }) {
+        ImageAsset known = item(folder.file("a.jpg"), LabelColor::green);
+        known.setIdentity(identity);
+        known.setFileStamp(reused->stamp);
+        library.assets.set({ known });
+        library.missingIDs.set({ known.id() });
+        ImageAsset found = item(reused->newPath);
+        found.setIdentity(FileIdentity::of(reused->newPath));
+        BatchMerge::State run = merge.runState();
+        const BatchMerge::Counts counts = merge.append({ found }, run);
+        EXPECT_EQ(counts.relocated, 0);
+        EXPECT_EQ(counts.added, 1);
+        EXPECT_EQ(paths(library.assets.get()), (QStringList { known.path(), found.path() }));
+        EXPECT_TRUE(library.missingIDs->contains(known.id()));
+    }
+
+    // The same file renamed, its identity stored without an origin: its stamp confirms it.
+    ASSERT_TRUE(QFile::rename(reused->newPath, folder.file("d.jpg")));
+    ImageAsset known = item(reused->newPath, LabelColor::green);
+    const std::optional<FileIdentity> read = FileIdentity::of(folder.file("d.jpg"));
+    ASSERT_TRUE(read);
+    known.setIdentity(FileIdentity { read->volumeID, read->fileID });
+    known.setFileStamp(FileStamp::of(folder.file("d.jpg")));
+    library.assets.set({ known });
+    ImageAsset found = item(folder.file("d.jpg"));
+    found.setIdentity(read);
+    BatchMerge::State run = merge.runState();
+    EXPECT_EQ(merge.append({ found }, run).relocated, 1);
+    ASSERT_EQ(library.assets->size(), 1);
+    EXPECT_EQ(library.assets->first().id(), known.id());
+    EXPECT_EQ(library.assets->first().path(), folder.file("d.jpg"));
 }
 
 TEST_F(BatchMergeTest, CarriedEditsArriveWithTheirItems)

@@ -165,7 +165,9 @@ TEST_F(FolderScanTest, TakesMediaFilesAndSortsOutTheRest)
             ASSERT_TRUE(item.metadata());
             EXPECT_TRUE(item.metadata()->detailsPending);
             EXPECT_EQ(item.metadata()->sizeBytes, 1);
-            EXPECT_TRUE(item.identity());
+            // The whole identity, with what tells the file from a later one given its number.
+            ASSERT_TRUE(item.identity());
+            EXPECT_EQ(item.identity(), FileIdentity::of(item.path()));
         }
     }
 }

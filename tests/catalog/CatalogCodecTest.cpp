@@ -440,7 +440,12 @@ CatalogData manyItems(int count)
                 = QMap<QString, QString> { { QStringLiteral("title"), QStringLiteral("T %1").arg(i) } };
             tile.editedListFields = QMap<QString, QStringList> { { QStringLiteral("keywords"), {} } };
         }
-        tile.identity = FileIdentity { QStringLiteral("vol"), quint64(i) << 40 };
+        // Identities with either origin, and without one as earlier versions stored them.
+        tile.identity = FileIdentity { QStringLiteral("vol"), quint64(i) << 40,
+            i % 3 == 0 ? std::nullopt
+                       : std::optional(
+                           FileOrigin { i % 3 == 1 ? FileOrigin::Kind::birth : FileOrigin::Kind::generation,
+                               qint64(i) * 1000 + 7 }) };
         tile.fileStamp = FileStamp { 1.6e9 + i, i };
         tiles.append(tile);
     }

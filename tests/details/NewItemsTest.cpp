@@ -21,7 +21,7 @@ TEST(NewItemsTest, LightItemReadsNothingOfTheContent)
     NewItems::ResourceValues values;
     values.size = 1234;
     values.modified = PlistDate { 700000000.5 };
-    const NewItems::ListedEntry listed { 77, 0, 111, 222000000 };
+    const NewItems::ListedEntry listed { 77, 0, 111, 222000000, FileOrigin { FileOrigin::Kind::birth, 5 } };
     const ImageAsset item = NewItems::enteringLight(folder.file("A.JPG"), values, listed);
     EXPECT_EQ(item.fileExtension(), QStringLiteral("jpg"));
     EXPECT_FALSE(item.contentType());
@@ -44,7 +44,7 @@ TEST(NewItemsTest, LightItemReadsNothingOfTheContent)
     values.volumeUUID = QStringLiteral("vol");
     const ImageAsset identified = NewItems::enteringLight(folder.file("A.JPG"), values, listed);
     ASSERT_TRUE(identified.identity());
-    EXPECT_EQ(identified.identity()->fileID, 77u);
+    EXPECT_EQ(identified.identity(), (FileIdentity { "vol", 77, listed.origin }));
 }
 
 TEST(NewItemsTest, FileWithoutExtensionTakesItsSniffedType)

@@ -50,15 +50,14 @@ ImageAsset catalogued(const QString& path)
 FileCheckRun::Seams withoutSearches()
 {
     FileCheckRun::Seams seams;
-    seams.disk.classify = [](const QString& path, const std::optional<FileIdentity>& identity,
-                              const VolumeTable& volumes, bool following,
-                              const std::optional<FileStamp>& stamp) {
-        FileStateCheck::Disk disk = FileStateCheck::Disk::system();
-        disk.pathFromFileNumber = [](const QString&, quint64) { return std::optional<QString>(); };
-        return FileStateCheck::classify(path, identity ? std::optional(identity->volumeID) : std::nullopt,
-            identity ? std::optional(identity->fileID) : std::nullopt, volumes, following,
-            ImageLibrary::supportedExtensions(), stamp, disk);
-    };
+    seams.disk.classify
+        = [](const QString& path, const std::optional<FileIdentity>& identity, const VolumeTable& volumes,
+              bool following, const std::optional<FileStamp>& stamp) {
+              FileStateCheck::Disk disk = FileStateCheck::Disk::system();
+              disk.pathFromFileNumber = [](const QString&, quint64) { return std::optional<QString>(); };
+              return FileStateCheck::classify(
+                  path, identity, volumes, following, ImageLibrary::supportedExtensions(), stamp, disk);
+          };
     return seams;
 }
 

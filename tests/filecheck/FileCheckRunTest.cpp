@@ -297,22 +297,35 @@ TEST_F(FileCheckRunTest, ChangesMadeOutsideAreToldOnceWithTheirFile)
 TEST_F(FileCheckRunTest, AFileSeenRenamedIsFollowedWhenItIsTheItemsOwn)
 {
     const QString volume = QStringLiteral("vol-1");
+    const FileOrigin born { FileOrigin::Kind::birth, 100 };
+    const FileOrigin bornLater { FileOrigin::Kind::birth, 200 };
+    // What the fake disk gives for every file, and another.
+    const FileStamp seenStamp { 1000.5, 42 };
+    const FileStamp otherStamp { 900.0, 42 };
     struct Case {
         const char* name;
         std::optional<FileIdentity> identity;
         std::optional<FileIdentity> atNewPath;
         bool declined;
         bool followed;
+        std::optional<FileStamp> stamp = std::nullopt;
     };
     const std::vector<Case> cases {
-        { "same", FileIdentity { volume, 1 }, FileIdentity { volume, 1 }, false, true },
-        { "another file took the name", FileIdentity { volume, 2 }, FileIdentity { volume, 99 }, false,
+        { "same", FileIdentity { volume, 1, born }, FileIdentity { volume, 1, born }, false, true },
+        { "another file took the name", FileIdentity { volume, 2, born }, FileIdentity { volume, 99, born },
+            false, false },
+        { "gone again", FileIdentity { volume, 3, born }, std::nullopt, false, false },
+        { "same number on another drive", FileIdentity { volume, 4, born }, FileIdentity { "vol-2", 4, born },
+            false, false },
+        { "no identity recorded", std::nullopt, FileIdentity { volume, 5, born }, false, false },
+        { "relocation declined", FileIdentity { volume, 6, born }, FileIdentity { volume, 6, born }, true,
             false },
-        { "gone again", FileIdentity { volume, 3 }, std::nullopt, false, false },
-        { "same number on another drive", FileIdentity { volume, 4 }, FileIdentity { "vol-2", 4 }, false,
-            false },
-        { "no identity recorded", std::nullopt, FileIdentity { volume, 5 }, false, false },
-        { "relocation declined", FileIdentity { volume, 6 }, FileIdentity { volume, 6 }, true, false },
+        { "a new file given the number", FileIdentity { volume, 7, born },
+            FileIdentity { volume, 7, bornLater }, false, false, seenStamp },
+        { "stored without origin, the recorded stamp", FileIdentity { volume, 8 },
+            FileIdentity { volume, 8, born }, false, true, seenStamp },
+        { "stored without origin, another stamp", FileIdentity { volume, 9 },
+            FileIdentity { volume, 9, born }, false, false, otherStamp },
     };
     QList<ImageAsset> items;
     QHash<QUuid, QString> renamedTo;
@@ -321,6 +334,7 @@ TEST_F(FileCheckRunTest, AFileSeenRenamedIsFollowedWhenItIsTheItemsOwn)
         const QString path = QStringLiteral("/p/%1.jpg").arg(i);
         ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
         item.setIdentity(cases[i].identity);
+        item.setFileStamp(cases[i].stamp);
         item.setRelocationDeclined(cases[i].declined);
         items << item;
         all << item;
@@ -350,7 +364,7 @@ TEST_F(FileCheckRunTest, AFileSeenRenamedIsFollowedWhenItIsTheItemsOwn)
 TEST_F(FileCheckRunTest, ARenameToldDuringARunReachesItsFollowUp)
 {
     ImageAsset a(QUuid::createUuid(), QStringLiteral("/p/a.jpg"), QStringLiteral("jpg"));
-    a.setIdentity(FileIdentity { QStringLiteral("vol-1"), 1 });
+    a.setIdentity(FileIdentity { QStringLiteral("vol-1"), 1, FileOrigin { FileOrigin::Kind::birth, 100 } });
     library.assets.set({ a });
     identities.insert(QStringLiteral("/p/c.jpg"), *a.identity());
     verdicts.insert(a.path(), FileState::missing());

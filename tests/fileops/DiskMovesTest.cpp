@@ -2,6 +2,7 @@
 
 #include "FileOpsFixtures.h"
 #include "library/MovedFileFacts.h"
+#include "support/ReusedNumber.h"
 
 #include <QFile>
 
@@ -112,6 +113,35 @@ TEST(DiskMovesTest, RecordWithoutIdentityNeedsExactSizeAndTime)
     EXPECT_FALSE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
     record.modified.reset();
     EXPECT_FALSE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
+}
+
+// ext4 gives a deleted file's number to the next new file at once: undo and
+// redo never take that file for the moved one, with or without its origin.
+TEST(DiskMovesTest, ARecordIsNeverTheNewFileGivenItsNumber)
+{
+    const test::Ext4Folder folder;
+    if (!folder.unavailable().isEmpty())
+        GTEST_SKIP() << folder.unavailable().toStdString();
+    const QString moved = folder.file("a.jpg");
+    MovedFile record;
+    const auto reused
+        = test::reuseNumber(moved, folder.file("c.jpg"), false, "old picture", "another, larger picture",
+            [&] { record = MovedFileFacts::record(QUuid::createUuid(), folder.file("from.jpg"), moved); });
+    ASSERT_TRUE(reused) << "the number was never given again";
+    ASSERT_TRUE(record.identity && record.identity->origin);
+    EXPECT_FALSE(MovedFileFacts::isSameFile(record, reused->newPath));
+    MovedFile stored = record;
+    stored.identity->origin.reset();
+    EXPECT_FALSE(MovedFileFacts::isSameFile(stored, reused->newPath));
+
+    // The file itself, renamed into another folder.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("sub"));
+    record = MovedFileFacts::record(QUuid::createUuid(), folder.file("from.jpg"), reused->newPath);
+    ASSERT_TRUE(QFile::rename(reused->newPath, folder.file("sub/c.jpg")));
+    EXPECT_TRUE(MovedFileFacts::isSameFile(record, folder.file("sub/c.jpg")));
+    stored = record;
+    stored.identity->origin.reset();
+    EXPECT_TRUE(MovedFileFacts::isSameFile(stored, folder.file("sub/c.jpg")));
 }
 
 } // namespace

@@ -111,6 +111,24 @@ TEST_F(DragOutWorkTest, FilesMovedOnTheirDriveAreFollowedWithOneUndo)
     EXPECT_FALSE(library.movedToDriveAlert.get());
 }
 
+// An identity stored by an earlier version has no origin: the item's stamp
+// confirms that the file found through the bookmark is its file.
+TEST_F(DragOutWorkTest, AnIdentityStoredWithoutOriginIsConfirmedByTheStamp)
+{
+    const ImageAsset a = add("a.jpg");
+    const std::optional<FileIdentity> read = FileIdentity::of(a.path());
+    ASSERT_TRUE(read && read->origin);
+    ImageLibrary::Items items = library.assets.get();
+    items[0].setIdentity(FileIdentity { read->volumeID, read->fileID });
+    items[0].setFileStamp(FileStamp::of(a.path()));
+    library.assets.set(items);
+    const DragOutSessions::SessionPtr session = begin({ a.id() });
+    ASSERT_TRUE(QFile::rename(a.path(), root.file("dest/a.jpg")));
+    library.endDragOut(session->number, Qt::MoveAction);
+    ASSERT_TRUE(waitUntil([&] { return !work->settling(session->number) && !work->sessions().session(1); }));
+    EXPECT_EQ(pathOf(a.id()), root.file("dest/a.jpg"));
+}
+
 TEST_F(DragOutWorkTest, SettlingWaitsForTheEndOfTheDrag)
 {
     const ImageAsset a = add("a.jpg");

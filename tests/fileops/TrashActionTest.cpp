@@ -263,5 +263,28 @@ TEST(TrashActionTest, RedoOfATrashWhoseFileChangedSinceIsRefused)
     EXPECT_FALSE(c.library.redoAction->has_value());
 }
 
+// A catalog of an earlier version holds identities without origin: the stamp
+// confirms that the file put back is still the item's, and redo goes ahead.
+TEST(TrashActionTest, RedoOfATrashTakesAnIdentityStoredWithoutOriginByItsStamp)
+{
+    FileCatalog c;
+    InstalledUndo undo(c.prompts);
+    const QList<ImageAsset> items = c.add({ "a.jpg" });
+    ImageLibrary::Items stored = c.library.assets.get();
+    ASSERT_TRUE(stored[0].identity());
+    stored[0].setIdentity(FileIdentity { stored[0].identity()->volumeID, stored[0].identity()->fileID });
+    stored[0].setFileStamp(FileStamp::of(items[0].path()));
+    c.library.assets.set(stored);
+    TrashAction::run({ items[0].path() }, c.library, c.prompts);
+    ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->isEmpty() && settled(); }));
+    UndoRunner::performUndo(c.library);
+    ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->size() == 1 && settled(); }));
+    UndoRunner::performRedo(c.library);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (c.library.assets->isEmpty() || c.prompts->asked.size() == 2) && settled(); }));
+    EXPECT_EQ(c.prompts->asked.size(), 1);
+    EXPECT_EQ(c.trashed(), QStringList { "a.jpg" });
+}
+
 } // namespace
 } // namespace vt

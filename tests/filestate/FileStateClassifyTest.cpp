@@ -1,8 +1,11 @@
 #include "filestate/FileStateCheck.h"
 
+#include "filestate/FileNumberIndex.h"
 #include "platform/FileIdentity.h"
+#include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace vt {
 namespace {
@@ -24,12 +28,14 @@ struct File {
     QString uuid = QStringLiteral("U");
     QString fsType = QStringLiteral("ext4");
     std::optional<FileStamp> stamp;
+    std::optional<FileOrigin> origin;
 
     File& failing(int e) { return error = e, *this; }
     File& number(quint64 n) { return inode = n, *this; }
     File& on(const char* u) { return uuid = QString::fromUtf8(u), *this; }
     File& type(const char* t) { return fsType = QString::fromUtf8(t), *this; }
     File& stamped(FileStamp s) { return stamp = s, *this; }
+    File& born(qint64 at) { return origin = FileOrigin { FileOrigin::Kind::birth, at }, *this; }
 };
 
 struct FakeDisk {
@@ -41,6 +47,12 @@ struct FakeDisk {
     int lstats = 0;
 
     void add(const QString& path, const File& file = File()) { files.insert(path, file); }
+    // A file that the number 7 on the drive at `volumePath` names, born at 100.
+    void numbered(const char* volumePath, const char* path, const File& file = File().born(100))
+    {
+        add(path, File(file).number(7));
+        byNumber.insert(QString::fromUtf8(volumePath) + QStringLiteral("|7"), QString::fromUtf8(path));
+    }
 
     FileStateCheck::Disk disk()
     {
@@ -71,6 +83,7 @@ struct FakeDisk {
                 return {};
             return std::optional<QString>(found);
         };
+        d.origin = [this](const QString& path) { return files.value(path).origin; };
         d.knownUnreachable = [this](const QString& path) {
             const auto root = FileStateCheck::volumesRoot(path);
             return root && unreachable.contains(*root);
@@ -98,10 +111,12 @@ struct Case {
     bool following = true;
     QSet<QString> extensions = {};
     std::optional<FileStamp> stamp = std::nullopt;
+    std::optional<FileOrigin> origin = std::nullopt;
 };
 
 const QString photos = QStringLiteral("/media/u/Photos");
 const std::optional<QString> U = QStringLiteral("U");
+const std::optional<FileOrigin> born100 = FileOrigin { FileOrigin::Kind::birth, 100 };
 
 TEST(FileStateClassifyTest, DecisionTable)
 {
@@ -171,11 +186,19 @@ TEST(FileStateClassifyTest, DecisionTable)
         { "other volume, followed by number",
             [](FakeDisk& d) {
                 d.add("/media/u/Photos/a.jpg", File().on("OTHER"));
-                d.byNumber.insert("/media/u/Photos1|7", "/media/u/Photos1/new/a.jpg");
+                d.numbered("/media/u/Photos1", "/media/u/Photos1/new/a.jpg");
             },
             "/media/u/Photos/a.jpg", U, 7,
             { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") },
-            FileState::moved("/media/u/Photos1/new/a.jpg") },
+            FileState::moved("/media/u/Photos1/new/a.jpg"), true, {}, std::nullopt, born100 },
+        { "other volume, another file given the number",
+            [](FakeDisk& d) {
+                d.add("/media/u/Photos/a.jpg", File().on("OTHER"));
+                d.numbered("/media/u/Photos1", "/media/u/Photos1/new/c.jpg", File().born(200));
+            },
+            "/media/u/Photos/a.jpg", U, 7,
+            { volume("OTHER", "/media/u/Photos"), volume("U", "/media/u/Photos1") }, FileState::missing(),
+            true, {}, std::nullopt, born100 },
         { "other volume, its number still searched for",
             [](FakeDisk& d) {
                 d.add("/media/u/Photos/a.jpg", File().on("OTHER"));
@@ -205,28 +228,60 @@ TEST(FileStateClassifyTest, DecisionTable)
             "/media/u/Photos/Caf\u00e9.jpg", U, 1, { volume("U", "/media/u/Photos 1") },
             FileState::rebased(QStringLiteral("/media/u/Photos 1/Cafe\u0301.jpg")) },
         { "found by number in a drive's Trash",
+            [](FakeDisk& d) { d.numbered("/media/u/Photos", "/media/u/Photos/.Trash-1000/files/a.jpg"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
+            FileState::inTrash("/media/u/Photos/.Trash-1000/files/a.jpg"), true, {}, std::nullopt, born100 },
+        { "found by number, kind taken",
+            [](FakeDisk& d) { d.numbered("/media/u/Photos", "/media/u/Photos/2021/a.JPG"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
+            FileState::moved("/media/u/Photos/2021/a.JPG"), true, { "jpg" }, std::nullopt, born100 },
+        { "found by number, kind not taken",
+            [](FakeDisk& d) { d.numbered("/media/u/Photos", "/media/u/Photos/2021/a.txt"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), true,
+            { "jpg" }, std::nullopt, born100 },
+        // A file found by the number must be the catalogued one, not a new
+        // file given the freed number.
+        { "found by number, another origin, the recorded stamp",
+            [recorded](FakeDisk& d) {
+                d.numbered("/media/u/Photos", "/media/u/Photos/c.jpg", File().born(200).stamped(recorded));
+            },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), true, {},
+            recorded, born100 },
+        { "found by number in a Trash, another origin",
             [](FakeDisk& d) {
-                d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/.Trash-1000/files/a.jpg");
+                d.numbered("/media/u/Photos", "/media/u/Photos/.Trash-1000/files/c.jpg", File().born(200));
+            },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), true, {},
+            std::nullopt, born100 },
+        { "found by number, no origin recorded, the recorded stamp",
+            [recorded](FakeDisk& d) {
+                d.numbered(
+                    "/media/u/Photos", "/media/u/Photos/2021/a.jpg", File().born(200).stamped(recorded));
             },
             "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
-            FileState::inTrash("/media/u/Photos/.Trash-1000/files/a.jpg") },
+            FileState::moved("/media/u/Photos/2021/a.jpg"), true, {}, recorded },
+        { "found by number, no origin recorded, another stamp",
+            [](FakeDisk& d) {
+                d.numbered("/media/u/Photos", "/media/u/Photos/c.jpg",
+                    File().born(200).stamped(FileStamp { 1000.0, 11 }));
+            },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), true, {},
+            recorded },
+        { "found by number, no origin and no stamp recorded",
+            [](FakeDisk& d) { d.numbered("/media/u/Photos", "/media/u/Photos/c.jpg"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing() },
+        { "not following", [](FakeDisk& d) { d.numbered("/media/u/Photos", "/media/u/Photos/2021/a.jpg"); },
+            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), false,
+            {}, std::nullopt, born100 },
         { "gone, its number still searched for",
             [](FakeDisk& d) { d.searching << QStringLiteral("/media/u/Photos|7"); }, "/media/u/Photos/a.jpg",
             U, 7, { volume("U", "/media/u/Photos") }, FileState::searching() },
-        { "found by number, kind taken",
-            [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.JPG"); },
-            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") },
-            FileState::moved("/media/u/Photos/2021/a.JPG"), true, { "jpg" } },
-        { "found by number, kind not taken",
-            [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.txt"); },
-            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), true,
-            { "jpg" } },
-        { "not following",
-            [](FakeDisk& d) { d.byNumber.insert("/media/u/Photos|7", "/media/u/Photos/2021/a.jpg"); },
-            "/media/u/Photos/a.jpg", U, 7, { volume("U", "/media/u/Photos") }, FileState::missing(), false },
         { "numbers not stable on the drive",
-            [](FakeDisk& d) { d.byNumber.insert("/media/u/Stick|7", "/media/u/Stick/2021/a.jpg"); },
-            "/media/u/Stick/a.jpg", U, 7, { volume("U", "/media/u/Stick", "vfat") }, FileState::missing() },
+            [](FakeDisk& d) {
+                d.numbered("/media/u/Stick", "/media/u/Stick/2021/a.jpg", File().born(100).type("vfat"));
+            },
+            "/media/u/Stick/a.jpg", U, 7, { volume("U", "/media/u/Stick", "vfat") }, FileState::missing(),
+            true, {}, std::nullopt, born100 },
         { "no identity, start-up disk", [](FakeDisk&) {}, "/home/u/a.jpg", std::nullopt, std::nullopt, {},
             FileState::missing() },
         { "no identity, drive mounted", [](FakeDisk&) {}, "/media/u/Old/a.jpg", std::nullopt, std::nullopt,
@@ -238,8 +293,10 @@ TEST(FileStateClassifyTest, DecisionTable)
         FakeDisk fake;
         c.setup(fake);
         const QString path = c.path ? QString::fromUtf8(c.path) : nfc;
-        const FileState state = FileStateCheck::classify(path, c.uuid, c.fileID, VolumeTable { c.volumes },
-            c.following, c.extensions, c.stamp, fake.disk());
+        const std::optional<FileIdentity> recorded
+            = c.uuid ? std::optional(FileIdentity { *c.uuid, *c.fileID, c.origin }) : std::nullopt;
+        const FileState state = FileStateCheck::classify(
+            path, recorded, VolumeTable { c.volumes }, c.following, c.extensions, c.stamp, fake.disk());
         EXPECT_EQ(state, c.expected) << c.name << ": got kind " << int(state.kind) << " "
                                      << state.payload.toStdString();
     }
@@ -249,20 +306,21 @@ TEST(FileStateClassifyTest, AKnownDeadDriveCostsNoCallAndADriveErrorIsNoted)
 {
     FakeDisk fake;
     fake.unreachable << QStringLiteral("/media/u/Archive");
-    EXPECT_EQ(FileStateCheck::classify(
-                  QStringLiteral("/media/u/Archive/a.jpg"), U, 1, {}, true, {}, std::nullopt, fake.disk()),
+    const FileIdentity recorded { *U, 1 };
+    EXPECT_EQ(FileStateCheck::classify(QStringLiteral("/media/u/Archive/a.jpg"), recorded, {}, true, {},
+                  std::nullopt, fake.disk()),
         FileState::offline("Archive"));
     EXPECT_EQ(fake.lstats, 0);
 
     fake.add(QStringLiteral("/media/u/Photos/a.jpg"), File().failing(ENOTCONN));
     FileStateCheck::classify(
-        QStringLiteral("/media/u/Photos/a.jpg"), U, 1, {}, true, {}, std::nullopt, fake.disk());
+        QStringLiteral("/media/u/Photos/a.jpg"), recorded, {}, true, {}, std::nullopt, fake.disk());
     ASSERT_EQ(fake.notedErrors.size(), 1);
     EXPECT_EQ(fake.notedErrors[0].second, ENOTCONN);
 
     // Not found is no drive error.
     fake.notedErrors.clear();
-    EXPECT_EQ(FileStateCheck::classify(QStringLiteral("/media/u/Photos/b.jpg"), std::nullopt, std::nullopt,
+    EXPECT_EQ(FileStateCheck::classify(QStringLiteral("/media/u/Photos/b.jpg"), std::nullopt,
                   VolumeTable { { volume("U", "/media/u/Photos") } }, true, {}, std::nullopt, fake.disk()),
         FileState::missing());
     EXPECT_TRUE(fake.notedErrors.isEmpty());
@@ -314,8 +372,7 @@ TEST(FileStateClassifyTest, AFileOnTheLocalDrive)
     const VolumeTable volumes = VolumeTable::current();
     ASSERT_TRUE(volumes.mount(identity->volumeID)) << identity->volumeID.toStdString();
     const auto check = [&] {
-        return FileStateCheck::classify(
-            path, identity->volumeID, identity->fileID, volumes, true, { QStringLiteral("jpg") }, stamp);
+        return FileStateCheck::classify(path, identity, volumes, true, { QStringLiteral("jpg") }, stamp);
     };
     EXPECT_EQ(check(), FileState::present());
 
@@ -345,6 +402,61 @@ TEST(FileStateClassifyTest, AFileOnTheLocalDrive)
         state = check();
     }
     EXPECT_EQ(state, FileState::missing());
+}
+
+// The check's follow on ext4, which gives a deleted file's number to the next
+// new file at once: the new file is not followed, a renamed or moved one is,
+// whether its identity has an origin or was stored without one.
+TEST(FileStateClassifyTest, ANumberGivenToANewFileIsNotFollowedWhileARenameOrAMoveIs)
+{
+    const test::Ext4Folder folder;
+    if (!folder.unavailable().isEmpty())
+        GTEST_SKIP() << folder.unavailable().toStdString();
+    // A scan notes where it found each number; the check asks by number.
+    const auto note = [](const QString& path) {
+        struct stat info { };
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        FileNumberIndex::shared().note(path, quint64(info.st_dev), quint64(info.st_ino));
+    };
+    const auto stored = [](const FileIdentity& identity) {
+        return FileIdentity { identity.volumeID, identity.fileID };
+    };
+    const QSet<QString> jpg { QStringLiteral("jpg") };
+    const VolumeTable volumes = VolumeTable::current();
+
+    const QString catalogued = folder.file(QStringLiteral("a.jpg"));
+    const auto reused = test::reuseNumber(catalogued, folder.file(QStringLiteral("c.jpg")));
+    ASSERT_TRUE(reused) << "the number was never given again";
+    ASSERT_TRUE(volumes.mount(reused->identity.volumeID));
+    note(reused->newPath);
+    ASSERT_EQ(FileStateCheck::pathFromFileNumber(
+                  volumes.mount(reused->identity.volumeID)->path, reused->identity.fileID)
+                  .path,
+        reused->newPath);
+    EXPECT_EQ(FileStateCheck::classify(catalogued, reused->identity, volumes, true, jpg, reused->stamp),
+        FileState::missing());
+    EXPECT_EQ(
+        FileStateCheck::classify(catalogued, stored(reused->identity), volumes, true, jpg, reused->stamp),
+        FileState::missing());
+
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+    for (const char* to : { "b.jpg", "sub/b.jpg" }) {
+        const QString from = folder.file(QStringLiteral("moving.jpg"));
+        ASSERT_TRUE(QFile(from).open(QIODevice::WriteOnly));
+        const std::optional<FileIdentity> identity = FileIdentity::of(from);
+        const std::optional<FileStamp> stamp = FileStamp::of(from);
+        ASSERT_TRUE(identity && stamp);
+        const QString moved = folder.file(QString::fromUtf8(to));
+        ASSERT_TRUE(QFile::rename(from, moved));
+        note(moved);
+        EXPECT_EQ(
+            FileStateCheck::classify(from, identity, volumes, true, jpg, stamp), FileState::moved(moved))
+            << to;
+        EXPECT_EQ(FileStateCheck::classify(from, stored(*identity), volumes, true, jpg, stamp),
+            FileState::moved(moved))
+            << to;
+        ASSERT_TRUE(QFile::remove(moved));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "metadata/ContentType.h"
 #include "platform/Bookmark.h"
 #include "support/RecordingChecks.h"
+#include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -259,17 +260,86 @@ TEST(LibraryRelocationTest, IdentityMapLeavesHiddenPackagedAndLibraryFilesOut)
     ASSERT_TRUE(one);
     const QSet<QString> allowed { QStringLiteral("jpg"), QStringLiteral("mov") };
 
-    const QHash<FileIdentity, QString> map
+    const IdentityMap map
         = LibraryRelocation::buildIdentityMap({ folder.file("a") }, { one->volumeID }, allowed);
     EXPECT_EQ(map.size(), 2);
-    EXPECT_EQ(map.value(*one), folder.file("a/one.jpg"));
-    EXPECT_EQ(
-        map.value(*FileIdentity::of(folder.file("a/deep/er/two.MOV"))), folder.file("a/deep/er/two.MOV"));
+    EXPECT_EQ(map.find(*one, std::nullopt), folder.file("a/one.jpg"));
+    EXPECT_EQ(map.find(*FileIdentity::of(folder.file("a/deep/er/two.MOV")), std::nullopt),
+        folder.file("a/deep/er/two.MOV"));
 
     // A root on a volume that is not wanted is not looked at.
     EXPECT_TRUE(
         LibraryRelocation::buildIdentityMap({ folder.file("a") }, { QStringLiteral("other") }, allowed)
             .isEmpty());
+}
+
+// ext4 gives a deleted file's number to the next new file at once: the map
+// finds a renamed or moved file, never the new one.
+TEST(LibraryRelocationTest, IdentityMapFindsTheFileNotANewOneGivenItsNumber)
+{
+    const test::Ext4Folder folder;
+    if (!folder.unavailable().isEmpty())
+        GTEST_SKIP() << folder.unavailable().toStdString();
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+    const auto reused = test::reuseNumber(folder.file("a.jpg"), folder.file("c.jpg"));
+    ASSERT_TRUE(reused) << "the number was never given again";
+    ASSERT_TRUE(QFile(folder.file("moving.jpg")).open(QIODevice::WriteOnly));
+    const std::optional<FileIdentity> moving = FileIdentity::of(folder.file("moving.jpg"));
+    const std::optional<FileStamp> movingStamp = FileStamp::of(folder.file("moving.jpg"));
+    ASSERT_TRUE(moving && movingStamp);
+    ASSERT_TRUE(QFile::rename(folder.file("moving.jpg"), folder.file("sub/moved.jpg")));
+    const auto stored = [](const FileIdentity& identity) {
+        return FileIdentity { identity.volumeID, identity.fileID };
+    };
+
+    const IdentityMap map = LibraryRelocation::buildIdentityMap(
+        { folder.path() }, { reused->identity.volumeID }, { QStringLiteral("jpg") });
+    EXPECT_EQ(map.find(*moving, movingStamp), folder.file("sub/moved.jpg"));
+    EXPECT_EQ(map.find(stored(*moving), movingStamp), folder.file("sub/moved.jpg"));
+    EXPECT_EQ(map.find(reused->identity, reused->stamp), std::nullopt);
+    EXPECT_EQ(map.find(stored(reused->identity), reused->stamp), std::nullopt);
+    // The new file itself is there to be found by its own identity.
+    EXPECT_EQ(map.find(*FileIdentity::of(reused->newPath), std::nullopt), reused->newPath);
+}
+
+// Another catalog's item with the same number follows only when its record
+// names the same file: the same origin, or without origins the same stamp.
+TEST(LibraryRelocationTest, AnotherCatalogFollowsOnlyTheSameFileNotOneGivenItsNumber)
+{
+    const FileOrigin born { FileOrigin::Kind::birth, 100 };
+    const FileOrigin bornLater { FileOrigin::Kind::birth, 200 };
+    struct Case {
+        const char* name;
+        FileIdentity there;
+        FileStamp stamp;
+        bool follows;
+    };
+    const Case cases[] = {
+        { "the same origin, another stamp", { "vol-1", 7, born }, { 300.0, 9 }, true },
+        { "another origin, the same stamp", { "vol-1", 7, bornLater }, { 100.0, 5 }, false },
+        { "no origin, the same stamp", { "vol-1", 7 }, { 100.0, 5 }, true },
+        { "no origin, another stamp", { "vol-1", 7 }, { 300.0, 9 }, false },
+    };
+    LibraryServices& services = LibraryServices::shared();
+    const auto before = services.openLibraries;
+    for (const Case& c : cases) {
+        ImageLibrary here;
+        ImageLibrary there;
+        ImageAsset a = item(QStringLiteral("/p/a.jpg"));
+        a.setIdentity(FileIdentity { "vol-1", 7, born });
+        ImageAsset theirs = item(QStringLiteral("/p/b.jpg"));
+        theirs.setIdentity(c.there);
+        theirs.setFileStamp(c.stamp);
+        here.assets.set({ a });
+        there.assets.set({ theirs });
+        services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
+        LibraryRelocation::applyRelocations(
+            here, { { a.id(), QStringLiteral("/q/a.jpg") } }, QStringLiteral("t"), false);
+        EXPECT_EQ(
+            there.assets->at(0).path(), c.follows ? QStringLiteral("/q/a.jpg") : QStringLiteral("/p/b.jpg"))
+            << c.name;
+    }
+    services.openLibraries = before;
 }
 
 TEST(LibraryRelocationTest, AnotherCatalogFollowsTheSameFile)

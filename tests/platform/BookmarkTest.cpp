@@ -2,9 +2,14 @@
 
 #include "platform/BinaryPlist.h"
 #include "platform/PlistValue.h"
+#include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,33 @@ TEST(BookmarkTest, AnotherFolderAtThePathIsStale)
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->path, folder);
     EXPECT_TRUE(resolved->stale);
+}
+
+// ext4 gives a deleted file's number to the next new file at once; the origin
+// tells them apart where size and modification time agree, and for folders.
+TEST(BookmarkTest, ANewFileOrFolderGivenTheNumberIsNotTheBookmarkedOne)
+{
+    const test::Ext4Folder folder;
+    if (!folder.unavailable().isEmpty())
+        GTEST_SKIP() << folder.unavailable().toStdString();
+    QByteArray mark;
+    const QString old = folder.file(QStringLiteral("a.jpg"));
+    const auto reused = test::reuseNumber(old, folder.file(QStringLiteral("c.jpg")), false, "same bytes",
+        "same bytes", [&] { mark = Bookmark::make(old); });
+    ASSERT_TRUE(reused) << "the number was never given again";
+    const auto contents = Bookmark::read(mark);
+    ASSERT_TRUE(contents && contents->modifiedNanoseconds && contents->origin);
+    const struct timespec times[2] = { { 0, UTIME_OMIT },
+        { time_t(*contents->modifiedNanoseconds / 1000000000),
+            long(*contents->modifiedNanoseconds % 1000000000) } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(reused->newPath).constData(), times, 0), 0);
+    EXPECT_FALSE(Bookmark::resolve(mark));
+
+    QByteArray folderMark;
+    const QString oldFolder = folder.file(QStringLiteral("Trip"));
+    ASSERT_TRUE(test::reuseNumber(oldFolder, folder.file(QStringLiteral("Other")), true, {}, {},
+        [&] { folderMark = Bookmark::make(oldFolder); }));
+    EXPECT_FALSE(Bookmark::resolve(folderMark));
 }
 
 TEST(BookmarkTest, GoneOrNotABookmark)

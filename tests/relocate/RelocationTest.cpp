@@ -20,6 +20,17 @@
 namespace vt {
 namespace {
 
+// What a walk found: each file's path, identity and stamp.
+IdentityMap mapOf(std::initializer_list<IdentityMap::Entry> entries)
+{
+    IdentityMap map;
+    for (const IdentityMap::Entry& entry : entries)
+        map.insert(entry);
+    return map;
+}
+
+const FileOrigin born { FileOrigin::Kind::birth, 1 };
+
 // A library whose relocation runs its background work when the test says so.
 struct Fixture {
     Fixture()
@@ -67,7 +78,7 @@ struct Fixture {
     test::RecordingChecks checks;
     std::deque<std::function<void()>> jobs;
     QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    QHash<FileIdentity, QString> identities;
+    IdentityMap identities;
     QList<QStringList> walkedRoots;
     QSet<QString> wantedVolumes;
 };
@@ -156,7 +167,7 @@ TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("12345");
     }
-    const FileIdentity id1 { "vol", 1 }, id2 { "vol", 2 }, id3 { "other", 3 };
+    const FileIdentity id1 { "vol", 1, born }, id2 { "vol", 2, born }, id3 { "other", 3, born };
     const ImageAsset one = f.add("/was/one.jpg", id1), two = f.add("/was/two.jpg", id2);
     const ImageAsset declined = f.add("/was/three.jpg", id3);
     {
@@ -164,7 +175,8 @@ TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
         items[2].setRelocationDeclined(true);
         f.library.assets.set(items);
     }
-    f.identities = { { id1, to1 }, { id2, to2 }, { id3, dir.path() + "/three.jpg" } };
+    f.identities = mapOf({ { to1, id1, std::nullopt }, { to2, id2, std::nullopt },
+        { dir.path() + "/three.jpg", id3, std::nullopt } });
     f.library.setAccessRoots({ AccessRoot { {}, dir.path() } });
 
     struct Case {
@@ -203,9 +215,9 @@ TEST(Relocation, ANewerSearchDropsTheEarlierOnesResult)
 {
     Fixture f;
     Relocation relocation(f.library, f.seams());
-    const FileIdentity id1 { "vol", 1 };
+    const FileIdentity id1 { "vol", 1, born };
     const ImageAsset one = f.add("/was/one.jpg", id1);
-    f.identities = { { id1, "/now/one.jpg" } };
+    f.identities = mapOf({ { "/now/one.jpg", id1, std::nullopt } });
     f.library.setAccessRoots({ AccessRoot { {}, "/now" } });
     QHash<QUuid, QString> answered;
     int answers = 0;
@@ -234,12 +246,44 @@ TEST(Relocation, ANewerSearchDropsTheEarlierOnesResult)
     ASSERT_EQ(f.jobs.size(), 2u);
     auto earlier = std::move(f.jobs.front());
     f.jobs.pop_front();
-    f.identities = { { id1, "/second/one.jpg" } };
+    f.identities = mapOf({ { "/second/one.jpg", id1, std::nullopt } });
     f.runJobs();
-    f.identities = { { id1, "/first/one.jpg" } };
+    f.identities = mapOf({ { "/first/one.jpg", id1, std::nullopt } });
     earlier();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.at(one).path(), QStringLiteral("/second/one.jpg"));
+}
+
+// The map confirms what it finds with the items' recorded stamps where their
+// identities have no origin (as earlier versions stored them), so each search
+// hands them over.
+TEST(Relocation, SearchesConfirmAnIdentityWithoutOriginByTheItemsStamp)
+{
+    Fixture f;
+    Relocation relocation(f.library, f.seams());
+    const FileIdentity stored { "vol", 1 };
+    const FileStamp stamp { 700.0, 5 };
+    ImageAsset one = f.add("/was/one.jpg", stored);
+    {
+        ImageLibrary::Items items = f.library.assets.get();
+        items[0].setFileStamp(stamp);
+        f.library.assets.set(items);
+    }
+    f.library.setAccessRoots({ AccessRoot { {}, "/now" } });
+    for (const bool same : { false, true }) {
+        f.identities = mapOf(
+            { { "/now/one.jpg", FileIdentity { "vol", 1, born }, same ? stamp : FileStamp { 800.0, 5 } } });
+        QHash<QUuid, QString> answered;
+        LibraryLocate::findRelocations(f.library, { { one.id(), stored } }, { "/now" },
+            [&](const QHash<QUuid, QString>& found) { answered = found; });
+        f.library.pendingDragOutMoveIDs = { one.id() };
+        f.library.pendingDragOutMoveDeadline = f.now.addSecs(10);
+        LibraryLocate::relocateMissing(f.library, { one.id() });
+        f.runJobs();
+        EXPECT_EQ(answered.value(one.id()), same ? QStringLiteral("/now/one.jpg") : QString()) << same;
+        EXPECT_EQ(f.at(one).path(), same ? QStringLiteral("/now/one.jpg") : QStringLiteral("/was/one.jpg"))
+            << same;
+    }
 }
 
 } // namespace
