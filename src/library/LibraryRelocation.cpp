@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <vector>
 
 namespace vt::LibraryRelocation {
 
@@ -327,28 +328,43 @@ IdentityMap buildIdentityMap(
         const QString rootVolume = volumeOf(root);
         if (!rootVolume.isEmpty() && !wantedVolumes.contains(rootVolume))
             continue;
+        // Depth first, each folder's entries before the next folder's, as a
+        // recursive listing gives them; a folder that cannot be listed, or
+        // stops listing, is passed over and the walk goes on with the rest.
+        std::vector<fs::directory_iterator> open;
         std::error_code error;
-        fs::recursive_directory_iterator walk(
-            fs::path(QFile::encodeName(root).toStdString()), fs::directory_options::none, error);
+        fs::directory_iterator top(fs::path(QFile::encodeName(root).toStdString()),
+            fs::directory_options::skip_permission_denied, error);
         if (error)
             continue;
-        for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-            if (error)
-                break;
-            const QString path = QFile::decodeName(QByteArray::fromStdString(walk->path().native()));
-            const QString name
-                = QFileInfo(path).fileName().normalized(QString::NormalizationForm_C).toLower();
-            // Hidden names, system files, packages and other applications'
-            // libraries are not looked into.
-            if (SystemFiles::isSystem(name)) {
-                if (walk->is_directory(error))
-                    walk.disable_recursion_pending();
+        open.push_back(std::move(top));
+        while (!open.empty()) {
+            fs::directory_iterator& listing = open.back();
+            if (listing == fs::directory_iterator()) {
+                open.pop_back();
                 continue;
             }
+            const fs::directory_entry entry = *listing;
+            listing.increment(error);
+            if (error)
+                open.pop_back();
+            const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path().native()));
+            const QString name
+                = QFileInfo(path).fileName().normalized(QString::NormalizationForm_C).toLower();
             std::error_code kind;
-            if (walk->is_directory(kind)) {
-                if (FilePackage::isPackage(path))
-                    walk.disable_recursion_pending();
+            const bool folder = entry.is_directory(kind);
+            // Hidden names, system files, packages and other applications'
+            // libraries are not looked into.
+            if (SystemFiles::isSystem(name))
+                continue;
+            if (folder) {
+                // Links to folders are not followed.
+                if (!entry.is_symlink(kind) && !FilePackage::isPackage(path)) {
+                    fs::directory_iterator below(
+                        entry.path(), fs::directory_options::skip_permission_denied, kind);
+                    if (!kind)
+                        open.push_back(std::move(below));
+                }
                 continue;
             }
             if (!allowed.contains(ImageAsset::extensionOf(path)))

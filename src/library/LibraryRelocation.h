@@ -80,7 +80,8 @@ ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRu
 
 // The files under the folders (hidden names, system files, packages and other
 // applications' libraries left out) whose volume is wanted and whose extension
-// is allowed, by identity. Blocking; any thread.
+// is allowed, by identity. Folders that cannot be read are passed over.
+// Blocking; any thread.
 IdentityMap buildIdentityMap(
     const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed);
 

@@ -6,6 +6,7 @@
 #include "library/LibraryServices.h"
 #include "metadata/ContentType.h"
 #include "platform/Bookmark.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingChecks.h"
 #include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -300,6 +302,45 @@ TEST(LibraryRelocationTest, IdentityMapFindsTheFileNotANewOneGivenItsNumber)
     EXPECT_EQ(map.find(stored(reused->identity), reused->stamp), std::nullopt);
     // The new file itself is there to be found by its own identity.
     EXPECT_EQ(map.find(*FileIdentity::of(reused->newPath), std::nullopt), reused->newPath);
+}
+
+// Each folder's files are found, wherever an unreadable folder stands among them.
+TEST(LibraryRelocationTest, IdentityMapPassesOverFoldersItCannotRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    test::TempFolder folder;
+    QDir root(folder.path());
+    for (const char* name : { "f1", "f2", "f3", "f4" }) {
+        ASSERT_TRUE(root.mkpath(QString::fromUtf8(name) + QStringLiteral("/inner")));
+        ASSERT_TRUE(folder.write(QString::fromUtf8(name) + QStringLiteral("/inner/photo.jpg"), "x"));
+    }
+    // The second folder in the order the walk lists them is closed.
+    const QStringList listed = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    ASSERT_EQ(listed.size(), 4);
+    const QString closed = folder.file(listed.at(1));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const std::optional<FileIdentity> any = FileIdentity::of(folder.path());
+    ASSERT_TRUE(any);
+
+    const IdentityMap map = LibraryRelocation::buildIdentityMap(
+        { folder.path() }, { any->volumeID }, { QStringLiteral("jpg") });
+    ::chmod(QFile::encodeName(closed).constData(), 0700);
+    EXPECT_EQ(map.size(), 3);
+    for (const QString& name : listed) {
+        const QString photo = folder.file(name + QStringLiteral("/inner/photo.jpg"));
+        if (folder.file(name) != closed)
+            EXPECT_EQ(map.find(*FileIdentity::of(photo), std::nullopt), photo);
+    }
+}
+
+TEST(LibraryRelocationAsUserTest, IdentityMapPassesOverFoldersAnOrdinaryUserCannotRead)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(
+        user.run({ QStringLiteral("LibraryRelocationTest.IdentityMapPassesOverFoldersItCannotRead") }));
 }
 
 // Another catalog's item with the same number follows only when its record
