@@ -3,6 +3,7 @@
 #include "adding/SkipCollector.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/ListedAttributes.h"
 #include "library/FoundCounter.h"
 #include "metadata/AddPlan.h"
 #include "metadata/ContentType.h"
@@ -91,30 +92,21 @@ private:
     QHash<dev_t, QString> m_texts;
 };
 
-// The values of `name` in the folder open as `folder`, reached relative to it
-// so that a path longer than PATH_MAX is read as any other.
-std::optional<EntryValues> valuesAt(int folder, const QByteArray& name, VolumeTexts& volumes)
+// What the walk takes from an entry's own status.
+EntryValues valuesFrom(const struct statx& info, VolumeTexts& volumes)
 {
-    struct statx info { };
-    if (::statx(folder, name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-            STATX_BASIC_STATS | STATX_BTIME, &info)
-        != 0)
-        return std::nullopt;
     EntryValues values;
     values.regular = S_ISREG(info.stx_mode);
     values.directory = S_ISDIR(info.stx_mode);
     values.link = S_ISLNK(info.stx_mode);
     if (values.regular)
         values.resource.size = qint64(info.stx_size);
-    const bool hasBirth = info.stx_mask & STATX_BTIME;
-    if (hasBirth)
+    if (info.stx_mask & STATX_BTIME)
         values.resource.created = dateOf(info.stx_btime);
     values.resource.modified = dateOf(info.stx_mtime);
-    const dev_t device = makedev(info.stx_dev_major, info.stx_dev_minor);
-    values.resource.volumeUUID = volumes.of(device);
-    values.listed = NewItems::ListedEntry { quint64(info.stx_ino), device,
-        hasBirth ? qint64(info.stx_btime.tv_nsec) : 0, qint64(info.stx_mtime.tv_nsec),
-        values.regular ? FileOrigin::of(folder, name, info) : std::nullopt };
+    values.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    values.fileID = quint64(info.stx_ino);
+    values.resource.volumeUUID = volumes.of(values.device);
     return values;
 }
 
@@ -183,8 +175,11 @@ bool fits(const QString& path)
 
 std::optional<EntryValues> valuesOf(const QString& path)
 {
+    const std::optional<struct statx> info = ListedAttributes::statusAt(AT_FDCWD, QFile::encodeName(path));
+    if (!info)
+        return std::nullopt;
     VolumeTexts volumes;
-    return valuesAt(AT_FDCWD, QFile::encodeName(path), volumes);
+    return valuesFrom(*info, volumes);
 }
 
 void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipCollector* skips,
@@ -218,6 +213,9 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
         skips->noteScanError(root, first.error);
 
     VolumeTexts volumes;
+    // Each entry's status is read through the walk's listing, which keeps
+    // what the new items take from it.
+    ListedAttributes listed;
     std::vector<Frame> stack;
     stack.push_back(frameOf(root, rootFd, std::move(first.names)));
     struct Closer {
@@ -277,7 +275,10 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
         const QByteArray raw = frame.names[frame.next++];
         const QString name = QFile::decodeName(raw);
         const QString path = childPath(frame.folder, name);
-        const std::optional<EntryValues> values = valuesAt(frame.fd, raw, volumes);
+        const std::optional<struct statx> status = listed.read(frame.fd, frame.folder, raw);
+        std::optional<EntryValues> values;
+        if (status)
+            values = valuesFrom(*status, volumes);
         const bool system = SystemFiles::isSystem(name);
         // The text of a name that is not UTF-8 names another file or none.
         const bool text = FileNameText::isText(raw);
@@ -324,10 +325,9 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
                 found->add(1);
             // A file that moves later is found again by its number.
             if (values)
-                FileNumberIndex::shared().note(path, quint64(values->listed.device), values->listed.fileID);
-            batch.append(
-                NewItems::enteringLight(path, values ? std::optional(values->resource) : std::nullopt,
-                    values ? std::optional(values->listed) : std::nullopt));
+                FileNumberIndex::shared().note(path, quint64(values->device), values->fileID);
+            batch.append(NewItems::enteringLight(path,
+                values ? std::optional(values->resource) : std::nullopt, listed.entry(frame.folder, raw)));
             if (batch.size() >= kBatchSize || control.now() - batchStart >= kBatchTime)
                 handOver();
             continue;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
 namespace vt {
 
@@ -39,7 +40,8 @@ struct EntryValues {
     bool directory = false;
     bool link = false;
     NewItems::ResourceValues resource;
-    NewItems::ListedEntry listed;
+    dev_t device = 0;
+    quint64 fileID = 0;
 };
 
 // The entry's own status (a link is not followed); none when it cannot be read.

@@ -1,6 +1,7 @@
 #include "adding/FolderScan.h"
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
+#include "filestate/FileTimes.h"
 #include "library/FoundCounter.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
@@ -168,6 +169,41 @@ TEST_F(FolderScanTest, TakesMediaFilesAndSortsOutTheRest)
             // The whole identity, with what tells the file from a later one given its number.
             ASSERT_TRUE(item.identity());
             EXPECT_EQ(item.identity(), FileIdentity::of(item.path()));
+        }
+    }
+}
+
+TEST_F(FolderScanTest, NewItemsTakeTheirNumberAndTimeFractionsFromTheWalk)
+{
+    // A plain file is served by the walk's listing; a file with a second hard
+    // link is not, and is read on its own.
+    file(QStringLiteral("plain.jpg"));
+    file(QStringLiteral("linked.jpg"));
+    ASSERT_EQ(::link(QFile::encodeName(at(QStringLiteral("linked.jpg"))).constData(),
+                  QFile::encodeName(at(QStringLiteral("twin.zzz"))).constData()),
+        0);
+    const struct {
+        QString name;
+        long nanos;
+    } files[] = { { QStringLiteral("plain.jpg"), 123456789 }, { QStringLiteral("linked.jpg"), 987654321 } };
+    for (const auto& one : files) {
+        const timespec times[2] = { { 1700000000, 0 }, { 1700000000, one.nanos } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at(one.name)).constData(), times, 0), 0);
+    }
+
+    Walk walk;
+    walk.run(root, photosOnly(), nullptr, nullptr);
+    ASSERT_EQ(walk.paths(), sorted({ at(QStringLiteral("plain.jpg")), at(QStringLiteral("linked.jpg")) }));
+    for (const FolderScan::Batch& batch : walk.batches) {
+        for (const ImageAsset& item : batch) {
+            SCOPED_TRACE(item.path().toStdString());
+            // Number, drive and origin, as the file's own identity gives them.
+            ASSERT_TRUE(item.identity());
+            EXPECT_EQ(item.identity(), FileIdentity::of(item.path()));
+            const FileTimes::Fractions read = FileTimes::fractions(item.path());
+            ASSERT_TRUE(item.metadata());
+            EXPECT_EQ(item.metadata()->modifiedFraction, read.modified);
+            EXPECT_EQ(item.metadata()->createdFraction, read.created);
         }
     }
 }

@@ -114,6 +114,41 @@ TEST_F(ListedAttributesTest, OneListingServesEachPlainFileOnce)
     EXPECT_EQ(listed.listingCalls(), 1);
 }
 
+TEST_F(ListedAttributesTest, AFolderReadNameByNameServesWhatWasReadWithoutAListing)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("unread.jpg"), "u"));
+    ListedAttributes listed;
+    const QString path = folder.path();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::optional<struct statx> a = listed.read(fd, path, "a.jpg");
+    const std::optional<struct statx> linked = listed.read(fd, path, "linked.jpg");
+    const std::optional<struct statx> sub = listed.read(fd, path, "sub");
+    EXPECT_FALSE(listed.read(fd, path, "gone.jpg"));
+    const std::optional<struct statx> b = listed.read(fd, path, "b.jpg");
+    ::close(fd);
+    ASSERT_TRUE(a && linked && sub && b);
+    EXPECT_TRUE(S_ISDIR(sub->stx_mode));
+
+    // The file read last, as a walk asks for it, then one read earlier.
+    const std::optional<ListedAttributes::Entry> last = listed.entry(path, "b.jpg");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->fileID, b->stx_ino);
+    EXPECT_FALSE(listed.entry(path, "b.jpg"));
+    const std::optional<ListedAttributes::Entry> entry = listed.entry(folder.file(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->fileID, a->stx_ino);
+    EXPECT_EQ(entry->createdNanos, a->stx_btime.tv_nsec);
+    EXPECT_EQ(entry->modifiedNanos, a->stx_mtime.tv_nsec);
+    // Only what was read is there: the folder is not listed a second time.
+    EXPECT_FALSE(listed.entry(folder.file(QStringLiteral("unread.jpg"))));
+    EXPECT_FALSE(listed.entry(folder.file(QStringLiteral("linked.jpg"))));
+    EXPECT_FALSE(listed.entry(path, "sub"));
+    EXPECT_EQ(listed.listingCalls(), 1);
+    EXPECT_EQ(listed.fromListing(), 2);
+    EXPECT_EQ(listed.lookedUp(), 4);
+}
+
 TEST_F(ListedAttributesTest, AFolderThatCannotBeOpenedOrAMissingAttributeMisses)
 {
     ListedAttributes listed;
