@@ -42,4 +42,14 @@ QString thisComputersDisk()
     return QStringLiteral("this computer’s disk");
 }
 
+QString replacedShort()
+{
+    return QStringLiteral("Replaced");
+}
+
+QString cloudOnlyShort()
+{
+    return QStringLiteral("In the cloud");
+}
+
 } // namespace vt::FileStateWords

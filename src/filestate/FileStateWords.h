@@ -16,6 +16,9 @@ QString changedByApp();
 QString available();
 // The start-up disk's name when its file system has no label.
 QString thisComputersDisk();
+// The shorter words of the list's file-status column.
+QString replacedShort();
+QString cloudOnlyShort();
 
 } // namespace FileStateWords
 } // namespace vt

@@ -789,6 +789,9 @@ public:
     // something was said.
     bool explainUnusableQuietly(const QUuid& id);
     QString fileStateWords(const QUuid& id) const;
+    // The list's file-status column: the item's sort rank and short words.
+    int fileStatusRank(const QUuid& id) const;
+    QString fileStatusShort(const QUuid& id) const;
     // The file state shared by every selected item; none when any differs or is
     // available, or the selection is empty or too large.
     std::optional<QString> selectionStateWords() const;

@@ -7,6 +7,7 @@
 #include "capture/GoProFirmware.h"
 #include "filestate/FileStateMerge.h"
 #include "filestate/FileStateWords.h"
+#include "filestate/FileStatus.h"
 #include "metadata/MediaFormats.h"
 
 #include <QTimeZone>
@@ -143,6 +144,17 @@ QString ImageLibrary::fileStateWords(const QUuid& id) const
     if (note && note->kind == FileNote::Kind::changed)
         return FileStateWords::changedByApp();
     return FileStateWords::available();
+}
+
+int ImageLibrary::fileStatusRank(const QUuid& id) const
+{
+    return FileStatus::rank(changedIDs->contains(id), missingIDs->contains(id), noteOf(fileNotes.get(), id));
+}
+
+QString ImageLibrary::fileStatusShort(const QUuid& id) const
+{
+    return FileStatus::shortText(
+        changedIDs->contains(id), missingIDs->contains(id), noteOf(fileNotes.get(), id));
 }
 
 std::optional<QString> ImageLibrary::selectionStateWords() const

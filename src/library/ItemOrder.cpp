@@ -1,5 +1,6 @@
 #include "library/ItemOrder.h"
 
+#include "filestate/FileStatus.h"
 #include "library/LibraryServices.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
@@ -279,26 +280,12 @@ QHash<QUuid, int> fileStatusRanks(
 {
     QHash<QUuid, int> ranks;
     ranks.reserve(changed.size() + missing.size() + notes.size());
-    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
-        switch (it->kind) {
-        case FileNote::Kind::inTrash:
-            ranks.insert(it.key(), 2);
-            break;
-        case FileNote::Kind::offline:
-            ranks.insert(it.key(), 3);
-            break;
-        case FileNote::Kind::cloudOnly:
-            ranks.insert(it.key(), 4);
-            break;
-        case FileNote::Kind::changed:
-            ranks.insert(it.key(), 5);
-            break;
-        }
-    }
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        ranks.insert(it.key(), FileStatus::noteRank(it->kind));
     for (const QUuid& id : missing)
-        ranks.insert(id, 1);
+        ranks.insert(id, FileStatus::kNotFound);
     for (const QUuid& id : changed)
-        ranks.insert(id, 0);
+        ranks.insert(id, FileStatus::kReplaced);
     return ranks;
 }
 

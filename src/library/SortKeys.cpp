@@ -1,6 +1,7 @@
 #include "library/SortKeys.h"
 
 #include "filestate/FileFacts.h"
+#include "filestate/FileStatus.h"
 #include "library/ImageLibrary.h"
 #include "library/ItemValueTexts.h"
 #include "library/LibraryServices.h"
@@ -550,7 +551,7 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::locationShown:
         return text(ShownPlace::displayText(edits.shown(asset)));
     case SortField::fileStatus:
-        return integer(edits.fileStatusRank.value(asset.id(), 6), 6);
+        return integer(edits.fileStatusRank.value(asset.id(), FileStatus::kNone), FileStatus::kNone);
     case SortField::artist:
         return audioText(&ExtendedMetadata::audioArtist);
     case SortField::album:

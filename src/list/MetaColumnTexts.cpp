@@ -5,7 +5,6 @@
 #include "capture/GPSUnits.h"
 #include "details/NewItems.h"
 #include "filestate/FileFacts.h"
-#include "filestate/FileStateWords.h"
 #include "filestate/FileTimes.h"
 #include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
@@ -104,12 +103,6 @@ QString listField(MetaField field, const ImageAsset& item, const ImageLibrary* l
         return library->effectiveList(field, item).join(QStringLiteral(", "));
     const MetaFields::ListPath path = MetaFields::listKeyPath(field);
     return path ? fileList(item, path).join(QStringLiteral(", ")) : QString();
-}
-
-QString fileStatusShort(const ImageLibrary& library, const QUuid& id)
-{
-    const QString words = library.fileStateWords(id);
-    return words == FileStateWords::available() ? QString() : words;
 }
 
 QString diskNameOf(const ImageAsset& item)
@@ -239,7 +232,7 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     case Key::diskName:
         return diskNameOf(item);
     case Key::fileStatus:
-        return library ? fileStatusShort(*library, item.id()) : QString();
+        return library ? library->fileStatusShort(item.id()) : QString();
     case Key::size: {
         const qint64 size = NewItems::effectiveSize(item);
         return size >= 1 ? FieldTexts::byteText(size, FieldTexts::ByteStyle::list) : QStringLiteral("-");

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "filestate/UnreachableFiles.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryFileState.h"
 #include "platform/NotificationCenter.h"
 
@@ -43,6 +44,67 @@ TEST(LibraryFileStatusTest, RealChangesRaiseTheRevisionAndPublishTheUnreachableP
     library.missingIDs.set({});
     library.changedIDs.set({});
     EXPECT_FALSE(UnreachableFiles::shared().reason(a.path()));
+}
+
+TEST(LibraryFileStatusTest, TheFirstStateThatAppliesGivesTheRankAndTheShortWords)
+{
+    const std::optional<FileNote> none;
+    const struct {
+        const char* what;
+        bool replaced;
+        bool missing;
+        std::optional<FileNote> note;
+        int rank;
+        QString words;
+    } cases[] = {
+        { "nothing", false, false, none, 6, QString() },
+        { "replaced", true, false, none, 0, QStringLiteral("Replaced") },
+        { "missing", false, true, none, 1, QStringLiteral("File not found") },
+        { "replaced and missing", true, true, none, 0, QStringLiteral("Replaced") },
+        { "replaced, noted offline", true, false, FileNote::offline(QStringLiteral("Photos")), 0,
+            QStringLiteral("Replaced") },
+        { "missing, noted in the Trash", false, true, FileNote::inTrash(), 1,
+            QStringLiteral("File not found") },
+        { "in the Trash", false, false, FileNote::inTrash(), 2, QStringLiteral("In the Trash") },
+        { "offline", false, false, FileNote::offline(QStringLiteral("Photos")), 3,
+            QStringLiteral("Drive not connected: Photos") },
+        { "in the cloud", false, false, FileNote::cloudOnly(), 4, QStringLiteral("In the cloud") },
+        { "changed by another app", false, false, FileNote::changed(), 5,
+            QStringLiteral("Changed by another app") },
+    };
+    ImageLibrary library;
+    ImageLibrary::Items items;
+    ImageLibrary::IDSet replaced;
+    ImageLibrary::IDSet missing;
+    ImageLibrary::IDMap<FileNote> notes;
+    for (const auto& c : cases) {
+        items.append(at(QStringLiteral("/p/%1.jpg").arg(QString::fromUtf8(c.what))));
+        if (c.replaced)
+            replaced.insert(items.last().id());
+        if (c.missing)
+            missing.insert(items.last().id());
+        if (c.note)
+            notes.insert(items.last().id(), *c.note);
+    }
+    library.assets.set(items);
+    library.changedIDs.set(replaced);
+    library.missingIDs.set(missing);
+    library.fileNotes.set(notes);
+    const QHash<QUuid, int> sortRanks = ItemOrder::fileStatusRanks(replaced, missing, notes);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QUuid id = items[i].id();
+        EXPECT_EQ(library.fileStatusShort(id), cases[i].words);
+        EXPECT_EQ(library.fileStatusRank(id), cases[i].rank);
+        // The list sorts by the same ranks.
+        EXPECT_EQ(sortRanks.value(id, 6), cases[i].rank);
+    }
+    // A write into a file that is both missing and replaced is refused as
+    // missing, and its path is unreachable as missing.
+    const ImageAsset& both = items[3];
+    ASSERT_TRUE(library.refusal(both.id()));
+    EXPECT_EQ(library.refusal(both.id())->kind, Refusal::Kind::notFound);
+    EXPECT_EQ(UnreachableFiles::shared().reason(both.path()), QStringLiteral("File not found"));
 }
 
 TEST(LibraryFileStatusTest, AMessageAboutItemsGoesOnceAllOfThemAreUsable)

@@ -210,6 +210,21 @@ TEST(MetaColumnTextsTest, LibraryOnlyColumnsAreEmptyWithoutOne)
     EXPECT_EQ(text(Key::annotationsSize, item, &library), "1 byte");
 }
 
+TEST(MetaColumnTextsTest, TheFileStatusColumnShowsTheShortWordsOfTheStateThatWins)
+{
+    const ImageAsset both = picture("both.jpg");
+    const ImageAsset cloud = picture("cloud.jpg");
+    const ImageAsset fine = picture("fine.jpg");
+    ImageLibrary library;
+    library.assets.set({ both, cloud, fine });
+    library.missingIDs.set({ both.id() });
+    library.changedIDs.set({ both.id() });
+    library.fileNotes.set({ { cloud.id(), FileNote::cloudOnly() } });
+    EXPECT_EQ(text(Key::fileStatus, both, &library), "Replaced");
+    EXPECT_EQ(text(Key::fileStatus, cloud, &library), "In the cloud");
+    EXPECT_EQ(text(Key::fileStatus, fine, &library), "");
+}
+
 TEST(MetaColumnTextsTest, NumbersFollowTheUsersLocale)
 {
     {
