@@ -1,5 +1,7 @@
 #include "filecheck/FileCheckRun.h"
 
+#include "filecheck/FileCheckWords.h"
+#include "fileops/DragOutFollow.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileStateCheck.h"
@@ -10,6 +12,7 @@
 #include "library/LibraryFileState.h"
 #include "library/LibraryLocate.h"
 #include "library/SortField.h"
+#include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
 
@@ -80,6 +83,9 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
         = [](const QString& path, const FileStamp& stamp) { return OwnWrites::shared().isOwn(path, stamp); };
     disk.inode = [](const QString& path) { return FileStateCheck::identity(path).inode; };
     disk.fingerprint = [](const QString& path) { return PhotoFingerprint::read(path); };
+    disk.sameFile = [](const QString& path, qint64 size, double modified) {
+        return DragOutFollow::sameFile(path, size, modified);
+    };
     disk.identity = [](const QString& path) { return FileIdentity::of(path); };
     disk.watchFolders = [](const QStringList& itemPaths, const QStringList& roots) {
         return FolderWatcher::watchFolders(itemPaths, roots);
@@ -173,6 +179,7 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     snapshot.shield = m_library.dragOutShield();
     snapshot.writing = m_library.stampingIDs + m_library.writingIDs;
     snapshot.verdicts = m_library.sameFileVerdicts;
+    snapshot.trails = m_library.crossDiskTrails;
     for (const AccessRoot& root : m_library.accessRoots())
         snapshot.roots << root.path;
     snapshot.renamedTo = std::exchange(m_pendingRenames, {});
@@ -277,6 +284,16 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
         if (state.kind == FileState::Kind::present && !item.fileStamp() && !writing) {
             if (const std::optional<FileStamp> stamp = disk.stamp(path))
                 found.stamps.insert(id, *stamp);
+        }
+        // Moved to another drive, gone from there, and back where it was.
+        if (state.kind == FileState::Kind::missing) {
+            const auto trail = snapshot.trails.constFind(id);
+            if (trail != snapshot.trails.constEnd() && trail->from != path
+                && disk.sameFile(trail->from, trail->size, trail->modified)) {
+                found.back.insert(id, trail->from);
+                found.backKnown.insert(id, { disk.identity(trail->from), disk.stamp(trail->from) });
+                continue;
+            }
         }
         if (state.kind != FileState::Kind::present)
             found.states.insert(id, state);
@@ -383,9 +400,9 @@ void FileCheckRun::apply(
     if (!result.follows.isEmpty())
         LibraryFileState::followQuietly(library, result.follows);
 
-    // 7. Dragged-out files that went missing are looked for by identity.
-    if (!result.missing.isEmpty())
-        LibraryLocate::relocateMissing(library, result.missing);
+    // 7.
+    if (!found.back.isEmpty())
+        followBack(found);
 
     // 8.
     m_checkedOnce.unite(result.checked);
@@ -393,6 +410,10 @@ void FileCheckRun::apply(
     // 9.
     if (!result.outside.isEmpty())
         tellOutside(result.outside);
+
+    // 10. Dragged-out files that went missing are looked for by identity.
+    if (!result.missing.isEmpty())
+        LibraryLocate::relocateMissing(library, result.missing);
 
     // 11.
     if (found.folders && foldersFound)
@@ -440,6 +461,28 @@ void FileCheckRun::apply(
     // 16.
     m_running = false;
     startFollowUp();
+}
+
+void FileCheckRun::followBack(const Found& found)
+{
+    ImageLibrary& library = m_library;
+    // A drag-out begun meanwhile, or a trail dropped meanwhile, wins.
+    const ImageLibrary::IDSet shield = library.dragOutShield();
+    QHash<QUuid, QString> back;
+    QHash<QUuid, LibraryRelocation::KnownFacts> known;
+    for (auto it = found.back.cbegin(); it != found.back.cend(); ++it) {
+        if (shield.contains(it.key()) || !library.crossDiskTrails.contains(it.key()))
+            continue;
+        back.insert(it.key(), *it);
+        known.insert(it.key(), found.backKnown.value(it.key()));
+    }
+    if (back.isEmpty())
+        return;
+    // The relocation counts them as followed since the last save.
+    LibraryRelocation::applyRelocations(library, back, QStringLiteral("movedBack"), true, known);
+    library.flashStatus(
+        FileCheckWords::movedBack(back.size(), MediaFormats::lastPathComponent(back.cbegin().value())),
+        std::nullopt);
 }
 
 void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)

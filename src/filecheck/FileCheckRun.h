@@ -9,6 +9,8 @@
 #include "filestate/VolumeTable.h"
 #include "library/FileChecking.h"
 #include "library/ImageAsset.h"
+#include "library/LibraryRelocation.h"
+#include "library/MoveTrail.h"
 #include "platform/FileIdentity.h"
 #include "platform/MountTable.h"
 
@@ -55,6 +57,8 @@ public:
         std::function<bool(const QString& path, const FileStamp& stamp)> ownWrite;
         std::function<std::optional<quint64>(const QString& path)> inode;
         std::function<std::optional<PhotoFingerprint>(const QString& path)> fingerprint;
+        // Whether a plain file of this size and time (seconds since 1970) is at the path.
+        std::function<bool(const QString& path, qint64 size, double modified)> sameFile;
         // The identity of the file at a path; none when it cannot be examined.
         std::function<std::optional<FileIdentity>(const QString& path)> identity;
         std::function<QStringList(const QStringList& itemPaths, const QStringList& roots)> watchFolders;
@@ -83,6 +87,7 @@ public:
         QSet<QUuid> shield; // items whose drag-out is still open: left alone
         QSet<QUuid> writing; // being written or stamped
         QHash<QUuid, SameFileVerdict> verdicts;
+        QHash<QUuid, MoveTrail> trails; // items whose files went to another drive
         QStringList roots;
         QHash<QUuid, QString> renamedTo; // where the folder watcher saw the files go
     };
@@ -94,6 +99,10 @@ public:
         std::optional<QStringList> folders; // full runs: the folders to watch
         QHash<QUuid, FileStamp> stamps;
         QHash<QUuid, SameFileVerdict> verdicts;
+        // Missing items whose files are back where they were before a move
+        // to another drive, with what was read of the files there.
+        QHash<QUuid, QString> back;
+        QHash<QUuid, LibraryRelocation::KnownFacts> backKnown;
         QSet<QUuid> own;
         QSet<QString> skippedNet;
         QSet<QString> checkedNet;
@@ -139,6 +148,7 @@ private:
     void merge(const Snapshot& snapshot, Found found, quint64 generation);
     void apply(const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result,
         quint64 generation);
+    void followBack(const Found& found);
     void tellOutside(const FileStateMerge::Outside& outside);
     void startFollowUp();
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,64 @@ TEST(FileCheckOnDiskTest, ALooseFileRenamedInItsFolderIsFollowed)
         QStringLiteral("“single.jpg” renamed to “renamed.jpg” outside Vantorelle"));
     EXPECT_EQ(disk.run.runsStarted(), runs + 1);
     EXPECT_EQ(disk.library.accessRoots(), roots);
+}
+
+TEST(FileCheckOnDiskTest, AFileMovedToAnotherDriveIsFollowedBackOnlyWhenTheSameFileIsBack)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/photos")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/card")));
+    // Each file went to the card; what is at its old place now differs by
+    // nothing, by its size, or by its time.
+    const struct {
+        const char* name;
+        QByteArray bytesBack;
+        double secondsOff;
+        bool followed;
+    } cases[] = {
+        { "same.jpg", "12345", 1.5, true },
+        { "bigger.jpg", "123456", 0, false },
+        { "later.jpg", "12345", 2.5, false },
+    };
+    constexpr qint64 kLeft = 1'700'000'000;
+    QList<ImageAsset> items;
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        ASSERT_TRUE(folder.write(QStringLiteral("card/") + name, "12345"));
+        items.append(catalogued(root + QStringLiteral("/card/") + name));
+        ASSERT_TRUE(folder.write(QStringLiteral("photos/") + name, c.bytesBack));
+        const timespec times[2] = { { kLeft, 0 }, { kLeft, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD,
+                      QFile::encodeName(root + QStringLiteral("/photos/") + name).constData(), times, 0),
+            0);
+        ASSERT_TRUE(QFile::remove(root + QStringLiteral("/card/") + name));
+    }
+
+    // Gone from the card and found nowhere by its number: missing at once.
+    OnDisk disk(withoutSearches());
+    disk.library.assets.set(items);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        disk.library.crossDiskTrails.insert(items[i].id(),
+            { root + QStringLiteral("/photos/") + QString::fromLatin1(cases[i].name), 5,
+                double(kLeft) + cases[i].secondsOff });
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString back = root + QStringLiteral("/photos/") + QString::fromLatin1(cases[i].name);
+        const ImageAsset* item = disk.item(items[i]);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->path(), cases[i].followed ? back : items[i].path());
+        EXPECT_EQ(disk.library.missingIDs->contains(item->id()), !cases[i].followed);
+        if (cases[i].followed) {
+            EXPECT_EQ(item->identity(), FileIdentity::of(back));
+            EXPECT_EQ(item->fileStamp(), FileStamp::of(back));
+        }
+    }
+    EXPECT_EQ(disk.library.transientStatus.get(),
+        QStringLiteral("“same.jpg” was moved back to where it was; the catalog follows it."));
 }
 
 TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)

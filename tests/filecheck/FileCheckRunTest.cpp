@@ -38,6 +38,8 @@ protected:
     QHash<QString, FileIdentity> identities; // of the files there now, by path
     QList<QSet<QString>> skipped;
     std::vector<std::function<void()>> walkNews; // waiting for news of a drive walk
+    // Plain files on the disk by path: size and modification time.
+    QHash<QString, QPair<qint64, double>> files;
     std::unique_ptr<FileCheckRun> run;
 
     void SetUp() override
@@ -64,6 +66,10 @@ protected:
         disk.ownWrite = [this](const QString& path, const FileStamp&) { return ownWrites.contains(path); };
         disk.inode = [this](const QString&) { return std::optional<quint64>(inodeNow); };
         disk.fingerprint = [this](const QString&) { return fingerprintNow; };
+        disk.sameFile = [this](const QString& path, qint64 size, double modified) {
+            const auto file = files.constFind(path);
+            return file != files.constEnd() && file->first == size && file->second == modified;
+        };
         disk.identity = [this](const QString& path) -> std::optional<FileIdentity> {
             if (const auto found = identities.constFind(path); found != identities.constEnd())
                 return *found;
@@ -98,6 +104,23 @@ protected:
         }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+
+    static FileIdentity identityAt(const QString& path)
+    {
+        return { QStringLiteral("vol-1"), quint64(qHash(path)) };
+    }
+
+    // An item whose file went from `from` to another drive, at `path`, which
+    // is gone; a file like the one that left is at `from` again.
+    ImageAsset movedAwayAndBack(const QString& from, const QString& path)
+    {
+        const ImageAsset item = add(path);
+        verdicts.insert(path, FileState::missing());
+        library.crossDiskTrails.insert(item.id(), { from, 42, 1000.5 });
+        files.insert(from, { 42, 1000.5 });
+        identities.insert(from, identityAt(from));
+        return item;
     }
 
     ImageAsset add(const QString& path)
@@ -457,6 +480,81 @@ TEST_F(FileCheckRunTest, MissingFilesOnAShareThatDroppedOutAreOffline)
     EXPECT_EQ(library.missingIDs->size(), 10);
 }
 
+TEST_F(FileCheckRunTest, AFileBackWhereItWasBeforeAMoveToAnotherDriveIsFollowedBack)
+{
+    const ImageAsset item = movedAwayAndBack(QStringLiteral("/p/a.jpg"), QStringLiteral("/media/card/a.jpg"));
+    const ImageAsset gone = add(QStringLiteral("/p/gone.jpg"));
+    verdicts.insert(gone.path(), FileState::missing());
+    // Checked once while the file was still on the card.
+    verdicts.remove(item.path());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    verdicts.insert(item.path(), FileState::missing());
+    int outsideNotices = 0;
+    const NotificationCenter::Token observer
+        = NotificationCenter::shared().observe(QString::fromLatin1(FileCheckRun::outsideChangesName), nullptr,
+            [&](const Notification&) { ++outsideNotices; });
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    NotificationCenter::shared().removeObserver(observer);
+
+    const ImageAsset* now = library.item(item.id());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->path(), QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(now->identity(), identityAt(QStringLiteral("/p/a.jpg")));
+    EXPECT_EQ(now->fileStamp(), (FileStamp { 1000.5, 42 }));
+    EXPECT_EQ(library.missingIDs.get(), QSet<QUuid> { gone.id() });
+    EXPECT_TRUE(library.followedSinceSave.contains(item.id()));
+    // Told as followed back, never as deleted outside.
+    EXPECT_EQ(library.transientStatus.get(),
+        QStringLiteral("“a.jpg” was moved back to where it was; the catalog follows it."));
+    EXPECT_EQ(outsideNotices, 0);
+}
+
+TEST_F(FileCheckRunTest, SeveralFilesMovedBackAreCounted)
+{
+    const ImageAsset a = movedAwayAndBack(QStringLiteral("/p/a.jpg"), QStringLiteral("/media/card/a.jpg"));
+    const ImageAsset b = movedAwayAndBack(QStringLiteral("/p/b.jpg"), QStringLiteral("/media/card/b.jpg"));
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(library.item(a.id())->path(), QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(library.item(b.id())->path(), QStringLiteral("/p/b.jpg"));
+    EXPECT_TRUE(library.missingIDs->isEmpty());
+    EXPECT_EQ(library.transientStatus.get(),
+        QStringLiteral("2 files were moved back to where they were; the catalog follows them."));
+}
+
+TEST_F(FileCheckRunTest, AFileThatIsNotTheOneThatLeftIsNotFollowedBack)
+{
+    const QString from = QStringLiteral("/p/a.jpg");
+    const QString path = QStringLiteral("/media/card/a.jpg");
+    const struct {
+        const char* what;
+        QPair<qint64, double> atFrom;
+    } cases[] = {
+        { "another size", { 43, 1000.5 } },
+        { "another time", { 42, 1003.0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library.assets.set({});
+        const ImageAsset item = movedAwayAndBack(from, path);
+        files.insert(from, c.atFrom);
+        library.checkMissingFiles(std::nullopt, Mode::always);
+        settle();
+        EXPECT_EQ(library.item(item.id())->path(), path);
+        EXPECT_TRUE(library.missingIDs->contains(item.id()));
+    }
+
+    // A trail that leads to where the item already is leads nowhere.
+    library.assets.set({});
+    const ImageAsset here = movedAwayAndBack(path, path);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_TRUE(library.missingIDs->contains(here.id()));
+    EXPECT_FALSE(library.transientStatus.get());
+}
+
 // The status line of a drive gone away is given when the news is new: not
 // again while nothing else was told since, again once the drive came back.
 TEST_F(FileCheckRunTest, ADriveThatStaysAwayIsToldOnce)
@@ -564,6 +662,44 @@ TEST_F(FileCheckRunTest, ItemsOfAnOpenDragOutAreLeftAlone)
     library.setDragOuts(nullptr);
     EXPECT_TRUE(classified.contains(dragged.path()));
     EXPECT_TRUE(library.missingIDs->contains(dragged.id()));
+}
+
+// A drag-out begun, or the trail dropped, while the run looked at the files:
+// the item is not followed back.
+TEST_F(FileCheckRunTest, AnItemDraggedOutOrWithoutItsTrailMeanwhileIsNotFollowedBack)
+{
+    ShieldingDragOuts dragOuts;
+    library.setDragOuts(&dragOuts);
+    const ImageAsset dragged
+        = movedAwayAndBack(QStringLiteral("/p/a.jpg"), QStringLiteral("/media/card/a.jpg"));
+    const ImageAsset untrailed
+        = movedAwayAndBack(QStringLiteral("/p/b.jpg"), QStringLiteral("/media/card/b.jpg"));
+    const ImageAsset followed
+        = movedAwayAndBack(QStringLiteral("/p/c.jpg"), QStringLiteral("/media/card/c.jpg"));
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_EQ(jobs.size(), 1u);
+    jobs.front()();
+    jobs.pop_front();
+    dragOuts.shield = { dragged.id() };
+    library.crossDiskTrails.remove(untrailed.id());
+    settle();
+    library.setDragOuts(nullptr);
+
+    EXPECT_EQ(library.item(dragged.id())->path(), dragged.path());
+    EXPECT_EQ(library.item(untrailed.id())->path(), untrailed.path());
+    EXPECT_EQ(library.item(followed.id())->path(), QStringLiteral("/p/c.jpg"));
+    EXPECT_EQ(library.transientStatus.get(),
+        QStringLiteral("“c.jpg” was moved back to where it was; the catalog follows it."));
+
+    // Shielded when the run starts: not looked at at all.
+    dragOuts.shield = { dragged.id() };
+    library.setDragOuts(&dragOuts);
+    classified.clear();
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    library.setDragOuts(nullptr);
+    EXPECT_FALSE(classified.contains(dragged.path()));
+    EXPECT_EQ(library.item(dragged.id())->path(), dragged.path());
 }
 
 } // namespace
