@@ -327,6 +327,12 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
 
 void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generation)
 {
+    // A drag-out begun during the run owns its items' files: what the run saw
+    // of them is dropped, not carried over.
+    for (const QUuid& id : m_library.dragOutShield()) {
+        found.states.remove(id);
+        found.checked.remove(id);
+    }
     const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty()
         || !found.searching.isEmpty();
     QPointer<FileCheckRun> self(this);
@@ -387,8 +393,10 @@ void FileCheckRun::apply(
         library.assets.set(std::move(items));
     }
 
-    // 5.
-    if (!library.pendingDragOutMoveIDs.isEmpty()) {
+    // 5. Past their deadline, dragged-out moves are no longer waited for.
+    if (!library.pendingDragOutMoveIDs.isEmpty() && m_seams.now() > library.pendingDragOutMoveDeadline) {
+        library.pendingDragOutMoveIDs.clear();
+    } else if (!library.pendingDragOutMoveIDs.isEmpty()) {
         ImageLibrary::IDSet still;
         for (const QUuid& id : std::as_const(library.pendingDragOutMoveIDs))
             if (library.item(id))

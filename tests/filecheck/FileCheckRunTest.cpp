@@ -702,5 +702,47 @@ TEST_F(FileCheckRunTest, AnItemDraggedOutOrWithoutItsTrailMeanwhileIsNotFollowed
     EXPECT_EQ(library.item(dragged.id())->path(), dragged.path());
 }
 
+// An item whose drag-out began while the run looked at it: the run's verdict
+// is dropped, and a full run does not carry an earlier one over either.
+TEST_F(FileCheckRunTest, AnItemDraggedOutDuringTheRunKeepsNoVerdict)
+{
+    ShieldingDragOuts dragOuts;
+    library.setDragOuts(&dragOuts);
+    const ImageAsset dragged = add(QStringLiteral("/p/dragged.jpg"));
+    const ImageAsset other = add(QStringLiteral("/p/other.jpg"));
+    verdicts.insert(dragged.path(), FileState::missing());
+    verdicts.insert(other.path(), FileState::missing());
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    ASSERT_EQ(library.missingIDs.get(), (QSet<QUuid> { dragged.id(), other.id() }));
+
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_EQ(jobs.size(), 1u);
+    jobs.front()();
+    jobs.pop_front();
+    dragOuts.shield = { dragged.id() };
+    settle();
+    library.setDragOuts(nullptr);
+    EXPECT_EQ(library.missingIDs.get(), QSet<QUuid> { other.id() });
+}
+
+// Dragged-out items still being settled are waited for until their deadline.
+TEST_F(FileCheckRunTest, DraggedOutMovesAreWaitedForUntilTheirDeadline)
+{
+    const ImageAsset kept = add(QStringLiteral("/p/kept.jpg"));
+    const QUuid gone = QUuid::createUuid();
+    library.pendingDragOutMoveIDs = { kept.id(), gone };
+    library.pendingDragOutMoveDeadline = now.addSecs(10);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(library.pendingDragOutMoveIDs, QSet<QUuid> { kept.id() })
+        << "an item no longer there is dropped";
+
+    now = now.addSecs(11);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_TRUE(library.pendingDragOutMoveIDs.isEmpty()) << "past the deadline nothing is waited for";
+}
+
 } // namespace
 } // namespace vt
