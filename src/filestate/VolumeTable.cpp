@@ -17,7 +17,7 @@ VolumeTable VolumeTable::current()
             [](const MountTable::Entry& entry) -> std::optional<QString> {
                 return VolumeID::shared().forDevice(entry.device());
             },
-            [&mounts](const MountTable::Entry& entry) -> std::optional<QString> {
+            [](const MountTable::Entry& entry) -> std::optional<QString> {
                 if (PathText::canonical(entry.mountPoint) == QLatin1String("/"))
                     return VolumeNames::startupDiskName();
                 return VolumeNames::read(entry.mountPoint);
