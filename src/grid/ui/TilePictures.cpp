@@ -34,10 +34,12 @@ QImage TilePictures::pictureFor(const ImageAsset& asset, int side)
         tile.last = *cached;
         return *cached;
     }
-    if (std::optional<QImage> standIn = m_pictures.standIn(key))
-        return *standIn;
+    // A stand-in is the old picture of a changed file: shown only while the
+    // new one is asked for.
     if (!m_failed.contains(asset.id()) && !m_inFlight.contains(key))
         m_wanted << qMakePair(asset.id(), key);
+    if (std::optional<QImage> standIn = m_pictures.standIn(key))
+        return *standIn;
     return tile.last;
 }
 

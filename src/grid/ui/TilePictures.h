@@ -19,8 +19,9 @@ class ImageAsset;
 class ImageLibrary;
 
 // The pictures of the grid's tiles: what the memory cache holds, else the
-// picture last shown while a new one is asked of the catalog's pictures, at
-// most 24 at a time, the tiles asked for last first. A tile whose picture could
+// stand-in of a changed file or the picture last shown while a new one is
+// asked of the catalog's pictures, at most 24 at a time, the tiles asked for
+// last first. A tile whose picture could
 // not be made waits or gives up as the failed tries say. Main thread; the
 // catalog's pictures answer on it.
 class TilePictures : public QObject {
