@@ -7,11 +7,17 @@
 #include "edits/UndoRunner.h"
 #include "library/LibraryFixtures.h"
 #include "library/UndoWords.h"
+#include "previews/CatalogPictures.h"
+#include "previews/PictureShrink.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QThreadPool>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +255,147 @@ TEST(ReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
     EXPECT_FALSE(f.library.undoAction->has_value());
     EXPECT_TRUE(f.library.placeholderIDs.contains(a.id()));
     EXPECT_TRUE(test::waitUntil([&] { return f.library.placeholderIDs.isEmpty(); }));
+}
+
+QByteArray jpegOf(const QColor& colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+QColor averageColour(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    qint64 r = 0, g = 0, b = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+        }
+    const qint64 n = qint64(rgb.width()) * rgb.height();
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+bool reddish(const QColor& c)
+{
+    return c.red() > 180 && c.blue() < 80;
+}
+bool bluish(const QColor& c)
+{
+    return c.blue() > 180 && c.red() < 80;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What the catalog's pictures give for the item now, and what its store holds.
+struct Pictures {
+    std::optional<QImage> asked;
+    std::optional<QImage> stored;
+};
+
+Pictures picturesOf(ImageLibrary& library, CatalogPictures& pictures, int index)
+{
+    Pictures got;
+    bool answered = false;
+    pictures.thumbnail(library.assets->at(index), 256, [&](std::optional<QImage> image) {
+        got.asked = std::move(image);
+        answered = true;
+    });
+    if (!test::waitUntil([&] { return answered; }))
+        return got;
+    if (const auto entry = library.thumbnailStore.entry(library.assets->at(index).id()))
+        got.stored = PictureShrink::decode(entry->data, 256);
+    return got;
+}
+
+// A catalogued photo written over in place, keeping its file number, by
+// another picture or by a rating only: reading its changes makes the catalog's
+// picture again from the file, both the one in memory and the stored one.
+TEST(ReadChangesTest, ReadingChangesMakesThePictureAgainFromTheFile)
+{
+    const QString exiftool = test::findTool(QStringLiteral("exiftool"));
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> change;
+        bool blue; // the file shows another picture now
+        std::optional<qint64> rating;
+        int width;
+    };
+    const QList<Case> cases {
+        { "another picture written over it",
+            [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    && file.write(jpegOf(Qt::blue, QSize(90, 60))) > 0;
+            },
+            true, std::nullopt, 90 },
+        { "a rating written into it",
+            [&exiftool](const QString& path) {
+                QProcess tool;
+                tool.start(exiftool,
+                    { QStringLiteral("-q"), QStringLiteral("-overwrite_original_in_place"),
+                        QStringLiteral("-Rating=3"), path });
+                return tool.waitForFinished(60000) && tool.exitCode() == 0;
+            },
+            false, 3, 120 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.blue && exiftool.isEmpty()) {
+            ADD_FAILURE() << "exiftool is not installed";
+            continue;
+        }
+        test::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("IMG_00022.JPG"));
+        ASSERT_TRUE(folder.write(QStringLiteral("IMG_00022.JPG"), jpegOf(Qt::red, QSize(120, 80))));
+
+        ImageLibrary library;
+        CatalogWork work(library);
+        work.rebuild().seams.batchMilliseconds = 5;
+        const ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+        library.assets.set({ item });
+        bool rebuilt = false;
+        work.rebuild().rebuildItems({ item.id() }, [&rebuilt](Rebuild::Result) { rebuilt = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return rebuilt; }));
+        const Pictures before = picturesOf(library, work.pictures(), 0);
+        ASSERT_TRUE(before.asked && before.stored);
+        EXPECT_TRUE(reddish(averageColour(*before.asked)));
+        EXPECT_TRUE(reddish(averageColour(*before.stored)));
+
+        const ino_t inode = inodeOf(path);
+        ASSERT_TRUE(c.change(path));
+        ASSERT_EQ(inodeOf(path), inode);
+        library.fileNotes.set({ { item.id(), FileNote::changed() } });
+        const int version = library.assets->at(0).contentVersion();
+        work.readChanges().readChanges({ item.id() });
+        ASSERT_TRUE(test::waitUntil([&] { return library.realChangeRecheck.get() == 1; }));
+        const ImageAsset read = library.assets->at(0);
+        EXPECT_EQ(read.metadata()->pixelWidth, c.width);
+        EXPECT_EQ(read.extendedMetadata()->rating(), c.rating);
+        EXPECT_EQ(read.contentVersion(), version + 1);
+        // The old pictures are gone, in memory and in the store.
+        EXPECT_FALSE(library.thumbnailStore.hasCached(item.id()));
+        EXPECT_FALSE(work.pictures().cached(CatalogPictures::thumbnailCacheKey(path, 256)));
+
+        const Pictures after = picturesOf(library, work.pictures(), 0);
+        ASSERT_TRUE(after.asked && after.stored);
+        for (const QImage& picture : { *after.asked, *after.stored }) {
+            const QColor colour = averageColour(picture);
+            EXPECT_TRUE(c.blue ? bluish(colour) : reddish(colour)) << colour.name().toStdString();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 TEST(ReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
