@@ -2,6 +2,7 @@
 
 #include "platform/MountTable.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/TrashFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,53 +41,13 @@ int makeFolder(const QString& path)
     return QDir().mkpath(path) ? 0 : (errno ? errno : EACCES);
 }
 
-int prepare(const QString& trash)
+// Whether the item on `device` goes to the home Trash.
+bool onHomeDrive(dev_t device)
 {
-    for (const QString& sub : { QStringLiteral("/files"), QStringLiteral("/info") }) {
-        if (::mkdir(QFile::encodeName(trash + sub).constData(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return 0;
-}
-
-struct Place {
-    QString trash;
-    QString topdir; // empty for the home Trash: its info paths are absolute
-    int error = 0;
-};
-
-// The Trash for an item on device `device`.
-Place placeFor(const QString& path, dev_t device)
-{
-    const QString home = homeTrash();
     struct stat data { };
     if (::mkdir(QFile::encodeName(dataHome()).constData(), 0700) != 0 && errno != EEXIST)
         makeFolder(dataHome());
-    if (::stat(QFile::encodeName(dataHome()).constData(), &data) == 0 && data.st_dev == device) {
-        if (::mkdir(QFile::encodeName(home).constData(), 0700) != 0 && errno != EEXIST)
-            return { {}, {}, errno };
-        return { home, {}, prepare(home) };
-    }
-    const std::optional<MountTable::Entry> mount = MountTable::current().mountFor(path);
-    if (!mount)
-        return { {}, {}, EXDEV };
-    const QString top = topOf(mount->mountPoint);
-    const QString shared = top + QStringLiteral("/.Trash");
-    struct stat st { };
-    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && (st.st_mode & S_ISVTX)) {
-        const QString mine = shared + u'/' + uid();
-        if ((::mkdir(QFile::encodeName(mine).constData(), 0700) == 0 || errno == EEXIST)
-            && prepare(mine) == 0)
-            return { mine, top.isEmpty() ? QStringLiteral("/") : top, 0 };
-    }
-    const QString own = top + QStringLiteral("/.Trash-") + uid();
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
-        return { {}, {}, errno };
-    if (::lstat(QFile::encodeName(own).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
-        || st.st_uid != ::getuid())
-        return { {}, {}, EACCES };
-    return { own, top.isEmpty() ? QStringLiteral("/") : top, prepare(own) };
+    return ::stat(QFile::encodeName(dataHome()).constData(), &data) == 0 && data.st_dev == device;
 }
 
 QString candidate(const QString& name, int n)
@@ -123,6 +84,45 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+Trashed putInto(const QString& absolute, const struct stat& item, const TrashFolders& place)
+{
+    if (place.error() != 0)
+        return { {}, place.error() };
+    struct stat files { };
+    if (::fstat(place.files(), &files) != 0)
+        return { {}, errno };
+    // The Trash of another drive would mean copying; that is not a trash.
+    if (files.st_dev != item.st_dev)
+        return { {}, EXDEV };
+    const QString name = QFileInfo(absolute).fileName();
+    const QByteArray info = infoText(absolute, place.topdir());
+    for (int n = 1; n < 100000; ++n) {
+        const QString chosen = candidate(name, n);
+        const QByteArray infoName = QFile::encodeName(chosen + QStringLiteral(".trashinfo"));
+        const int fd = ::openat(
+            place.info(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return { {}, errno };
+        }
+        const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
+        const int writeError = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlinkat(place.info(), infoName.constData(), 0);
+            return { {}, writeError ? writeError : EIO };
+        }
+        const int moved = NoReplaceMove::move(absolute, place.inFiles(chosen), false);
+        if (moved == 0)
+            return { place.path() + QStringLiteral("/files/") + chosen, 0 };
+        ::unlinkat(place.info(), infoName.constData(), 0);
+        if (moved != EEXIST)
+            return { {}, moved };
+    }
+    return { {}, EEXIST };
+}
+
 } // namespace
 
 QString homeTrash()
@@ -143,51 +143,44 @@ Trashed put(const QString& path)
     struct stat item { };
     if (::lstat(QFile::encodeName(absolute).constData(), &item) != 0)
         return { {}, errno };
-    const Place place = placeFor(absolute, item.st_dev);
-    if (place.error != 0)
-        return { {}, place.error };
-    struct stat files { };
-    if (::stat(QFile::encodeName(place.trash + QStringLiteral("/files")).constData(), &files) != 0)
-        return { {}, errno };
-    // The Trash of another drive would mean copying; that is not a trash.
-    if (files.st_dev != item.st_dev)
+    if (onHomeDrive(item.st_dev))
+        return putInto(absolute, item, TrashFolders::home(homeTrash()));
+    const std::optional<MountTable::Entry> mount = MountTable::current().mountFor(absolute);
+    if (!mount)
         return { {}, EXDEV };
-    const QString name = QFileInfo(absolute).fileName();
-    const QByteArray info = infoText(absolute, place.topdir);
-    for (int n = 1; n < 100000; ++n) {
-        const QString chosen = candidate(name, n);
-        const QString infoPath
-            = place.trash + QStringLiteral("/info/") + chosen + QStringLiteral(".trashinfo");
-        const QString target = place.trash + QStringLiteral("/files/") + chosen;
-        const QByteArray nativeInfo = QFile::encodeName(infoPath);
-        const int fd = ::open(nativeInfo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return { {}, errno };
-        }
-        const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
-        const int writeError = errno;
-        ::close(fd);
-        if (!written) {
-            ::unlink(nativeInfo.constData());
-            return { {}, writeError ? writeError : EIO };
-        }
-        const int moved = NoReplaceMove::move(absolute, target, false);
-        if (moved == 0)
-            return { target, 0 };
-        ::unlink(nativeInfo.constData());
-        if (moved != EEXIST)
-            return { {}, moved };
-    }
-    return { {}, EEXIST };
+    return putInto(absolute, item, TrashFolders::onDrive(mount->mountPoint));
+}
+
+Trashed putOnDrive(const QString& path, const QString& topdir)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    struct stat item { };
+    if (::lstat(QFile::encodeName(absolute).constData(), &item) != 0)
+        return { {}, errno };
+    return putInto(absolute, item, TrashFolders::onDrive(topdir));
 }
 
 int putBack(const QString& trashedPath, const QString& target)
 {
-    const int moved = NoReplaceMove::move(trashedPath, target, false);
+    const std::optional<TrashFolders> drive = TrashFolders::holding(trashedPath);
+    if (!drive) {
+        const int moved = NoReplaceMove::move(trashedPath, target, false);
+        if (moved == 0)
+            ::unlink(QFile::encodeName(infoPathFor(trashedPath)).constData());
+        return moved;
+    }
+    if (drive->error() != 0)
+        return drive->unsafe() ? kNotOwnTrash : drive->error();
+    const QString name = QFileInfo(trashedPath).fileName();
+    struct stat item { };
+    if (::fstatat(drive->files(), QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    // What lies there must still be what the user put there: theirs, and no link.
+    if (S_ISLNK(item.st_mode) || item.st_uid != ::getuid())
+        return kNotOwnTrash;
+    const int moved = NoReplaceMove::move(drive->inFiles(name), target, false);
     if (moved == 0)
-        ::unlink(QFile::encodeName(infoPathFor(trashedPath)).constData());
+        ::unlinkat(drive->info(), QFile::encodeName(name + QStringLiteral(".trashinfo")).constData(), 0);
     return moved;
 }
 

@@ -6,8 +6,8 @@
 namespace vt {
 
 // The desktop's Trash: $XDG_DATA_HOME/Trash for files on the same file system
-// as the user's data folder, else the drive's own "$topdir/.Trash/UID" (when
-// that folder exists, is no link and has the sticky bit) or "$topdir/.Trash-UID".
+// as the user's data folder, else the drive's own "$topdir/.Trash/UID" or
+// "$topdir/.Trash-UID", each used only when it passes TrashFolders' checks.
 // Each trashed item lies in "files/" with its ".trashinfo" in "info/", written
 // first so that the name is reserved before the item moves. Blocking; any thread.
 namespace FreedesktopTrash {
@@ -20,8 +20,17 @@ struct Trashed {
 // Moves the item at `path` into its Trash. Never replaces anything there.
 Trashed put(const QString& path);
 
+// Moves the item at `path` into the Trash of the drive whose top folder is
+// `topdir`, as put() does for an item off the home Trash's drive.
+Trashed putOnDrive(const QString& path, const QString& topdir);
+
+// What putBack gives when the item's folders in a drive's Trash, or the item
+// itself, are no longer the user's alone (a link, another owner, open to
+// others): nothing moved.
+inline constexpr int kNotOwnTrash = -1;
+
 // Moves a trashed item to `target` (never replacing what has that name) and
-// removes its ".trashinfo". 0 or the errno of the failed move.
+// removes its ".trashinfo". 0, kNotOwnTrash, or the errno of the failed move.
 int putBack(const QString& trashedPath, const QString& target);
 
 // The ".trashinfo" of an item in a Trash's "files/" folder.
