@@ -106,14 +106,29 @@ QString notRecovered(qsizetype count)
     return grouped(count) + QStringLiteral(" files could not be recovered from the Trash");
 }
 
-QString notRecoveredInformative(qsizetype count)
+QString notRecoveredInformative(qsizetype count, qsizetype left)
 {
-    if (count == 1)
-        return QStringLiteral(
-            "The file may have been moved out of the Trash or deleted. It shows as File not "
-            "found in the catalog.");
-    return QStringLiteral("The files may have been moved out of the Trash or deleted. They show as File not "
-                          "found in the catalog.");
+    if (left > 0 && left == count)
+        return count == 1
+            ? QStringLiteral("The file was left where it is: its folder in the Trash could have been changed "
+                             "by another user. It shows as File not found in the catalog.")
+            : QStringLiteral("The files were left where they are: their folders in the Trash could have been "
+                             "changed by another user. They show as File not found in the catalog.");
+    const QString gone = count == 1
+        ? QStringLiteral("The file may have been moved out of the Trash or deleted. It shows as File not "
+                         "found in the catalog.")
+        : QStringLiteral("The files may have been moved out of the Trash or deleted. They show as File not "
+                         "found in the catalog.");
+    if (left == 0)
+        return gone;
+    if (left == 1)
+        return gone
+            + QStringLiteral(
+                " 1 of them was left where it is: its folder in the Trash could have been changed "
+                "by another user.");
+    return gone + u' ' + grouped(left)
+        + QStringLiteral(" of them were left where they are: their folders in the Trash could have been "
+                         "changed by another user.");
 }
 
 QString selectMissingButton()

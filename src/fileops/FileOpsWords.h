@@ -26,7 +26,8 @@ QString removeButton();
 
 // Putting trashed files back.
 QString notRecovered(qsizetype count); // grouped digits
-QString notRecoveredInformative(qsizetype count);
+// `left` of them were left in a Trash that another user could have changed.
+QString notRecoveredInformative(qsizetype count, qsizetype left);
 QString selectMissingButton();
 
 // Moving files back.

@@ -31,8 +31,8 @@ bool exists(const QString& path)
 }
 
 void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QString>& freeNames,
-    const QSet<QUuid>& unreachable, const QSet<QUuid>& failed, ImageLibrary& library, FilePrompts& prompts,
-    const std::function<void(DiskUndoOutcome)>& done)
+    const QSet<QUuid>& unreachable, const QSet<QUuid>& failed, qsizetype left, ImageLibrary& library,
+    FilePrompts& prompts, const std::function<void(DiskUndoOutcome)>& done)
 {
     TrashWork::setRunning(false);
     QList<QUuid> missing;
@@ -57,7 +57,7 @@ void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QStri
             ids.insert(record.asset.id());
         library.checkMissingFiles(ids, NetworkCheckRule::Mode::always);
     }
-    reportMissing(missing, library, prompts);
+    reportMissing(missing, left, library, prompts);
     if (!missing.isEmpty())
         done(DiskUndoOutcome::partial);
     else
@@ -107,29 +107,33 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
                 moves.append({ check.id, check.trashURL, freeNames.value(check.id, check.target) });
             QThreadPool::globalInstance()->start([=] {
                 QSet<QUuid> failed;
+                qsizetype left = 0;
                 for (const Move& move : moves) {
-                    if (FreedesktopTrash::putBack(move.trashURL, move.target) != 0)
+                    const int error = FreedesktopTrash::putBack(move.trashURL, move.target);
+                    if (error != 0)
                         failed.insert(move.id);
+                    if (error == FreedesktopTrash::kNotOwnTrash)
+                        ++left;
                 }
                 MainDelivery::post([=] {
                     if (!weak) {
                         TrashWork::setRunning(false);
                         return;
                     }
-                    finish(payload, freeNames, unreachable, failed, *weak, *prompts, done);
+                    finish(payload, freeNames, unreachable, failed, left, *weak, *prompts, done);
                 });
             });
         });
     });
 }
 
-void reportMissing(const QList<QUuid>& ids, ImageLibrary& library, FilePrompts& prompts)
+void reportMissing(const QList<QUuid>& ids, qsizetype left, ImageLibrary& library, FilePrompts& prompts)
 {
     if (ids.isEmpty())
         return;
     FilePrompts::Alert alert;
     alert.message = FileOpsWords::notRecovered(ids.size());
-    alert.informative = FileOpsWords::notRecoveredInformative(ids.size());
+    alert.informative = FileOpsWords::notRecoveredInformative(ids.size(), left);
     alert.buttons = { FileOpsWords::okButton(), FileOpsWords::selectMissingButton() };
     alert.warning = true;
     if (prompts.ask(alert).index == 1)

@@ -20,8 +20,9 @@ namespace TrashPutBack {
 void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
     std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done);
 
-// The alert about items whose files did not come back.
-void reportMissing(const QList<QUuid>& ids, ImageLibrary& library, FilePrompts& prompts);
+// The alert about items whose files did not come back; `left` of them were
+// left in a Trash that was no longer the user's alone.
+void reportMissing(const QList<QUuid>& ids, qsizetype left, ImageLibrary& library, FilePrompts& prompts);
 
 } // namespace TrashPutBack
 } // namespace vt

@@ -3,10 +3,14 @@
 #include "FileOpsFixtures.h"
 #include "fileops/TrashAction.h"
 #include "fileops/TrashWork.h"
+#include "platform/FreedesktopTrash.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <optional>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -81,6 +85,80 @@ TEST(TrashPutBackTest, ItemsPutBackTogetherOntoTakenPlacesGetDistinctFreeNames)
         for (const QString& name : k.originals)
             EXPECT_EQ(c.photos.read(name), "newcomer " + name.toUtf8());
         EXPECT_TRUE(c.trashed().isEmpty());
+    }
+}
+
+TEST(TrashPutBackTest, FilesInATrashNoLongerTheUsersAloneAreLeftWhereTheyAre)
+{
+    struct Case {
+        const char* name;
+        int onDrive; // items trashed into the drive's Trash whose files/ is then swapped for a link
+        int gone; // items trashed into the home Trash, then deleted there
+        QString informative;
+    };
+    const QList<Case> cases {
+        { "one left", 1, 0,
+            "The file was left where it is: its folder in the Trash could have been changed by another user. "
+            "It "
+            "shows as File not found in the catalog." },
+        { "two left", 2, 0,
+            "The files were left where they are: their folders in the Trash could have been changed by "
+            "another "
+            "user. They show as File not found in the catalog." },
+        { "one left, one gone", 1, 1,
+            "The files may have been moved out of the Trash or deleted. They show as File not found in the "
+            "catalog. 1 of them was left where it is: its folder in the Trash could have been changed by "
+            "another user." },
+        { "one gone", 0, 1,
+            "The file may have been moved out of the Trash or deleted. It shows as File not found in the "
+            "catalog." },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FileCatalog c;
+        QStringList names;
+        for (int i = 0; i < k.onDrive + k.gone; ++i)
+            names << QString("p%1.jpg").arg(i);
+        const QList<ImageAsset> items = c.add(names);
+        // The photos' folder stands for the top folder of a drive that others may write.
+        UndoableAction::MoveToTrash payload;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const bool onDrive = i < k.onDrive;
+            const auto trashed = onDrive ? FreedesktopTrash::putOnDrive(items[i].path(), c.photos.path())
+                                         : FreedesktopTrash::put(items[i].path());
+            ASSERT_EQ(trashed.error, 0);
+            if (!onDrive) {
+                ASSERT_TRUE(QFile::remove(trashed.trashedPath));
+            }
+            payload.items.append({ items[i], i, trashed.trashedPath });
+        }
+        c.library.assets.set({});
+        const QString files = c.photos.file(".Trash-" + QString::number(::getuid()) + "/files");
+        if (k.onDrive > 0) {
+            ASSERT_TRUE(QDir().mkpath(c.photos.file("decoy")));
+            for (int i = 0; i < k.onDrive; ++i)
+                ASSERT_TRUE(c.photos.write(QString("decoy/p%1.jpg").arg(i), "decoy"));
+            ASSERT_TRUE(QFile::rename(files, c.photos.file("moved")));
+            ASSERT_TRUE(QFile::link(c.photos.file("decoy"), files));
+        }
+
+        std::optional<DiskUndoOutcome> outcome;
+        TrashPutBack::run(payload, c.library, c.prompts, [&](DiskUndoOutcome got) { outcome = got; });
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value() && settled(); }));
+        EXPECT_EQ(*outcome, DiskUndoOutcome::partial);
+        ASSERT_EQ(c.prompts->asked.size(), 1);
+        EXPECT_EQ(c.prompts->asked[0].message,
+            items.size() == 1 ? QString("1 file could not be recovered from the Trash")
+                              : QString("%1 files could not be recovered from the Trash").arg(items.size()));
+        EXPECT_EQ(c.prompts->asked[0].informative, k.informative);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_TRUE(c.library.item(items[i].id())) << i;
+            EXPECT_FALSE(QFileInfo::exists(items[i].path())) << i;
+        }
+        for (int i = 0; i < k.onDrive; ++i) {
+            EXPECT_EQ(c.photos.read(QString("decoy/p%1.jpg").arg(i)), "decoy");
+            EXPECT_EQ(c.photos.read(QString("moved/p%1.jpg").arg(i)), names[i].toUtf8());
+        }
     }
 }
 
