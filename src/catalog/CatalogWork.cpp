@@ -44,9 +44,6 @@ CatalogWork::CatalogWork(ImageLibrary& library)
     m_library.setReadChanges(m_readChanges.get());
     m_library.setEmbedding(m_embedRun.get());
     m_library.setLongWork(m_longWork.get());
-    // A drag of many files on network drives is delivered by a drop job.
-    m_dragOuts->seams().dropJob
-        = [longWork = m_longWork.get()](const QList<QUuid>& ids) { return longWork->dropJobIfNeeded(ids); };
     // Preview copies read less from a drive while an add lists its folders.
     m_addRun->listing.started = [](const QString& drive) { PreviewCopy::shared().listingStarted(drive); };
     m_addRun->listing.ended = [](const QString& drive) { PreviewCopy::shared().listingEnded(drive); };
@@ -55,7 +52,8 @@ CatalogWork::CatalogWork(ImageLibrary& library)
         [catchUp = m_catchUp.get()] { catchUp->fillLocationZones(); });
     // Roots that opening could not resolve are followed where they went.
     m_followRoots = QObject::connect(&library, &ImageLibrary::movedRootsToFollow,
-        [relocation = m_relocation.get()](const QList<AccessRoot>& roots) { relocation->followMovedRoots(roots); });
+        [relocation = m_relocation.get()](
+            const QList<AccessRoot>& roots) { relocation->followMovedRoots(roots); });
     // Typed list values enter the vocabulary of their field.
     m_typedIntoVocabulary = QObject::connect(&library, &ImageLibrary::listValueTyped,
         [](MetaField field, const QString& value) { Vocabulary::shared().add(field, value); });

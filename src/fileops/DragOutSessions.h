@@ -13,8 +13,6 @@
 
 namespace vt {
 
-class DropJob;
-
 // The numbered drag-out sessions of one catalog: each remembers the dragged
 // items with the paths their files had, shields them from the file checks
 // while their fate is open, owns the follower and, once the drag has ended,
@@ -28,7 +26,6 @@ public:
         QSet<QUuid> shielded;
         std::optional<DragOutResolver> resolver;
         std::optional<QHash<QUuid, QByteArray>> bookmarks;
-        std::shared_ptr<DropJob> job;
     };
     using SessionPtr = std::shared_ptr<Session>;
 

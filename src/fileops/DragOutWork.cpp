@@ -1,7 +1,6 @@
 #include "fileops/DragOutWork.h"
 
 #include "fileops/DriveLatency.h"
-#include "fileops/DropJobWatch.h"
 #include "fileops/DropWords.h"
 #include "filestate/VolumeNames.h"
 #include "library/ImageLibrary.h"
@@ -87,20 +86,6 @@ std::optional<QString> sameDisk(const SameDiskEntry& entry, const DragOutResolve
 
 } // namespace
 
-QHash<QString, DragOutWork::MovedFacts> DragOutWork::DropFacts::take(const QStringList& paths)
-{
-    QHash<QString, MovedFacts> taken;
-    std::lock_guard guard(lock);
-    for (const QString& path : paths) {
-        const auto it = facts.find(path);
-        if (it == facts.end())
-            continue;
-        taken.insert(path, *it);
-        facts.erase(it);
-    }
-    return taken;
-}
-
 DragOutWork::MovedFacts DragOutWork::factsOf(
     const QUuid& id, const QString& original, const QString& destination)
 {
@@ -157,19 +142,6 @@ int DragOutWork::beginDragOut(const QList<QUuid>& ids)
         if (wanted.contains(asset.id()))
             targets.append({ asset.id(), asset.path(), std::nullopt, std::nullopt });
     const SessionPtr session = m_sessions.begin(targets, m_seams.roots);
-    session->job = m_seams.dropJob ? m_seams.dropJob(ids) : nullptr;
-    if (const std::shared_ptr<DropJob>& job = session->job) {
-        job->askClash = m_seams.askClash;
-        job->onFile = [facts = m_dropFacts](
-                          const QString& source, const QString& destination, const DropJob::Result& result) {
-            if (result.kind != DropJob::Result::Kind::moved)
-                return;
-            MovedFacts made = factsOf(QUuid::createUuid(), source, destination);
-            std::lock_guard guard(facts->lock);
-            facts->facts.insert(source, std::move(made));
-        };
-        watchJob(job, session);
-    }
     QPointer<DragOutWork> self(this);
     m_seams.background([self, targets, session] {
         QHash<QUuid, QByteArray> bookmarks;
@@ -198,7 +170,7 @@ void DragOutWork::settle(const SessionPtr& session)
 {
     if (!session || !session->resolver)
         return;
-    if (!session->bookmarks && !session->job)
+    if (!session->bookmarks)
         return;
     if (m_settling.contains(session->number))
         return;
@@ -234,62 +206,6 @@ void DragOutWork::pass(std::shared_ptr<Loop> loop)
     if (m_sessions.isSettled(session)) {
         endLoop(loop);
         return;
-    }
-    const double uptime = m_library.clock.uptime();
-    const std::shared_ptr<DropJob>& job = session->job;
-    bool jobStarted = false;
-    if (job) {
-        std::lock_guard guard(job->lock);
-        jobStarted = job->started;
-    }
-    if (job && jobStarted && !job->isFinished(uptime, DropJobWatch::kIdleSeconds)) {
-        again(loop);
-        return;
-    }
-    if (job && jobStarted && session->resolver) {
-        QHash<QString, DropJob::Record> records;
-        {
-            std::lock_guard guard(job->lock);
-            records = job->records;
-        }
-        QHash<QUuid, Outcome> outcomes;
-        QHash<QUuid, QString> notedPaths;
-        for (const QUuid& id : std::as_const(session->resolver->pending)) {
-            const auto original = session->originals.constFind(id);
-            if (original == session->originals.constEnd())
-                continue;
-            const auto record = records.constFind(*original);
-            if (record == records.constEnd())
-                continue;
-            if (record->result.kind == DropJob::Result::Kind::moved) {
-                outcomes.insert(id, Outcome::moved(record->destination, false));
-                notedPaths.insert(id, *original);
-            } else {
-                outcomes.insert(id, Outcome::notMoved());
-            }
-        }
-        if (!outcomes.isEmpty()) {
-            const QHash<QString, MovedFacts> taken = m_dropFacts->take(notedPaths.values());
-            QHash<QUuid, MovedFacts> facts;
-            for (auto it = notedPaths.cbegin(); it != notedPaths.cend(); ++it) {
-                const auto found = taken.constFind(*it);
-                if (found == taken.constEnd())
-                    continue;
-                MovedFacts made = *found;
-                made.record.id = it.key();
-                facts.insert(it.key(), made);
-            }
-            DragOutResolver copy = *session->resolver;
-            for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
-                copy.pending.remove(it.key());
-            const QHash<QUuid, Outcome> adopted = m_sessions.adopt(session, copy, outcomes, true);
-            QPointer<DragOutWork> self(this);
-            applyInBatches(loop, adopted, facts, [self, loop] {
-                if (self)
-                    self->again(loop);
-            });
-            return;
-        }
     }
     // Items gone from the catalog or given another path meanwhile leave without an outcome.
     if (session->resolver) {
@@ -509,15 +425,6 @@ DragOutWork::Applied DragOutWork::apply(
     if (m_sessions.isSettled(session))
         m_dragUndo.remove(session->number);
     return applied;
-}
-
-void DragOutWork::watchJob(const std::shared_ptr<DropJob>& job, const SessionPtr& session)
-{
-    QPointer<DragOutWork> self(this);
-    DropJobWatch::watch(m_library, job, [self, session] {
-        return self && self->m_sessions.isCurrent(session)
-            && (!session->resolver || !session->resolver->pending.isEmpty());
-    });
 }
 
 } // namespace vt

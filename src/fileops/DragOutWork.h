@@ -3,7 +3,6 @@
 #include "fileops/DragOutSessions.h"
 #include "filestate/FileStamp.h"
 #include "library/DragOuts.h"
-#include "library/DropJob.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
 #include "library/MovedFile.h"
@@ -17,15 +16,14 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace vt {
 
 // The catalog's drags of files out of its window: opens a session per drag,
 // reads the dragged files' bookmarks, sizes and dates in the background, and
-// once the drag has ended settles it, every half second, from the session's
-// drop job or from a step of its resolver; applies the outcomes in batches of
+// once the drag has ended settles it, every half second, from a step of its
+// resolver; applies the outcomes in batches of
 // 150 (items follow moved files under one undoable move, lost files are
 // checked again and announced) and at the end tells about files moved to
 // another drive. Made, used and destroyed on the main thread; one per catalog.
@@ -38,12 +36,6 @@ public:
         std::optional<FileStamp> stamp;
         std::optional<QByteArray> mark;
     };
-    // Written by a drop job's workers, taken on the main thread.
-    struct DropFacts {
-        std::mutex lock;
-        QHash<QString, MovedFacts> facts; // by original path
-        QHash<QString, MovedFacts> take(const QStringList& paths);
-    };
     struct Applied {
         QList<MovedFile> moved;
         QStringList otherDisk;
@@ -53,8 +45,6 @@ public:
     static constexpr int kPassMilliseconds = 500;
 
     struct Seams {
-        // The drop job of a drag of these items, when they need one.
-        std::function<std::shared_ptr<DropJob>(const QList<QUuid>&)> dropJob;
         // The folders a session follows; none: the likely destinations.
         std::optional<QStringList> roots;
         // Items follow their files to new paths.
@@ -63,8 +53,6 @@ public:
             relocate;
         std::function<QDateTime()> now;
         std::function<void(std::function<void()>)> background;
-        // The question of a drop job about a taken name: file, folder, moving.
-        std::function<ClashReply(const QString&, const QString&, bool)> askClash;
         DragOutResolver::Disk disk = DragOutResolver::Disk::system();
     };
 
@@ -77,8 +65,7 @@ public:
     QSet<QUuid> shielded() const override { return m_sessions.shielded(); }
 
     DragOutSessions& sessions() { return m_sessions; }
-    DropFacts& dropFacts() { return *m_dropFacts; }
-    // Starts the settling of an ended session whose bookmarks are in, or that has a job.
+    // Starts the settling of an ended session whose bookmarks are in.
     void settle(const DragOutSessions::SessionPtr& session);
     bool settling(int session) const { return m_settling.contains(session); }
     // One batch of settled outcomes applied to the catalog.
@@ -116,12 +103,10 @@ private:
         const QHash<QUuid, MovedFacts>& facts, std::function<void()> then);
     void applyBatch(const std::shared_ptr<Batches>& batches, qsizetype from);
     void endLoop(const std::shared_ptr<Loop>& loop);
-    void watchJob(const std::shared_ptr<DropJob>& job, const DragOutSessions::SessionPtr& session);
 
     ImageLibrary& m_library;
     Seams m_seams;
     DragOutSessions m_sessions;
-    std::shared_ptr<DropFacts> m_dropFacts = std::make_shared<DropFacts>();
     QSet<int> m_settling;
     QHash<int, QList<MovedFile>> m_dragUndo;
 };

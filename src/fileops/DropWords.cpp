@@ -49,29 +49,6 @@ QString stopped(bool moving, qint64 done, qint64 total)
     return text;
 }
 
-std::optional<QString> originalsKept(const QStringList& names)
-{
-    if (names.isEmpty())
-        return std::nullopt;
-    if (names.size() == 1)
-        return quoted(names.first())
-            + QStringLiteral(
-                " was copied, but the original could not be removed, so it is still where it was.");
-    return grouped(names.size())
-        + QStringLiteral(" files were copied, but their originals could not be removed, so they are still "
-                         "where they were.");
-}
-
-QString clashes(int count, const QString& firstName, const QString& firstFolder)
-{
-    if (count == 1)
-        return QStringLiteral("An item named ") + quoted(firstName)
-            + QStringLiteral(" already exists in the folder ") + quoted(firstFolder)
-            + QStringLiteral(". It was left where it is.");
-    return grouped(count) + QStringLiteral(" items have names that already exist in the folder ")
-        + quoted(firstFolder) + QStringLiteral(". They were left where they are.");
-}
-
 QString filesMoved(qint64 count)
 {
     if (count == 1)

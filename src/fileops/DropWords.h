@@ -3,21 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace vt {
 
-// The texts of drag-outs, drop jobs and background moves.
+// The texts of drag-outs and background moves.
 namespace DropWords {
 
 // "Moving 3 of 12…" / "Copying …", with the locale's digit grouping.
 QString progress(bool moving, qint64 done, qint64 total);
 // The alert after a stopped copy or move.
 QString stopped(bool moving, qint64 done, qint64 total);
-// Files copied whose originals could not be removed; none when there are none.
-std::optional<QString> originalsKept(const QStringList& names);
-// Files left where they are because their names were taken in the folder.
-QString clashes(int count, const QString& firstName, const QString& firstFolder);
 // After each batch of a drag-out: "1 file moved." / "180 files moved.".
 QString filesMoved(qint64 count);
 // Files that left without their new place being found.

@@ -8,7 +8,7 @@
 namespace vt {
 
 // The next free file name in a folder: "IMG_0001 2.JPG", "Trip 3.jpg" after
-// "Trip 2.jpg". Shared by drop jobs and the undo and redo of moves.
+// "Trip 2.jpg". Used by the undo and redo of moves and of the Trash.
 namespace FreeNameText {
 
 // The path of a free name beside `taken`, skipping names that exist or whose

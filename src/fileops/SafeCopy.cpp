@@ -16,8 +16,6 @@ namespace vt::SafeCopy {
 
 namespace {
 
-using Step = DropMove::Step;
-
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);

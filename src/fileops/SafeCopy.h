@@ -1,20 +1,29 @@
 #pragma once
 
-#include "fileops/DropMove.h"
+#include <QString>
 
 namespace vt {
 
-// Steps on disk of a drop that never replace a file: the platform's rename
-// that refuses a taken name, and a copy that keeps its source and takes its
-// name only once it is complete and flushed.
+// Steps on disk that never replace a file: the platform's rename that refuses
+// a taken name, and a copy that keeps its source and takes its name only once
+// it is complete and flushed.
 namespace SafeCopy {
 
-DropMove::Step moveNoReplace(const QString& from, const QString& to);
+// One step on disk: done, the name was taken, or failed with a reason.
+struct Step {
+    enum class Kind { done, taken, failed };
+    Kind kind = Kind::done;
+    QString reason;
+    static Step ok() { return {}; }
+    static Step failedWith(QString why) { return { Kind::failed, std::move(why) }; }
+};
+
+Step moveNoReplace(const QString& from, const QString& to);
 // Written as an unnamed file in the target's folder and linked in when complete,
 // so an interrupted copy leaves nothing behind; where the file system has no
 // unnamed files, through a hidden partial name beside the target, removed on
 // failure. Keeps the source's permissions and modification time.
-DropMove::Step copyComplete(const QString& from, const QString& to);
+Step copyComplete(const QString& from, const QString& to);
 // ".name.vantorelle-part-" and 8 upper-case hexadecimal digits.
 QString partialName(const QString& target);
 

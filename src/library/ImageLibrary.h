@@ -12,7 +12,6 @@
 #include "library/CarriedEdits.h"
 #include "library/CatchUpPasses.h"
 #include "library/DetailsRead.h"
-#include "library/DropJob.h"
 #include "library/EditSnapshot.h"
 #include "library/EditTrail.h"
 #include "library/FileIdentityCoding.h"
@@ -270,7 +269,6 @@ public:
     // Runs shared with their workers; read and stopped only under each run's lock.
     QList<std::shared_ptr<FileWorkRun>> embedRuns;
     QList<std::shared_ptr<FileWorkRun>> rebuildRuns;
-    QList<std::shared_ptr<DropJob>> dropJobs;
     // A running move of files on disk, shared with its worker.
     struct MoveWork {
         MoveWork(int total, QString what)
@@ -569,8 +567,7 @@ public:
     // Drag-outs of the catalog's files, served by the catalog's drag-out work;
     // without it a drag opens no session and nothing is followed.
     void setDragOuts(DragOuts* dragOuts) { m_dragOuts = dragOuts; }
-    // Opens a drag-out session of these items, with a drop job when they need
-    // one; its number, 0 when none opened.
+    // Opens a drag-out session of these items; its number, 0 when none opened.
     int beginDragOut(const QList<QUuid>& ids);
     // The drag of that session ended with these drop actions (Qt::DropAction bits).
     void endDragOut(int session, int operation);

@@ -1,10 +1,8 @@
 #include "adding/LongWork.h"
 
 #include "catalog/CatalogWork.h"
-#include "library/DropJob.h"
 #include "library/ImageLibrary.h"
 #include "platform/Log.h"
-#include "platform/MountTable.h"
 
 #include "support/TestSupport.h"
 
@@ -38,20 +36,6 @@ struct StoppingPolls {
     QList<const ImageLibrary*> seen;
 };
 
-std::shared_ptr<DropJob> dropJob(int total, int done, int untouched, int inFlight, bool stop, bool started,
-    double lastActivity, int queued = 0)
-{
-    auto job = std::make_shared<DropJob>(1, total, 6);
-    job->done = done;
-    job->untouched = untouched;
-    job->inFlight = inFlight;
-    job->stop = stop;
-    job->started = started;
-    job->lastActivity = lastActivity;
-    job->queuedOperations = queued;
-    return job;
-}
-
 TEST(LongWorkTest, LongJobRunningByEachKindOfWork)
 {
     struct Case {
@@ -84,10 +68,6 @@ TEST(LongWorkTest, LongJobRunningByEachKindOfWork)
                 l.dropProgress.set(DropProgress { true, 0, 4 });
             },
             true },
-        { "busy drop job", [](ImageLibrary& l) { l.dropJobs << dropJob(10, 2, 0, 1, false, true, 0); },
-            true },
-        { "idle drop job", [](ImageLibrary& l) { l.dropJobs << dropJob(10, 10, 0, 0, false, true, 99); },
-            false },
         { "move",
             [](ImageLibrary& l) { l.moveWork.set(std::make_shared<ImageLibrary::MoveWork>(3, "Moving")); },
             true },
@@ -105,28 +85,6 @@ TEST(LongWorkTest, LongJobRunningByEachKindOfWork)
         c.set(library);
         EXPECT_EQ(work.longJobRunning(), c.running) << c.name;
     }
-}
-
-TEST(LongWorkTest, DropJobBusy)
-{
-    struct Case {
-        const char* name;
-        std::shared_ptr<DropJob> job;
-        bool busy;
-    };
-    const double now = 100;
-    const QList<Case> cases {
-        { "not started", dropJob(10, 0, 0, 3, false, false, now), false },
-        { "all handled", dropJob(10, 7, 3, 0, false, true, now), false },
-        { "all handled, one in flight", dropJob(10, 7, 3, 1, false, true, now), false },
-        { "file in flight while stopped", dropJob(10, 2, 0, 1, true, true, 0), true },
-        { "operations waiting", dropJob(10, 2, 0, 0, true, true, 0, 4), true },
-        { "active 4 s ago", dropJob(10, 2, 0, 0, false, true, now - 4), true },
-        { "active 6 s ago", dropJob(10, 2, 0, 0, false, true, now - 6), false },
-        { "stopped, active just now", dropJob(10, 2, 0, 0, true, true, now), false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.job->isBusy(now), c.busy) << c.name;
 }
 
 TEST(LongWorkTest, AddWorkRunning)
@@ -171,11 +129,9 @@ TEST(LongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
     CatalogWork work(library);
     auto embed = std::make_shared<FileWorkRun>(4);
     auto rebuild = std::make_shared<FileWorkRun>(2);
-    auto job = dropJob(20, 1, 0, 1, false, true, 0);
     auto move = std::make_shared<ImageLibrary::MoveWork>(5, QStringLiteral("Moving"));
     library.embedRuns << embed;
     library.rebuildRuns << rebuild;
-    library.dropJobs << job;
     library.moveWork.set(move);
     library.detailsProgress.set(WorkCount { 3, 10 });
 
@@ -183,8 +139,8 @@ TEST(LongWorkTest, StopSetsEveryFlagBeforeTheAddStop)
     bool everythingStoppedFirst = false;
     AddStopHook hook([&](const QString& from) {
         calls << from;
-        everythingStoppedFirst = embed->stopRequested() && rebuild->stopRequested() && job->stop && move->stop
-            && library.stopping.get();
+        everythingStoppedFirst
+            = embed->stopRequested() && rebuild->stopRequested() && move->stop && library.stopping.get();
     });
     work.longWork().stopLongJob(QStringLiteral("menu"));
     EXPECT_EQ(calls, QStringList { "menu" });
@@ -278,75 +234,6 @@ TEST(LongWorkTest, LibraryGoneWhileStoppingEndsTheWatchQuietly)
     ASSERT_TRUE(test::waitUntil([&] { return polls.of(&other) >= 3; }));
     EXPECT_EQ(polls.of(gone), before);
     EXPECT_TRUE(other.stopping.get());
-}
-
-ImageLibrary::Items itemsUnder(const QString& folder, int count)
-{
-    ImageLibrary::Items items;
-    for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/p%1.jpg").arg(i);
-        items << ImageAsset(QUuid::createUuid(), path, "jpg");
-    }
-    return items;
-}
-
-QList<QUuid> idsOf(const ImageLibrary::Items& items)
-{
-    QList<QUuid> ids;
-    for (const ImageAsset& asset : items)
-        ids << asset.id();
-    return ids;
-}
-
-TEST(LongWorkTest, DropJobOnlyForTwelveItemsOnNetworkDrives)
-{
-    const MountTable table
-        = MountTable::fromText("20 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
-                               "40 20 0:50 / /mnt/share rw,relatime - cifs //server/photos rw\n"
-                               "41 20 8:17 / /media/ann/Card rw,relatime - vfat /dev/sdb1 rw\n");
-    struct Case {
-        const char* name;
-        int onShare;
-        int onCard;
-        int onStartup;
-        bool job;
-    };
-    const QList<Case> cases {
-        { "12 on a share", 12, 0, 0, true },
-        { "11 on a share", 11, 0, 0, false },
-        { "100 on the startup disk", 0, 0, 100, false },
-        { "11 on a share and many elsewhere", 11, 30, 30, false },
-        { "20 on a share", 20, 0, 5, true },
-    };
-    for (const Case& c : cases) {
-        ImageLibrary library;
-        LongWork work(library);
-        const auto share = itemsUnder("/mnt/share/2024", c.onShare);
-        const auto card = itemsUnder("/media/ann/Card/DCIM", c.onCard);
-        const auto local = itemsUnder("/home/ann/Pictures", c.onStartup);
-        library.assets.set(share + card + local);
-        QList<QUuid> ids = idsOf(share) + idsOf(card) + idsOf(local);
-        ids += ids.mid(0, 3); // the same item twice counts once
-        const auto job = work.dropJobIfNeeded(ids, table);
-        EXPECT_EQ(bool(job), c.job) << c.name;
-        if (job) {
-            EXPECT_EQ(job->total, c.onShare + c.onCard + c.onStartup) << c.name;
-            EXPECT_EQ(job->atOnce, 6) << c.name;
-        }
-    }
-}
-
-TEST(LongWorkTest, DropJobsAreNumberedOneAfterAnother)
-{
-    const MountTable table = MountTable::fromText("40 20 0:50 / /mnt/nas rw - nfs4 nas:/photos rw\n");
-    ImageLibrary library;
-    LongWork work(library);
-    const auto items = itemsUnder("/mnt/nas", 12);
-    library.assets.set(items);
-    const auto first = work.dropJobIfNeeded(idsOf(items), table);
-    const auto second = work.dropJobIfNeeded(idsOf(items), table);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(second->number, first->number + 1);
 }
 
 } // namespace

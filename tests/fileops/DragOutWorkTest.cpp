@@ -1,6 +1,5 @@
 #include "fileops/DragOutWork.h"
 
-#include "fileops/DropMove.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFileState.h"
 #include "support/RecordingChecks.h"
@@ -191,38 +190,6 @@ TEST_F(DragOutWorkTest, LostFilesAreCheckedAgainAndAnnounced)
         QStringLiteral(
             "2 files were moved, but Vantorelle could not find where. Use Find \u25b8 Locate Missing\u2026 "
             "to find them."));
-}
-
-TEST_F(DragOutWorkTest, ADropJobsMovesSettleFromItsRecords)
-{
-    const ImageAsset a = add("a.jpg");
-    const ImageAsset b = add("b.jpg");
-    auto job = std::make_shared<DropJob>(7, 2, 6);
-    work->seams().dropJob = [job](const QList<QUuid>&) { return job; };
-    const int number = library.beginDragOut({ a.id(), b.id() });
-    const DragOutSessions::SessionPtr session = work->sessions().session(number);
-    ASSERT_EQ(session->job, job);
-    EXPECT_TRUE(library.dropJobs.contains(job));
-
-    // The receiver asks for both: one moved, one copied (the original stays).
-    EXPECT_EQ(DropMove::perform(*job, a.path(), root.file("dest/a.jpg")).kind, DropJob::Result::Kind::moved);
-    job->option = true;
-    EXPECT_EQ(DropMove::perform(*job, b.path(), root.file("dest/b.jpg")).kind, DropJob::Result::Kind::copied);
-    {
-        std::lock_guard guard(work->dropFacts().lock);
-        EXPECT_EQ(work->dropFacts().facts.keys(), QStringList { a.path() });
-    }
-    library.endDragOut(number, Qt::CopyAction);
-    ASSERT_TRUE(waitUntil([&] { return !work->sessions().session(number) && !work->settling(number); }));
-    EXPECT_EQ(pathOf(a.id()), root.file("dest/a.jpg"));
-    EXPECT_EQ(pathOf(b.id()), b.path());
-    const auto* undo = library.undoAction.get()->as<UndoableAction::DragOutMove>();
-    ASSERT_TRUE(undo);
-    ASSERT_EQ(undo->moves.size(), 1);
-    EXPECT_EQ(undo->moves.first().id, a.id());
-    // The watcher closes the finished job and takes its line down.
-    ASSERT_TRUE(waitUntil([&] { return !library.dropJobs.contains(job); }));
-    EXPECT_FALSE(library.dropProgress.get());
 }
 
 TEST_F(DragOutWorkTest, ItemsRenamedMeanwhileLeaveWithoutAnOutcome)

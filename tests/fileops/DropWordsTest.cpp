@@ -38,23 +38,6 @@ TEST_F(DropWordsTest, ProgressAndStopTexts)
 
 TEST_F(DropWordsTest, ClosingNoticesCountOneOrMany)
 {
-    EXPECT_FALSE(DropWords::originalsKept({}));
-    EXPECT_EQ(DropWords::originalsKept({ QStringLiteral("a.jpg") }),
-        QStringLiteral(
-            "\u201ca.jpg\u201d was copied, but the original could not be removed, so it is still where "
-            "it was."));
-    EXPECT_EQ(DropWords::originalsKept({ QStringLiteral("a"), QStringLiteral("b") }),
-        QStringLiteral(
-            "2 files were copied, but their originals could not be removed, so they are still where "
-            "they were."));
-    EXPECT_EQ(DropWords::clashes(1, QStringLiteral("a.jpg"), QStringLiteral("Trip")),
-        QStringLiteral(
-            "An item named \u201ca.jpg\u201d already exists in the folder \u201cTrip\u201d. It was left "
-            "where it is."));
-    EXPECT_EQ(DropWords::clashes(1500, QStringLiteral("a.jpg"), QStringLiteral("Trip")),
-        QStringLiteral(
-            "1,500 items have names that already exist in the folder \u201cTrip\u201d. They were left "
-            "where they are."));
     EXPECT_EQ(DropWords::filesMoved(1), QStringLiteral("1 file moved."));
     EXPECT_EQ(DropWords::filesMoved(1200), QStringLiteral("1,200 files moved."));
     // The lost count is plain digits.

@@ -20,7 +20,7 @@ namespace {
 
 using namespace vt::test;
 
-using Kind = DropMove::Step::Kind;
+using Kind = SafeCopy::Step::Kind;
 
 QByteArray pattern(qsizetype size)
 {

@@ -81,8 +81,8 @@ protected:
             const QString to = m_folder + QLatin1Char('/') + from.mid(from.lastIndexOf(QLatin1Char('/')) + 1);
             bool done = false;
             if (deviceOf(from) == deviceOf(m_folder)) {
-                done = vt::SafeCopy::moveNoReplace(from, to).kind == vt::DropMove::Step::Kind::done;
-            } else if (vt::SafeCopy::copyComplete(from, to).kind == vt::DropMove::Step::Kind::done) {
+                done = vt::SafeCopy::moveNoReplace(from, to).kind == vt::SafeCopy::Step::Kind::done;
+            } else if (vt::SafeCopy::copyComplete(from, to).kind == vt::SafeCopy::Step::Kind::done) {
                 done = QFile::remove(from);
             }
             std::printf("%s %s -> %s\n", done ? "moved" : "left", qPrintable(from), qPrintable(to));
