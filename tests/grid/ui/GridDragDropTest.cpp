@@ -1,6 +1,8 @@
 #include "grid/ui/GridDragDrop.h"
 
 #include "GridFixture.h"
+#include "fileops/DragOutWork.h"
+#include "filestate/DriveStatus.h"
 #include "library/DragOuts.h"
 #include "support/TestSupport.h"
 
@@ -132,6 +134,55 @@ TEST_F(GridDragDropTest, ADragOutOpensASessionThatLearnsHowTheDragEnded)
     if (QMessageBox* box = openAlert())
         box->close();
     library.setDragOuts(nullptr);
+}
+
+TEST_F(GridDragDropTest, AManyFileDragFromANetworkShareHandsOverItsFileURIs)
+{
+    // 14 files on a share that answers and 2 on one known not to, with the
+    // catalog's own drag-out work: a drag of that size from the network goes
+    // as file URIs like any other, the file manager moving or copying them.
+    make(16);
+    const QString share = QStringLiteral("/mnt/GridDragShare");
+    const QString gone = QStringLiteral("/mnt/GridDragGoneShare");
+    DriveStatus::shared().note(share, true);
+    DriveStatus::shared().note(gone, false);
+    ImageLibrary::Items onShares;
+    QSet<QUuid> all;
+    for (int i = 0; i < 16; ++i) {
+        ImageAsset asset(id(i), QStringLiteral("%1/IMG_%2.JPG").arg(i < 14 ? share : gone).arg(i), "jpg");
+        asset.setMetadata(at(i).metadata());
+        onShares << asset;
+        all.insert(asset.id());
+    }
+    library.assets.set(onShares);
+    library.syncSelectionFromGrid(all, onShares.first().id());
+    QCoreApplication::processEvents();
+
+    QStringList formats;
+    QList<QUrl> urls;
+    std::optional<QSet<QUuid>> followed;
+    view->dragStarter = [&](QDrag& drag) {
+        formats = drag.mimeData()->formats();
+        urls = drag.mimeData()->urls();
+        if (work.dragOuts().sessions().count() == 1)
+            followed = library.dragOutShield();
+        return Qt::CopyAction;
+    };
+    QTest::mousePress(vp(), Qt::LeftButton, Qt::NoModifier, centre(5));
+    move(QPoint(-80, centre(5).y()));
+    QTest::mouseRelease(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(-80, centre(5).y()));
+
+    QList<QUrl> expected;
+    QSet<QUuid> leaving;
+    for (int i = 0; i < 14; ++i) {
+        expected << QUrl::fromLocalFile(onShares.at(i).path());
+        leaving.insert(onShares.at(i).id());
+    }
+    EXPECT_EQ(urls, expected);
+    EXPECT_EQ(formats, QStringList { QStringLiteral("text/uri-list") });
+    // One drag-out session follows exactly the files handed over.
+    EXPECT_EQ(followed, leaving);
+    DriveStatus::shared().note(gone, true);
 }
 
 TEST_F(GridDragDropTest, FilesDroppedOnTheGridAreAddedAtTheGap)
