@@ -10,18 +10,17 @@
 #include "metadata/SystemFiles.h"
 #include "platform/FileNameText.h"
 #include "platform/FilePackage.h"
+#include "platform/FolderWalk.h"
 #include "platform/VolumeID.h"
 
 #include <QFile>
 #include <QHash>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vt::FolderScan {
 
@@ -36,46 +35,6 @@ PlistDate dateOf(const statx_timestamp& stamp)
 }
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-
-// The names in one folder, in the order the file system lists them; hidden
-// names are never taken. None with the errno when the folder cannot be read.
-struct Listing {
-    std::vector<QByteArray> names;
-    int error = 0;
-};
-
-// Lists the folder open as `folder`; the descriptor stays the caller's.
-Listing list(int folder)
-{
-    Listing listing;
-    const int own = ::openat(folder, ".", kFolderFlags);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (!dir) {
-        listing.error = errno ? errno : EIO;
-        if (own >= 0)
-            ::close(own);
-        return listing;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            // A folder that breaks off keeps what it listed; the error is noted.
-            listing.error = errno;
-            break;
-        }
-        if (entry->d_name[0] == '.')
-            continue;
-        listing.names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return listing;
-}
-
-QString childPath(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 // The volume text of each device met, looked up once per walk.
 class VolumeTexts {
@@ -120,57 +79,6 @@ QString keyOf(const QString& path)
     return ContentType::known(path).value_or(QString());
 }
 
-// A folder being walked. Only the innermost one holds its descriptor, so that
-// deep nesting never runs out of descriptors; the others are opened again
-// when the walk comes back to them.
-struct Frame {
-    QString folder;
-    int fd = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::vector<QByteArray> names;
-    size_t next = 0;
-};
-
-Frame frameOf(const QString& folder, int fd, std::vector<QByteArray> names)
-{
-    Frame frame { folder, fd, 0, 0, std::move(names), 0 };
-    struct stat info { };
-    if (::fstat(fd, &info) == 0) {
-        frame.device = info.st_dev;
-        frame.inode = info.st_ino;
-    }
-    return frame;
-}
-
-// The frame's folder opened again: from inside the child just left when given,
-// else by its path; -1 unless it is still the same folder.
-int reopened(const Frame& frame, int child)
-{
-    const auto same = [&frame](int fd) {
-        struct stat info { };
-        return fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == frame.device
-            && info.st_ino == frame.inode;
-    };
-    int fd = child >= 0 ? ::openat(child, "..", kFolderFlags) : -1;
-    if (!same(fd)) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = ::open(QFile::encodeName(frame.folder).constData(), kFolderFlags);
-    }
-    if (same(fd))
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// Whether anything can open the path by its text: a longer one is passed over.
-bool fits(const QString& path)
-{
-    return QFile::encodeName(path).size() < PATH_MAX;
-}
-
 } // namespace
 
 std::optional<EntryValues> valuesOf(const QString& path)
@@ -200,33 +108,19 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
 
     if (SystemFiles::isSystem(MediaFormats::lastPathComponent(root)))
         return;
-    const int rootFd = ::open(QFile::encodeName(root).constData(), kFolderFlags);
-    Listing first = rootFd < 0 ? Listing { {}, errno } : list(rootFd);
-    if (first.names.empty() && first.error != 0) {
-        if (rootFd >= 0)
-            ::close(rootFd);
+    // One folder descriptor at a time, however deep the folders nest.
+    FolderWalk folders(root);
+    if (folders.rootError() != 0) {
         if (skips)
-            skips->noteScanError(root, first.error);
-        return;
+            skips->noteScanError(root, folders.rootError());
+        if (folders.done())
+            return;
     }
-    if (first.error != 0 && skips)
-        skips->noteScanError(root, first.error);
 
     VolumeTexts volumes;
     // Each entry's status is read through the walk's listing, which keeps
     // what the new items take from it.
     ListedAttributes listed;
-    std::vector<Frame> stack;
-    stack.push_back(frameOf(root, rootFd, std::move(first.names)));
-    struct Closer {
-        std::vector<Frame>& stack;
-        ~Closer()
-        {
-            for (const Frame& frame : stack)
-                if (frame.fd >= 0)
-                    ::close(frame.fd);
-        }
-    } closer { stack };
     Batch batch;
     Clock::time_point batchStart = control.now();
     bool cancelled = false;
@@ -246,36 +140,25 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
         }
     };
 
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next >= frame.names.size()) {
-            const int done = std::exchange(frame.fd, -1);
-            stack.pop_back();
-            Frame* parent = stack.empty() ? nullptr : &stack.back();
-            if (parent && parent->next < parent->names.size())
-                parent->fd = reopened(*parent, done);
-            if (done >= 0)
-                ::close(done);
-            continue;
-        }
+    for (;;) {
+        const FolderWalk::Step step = folders.next();
+        if (step == FolderWalk::Step::end)
+            break;
         if (control.cancelled()) {
             cancelled = true;
             break;
         }
-        if (frame.fd < 0) {
+        if (step == FolderWalk::Step::lost) {
             // Moved or gone while the walk was inside it.
-            frame.fd = reopened(frame, -1);
-            if (frame.fd < 0) {
-                if (skips)
-                    skips->noteScanError(frame.folder, ENOENT);
-                frame.next = frame.names.size();
-                continue;
-            }
+            if (skips)
+                skips->noteScanError(folders.folder(), ENOENT);
+            continue;
         }
-        const QByteArray raw = frame.names[frame.next++];
+        const QString& folder = folders.folder();
+        const QByteArray raw = folders.name();
         const QString name = QFile::decodeName(raw);
-        const QString path = childPath(frame.folder, name);
-        const std::optional<struct statx> status = listed.read(frame.fd, frame.folder, raw);
+        const QString path = FolderWalk::join(folder, name);
+        const std::optional<struct statx> status = listed.read(folders.folderFd(), folder, raw);
         std::optional<EntryValues> values;
         if (status)
             values = valuesFrom(*status, volumes);
@@ -293,26 +176,17 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
                 continue;
             }
             // Nothing inside could be opened by its path.
-            if (!fits(path))
+            if (!FolderWalk::fits(path))
                 continue;
-            const int inner = ::openat(frame.fd, raw.constData(), kFolderFlags | O_NOFOLLOW);
-            Listing inside = inner < 0 ? Listing { {}, errno } : list(inner);
-            if (inside.error != 0 && skips)
-                skips->noteScanError(path, inside.error);
-            if (inside.names.empty()) {
-                if (inner >= 0)
-                    ::close(inner);
-                continue;
-            }
-            ::close(std::exchange(frame.fd, -1));
-            stack.push_back(frameOf(path, inner, std::move(inside.names)));
+            if (const int error = folders.enter(); error != 0 && skips)
+                skips->noteScanError(path, error);
             continue;
         }
         // Links, and anything that is neither a file nor a folder (pipes,
         // devices: opening them could wait for ever), are passed over.
         if (values && !values->regular)
             continue;
-        if (system || !fits(path))
+        if (system || !FolderWalk::fits(path))
             continue;
         if (!text) {
             if (skips && values)
@@ -326,8 +200,8 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
             // A file that moves later is found again by its number.
             if (values)
                 FileNumberIndex::shared().note(path, quint64(values->device), values->fileID);
-            batch.append(NewItems::enteringLight(path,
-                values ? std::optional(values->resource) : std::nullopt, listed.entry(frame.folder, raw)));
+            batch.append(NewItems::enteringLight(
+                path, values ? std::optional(values->resource) : std::nullopt, listed.entry(folder, raw)));
             if (batch.size() >= kBatchSize || control.now() - batchStart >= kBatchTime)
                 handOver();
             continue;

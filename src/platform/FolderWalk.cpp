@@ -1,0 +1,195 @@
+#include "platform/FolderWalk.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vt {
+
+namespace {
+
+// Non-blocking: a pipe where a folder was never holds the walk.
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+
+} // namespace
+
+FolderWalk::FolderWalk(const QString& root)
+    : m_path(root)
+{
+    const int fd = ::open(QFile::encodeName(root).constData(), kFolderFlags);
+    if (fd < 0) {
+        m_rootError = errno ? errno : EIO;
+        return;
+    }
+    Listing first = list(fd);
+    m_rootError = first.error;
+    push(fd, std::move(first.names));
+}
+
+FolderWalk::~FolderWalk()
+{
+    for (const Frame& frame : m_stack)
+        if (frame.fd >= 0)
+            ::close(frame.fd);
+}
+
+bool FolderWalk::done() const
+{
+    for (const Frame& frame : m_stack)
+        if (frame.next < frame.names.size())
+            return false;
+    return true;
+}
+
+FolderWalk::Listing FolderWalk::list(int fd)
+{
+    // A descriptor of its own for the listing: `fd` stays the walk's.
+    Listing listing;
+    const int own = ::openat(fd, ".", kFolderFlags);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        listing.error = errno ? errno : EIO;
+        if (own >= 0)
+            ::close(own);
+        return listing;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            // A listing that breaks off keeps what it had; the error is told.
+            listing.error = errno;
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue;
+        listing.names.push_back(Name { QByteArray(entry->d_name), entry->d_type });
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+void FolderWalk::push(int fd, std::vector<Name> names)
+{
+    Frame frame;
+    frame.fd = fd;
+    frame.pathEnd = m_path.size();
+    frame.names = std::move(names);
+    struct stat info { };
+    if (::fstat(fd, &info) == 0) {
+        frame.device = info.st_dev;
+        frame.inode = info.st_ino;
+    }
+    m_stack.push_back(std::move(frame));
+}
+
+int FolderWalk::reopened(const Frame& frame, int child) const
+{
+    // From inside the child just left when there is one, else by the path,
+    // which is the frame's while it is walked; -1 unless it is the same folder.
+    const auto same = [&frame](int fd) {
+        struct stat info { };
+        return fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == frame.device
+            && info.st_ino == frame.inode;
+    };
+    int fd = child >= 0 ? ::openat(child, "..", kFolderFlags) : -1;
+    if (!same(fd)) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = fits(m_path) ? ::open(QFile::encodeName(m_path).constData(), kFolderFlags) : -1;
+    }
+    if (same(fd))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+FolderWalk::Step FolderWalk::next()
+{
+    while (!m_stack.empty()) {
+        Frame& frame = m_stack.back();
+        if (frame.next >= frame.names.size()) {
+            const int left = std::exchange(frame.fd, -1);
+            m_stack.pop_back();
+            if (!m_stack.empty()) {
+                Frame& parent = m_stack.back();
+                m_path.truncate(parent.pathEnd);
+                if (parent.next < parent.names.size())
+                    parent.fd = reopened(parent, left);
+            }
+            if (left >= 0)
+                ::close(left);
+            continue;
+        }
+        if (frame.fd < 0) {
+            frame.fd = reopened(frame, -1);
+            if (frame.fd < 0) {
+                frame.next = frame.names.size();
+                return Step::lost;
+            }
+        }
+        ++frame.next;
+        return Step::entry;
+    }
+    return Step::end;
+}
+
+const QByteArray& FolderWalk::name() const
+{
+    const Frame& frame = m_stack.back();
+    return frame.names[frame.next - 1].bytes;
+}
+
+unsigned char FolderWalk::type() const
+{
+    const Frame& frame = m_stack.back();
+    return frame.names[frame.next - 1].type;
+}
+
+int FolderWalk::folderFd() const
+{
+    return m_stack.back().fd;
+}
+
+QString FolderWalk::path() const
+{
+    return join(m_path, QFile::decodeName(name()));
+}
+
+int FolderWalk::enter()
+{
+    Frame& frame = m_stack.back();
+    const int inner = ::openat(frame.fd, name().constData(), kFolderFlags | O_NOFOLLOW);
+    if (inner < 0)
+        return errno ? errno : EIO;
+    Listing inside = list(inner);
+    if (inside.names.empty()) {
+        ::close(inner);
+        return inside.error;
+    }
+    if (!m_path.endsWith(QLatin1Char('/')))
+        m_path += QLatin1Char('/');
+    m_path += QFile::decodeName(name());
+    ::close(std::exchange(frame.fd, -1));
+    push(inner, std::move(inside.names));
+    return inside.error;
+}
+
+bool FolderWalk::fits(const QString& path)
+{
+    return QFile::encodeName(path).size() < PATH_MAX;
+}
+
+QString FolderWalk::join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace vt
