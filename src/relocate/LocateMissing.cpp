@@ -2,6 +2,7 @@
 
 #include "metadata/SystemFiles.h"
 #include "platform/FilePackage.h"
+#include "platform/FolderWalk.h"
 #include "platform/PathText.h"
 #include "relocate/LocateWords.h"
 #include "relocate/StopFlag.h"
@@ -13,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vt::LocateMissing {
 
@@ -33,78 +33,27 @@ QString extensionOf(const QString& name)
     return dot < 0 ? QString() : name.sliced(dot + 1).toLower();
 }
 
-// The walk of one scan: pre-order, as a directory enumerator delivers it.
-struct Walk {
-    const QSet<QString>& extensions;
-    const StopFlag& stop;
-    const std::function<void(int)>& progress;
-    QList<Candidate> found;
-    int counted = 0;
-    bool stopped = false;
-
-    void folder(int fd, const QString& path)
-    {
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return;
-        }
-        while (!stopped) {
-            const dirent* entry = ::readdir(dir);
-            if (!entry)
-                break;
-            const char* raw = entry->d_name;
-            if ((raw[0] == '.' && raw[1] == 0) || (raw[0] == '.' && raw[1] == '.' && raw[2] == 0))
-                continue;
-            const QString name = QFile::decodeName(raw);
-            if (SystemFiles::isSystem(name))
-                continue;
-            const QString full = path == QLatin1String("/") ? path + name : path + QLatin1Char('/') + name;
-            if (++counted % kCheckpointEvery == 0) {
-                if (stop.isOn()) {
-                    progress(int(found.size()));
-                    stopped = true;
-                    break;
-                }
-                progress(int(found.size()));
-            }
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat info { };
-                isFolder
-                    = ::fstatat(::dirfd(dir), raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-            }
-            if (!extensions.isEmpty() && extensions.contains(extensionOf(name)))
-                take(::dirfd(dir), raw, name, full);
-            if (isFolder && !FilePackage::isPackageName(name)) {
-                const int child
-                    = ::openat(::dirfd(dir), raw, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0)
-                    folder(child, full);
-            }
-        }
-        ::closedir(dir);
+// The facts of a file found by the scan; none when it is no plain file.
+std::optional<Candidate> candidateAt(
+    int folderFd, const QByteArray& raw, const QString& name, const QString& full)
+{
+    Candidate candidate;
+    struct statx info { };
+    if (::statx(folderFd, raw.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info)
+        == 0) {
+        if ((info.stx_mask & STATX_TYPE) && !S_ISREG(info.stx_mode))
+            return std::nullopt;
+        if (info.stx_mask & STATX_SIZE)
+            candidate.size = qint64(info.stx_size);
+        if (info.stx_mask & STATX_MTIME)
+            candidate.modified = dateOf(info.stx_mtime);
+        if (info.stx_mask & STATX_BTIME)
+            candidate.created = dateOf(info.stx_btime);
     }
-
-    void take(int dirFD, const char* raw, const QString& name, const QString& full)
-    {
-        Candidate candidate;
-        struct statx info { };
-        if (::statx(dirFD, raw, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) == 0) {
-            if ((info.stx_mask & STATX_TYPE) && !S_ISREG(info.stx_mode))
-                return;
-            if (info.stx_mask & STATX_SIZE)
-                candidate.size = qint64(info.stx_size);
-            if (info.stx_mask & STATX_MTIME)
-                candidate.modified = dateOf(info.stx_mtime);
-            if (info.stx_mask & STATX_BTIME)
-                candidate.created = dateOf(info.stx_btime);
-        }
-        candidate.path = PathText::canonical(full);
-        candidate.name = name;
-        found.append(std::move(candidate));
-    }
-};
+    candidate.path = PathText::canonical(full);
+    candidate.name = name;
+    return candidate;
+}
 
 bool datesFit(const std::optional<PlistDate>& a, const std::optional<PlistDate>& b)
 {
@@ -119,19 +68,51 @@ QStringList ascending(QStringList paths)
 
 } // namespace
 
-QList<Candidate> list(const QString& root, const QSet<QString>& extensions, const StopFlag& stop,
+Scan list(const QString& root, const QSet<QString>& extensions, const StopFlag& stop,
     const std::function<void(int count)>& progress)
 {
-    const QString path = PathText::canonical(root);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    Walk walk { extensions, stop, progress, {}, 0, false };
-    walk.folder(fd, path);
-    if (walk.stopped)
-        return walk.found;
-    progress(int(walk.found.size()));
-    return walk.found;
+    Scan scan;
+    // Pre-order, as a directory enumerator delivers it, with one folder open
+    // at a time however deep the tree goes.
+    FolderWalk walk(PathText::canonical(root));
+    if (walk.rootError() != 0) {
+        ++scan.unreadableFolders;
+        if (walk.done())
+            return scan;
+    }
+    int counted = 0;
+    for (;;) {
+        const FolderWalk::Step step = walk.next();
+        if (step == FolderWalk::Step::end)
+            break;
+        if (step == FolderWalk::Step::lost) {
+            ++scan.unreadableFolders;
+            continue;
+        }
+        const QByteArray& raw = walk.name();
+        const QString name = QFile::decodeName(raw);
+        if (SystemFiles::isSystem(name))
+            continue;
+        if (++counted % kCheckpointEvery == 0) {
+            progress(int(scan.found.size()));
+            if (stop.isOn())
+                return scan;
+        }
+        bool isFolder = walk.type() == DT_DIR;
+        if (walk.type() == DT_UNKNOWN) {
+            struct stat info { };
+            isFolder = ::fstatat(walk.folderFd(), raw.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(info.st_mode);
+        }
+        if (!extensions.isEmpty() && extensions.contains(extensionOf(name)))
+            if (std::optional<Candidate> candidate
+                = candidateAt(walk.folderFd(), raw, name, FolderWalk::join(walk.folder(), name)))
+                scan.found.append(std::move(*candidate));
+        if (isFolder && !FilePackage::isPackageName(name) && walk.enter() != 0)
+            ++scan.unreadableFolders;
+    }
+    progress(int(scan.found.size()));
+    return scan;
 }
 
 QString nameKey(const QString& name)
@@ -204,7 +185,8 @@ QHash<QUuid, Match> match(
     return verdicts;
 }
 
-QString summary(const QHash<QUuid, Match>& verdicts, int total, int sameDrive, const QString& folder)
+QString summary(const QHash<QUuid, Match>& verdicts, int total, int sameDrive, const QString& folder,
+    int unreadableFolders)
 {
     qint64 b = 0, s = 0, r = 0, a = 0, n = 0;
     for (const Match& m : verdicts) {
@@ -237,6 +219,8 @@ QString summary(const QHash<QUuid, Match>& verdicts, int total, int sameDrive, c
         sentences.append(LocateWords::notFound(n));
     if (a > 0)
         sentences.append(LocateWords::already(a));
+    if (unreadableFolders > 0)
+        sentences.append(LocateWords::unreadableFolders(unreadableFolders));
     return sentences.join(QLatin1Char(' '));
 }
 

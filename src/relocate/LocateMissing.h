@@ -60,13 +60,23 @@ struct Match {
 // Scans 200 counted entries between two looks at the stop flag.
 constexpr int kCheckpointEvery = 200;
 
+// What a scan found, and how many folders it could not read: those it could
+// not open or list to the end, the chosen folder among them, and those that
+// went away while it was inside them.
+struct Scan {
+    QList<Candidate> found;
+    int unreadableFolders = 0;
+};
+
 // Lists the files under `root` whose lower-case extension is in `extensions`,
 // in the order the walk meets them. Hidden and system entries are skipped with
 // what lies below them, packages are not entered, unreadable folders are passed
-// over. `progress` gets the number found so far at every checkpoint and at the
-// end, on the scanning thread; a set stop flag ends the walk at the next
-// checkpoint with what was found until then. Touches the disk: background only.
-QList<Candidate> list(const QString& root, const QSet<QString>& extensions, const StopFlag& stop,
+// over and counted. `progress` gets the number found so far at every checkpoint
+// and at the end, on the scanning thread; a set stop flag ends the walk at the
+// next checkpoint with what was found until then. A root that cannot be read
+// gives nothing and no progress. Holds a few descriptors however deep the tree
+// is. Touches the disk: background only.
+Scan list(const QString& root, const QSet<QString>& extensions, const StopFlag& stop,
     const std::function<void(int count)>& progress);
 
 // The name as matching compares it: precomposed, then lower-cased.
@@ -78,8 +88,10 @@ QHash<QUuid, Match> match(
     const QList<Target>& targets, const QList<Candidate>& candidates, const QSet<QString>& inCatalog);
 
 // The report shown before the review: what was found of `total` items in the
-// folder, `sameDrive` of them already found by identity (not in `verdicts`).
-QString summary(const QHash<QUuid, Match>& verdicts, int total, int sameDrive, const QString& folder);
+// folder, `sameDrive` of them already found by identity (not in `verdicts`),
+// and how many folders the scan could not read.
+QString summary(const QHash<QUuid, Match>& verdicts, int total, int sameDrive, const QString& folder,
+    int unreadableFolders);
 
 // Ascending path order: by Unicode scalar values of the precomposed texts.
 bool pathBefore(const QString& a, const QString& b);

@@ -22,6 +22,7 @@ public:
     void setCount(int count);
     // The scan's result, stored once when it returns.
     QList<LocateMissing::Candidate> found;
+    int unreadableFolders = 0;
     const std::shared_ptr<StopFlag>& stopFlag() const { return m_stop; }
 
 Q_SIGNALS:

@@ -39,6 +39,12 @@ QString already(qint64 n)
                   : number(n) + QStringLiteral(" files are already in the catalog.");
 }
 
+QString unreadableFolders(qint64 n)
+{
+    return n == 1 ? QStringLiteral("1 folder could not be read.")
+                  : number(n) + QStringLiteral(" folders could not be read.");
+}
+
 QString nothingChanged()
 {
     return QStringLiteral("\n\nNothing was changed.");

@@ -16,6 +16,7 @@ QString ready(qint64 n);
 QString toChoose(qint64 n);
 QString notFound(qint64 n);
 QString already(qint64 n);
+QString unreadableFolders(qint64 n);
 QString nothingChanged(); // "\n\nNothing was changed."
 
 // Status line.

@@ -9,6 +9,7 @@
 #include "relocate/Relocation.h"
 #include "relocate/ui/LocateProgressSheet.h"
 #include "relocate/ui/LocateReviewSheet.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -201,6 +204,36 @@ TEST(LocateMissingFlow, NothingToOfferSaysNothingChangedAndOffersAnotherFolder)
     EXPECT_EQ(s.panels, 2);
     test::waitUntil([&] { return s.pathOf(look) != look.path(); });
     EXPECT_EQ(s.pathOf(look), s.dir.path() + "/Other/look.jpg");
+}
+
+// Root reads every folder: run as an ordinary user by the test below.
+TEST(LocateMissingFlow, TheSummaryTellsTheFoldersThatCouldNotBeRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    Scene s;
+    const ImageAsset look = s.item(s.make("Photos/look.jpg", "llll"));
+    s.catalog({ look });
+    QFile::remove(look.path());
+    const QString locked = QFileInfo(s.make("Elsewhere/Locked/look.jpg", "llll")).path();
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    s.folders.push_back(s.dir.path() + "/Elsewhere");
+    s.answer = 1; // Cancel
+    s.locate();
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
+    ASSERT_EQ(s.summaries.size(), 1);
+    EXPECT_EQ(s.summaries.first(),
+        QStringLiteral("Found 0 of 1 item in \u201CElsewhere\u201D. 1 was not found. 1 folder could not be "
+                       "read.\n\nNothing was changed."));
+}
+
+TEST(LocateMissingFlowAsUserTest, TheSummaryTellsTheFoldersThatCouldNotBeReadForAnOrdinaryUser)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(
+        user.run({ QStringLiteral("LocateMissingFlow.TheSummaryTellsTheFoldersThatCouldNotBeRead") }));
 }
 
 TEST(LocateMissingFlow, CancelKeepsEverythingAndStopStillReconnectsWhatIdentityFound)

@@ -1,5 +1,6 @@
 #include "relocate/LocateMissing.h"
 #include "relocate/StopFlag.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace vt {
@@ -158,8 +165,33 @@ TEST(LocateMissingSummary, Sentences)
         { many, 1300, 0, "Found 1,204 of 1,300 items in \u201CPhotos\u201D. 1,204 are ready to reconnect." },
     };
     for (const Case& k : cases)
+        EXPECT_EQ(LocateMissing::summary(k.verdicts, k.total, k.sameDrive, QStringLiteral("Photos"), 0),
+            k.expected);
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(LocateMissingSummary, FoldersThatCouldNotBeReadAreToldLast)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    const struct {
+        QHash<QUuid, Match> verdicts;
+        int total;
+        int sameDrive;
+        int unreadable;
+        QString expected;
+    } cases[] = {
+        { { { a, Match::notFound() } }, 1, 0, 1,
+            "Found 0 of 1 item in \u201CPhotos\u201D. 1 was not found. 1 folder could not be read." },
+        { { { a, Match::alreadyInCatalog("/r") }, { b, Match::byName("/p") } }, 3, 1, 1204,
+            "Found 2 of 3 items in \u201CPhotos\u201D. 2 are ready to reconnect. 1 file is already in the "
+            "catalog. 1,204 folders could not be read." },
+        { {}, 0, 0, 2, "Found 0 of 0 items in \u201CPhotos\u201D. 2 folders could not be read." },
+    };
+    for (const auto& k : cases)
         EXPECT_EQ(
-            LocateMissing::summary(k.verdicts, k.total, k.sameDrive, QStringLiteral("Photos")), k.expected);
+            LocateMissing::summary(k.verdicts, k.total, k.sameDrive, QStringLiteral("Photos"), k.unreadable),
+            k.expected);
     QLocale::setDefault(QLocale::system());
 }
 
@@ -202,8 +234,9 @@ TEST(LocateMissingList, TakesMediaFilesAndSkipsWhatIsNotWalked)
         0);
     StopFlag stop;
     QList<int> reports;
-    const auto found
-        = LocateMissing::list(tree.dir.path(), { "jpg", "mov" }, stop, [&](int n) { reports.append(n); });
+    const auto found = LocateMissing::list(tree.dir.path(), { "jpg", "mov" }, stop, [&](int n) {
+        reports.append(n);
+    }).found;
     EXPECT_EQ(namesOf(found), (QSet<QString> { "a.jpg", "B.JPG", "c.mov" }));
     EXPECT_EQ(reports, QList<int> { 3 });
     for (const Candidate& c : found) {
@@ -224,7 +257,7 @@ TEST(LocateMissingList, ModificationDateIsTheFilesOwn)
     };
     ASSERT_EQ(::utime(QFile::encodeName(tree.path("a.jpg")).constData(), &times), 0);
     StopFlag stop;
-    const auto found = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [](int) {});
+    const auto found = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [](int) {}).found;
     ASSERT_EQ(found.size(), 1);
     ASSERT_TRUE(found.first().modified);
     EXPECT_DOUBLE_EQ(found.first().modified->secondsSince2001, 1'000'000'000.0 - 978307200.0);
@@ -238,27 +271,210 @@ TEST(LocateMissingList, ReportsEvery200EntriesAndStopsThere)
         tree.make(QStringLiteral("f%1/p%2.jpg").arg(i % 9).arg(i));
     StopFlag stop;
     QList<int> reports;
-    auto found = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [&](int n) { reports.append(n); });
+    auto found
+        = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [&](int n) { reports.append(n); }).found;
     EXPECT_EQ(found.size(), 441);
     ASSERT_EQ(reports.size(), 3);
     EXPECT_EQ(reports.last(), 441);
 
     reports.clear();
-    found = LocateMissing::list(tree.dir.path(), {}, stop, [&](int n) { reports.append(n); });
+    found = LocateMissing::list(tree.dir.path(), {}, stop, [&](int n) { reports.append(n); }).found;
     EXPECT_TRUE(found.isEmpty());
     EXPECT_EQ(reports, (QList<int> { 0, 0, 0 }));
 
     stop.set();
     reports.clear();
-    found = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [&](int n) { reports.append(n); });
+    found = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [&](int n) { reports.append(n); }).found;
     EXPECT_LT(found.size(), 200);
     EXPECT_GT(found.size(), 150);
     EXPECT_EQ(reports, QList<int> { int(found.size()) });
 
     reports.clear();
-    EXPECT_TRUE(
-        LocateMissing::list(tree.path("none"), { "jpg" }, stop, [&](int n) { reports.append(n); }).isEmpty());
+    const LocateMissing::Scan none
+        = LocateMissing::list(tree.path("none"), { "jpg" }, stop, [&](int n) { reports.append(n); });
+    EXPECT_TRUE(none.found.isEmpty());
+    EXPECT_EQ(none.unreadableFolders, 1);
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// The descriptors this process holds now.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Nests `levels` folders named "d" below `top`, made through descriptors so
+// that they may go deeper than a path can name; a photo at each depth of
+// `photos`, and beside it at each depth of `forks` a folder "s" with a photo,
+// made before the "d" there. The photos' paths.
+QStringList nest(const QString& top, int levels, const QSet<int>& photos, const QSet<int>& forks)
+{
+    const auto touch = [](int fd, const QByteArray& name) {
+        const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        return file >= 0 && ::write(file, "x", 1) == 1 && ::close(file) == 0;
+    };
+    QStringList made;
+    QString path = top;
+    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int depth = 1; depth <= levels && fd >= 0; ++depth) {
+        const int inner
+            = ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(fd);
+        fd = inner;
+        path += QStringLiteral("/d");
+        const QByteArray name = "p" + QByteArray::number(depth) + ".jpg";
+        if (photos.contains(depth) && fd >= 0 && touch(fd, name))
+            made << path + QLatin1Char('/') + QString::fromLatin1(name);
+        if (forks.contains(depth) && fd >= 0 && ::mkdirat(fd, "s", 0755) == 0) {
+            const int side = ::openat(fd, "s", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (side >= 0 && touch(side, "s" + name))
+                made << path + QStringLiteral("/s/s") + QString::fromLatin1(name);
+            ::close(side);
+        }
+    }
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return made;
+}
+
+// Removes the folder `name` in `folder` with everything below it, however
+// deep, one descriptor at a time: a removal by paths cannot reach the bottom.
+void removeDeep(const QString& folder, const QByteArray& name)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int top = ::open(QFile::encodeName(folder).constData(), flags);
+    std::vector<QByteArray> trail { name };
+    int fd = top < 0 ? -1 : ::openat(top, name.constData(), flags);
+    while (fd >= 0) {
+        // The files go; the first folder left is gone into.
+        QByteArray inner;
+        if (DIR* dir = ::fdopendir(::dup(fd))) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
+                    continue;
+                if (::unlinkat(fd, entry->d_name, 0) != 0) {
+                    inner = entry->d_name;
+                    break;
+                }
+            }
+            ::closedir(dir);
+        }
+        const int next = ::openat(fd, inner.isEmpty() ? ".." : inner.constData(), flags);
+        if (inner.isEmpty()) {
+            ::unlinkat(next, trail.back().constData(), AT_REMOVEDIR);
+            trail.pop_back();
+        } else {
+            trail.push_back(inner);
+        }
+        ::close(fd);
+        fd = trail.empty() ? -1 : next;
+        if (trail.empty())
+            ::close(next);
+    }
+    if (top >= 0)
+        ::close(top);
+}
+
+// A path below `root` told short: the number of "d" levels, then the rest.
+QString shortForm(const QString& root, const QString& path)
+{
+    if (!path.startsWith(root + QLatin1Char('/')))
+        return path;
+    const QString below = path.sliced(root.size());
+    int levels = 0;
+    qsizetype at = 0;
+    while (QStringView(below).sliced(at).startsWith(u"/d/")) {
+        ++levels;
+        at += 2;
+    }
+    return QString::number(levels) + below.sliced(at);
+}
+
+TEST(LocateMissingList, ATreeDeeperThanTheDescriptorLimitAndThanPathsGoIsWalkedWhole)
+{
+    Tree tree;
+    tree.make("top.jpg");
+    tree.make("side/b.jpg");
+    const QString root = tree.dir.path();
+    struct Cleanup {
+        QString root;
+        ~Cleanup() { removeDeep(root, "d"); }
+    } cleanup { root };
+    QStringList expected = nest(root, 3000, { 1, 200, 1000, 2040, 2999, 3000 }, { 500, 2500 });
+    ASSERT_EQ(expected.size(), 8);
+    // The deepest photos lie past what a path can name.
+    ASSERT_GT(QFile::encodeName(expected.last()).size(), PATH_MAX);
+    expected << tree.path("top.jpg") << tree.path("side/b.jpg");
+    for (QString& path : expected)
+        path = shortForm(root, path);
+    std::sort(expected.begin(), expected.end());
+
+    // Room for a few more descriptors than are open now, far fewer than the levels.
+    const int before = openDescriptors();
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit tight = limit;
+    tight.rlim_cur = rlim_t(before + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    StopFlag stop;
+    const LocateMissing::Scan scan = LocateMissing::list(root, { "jpg" }, stop, [](int) {});
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    QStringList paths;
+    for (const Candidate& c : scan.found)
+        paths << shortForm(root, c.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(scan.unreadableFolders, 0);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// Root reads every folder: run as an ordinary user by the test below.
+TEST(LocateMissingList, FoldersThatCannotBeReadAreCounted)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    Tree tree;
+    tree.make("a.jpg");
+    tree.make("locked/x.jpg");
+    tree.make("open/b.jpg");
+    tree.make("open/shut/y.jpg");
+    tree.make("open/shut/inner/z.jpg");
+    const QStringList shut { tree.path("locked"), tree.path("open/shut") };
+    for (const QString& folder : shut)
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+    struct Reopen {
+        QStringList folders;
+        ~Reopen()
+        {
+            for (const QString& folder : folders)
+                ::chmod(QFile::encodeName(folder).constData(), 0700);
+        }
+    } reopen { shut };
+
+    StopFlag stop;
+    QList<int> reports;
+    LocateMissing::Scan scan
+        = LocateMissing::list(tree.dir.path(), { "jpg" }, stop, [&](int n) { reports.append(n); });
+    EXPECT_EQ(namesOf(scan.found), (QSet<QString> { "a.jpg", "b.jpg" }));
+    EXPECT_EQ(scan.unreadableFolders, 2);
+    EXPECT_EQ(reports, QList<int> { 2 });
+
+    // The locked folder chosen itself.
+    reports.clear();
+    scan = LocateMissing::list(tree.path("locked"), { "jpg" }, stop, [&](int n) { reports.append(n); });
+    EXPECT_TRUE(scan.found.isEmpty());
+    EXPECT_EQ(scan.unreadableFolders, 1);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST(LocateMissingAsUserTest, FoldersThatCannotBeReadAreCountedForAnOrdinaryUser)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    EXPECT_TRUE(user.run({ QStringLiteral("LocateMissingList.FoldersThatCannotBeReadAreCounted") }));
 }
 
 } // namespace

@@ -122,15 +122,15 @@ struct Run : std::enable_shared_from_this<Run> {
         extensions.remove(QString());
         QThreadPool::globalInstance()->start(
             [self, root, progress, endSheet, record, extensions, stop = progress->stopFlag()] {
-                QList<LocateMissing::Candidate> found
-                    = LocateMissing::list(root, extensions, *stop, [record](int count) {
-                          MainDelivery::post([record, count] {
-                              if (record)
-                                  record->setCount(count);
-                          });
-                      });
-                MainDelivery::post([self, root, progress, endSheet, found = std::move(found)]() mutable {
-                    progress->found = std::move(found);
+                LocateMissing::Scan scan = LocateMissing::list(root, extensions, *stop, [record](int count) {
+                    MainDelivery::post([record, count] {
+                        if (record)
+                            record->setCount(count);
+                    });
+                });
+                MainDelivery::post([self, root, progress, endSheet, scan = std::move(scan)]() mutable {
+                    progress->found = std::move(scan.found);
+                    progress->unreadableFolders = scan.unreadableFolders;
                     if (endSheet)
                         endSheet();
                     // The flag is read after the sheet has gone: a late Stop still counts.
@@ -176,8 +176,8 @@ struct Run : std::enable_shared_from_this<Run> {
             choose = choose || it->kind == Kind::several || it->kind == Kind::renamed;
         }
         const bool reviewable = !ready.isEmpty() || choose;
-        QString informative
-            = LocateMissing::summary(result, int(targets.size()), int(sameDrive.size()), progress.folder());
+        QString informative = LocateMissing::summary(result, int(targets.size()), int(sameDrive.size()),
+            progress.folder(), progress.unreadableFolders);
         QStringList buttons;
         if (reviewable) {
             if (!ready.isEmpty())
