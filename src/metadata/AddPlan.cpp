@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMimeDatabase>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace vt::MediaFormats {
@@ -22,14 +23,17 @@ struct Facts {
     bool package = false;
     bool link = false; // a symbolic link (Linux has no other kind of alias)
     bool special = false; // a pipe, socket or device: reading it could wait for ever
+    bool absent = false; // nothing there, or a file where a folder on the way should be
 };
 
 Facts factsOf(const QString& path)
 {
     Facts facts;
     struct stat info { };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        facts.absent = errno == ENOENT || errno == ENOTDIR;
         return facts;
+    }
     facts.known = true;
     facts.link = S_ISLNK(info.st_mode);
     facts.directory = S_ISDIR(info.st_mode);
@@ -64,7 +68,7 @@ LoosePlan planLooseFiles(const QStringList& paths, const Extensions& allowed)
     LoosePlan plan;
     for (const QString& path : paths) {
         const Facts facts = factsOf(path);
-        if (facts.link || facts.special || FileNameText::standsForUndecodable(path)) {
+        if (facts.absent || facts.link || facts.special || FileNameText::standsForUndecodable(path)) {
             plan.cannotBeAdded.append(path);
             continue;
         }
@@ -125,6 +129,8 @@ std::optional<QString> notPlainFileReason(const QString& path)
     if (FileNameText::standsForUndecodable(path))
         return QString::fromUtf8(nameNotTextReason);
     const Facts facts = factsOf(path);
+    if (facts.absent)
+        return QString::fromUtf8(notFoundReason);
     if (facts.link)
         return QString::fromUtf8(aliasReason);
     if (facts.special)

@@ -38,8 +38,8 @@ struct DropSplit {
 struct LoosePlan {
     QStringList add; // files that become items
     QStringList leftOut; // supported files whose add group is off
-    QStringList cannotBeAdded; // links, pipes, sockets, devices, names that are not text, and files of
-                               // no supported type
+    QStringList cannotBeAdded; // paths where nothing is, links, pipes, sockets, devices, names that
+                               // are not text, and files of no supported type
     int neverAdded = 0; // hidden and system files, folders and packages not allowed
     bool operator==(const LoosePlan& other) const = default;
 };
@@ -54,9 +54,10 @@ LoosePlan planLooseFiles(const QStringList& paths, const Extensions& allowed);
 // reason; sidecars of added RAW files are passed over.
 QList<Skipped> skipped(const QStringList& paths, const QSet<QString>& added);
 
-// The reason shown for a path that is no plain file: a link, a pipe, socket or
-// device, or a file whose name is not valid text; none for anything else, also
-// when the path cannot be read.
+// The reason shown for a path that is no plain file: nothing there (no such
+// name, or a file where a folder on the way should be), a link, a pipe, socket
+// or device, or a file whose name is not valid text; none for anything else,
+// also when the path cannot be read for another reason.
 std::optional<QString> notPlainFileReason(const QString& path);
 
 // The user-facing type name of a file.

@@ -55,7 +55,7 @@ QString leftOutWords(const QStringList& leftOutPaths)
 
 bool isFormatReason(const QString& reason)
 {
-    for (const char* other : { aliasReason, specialFileReason, nameNotTextReason })
+    for (const char* other : { aliasReason, specialFileReason, nameNotTextReason, notFoundReason })
         if (reason == QString::fromUtf8(other))
             return false;
     return !reason.startsWith(QLatin1String("XMP sidecar"));

@@ -17,6 +17,7 @@ inline constexpr char sidecarReason[] = "XMP sidecar (no matching photo)";
 inline constexpr char noFileType[] = "No file type";
 inline constexpr char specialFileReason[] = "Not a regular file: a pipe, socket or device";
 inline constexpr char nameNotTextReason[] = "Its name is not valid UTF-8 text: rename the file to add it";
+inline constexpr char notFoundReason[] = "File not found";
 
 // Whether a reason says the file's format is not supported, rather than what
 // else keeps it out.

@@ -352,6 +352,47 @@ TEST_F(AddRunTest, LooseFilesThatAreNoPlainFilesEndTheAddAndAreListedWithTheirRe
         QStringLiteral("%1 files cannot be added to “Trip”.").arg(loose.size() - 1));
 }
 
+TEST_F(AddRunTest, AnOpenedPathWithNothingThereIsListedNotAdded)
+{
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(temp.file("file.jpg"), "JPEG"));
+    ASSERT_TRUE(QFile::link(temp.file("gone.jpg"), temp.file("dangling.jpg")));
+    const QString notFound = QString::fromUtf8(MediaFormats::notFoundReason);
+    const struct {
+        QString path;
+        QString reason;
+    } rows[] = {
+        { temp.file("Nowhere/nothing.jpg"), notFound },
+        // ENOTDIR: a file where a folder on the way should be.
+        { temp.file("file.jpg/x.jpg"), notFound },
+        { temp.file("dangling.jpg"), QString::fromUtf8(MediaFormats::aliasReason) },
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path.toStdString());
+        // As the command line hands paths over: sorted into folders and files first.
+        const QString good = temp.file(QStringLiteral("good%1.jpg").arg(++row));
+        ASSERT_TRUE(picture.save(good, "JPEG"));
+        QStringList notices;
+        const Subscription watch = collectNotices(notices);
+        ImageLibrary::AddRequest request;
+        request.selectWhenDone = true;
+        library.addSorted({ r.path, good }, request);
+        ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }));
+        ASSERT_TRUE(runsOver());
+        EXPECT_EQ(notices.first(), QStringLiteral("1 item added."));
+        EXPECT_EQ(library.assets->last().path(), good);
+        QStringList listed;
+        for (const MediaFormats::Skipped& skipped : library.skippedAlert.get())
+            listed << skipped.url + QStringLiteral(": ") + skipped.type;
+        EXPECT_EQ(listed, QStringList { r.path + QStringLiteral(": ") + r.reason });
+        EXPECT_EQ(MediaFormats::notAddedAlertText(library.skippedAlert.get(), "Trip"),
+            QStringLiteral("1 file cannot be added to \u201CTrip\u201D."));
+    }
+    EXPECT_EQ(library.assets->size(), 3);
+}
+
 TEST_F(AddRunTest, InAFolderOnlyNamesThatAreNotTextAreListed)
 {
     const Hostile made = hostileFolder(temp.file("Trip"));

@@ -122,6 +122,35 @@ TEST_F(AddPlanTest, SkippedFilesAndTheirReasons)
     EXPECT_EQ(MediaFormats::skipped(input, added), expected);
 }
 
+TEST_F(AddPlanTest, APathWithNothingThereCannotBeAddedAndSaysSo)
+{
+    ASSERT_TRUE(folder.write("a.jpg", jpegHead));
+    ASSERT_TRUE(QFile::link(folder.file("gone.jpg"), folder.file("dangling.jpg")));
+    const QString notFound = QString::fromUtf8(MediaFormats::notFoundReason);
+    const struct {
+        QString path;
+        QString reason;
+    } rows[] = {
+        { folder.file("Nowhere/nothing.jpg"), notFound },
+        { folder.file("nothing"), notFound },
+        // ENOTDIR: a file where a folder on the way should be.
+        { folder.file("a.jpg/x.jpg"), notFound },
+        { folder.file("dangling.jpg"), QString::fromUtf8(MediaFormats::aliasReason) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        const QStringList input { row.path, folder.file("a.jpg") };
+        EXPECT_EQ(MediaFormats::sortDrop(input).files, input);
+        const LoosePlan plan = MediaFormats::planLooseFiles(input, photosOn());
+        EXPECT_EQ(plan.add, QStringList { folder.file("a.jpg") });
+        EXPECT_EQ(plan.cannotBeAdded, QStringList { row.path });
+        QStringList listed;
+        for (const Skipped& skipped : MediaFormats::skipped(input, { folder.file("a.jpg") }))
+            listed << skipped.url + QStringLiteral(": ") + skipped.type;
+        EXPECT_EQ(listed, QStringList { row.path + QStringLiteral(": ") + row.reason });
+    }
+}
+
 TEST_F(AddPlanTest, TypeNamesAndKindSymbols)
 {
     EXPECT_EQ(
@@ -171,8 +200,8 @@ TEST_F(AddPlanTest, NotAddedAlertTexts)
             "Trip"),
         "3 files cannot be added to “Trip”.");
     // Whatever keeps a file out other than its format ends the sentence.
-    for (const char* reason :
-        { MediaFormats::sidecarReason, MediaFormats::specialFileReason, MediaFormats::nameNotTextReason })
+    for (const char* reason : { MediaFormats::sidecarReason, MediaFormats::specialFileReason,
+             MediaFormats::nameNotTextReason, MediaFormats::notFoundReason })
         EXPECT_EQ(MediaFormats::notAddedAlertText({ { "/p/s.jpg", reason } }, "Trip"),
             "1 file cannot be added to “Trip”.")
             << reason;
