@@ -1,8 +1,8 @@
 // Reads an application's desktop entry and builds the commands that open two
-// files with it: every launch must hand the program a file whole.
+// files with it: every launch must hand the program a file whole, or quoted
+// for the shell inside a script.
+#include "help/DesktopExec.h"
 #include "help/OpenIn.h"
-
-#include <QUrl>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!entry)
         return 0;
     const QStringList files { QStringLiteral("/p/a b\"c.jpg"), QStringLiteral("/p/%f $HOME.jpg") };
-    for (const QStringList& launch : vt::OpenIn::commandsFor(entry->exec, files)) {
+    for (const QStringList& launch : vt::OpenIn::commandsFor(*entry, files)) {
         bool found = false;
         for (const QString& file : files) {
-            const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+            const QString quoted = vt::DesktopExec::shellQuoted(file);
             for (const QString& argument : launch) {
-                if (argument.contains(file) || argument.contains(url))
+                if (argument == file || argument.contains(quoted))
                     found = true;
             }
         }

@@ -1,6 +1,7 @@
 #include "help/OpenIn.h"
 
 #include "filestate/DriveStatus.h"
+#include "help/DesktopExec.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/TextCompare.h"
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThreadPool>
-#include <QUrl>
 
 #include <mutex>
 
@@ -56,7 +56,10 @@ std::optional<Entry> readEntry(const QString& path)
     // Entries are small; a larger file is no entry.
     if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
         return std::nullopt;
-    return parseEntry(file.readAll());
+    std::optional<Entry> entry = parseEntry(file.readAll());
+    if (entry)
+        entry->location = path;
+    return entry;
 }
 
 // Every visible application entry by its desktop-file id; the first folder wins.
@@ -129,7 +132,10 @@ QStringList appsFor(const QString& type, const QHash<QString, QString>& entries,
     }
     for (const MimeApps& list : lists) {
         for (const QString& id : list.added.value(type)) {
-            if (entries.contains(id) && !able.contains(id) && !removed.contains(id))
+            if (!entries.contains(id) || able.contains(id) || removed.contains(id))
+                continue;
+            const auto entry = readEntry(entries.value(id));
+            if (entry && runnable(*entry))
                 able.append(id);
         }
     }
@@ -137,7 +143,7 @@ QStringList appsFor(const QString& type, const QHash<QString, QString>& entries,
         if (able.contains(id) || removed.contains(id))
             continue;
         const auto entry = readEntry(entries.value(id));
-        if (entry && !entry->hidden && takes(entry->mimeTypes, accepted))
+        if (entry && !entry->hidden && takes(entry->mimeTypes, accepted) && runnable(*entry))
             able.append(id);
     }
     return able;
@@ -156,38 +162,40 @@ std::optional<QString> defaultFor(
     return std::nullopt;
 }
 
-// Splits an Exec value into arguments by the desktop-entry quoting rules.
-QStringList splitExec(const QString& exec)
+// A string value with its escapes undone: \s \n \t \r and \\. Any other
+// backslash stays as it is (\; is an escape of lists only).
+QString unescaped(const QString& value)
 {
-    QStringList args;
-    QString current;
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-                current += exec[++i];
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            any = true;
-        } else if (c.isSpace()) {
-            if (any || !current.isEmpty())
-                args.append(current);
-            current.clear();
-            any = false;
-        } else {
-            current += c;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 >= value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        switch (next.unicode()) {
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += next;
+            break;
+        default:
+            out += QLatin1Char('\\');
+            out += next;
         }
     }
-    if (any || !current.isEmpty())
-        args.append(current);
-    return args;
+    return out;
 }
 
 } // namespace
@@ -212,9 +220,11 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         if (key == QLatin1String("Name"))
-            entry.name = value;
+            entry.name = unescaped(value);
         else if (key == QLatin1String("Exec"))
-            entry.exec = value;
+            entry.exec = unescaped(value);
+        else if (key == QLatin1String("Icon"))
+            entry.icon = unescaped(value);
         else if (key == QLatin1String("MimeType"))
             entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else if (key == QLatin1String("Type"))
@@ -390,84 +400,20 @@ QList<QStringList> commands(const QString& app, const QStringList& paths)
     const auto entry = readEntry(app);
     if (!entry)
         return {};
-    return commandsFor(entry->exec, paths);
+    return commandsFor(*entry, paths);
 }
 
-QList<QStringList> commandsFor(const QString& exec, const QStringList& paths)
+QList<QStringList> commandsFor(const DesktopEntry& entry, const QStringList& paths)
 {
-    if (paths.isEmpty())
+    const std::optional<DesktopExec::Line> line = DesktopExec::parse(entry.exec);
+    if (!line || paths.isEmpty())
         return {};
-    const QStringList args = splitExec(exec);
-    if (args.isEmpty())
-        return {};
-    // The field codes of an argument, "%%" being a plain percent sign.
-    auto codesIn = [](const QString& arg) {
-        QString codes;
-        for (qsizetype i = 0; i + 1 < arg.size(); ++i) {
-            if (arg[i] == QLatin1Char('%')) {
-                codes += arg[i + 1];
-                ++i;
-            }
-        }
-        return codes;
-    };
-    bool many = false;
-    bool single = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("%F") || arg == QLatin1String("%U"))
-            many = true;
-        const QString codes = codesIn(arg);
-        if (codes.contains(QLatin1Char('f')) || codes.contains(QLatin1Char('u')))
-            single = true;
-    }
-    auto url = [](const QString& file) { return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded); };
-    auto expand = [&](const QStringList& files) {
-        QStringList out;
-        for (const QString& arg : args) {
-            if (arg == QLatin1String("%F")) {
-                out += files;
-                continue;
-            }
-            if (arg == QLatin1String("%U")) {
-                for (const QString& f : files)
-                    out.append(url(f));
-                continue;
-            }
-            // One pass, so that nothing inside a file's name is taken for a code.
-            // A single file takes the place of %f and %u; other codes are dropped.
-            QString plain;
-            bool hadCode = false;
-            for (qsizetype i = 0; i < arg.size(); ++i) {
-                if (arg[i] != QLatin1Char('%') || i + 1 >= arg.size()) {
-                    plain += arg[i];
-                    continue;
-                }
-                const QChar code = arg[++i];
-                if (code == QLatin1Char('%')) {
-                    plain += code;
-                } else if (code == QLatin1Char('f')) {
-                    plain += files.first();
-                } else if (code == QLatin1Char('u')) {
-                    plain += url(files.first());
-                } else {
-                    hadCode = true;
-                }
-            }
-            if (!plain.isEmpty() || !hadCode)
-                out.append(plain);
-        }
-        if (!many && !single)
-            out += files;
-        return out;
-    };
-    QList<QStringList> launches;
-    if (many || !single) {
-        launches.append(expand(paths));
-    } else {
-        for (const QString& path : paths)
-            launches.append(expand({ path }));
-    }
-    return launches;
+    return DesktopExec::expand(*line, { entry.icon, entry.name, entry.location }, paths);
+}
+
+bool runnable(const DesktopEntry& entry)
+{
+    return DesktopExec::parse(entry.exec).has_value();
 }
 
 Opened open(const QStringList& paths, const QString& app)

@@ -22,12 +22,14 @@ struct OpenInApps {
     bool operator==(const OpenInApps&) const = default;
 };
 
-// What the info pane reads of a desktop entry.
+// What the info pane reads of a desktop entry, its string values unescaped.
 struct DesktopEntry {
     QString name;
     QString exec;
+    QString icon;
     QStringList mimeTypes;
     bool hidden = false;
+    QString location; // the entry's own file, when it was read from one
 };
 
 // What a mimeapps.list says, by MIME type: desktop-file ids in their order.
@@ -71,8 +73,12 @@ QString name(const QString& app);
 // launch per list (an application that takes one file at a time gets one
 // launch per file). Empty when its entry has no usable command.
 QList<QStringList> commands(const QString& app, const QStringList& paths);
-// The same from an entry's Exec value.
-QList<QStringList> commandsFor(const QString& exec, const QStringList& paths);
+// The same from an entry. Each file is one argument; none goes through a
+// shell except quoted for it in the script of a shell's -c.
+QList<QStringList> commandsFor(const DesktopEntry& entry, const QStringList& paths);
+// Whether the entry has a command that can be run: a line the rules refuse
+// leaves the application out of the lists.
+bool runnable(const DesktopEntry& entry);
 // Opens the files with the application without a shell, leaving out files on
 // drives known not to answer; the caller tells the user when nothing opened.
 enum class Opened { opened, nothingReachable, failed };

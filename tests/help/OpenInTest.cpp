@@ -137,6 +137,48 @@ TEST_F(OpenInTest, AnswersAreKeptForTheRun)
     EXPECT_EQ(OpenIn::apps(files).others, QStringList({ entry("player") }));
 }
 
+TEST_F(OpenInTest, AnEntryWhoseCommandIsRefusedIsNotOffered)
+{
+    // The file would stand inside an argument; the entry says it takes jpegs,
+    // is the user's default for gifs and was added for text.
+    write(entry(QStringLiteral("inside")),
+        "[Desktop Entry]\nType=Application\nName=Inside\nExec=inside "
+        "\"--open=%f\"\nMimeType=image/jpeg;image/gif;\n");
+    mimeapps("[Default Applications]\nimage/gif=inside.desktop\n[Added "
+             "Associations]\ntext/plain=inside.desktop;\n");
+    OpenIn::forgetCache();
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }).others,
+        QStringList({ entry("painter"), entry("viewer"), entry("zed") }));
+    EXPECT_TRUE(OpenIn::apps({ QStringLiteral("/p/a.gif") }).isEmpty());
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/notes.txt") }).others, QStringList({ entry("tool") }));
+    // Chosen all the same (an entry changed since the menu was made), it starts nothing.
+    EXPECT_TRUE(OpenIn::commands(entry(QStringLiteral("inside")), { QStringLiteral("/p/a.jpg") }).isEmpty());
+    EXPECT_EQ(OpenIn::open({ home.file(QStringLiteral("a.jpg")) }, entry(QStringLiteral("inside"))),
+        OpenIn::Opened::failed);
+}
+
+TEST(DesktopEntryTest, UndoesTheEscapesOfStringValues)
+{
+    const auto entry
+        = OpenIn::parseEntry("[Desktop Entry]\nType=Application\nName=\\sTwo\\tParts\\\\\n"
+                             "Icon=my\\sicon\\;\\q\nExec=viewer --a\\sb \"C:\\\\\\\\Program Files\" "
+                             "\"a\\\\\"b\" \"x\\ny\\rz\" %f \\\nMimeType=image/jpeg;\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, QStringLiteral(" Two\tParts\\"));
+    // An escape the rules do not know for strings keeps its backslash.
+    EXPECT_EQ(entry->icon, QStringLiteral("my icon\\;\\q"));
+    EXPECT_EQ(
+        entry->exec, QStringLiteral("viewer --a b \"C:\\\\Program Files\" \"a\\\"b\" \"x\ny\rz\" %f \\"));
+    EXPECT_TRUE(entry->location.isEmpty());
+    // The same Exec without the stray backslash at its end, as launched.
+    DesktopEntry launchable = *entry;
+    launchable.exec.chop(2);
+    launchable.location = QStringLiteral("/apps/viewer.desktop");
+    EXPECT_FALSE(OpenIn::runnable(*entry));
+    EXPECT_EQ(OpenIn::commandsFor(launchable, { QStringLiteral("/p/a.jpg") }),
+        QList<QStringList>({ { "viewer", "--a", "b", "C:\\Program Files", "a\"b", "x\ny\rz", "/p/a.jpg" } }));
+}
+
 TEST(MimeAppsTest, ReadsTheThreeGroups)
 {
     const MimeApps apps = OpenIn::parseMimeApps("# note\n[Default Applications]\nimage/jpeg = a.desktop; "

@@ -392,16 +392,23 @@ TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)
     EXPECT_EQ(OpenIn::commands(apps + QStringLiteral("/painter.desktop"), jpegs),
         QList<QStringList>(
             { { "/opt/my painter/bin", "/p/a.jpg" }, { "/opt/my painter/bin", "/p/b b.jpg" } }));
+    // A local file stands for a URL as its path, as gio launch passes it.
     EXPECT_EQ(OpenIn::commands(apps + QStringLiteral("/anything.desktop"), { QStringLiteral("/p/a b.jpg") }),
-        QList<QStringList>({ { "any", "file:///p/a%20b.jpg" } }));
+        QList<QStringList>({ { "any", "/p/a b.jpg" } }));
 
-    // Codes inside an argument, an escaped percent sign, and names that look like codes.
-    EXPECT_EQ(
-        OpenIn::commandsFor(QStringLiteral("tool --file=%f --%%f %i"), { QStringLiteral("/p/%F 100%.jpg") }),
-        QList<QStringList>({ { "tool", "--file=/p/%F 100%.jpg", "--%f" } }));
-    EXPECT_EQ(OpenIn::commandsFor(QStringLiteral("plain --flag"), jpegs),
+    // An escaped percent sign and names that look like codes; a code inside
+    // a larger argument is refused.
+    auto entry = [](const char* exec) {
+        DesktopEntry e;
+        e.exec = QString::fromUtf8(exec);
+        return e;
+    };
+    EXPECT_EQ(OpenIn::commandsFor(entry("tool --%%f %i %f"), { QStringLiteral("/p/%F 100%.jpg") }),
+        QList<QStringList>({ { "tool", "--%f", "/p/%F 100%.jpg" } }));
+    EXPECT_TRUE(OpenIn::commandsFor(entry("tool --file=%f"), jpegs).isEmpty());
+    EXPECT_EQ(OpenIn::commandsFor(entry("plain --flag"), jpegs),
         QList<QStringList>({ { "plain", "--flag", "/p/a.jpg", "/p/b b.jpg" } }));
-    EXPECT_TRUE(OpenIn::commandsFor(QStringLiteral("  "), jpegs).isEmpty());
+    EXPECT_TRUE(OpenIn::commandsFor(entry("  "), jpegs).isEmpty());
 
     OpenIn::places() = saved;
     OpenIn::forgetCache();

@@ -1,0 +1,325 @@
+#include "help/OpenIn.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace vt {
+namespace {
+
+// File names as a hostile sender would choose them.
+const QStringList& hostileNames()
+{
+    static const QStringList names {
+        QStringLiteral("two  spaces.jpg"),
+        QStringLiteral("it's.jpg"),
+        QStringLiteral("say \"hi\".jpg"),
+        QStringLiteral("$(touch PWNED).jpg"),
+        QStringLiteral("`touch PWNED`.jpg"),
+        QStringLiteral("a;touch PWNED;b.jpg"),
+        QStringLiteral("a|touch PWNED.jpg"),
+        QStringLiteral("a&touch PWNED&.jpg"),
+        QStringLiteral("line\nbreak.jpg"),
+        QStringLiteral("tab\there.jpg"),
+        QStringLiteral("-rf.jpg"),
+        QStringLiteral("*.jpg"),
+        QStringLiteral("back\\slash\\\".jpg"),
+        QStringLiteral("\u00DCn\u00EFc\u00F8d\u00E9 \u5199\u771F \u2713.jpg"),
+        QStringLiteral("100%f %u %%.jpg"),
+    };
+    return names;
+}
+
+// Real launches of real desktop entries: the program of each entry is a
+// recorder on PATH that writes the arguments it was given, NUL-separated, into
+// the folder its environment names, one file per launch. What our launch hands
+// it is compared with what `gio launch` hands it for the same entry and file.
+class OpenInLaunchTest : public ::testing::Test {
+protected:
+    test::TempFolder root;
+    QString bin = root.file(QStringLiteral("bin"));
+    QString photos = root.file(QStringLiteral("photos"));
+    QString work = root.file(QStringLiteral("work"));
+    test::ScopedEnv path { "PATH", bin.toUtf8() + ':' + qgetenv("PATH") };
+    test::ScopedEnv recordTo { "VT_RECORD_TO", QByteArray() };
+    QString savedCurrent = QDir::currentPath();
+    QString gio = test::findTool(QStringLiteral("gio"));
+    int launches = 0;
+
+    void SetUp() override
+    {
+        for (const QString& dir : { bin, photos, work, root.file(QStringLiteral("entries")) })
+            ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(root.write(QStringLiteral("bin/vt-recorder"),
+            "#!/bin/sh\nout=\"$VT_RECORD_TO/$$\"\nprintf '%s\\0' \"$@\" > \"$out.part\" && mv \"$out.part\" "
+            "\"$out.argv\"\n"));
+        ASSERT_TRUE(QFile::setPermissions(root.file(QStringLiteral("bin/vt-recorder")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        // Names that a shell would take apart or expand meet other photos to expand into.
+        for (const QString& name : hostileNames() + QStringList { QStringLiteral("other.jpg") })
+            ASSERT_TRUE(root.write(QStringLiteral("photos/") + name, "jpeg"));
+        // A command run from a file's name would leave its PWNED here.
+        ASSERT_TRUE(QDir::setCurrent(work));
+    }
+    void TearDown() override { QDir::setCurrent(savedCurrent); }
+
+    QString photo(const QString& name) const { return photos + QLatin1Char('/') + name; }
+
+    QString entry(const QString& id, const QByteArray& exec) const
+    {
+        const QString file = root.file(QStringLiteral("entries/") + id + QStringLiteral(".desktop"));
+        root.write(QStringLiteral("entries/") + id + QStringLiteral(".desktop"),
+            "[Desktop Entry]\nType=Application\nName=Rec\\s\"View\"\\t$HOME\nIcon=my icon\nExec=" + exec
+                + "\nMimeType=image/jpeg;\n");
+        return file;
+    }
+
+    // A folder of its own for the launches of one run.
+    QString newRun()
+    {
+        const QString dir = root.file(QStringLiteral("runs/%1").arg(++launches));
+        QDir().mkpath(dir);
+        return dir;
+    }
+
+    static QList<QStringList> records(const QString& dir)
+    {
+        QList<QStringList> out;
+        for (const QString& name : QDir(dir).entryList({ QStringLiteral("*.argv") }, QDir::Files)) {
+            QFile file(dir + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QStringList args;
+            const QList<QByteArray> parts = file.readAll().split('\0');
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+                args.append(QString::fromUtf8(parts[i]));
+            out.append(args);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Our own launch, for real; the run's folder.
+    QString launchOurs(const QString& app, const QStringList& files)
+    {
+        const QString dir = newRun();
+        qputenv("VT_RECORD_TO", dir.toUtf8());
+        EXPECT_EQ(OpenIn::open(files, app), OpenIn::Opened::opened) << app.toStdString();
+        return dir;
+    }
+
+    // `gio launch` of the same entry, without a session bus; the run's folder.
+    QString launchGio(
+        const QString& app, const QStringList& files, std::vector<std::unique_ptr<QProcess>>& running)
+    {
+        const QString dir = newRun();
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VT_RECORD_TO"), dir);
+        env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(work);
+        process->start(gio, QStringList { QStringLiteral("launch"), app } + files);
+        running.push_back(std::move(process));
+        return dir;
+    }
+
+    static void finish(std::vector<std::unique_ptr<QProcess>>& running)
+    {
+        for (const auto& process : running) {
+            ASSERT_TRUE(process->waitForFinished(120000));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        }
+        running.clear();
+    }
+
+    static bool waitForRecords(const QString& dir, qsizetype count)
+    {
+        return test::waitUntil([&] { return records(dir).size() >= count; });
+    }
+
+    void expectNothingRan()
+    {
+        for (const QString& dir : { work, photos, QDir::homePath() })
+            EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/PWNED"))) << dir.toStdString();
+    }
+};
+
+struct Row {
+    const char* exec;
+    // The arguments the program must be given for one file.
+    std::function<QStringList(const QString& file, const QString& entry)> expected;
+    // Whether gio launch hands over the same; its %k is empty, as it reads an
+    // entry without its place, so that row adds the entry's path to gio's.
+    enum { same, plusLocation, unsafeThere } gio = same;
+};
+
+TEST_F(OpenInLaunchTest, EveryEntryHandsEachHostileNameOverWholeAsGioDoes)
+{
+    const QString name = QStringLiteral("Rec \"View\"\t$HOME");
+    const QList<Row> rows = {
+        { "vt-recorder %f", [](const QString& f, const QString&) { return QStringList { f }; } },
+        { "vt-recorder %F", [](const QString& f, const QString&) { return QStringList { f }; } },
+        // Local files stand for URLs as their paths.
+        { "vt-recorder %u", [](const QString& f, const QString&) { return QStringList { f }; } },
+        { "vt-recorder %U", [](const QString& f, const QString&) { return QStringList { f }; } },
+        { "vt-recorder --open %f --end",
+            [](const QString& f, const QString&) {
+                return QStringList { "--open", f, "--end" };
+            } },
+        // \s is a space before the line is split.
+        { "vt-recorder --a\\sb %f",
+            [](const QString& f, const QString&) {
+                return QStringList { "--a", "b", f };
+            } },
+        { "vt-recorder \"C:\\\\\\\\Program Files\" %f",
+            [](const QString& f, const QString&) {
+                return QStringList { "C:\\Program Files", f };
+            } },
+        { "vt-recorder \"a\\\\\"b\" %f",
+            [](const QString& f, const QString&) {
+                return QStringList { "a\"b", f };
+            } },
+        { "vt-recorder %i %c %f %k",
+            [name](const QString& f, const QString& e) {
+                return QStringList { "--icon", "my icon", name, f, e };
+            },
+            Row::plusLocation },
+        { "vt-recorder 100%% \"50%% off\" %f",
+            [](const QString& f, const QString&) {
+                return QStringList { "100%", "50% off", f };
+            } },
+        { "vt-recorder \"\" \"two words\" \"\\\\\\\\\" \"\\\\$HOME\" \"\\\\`x\\\\`\" \"a\\;b\\tc\" %f",
+            [](const QString& f, const QString&) {
+                return QStringList { "", "two words", "\\", "$HOME", "`x`", "a\\;b\tc", f };
+            } },
+        { "vt-recorder -- %U",
+            [](const QString& f, const QString&) {
+                return QStringList { "--", f };
+            } },
+        { "/usr/bin/env VT_X=1 vt-recorder %f",
+            [](const QString& f, const QString&) { return QStringList { f }; } },
+        // A wrapper that hands the file on as an argument of its own.
+        { "sh -c \"vt-recorder \\\\\"\\\\$1\\\\\"\" sh %f",
+            [](const QString& f, const QString&) { return QStringList { f }; } },
+        // Wrappers that take the file inside their script: it is quoted for the
+        // shell, so the program gets it whole. gio puts it there quoted too, but
+        // inside the entry's double quotes, where a " in the name ends them.
+        { "sh -c \"vt-recorder %f\"", [](const QString& f, const QString&) { return QStringList { f }; },
+            Row::unsafeThere },
+        { "bash -c \"exec vt-recorder --x %u\"",
+            [](const QString& f, const QString&) {
+                return QStringList { "--x", f };
+            },
+            Row::unsafeThere },
+        { "sh -ec \"vt-recorder %i %c %f %k\"",
+            [name](const QString& f, const QString& e) {
+                return QStringList { "--icon", "my icon", name, f, e };
+            },
+            Row::unsafeThere },
+    };
+    const bool withGio = !gio.isEmpty();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        const QString app = entry(QStringLiteral("e%1").arg(r), row.exec);
+        struct Run {
+            QString file;
+            QString ours;
+            QString theirs;
+        };
+        QList<Run> runs;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const QString& n : hostileNames()) {
+            Run run { photo(n), launchOurs(app, { photo(n) }), QString() };
+            if (withGio && row.gio != Row::unsafeThere)
+                run.theirs = launchGio(app, { photo(n) }, running);
+            runs.append(run);
+        }
+        finish(running);
+        for (const Run& run : runs) {
+            const std::string label = std::string(row.exec) + " | " + run.file.toStdString();
+            const QStringList expected = row.expected(run.file, app);
+            ASSERT_TRUE(waitForRecords(run.ours, 1)) << label;
+            EXPECT_EQ(records(run.ours), QList<QStringList> { expected }) << label;
+            if (run.theirs.isEmpty())
+                continue;
+            ASSERT_TRUE(waitForRecords(run.theirs, 1)) << label;
+            QList<QStringList> theirs = records(run.theirs);
+            if (row.gio == Row::plusLocation)
+                theirs.first().append(app);
+            EXPECT_EQ(theirs, QList<QStringList> { expected }) << label;
+        }
+    }
+    expectNothingRan();
+    if (!withGio)
+        GTEST_SKIP() << "gio is not installed: compared with the expected arguments only";
+}
+
+TEST_F(OpenInLaunchTest, ListsOfFilesGoInOneLaunchOrOnePerFileAsGioDoes)
+{
+    QStringList files;
+    for (const QString& n : hostileNames())
+        files.append(photo(n));
+    const QString all = entry(QStringLiteral("all"), "vt-recorder --all %F");
+    const QString each = entry(QStringLiteral("each"), "vt-recorder %u");
+    const QString wrapped = entry(QStringLiteral("wrapped"), "sh -c \"vt-recorder --one %f\"");
+    QList<QStringList> perFile;
+    QList<QStringList> perFileWrapped;
+    for (const QString& f : files) {
+        perFile.append({ f });
+        perFileWrapped.append({ QStringLiteral("--one"), f });
+    }
+    std::sort(perFile.begin(), perFile.end());
+    std::sort(perFileWrapped.begin(), perFileWrapped.end());
+
+    const QString oursAll = launchOurs(all, files);
+    const QString oursEach = launchOurs(each, files);
+    const QString oursWrapped = launchOurs(wrapped, files);
+    ASSERT_TRUE(waitForRecords(oursAll, 1));
+    EXPECT_EQ(records(oursAll), QList<QStringList> { QStringList { "--all" } + files });
+    ASSERT_TRUE(waitForRecords(oursEach, files.size()));
+    EXPECT_EQ(records(oursEach), perFile);
+    ASSERT_TRUE(waitForRecords(oursWrapped, files.size()));
+    EXPECT_EQ(records(oursWrapped), perFileWrapped);
+    expectNothingRan();
+
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed: compared with the expected arguments only";
+    std::vector<std::unique_ptr<QProcess>> running;
+    const QString theirsAll = launchGio(all, files, running);
+    const QString theirsEach = launchGio(each, files, running);
+    finish(running);
+    ASSERT_TRUE(waitForRecords(theirsAll, 1));
+    EXPECT_EQ(records(theirsAll), records(oursAll));
+    ASSERT_TRUE(waitForRecords(theirsEach, files.size()));
+    EXPECT_EQ(records(theirsEach), records(oursEach));
+}
+
+TEST_F(OpenInLaunchTest, AFileNameNeverRunsInAShellWrapper)
+{
+    const QString app = entry(QStringLiteral("viewer"), "sh -c \"vt-recorder %f\"");
+    const QStringList files { photo(QStringLiteral("$(touch PWNED).jpg")), photo(QStringLiteral("*.jpg")),
+        photo(QStringLiteral("it's.jpg")) };
+    const QString dir = launchOurs(app, files);
+    // Whatever arrives, what ran is looked at too.
+    EXPECT_TRUE(waitForRecords(dir, files.size()));
+    // Each launch got its one file, never the photos a * would have listed;
+    // the command a $(…) would have run left nothing.
+    QList<QStringList> expected;
+    for (const QString& f : files)
+        expected.append({ f });
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(records(dir), expected);
+    expectNothingRan();
+}
+
+} // namespace
+} // namespace vt
