@@ -10,6 +10,7 @@
 #include "metadata/MediaFormats.h"
 #include "metadata/SystemFiles.h"
 #include "platform/FilePackage.h"
+#include "platform/FolderWalk.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
@@ -19,8 +20,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <vector>
@@ -322,57 +323,48 @@ UndoMoveResult applyMoveBack(
 IdentityMap buildIdentityMap(
     const QStringList& rootPaths, const QSet<QString>& wantedVolumes, const QSet<QString>& allowed)
 {
-    namespace fs = std::filesystem;
     IdentityMap found;
     for (const QString& root : rootPaths) {
         const QString rootVolume = volumeOf(root);
         if (!rootVolume.isEmpty() && !wantedVolumes.contains(rootVolume))
             continue;
-        // Depth first, each folder's entries before the next folder's, as a
-        // recursive listing gives them; a folder that cannot be listed, or
-        // stops listing, is passed over and the walk goes on with the rest.
-        std::vector<fs::directory_iterator> open;
-        std::error_code error;
-        fs::directory_iterator top(fs::path(QFile::encodeName(root).toStdString()),
-            fs::directory_options::skip_permission_denied, error);
-        if (error)
-            continue;
-        open.push_back(std::move(top));
-        while (!open.empty()) {
-            fs::directory_iterator& listing = open.back();
-            if (listing == fs::directory_iterator()) {
-                open.pop_back();
+        // Depth first, each folder's entries before the next folder's, with one
+        // folder open at a time however deep the tree goes; a folder that
+        // cannot be listed, or stops listing, is passed over and the walk goes
+        // on with the rest.
+        FolderWalk walk(root);
+        for (;;) {
+            const FolderWalk::Step step = walk.next();
+            if (step == FolderWalk::Step::end)
+                break;
+            if (step == FolderWalk::Step::lost)
                 continue;
-            }
-            const fs::directory_entry entry = *listing;
-            listing.increment(error);
-            if (error)
-                open.pop_back();
-            const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path().native()));
-            const QString name
-                = QFileInfo(path).fileName().normalized(QString::NormalizationForm_C).toLower();
-            std::error_code kind;
-            const bool folder = entry.is_directory(kind);
+            const QByteArray& raw = walk.name();
+            const QString path = walk.path();
+            const QString name = QFile::decodeName(raw).normalized(QString::NormalizationForm_C).toLower();
             // Hidden names, system files, packages and other applications'
             // libraries are not looked into.
             if (SystemFiles::isSystem(name))
                 continue;
+            bool folder = walk.type() == DT_DIR;
+            if (walk.type() == DT_UNKNOWN) {
+                struct stat kind { };
+                folder = ::fstatat(walk.folderFd(), raw.constData(), &kind, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISDIR(kind.st_mode);
+            }
+            // Links to folders are not followed: a link is never DT_DIR.
             if (folder) {
-                // Links to folders are not followed.
-                if (!entry.is_symlink(kind) && !FilePackage::isPackage(path)) {
-                    fs::directory_iterator below(
-                        entry.path(), fs::directory_options::skip_permission_denied, kind);
-                    if (!kind)
-                        open.push_back(std::move(below));
-                }
+                if (!FilePackage::isPackageName(name))
+                    walk.enter();
                 continue;
             }
             if (!allowed.contains(ImageAsset::extensionOf(path)))
                 continue;
             struct statx info { };
-            if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_NO_AUTOMOUNT,
+            if (::statx(walk.folderFd(), raw.constData(), AT_NO_AUTOMOUNT,
                     STATX_TYPE | STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &info)
-                != 0)
+                    != 0
+                || S_ISDIR(info.stx_mode))
                 continue;
             const QString volume
                 = VolumeID::shared().forDevice(makedev(info.stx_dev_major, info.stx_dev_minor));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -302,6 +303,43 @@ TEST(LibraryRelocationTest, IdentityMapFindsTheFileNotANewOneGivenItsNumber)
     EXPECT_EQ(map.find(stored(reused->identity), reused->stamp), std::nullopt);
     // The new file itself is there to be found by its own identity.
     EXPECT_EQ(map.find(*FileIdentity::of(reused->newPath), std::nullopt), reused->newPath);
+}
+
+// One folder is open at a time however deep the tree: a walk that kept a
+// descriptor per level ran out of them and passed over the deeper photos.
+TEST(LibraryRelocationTest, IdentityMapWalksATreeDeeperThanTheDescriptorLimit)
+{
+    test::TempFolder folder;
+    QString path = folder.path();
+    QStringList photos;
+    for (int level = 1; level <= 1200; ++level) {
+        path += QStringLiteral("/x");
+        ASSERT_TRUE(QDir().mkdir(path));
+        // Names beside each folder, listed after it on ext4, keep the listing
+        // of each level unfinished while the walk is below it.
+        for (const char* beside : { "a.txt", "b.txt", "c.txt" })
+            ASSERT_TRUE(folder.write(
+                path.mid(folder.path().size() + 1) + QStringLiteral("/") + QString::fromUtf8(beside), "x"));
+        if (level == 1 || level == 600 || level == 1200) {
+            photos << path + QStringLiteral("/photo.jpg");
+            ASSERT_TRUE(folder.write(photos.last().mid(folder.path().size() + 1), "x"));
+        }
+    }
+    const std::optional<FileIdentity> any = FileIdentity::of(folder.path());
+    ASSERT_TRUE(any);
+    const int open = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit tight = limit;
+    tight.rlim_cur = rlim_t(open + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const IdentityMap map = LibraryRelocation::buildIdentityMap(
+        { folder.path() }, { any->volumeID }, { QStringLiteral("jpg") });
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    EXPECT_EQ(map.size(), 3);
+    for (const QString& photo : photos)
+        EXPECT_EQ(map.find(*FileIdentity::of(photo), std::nullopt), photo);
 }
 
 // Each folder's files are found, wherever an unreadable folder stands among them.
