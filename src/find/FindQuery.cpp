@@ -230,8 +230,9 @@ private:
 
 Node literal(const QString& text, bool matchCase)
 {
+    static thread_local const QRegularExpression spaces(QStringLiteral("\\s+"));
     QList<Node> words;
-    for (const QString& piece : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString& piece : text.split(spaces, Qt::SkipEmptyParts))
         words.append(Node::textOf(std::nullopt, TextPattern::plain(piece, matchCase)));
     return Node::andOf(std::move(words));
 }

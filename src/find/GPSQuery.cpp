@@ -81,9 +81,10 @@ std::optional<GPSQuery> GPSQuery::parse(const QString& input, bool requireHemisp
         normal += c;
     }
 
+    // Compiled once per thread: every word of a query is tried as a position.
+    static thread_local const QRegularExpression spaces(QStringLiteral("\\s+"));
     GPSQuery query;
-    for (const QString& piece :
-        normal.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& piece : normal.split(spaces, Qt::SkipEmptyParts)) {
         if (piece.size() == 1 && QStringLiteral("nsew").contains(piece[0])) {
             if (query.hemisphere)
                 return std::nullopt;

@@ -10,7 +10,9 @@ namespace {
 
 QString squeezed(const QString& folded)
 {
-    return folded.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(u' ');
+    // Compiled once per thread: a query of many words builds a pattern per word.
+    static thread_local const QRegularExpression spaces(QStringLiteral("\\s+"));
+    return folded.split(spaces, Qt::SkipEmptyParts).join(u' ');
 }
 
 bool isSpace(char32_t c)
