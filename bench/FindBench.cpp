@@ -59,8 +59,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer timer;
         timer.start();
-        inputs.parsed = FindQuery::parse(query, false);
-        const QSet<QUuid> found = FindRun::match(inputs);
+        const QSet<QUuid> found = FindRun::match(FindQuery::parse(query, false).node, inputs).value();
         const double findMs = timer.nsecsElapsed() / 1e6;
 
         timer.restart();

@@ -139,7 +139,8 @@ Needs needs(const Node& node)
     return found;
 }
 
-std::optional<bool> decide(const Node& node, const FindRecord& record, const QList<int>& searchIn)
+std::optional<bool> decide(
+    const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop)
 {
     switch (node.kind) {
     case Node::Kind::andAll:
@@ -148,7 +149,9 @@ std::optional<bool> decide(const Node& node, const FindRecord& record, const QLi
         const bool decisive = node.kind == Node::Kind::orAny;
         bool open = false;
         for (const Node& child : node.children) {
-            const std::optional<bool> answer = decide(child, record, searchIn);
+            if (stop.stopped())
+                return false;
+            const std::optional<bool> answer = decide(child, record, searchIn, stop);
             if (!answer)
                 open = true;
             else if (*answer == decisive)
@@ -159,33 +162,36 @@ std::optional<bool> decide(const Node& node, const FindRecord& record, const QLi
     case Node::Kind::negate: {
         if (node.children.isEmpty())
             return true;
-        const std::optional<bool> answer = decide(node.children.front(), record, searchIn);
+        const std::optional<bool> answer = decide(node.children.front(), record, searchIn, stop);
         return answer ? std::optional(!*answer) : std::nullopt;
     }
     default: {
         const std::uint8_t part = partOf(node);
         if ((record.parts & part) != part)
             return std::nullopt;
-        return matches(node, record, searchIn);
+        return matches(node, record, searchIn, stop);
     }
     }
 }
 
-bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn)
+bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop)
 {
     switch (node.kind) {
     case Node::Kind::andAll:
         for (const Node& child : node.children)
-            if (!matches(child, record, searchIn))
+            if (stop.stopped() || !matches(child, record, searchIn, stop))
                 return false;
         return true;
     case Node::Kind::orAny:
-        for (const Node& child : node.children)
-            if (matches(child, record, searchIn))
+        for (const Node& child : node.children) {
+            if (stop.stopped())
+                return false;
+            if (matches(child, record, searchIn, stop))
                 return true;
+        }
         return false;
     case Node::Kind::negate:
-        return node.children.isEmpty() || !matches(node.children.front(), record, searchIn);
+        return node.children.isEmpty() || !matches(node.children.front(), record, searchIn, stop);
     case Node::Kind::matchAll:
         return true;
     case Node::Kind::text:

@@ -2,6 +2,7 @@
 
 #include "find/FindNode.h"
 #include "find/FindRecord.h"
+#include "find/FindStop.h"
 
 #include <QList>
 
@@ -12,7 +13,10 @@ namespace vt::FindQuery {
 
 // Whether the record matches the tree; a text term without keys searches
 // `searchIn`, the keys of the find bar's Search in choice. Pure; any thread.
-bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn);
+// The stop is asked before each term of an AND or OR: once it has come the
+// answer means nothing and comes at once.
+bool matches(
+    const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop = {});
 
 // What a tree reads of a record beyond its fixed values and numbers: the
 // capture date and the texts (FindRecord::Part bits), and in which foldings.
@@ -26,6 +30,8 @@ Needs needs(const Node& node);
 // The answer from the parts the record has built so far, or none while a part
 // still unbuilt could change it: "date:2019 cat" is false for an item of 2018
 // whatever its texts. With every part built it is the answer of matches().
-std::optional<bool> decide(const Node& node, const FindRecord& record, const QList<int>& searchIn);
+// The stop as for matches().
+std::optional<bool> decide(
+    const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop = {});
 
 } // namespace vt::FindQuery

@@ -19,7 +19,7 @@ struct Parsed {
 // Reads the find bar's text: words ANDed, OR or a comma, a leading minus,
 // brackets, phrases, field terms and GPS positions typed as several words.
 // Never fails: what cannot be read is searched as plain words, with a hint.
-// Pure; the find reads it on the main thread.
+// Pure; the find reads it on a run's worker.
 Parsed parse(const QString& text, bool matchCase);
 
 // The plain-text reading: one folded word per piece between white space.

@@ -57,6 +57,7 @@ FindRun::FindRun(ImageLibrary& library)
         QTimer::singleShot(millis(seconds), this, std::move(work));
     };
     background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    read = &FindQuery::parse;
     m_connections << connect(&library, &ImageLibrary::findTextWanted, this, &FindRun::setFindText);
     m_connections << connect(&library, &ImageLibrary::findRunWanted, this, &FindRun::runFind);
     m_connections << connect(&library, &ImageLibrary::findDisplayWanted, this, &FindRun::applyFindDisplay);
@@ -67,6 +68,8 @@ FindRun::FindRun(ImageLibrary& library)
 
 FindRun::~FindRun()
 {
+    // The catalog closes: no run of it is wanted any more.
+    m_latest->store(++m_generation);
     for (const QMetaObject::Connection& connection : m_connections)
         disconnect(connection);
 }
@@ -90,12 +93,15 @@ void FindRun::runFind(bool stickyFromEdit, double debounceSeconds)
     if (!library)
         return;
     const std::uint64_t generation = ++m_generation;
+    m_latest->store(generation);
     if (blank(library->findText.get())) {
         endFind();
         return;
     }
     auto inputs = std::make_shared<Inputs>();
-    inputs->parsed = FindQuery::parse(library->findText.get(), library->findMatchCase.get());
+    // Read on the worker: a long query takes a while to read.
+    inputs->text = library->findText.get();
+    inputs->matchCase = library->findMatchCase.get();
     inputs->keys = FindSearchIns::keys(library->findSearchIn.get());
     inputs->items = library->assets.get();
     inputs->edits = library->editSnapshot();
@@ -119,16 +125,26 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
     if (!m_library || generation != m_generation)
         return;
     QPointer<FindRun> self(this);
-    background([self, generation, inputs] {
-        QSet<QUuid> found = match(*inputs);
-        MainDelivery::post(self, [self, generation, inputs, found = std::move(found)]() mutable {
-            if (self)
-                self->publish(generation, *inputs, std::move(found));
-        });
+    background([self, generation, inputs, read = read, stop = FindStop::of(m_latest, generation),
+                   stopped = m_stopped] {
+        FindQuery::Parsed parsed = read(inputs->text, inputs->matchCase);
+        std::optional<QSet<QUuid>> found;
+        if (!stop.stopped())
+            found = match(parsed.node, *inputs, stop);
+        if (!found) {
+            ++*stopped;
+            return;
+        }
+        MainDelivery::post(self,
+            [self, generation, inputs, hint = std::move(parsed.hint), found = std::move(*found)]() mutable {
+                if (self)
+                    self->publish(generation, *inputs, std::move(hint), std::move(found));
+            });
     });
 }
 
-QSet<QUuid> FindRun::match(const Inputs& inputs)
+std::optional<QSet<QUuid>> FindRun::match(
+    const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop)
 {
     // Records are built and matched in slices on threads of their own; each
     // slice reads its own copy of the tree, expressions included.
@@ -138,12 +154,14 @@ QSet<QUuid> FindRun::match(const Inputs& inputs)
     std::vector<QSet<QUuid>> found(static_cast<std::size_t>(slices));
     // A record is built part by part, the cheap ones first, and only as far as
     // the query needs to decide: most items fail on one part alone.
-    const FindQuery::Needs needs = FindQuery::needs(inputs.parsed.node);
+    const FindQuery::Needs needs = FindQuery::needs(query);
     const auto slice = [&](int index, const FindQuery::Node& node) {
         FindRecords::DeviceNames names;
         const qsizetype from = count * index / slices;
         const qsizetype to = count * (index + 1) / slices;
         for (qsizetype i = from; i < to; ++i) {
+            if (stop.stopped())
+                return;
             const ImageAsset& item = inputs.items[i];
             const FindRecords::Source source { item, inputs.edits, inputs.ratings,
                 inputs.pending.contains(item.id()), &names };
@@ -157,7 +175,7 @@ QSet<QUuid> FindRun::match(const Inputs& inputs)
                 if (answer || (part != FindRecord::facts && !(needs.parts & part)))
                     continue;
                 FindRecords::addPart(record, part, source);
-                answer = FindQuery::decide(node, record, inputs.keys);
+                answer = FindQuery::decide(node, record, inputs.keys, stop);
             }
             if (answer.value_or(false))
                 found[std::size_t(index)].insert(item.id());
@@ -165,24 +183,26 @@ QSet<QUuid> FindRun::match(const Inputs& inputs)
     };
     std::vector<std::thread> threads;
     for (int index = 1; index < slices; ++index)
-        threads.emplace_back(
-            [&, index, node = FindQuery::ownCopy(inputs.parsed.node)] { slice(index, node); });
-    slice(0, inputs.parsed.node);
+        threads.emplace_back([&, index, node = FindQuery::ownCopy(query)] { slice(index, node); });
+    slice(0, query);
     for (std::thread& thread : threads)
         thread.join();
+    if (stop.stopped())
+        return std::nullopt;
     QSet<QUuid> all = std::move(found.front());
     for (std::size_t i = 1; i < found.size(); ++i)
         all.unite(found[i]);
     return all;
 }
 
-void FindRun::publish(std::uint64_t generation, const Inputs& inputs, QSet<QUuid> matches)
+void FindRun::publish(
+    std::uint64_t generation, const Inputs& inputs, std::optional<QString> hint, QSet<QUuid> matches)
 {
     ImageLibrary* library = m_library;
     if (!library || generation != m_generation)
         return;
     ++m_published;
-    library->findHint.set(inputs.parsed.hint);
+    library->findHint.set(hint);
     library->findMatches = matches;
     if (inputs.stickyFromEdit)
         library->findKeep = (inputs.keep - matches) | (library->selectedIDs.get() & library->findKeep);

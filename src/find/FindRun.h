@@ -1,6 +1,7 @@
 #pragma once
 
 #include "find/FindQuery.h"
+#include "find/FindStop.h"
 #include "library/EditSnapshot.h"
 #include "library/ImageAsset.h"
 
@@ -9,9 +10,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vt {
 
@@ -19,24 +22,30 @@ class ImageLibrary;
 
 // The find runs of one catalog: every change of the query, of Search in or of
 // Match Case, and while a find is active every change of the items or their
-// unsaved edits, starts a run. A run waits out its debounce on the main
-// thread, reads the query there, copies the items and the edit snapshot, and
-// matches every item's record on a worker; back on the main thread its set of
-// matches is published only when no newer run has started meanwhile. A
-// superseded wait is dropped; a superseded matching runs to its end and its
-// result is thrown away. Main thread.
+// unsaved edits, starts a run. A run copies the query text, the items and the
+// edit snapshot on the main thread, waits out its debounce there, and on a
+// worker reads the query and matches every item's record; back on the main
+// thread its set of matches is published only when no newer run has started
+// meanwhile. A superseded wait is dropped. A worker whose run was superseded,
+// whose find ended or whose catalog closed stops at its next check, before
+// each item and each term of an item's query, and delivers nothing: a long
+// query typed on would otherwise keep a full matching going per keystroke.
+// Main thread.
 class FindRun : public QObject {
 public:
     // Runs `work` on the main thread after `seconds`; tests hand in a fake clock.
     using Wait = std::function<void(double seconds, std::function<void()> work)>;
     // Runs `work` off the main thread; tests may hold it back.
     using Background = std::function<void(std::function<void()> work)>;
+    // Reads the query, on the worker; tests may watch where.
+    using Read = std::function<FindQuery::Parsed(const QString& text, bool matchCase)>;
 
     explicit FindRun(ImageLibrary& library);
     ~FindRun() override;
 
     Wait wait;
     Background background;
+    Read read;
 
     // The find field's text: a run after 0.12 s, or the find ends at once
     // when the text is empty.
@@ -52,10 +61,13 @@ public:
     std::uint64_t generation() const { return m_generation; }
     // Runs that published, for tests.
     std::uint64_t published() const { return m_published; }
+    // Workers that stopped because their run was no longer wanted, for tests.
+    std::uint64_t stopped() const { return m_stopped->load(); }
 
-    // What a run copies on the main thread for its matching.
+    // What a run copies on the main thread for its worker.
     struct Inputs {
-        FindQuery::Parsed parsed;
+        QString text; // as typed; the worker reads it
+        bool matchCase = false;
         QList<int> keys;
         QList<ImageAsset> items;
         EditSnapshot edits;
@@ -65,16 +77,21 @@ public:
         bool stickyFromEdit = false;
     };
     // The matching of one run, off the main thread: the ids of the items whose
-    // record matches.
-    static QSet<QUuid> match(const Inputs& inputs);
+    // record matches the query, or none once the stop has come.
+    static std::optional<QSet<QUuid>> match(
+        const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop = {});
 
 private:
     void start(std::uint64_t generation, std::shared_ptr<const Inputs> inputs);
-    void publish(std::uint64_t generation, const Inputs& inputs, QSet<QUuid> matches);
+    void publish(
+        std::uint64_t generation, const Inputs& inputs, std::optional<QString> hint, QSet<QUuid> matches);
     void endFind();
 
     QPointer<ImageLibrary> m_library;
     std::uint64_t m_generation = 0;
+    // The generation workers compare theirs with; the main thread moves it.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_latest = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> m_stopped = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t m_published = 0;
     QList<QMetaObject::Connection> m_connections;
 };

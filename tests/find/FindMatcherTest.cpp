@@ -236,13 +236,13 @@ TEST_F(FindMatcherTest, ARunFindsWhatTheWholeRecordsMatch)
             FindRun::Inputs inputs;
             inputs.items = items;
             inputs.keys = FindSearchIns::keys(FindSearchIn::all);
-            inputs.parsed = FindQuery::parse(QString::fromUtf8(query), matchCase);
+            const FindQuery::Parsed parsed = FindQuery::parse(QString::fromUtf8(query), matchCase);
             QSet<QUuid> whole;
             for (const ImageAsset& item : items)
-                if (FindQuery::matches(inputs.parsed.node,
+                if (FindQuery::matches(parsed.node,
                         FindRecords::build(item, EditSnapshot::noEdits(), {}, false), inputs.keys))
                     whole.insert(item.id());
-            EXPECT_EQ(FindRun::match(inputs), whole) << query << " matchCase " << matchCase;
+            EXPECT_EQ(FindRun::match(parsed.node, inputs), whole) << query << " matchCase " << matchCase;
         }
     }
 }

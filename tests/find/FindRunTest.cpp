@@ -1,6 +1,7 @@
 #include "FindItems.h"
 
 #include "find/FindRun.h"
+#include "find/FindSearchIns.h"
 #include "find/FindWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFilter.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <thread>
 
 namespace vt {
 namespace {
@@ -107,16 +111,121 @@ TEST(FindRunTest, AResultOfASupersededRunIsDropped)
     f.elapse();
     f.library.setFindText(QStringLiteral("dawn"));
     f.elapse();
-    ASSERT_EQ(f.jobs.size(), 2u); // the first matching had started: it runs to its end
+    ASSERT_EQ(f.jobs.size(), 2u); // the first worker had been started
     f.runJob(1);
     ASSERT_TRUE(f.settle(1));
     EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.lake.id() }));
     f.runJob(0);
     f.drain();
     f.drain();
+    EXPECT_EQ(f.run.stopped(), 1u);
     EXPECT_EQ(f.run.published(), 1u);
     EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.lake.id() }));
     EXPECT_EQ(f.shown(), (QList<QUuid> { f.lake.id() }));
+}
+
+// A worker started for a text that is no longer the find's, or whose find has
+// ended, ends without matching and hands nothing to the main thread.
+TEST(FindRunTest, AWorkerWhoseRunIsNoLongerWantedStops)
+{
+    const struct {
+        const char* name;
+        std::function<void(Fixture&)> meanwhile;
+    } cases[] = {
+        { "a newer text", [](Fixture& f) { f.library.setFindText(QStringLiteral("dawn")); } },
+        { "a newer Match Case", [](Fixture& f) { LibraryFilter::setFindMatchCase(f.library, true); } },
+        { "the text emptied", [](Fixture& f) { f.library.setFindText(QString()); } },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.library.setFindText(QStringLiteral("camping"));
+        f.elapse();
+        ASSERT_EQ(f.jobs.size(), 1u) << c.name;
+        c.meanwhile(f);
+        f.runJob(0);
+        f.drain();
+        EXPECT_EQ(f.run.stopped(), 1u) << c.name;
+        EXPECT_EQ(f.run.published(), 0u) << c.name;
+        EXPECT_FALSE(f.library.findMatches) << c.name;
+        EXPECT_EQ(f.shown().size(), 3) << c.name;
+    }
+}
+
+// The stop that a test hands the matching: it comes at the `at`-th question
+// and stays; the questions asked after that are counted.
+struct CountedStop {
+    explicit CountedStop(int at)
+        : at(at)
+    {
+    }
+    FindStop stop()
+    {
+        return FindStop([this] { return ++asked >= at; });
+    }
+    int after() const { return std::max(0, asked.load() - at); }
+
+    const int at;
+    std::atomic<int> asked { 0 };
+};
+
+TEST(FindRunTest, MatchingEndsWithoutAResultSoonAfterTheStopComes)
+{
+    FindRun::Inputs inputs;
+    for (int i = 0; i < 20000; ++i)
+        inputs.items << Fixture::titled(QStringLiteral("/p/%1.jpg").arg(i), QStringLiteral("lake %1").arg(i));
+    inputs.keys = FindSearchIns::keys(FindSearchIn::all);
+    const FindQuery::Node query = FindQuery::parse(QStringLiteral("lake OR tent"), false).node;
+    ASSERT_EQ(FindRun::match(query, inputs)->size(), 20000);
+
+    CountedStop counted(50);
+    EXPECT_FALSE(FindRun::match(query, inputs, counted.stop()));
+    // Each slice of the items asks once more at most per level of the query,
+    // then ends; a run that went on would ask again for every item.
+    EXPECT_LT(counted.after(), 40);
+}
+
+// One item against a long query: the stop is asked between its terms too.
+TEST(FindRunTest, MatchingOneItemAgainstALongQueryStopsBetweenTerms)
+{
+    FindRun::Inputs inputs;
+    inputs.items << Fixture::titled(QStringLiteral("/p/a.jpg"), QStringLiteral("lake"));
+    inputs.keys = FindSearchIns::keys(FindSearchIn::all);
+    QStringList words;
+    for (int i = 0; i < 2000; ++i)
+        words << QStringLiteral("tent%1").arg(i);
+    // Every term is tried: none is in the item, and none of its negations.
+    for (const QString& text :
+        { words.join(QStringLiteral(" OR ")), u'-' + words.join(QStringLiteral(" -")) }) {
+        const FindQuery::Node query = FindQuery::parse(text, false).node;
+        ASSERT_TRUE(FindRun::match(query, inputs)) << text.left(20).toStdString();
+        CountedStop counted(10);
+        EXPECT_FALSE(FindRun::match(query, inputs, counted.stop())) << text.left(20).toStdString();
+        EXPECT_LE(counted.after(), 2) << text.left(20).toStdString();
+    }
+}
+
+// The window's thread copies the text and starts the worker; the worker reads
+// the query, here one of 32,767 characters, the find field's longest.
+TEST(FindRunTest, ALongQueryIsReadOnTheWorker)
+{
+    Fixture f;
+    std::vector<std::thread::id> readers;
+    f.run.read = [&](const QString& text, bool matchCase) {
+        readers.push_back(std::this_thread::get_id());
+        return FindQuery::parse(text, matchCase);
+    };
+    const QString query = QStringLiteral("l*e ").repeated(8191) + QStringLiteral("la?");
+    ASSERT_EQ(query.size(), 32767);
+    f.library.setFindText(query);
+    f.elapse();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    EXPECT_TRUE(readers.empty());
+    std::thread worker([&] { f.runJob(); });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(readers, std::vector<std::thread::id> { workerId });
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.lake.id() }));
 }
 
 TEST(FindRunTest, ABlankTextEndsTheFindAtOnce)
