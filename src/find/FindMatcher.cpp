@@ -6,7 +6,7 @@ namespace vt::FindQuery {
 
 namespace {
 
-bool textMatches(const Node& node, const FindRecord& record, const QList<int>& searchIn)
+bool textMatches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop)
 {
     const TextPattern& pattern = *node.pattern;
     const QList<int>& keys = node.keys ? *node.keys : searchIn;
@@ -23,7 +23,7 @@ bool textMatches(const Node& node, const FindRecord& record, const QList<int>& s
         if (key < 0 || key >= FindRecord::kTextKeyCount)
             continue;
         for (const QString& text : record.texts(key, pattern.matchCase))
-            if (pattern.matchesText(text))
+            if (pattern.matchesText(text, stop))
                 return true;
     }
     return false;
@@ -195,7 +195,7 @@ bool matches(const Node& node, const FindRecord& record, const QList<int>& searc
     case Node::Kind::matchAll:
         return true;
     case Node::Kind::text:
-        return textMatches(node, record, searchIn);
+        return textMatches(node, record, searchIn, stop);
     case Node::Kind::number:
         return numberMatches(node, record);
     case Node::Kind::date:

@@ -13,8 +13,8 @@ namespace vt::FindQuery {
 
 // Whether the record matches the tree; a text term without keys searches
 // `searchIn`, the keys of the find bar's Search in choice. Pure; any thread.
-// The stop is asked before each term of an AND or OR: once it has come the
-// answer means nothing and comes at once.
+// The stop is asked before each term of an AND or OR and along a long
+// wildcard search: once it has come the answer means nothing and comes soon.
 bool matches(
     const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop = {});
 

@@ -7,9 +7,10 @@
 
 namespace vt {
 
-// Asked by a find run's worker, between items and between the terms of one
-// item's query, whether its run is still wanted. Once it answers yes it keeps
-// answering yes, and the worker ends without a result. Any thread.
+// Asked by a find run's worker, between items, between the terms of one
+// item's query and along a long wildcard search, whether its run is still
+// wanted. Once it answers yes it keeps answering yes, and the worker ends
+// without a result. Any thread.
 class FindStop {
 public:
     // A stop that never comes: matching outside a run.

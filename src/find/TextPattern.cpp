@@ -15,11 +15,6 @@ QString squeezed(const QString& folded)
     return folded.split(spaces, Qt::SkipEmptyParts).join(u' ');
 }
 
-bool isSpace(char32_t c)
-{
-    return QChar::isSpace(c);
-}
-
 } // namespace
 
 TextPattern::TextPattern(const QString& text, bool matchCase, bool quoted, bool gpsOnly)
@@ -44,10 +39,8 @@ TextPattern::TextPattern(const QString& text, bool matchCase, bool quoted, bool 
         return;
     }
     if (needle.contains(u'*') || needle.contains(u'?')) {
-        std::vector<char32_t> scalars;
-        for (const char32_t c : needle.toUcs4())
-            scalars.push_back(c);
-        wildcard = std::move(scalars);
+        const auto scalars = needle.toUcs4();
+        wildcard = WildcardPattern(std::vector<char32_t>(scalars.begin(), scalars.end()));
     }
 }
 
@@ -59,59 +52,13 @@ TextPattern TextPattern::plain(const QString& text, bool matchCase)
     return pattern;
 }
 
-bool TextPattern::matchesText(const QString& value) const
+bool TextPattern::matchesText(const QString& value, const FindStop& stop) const
 {
     if (wildcard)
-        return wildcardSearch(*wildcard, value);
+        return wildcard->search(value, stop);
     if (regex)
         return regex->match(value).hasMatch();
     return value.contains(needle);
-}
-
-bool TextPattern::wildcardSearch(const std::vector<char32_t>& pattern, const QString& text)
-{
-    const std::size_t n = pattern.size();
-    std::vector<char> active(n + 1, 0), next(n + 1, 0);
-    const auto close = [&](std::vector<char>& set) {
-        for (std::size_t k = 0; k < n; ++k)
-            if (set[k] && pattern[k] == U'*')
-                set[k + 1] = 1;
-    };
-    active[0] = 1;
-    close(active);
-    if (active[n])
-        return true;
-    if (text.isEmpty())
-        return false;
-    for (qsizetype i = 0; i < text.size();) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            i += 2;
-        } else {
-            ++i;
-        }
-        std::fill(next.begin(), next.end(), 0);
-        for (std::size_t k = 0; k < n; ++k) {
-            if (!active[k])
-                continue;
-            if (pattern[k] == U'?') {
-                if (!isSpace(c))
-                    next[k + 1] = 1;
-            } else if (pattern[k] == U'*') {
-                if (!isSpace(c))
-                    next[k] = 1;
-            } else if (pattern[k] == c) {
-                next[k + 1] = 1;
-            }
-        }
-        next[0] = 1;
-        close(next);
-        if (next[n])
-            return true;
-        active.swap(next);
-    }
-    return false;
 }
 
 } // namespace vt::FindQuery

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "find/FindStop.h"
 #include "find/GPSQuery.h"
+#include "find/WildcardPattern.h"
 
 #include <QRegularExpression>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace vt::FindQuery {
 
 // A text term prepared once when the query is read: the folded needle, the
-// expression of a quoted phrase, the wildcard scalars of an unquoted needle
-// with "*" or "?", and the text read as one coordinate, if it reads as one.
+// expression of a quoted phrase, the wildcard word of an unquoted needle with
+// "*" or "?", and the text read as one coordinate, if it reads as one.
 struct TextPattern {
     QString needle;
     std::optional<QRegularExpression> regex;
-    std::optional<std::vector<char32_t>> wildcard;
+    std::optional<WildcardPattern> wildcard;
     bool matchCase = false;
     std::optional<GPSQuery> gps;
 
@@ -26,12 +27,8 @@ struct TextPattern {
     // A pattern that searches the text as it is: folded, nothing more.
     static TextPattern plain(const QString& text, bool matchCase);
 
-    // Whether the value holds the pattern.
-    bool matchesText(const QString& value) const;
-
-    // "*" is any run of non-space characters, "?" one, the rest itself;
-    // unanchored.
-    static bool wildcardSearch(const std::vector<char32_t>& pattern, const QString& text);
+    // Whether the value holds the pattern; the stop as for a wildcard search.
+    bool matchesText(const QString& value, const FindStop& stop = {}) const;
 };
 
 } // namespace vt::FindQuery
