@@ -104,6 +104,22 @@ QString feedNotReached(const QString& networkError)
 {
     return s("The update address could not be reached (%1).").arg(networkError);
 }
+QString feedTookTooLong()
+{
+    return s("it took too long to answer");
+}
+QString feedRedirectRefused()
+{
+    return s("it redirected to a less secure address");
+}
+QString feedTooManyRedirects()
+{
+    return s("it redirected too many times");
+}
+QString feedServerAnswered(int status)
+{
+    return s("the server answered %1").arg(status);
+}
 QString feedTooLarge()
 {
     return s("The update address sent more than an update notice, so it was ignored.");

@@ -35,6 +35,11 @@ QString upToDateInformative(const QString& current);
 QString checkFailedMessage();
 QString checkFailedInformative(const QString& problem);
 QString feedNotReached(const QString& networkError);
+// Why an address was not reached, as feedNotReached puts it in parentheses.
+QString feedTookTooLong();
+QString feedRedirectRefused();
+QString feedTooManyRedirects();
+QString feedServerAnswered(int status);
 QString feedTooLarge();
 QString feedUnreadable();
 QString feedBadSignature();

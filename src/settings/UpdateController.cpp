@@ -1,13 +1,11 @@
 #include "settings/UpdateController.h"
 
 #include "platform/UserDefaults.h"
+#include "settings/FeedFetch.h"
 #include "settings/SettingsWords.h"
 #include "settings/UpdateFeed.h"
 #include "settings/UpdateSettings.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
 #include <algorithm>
@@ -17,8 +15,6 @@
 namespace vt {
 
 namespace {
-
-constexpr int kTransferTimeoutMs = 30'000;
 
 QString problemText(UpdateFeed::Outcome::Status status)
 {
@@ -44,7 +40,7 @@ UpdateController::UpdateController(const QUrl& feed, const QByteArray& publicKey
     , m_feed(feed)
     , m_publicKey(publicKey)
     , m_defaults(defaults)
-    , m_fetcher(std::move(fetcher))
+    , m_fetcher(fetcher ? std::move(fetcher) : FeedFetch::fetcher())
     , m_now(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); })
 {
     m_schedule.setSingleShot(true);
@@ -111,10 +107,7 @@ void UpdateController::check(bool userInitiated)
         if (self)
             self->finish(body, problem);
     };
-    if (m_fetcher)
-        m_fetcher(m_feed, reply);
-    else
-        fetchOverNetwork(m_feed, reply);
+    m_fetcher(m_feed, reply);
 }
 
 void UpdateController::finish(const QByteArray& body, const QString& problem)
@@ -138,36 +131,6 @@ void UpdateController::finish(const QByteArray& body, const QString& problem)
     reschedule();
     if (report.userInitiated || report.kind == Report::Kind::newer)
         Q_EMIT reported(report);
-}
-
-void UpdateController::fetchOverNetwork(const QUrl& url, Reply reply)
-{
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    // A redirect may not leave HTTPS.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply* answer = m_network->get(request);
-    auto done = std::make_shared<bool>(false);
-    connect(answer, &QNetworkReply::downloadProgress, answer, [answer, reply, done](qint64 received, qint64) {
-        if (received > UpdateFeed::kMaxBytes && !*done) {
-            *done = true;
-            answer->abort();
-            reply({}, SettingsWords::feedTooLarge());
-        }
-    });
-    connect(answer, &QNetworkReply::finished, answer, [answer, reply, done] {
-        answer->deleteLater();
-        if (*done)
-            return;
-        *done = true;
-        if (answer->error() != QNetworkReply::NoError) {
-            reply({}, SettingsWords::feedNotReached(answer->errorString()));
-            return;
-        }
-        reply(answer->read(UpdateFeed::kMaxBytes + 1), {});
-    });
 }
 
 } // namespace vt

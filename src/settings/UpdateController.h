@@ -11,8 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace vt {
 
 class UserDefaults;
@@ -39,7 +37,7 @@ public:
     static constexpr qint64 kIntervalSeconds = 24 * 60 * 60;
 
     // `publicKey` is the raw 32-byte key. Without a fetcher the feed is fetched
-    // over HTTPS; without a clock the system's is read.
+    // by a FeedFetch with its usual limits; without a clock the system's is read.
     UpdateController(const QUrl& feed, const QByteArray& publicKey, UserDefaults& defaults,
         Fetcher fetcher = {}, std::function<QDateTime()> now = {}, QObject* parent = nullptr);
     ~UpdateController() override;
@@ -71,14 +69,12 @@ private:
     void check(bool userInitiated);
     void finish(const QByteArray& body, const QString& problem);
     void reschedule();
-    void fetchOverNetwork(const QUrl& url, Reply reply);
 
     const QUrl m_feed;
     const QByteArray m_publicKey;
     UserDefaults& m_defaults;
     Fetcher m_fetcher;
     std::function<QDateTime()> m_now;
-    QNetworkAccessManager* m_network = nullptr;
     QTimer m_schedule;
     bool m_started = false;
     bool m_checking = false;
