@@ -1,8 +1,8 @@
 #include "help/CrashReport.h"
 
 #include "help/AppInfo.h"
+#include "help/PathScrub.h"
 #include "metadata/MediaFormats.h"
-#include "platform/MountTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,28 +133,15 @@ QString extensionAlternation()
 
 const QRegularExpression& filePattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(?:[^\\s\"'/(),:;\u2039\u203A]+ )*[^\\s\"'/(),:;\u2039\u203A]+\\.(?i:")
-            + extensionAlternation() + QStringLiteral(")\\b"),
+    // A match begins where the last one ended or at the first word of a run
+    // of words, never inside one: the same matches as from every position,
+    // found in time linear in the line rather than quadratic.
+    static const QString word = QStringLiteral("[^\\s\"'/(),:;\u2039\u203A]");
+    static const QRegularExpression pattern(QStringLiteral("(?:\\G|(?<!") + word + QStringLiteral(")(?<!")
+            + word + QStringLiteral(" ))(?:") + word + QStringLiteral("+ )*") + word
+            + QStringLiteral("+\\.(?i:") + extensionAlternation() + QStringLiteral(")\\b"),
         QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
-}
-
-QRegularExpression pathPattern(const QStringList& mountPoints)
-{
-    QStringList tops { QStringLiteral("home"), QStringLiteral("root"), QStringLiteral("media"),
-        QStringLiteral("mnt"), QStringLiteral("run"), QStringLiteral("srv"), QStringLiteral("tmp"),
-        QStringLiteral("var"), QStringLiteral("opt"), QStringLiteral("usr"), QStringLiteral("etc"),
-        QStringLiteral("net"), QStringLiteral("snap"), QStringLiteral("proc") };
-    for (const QString& point : mountPoints) {
-        const QString inner = point.mid(1);
-        if (point.startsWith(QLatin1Char('/')) && !inner.isEmpty())
-            tops.append(QRegularExpression::escape(inner));
-    }
-    std::sort(
-        tops.begin(), tops.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    return QRegularExpression(
-        QStringLiteral("(~|/(") + tops.join(QLatin1Char('|')) + QStringLiteral("))(/[^\"'()<>,;\\n]*)?"));
 }
 
 } // namespace
@@ -394,11 +381,6 @@ Names systemNames()
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
         names.host = QString::fromLocal8Bit(host).remove(QStringLiteral(".local"));
-    const MountTable mounts = MountTable::current();
-    for (const MountTable::Entry& entry : mounts.entries()) {
-        if (entry.mountPoint != QLatin1String("/") && !names.mountPoints.contains(entry.mountPoint))
-            names.mountPoints.append(entry.mountPoint);
-    }
     return names;
 }
 
@@ -406,10 +388,15 @@ QString scrub(const QString& line, const Names& names)
 {
     static const QString pathMark = QStringLiteral("\u2039path\u203A");
     QString s = line;
-    s.replace(pathPattern(names.mountPoints), pathMark);
+    s = PathScrub::replacePaths(s, pathMark);
+    // A tilde anywhere, also in a symbol name: a home folder may follow.
+    static const QRegularExpression home(QStringLiteral("~(/[^\"'()<>,;\\n]*)?"));
+    s.replace(home, pathMark);
     static const QRegularExpression fileURL(QStringLiteral("file://\\S*"));
     s.replace(fileURL, pathMark);
-    static const QRegularExpression email(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"));
+    // Begins where the last match ended or at the start of a run, as the file pattern does.
+    static const QRegularExpression email(
+        QStringLiteral("(?:\\G|(?<![A-Za-z0-9._%+-]))[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"));
     s.replace(email, QStringLiteral("\u2039email\u203A"));
     s.replace(filePattern(), QStringLiteral("\u2039file\u203A"));
     for (const QString& name : { names.account, names.fullName, names.host }) {

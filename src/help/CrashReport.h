@@ -56,9 +56,8 @@ struct Names {
     QString account;
     QString fullName;
     QString host;
-    QStringList mountPoints; // besides the usual top-level folders
 };
-// This user's and computer's names and the mount points of the mount table.
+// This user's and computer's names.
 Names systemNames();
 QString scrub(const QString& line, const Names& names);
 QString scrub(const QString& line);

@@ -17,7 +17,6 @@ CrashReport::Names names()
     n.account = QStringLiteral("bob");
     n.fullName = QStringLiteral("Robert Example");
     n.host = QStringLiteral("studio");
-    n.mountPoints = { QStringLiteral("/data/photos") };
     return n;
 }
 
@@ -51,6 +50,48 @@ TEST(CrashReportTest, ScrubTakesOutPersonalData)
     shortNames.host = QStringLiteral("tore");
     EXPECT_EQ(CrashReport::scrub(QStringLiteral("al in Vantorelle"), shortNames),
         QStringLiteral("al in Vantorelle"));
+}
+
+TEST(CrashReportTest, ScrubTakesOutEveryPathLikeTextWhateverWroteTheReport)
+{
+    struct Case {
+        const char* line;
+        const char* scrubbed;
+    };
+    const Case cases[] = {
+        // Relative paths, from the first of their words.
+        { "Note: Private Taxes/2024/return", "Note: ‹path›" },
+        { "open(\"Private Taxes/2024\") failed", "open(\"‹path›\") failed" },
+        { "copy Family/Kids, then stop", "‹path›, then stop" },
+        { "Note: Taxes (2024)/return", "Note: ‹path›" },
+        { "Note: Taxes (2024) (copy)/a", "Note: ‹path›" },
+        { "Note: Scans/", "Note: ‹path›" },
+        { "  3  ???  src/secret/plan.cpp + 12", "  3  ???  ‹path›" },
+        { "in\tPrivate/x", "in\t‹path›" },
+        { "./Photos/Kids and ../up", "‹path›" },
+        { "key=Secret/Plans;rest", "key=‹path›;rest" },
+        // Absolute paths under any top-level folder, mounted or not.
+        { "at /Private Taxes/return (copy)", "at ‹path›(copy)" },
+        { "at /srv2/archive/x", "at ‹path›" },
+        { "at /secret", "at ‹path›" },
+        { "at /home/bob/Photos (copy)/a", "at ‹path›‹path›" },
+        { "C:/Users/Someone", "C:‹path›" },
+        { "smb://nas/Family Photos, then", "smb://‹path›, then" },
+        // Home folders and file addresses.
+        { "~/Documents/Private Plans", "‹path›" },
+        { "~someone/Documents", "‹path›" },
+        { "file://host/share/Plans; done", "‹path› done" },
+        // Not paths: a slash with no name beside it, and the system's name.
+        { "a / b", "a / b" },
+        { "System: Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64",
+            "System: Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64" },
+        { "  4  libQt6Core.so.6  QObject::event(QEvent*) + 0x1a",
+            "  4  libQt6Core.so.6  QObject::event(QEvent*) + 0x1a" },
+        { "Exception: SIGSEGV (signal 11) at 0x0 code 1", "Exception: SIGSEGV (signal 11) at 0x0 code 1" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CrashReport::scrub(QString::fromUtf8(c.line), names()), QString::fromUtf8(c.scrubbed))
+            << c.line;
 }
 
 const char* kCrash
