@@ -54,6 +54,11 @@ QString notSent()
     return QStringLiteral("The report was not sent.");
 }
 
+QString reportShortened()
+{
+    return QStringLiteral("The report was shortened to fit in an email.");
+}
+
 QString openIn(const QString& appName)
 {
     return QStringLiteral("Open in ") + appName;

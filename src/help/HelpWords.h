@@ -20,6 +20,7 @@ QString send();
 QString dontSend();
 QString noMailApp();
 QString notSent();
+QString reportShortened();
 
 QString openIn(const QString& appName); // "Open in X"
 QString openInNone(); // "Open in…"

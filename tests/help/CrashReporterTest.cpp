@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThreadPool>
 
@@ -201,6 +204,42 @@ TEST(CrashReportPromptTest, MailLinkKeepsTheSummaryWhole)
         encoded.contains(QStringLiteral("&body=a%20%26%20b%20%2B%20c%20%3D%20d%3F%0Aline%202%20%233")))
         << qPrintable(encoded);
     EXPECT_EQ(encoded.count(QLatin1Char('&')), 1);
+}
+
+TEST_F(CrashReporterTest, AReportWithAHugeNoteStillOpensAMail)
+{
+    // A report written by someone else, with a note of 200 KB in it.
+    const QByteArray header = "{\"bug_type\":\"309\",\"app_name\":\"Vantorelle\",\"app_version\":\"1.0\"}";
+    const QJsonObject body { { "asi", QJsonObject { { "note", QString(200 * 1024, QLatin1Char('x')) } } },
+        { "threads",
+            QJsonArray {
+                QJsonObject { { "frames", QJsonArray { QJsonObject { { "imageOffset", 16 } } } } } } } };
+    QFile file(folder.file(QStringLiteral("Vantorelle-huge.ips")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header + '\n' + QJsonDocument(body).toJson(QJsonDocument::Compact));
+    file.close();
+
+    // The mail program is started as xdg-email is, with the link as one argument.
+    QList<QUrl> mails;
+    bool toldNoMail = false;
+    CrashReportPrompt::Desktop desktop;
+    desktop.busy = [] { return false; };
+    desktop.question = [](CrashReport::Kind) { return true; };
+    desktop.mail = [&mails](const QUrl& link) {
+        mails.append(link);
+        return QProcess::startDetached(test::findTool("true"), { link.toString(QUrl::FullyEncoded) });
+    };
+    desktop.noMail = [&toldNoMail] { toldNoMail = true; };
+    CrashReportPrompt::checkAtLaunch(
+        defaults, { folder.path() }, QDateTime::currentDateTimeUtc(), &context, desktop);
+    ASSERT_TRUE(test::waitUntil([&] { return !mails.isEmpty(); }));
+    EXPECT_FALSE(toldNoMail);
+    const QString link = mails.first().toString(QUrl::FullyEncoded);
+    EXPECT_LE(link.size(), 32 * 1024);
+    const QString text = QUrl::fromPercentEncoding(link.toLatin1());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nNote: xxxx"))) << qPrintable(text.left(300));
+    EXPECT_TRUE(text.contains(QStringLiteral("\n   0  ???  + 16\n"))) << qPrintable(text.right(300));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("The report was shortened to fit in an email.\n")));
 }
 
 TEST(CrashReportOfferTest, FirstLaunchLooksOneDayBack)

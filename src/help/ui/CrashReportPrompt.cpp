@@ -1,6 +1,7 @@
 #include "help/ui/CrashReportPrompt.h"
 
 #include "help/HelpWords.h"
+#include "help/MailLink.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -77,12 +78,7 @@ QString recipient()
 
 QUrl mailto(const QString& subject, const QString& body)
 {
-    // Every reserved character encoded, so that "&" or "+" in a summary stay text.
-    auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
-    return QUrl(QStringLiteral("mailto:")
-            + encoded(recipient()).replace(QStringLiteral("%40"), QStringLiteral("@"))
-            + QStringLiteral("?subject=") + encoded(subject) + QStringLiteral("&body=") + encoded(body),
-        QUrl::StrictMode);
+    return MailLink::make(recipient(), subject, body);
 }
 
 void checkAtLaunch(UserDefaults& defaults, const QStringList& folders, const QDateTime& now, QObject* context,

@@ -37,7 +37,7 @@ struct Desktop {
 void checkAtLaunch(UserDefaults& defaults, const QStringList& folders, const QDateTime& now, QObject* context,
     Desktop desktop = Desktop::system());
 void ask(const CrashReportOffer::Offer& offer, UserDefaults& defaults, QObject* context, Desktop desktop);
-// The mailto: link of a report, to the crash-report address.
+// The mailto: link of a report, to the crash-report address, shortened to fit (MailLink).
 QUrl mailto(const QString& subject, const QString& body);
 QString recipient();
 
