@@ -1,9 +1,9 @@
 #include "help/OpenIn.h"
 
 #include "filestate/DriveStatus.h"
-#include "help/DesktopExec.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
+#include "platform/DesktopExec.h"
 #include "platform/TextCompare.h"
 
 #include <QDir>
