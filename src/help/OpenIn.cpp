@@ -1,9 +1,9 @@
 #include "help/OpenIn.h"
 
 #include "filestate/DriveStatus.h"
-#include "help/DesktopExec.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
+#include "platform/DesktopExec.h"
 #include "platform/TextCompare.h"
 
 #include <QDir>
@@ -162,42 +162,6 @@ std::optional<QString> defaultFor(
     return std::nullopt;
 }
 
-// A string value with its escapes undone: \s \n \t \r and \\. Any other
-// backslash stays as it is (\; is an escape of lists only).
-QString unescaped(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != QLatin1Char('\\') || i + 1 >= value.size()) {
-            out += value[i];
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case 's':
-            out += QLatin1Char(' ');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case '\\':
-            out += next;
-            break;
-        default:
-            out += QLatin1Char('\\');
-            out += next;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
@@ -220,11 +184,11 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         if (key == QLatin1String("Name"))
-            entry.name = unescaped(value);
+            entry.name = DesktopExec::unescaped(value);
         else if (key == QLatin1String("Exec"))
-            entry.exec = unescaped(value);
+            entry.exec = DesktopExec::unescaped(value);
         else if (key == QLatin1String("Icon"))
-            entry.icon = unescaped(value);
+            entry.icon = DesktopExec::unescaped(value);
         else if (key == QLatin1String("MimeType"))
             entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else if (key == QLatin1String("Type"))

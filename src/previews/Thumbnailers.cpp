@@ -18,41 +18,16 @@
 
 namespace vt::Thumbnailers {
 
-QStringList splitExec(const QString& exec)
+const DesktopExec::Codes& codes()
 {
-    QStringList parts;
-    QString current;
-    bool quoted = false, have = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == u'\\' && i + 1 < exec.size()) {
-                current += exec[++i];
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-            have = true;
-        } else if (c == u' ' || c == u'\t') {
-            if (have || !current.isEmpty())
-                parts << current;
-            current.clear();
-            have = false;
-        } else {
-            current += c;
-        }
-    }
-    if (have || !current.isEmpty())
-        parts << current;
-    return parts;
+    static const DesktopExec::Codes fields { QStringLiteral("iuos"), {}, {}, {} };
+    return fields;
 }
 
 std::optional<Thumbnailer> parse(const QString& text)
 {
     Thumbnailer result;
+    QString exec;
     bool inGroup = false;
     for (const QString& raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
@@ -68,42 +43,24 @@ std::optional<Thumbnailer> parse(const QString& text)
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         if (key == QLatin1String("Exec"))
-            result.exec = splitExec(value);
+            exec = DesktopExec::unescaped(value);
         else if (key == QLatin1String("TryExec"))
             result.tryExec = value;
         else if (key == QLatin1String("MimeType"))
             result.mimeTypes = value.split(u';', Qt::SkipEmptyParts);
     }
-    if (result.exec.isEmpty() || result.exec.first().isEmpty())
+    std::optional<DesktopExec::Line> line = DesktopExec::parse(exec, codes());
+    if (!line)
         return std::nullopt;
+    result.exec = *line;
     return result;
 }
 
-QStringList arguments(const QStringList& exec, const QString& input, const QString& output, int size)
+QStringList arguments(const DesktopExec::Line& exec, const QString& input, const QString& output, int size)
 {
-    QStringList result;
-    for (const QString& part : exec) {
-        QString filled;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            if (part[i] != u'%' || i + 1 >= part.size()) {
-                filled += part[i];
-                continue;
-            }
-            const QChar field = part[++i];
-            if (field == u'i')
-                filled += input;
-            else if (field == u'u')
-                filled += QString::fromUtf8(QUrl::fromLocalFile(input).toEncoded());
-            else if (field == u'o')
-                filled += output;
-            else if (field == u's')
-                filled += QString::number(size);
-            else if (field == u'%')
-                filled += u'%';
-        }
-        result << filled;
-    }
-    return result;
+    return DesktopExec::fill(exec,
+        { { u'i', input }, { u'u', QString::fromUtf8(QUrl::fromLocalFile(input).toEncoded()) },
+            { u'o', output }, { u's', QString::number(size) } });
 }
 
 QStringList folders()
@@ -136,7 +93,9 @@ std::optional<Thumbnailer> forMimeType(const QString& mimeType)
 std::optional<QImage> run(const Thumbnailer& thumbnailer, const QString& filePath, double maxPixel,
     const std::atomic_bool* cancelled, int timeLimitMs)
 {
-    const QString program = QStandardPaths::findExecutable(thumbnailer.exec.first());
+    if (thumbnailer.exec.arguments.isEmpty())
+        return std::nullopt;
+    const QString program = QStandardPaths::findExecutable(DesktopExec::fill(thumbnailer.exec, {}).first());
     if (program.isEmpty())
         return std::nullopt;
     const std::optional<QString> folder = PreviewCopy::privateFolder();

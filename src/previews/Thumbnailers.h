@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopExec.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -11,9 +13,12 @@ namespace vt {
 
 // Pictures of files our own decoders cannot read, made by the desktop's
 // thumbnailers (the ".thumbnailer" files of the data folders). Each runs as a
-// child process with an argument list (no shell), a stripped environment, a
-// private output folder and a memory limit, and is stopped after 20 s. Any
-// thread; blocks.
+// child process with an argument list (no shell of ours), a stripped
+// environment, a private output folder and a memory limit, and is stopped after
+// 20 s. Its Exec line is read as a desktop entry's is: each field a whole
+// argument, or quoted for the shell in the script of sh -c; a line that would
+// put one anywhere else is refused, and the thumbnailer with it. Any thread;
+// blocks.
 namespace Thumbnailers {
 
 inline constexpr int kTimeLimitMs = 20000;
@@ -23,16 +28,18 @@ inline constexpr quint64 kMemoryLimitBytes = quint64(2) << 30;
 
 struct Thumbnailer {
     QString tryExec;
-    QStringList exec; // split, with the %i %u %o %s fields unreplaced
+    DesktopExec::Line exec; // with the %i %u %o %s fields unreplaced
     QStringList mimeTypes;
 };
 
-// One ".thumbnailer" file's text; none when it has no usable Exec line.
+// The fields of an Exec line: %i the input path, %u its URI, %o the output
+// path, %s the size.
+const DesktopExec::Codes& codes();
+
+// One ".thumbnailer" file's text; none when its Exec line is missing or refused.
 std::optional<Thumbnailer> parse(const QString& text);
-// The command line split the way desktop entries quote it.
-QStringList splitExec(const QString& exec);
-// The arguments with the fields filled in.
-QStringList arguments(const QStringList& exec, const QString& input, const QString& output, int size);
+// The program and arguments with the fields filled in.
+QStringList arguments(const DesktopExec::Line& exec, const QString& input, const QString& output, int size);
 
 // The folders searched, most important first.
 QStringList folders();

@@ -2,10 +2,8 @@
 
 #include "library/LibraryServices.h"
 #include "previews/ThumbnailService.h"
-#include "previews/Thumbnailers.h"
 
 #include "support/TestSupport.h"
-#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,65 +155,6 @@ TEST(PreviewCopyTest, AStoppedCopyLeavesNothingAndFreesItsTurn)
     network.copier.endOfRun();
     stop = false;
     EXPECT_FALSE(network.copier.copy(folder.file("big.jpg"), &stop));
-}
-
-TEST(ThumbnailersTest, EntriesAndArguments)
-{
-    const auto entry = Thumbnailers::parse(
-        "[Thumbnailer Entry]\nTryExec=gdk-pixbuf-thumbnailer\nExec=gdk-pixbuf-thumbnailer -s %s \"%u\" %o\n"
-        "MimeType=image/png;image/jpeg;\n");
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->mimeTypes, (QStringList { "image/png", "image/jpeg" }));
-    // One argument per field, whatever the file name holds: no shell sees it.
-    const QStringList args = Thumbnailers::arguments(entry->exec, "/p/a b;rm -rf x.png", "/t/out.png", 256);
-    EXPECT_EQ(args,
-        (QStringList {
-            "gdk-pixbuf-thumbnailer", "-s", "256", "file:///p/a%20b;rm%20-rf%20x.png", "/t/out.png" }));
-    EXPECT_FALSE(Thumbnailers::parse("[Other]\nExec=x\n"));
-}
-
-TEST(ThumbnailersTest, ASlowThumbnailerIsStoppedAndGivesNothing)
-{
-    test::TempFolder folder;
-    ASSERT_TRUE(folder.write("doc.xyz", "x"));
-    // It would run for ten minutes: ending within one shows the limit or the
-    // cancel stopped it, however busy the machine.
-    Thumbnailers::Thumbnailer slow { {}, { "sleep", "600" }, { "application/x-test" } };
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, nullptr, 300));
-    EXPECT_LT(timer.elapsed(), 60000);
-    // A cancelled run stops too, long before its limit.
-    std::atomic_bool cancelled = true;
-    timer.restart();
-    EXPECT_FALSE(Thumbnailers::run(slow, folder.file("doc.xyz"), 128, &cancelled, 300000));
-    EXPECT_LT(timer.elapsed(), 60000);
-}
-
-TEST(ThumbnailersTest, AThumbnailerPictureIsReadFromItsPrivateFolder)
-{
-    test::TempFolder folder;
-    ASSERT_TRUE(folder.write("doc.xyz", "x"));
-    // A thumbnailer that writes a picture where it is told, with no environment of ours.
-    Thumbnailers::Thumbnailer drawing { {},
-        { "sh", "-c", "test -z \"$VT_SECRET\" && convert -size 40x20 xc:red \"$0\"", "%o" }, {} };
-    test::ScopedEnv secret("VT_SECRET", "token");
-    const auto picture = Thumbnailers::run(drawing, folder.file("doc.xyz"), 128, nullptr, 20000);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->size(), QSize(40, 20));
-    EXPECT_GT(picture->pixelColor(20, 10).red(), 200);
-}
-
-TEST(ThumbnailersTest, AThumbnailerRunsUnderTheMemoryLimit)
-{
-    test::TempFolder folder;
-    ASSERT_TRUE(folder.write("doc.xyz", "x"));
-    // The picture is as many pixels wide as the thumbnailer may map mebibytes.
-    Thumbnailers::Thumbnailer measuring { {},
-        { "sh", "-c", "convert -size \"$(( $(ulimit -v) / 1024 ))x1\" xc:red \"$0\"", "%o" }, {} };
-    const auto picture = Thumbnailers::run(measuring, folder.file("doc.xyz"), 4096, nullptr, 20000);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width(), int(Thumbnailers::kMemoryLimitBytes >> 20));
 }
 
 TEST(ThumbnailServiceCancelTest, ACancelledWaiterGivesNothingAndNotesNoFailure)

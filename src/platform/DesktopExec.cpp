@@ -1,32 +1,15 @@
-#include "help/DesktopExec.h"
+#include "platform/DesktopExec.h"
 
 #include <QFileInfo>
 
 namespace vt::DesktopExec {
 namespace {
 
-bool isFileCode(QChar code)
-{
-    return code == QLatin1Char('f') || code == QLatin1Char('F') || code == QLatin1Char('u')
-        || code == QLatin1Char('U');
-}
-
 // Characters that must stand between quotes; a space outside them separates.
 bool reserved(QChar c)
 {
     static const QString set = QStringLiteral("\t\n\"'\\><~|&;$*?#()`");
     return set.contains(c);
-}
-
-// Whether a field code is passed over wherever it stands.
-bool deprecated(QChar code)
-{
-    return QStringLiteral("dDnNvm").contains(code);
-}
-
-bool known(QChar code)
-{
-    return QStringLiteral("fFuUick").contains(code);
 }
 
 void addText(Argument& argument, QChar c)
@@ -36,7 +19,7 @@ void addText(Argument& argument, QChar c)
     argument.pieces.last().text += c;
 }
 
-std::optional<QList<Argument>> split(const QString& exec)
+std::optional<QList<Argument>> split(const QString& exec, const Codes& codes)
 {
     QList<Argument> arguments;
     Argument current;
@@ -55,9 +38,9 @@ std::optional<QList<Argument>> split(const QString& exec)
             const QChar code = exec[++i];
             if (code == QLatin1Char('%'))
                 addText(current, code);
-            else if (known(code))
+            else if (codes.known.contains(code))
                 current.pieces.append(Piece { QString(), code });
-            else if (!deprecated(code))
+            else if (!codes.passedOver.contains(code))
                 return std::nullopt;
             continue;
         }
@@ -196,7 +179,7 @@ private:
     QChar m_prev;
 };
 
-bool scriptAccepts(const Argument& script)
+bool scriptAccepts(const Argument& script, const Codes& codes)
 {
     ShellContext context;
     for (const Piece& piece : script.pieces) {
@@ -206,7 +189,7 @@ bool scriptAccepts(const Argument& script)
             continue;
         }
         // A list of files has no one place in a script.
-        if (piece.code == QLatin1Char('F') || piece.code == QLatin1Char('U') || !context.open())
+        if (codes.lists.contains(piece.code) || !context.open())
             return false;
         context.wordAdded();
     }
@@ -215,9 +198,16 @@ bool scriptAccepts(const Argument& script)
 
 } // namespace
 
-std::optional<Line> parse(const QString& exec)
+const Codes& entryCodes()
 {
-    std::optional<QList<Argument>> arguments = split(exec);
+    static const Codes codes { QStringLiteral("fFuUick"), QStringLiteral("dDnNvm"), QStringLiteral("fFuU"),
+        QStringLiteral("FU") };
+    return codes;
+}
+
+std::optional<Line> parse(const QString& exec, const Codes& codes)
+{
+    std::optional<QList<Argument>> arguments = split(exec, codes);
     if (!arguments || arguments->isEmpty())
         return std::nullopt;
     const Argument& program = arguments->first();
@@ -226,7 +216,7 @@ std::optional<Line> parse(const QString& exec)
     int fileCodes = 0;
     for (const Argument& arg : std::as_const(*arguments)) {
         for (const Piece& piece : arg.pieces) {
-            if (isFileCode(piece.code))
+            if (!piece.code.isNull() && codes.files.contains(piece.code))
                 ++fileCodes;
         }
     }
@@ -237,13 +227,65 @@ std::optional<Line> parse(const QString& exec)
         Argument& arg = (*arguments)[i];
         if (i == script) {
             arg.script = true;
-            if (!scriptAccepts(arg))
+            if (!scriptAccepts(arg, codes))
                 return std::nullopt;
         } else if (hasCodes(arg) && !isWhole(arg)) {
             return std::nullopt;
         }
     }
     return Line { *arguments };
+}
+
+QStringList fill(const Line& line, const QHash<QChar, QString>& values)
+{
+    QStringList out;
+    for (const Argument& arg : line.arguments) {
+        if (arg.script) {
+            QString text;
+            for (const Piece& piece : arg.pieces)
+                text += piece.code.isNull() ? piece.text : shellQuoted(values.value(piece.code));
+            out.append(text);
+        } else if (isWhole(arg)) {
+            out.append(values.value(arg.pieces[0].code));
+        } else {
+            out.append(textOf(arg));
+        }
+    }
+    return out;
+}
+
+QString unescaped(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 >= value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        switch (next.unicode()) {
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += next;
+            break;
+        default:
+            out += QLatin1Char('\\');
+            out += next;
+        }
+    }
+    return out;
 }
 
 QString shellQuoted(const QString& text)

@@ -1,4 +1,4 @@
-#include "help/DesktopExec.h"
+#include "platform/DesktopExec.h"
 
 #include <gtest/gtest.h>
 
