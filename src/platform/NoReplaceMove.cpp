@@ -1,5 +1,7 @@
 #include "platform/NoReplaceMove.h"
 
+#include "platform/AttributeCopy.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -179,13 +181,115 @@ int copyBytes(int in, int out, const SysCalls& sys)
     }
 }
 
-QByteArray partialName(const QByteArray& to)
+QByteArray partialNameOf(const QByteArray& to)
 {
     const qsizetype slash = to.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : to.left(slash + 1);
     const QByteArray name = slash < 0 ? to : to.mid(slash + 1);
     const QByteArray hex = QByteArray::number(QRandomGenerator::global()->generate(), 16).toUpper();
     return folder + '.' + name + ".vantorelle-part-" + hex.rightJustified(8, '0');
+}
+
+// Errors by which a folder says it cannot hold a file without a name.
+bool noUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Errors by which an unnamed file cannot be given its name here (no /proc).
+bool noNamingOfUnnamed(int error)
+{
+    return error == ENOENT || error == EPERM || error == EOPNOTSUPP;
+}
+
+// Everything of the source into the open copy, then flushed: bytes, mode,
+// extended attributes (which set the access lists after the mode), and last
+// the times, which nothing may change after.
+int fill(int in, int out, const struct stat& info, const SysCalls& sys)
+{
+    if (const int error = copyBytes(in, out, sys); error != 0)
+        return error;
+    ::fchmod(out, info.st_mode & 07777);
+    AttributeCopy::copy(in, out);
+    const struct timespec times[2] = { info.st_atim, info.st_mtim };
+    ::futimens(out, times);
+    if (sys.fsync(out) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
+// The regular file open as `in` copied to `target`, which the copy takes only
+// when whole and flushed and never from another file; `copied` gets the copy's
+// status. 0, or the errno of the failed step with nothing left behind.
+int copyOpen(
+    int in, const struct stat& info, const QByteArray& target, const SysCalls& sys, struct stat& copied)
+{
+    const QByteArray folder = parentOf(target);
+    const int unnamed = sys.openTemporary(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        int error = fill(in, unnamed, info, sys);
+        if (error == 0 && ::fstat(unnamed, &copied) != 0)
+            error = errno;
+        if (error == 0 && sys.linkTemporary(unnamed, target.constData()) != 0)
+            error = errno;
+        ::close(unnamed);
+        if (error == 0) {
+            syncFolder(folder, sys);
+            return 0;
+        }
+        if (!noNamingOfUnnamed(error))
+            return error;
+        if (::lseek(in, 0, SEEK_SET) != 0)
+            return errno;
+    } else if (!noUnnamedFiles(errno)) {
+        return errno;
+    }
+    // A hidden name stands until the copy is whole.
+    const QByteArray partial = partialNameOf(target);
+    const int out = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return errno;
+    int error = fill(in, out, info, sys);
+    if (error == 0 && ::fstat(out, &copied) != 0)
+        error = errno;
+    ::close(out);
+    if (error == 0)
+        error = sameDrive(partial.constData(), target.constData(), false, sys);
+    if (error != 0) {
+        sys.unlink(partial.constData());
+        return error;
+    }
+    syncFolder(folder, sys);
+    return 0;
+}
+
+// The source opened for a copy, when it is a file of its own (`regular`) and
+// `target` is free. 0 or an errno; `in` is -1 unless it was opened.
+int openSource(const QByteArray& source, const QByteArray& target, struct stat& info, int& in, bool& regular)
+{
+    in = -1;
+    regular = false;
+    if (::lstat(source.constData(), &info) != 0)
+        return errno;
+    regular = S_ISREG(info.st_mode);
+    if (!regular)
+        return 0;
+    struct stat there { };
+    if (::lstat(target.constData(), &there) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat opened { };
+    if (::fstat(in, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+        ::close(in);
+        in = -1;
+        return ENOENT;
+    }
+    info = opened;
+    return 0;
 }
 
 } // namespace
@@ -206,68 +310,40 @@ int move(const QString& from, const QString& to, bool allowSameFileTarget)
     return error;
 }
 
+int copyComplete(const QString& from, const QString& to)
+{
+    const SysCalls sys = calls();
+    const QByteArray target = native(to);
+    struct stat info { };
+    int in = -1;
+    bool regular = false;
+    if (const int error = openSource(native(from), target, info, in, regular); error != 0)
+        return error;
+    if (!regular)
+        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    struct stat copied { };
+    const int error = copyOpen(in, info, target, sys, copied);
+    ::close(in);
+    return error;
+}
+
 int moveAcrossDrives(const QString& from, const QString& to)
 {
     const SysCalls sys = calls();
     const QByteArray source = native(from);
     const QByteArray target = native(to);
     struct stat info { };
-    if (::lstat(source.constData(), &info) != 0)
-        return errno;
-    if (!S_ISREG(info.st_mode))
-        return EXDEV;
-    struct stat there { };
-    if (::lstat(target.constData(), &there) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
-    const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    const QByteArray folder = parentOf(target);
-    QByteArray partial;
-    int out = sys.openTemporary(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
-            ::close(in);
-            return error;
-        }
-        // No unnamed files here: a hidden name stands until the copy is whole.
-        partial = partialName(target);
-        out = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) {
-            const int openError = errno;
-            ::close(in);
-            return openError;
-        }
-    }
-    const auto fail = [&](int error) {
-        ::close(in);
-        ::close(out);
-        if (!partial.isEmpty())
-            sys.unlink(partial.constData());
+    int in = -1;
+    bool regular = false;
+    if (const int error = openSource(source, target, info, in, regular); error != 0)
         return error;
-    };
-    if (const int error = copyBytes(in, out, sys); error != 0)
-        return fail(error);
-    // Mode and times are kept where the file system allows them.
-    ::fchmod(out, info.st_mode & 07777);
-    const struct timespec times[2] = { info.st_atim, info.st_mtim };
-    ::futimens(out, times);
-    if (sys.fsync(out) != 0 && errno != EINVAL)
-        return fail(errno);
+    if (!regular)
+        return EXDEV;
     struct stat copied { };
-    ::fstat(out, &copied);
-    if (partial.isEmpty()) {
-        if (sys.linkTemporary(out, target.constData()) != 0)
-            return fail(errno);
-    } else if (const int error = sameDrive(partial.constData(), target.constData(), false, sys); error != 0) {
-        return fail(error);
-    }
-    ::close(out);
+    const int copiedError = copyOpen(in, info, target, sys, copied);
     ::close(in);
-    syncFolder(folder, sys);
+    if (copiedError != 0)
+        return copiedError;
     const QByteArray sourceFolder = parentOf(source);
     syncFolder(sourceFolder, sys);
     if (sys.unlink(source.constData()) != 0) {
@@ -277,11 +353,16 @@ int moveAcrossDrives(const QString& from, const QString& to)
         if (::lstat(target.constData(), &now) == 0 && now.st_dev == copied.st_dev
             && now.st_ino == copied.st_ino)
             sys.unlink(target.constData());
-        syncFolder(folder, sys);
+        syncFolder(parentOf(target), sys);
         return error;
     }
     syncFolder(sourceFolder, sys);
     return 0;
+}
+
+QString partialName(const QString& target)
+{
+    return QFile::decodeName(partialNameOf(native(target)));
 }
 
 SysCalls SysCalls::system()

@@ -12,8 +12,8 @@ namespace vt {
 // that name. On one file system: renameat2 with RENAME_NOREPLACE, else a hard
 // link and unlink, else an empty placeholder of our own that the rename
 // replaces (a small window where another program could take the name in
-// between). Across file systems: a copy that appears under its name only when
-// complete and flushed, then the source goes. Blocking; any thread.
+// between). Across file systems: copyComplete, then the source goes.
+// Blocking; any thread.
 namespace NoReplaceMove {
 
 // 0 when the item is at `to`, else the errno of the step that failed (EEXIST
@@ -22,12 +22,23 @@ namespace NoReplaceMove {
 // that differs only in letter case on a case-insensitive file system.
 int move(const QString& from, const QString& to, bool allowSameFileTarget);
 
-// The copy across file systems alone (files only; a folder gives EXDEV). The
-// copy keeps mode and times; it is written without a name (O_TMPFILE) and
-// linked into place, or where that is missing under a hidden partial name
-// "." + name + ".vantorelle-part-" + 8 hex digits that is renamed into place.
-// File and both folders are flushed before the source is removed.
+// A copy that never replaces a file and appears under its name only when
+// complete: bytes, mode, times and the extended attributes a move keeps
+// (AttributeCopy: the user's own, access lists, and others where permitted),
+// written without a name (O_TMPFILE) and linked into place, or where that is
+// missing under a hidden partial name (partialName) that is renamed into
+// place and removed on failure. The copy and its folder are flushed. Regular
+// files only: a folder gives EISDIR, anything else EINVAL. The source stays.
+int copyComplete(const QString& from, const QString& to);
+
+// The move across file systems alone: copyComplete, then the source goes (a
+// folder or anything but a regular file gives EXDEV). Both folders are
+// flushed; a source that cannot be removed takes the copy back.
 int moveAcrossDrives(const QString& from, const QString& to);
+
+// The hidden name a copy takes until it is whole: "." + name +
+// ".vantorelle-part-" + 8 upper-case hexadecimal digits, beside the target.
+QString partialName(const QString& target);
 
 // Both paths exist (not following links) and are one file.
 bool sameFile(const QString& a, const QString& b);

@@ -1,17 +1,21 @@
 #include "platform/NoReplaceMove.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vt {
@@ -221,6 +225,210 @@ TEST(NoReplaceMoveTest, SourceThatCannotGoTakesBackTheCopy)
     EXPECT_EQ(NoReplaceMove::move(folder.file("a.jpg"), other.path + "/a.jpg", false), EACCES);
     EXPECT_EQ(folder.read("a.jpg"), "photo");
     EXPECT_TRUE(entries(other.path).isEmpty());
+}
+
+// The extended attributes of a file, by name.
+QMap<QByteArray, QByteArray> attributesOf(const QString& path)
+{
+    QMap<QByteArray, QByteArray> found;
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t size = ::llistxattr(native.constData(), names.data(), size_t(names.size()));
+    if (size <= 0)
+        return found;
+    for (const QByteArray& name : names.left(size).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t got
+            = ::lgetxattr(native.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (got >= 0)
+            found.insert(name, value.left(got));
+    }
+    return found;
+}
+
+bool setAttribute(const QString& path, const char* name, const QByteArray& value)
+{
+    return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0)
+        == 0;
+}
+
+// An access list giving user 1234 read access besides the owner, as the
+// kernel keeps it in system.posix_acl_access.
+QByteArray accessListForUser1234()
+{
+    QByteArray bytes;
+    const auto put = [&bytes](quint32 value, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xff));
+    };
+    put(2, 4); // version
+    const quint32 none = 0xffffffff;
+    const quint32 entries[][3]
+        = { { 0x01, 6, none }, { 0x02, 4, 1234 }, { 0x04, 4, none }, { 0x10, 4, none }, { 0x20, 0, none } };
+    for (const auto& entry : entries) {
+        put(entry[0], 2);
+        put(entry[1], 2);
+        put(entry[2], 4);
+    }
+    return bytes;
+}
+
+// A file capability (cap_net_bind_service permitted): only a caller with
+// CAP_SETFCAP may write it, anyone may read it.
+QByteArray bindServiceCapability()
+{
+    QByteArray bytes(20, '\0');
+    bytes[3] = 0x02; // revision 2, little-endian magic
+    bytes[5] = 0x04; // bit 10 of the permitted set
+    return bytes;
+}
+
+// Both folders keep access lists (tmpfs may be built without them).
+bool keepAccessLists(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString probe = folder + QStringLiteral("/.acl-probe");
+        QFile(probe).open(QIODevice::WriteOnly);
+        const bool kept = setAttribute(probe, "system.posix_acl_access", accessListForUser1234());
+        QFile::remove(probe);
+        if (!kept)
+            return false;
+    }
+    return true;
+}
+
+struct AttributeCase {
+    const char* name;
+    bool toOtherDrive; // from the disk to tmpfs, else back
+    bool unnamedCopies;
+    bool keepSource; // copyComplete rather than a move
+};
+
+class NoReplaceMoveAttributes : public testing::TestWithParam<AttributeCase> { };
+
+// The undo of a drag-out to another drive, a put-back from a drive's Trash:
+// the file arrives as a move on one drive would leave it.
+TEST_P(NoReplaceMoveAttributes, ACopyAcrossDrivesKeepsBytesModeTimesAndAttributes)
+{
+    const AttributeCase c = GetParam();
+    test::TempFolder disk;
+    OtherDriveFolder other(disk.path());
+    if (other.path.isEmpty())
+        GTEST_SKIP() << "no second file system to move to";
+    const QString fromFolder = c.toOtherDrive ? disk.path() : other.path;
+    const QString toFolder = c.toOtherDrive ? other.path : disk.path();
+    SysCalls calls;
+    if (!c.unnamedCopies)
+        calls.openTemporary = [](const char*, int, mode_t) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+    ScopedSysCalls scoped(calls);
+
+    const QString source = fromFolder + QStringLiteral("/IMG_0001.JPG");
+    const QByteArray bytes = pattern(200000);
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QByteArray native = QFile::encodeName(source);
+    ASSERT_EQ(::chmod(native.constData(), 0640), 0);
+    ASSERT_TRUE(setAttribute(source, "user.xdg.tags", "Beach,Family"));
+    ASSERT_TRUE(setAttribute(source, "user.com.vantorelle.note", QByteArray("kept\0binary", 11)));
+    const bool lists = keepAccessLists({ fromFolder, toFolder });
+    if (lists) {
+        ASSERT_TRUE(setAttribute(source, "system.posix_acl_access", accessListForUser1234()));
+    }
+    // Root may write a file capability, so the copy keeps it too.
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        ASSERT_TRUE(setAttribute(source, "security.capability", bindServiceCapability()));
+    }
+    const struct timespec times[2] = { { 1100000000, 987654321 }, { 1200000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    const QMap<QByteArray, QByteArray> before = attributesOf(source);
+    ASSERT_TRUE(before.contains("user.xdg.tags"));
+    ASSERT_EQ(before.contains("system.posix_acl_access"), lists);
+
+    const QString target = toFolder + QStringLiteral("/IMG_0001.JPG");
+    const int error = c.keepSource ? NoReplaceMove::copyComplete(source, target)
+                                   : NoReplaceMove::move(source, target, false);
+    ASSERT_EQ(error, 0) << std::strerror(error);
+    EXPECT_EQ(QFileInfo::exists(source), c.keepSource);
+    // Before the bytes are read, which sets the access time.
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    EXPECT_EQ(st.st_atim.tv_sec, 1100000000);
+    EXPECT_EQ(st.st_atim.tv_nsec, 987654321);
+    EXPECT_EQ(contents(target), bytes);
+    const QMap<QByteArray, QByteArray> after = attributesOf(target);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.value("user.xdg.tags"), "Beach,Family");
+    EXPECT_EQ(after.contains("security.capability"), privileged);
+    EXPECT_EQ(entries(toFolder), QStringList { "IMG_0001.JPG" });
+}
+
+INSTANTIATE_TEST_SUITE_P(All, NoReplaceMoveAttributes,
+    testing::Values(AttributeCase { "toOtherDrive", true, true, false },
+        AttributeCase { "toOtherDriveByPartialName", true, false, false },
+        AttributeCase { "back", false, true, false },
+        AttributeCase { "backByPartialName", false, false, false },
+        AttributeCase { "copyKeepingTheSource", true, true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Run as the ordinary user on a file of its own that root gave a capability:
+// the user may not write it, so the copy goes without it and keeps the rest.
+TEST(NoReplaceMoveTest, AttributesTheUserMayNotWriteAreLeftOutOfTheMove)
+{
+    const QByteArray source = qgetenv("VT_TEST_CAPABLE_FILE");
+    if (::geteuid() == 0 || source.isEmpty())
+        GTEST_SKIP() << "run by NoReplaceMoveAsUserTest";
+    const QString from = QFile::decodeName(source);
+    ASSERT_EQ(attributesOf(from).value("security.capability"), bindServiceCapability());
+    OtherDriveFolder other(QFileInfo(from).path());
+    ASSERT_FALSE(other.path.isEmpty());
+    const QString target = other.path + QStringLiteral("/a.jpg");
+    ASSERT_EQ(NoReplaceMove::move(from, target, false), 0);
+    EXPECT_FALSE(QFileInfo::exists(from));
+    EXPECT_EQ(contents(target), "photo");
+    const QMap<QByteArray, QByteArray> after = attributesOf(target);
+    EXPECT_FALSE(after.contains("security.capability"));
+    EXPECT_EQ(after.value("user.xdg.tags"), "Beach");
+    EXPECT_EQ(after.value("user.com.vantorelle.note"), "kept");
+}
+
+TEST(NoReplaceMoveAsUserTest, AttributesTheUserMayNotWriteAreLeftOutOfTheMove)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    if (otherDrive(user.sharedFolder()).isEmpty())
+        GTEST_SKIP() << "no second file system to move to";
+    const QString folder = user.sharedFolder() + QStringLiteral("/users");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/a.jpg");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("photo");
+    }
+    // Owner first: a change of owner drops a file's capability.
+    for (const QString& path : { folder, file })
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(path).constData(), test::OrdinaryUser::kId, test::OrdinaryUser::kId),
+            0);
+    ASSERT_TRUE(setAttribute(file, "security.capability", bindServiceCapability()));
+    ASSERT_TRUE(setAttribute(file, "user.xdg.tags", "Beach"));
+    ASSERT_TRUE(setAttribute(file, "user.com.vantorelle.note", "kept"));
+    EXPECT_TRUE(
+        user.run({ QStringLiteral("NoReplaceMoveTest.AttributesTheUserMayNotWriteAreLeftOutOfTheMove") },
+            { { QStringLiteral("VT_TEST_CAPABLE_FILE"), file } }));
 }
 
 // Where a move across drives is killed.
