@@ -19,10 +19,10 @@ struct Step {
 };
 
 Step moveNoReplace(const QString& from, const QString& to);
-// Written as an unnamed file in the target's folder and linked in when complete,
-// so an interrupted copy leaves nothing behind; where the file system has no
-// unnamed files, through a hidden partial name beside the target, removed on
-// failure. Keeps the source's permissions and modification time.
+// The platform's one complete copy (NoReplaceMove::copyComplete): written
+// without a name and linked in when complete, or through a hidden partial name
+// beside the target, so an interrupted copy leaves nothing behind. Keeps the
+// source's permissions, times and extended attributes.
 Step copyComplete(const QString& from, const QString& to);
 // ".name.vantorelle-part-" and 8 upper-case hexadecimal digits.
 QString partialName(const QString& target);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ QStringList leftovers(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-TEST(SafeCopyTest, ACopyAcrossFileSystemsIsByteForByteAndKeepsTheTime)
+TEST(SafeCopyTest, ACopyAcrossFileSystemsIsByteForByteAndKeepsTheTimeAndAttributes)
 {
     TempFolder here;
     const std::unique_ptr<QTemporaryDir> there = otherDrive(here.path());
@@ -81,9 +82,13 @@ TEST(SafeCopyTest, ACopyAcrossFileSystemsIsByteForByteAndKeepsTheTime)
     const QByteArray bytes = pattern(3 * 1024 * 1024 + 17);
     const QString source = here.file("big.raw");
     ASSERT_TRUE(write(source, bytes));
+    ASSERT_EQ(::setxattr(QFile::encodeName(source).constData(), "user.xdg.tags", "Beach", 5, 0), 0);
     const QString target = there->filePath("big.raw");
     EXPECT_EQ(SafeCopy::copyComplete(source, target).kind, Kind::done);
     EXPECT_EQ(read(target), bytes);
+    char tags[16] = {};
+    EXPECT_EQ(::getxattr(QFile::encodeName(target).constData(), "user.xdg.tags", tags, sizeof tags), 5);
+    EXPECT_STREQ(tags, "Beach");
     struct stat a { };
     struct stat b { };
     ::stat(QFile::encodeName(source).constData(), &a);
