@@ -6,6 +6,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
 #include "library/LibraryRoots.h"
+#include "library/MovedFileFacts.h"
 #include "platform/Bookmark.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
@@ -90,14 +91,7 @@ DragOutWork::MovedFacts DragOutWork::factsOf(
     const QUuid& id, const QString& original, const QString& destination)
 {
     MovedFacts facts;
-    facts.record.id = id;
-    facts.record.originalURL = original;
-    facts.record.destinationURL = destination;
-    facts.record.identity = FileIdentity::of(destination);
-    const FileFacts read = readFacts(destination);
-    facts.record.size = read.size;
-    if (read.modified)
-        facts.record.modified = PlistDate::fromDateTime(*read.modified);
+    facts.record = MovedFileFacts::record(id, original, destination);
     facts.stamp = FileStamp::of(destination);
     facts.mark = markOf(destination);
     return facts;

@@ -7,12 +7,12 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
 #include "library/LibraryRoots.h"
+#include "library/MovedFileFacts.h"
 #include "platform/Bookmark.h"
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "relocate/LocateWords.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -47,19 +47,6 @@ QHash<QUuid, std::optional<FileStamp>> stampsOf(const ImageLibrary& library, con
         if (const ImageAsset* asset = library.item(pair.first))
             stamps.insert(pair.first, asset->fileStamp());
     return stamps;
-}
-
-// What an undo of the move needs of the file found.
-MovedFile movedFile(const QUuid& id, const QString& from, const QString& to)
-{
-    MovedFile moved { id, from, to, FileIdentity::of(to), std::nullopt, std::nullopt };
-    const QFileInfo info(to);
-    if (info.exists()) {
-        moved.size = info.size();
-        if (const QDateTime changed = info.lastModified(); changed.isValid())
-            moved.modified = PlistDate::fromDateTime(changed);
-    }
-    return moved;
 }
 
 } // namespace
@@ -122,7 +109,7 @@ void Relocation::relocateMissing(const QSet<QUuid>& missing)
             found.insert(id, *at);
             for (const ImageAsset& asset : current)
                 if (asset.id() == id) {
-                    moves.append(movedFile(id, asset.path(), *at));
+                    moves.append(MovedFileFacts::record(id, asset.path(), *at));
                     break;
                 }
         }

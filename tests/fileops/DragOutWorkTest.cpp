@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "library/LibraryFileState.h"
+#include "library/MovedFileFacts.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
@@ -11,6 +12,9 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vt {
 namespace {
@@ -108,6 +112,31 @@ TEST_F(DragOutWorkTest, FilesMovedOnTheirDriveAreFollowedWithOneUndo)
     EXPECT_TRUE(work->dragUndo().isEmpty());
     // Same drive: no alert about another drive.
     EXPECT_FALSE(library.movedToDriveAlert.get());
+}
+
+// The record behind Undo Move is the moved file's own: unchanged, it matches
+// at the precision the disk keeps its time, also where only size and time can
+// confirm it (a drive that gives no origin).
+TEST_F(DragOutWorkTest, TheUndoRecordMatchesItsUnchangedFile)
+{
+    const ImageAsset a = add("a.jpg");
+    const struct timespec times[2] = { { 1200000000, 0 }, { 1200000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(a.path()).constData(), times, 0), 0);
+    const DragOutSessions::SessionPtr session = begin({ a.id() });
+    ASSERT_TRUE(QFile::rename(a.path(), root.file("dest/a.jpg")));
+    library.endDragOut(session->number, Qt::MoveAction);
+    ASSERT_TRUE(waitUntil([&] { return !work->settling(session->number) && !work->sessions().session(1); }));
+    ASSERT_TRUE(library.undoAction.get());
+    const auto* undo = library.undoAction.get()->as<UndoableAction::DragOutMove>();
+    ASSERT_TRUE(undo);
+    ASSERT_EQ(undo->moves.size(), 1);
+    MovedFile record = undo->moves.at(0);
+    EXPECT_TRUE(MovedFileFacts::isSameFile(record, root.file("dest/a.jpg")));
+    ASSERT_TRUE(record.identity);
+    record.identity->origin.reset();
+    EXPECT_TRUE(MovedFileFacts::isSameFile(record, root.file("dest/a.jpg")));
+    record.identity.reset();
+    EXPECT_TRUE(MovedFileFacts::isSameFile(record, root.file("dest/a.jpg")));
 }
 
 // An identity stored by an earlier version has no origin: the item's stamp

@@ -2,6 +2,7 @@
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryLocate.h"
+#include "library/MovedFileFacts.h"
 #include "platform/PathText.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vt {
 namespace {
@@ -167,6 +170,9 @@ TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("12345");
     }
+    // A modification time finer than milliseconds, as the disk keeps it.
+    const struct timespec times[2] = { { 1200000000, 0 }, { 1200000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(to1).constData(), times, 0), 0);
     const FileIdentity id1 { "vol", 1, born }, id2 { "vol", 2, born }, id3 { "other", 3, born };
     const ImageAsset one = f.add("/was/one.jpg", id1), two = f.add("/was/two.jpg", id2);
     const ImageAsset declined = f.add("/was/three.jpg", id3);
@@ -205,6 +211,12 @@ TEST(Relocation, DraggedOutFilesAreFoundByIdentityWithinTheWatch)
     EXPECT_EQ(moves->moves.at(0).destinationURL, to1);
     EXPECT_EQ(moves->moves.at(0).size, 5);
     EXPECT_EQ(moves->moves.at(0).identity, FileIdentity::of(to1));
+    // The record is the unchanged file's own, also where the drive gives no
+    // origin and its size and time alone confirm it.
+    MovedFile withoutOrigin = moves->moves.at(0);
+    ASSERT_TRUE(withoutOrigin.identity);
+    withoutOrigin.identity->origin.reset();
+    EXPECT_TRUE(MovedFileFacts::isSameFile(withoutOrigin, to1));
 
     // A later report of the same items searches nothing: their watch has ended.
     LibraryLocate::relocateMissing(f.library, { one.id() });
