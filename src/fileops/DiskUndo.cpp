@@ -61,7 +61,8 @@ UndoableAction sameKind(const UndoableAction& action, const QList<MovedFile>& mo
     return UndoableAction { A::DragOutMove { moves } };
 }
 
-// The free names for the files whose places are taken, worked out off the main thread.
+// The free names for the files whose places are taken, worked out off the main
+// thread; `then` is dropped unheard when the library is gone.
 void freeNamesFor(QList<MovedFile> occupied, bool forward, QPointer<ImageLibrary> weak,
     std::function<void(QHash<QUuid, QString>)> then)
 {
@@ -74,8 +75,6 @@ void freeNamesFor(QList<MovedFile> occupied, bool forward, QPointer<ImageLibrary
         MainDelivery::post([weak, names, then] {
             if (weak)
                 then(names);
-            else
-                TrashWork::setRunning(false);
         });
     });
 }
@@ -142,19 +141,19 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
     });
 }
 
+} // namespace
+
 void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts)
 {
     const QList<MovedFile> moves = *movesOf(action);
     const bool rename = action.is<A::RenameFile>();
-    TrashWork::setRunning(true);
+    const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([=] {
         const QList<MovedFile> occupied = DiskMoves::moveForwardOccupied(moves);
         MainDelivery::post([=] {
-            if (!weak) {
-                TrashWork::setRunning(false);
+            if (!weak)
                 return;
-            }
             freeNamesFor(occupied, true, weak, [=](const QHash<QUuid, QString>& names) {
                 QList<KeepBoth::Case> cases;
                 for (const MovedFile& move : moves) {
@@ -163,13 +162,13 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
                 }
                 if (!KeepBoth::ask(
                         *prompts, cases, rename ? KeepBoth::Kind::rename : KeepBoth::Kind::move, true)) {
-                    TrashWork::setRunning(false);
+                    hold->release();
                     recheck(*weak);
                     return;
                 }
                 DiskMoves::tryMoveForward(
                     *weak, moves, names, [=](LibraryRelocation::MoveForwardResult result) {
-                        TrashWork::setRunning(false);
+                        hold->release();
                         if (!weak)
                             return;
                         ImageLibrary& lib = *weak;
@@ -200,6 +199,8 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
         });
     });
 }
+
+namespace {
 
 void redoLocate(const A::LocateMissing& payload, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts)
 {
@@ -302,15 +303,13 @@ void redo(ImageLibrary& library, const UndoableAction& action, std::shared_ptr<F
 void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library,
     std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done)
 {
-    TrashWork::setRunning(true);
+    const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([=] {
         const QList<MovedFile> occupied = DiskMoves::moveBackOccupied(moves);
         MainDelivery::post([=] {
-            if (!weak) {
-                TrashWork::setRunning(false);
+            if (!weak)
                 return;
-            }
             freeNamesFor(occupied, false, weak, [=](const QHash<QUuid, QString>& names) {
                 QList<KeepBoth::Case> cases;
                 for (const MovedFile& move : moves) {
@@ -319,12 +318,12 @@ void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library
                 }
                 if (!KeepBoth::ask(
                         *prompts, cases, rename ? KeepBoth::Kind::rename : KeepBoth::Kind::move, false)) {
-                    TrashWork::setRunning(false);
+                    hold->release();
                     done(DiskUndoOutcome::cancelled);
                     return;
                 }
                 DiskMoves::tryMoveBack(*weak, moves, names, [=](LibraryRelocation::UndoMoveResult result) {
-                    TrashWork::setRunning(false);
+                    hold->release();
                     if (!weak)
                         return;
                     if (!result.untouched.isEmpty()) {

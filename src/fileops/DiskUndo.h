@@ -27,6 +27,10 @@ void redo(ImageLibrary& library, const UndoableAction& action, std::shared_ptr<F
 // taken); `done` gets how it ended.
 void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library,
     std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done);
+// Moves the files of a drag-out move or rename forward again (after the
+// keep-both question when a place is taken), all or none; leaves the undo of
+// what moved.
+void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts);
 // The alert about files not moved back; the outcome it means.
 DiskUndoOutcome reportMoveBack(const LibraryRelocation::UndoMoveResult& result, bool keptBoth,
     ImageLibrary& library, FilePrompts& prompts);

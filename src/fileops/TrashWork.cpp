@@ -3,8 +3,9 @@
 namespace vt::TrashWork {
 
 namespace {
-bool g_running = false;
-}
+// Atomic: a hold may end on the worker that had it last.
+std::atomic<bool> g_running = false;
+} // namespace
 
 bool running()
 {
@@ -14,6 +15,27 @@ bool running()
 void setRunning(bool on)
 {
     g_running = on;
+}
+
+Hold::Hold()
+{
+    setRunning(true);
+}
+
+Hold::~Hold()
+{
+    release();
+}
+
+void Hold::release()
+{
+    if (m_held.exchange(false))
+        setRunning(false);
+}
+
+std::shared_ptr<Hold> hold()
+{
+    return std::make_shared<Hold>();
 }
 
 } // namespace vt::TrashWork

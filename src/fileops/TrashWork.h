@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 namespace vt {
 
 // One flag for the whole application: a move to the Trash, a put-back, the
@@ -9,6 +12,27 @@ namespace TrashWork {
 
 bool running();
 void setRunning(bool on);
+
+// Keeps the flag up from its making until release() or the end of its last
+// owner, whatever way the work ends: a catalog closed meanwhile drops the
+// work's callbacks, and the hold they carry with them. Made on the main
+// thread; the last owner may be a worker that lets go of it there.
+class Hold {
+public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // Lowers the flag now; later calls and the end do nothing more.
+    void release();
+
+private:
+    std::atomic<bool> m_held { true };
+};
+
+// Raises the flag and returns its hold, shared by every step of the work.
+std::shared_ptr<Hold> hold();
 
 } // namespace TrashWork
 } // namespace vt

@@ -1,0 +1,159 @@
+#include "fileops/DiskUndo.h"
+
+#include "FileOpsFixtures.h"
+#include "fileops/TrashWork.h"
+#include "library/MovedFileFacts.h"
+#include "platform/NoReplaceMove.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <stdio.h>
+
+namespace vt {
+namespace {
+
+using A = UndoableAction;
+
+// Files a drag-out moved from "from/" to "to/", with a catalog whose items
+// are where the files are: at "to/" for an undo, back at "from/" for a redo.
+struct MovedCatalog {
+    test::TempFolder folder;
+    std::unique_ptr<ImageLibrary> library = std::make_unique<ImageLibrary>();
+    test::RecordingChecks checks;
+    std::shared_ptr<test::ScriptedPrompts> prompts = std::make_shared<test::ScriptedPrompts>();
+    QList<MovedFile> moves;
+
+    MovedCatalog(int count, bool undone)
+    {
+        QDir(folder.path()).mkpath("from");
+        QDir(folder.path()).mkpath("to");
+        library->setFileChecks(&checks);
+        ImageLibrary::Items items;
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+            folder.write("to/" + name, name.toUtf8());
+            const MovedFile move
+                = MovedFileFacts::record(QUuid::createUuid(), at("from/" + name), at("to/" + name));
+            if (undone)
+                ::rename(QFile::encodeName(move.destinationURL).constData(),
+                    QFile::encodeName(move.originalURL).constData());
+            moves << move;
+            const QString path = undone ? move.originalURL : move.destinationURL;
+            ImageAsset item(move.id, path, ImageAsset::extensionOf(path));
+            item.setIdentity(FileIdentity::of(path));
+            items << item;
+        }
+        library->assets.set(items);
+    }
+    ~MovedCatalog() { close(); }
+    void close()
+    {
+        if (library)
+            library->setFileChecks(nullptr);
+        library.reset();
+    }
+    QString at(const QString& name) const { return folder.file(name); }
+};
+
+// Holds the move of the `at`-th file (from 0) under a folder until opened.
+class MoveGate {
+public:
+    MoveGate(const QString& folder, int at)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->folder = QFile::encodeName(folder) + '/';
+        m_state->at = at;
+    }
+    ~MoveGate() { open(); }
+
+    NoReplaceMove::SysCalls calls() const
+    {
+        NoReplaceMove::SysCalls calls;
+        calls.renameat2 = [state = m_state](const char* from, const char* to, unsigned flags) {
+            if (QByteArray(from).startsWith(state->folder)) {
+                std::unique_lock lock(state->lock);
+                if (state->count++ == state->at) {
+                    state->entered = true;
+                    state->changed.wait(lock, [&] { return state->open; });
+                }
+            }
+            return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+        };
+        return calls;
+    }
+    bool entered() const
+    {
+        std::lock_guard lock(m_state->lock);
+        return m_state->entered;
+    }
+    void open()
+    {
+        std::lock_guard lock(m_state->lock);
+        m_state->open = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        QByteArray folder;
+        int at = 0;
+        int count = 0;
+        bool entered = false;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+struct Direction {
+    const char* name;
+    bool redo;
+};
+
+void PrintTo(const Direction& direction, std::ostream* out)
+{
+    *out << direction.name;
+}
+
+std::string nameOf(const testing::TestParamInfo<Direction>& info)
+{
+    return info.param.name;
+}
+
+class DiskUndoClosing : public testing::TestWithParam<Direction> { };
+
+// The shared flag keeps Trash, put-back and other undos of moves out while
+// one runs: a catalog closed in the middle must not leave it up for the
+// catalogs still open.
+TEST_P(DiskUndoClosing, ACatalogClosedMidWayLeavesNoDiskWorkRunning)
+{
+    const bool redo = GetParam().redo;
+    MovedCatalog c(3, redo);
+    MoveGate gate(c.folder.path(), 1);
+    NoReplaceMove::ScopedSysCalls scoped(gate.calls());
+    bool heard = false;
+    if (redo)
+        DiskUndo::redoMoves(UndoableAction { A::DragOutMove { c.moves } }, *c.library, c.prompts);
+    else
+        DiskUndo::undoMoves(c.moves, false, *c.library, c.prompts, [&](DiskUndoOutcome) { heard = true; });
+    EXPECT_TRUE(TrashWork::running());
+    ASSERT_TRUE(test::waitUntil([&] { return gate.entered(); }));
+
+    c.close();
+    gate.open();
+    EXPECT_TRUE(test::waitUntil([] { return !TrashWork::running(); }));
+    EXPECT_FALSE(heard);
+    EXPECT_TRUE(c.prompts->asked.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DiskUndoClosing, testing::Values(Direction { "undo", false }, Direction { "redo", true }), nameOf);
+
+} // namespace
+} // namespace vt
