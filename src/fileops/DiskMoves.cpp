@@ -1,12 +1,12 @@
 #include "fileops/DiskMoves.h"
 
+#include "fileops/DropJobWatch.h"
 #include "fileops/FileMove.h"
 #include "filestate/DriveStatus.h"
 #include "library/LibraryRelocation.h"
 #include "library/MovedFileFacts.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
-#include "platform/MountTable.h"
 
 #include <QFile>
 #include <QPointer>
@@ -88,9 +88,9 @@ QList<MovedFile> moveForwardOccupied(const QList<MovedFile>& moves)
     return occupied;
 }
 
-std::shared_ptr<MoveWork> moveWorkIfNeeded(const QList<MovedFile>& moves, const QString& what)
+std::shared_ptr<MoveWork> moveWorkIfNeeded(
+    const QList<MovedFile>& moves, const QString& what, const MountTable& mounts)
 {
-    const MountTable mounts = MountTable::current();
     const auto onNetwork = [&mounts](const QString& path) {
         const std::optional<MountTable::Entry> mount = mounts.mountFor(path);
         return mount && MountTable::isNetworkFileSystem(mount->fsType);
@@ -178,38 +178,38 @@ MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBo
 }
 
 void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
-    std::function<void(UndoMoveResult)> done)
+    std::function<void(UndoMoveResult)> done, const MountTable& mounts)
 {
-    std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Undo of a move"));
+    std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Undo of a move"), mounts);
     if (work)
-        library.moveWork.set(work);
+        DropJobWatch::showMoveWork(library, work);
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, done = std::move(done)] {
         MoveBack back = moveBack(moves, keepBoth, work.get());
         MainDelivery::post([weak, back = std::move(back), work, done] {
             if (!weak)
                 return;
-            if (work && weak->moveWork.get() == work)
-                weak->moveWork.set(nullptr);
+            if (work)
+                DropJobWatch::endMoveWork(*weak, work);
             done(LibraryRelocation::applyMoveBack(*weak, back.result, back.relinkBack));
         });
     });
 }
 
 void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
-    std::function<void(LibraryRelocation::MoveForwardResult)> done)
+    std::function<void(LibraryRelocation::MoveForwardResult)> done, const MountTable& mounts)
 {
-    std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Redo of a move"));
+    std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Redo of a move"), mounts);
     if (work)
-        library.moveWork.set(work);
+        DropJobWatch::showMoveWork(library, work);
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, done = std::move(done)] {
         MoveForward forward = moveForward(moves, keepBoth, work.get());
         MainDelivery::post([weak, forward = std::move(forward), work, done] {
             if (!weak)
                 return;
-            if (work && weak->moveWork.get() == work)
-                weak->moveWork.set(nullptr);
+            if (work)
+                DropJobWatch::endMoveWork(*weak, work);
             done(LibraryRelocation::applyMoveForward(*weak, forward));
         });
     });

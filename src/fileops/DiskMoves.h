@@ -3,6 +3,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
 #include "library/MovedFile.h"
+#include "platform/MountTable.h"
 
 #include <QHash>
 #include <QList>
@@ -35,17 +36,21 @@ struct MoveBack {
 QList<MovedFile> moveBackOccupied(const QList<MovedFile>& moves);
 QList<MovedFile> moveForwardOccupied(const QList<MovedFile>& moves);
 // Progress for a batch that touches network drives 12 or more times; none otherwise.
-std::shared_ptr<MoveWork> moveWorkIfNeeded(const QList<MovedFile>& moves, const QString& what);
+std::shared_ptr<MoveWork> moveWorkIfNeeded(
+    const QList<MovedFile>& moves, const QString& what, const MountTable& mounts = MountTable::current());
 MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work);
 // A redo moves every file or none: any refused record refuses the whole batch.
 MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, MoveWork* work);
 
 // The runs: the disk work on a worker, then the library's side on the main
-// thread (unless the library is gone), then `done`.
+// thread, then `done`. A large batch on network drives shows its progress
+// (DropJobWatch) until its result is in. When the library is gone by then,
+// `done` is dropped unheard, with whatever it holds.
 void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
-    std::function<void(UndoMoveResult)> done);
+    std::function<void(UndoMoveResult)> done, const MountTable& mounts = MountTable::current());
 void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const KeepBothMap& keepBoth,
-    std::function<void(LibraryRelocation::MoveForwardResult)> done);
+    std::function<void(LibraryRelocation::MoveForwardResult)> done,
+    const MountTable& mounts = MountTable::current());
 
 } // namespace DiskMoves
 } // namespace vt

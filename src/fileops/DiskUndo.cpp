@@ -143,7 +143,8 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
 
 } // namespace
 
-void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts)
+void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts,
+    const MountTable& mounts)
 {
     const QList<MovedFile> moves = *movesOf(action);
     const bool rename = action.is<A::RenameFile>();
@@ -167,7 +168,8 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
                     return;
                 }
                 DiskMoves::tryMoveForward(
-                    *weak, moves, names, [=](LibraryRelocation::MoveForwardResult result) {
+                    *weak, moves, names,
+                    [=](LibraryRelocation::MoveForwardResult result) {
                         hold->release();
                         if (!weak)
                             return;
@@ -185,6 +187,9 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
                             lib.setUndo(sameKind(action, result.done));
                         else
                             dropRedo(lib);
+                        if (!result.untouched.isEmpty())
+                            lib.copyMoveStopAlert.set(
+                                DropWords::stopped(true, result.done.size(), moves.size()));
                         if (result.failed >= 1) {
                             FilePrompts::Alert alert;
                             alert.message = FileOpsWords::movesFailed(result.failed);
@@ -194,7 +199,8 @@ void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_
                             prompts->ask(alert);
                         }
                         recheck(lib);
-                    });
+                    },
+                    mounts);
             });
         });
     });
@@ -301,7 +307,7 @@ void redo(ImageLibrary& library, const UndoableAction& action, std::shared_ptr<F
 }
 
 void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library,
-    std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done)
+    std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done, const MountTable& mounts)
 {
     const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
@@ -322,21 +328,24 @@ void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library
                     done(DiskUndoOutcome::cancelled);
                     return;
                 }
-                DiskMoves::tryMoveBack(*weak, moves, names, [=](LibraryRelocation::UndoMoveResult result) {
-                    hold->release();
-                    if (!weak)
-                        return;
-                    if (!result.untouched.isEmpty()) {
-                        reportMoveBack(result, !names.isEmpty(), *weak, *prompts);
-                        done(DiskUndoOutcome::partial);
-                        weak->setUndo(rename ? UndoableAction { A::RenameFile { result.untouched } }
-                                             : UndoableAction { A::DragOutMove { result.untouched } });
-                        weak->copyMoveStopAlert.set(
-                            DropWords::stopped(true, result.restored.size(), moves.size()));
-                        return;
-                    }
-                    done(reportMoveBack(result, !names.isEmpty(), *weak, *prompts));
-                });
+                DiskMoves::tryMoveBack(
+                    *weak, moves, names,
+                    [=](LibraryRelocation::UndoMoveResult result) {
+                        hold->release();
+                        if (!weak)
+                            return;
+                        if (!result.untouched.isEmpty()) {
+                            reportMoveBack(result, !names.isEmpty(), *weak, *prompts);
+                            done(DiskUndoOutcome::partial);
+                            weak->setUndo(rename ? UndoableAction { A::RenameFile { result.untouched } }
+                                                 : UndoableAction { A::DragOutMove { result.untouched } });
+                            weak->copyMoveStopAlert.set(
+                                DropWords::stopped(true, result.restored.size(), moves.size()));
+                            return;
+                        }
+                        done(reportMoveBack(result, !names.isEmpty(), *weak, *prompts));
+                    },
+                    mounts);
             });
         });
     });

@@ -4,6 +4,7 @@
 #include "fileops/FilePrompts.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
+#include "platform/MountTable.h"
 
 #include <functional>
 #include <memory>
@@ -24,13 +25,15 @@ void undo(ImageLibrary& library, const UndoableAction& action, const std::option
 void redo(ImageLibrary& library, const UndoableAction& action, std::shared_ptr<FilePrompts> prompts);
 
 // Moves recorded files back (after the keep-both question when a way back is
-// taken); `done` gets how it ended.
+// taken); `done` gets how it ended. `mounts` tells the files on network drives.
 void undoMoves(const QList<MovedFile>& moves, bool rename, ImageLibrary& library,
-    std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done);
+    std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done,
+    const MountTable& mounts = MountTable::current());
 // Moves the files of a drag-out move or rename forward again (after the
 // keep-both question when a place is taken), all or none; leaves the undo of
-// what moved.
-void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts);
+// what moved, and the stop alert when the user stopped it.
+void redoMoves(const UndoableAction& action, ImageLibrary& library, std::shared_ptr<FilePrompts> prompts,
+    const MountTable& mounts = MountTable::current());
 // The alert about files not moved back; the outcome it means.
 DiskUndoOutcome reportMoveBack(const LibraryRelocation::UndoMoveResult& result, bool keptBoth,
     ImageLibrary& library, FilePrompts& prompts);

@@ -58,6 +58,16 @@ struct MovedCatalog {
         library.reset();
     }
     QString at(const QString& name) const { return folder.file(name); }
+    int filesIn(const QString& sub) const
+    {
+        return int(QDir(folder.file(sub)).entryList(QDir::Files | QDir::Hidden).size());
+    }
+    // The mounts with the folder on a network drive.
+    MountTable network() const
+    {
+        return MountTable::fromText("1 0 254:0 / / rw - ext4 /dev/vda rw\n2 1 0:61 / "
+            + QFile::encodeName(folder.path()) + " rw - nfs4 nas:/photos rw\n");
+    }
 };
 
 // Holds the move of the `at`-th file (from 0) under a folder until opened.
@@ -154,6 +164,58 @@ TEST_P(DiskUndoClosing, ACatalogClosedMidWayLeavesNoDiskWorkRunning)
 
 INSTANTIATE_TEST_SUITE_P(
     All, DiskUndoClosing, testing::Values(Direction { "undo", false }, Direction { "redo", true }), nameOf);
+
+class DiskUndoProgress : public testing::TestWithParam<Direction> { };
+
+// 12 moves on a network drive: "Moving 3 of 12…" while the fourth file
+// moves, and a stop between files leaves an undo of what moved and the
+// sentence that says so.
+TEST_P(DiskUndoProgress, ManyMovesOnANetworkDriveShowTheirProgressAndStopBetweenFiles)
+{
+    const bool redo = GetParam().redo;
+    MovedCatalog c(12, redo);
+    MoveGate gate(c.folder.path(), 3);
+    NoReplaceMove::ScopedSysCalls scoped(gate.calls());
+    std::optional<DiskUndoOutcome> outcome;
+    if (redo)
+        DiskUndo::redoMoves(
+            UndoableAction { A::DragOutMove { c.moves } }, *c.library, c.prompts, c.network());
+    else
+        DiskUndo::undoMoves(
+            c.moves, false, *c.library, c.prompts, [&](DiskUndoOutcome got) { outcome = got; }, c.network());
+
+    ImageLibrary& library = *c.library;
+    ASSERT_TRUE(test::waitUntil([&] { return library.dropProgress.get() == DropProgress { true, 3, 12 }; }));
+    const std::shared_ptr<ImageLibrary::MoveWork> work = library.moveWork.get();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->what, redo ? QStringLiteral("Redo of a move") : QStringLiteral("Undo of a move"));
+    {
+        // What the stop command does to a move on disk.
+        std::lock_guard lock(work->lock);
+        work->stop = true;
+    }
+    gate.open();
+    ASSERT_TRUE(test::waitUntil([] { return !TrashWork::running(); }));
+
+    EXPECT_FALSE(library.moveWork.get());
+    EXPECT_FALSE(library.dropProgress.get());
+    EXPECT_EQ(
+        library.copyMoveStopAlert.get(), QStringLiteral("4 of 12 files moved. The other 8 were not moved."));
+    EXPECT_EQ(c.filesIn(redo ? "to" : "from"), 4);
+    EXPECT_EQ(c.filesIn(redo ? "from" : "to"), 8);
+    // Undo then covers exactly the files still to go back or left moved.
+    ASSERT_TRUE(library.undoAction.get());
+    const auto* undo = library.undoAction.get()->as<A::DragOutMove>();
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->moves.size(), redo ? 4 : 8);
+    if (!redo) {
+        EXPECT_EQ(outcome, DiskUndoOutcome::partial);
+    }
+    EXPECT_TRUE(c.prompts->asked.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DiskUndoProgress, testing::Values(Direction { "undo", false }, Direction { "redo", true }), nameOf);
 
 } // namespace
 } // namespace vt
