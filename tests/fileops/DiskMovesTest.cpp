@@ -5,10 +5,15 @@
 #include "support/ReusedNumber.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace vt {
 namespace {
@@ -113,6 +118,81 @@ TEST(DiskMovesTest, RecordWithoutIdentityNeedsExactSizeAndTime)
     EXPECT_FALSE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
     record.modified.reset();
     EXPECT_FALSE(MovedFileFacts::isSameFile(record, m.at("to/a.jpg")));
+}
+
+// A folder on the shared-memory tmpfs, when that is another drive than `near`.
+struct OtherDrive {
+    explicit OtherDrive(const QString& near)
+    {
+        struct stat a { };
+        struct stat b { };
+        if (::stat("/dev/shm", &b) == 0 && ::access("/dev/shm", W_OK) == 0
+            && ::stat(QFile::encodeName(near).constData(), &a) == 0 && a.st_dev != b.st_dev) {
+            dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vt-diskmoves-XXXXXX"));
+            if (!dir->isValid())
+                dir.reset();
+        }
+    }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+QByteArray attribute(const QString& path, const char* name)
+{
+    QByteArray value(256, '\0');
+    const ssize_t got
+        = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    return got < 0 ? QByteArray() : value.left(got);
+}
+
+// Undo of a drag-out onto another drive, then its redo: the file comes back
+// and goes again with its tags, mode and time, and its record still knows it
+// by size and time to the nanosecond.
+TEST(DiskMovesTest, UndoAndRedoAcrossDrivesKeepTheFileWhole)
+{
+    test::TempFolder disk;
+    const OtherDrive other(disk.path());
+    if (!other.dir)
+        GTEST_SKIP() << "no second file system to move to";
+    const QString dropped = other.dir->filePath("IMG_0001.JPG");
+    const QString original = disk.file("IMG_0001.JPG");
+    {
+        QFile file(dropped);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the picture");
+    }
+    const QByteArray native = QFile::encodeName(dropped);
+    ASSERT_EQ(::chmod(native.constData(), 0604), 0);
+    ASSERT_EQ(::setxattr(native.constData(), "user.xdg.tags", "Beach", 5, 0), 0);
+    ASSERT_EQ(::setxattr(native.constData(), "user.xdg.comment", "sunset", 6, 0), 0);
+    const struct timespec times[2] = { { 1200000000, 0 }, { 1200000000, 123456789 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    const MovedFile record = MovedFileFacts::record(QUuid::createUuid(), original, dropped);
+
+    const DiskMoves::MoveBack back = DiskMoves::moveBack({ record }, {}, nullptr);
+    ASSERT_EQ(back.result.restored.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dropped));
+    const auto whole = [](const QString& path) {
+        struct stat st { };
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+        EXPECT_EQ(attribute(path, "user.xdg.tags"), "Beach");
+        EXPECT_EQ(attribute(path, "user.xdg.comment"), "sunset");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "the picture");
+    };
+    whole(original);
+    MovedFile restored = back.result.restored.at(0);
+    ASSERT_TRUE(restored.identity);
+    restored.identity->origin.reset();
+    EXPECT_TRUE(MovedFileFacts::isSameFile(restored, original));
+
+    const DiskMoves::MoveForward forward = DiskMoves::moveForward(back.result.restored, {}, nullptr);
+    EXPECT_EQ(forward.refused, 0);
+    ASSERT_EQ(forward.done.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(original));
+    whole(dropped);
 }
 
 // ext4 gives a deleted file's number to the next new file at once: undo and
