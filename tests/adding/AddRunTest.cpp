@@ -26,9 +26,39 @@
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace vt {
 namespace {
+
+// The process's picture maker replaced for one test and given back at its end.
+// Workers read the maker without a lock, so it changes only while no picture
+// is being made; a later test of the process gets the real pictures again.
+class ReplacedMaker {
+public:
+    explicit ReplacedMaker(ThumbnailService::Maker maker)
+    {
+        EXPECT_TRUE(idle());
+        m_previous = std::exchange(ThumbnailService::shared().maker, std::move(maker));
+    }
+    ~ReplacedMaker()
+    {
+        EXPECT_TRUE(idle());
+        ThumbnailService::shared().maker = std::move(m_previous);
+    }
+    ReplacedMaker(const ReplacedMaker&) = delete;
+    ReplacedMaker& operator=(const ReplacedMaker&) = delete;
+
+private:
+    static bool idle()
+    {
+        return test::waitUntil([] {
+            const ThumbnailService& service = ThumbnailService::shared();
+            return service.active() == 0 && service.waiting() == 0;
+        });
+    }
+    ThumbnailService::Maker m_previous;
+};
 
 struct AddRunTest : ::testing::Test {
     test::TempFolder temp;
@@ -117,8 +147,7 @@ TEST_F(AddRunTest, LoadingAChosenFolderFillsTheCatalogAndReadsItsDetails)
 
 TEST_F(AddRunTest, TheDetailsAreReadWhileThePicturesAreStillBeingMade)
 {
-    // Pictures that are made only when the test lets them; put in before this
-    // process's first picture is made.
+    // Pictures that are made only when the test lets them.
     struct Gate {
         std::mutex lock;
         std::condition_variable opened;
@@ -133,14 +162,15 @@ TEST_F(AddRunTest, TheDetailsAreReadWhileThePicturesAreStillBeingMade)
         }
     };
     auto gate = std::make_shared<Gate>();
-    ThumbnailService::shared().maker = [gate](const ThumbnailService::Request&, bool*) {
+    const ReplacedMaker held([gate](const ThumbnailService::Request&, bool*) {
         std::unique_lock guard(gate->lock);
         gate->opened.wait(guard, [&] { return gate->open; });
         ThumbnailService::Result made;
         made.data = "picture";
         made.ext = "jpg";
         return std::optional<ThumbnailService::Result>(made);
-    };
+    });
+    // Declared after the maker, so the gate opens before the maker is given back.
     struct OpenAtTheEnd {
         std::shared_ptr<Gate> gate;
         ~OpenAtTheEnd() { gate->release(); }
