@@ -152,13 +152,17 @@ void ReadChanges::swapChangedTile(const QUuid& id)
     }
     m_library.placeholderIDs.insert(id);
     m_library.clearUndo();
+    // Until the item is rebuilt from the new file, a check would find it
+    // replaced again and take that for a change made outside.
+    const std::shared_ptr<OwnFileOperations::Mark> mark = m_library.ownFileOperations.begin({ id });
 
     QPointer<ReadChanges> self(this);
-    QTimer::singleShot(0, this, [self, id, item, before] {
+    QTimer::singleShot(0, this, [self, id, item, before, mark] {
         if (!self)
             return;
         self->m_rebuild.rebuildInPlace(
-            { Rebuild::Target { id, item.path() } }, false, [self, id, before](Rebuild::Result) {
+            { Rebuild::Target { id, item.path() } }, false, [self, id, before, mark](Rebuild::Result) {
+                mark->end();
                 if (!self)
                     return;
                 ImageLibrary& library = self->m_library;

@@ -176,7 +176,8 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     snapshot.now = m_seams.now();
     snapshot.mode = mode;
     snapshot.notFollowed = m_library.pendingDragOutMoveIDs;
-    snapshot.shield = m_library.dragOutShield();
+    m_ownWork = m_library.ownFileOperations.watch();
+    snapshot.shield = m_library.checkShield();
     snapshot.writing = m_library.stampingIDs + m_library.writingIDs;
     snapshot.verdicts = m_library.sameFileVerdicts;
     snapshot.trails = m_library.crossDiskTrails;
@@ -327,11 +328,14 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
 
 void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generation)
 {
-    // A drag-out begun during the run owns its items' files: what the run saw
-    // of them is dropped, not carried over.
-    for (const QUuid& id : m_library.dragOutShield()) {
+    // A drag-out or an own file operation begun during the run owns its items'
+    // files: what the run saw of them is dropped, not carried over, also for
+    // items the operation has taken out of the catalog since.
+    for (const QUuid& id : shieldNow()) {
         found.states.remove(id);
         found.checked.remove(id);
+        found.stamps.remove(id);
+        found.verdicts.remove(id);
     }
     const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty()
         || !found.searching.isEmpty();
@@ -468,14 +472,16 @@ void FileCheckRun::apply(
 
     // 16.
     m_running = false;
+    m_ownWork.reset();
     startFollowUp();
 }
 
 void FileCheckRun::followBack(const Found& found)
 {
     ImageLibrary& library = m_library;
-    // A drag-out begun meanwhile, or a trail dropped meanwhile, wins.
-    const ImageLibrary::IDSet shield = library.dragOutShield();
+    // A drag-out or an own file operation begun meanwhile, or a trail dropped
+    // meanwhile, wins.
+    const QSet<QUuid> shield = shieldNow();
     QHash<QUuid, QString> back;
     QHash<QUuid, LibraryRelocation::KnownFacts> known;
     for (auto it = found.back.cbegin(); it != found.back.cend(); ++it) {
@@ -518,6 +524,14 @@ void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)
             NotificationCenter::shared().post(QString::fromLatin1(outsideChangesName),
                 { { QStringLiteral("outside"), QVariant::fromValue(changes) } }, weak.data());
     });
+}
+
+QSet<QUuid> FileCheckRun::shieldNow() const
+{
+    QSet<QUuid> shield = m_library.checkShield();
+    if (m_ownWork)
+        shield.unite(m_ownWork->begun());
+    return shield;
 }
 
 void FileCheckRun::startFollowUp()

@@ -11,6 +11,7 @@
 #include "library/ImageAsset.h"
 #include "library/LibraryRelocation.h"
 #include "library/MoveTrail.h"
+#include "library/OwnFileOperations.h"
 #include "platform/FileIdentity.h"
 #include "platform/MountTable.h"
 
@@ -84,7 +85,7 @@ public:
         QDateTime now;
         NetworkCheckRule::Mode mode = NetworkCheckRule::Mode::always;
         QSet<QUuid> notFollowed; // drag-out moves still being settled
-        QSet<QUuid> shield; // items whose drag-out is still open: left alone
+        QSet<QUuid> shield; // items in a drag-out or an own file operation: left alone
         QSet<QUuid> writing; // being written or stamped
         QHash<QUuid, SameFileVerdict> verdicts;
         QHash<QUuid, MoveTrail> trails; // items whose files went to another drive
@@ -151,6 +152,9 @@ private:
     void followBack(const Found& found);
     void tellOutside(const FileStateMerge::Outside& outside);
     void startFollowUp();
+    // What the run leaves alone now: the library's shield and the items whose
+    // own file operation began while it ran.
+    QSet<QUuid> shieldNow() const;
 
     ImageLibrary& m_library;
     Seams m_seams;
@@ -165,6 +169,7 @@ private:
     QHash<QString, QDateTime> m_lastNetworkCheck;
     QSet<QUuid> m_checkedOnce;
     std::optional<QString> m_lastDriveNews;
+    std::shared_ptr<OwnFileOperations::Watch> m_ownWork;
 };
 
 } // namespace vt

@@ -58,6 +58,16 @@ QString targetOf(const MovedFile& move, const KeepBothMap& keepBoth, const QStri
     return keepBoth.value(move.id, recorded);
 }
 
+// The items of the moves, marked while their files move: until the catalog
+// follows, a check would take each move for one made outside.
+QSet<QUuid> idsOf(const QList<MovedFile>& moves)
+{
+    QSet<QUuid> ids;
+    for (const MovedFile& move : moves)
+        ids.insert(move.id);
+    return ids;
+}
+
 } // namespace
 
 QList<MovedFile> moveBackOccupied(const QList<MovedFile>& moves)
@@ -183,10 +193,12 @@ void tryMoveBack(ImageLibrary& library, const QList<MovedFile>& moves, const Kee
     std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Undo of a move"), mounts);
     if (work)
         DropJobWatch::showMoveWork(library, work);
+    const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(idsOf(moves));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, mark, done = std::move(done)] {
         MoveBack back = moveBack(moves, keepBoth, work.get());
-        MainDelivery::post([weak, back = std::move(back), work, done] {
+        MainDelivery::post([weak, back = std::move(back), work, mark, done] {
+            mark->end();
             if (!weak)
                 return;
             if (work)
@@ -202,10 +214,12 @@ void tryMoveForward(ImageLibrary& library, const QList<MovedFile>& moves, const 
     std::shared_ptr<MoveWork> work = moveWorkIfNeeded(moves, QStringLiteral("Redo of a move"), mounts);
     if (work)
         DropJobWatch::showMoveWork(library, work);
+    const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(idsOf(moves));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([weak, moves, keepBoth, work, mark, done = std::move(done)] {
         MoveForward forward = moveForward(moves, keepBoth, work.get());
-        MainDelivery::post([weak, forward = std::move(forward), work, done] {
+        MainDelivery::post([weak, forward = std::move(forward), work, mark, done] {
+            mark->end();
             if (!weak)
                 return;
             if (work)

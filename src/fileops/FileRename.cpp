@@ -104,7 +104,11 @@ Outcome renameNow(ImageLibrary& library, const QUuid& id, const QString& typed)
     const Check checked = check(library, id, typed);
     if (checked.outcome)
         return *checked.outcome;
-    const Outcome disk = onDisk(checked.oldPath, checked.newPath, checked.name);
+    // A check under way takes nothing of this rename for one made outside.
+    const Outcome disk = [&] {
+        const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin({ id });
+        return onDisk(checked.oldPath, checked.newPath, checked.name);
+    }();
     if (disk.kind != Kind::renamed)
         return disk;
     return LibraryRename::apply(library, *indexOf(library, id), checked.oldPath, checked.newPath);
@@ -120,45 +124,53 @@ void rename(ImageLibrary& library, const QUuid& id, const QString& typed, std::f
     renameInBackground(library, id, typed, std::move(done));
 }
 
-void renameInBackground(
-    ImageLibrary& library, const QUuid& id, const QString& typed, std::function<void(Outcome)> done)
+void renameInBackground(ImageLibrary& library, const QUuid& id, const QString& typed,
+    std::function<void(Outcome)> done, DiskStep diskStep)
 {
     const Check checked = check(library, id, typed);
     if (checked.outcome) {
         done(*checked.outcome);
         return;
     }
+    // Until the catalog follows, a check sees the file gone from the item's
+    // path: it takes nothing of that for a change made outside.
+    const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin({ id });
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, id, checked, done = std::move(done)] {
-        const Outcome disk = onDisk(checked.oldPath, checked.newPath, checked.name);
-        MainDelivery::post([weak, id, checked, disk, done] {
-            if (!weak)
-                return;
-            if (disk.kind != Kind::renamed) {
-                done(disk);
-                return;
-            }
-            const std::optional<qsizetype> index = indexOf(*weak, id);
-            if (index && weak->assets->at(*index).path() == checked.oldPath) {
-                done(LibraryRename::apply(*weak, *index, checked.oldPath, checked.newPath));
-                return;
-            }
-            // The item went elsewhere meanwhile: the file gets its old name back,
-            // so that nothing on disk differs from what the catalog was told.
-            QThreadPool::globalInstance()->start([weak, checked, done] {
-                const int back = FileMove::move(checked.newPath, checked.oldPath, false);
-                MainDelivery::post([weak, checked, back, done] {
-                    if (!weak)
-                        return;
-                    QString text = FileOpsWords::changedWhileRenaming();
-                    if (back != 0)
-                        text += QStringLiteral(" The file is now named \u201C") + checked.name
-                            + QStringLiteral("\u201D.");
-                    done(failed(text));
+    QThreadPool::globalInstance()->start(
+        [weak, id, checked, done = std::move(done), diskStep = std::move(diskStep), mark] {
+            const Outcome disk = diskStep(checked.oldPath, checked.newPath, checked.name);
+            MainDelivery::post([weak, id, checked, disk, done, mark] {
+                if (!weak)
+                    return;
+                if (disk.kind != Kind::renamed) {
+                    mark->end();
+                    done(disk);
+                    return;
+                }
+                const std::optional<qsizetype> index = indexOf(*weak, id);
+                if (index && weak->assets->at(*index).path() == checked.oldPath) {
+                    // Before the catalog asks for its own check of the item.
+                    mark->end();
+                    done(LibraryRename::apply(*weak, *index, checked.oldPath, checked.newPath));
+                    return;
+                }
+                // The item went elsewhere meanwhile: the file gets its old name back,
+                // so that nothing on disk differs from what the catalog was told.
+                QThreadPool::globalInstance()->start([weak, checked, done, mark] {
+                    const int back = FileMove::move(checked.newPath, checked.oldPath, false);
+                    MainDelivery::post([weak, checked, back, done, mark] {
+                        mark->end();
+                        if (!weak)
+                            return;
+                        QString text = FileOpsWords::changedWhileRenaming();
+                        if (back != 0)
+                            text += QStringLiteral(" The file is now named \u201C") + checked.name
+                                + QStringLiteral("\u201D.");
+                        done(failed(text));
+                    });
                 });
             });
         });
-    });
 }
 
 } // namespace vt::FileRename

@@ -178,15 +178,19 @@ void perform(const QStringList& present, const QStringList& missing, ImageLibrar
     const QList<QUuid> shown = shownIDs(library);
     TrashWork::setRunning(true);
     OwnFileChanges::shared().note(present);
+    // A check meanwhile takes no file in the Trash for a change made outside.
+    const std::shared_ptr<OwnFileOperations::Mark> mark
+        = library.ownFileOperations.begin(LibraryRemoval::idsOfPaths(library, present + missing));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, present, missing, selection, anchor, shown, prompts] {
+    QThreadPool::globalInstance()->start([weak, present, missing, selection, anchor, shown, prompts, mark] {
         QList<Result> results;
         for (const QString& url : present) {
             const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(url);
             results.append({ url, trashed.trashedPath });
         }
-        MainDelivery::post([weak, results, missing, selection, anchor, shown, prompts] {
+        MainDelivery::post([weak, results, missing, selection, anchor, shown, prompts, mark] {
             TrashWork::setRunning(false);
+            mark->end();
             if (weak)
                 finishTrash(results, missing, selection, anchor, shown, *weak, *prompts);
         });

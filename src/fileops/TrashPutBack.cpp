@@ -79,6 +79,12 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
             checks.append({ item.asset.id(), item.trashURL, item.asset.path() });
     }
     TrashWork::setRunning(true);
+    // The items are not in the catalog until the files are back; a check
+    // meanwhile still takes nothing of this for a change made outside.
+    ImageLibrary::IDSet ids;
+    for (const TrashedItem& item : payload.items)
+        ids.insert(item.asset.id());
+    const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(ids);
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([=] {
         QHash<QUuid, QString> freeNames;
@@ -98,6 +104,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
                     cases.append({ item.asset.path(), *free, item.trashURL });
             }
             if (!KeepBoth::ask(*prompts, cases, KeepBoth::Kind::trash, false)) {
+                mark->end();
                 TrashWork::setRunning(false);
                 done(DiskUndoOutcome::cancelled);
                 return;
@@ -116,6 +123,8 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
                         ++left;
                 }
                 MainDelivery::post([=] {
+                    // Before the items come back and their check is asked for.
+                    mark->end();
                     if (!weak) {
                         TrashWork::setRunning(false);
                         return;

@@ -908,6 +908,11 @@ ImageLibrary::IDSet ImageLibrary::dragOutShield() const
     return m_dragOuts ? m_dragOuts->shielded() : IDSet();
 }
 
+ImageLibrary::IDSet ImageLibrary::checkShield() const
+{
+    return dragOutShield() + ownFileOperations.underWay();
+}
+
 int ImageLibrary::labelClass(const ImageAsset& asset)
 {
     const auto label = asset.label();

@@ -28,6 +28,7 @@
 #include "library/MetaFieldSet.h"
 #include "library/MoveTrail.h"
 #include "library/OrderSnapshot.h"
+#include "library/OwnFileOperations.h"
 #include "library/PositionIndex.h"
 #include "library/ProgressRecords.h"
 #include "library/Relocating.h"
@@ -571,8 +572,13 @@ public:
     int beginDragOut(const QList<QUuid>& ids);
     // The drag of that session ended with these drop actions (Qt::DropAction bits).
     void endDragOut(int session, int operation);
-    // Items whose fate in a drag-out is still open: the file checks leave them alone.
+    // Items whose fate in a drag-out is still open.
     IDSet dragOutShield() const;
+    // The application's own file operations under way on the catalog's items.
+    OwnFileOperations ownFileOperations;
+    // Items whose files the application itself is handling now, in a drag-out
+    // or one of its own file operations: the file checks leave them alone.
+    IDSet checkShield() const;
     // Shown once by the catalog window, which sets them back to none.
     Published<std::optional<QString>> movedToDriveAlert { &objectWillChange };
     Published<std::optional<QString>> copyMoveStopAlert { &objectWillChange };

@@ -187,6 +187,10 @@ int Relocation::reconnect(const QHash<QUuid, QString>& wanted, bool announce)
             note == notes.constEnd() ? std::nullopt : std::optional<FileNote>(*note), *to });
     }
 
+    // Until the items have the identities of their new files, a check would
+    // take them for files replaced outside.
+    const QSet<QUuid> ids(located.keyBegin(), located.keyEnd());
+    std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(ids);
     LibraryRelocation::applyRelocations(library, located, QStringLiteral("locateMissing"), false);
 
     ImageLibrary::Items items = library.assets.get();
@@ -195,9 +199,8 @@ int Relocation::reconnect(const QHash<QUuid, QString>& wanted, bool announce)
             asset.setRelocationDeclined(false);
     library.assets.set(std::move(items));
 
-    const QSet<QUuid> ids(located.keyBegin(), located.keyEnd());
     library.stampingIDs.unite(ids);
-    followUp(located);
+    followUp(located, std::move(mark));
 
     auto newNotes = library.fileNotes.get();
     bool notesChanged = false;
@@ -218,14 +221,15 @@ int Relocation::reconnect(const QHash<QUuid, QString>& wanted, bool announce)
     return int(records.size());
 }
 
-void Relocation::followUp(const QHash<QUuid, QString>& paths)
+void Relocation::followUp(const QHash<QUuid, QString>& paths, std::shared_ptr<OwnFileOperations::Mark> mark)
 {
     QPointer<Relocation> self(this);
-    m_seams.background([self, paths] {
+    m_seams.background([self, paths, mark] {
         QHash<QUuid, std::optional<FileIdentity>> identities;
         for (auto it = paths.cbegin(); it != paths.cend(); ++it)
             identities.insert(it.key(), FileIdentity::of(*it));
-        MainDelivery::post([self, paths, identities] {
+        MainDelivery::post([self, paths, identities, mark] {
+            mark->end();
             if (!self)
                 return;
             ImageLibrary& library = self->m_library;

@@ -2,12 +2,14 @@
 
 #include "library/AccessRoot.h"
 #include "library/IdentityMap.h"
+#include "library/OwnFileOperations.h"
 #include "library/Relocating.h"
 
 #include <QDateTime>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vt {
@@ -48,7 +50,7 @@ public:
     quint64 searchGeneration() const { return m_search; }
 
 private:
-    void followUp(const QHash<QUuid, QString>& paths);
+    void followUp(const QHash<QUuid, QString>& paths, std::shared_ptr<OwnFileOperations::Mark> mark);
 
     ImageLibrary& m_library;
     Seams m_seams;
