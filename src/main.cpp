@@ -4,6 +4,7 @@
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
+#include "app/ui/SignalQuit.h"
 #include "capture/MakerNoteZone.h"
 #include "help/CrashReport.h"
 #include "help/CrashReporter.h"
@@ -105,9 +106,10 @@ int main(int argc, char** argv)
             qPrintable(socketError));
 
     vt::AppDelegate delegate(vt::AppWiring::environment());
-    // The end of the session, Ctrl+C and a closed terminal quit as the Quit command does.
+    // The end of the session, Ctrl+C and a closed terminal quit as the Quit
+    // command does, also while an alert is open.
     vt::QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &vt::QuitSignals::received, &delegate, &vt::AppDelegate::requestQuit);
+    vt::SignalQuit signalQuit(quitSignals, [&delegate] { delegate.requestQuit(); });
     QObject::connect(
         &instance, &vt::SingleInstance::activationRequested, &delegate, &vt::AppDelegate::activate);
     QObject::connect(
