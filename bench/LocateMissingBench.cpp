@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     timer.start();
     StopFlag stop;
     const QList<LocateMissing::Candidate> found
-        = LocateMissing::list(root, ImageLibrary::supportedExtensions(), stop, [](int) {});
+        = LocateMissing::list(root, ImageLibrary::supportedExtensions(), stop, [](int) {}).found;
     const double scan = bench::secondsOf(timer);
     timer.restart();
     const auto verdicts = LocateMissing::match(targets, found, {});

@@ -1,7 +1,7 @@
 // Reads an application's desktop entry and builds the commands that open two
 // files with it: every launch must hand the program a file whole, or quoted
 // for the shell inside a script.
-#include "help/DesktopExec.h"
+#include "platform/DesktopExec.h"
 #include "help/OpenIn.h"
 
 #include <cstdint>
