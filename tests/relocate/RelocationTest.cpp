@@ -2,6 +2,7 @@
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryLocate.h"
+#include "library/LibraryRestore.h"
 #include "library/MovedFileFacts.h"
 #include "platform/PathText.h"
 #include "support/RecordingChecks.h"
@@ -137,6 +138,40 @@ TEST(Relocation, ReconnectRecordsWhatEachItemWasAndUndoPutsItBack)
     EXPECT_TRUE(f.at(missing).relocationDeclined());
     EXPECT_EQ(f.library.missingIDs.get(), QSet<QUuid> { missing.id() });
     EXPECT_EQ(f.library.fileNotes->value(offline.id()), FileNote::offline(QStringLiteral("Card")));
+}
+
+// Undoing a reconnect keeps the check from following an item straight back
+// to the file it was located at; any other item gets its own flag back.
+TEST(Relocation, UndoDeclinesFollowingAnItemBackToItsLocatedFile)
+{
+    const FileIdentity file { "vol", 7, born }, other { "vol", 8, born }, elsewhere { "card", 7, born };
+    struct Case {
+        const char* what;
+        std::optional<FileIdentity> before; // the item's identity before the reconnect
+        std::optional<FileIdentity> located; // read at the located file
+        bool fromDeclined;
+        bool declined;
+    };
+    const QList<Case> cases {
+        { "the same file, moved on its drive", file, file, false, true },
+        { "no identity could be read at the located file", file, std::nullopt, false, false },
+        { "another file of the same name", file, other, false, false },
+        { "the same number on another drive", file, elsewhere, false, false },
+        { "no identity before", std::nullopt, file, false, false },
+        { "declined before stays declined", file, other, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const ImageAsset item = f.add("/found/a.jpg", c.located);
+        const LocateRecord record { item.id(), "/was/a.jpg", c.before, c.fromDeclined, true, std::nullopt,
+            "/found/a.jpg" };
+        LibraryRestore::undoLocate(f.library, { record });
+        EXPECT_EQ(f.at(item).path(), QStringLiteral("/was/a.jpg"));
+        EXPECT_EQ(f.at(item).identity(), c.before);
+        EXPECT_EQ(f.at(item).relocationDeclined(), c.declined);
+        EXPECT_TRUE(f.library.missingIDs->contains(item.id()));
+    }
 }
 
 TEST(Relocation, ReconnectNeverPointsTwoItemsAtOneFile)
