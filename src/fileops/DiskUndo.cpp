@@ -11,6 +11,7 @@
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStamp.h"
+#include "library/LibraryLocate.h"
 #include "library/LibraryRelocation.h"
 #include "platform/MainDelivery.h"
 
@@ -229,15 +230,12 @@ void redoLocate(const A::LocateMissing& payload, ImageLibrary& library, std::sha
                     FileOpsWords::locateRedoRefused(checks.size() - present, payload.records.size() == 1));
                 return;
             }
-            ImageLibrary::IDMap<QString> located;
-            ImageLibrary::IDSet ids;
-            for (const LocateRecord& record : payload.records) {
+            // The same reconnect as the first time: its own undo, status line
+            // and follow-up of identities and stamps.
+            QHash<QUuid, QString> located;
+            for (const LocateRecord& record : payload.records)
                 located.insert(record.id, record.toURL);
-                ids.insert(record.id);
-            }
-            LibraryRelocation::applyRelocations(*weak, located, QStringLiteral("locate"), true);
-            weak->setUndo(UndoableAction { payload });
-            weak->checkMissingFiles(ids, NetworkCheckRule::Mode::always);
+            LibraryLocate::reconnect(*weak, located, true);
             recheck(*weak);
         });
     });

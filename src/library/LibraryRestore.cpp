@@ -36,6 +36,17 @@ void putThumbnailBack(ImageLibrary& library, const QUuid& id, const StoredPictur
         library.sharpenPreviews();
 }
 
+// Whether the check would follow the item straight back to the file it was
+// located at: the identity it gets back names that file's number on its drive
+// (until the reconnect's follow-up has read the file, the item still has the
+// identity it had before).
+bool followsBack(const ImageAsset& located, const LocateRecord& record)
+{
+    const std::optional<FileIdentity>& before = record.fromIdentity;
+    const std::optional<FileIdentity>& now = located.identity();
+    return before && now && before->volumeID == now->volumeID && before->fileID == now->fileID;
+}
+
 } // namespace
 
 ItemSnapshot snapshot(const ImageLibrary& library, const ImageAsset& asset)
@@ -238,7 +249,10 @@ void undoLocate(ImageLibrary& library, const QList<LocateRecord>& records)
         rebuilt.setLabel(asset.label());
         raiseTo(rebuilt, asset.contentVersion());
         rebuilt.setIdentity(r->fromIdentity);
-        rebuilt.setRelocationDeclined(r->fromDeclined);
+        // Undoing the reconnect declines following the item to that file:
+        // otherwise the check takes it back there at once. Locating it again,
+        // the redo, or its file found back in place lifts that.
+        rebuilt.setRelocationDeclined(r->fromDeclined || followsBack(asset, *r));
         asset = rebuilt;
     }
     library.assets.set(std::move(items));
@@ -264,6 +278,8 @@ void undoLocate(ImageLibrary& library, const QList<LocateRecord>& records)
     if (notesChanged)
         library.fileNotes.set(std::move(notes));
     library.followedSinceSave += all;
+    // Names went back with the paths: the items take their places in the sort.
+    library.applySort(false);
     library.checkMissingFiles(all, NetworkCheckRule::Mode::always);
 }
 

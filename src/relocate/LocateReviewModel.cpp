@@ -25,6 +25,26 @@ LocateReviewModel::LocateReviewModel(
     , m_candidates(std::move(candidates))
     , m_root(std::move(root))
 {
+    // A file another row has found by name or on its drive is that row's:
+    // it is not offered to the rows that could only guess at it.
+    QSet<QString> found;
+    for (const LocateRow& row : std::as_const(m_rows))
+        if (row.match.kind == Kind::byName)
+            found.insert(row.match.paths.first());
+    for (LocateRow& row : m_rows) {
+        if (row.match.kind != Kind::renamed && row.match.kind != Kind::several)
+            continue;
+        QStringList offered;
+        for (const QString& path : std::as_const(row.match.paths))
+            if (!found.contains(path))
+                offered.append(path);
+        if (offered.isEmpty())
+            row.match = LocateMissing::Match::notFound();
+        else
+            row.match.paths = offered;
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_index.insert(m_rows.at(i).asset.id(), i);
     for (const LocateRow& row : std::as_const(m_rows)) {
         const QUuid id = row.asset.id();
         if (row.match.kind == Kind::byName) {
@@ -34,6 +54,7 @@ LocateReviewModel::LocateReviewModel(
             m_choice.insert(id, row.match.paths.first());
         }
     }
+    noteHolders();
 }
 
 std::optional<QString> LocateReviewModel::choice(const QUuid& id) const
@@ -42,11 +63,38 @@ std::optional<QString> LocateReviewModel::choice(const QUuid& id) const
     return found == m_choice.constEnd() ? std::nullopt : std::optional<QString>(*found);
 }
 
+const LocateRow* LocateReviewModel::row(const QUuid& id) const
+{
+    const auto at = m_index.constFind(id);
+    return at == m_index.constEnd() ? nullptr : &m_rows.at(*at);
+}
+
 bool LocateReviewModel::reconnectable(const LocateRow& row) const
 {
     const Kind kind = row.match.kind;
+    const QUuid id = row.asset.id();
+    const auto path = m_choice.constFind(id);
     return (kind == Kind::byName || kind == Kind::several || kind == Kind::renamed)
-        && m_choice.contains(row.asset.id());
+        && path != m_choice.constEnd() && !takenBy(id, *path);
+}
+
+std::optional<QUuid> LocateReviewModel::takenBy(const QUuid& id, const QString& path) const
+{
+    const auto holder = m_holders.constFind(path);
+    if (holder == m_holders.constEnd() || *holder == id)
+        return std::nullopt;
+    return *holder;
+}
+
+void LocateReviewModel::noteHolders()
+{
+    m_holders.clear();
+    for (const LocateRow& r : std::as_const(m_rows)) {
+        const QUuid id = r.asset.id();
+        const auto path = m_choice.constFind(id);
+        if (m_ticked.contains(id) && path != m_choice.constEnd() && !m_holders.contains(*path))
+            m_holders.insert(*path, id);
+    }
 }
 
 QStringList LocateReviewModel::pickerPaths(const LocateRow& row)
@@ -59,35 +107,45 @@ QStringList LocateReviewModel::pickerPaths(const LocateRow& row)
 
 void LocateReviewModel::selectAll()
 {
-    for (const LocateRow& row : std::as_const(m_rows))
-        if (reconnectable(row))
+    // Row by row: a file ticked for a row above is no longer free below.
+    for (const LocateRow& row : std::as_const(m_rows)) {
+        if (reconnectable(row)) {
             m_ticked.insert(row.asset.id());
+            m_holders.insert(m_choice.value(row.asset.id()), row.asset.id());
+        }
+    }
     Q_EMIT changed();
 }
 
 void LocateReviewModel::deselectAll()
 {
     m_ticked.clear();
+    m_holders.clear();
     Q_EMIT changed();
 }
 
 void LocateReviewModel::setTicked(const QUuid& id, bool on)
 {
-    if (on)
-        m_ticked.insert(id);
-    else
+    const LocateRow* r = row(id);
+    if (!on)
         m_ticked.remove(id);
+    else if (r && reconnectable(*r))
+        m_ticked.insert(id);
+    noteHolders();
+    // The view shows the model's state again, also when nothing changed.
     Q_EMIT changed();
 }
 
 void LocateReviewModel::choose(const QUuid& id, const std::optional<QString>& path)
 {
-    if (path) {
+    if (!path) {
+        m_choice.remove(id);
+    } else if (!takenBy(id, *path)) {
         m_choice.insert(id, *path);
         m_ticked.insert(id);
-    } else {
-        m_choice.remove(id);
     }
+    // A file another row holds leaves the row as it was; the view shows it again.
+    noteHolders();
     Q_EMIT changed();
 }
 
@@ -138,6 +196,13 @@ QString LocateReviewModel::status(const LocateRow& row) const
         break;
     }
     return LocateWords::notFoundStatus();
+}
+
+QString LocateReviewModel::offer(const QUuid& id, const QString& path) const
+{
+    const std::optional<QUuid> holder = takenBy(id, path);
+    const LocateRow* other = holder ? row(*holder) : nullptr;
+    return other ? label(path) + LocateWords::takenBy(lastComponent(other->asset.path())) : label(path);
 }
 
 QString LocateReviewModel::label(const QString& path) const

@@ -145,6 +145,11 @@ QString chooseFile()
     return QStringLiteral("Choose a file\u2026");
 }
 
+QString takenBy(const QString& name)
+{
+    return QStringLiteral(" (taken by \u201C") + name + QStringLiteral("\u201D)");
+}
+
 QString foundSameDrive()
 {
     return QStringLiteral("Found on the same drive");

@@ -44,6 +44,8 @@ QString reviewExplanation();
 QString selectAll();
 QString deselectAll();
 QString chooseFile();
+// After the label of a file another row holds: " (taken by “name”)".
+QString takenBy(const QString& name);
 QString foundSameDrive();
 QString sameNameAndSize();
 QString possibleFiles(qint64 n);

@@ -198,6 +198,8 @@ int Relocation::reconnect(const QHash<QUuid, QString>& wanted, bool announce)
         if (located.contains(asset.id()))
             asset.setRelocationDeclined(false);
     library.assets.set(std::move(items));
+    // A file found under another name puts its item elsewhere in the sort.
+    library.applySort(false);
 
     library.stampingIDs.unite(ids);
     followUp(located, std::move(mark));

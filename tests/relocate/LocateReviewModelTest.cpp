@@ -72,7 +72,7 @@ TEST(LocateReviewModel, PickingTicksAndChoosingNothingTakesTheRowOut)
     EXPECT_FALSE(r.model.reconnectable(r.missing));
 }
 
-TEST(LocateReviewModel, AFilePickedTwiceGoesToTheFirstRow)
+TEST(LocateReviewModel, AFileAnotherTickedRowHoldsCannotBePicked)
 {
     Review r;
     r.model.choose(r.id(r.renamed), QStringLiteral("/Photos/2019/Trip/a.jpg"));
@@ -80,6 +80,113 @@ TEST(LocateReviewModel, AFilePickedTwiceGoesToTheFirstRow)
     EXPECT_EQ(chosen.value(r.id(r.byName)), QStringLiteral("/Photos/2019/Trip/a.jpg"));
     EXPECT_FALSE(chosen.contains(r.id(r.renamed)));
     EXPECT_EQ(chosen.size(), 2);
+    // The row stays as it was: its own file, not ticked.
+    EXPECT_EQ(r.model.choice(r.id(r.renamed)), QStringLiteral("/Photos/2019/r2.jpg"));
+    EXPECT_FALSE(r.model.ticked().contains(r.id(r.renamed)));
+    EXPECT_EQ(r.model.takenBy(r.id(r.renamed), QStringLiteral("/Photos/2019/Trip/a.jpg")), r.id(r.byName));
+    EXPECT_EQ(r.model.offer(r.id(r.renamed), QStringLiteral("/Photos/2019/Trip/a.jpg")),
+        QStringLiteral("a.jpg - 2019/Trip (taken by \u201Ca.jpg\u201D)"));
+    EXPECT_EQ(r.model.offer(r.id(r.byName), QStringLiteral("/Photos/2019/Trip/a.jpg")),
+        QStringLiteral("a.jpg - 2019/Trip"));
+}
+
+// A file that another row found by its name or on its drive is that row's: a
+// row that can only guess is not offered it, and is not found when nothing
+// else is left.
+TEST(LocateReviewModel, FilesOtherRowsFoundAreNotOfferedToGuesses)
+{
+    const QString p1 = "/Photos/moved/IMG_0001.JPG", p2 = "/Photos/moved/IMG_0002.JPG",
+                  p3 = "/Photos/moved/IMG_0003.JPG", p4 = "/Photos/moved/IMG_0004.JPG",
+                  s = "/elsewhere/s.jpg";
+    struct Case {
+        const char* what;
+        Match guess;
+        Match expected;
+        const char* status;
+    };
+    const QList<Case> cases {
+        { "renamed: the files the name rows found drop out", Match::renamed({ p1, p2, p3 }),
+            Match::renamed({ p3 }), "Probably renamed (same size and date)" },
+        { "renamed: nothing left", Match::renamed({ p1, p2 }), Match::notFound(), "Not found" },
+        { "renamed: a same-drive file drops out", Match::renamed({ s, p3, p4 }), Match::renamed({ p3, p4 }),
+            "Probably renamed: choose one" },
+        { "several: a name row's file drops out", Match::several({ p1, p3, p4 }), Match::several({ p3, p4 }),
+            "2 possible files: choose one" },
+        { "renamed: nothing taken", Match::renamed({ p3, p4 }), Match::renamed({ p3, p4 }),
+            "Probably renamed: choose one" },
+        { "already in the catalog stays", Match::alreadyInCatalog(p1), Match::alreadyInCatalog(p1),
+            "Already in the catalog" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LocateRow one = row("/old/IMG_0001.JPG", Match::byName(p1));
+        const LocateRow two = row("/old/IMG_0002.JPG", Match::byName(p2));
+        const LocateRow same = row("/old/s.jpg", Match::byName(s), true);
+        // The guessing row comes first: it must not take a file from the rows below.
+        const LocateRow guess = row("/old/IMG_0022.JPG", c.guess);
+        const LocateReviewModel model({ guess, one, two, same }, {}, QStringLiteral("/Photos"));
+        const LocateRow& shown = model.rows().at(0);
+        EXPECT_EQ(shown.match, c.expected);
+        EXPECT_EQ(model.status(shown), QString::fromLatin1(c.status));
+        const QStringList offered = LocateReviewModel::pickerPaths(shown);
+        for (const QString& taken : { p1, p2, s })
+            EXPECT_FALSE(offered.contains(taken)) << qPrintable(taken);
+
+        LocateReviewModel all({ guess, one, two, same }, {}, QStringLiteral("/Photos"));
+        all.selectAll();
+        const QHash<QUuid, QString> chosen = all.chosen();
+        EXPECT_EQ(chosen.value(one.asset.id()), p1);
+        EXPECT_EQ(chosen.value(two.asset.id()), p2);
+        EXPECT_EQ(chosen.value(same.asset.id()), s);
+        EXPECT_EQ(chosen.size(), all.ticked().size());
+    }
+}
+
+// Whatever the user ticks and picks, a file goes to one ticked row, and every
+// ticked row that has a file counts in Reconnect.
+TEST(LocateReviewModel, EveryTickedRowWithAFileCounts)
+{
+    const QString q1 = "/Photos/q1.jpg", q2 = "/Photos/q2.jpg";
+    const LocateRow first = row("/old/r1.jpg", Match::renamed({ q1, q2 }));
+    const LocateRow second = row("/old/r2.jpg", Match::renamed({ q1 }));
+    LocateReviewModel model({ first, second }, {}, QStringLiteral("/Photos"));
+    const QUuid a = first.asset.id(), b = second.asset.id();
+    const auto counted = [&] {
+        int ticked = 0;
+        for (const LocateRow& r : model.rows())
+            if (model.ticked().contains(r.asset.id()) && model.reconnectable(r))
+                ++ticked;
+        return ticked;
+    };
+
+    // Both guess q1: the upper row takes it, the lower one cannot be ticked.
+    model.selectAll();
+    EXPECT_EQ(model.ticked(), QSet<QUuid> { a });
+    EXPECT_FALSE(model.reconnectable(second));
+    EXPECT_EQ(model.offer(b, q1), QStringLiteral("q1.jpg - Photos (taken by \u201Cr1.jpg\u201D)"));
+    model.setTicked(b, true);
+    EXPECT_FALSE(model.ticked().contains(b));
+    EXPECT_EQ(model.chosen().size(), counted());
+
+    // The upper row picks its other file: q1 is free for the lower one.
+    model.choose(a, q2);
+    EXPECT_TRUE(model.reconnectable(second));
+    model.setTicked(b, true);
+    EXPECT_EQ(model.chosen(), (QHash<QUuid, QString> { { a, q2 }, { b, q1 } }));
+    EXPECT_EQ(model.chosen().size(), counted());
+
+    // Now q1 is the lower row's: the upper row cannot take it back.
+    model.choose(a, q1);
+    EXPECT_EQ(model.choice(a), q2);
+    EXPECT_EQ(model.chosen().size(), 2);
+
+    // Unticked, a row holds nothing.
+    model.setTicked(b, false);
+    EXPECT_FALSE(model.takenBy(a, q1));
+    model.choose(a, q1);
+    EXPECT_EQ(model.chosen(), (QHash<QUuid, QString> { { a, q1 } }));
+    EXPECT_FALSE(model.reconnectable(second));
+    EXPECT_EQ(model.chosen().size(), counted());
 }
 
 TEST(LocateReviewModel, ShortPathsAndStatuses)

@@ -1,7 +1,10 @@
 #include "relocate/Relocation.h"
 #include "edits/UndoRunner.h"
+#include "fileops/DiskUndo.h"
+#include "fileops/FilePrompts.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryLocate.h"
+#include "library/LibraryRestore.h"
 #include "library/MovedFileFacts.h"
 #include "platform/PathText.h"
 #include "support/RecordingChecks.h"
@@ -137,6 +140,97 @@ TEST(Relocation, ReconnectRecordsWhatEachItemWasAndUndoPutsItBack)
     EXPECT_TRUE(f.at(missing).relocationDeclined());
     EXPECT_EQ(f.library.missingIDs.get(), QSet<QUuid> { missing.id() });
     EXPECT_EQ(f.library.fileNotes->value(offline.id()), FileNote::offline(QStringLiteral("Card")));
+}
+
+// The undo runner hands its disk work to the file operations, which answer
+// their own questions with the first button and keep what they asked.
+struct InstalledUndo : FilePrompts {
+    UndoRunner::FileWork before = UndoRunner::fileWork();
+    QList<Alert> asked;
+    InstalledUndo()
+    {
+        DiskUndo::install(std::shared_ptr<FilePrompts>(this, [](FilePrompts*) {}));
+    }
+    ~InstalledUndo() override { UndoRunner::fileWork() = before; }
+    Answer ask(const Alert& alert) override
+    {
+        asked.append(alert);
+        return { 0, false };
+    }
+};
+
+TEST(Relocation, RedoReconnectsAsTheFirstTimeDid)
+{
+    QTemporaryDir dir;
+    Fixture f;
+    InstalledUndo undo;
+    Relocation relocation(f.library, f.seams());
+    const QString to1 = dir.path() + "/one.jpg", to2 = dir.path() + "/two.jpg";
+    for (const QString& path : { to1, to2 }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+    }
+    const ImageAsset one = f.add("/was/one.jpg"), two = f.add("/was/two.jpg");
+    f.library.missingIDs.set({ one.id(), two.id() });
+    ASSERT_EQ(LibraryLocate::reconnect(f.library, { { one.id(), to1 }, { two.id(), to2 } }, true), 2);
+    f.runJobs();
+    UndoRunner::performUndo(f.library);
+    ASSERT_EQ(f.at(one).path(), QStringLiteral("/was/one.jpg"));
+    f.library.clearActionMessage();
+    f.checks.calls.clear();
+
+    UndoRunner::performRedo(f.library);
+    ASSERT_TRUE(test::waitUntil([&] { return f.at(one).path() == to1 && f.at(two).path() == to2; }));
+    EXPECT_TRUE(undo.asked.isEmpty());
+    EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("2 items reconnected."));
+    EXPECT_TRUE(f.library.missingIDs->isEmpty());
+    EXPECT_FALSE(f.library.redoAction.get());
+    const auto* locate = std::get_if<UndoableAction::LocateMissing>(&f.library.undoAction->value().payload);
+    ASSERT_TRUE(locate);
+    EXPECT_EQ(locate->records.size(), 2);
+    // The follow-up reads the files' identities, takes their stamps over and
+    // checks the two items again.
+    EXPECT_EQ(f.library.stampingIDs, (ImageLibrary::IDSet { one.id(), two.id() }));
+    f.runJobs();
+    EXPECT_TRUE(f.library.stampingIDs.isEmpty());
+    EXPECT_EQ(f.at(one).identity(), FileIdentity::of(to1));
+    ASSERT_FALSE(f.checks.calls.isEmpty());
+    EXPECT_EQ(f.checks.calls.last().only, (QSet<QUuid> { one.id(), two.id() }));
+}
+
+// Undoing a reconnect keeps the check from following an item straight back
+// to the file it was located at; any other item gets its own flag back.
+TEST(Relocation, UndoDeclinesFollowingAnItemBackToItsLocatedFile)
+{
+    const FileIdentity file { "vol", 7, born }, other { "vol", 8, born }, elsewhere { "card", 7, born };
+    struct Case {
+        const char* what;
+        std::optional<FileIdentity> before; // the item's identity before the reconnect
+        std::optional<FileIdentity> located; // read at the located file
+        bool fromDeclined;
+        bool declined;
+    };
+    const QList<Case> cases {
+        { "the same file, moved on its drive", file, file, false, true },
+        { "no identity could be read at the located file", file, std::nullopt, false, false },
+        { "another file of the same name", file, other, false, false },
+        { "the same number on another drive", file, elsewhere, false, false },
+        { "no identity before", std::nullopt, file, false, false },
+        { "declined before stays declined", file, other, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const ImageAsset item = f.add("/found/a.jpg", c.located);
+        const LocateRecord record { item.id(), "/was/a.jpg", c.before, c.fromDeclined, true, std::nullopt,
+            "/found/a.jpg" };
+        LibraryRestore::undoLocate(f.library, { record });
+        EXPECT_EQ(f.at(item).path(), QStringLiteral("/was/a.jpg"));
+        EXPECT_EQ(f.at(item).identity(), c.before);
+        EXPECT_EQ(f.at(item).relocationDeclined(), c.declined);
+        EXPECT_TRUE(f.library.missingIDs->contains(item.id()));
+    }
 }
 
 TEST(Relocation, ReconnectNeverPointsTwoItemsAtOneFile)

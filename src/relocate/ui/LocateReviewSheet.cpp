@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -34,6 +35,15 @@ public:
         setToolTip(m_text);
         setMinimumWidth(60);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    void setElidedText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        setToolTip(m_text);
+        updateGeometry();
+        update();
     }
     QSize sizeHint() const override
     {
@@ -212,9 +222,10 @@ QWidget* LocateReviewSheet::found(const LocateRow& row, QWidget* parent)
         none->setForegroundRole(QPalette::PlaceholderText);
         return none;
     }
-    auto* label = new MiddleElided(m_model.label(row.match.paths.first()), 2, parent);
+    auto* label = new MiddleElided(m_model.offer(row.asset.id(), row.match.paths.first()), 2, parent);
     label->setObjectName(QStringLiteral("found"));
     label->setFont(callout(label->font()));
+    m_labels.insert(row.asset.id(), label);
     return label;
 }
 
@@ -247,11 +258,23 @@ void LocateReviewSheet::refresh()
             box->setEnabled(m_model.reconnectable(row));
         }
         if (QComboBox* box = m_pickers.value(id)) {
+            const QSignalBlocker quiet(box);
+            // Files other ticked rows hold are shown as theirs and cannot be picked.
+            if (auto* items = qobject_cast<QStandardItemModel*>(box->model())) {
+                for (int i = 1; i < box->count(); ++i) {
+                    const QString path = box->itemData(i).toString();
+                    if (QStandardItem* item = items->item(i)) {
+                        item->setText(m_model.offer(id, path));
+                        item->setEnabled(!m_model.takenBy(id, path));
+                    }
+                }
+            }
             const std::optional<QString> choice = m_model.choice(id);
             const int index = choice ? box->findData(*choice) : 0;
-            const QSignalBlocker quiet(box);
             box->setCurrentIndex(index < 0 ? 0 : index);
         }
+        if (auto* label = static_cast<MiddleElided*>(m_labels.value(id)); label && !row.match.paths.isEmpty())
+            label->setElidedText(m_model.offer(id, row.match.paths.first()));
     }
     const qsizetype count = m_model.chosen().size();
     m_reconnect->setText(LocateWords::reconnectButton(count));

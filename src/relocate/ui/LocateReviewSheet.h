@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace vt {
@@ -42,6 +43,8 @@ private:
     Done m_done;
     QHash<QUuid, QCheckBox*> m_boxes;
     QHash<QUuid, QComboBox*> m_pickers;
+    // The found file of rows without a pop-up.
+    QHash<QUuid, QLabel*> m_labels;
     QPushButton* m_reconnect = nullptr;
 };
 
