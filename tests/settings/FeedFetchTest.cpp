@@ -3,6 +3,7 @@
 #include "settings/UpdateFeed.h"
 
 #include "SettingsFixtures.h"
+#include "support/LoopbackCertificate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -336,41 +337,18 @@ TEST(FeedFetchTest, AHeadWithoutEndIsCutAtItsLimit)
 
 namespace {
 
-// A self-signed certificate for 127.0.0.1, made by openssl for this run.
-struct Certificate {
-    QSslCertificate certificate;
-    QSslKey key;
+using Certificate = test::LoopbackCertificate;
 
-    static std::optional<Certificate> make(const test::TempFolder& folder)
-    {
-        const QString openssl = test::findTool("openssl");
-        if (openssl.isEmpty())
-            return std::nullopt;
-        QProcess process;
-        process.start(openssl,
-            { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
-                "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                folder.file("key.pem"), "-out", folder.file("cert.pem") });
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            return std::nullopt;
-        const auto certificates = QSslCertificate::fromPath(folder.file("cert.pem"));
-        const QSslKey key(folder.read("key.pem"), QSsl::Ec);
-        if (certificates.isEmpty() || key.isNull())
-            return std::nullopt;
-        return Certificate { certificates.first(), key };
-    }
-
-    QSslServer* server() const
-    {
-        auto* server = new QSslServer;
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setLocalCertificate(certificate);
-        ssl.setPrivateKey(key);
-        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server->setSslConfiguration(ssl);
-        return server;
-    }
-};
+QSslServer* serverWith(const Certificate& certificate)
+{
+    auto* server = new QSslServer;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificate(certificate.certificate);
+    ssl.setPrivateKey(certificate.key);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(ssl);
+    return server;
+}
 
 } // namespace
 
@@ -394,7 +372,7 @@ TEST(FeedFetchTest, HttpsIsReadOnlyFromATrustedServerAndNeverLeftForHttp)
                 socket->write(withLength("{\"secure\":1}"));
             socket->disconnectFromHost();
         },
-        certificate->server());
+        serverWith(*certificate));
 
     // Its certificate is trusted by no one: nothing is asked of it.
     auto outcome = fetch(secure.url(QStringLiteral("/feed.json"), QStringLiteral("https")));

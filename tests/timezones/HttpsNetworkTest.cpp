@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/LoopbackCertificate.h"
 #include "timezones/TimeZoneData.h"
 
 #include <QCoreApplication>
@@ -23,30 +24,7 @@
 namespace vt {
 namespace {
 
-// A self-signed certificate for 127.0.0.1, made by openssl for this run.
-struct Certificate {
-    QSslCertificate certificate;
-    QSslKey key;
-
-    static std::optional<Certificate> make(const test::TempFolder& folder)
-    {
-        const QString openssl = test::findTool("openssl");
-        if (openssl.isEmpty())
-            return std::nullopt;
-        QProcess process;
-        process.start(openssl,
-            { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
-                "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                folder.file("key.pem"), "-out", folder.file("cert.pem") });
-        if (!process.waitForFinished(30000) || process.exitCode() != 0)
-            return std::nullopt;
-        const auto certificates = QSslCertificate::fromPath(folder.file("cert.pem"));
-        const QSslKey key(test::readBytes(folder.file("key.pem")), QSsl::Ec);
-        if (certificates.isEmpty() || key.isNull())
-            return std::nullopt;
-        return Certificate { certificates.first(), key };
-    }
-};
+using Certificate = test::LoopbackCertificate;
 
 // An HTTPS server on the loopback address, on a thread of its own, answering
 // each path from a fixed table and closing every connection after one answer.
