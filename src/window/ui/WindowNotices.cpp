@@ -334,6 +334,8 @@ void WindowNotices::showOutsideAlertIfPossible()
     alert.buttons = { QStringLiteral("OK") };
     if (pending.changedByApp > 0)
         alert.buttons << QStringLiteral("Select These Files");
+    // Return and Escape both acknowledge it.
+    alert.escapeIndex = 0;
     alert.refusalChoice = true;
     m_outsideAlertUp = true;
     QPointer<WindowNotices> self(this);
