@@ -1,6 +1,7 @@
 #include "filecheck/FileCheckRun.h"
 
 #include "filecheck/FileCheckWords.h"
+#include "filecheck/OutsideNotice.h"
 #include "fileops/DragOutFollow.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileNumberIndex.h"
@@ -507,7 +508,7 @@ void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)
     });
     const QString message = totals.message();
     // A drive that stays away is told once, not after every run.
-    if (!message.isEmpty() && message != m_lastDriveNews)
+    if (OutsideNotice::of(totals) != OutsideNotice::Presentation::nothing && message != m_lastDriveNews)
         library.flashStatus(message, std::nullopt);
     if (!totals.disconnected.isEmpty())
         m_lastDriveNews = message;

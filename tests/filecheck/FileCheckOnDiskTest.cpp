@@ -1,17 +1,21 @@
 #include "filecheck/FileCheckRun.h"
 
 #include "catalog/FolderWatching.h"
+#include "filecheck/OutsideNotice.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/UnreachableFiles.h"
 #include "library/ImageLibrary.h"
+#include "platform/NotificationCenter.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -379,6 +383,10 @@ TEST(FileCheckOnDiskTest, ADiskMountedOutsideTheMountFoldersIsOfflineByItsNameWh
               if (text)
                   statuses << *text;
           });
+    int outsideNotices = 0;
+    const NotificationCenter::Token observer
+        = NotificationCenter::shared().observe(QString::fromLatin1(FileCheckRun::outsideChangesName),
+            &disk.library, [&](const Notification&) { ++outsideNotices; });
     disk.library.assets.set(items);
     disk.library.checkMissingFiles(std::nullopt, Mode::always);
     ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
@@ -405,6 +413,64 @@ TEST(FileCheckOnDiskTest, ADiskMountedOutsideTheMountFoldersIsOfflineByItsNameWh
     ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running() && disk.library.fileNotes->isEmpty(); }));
     EXPECT_TRUE(disk.library.missingIDs->isEmpty());
     EXPECT_TRUE(disk.library.changedIDs->isEmpty());
+    // The drive's going and coming back are status lines, never an alert.
+    EXPECT_EQ(statuses.last(), QStringLiteral("Drive connected: photos (2 items)"));
+    QCoreApplication::processEvents();
+    NotificationCenter::shared().removeObserver(observer);
+    EXPECT_EQ(outsideNotices, 0);
+}
+
+// A file another program only touched is told as changed once its time is
+// later than the catalog's stamp allows, with an alert; a time within the
+// stamp's second, or an earlier one, is nothing to tell.
+TEST(FileCheckOnDiskTest, AFileTouchedPastItsStampIsToldWithAnAlertAndOneWithinItNot)
+{
+    test::TempFolder folder;
+    const QString photos = QDir(folder.path()).canonicalPath() + QStringLiteral("/photos");
+    ASSERT_TRUE(QDir().mkpath(photos));
+    QList<ImageAsset> items;
+    for (const char* name : { "later.jpg", "within.jpg", "earlier.jpg" }) {
+        ASSERT_TRUE(folder.write(QStringLiteral("photos/") + QLatin1String(name), name));
+        items << catalogued(photos + QLatin1Char('/') + QLatin1String(name));
+    }
+    OnDisk disk(withoutSearches());
+    disk.library.setAccessRoots({ AccessRoot { {}, photos } });
+    disk.library.assets.set(items);
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.watching.watched() == QStringList { photos }; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    FileStateMerge::Outside told;
+    const NotificationCenter::Token observer = NotificationCenter::shared().observe(
+        QString::fromLatin1(FileCheckRun::outsideChangesName), &disk.library, [&](const Notification& n) {
+            told.add(n.userInfo.value(QStringLiteral("outside")).value<FileStateMerge::Outside>());
+        });
+
+    // As `touch -d` sets them: only the modification time moves.
+    const double offsets[] = { 5.0, 0.5, -600.0 };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const double at = items[i].fileStamp()->modified + offsets[i];
+        const auto seconds = time_t(std::floor(at));
+        const timespec times[2] = { { seconds, long((at - double(seconds)) * 1e9) },
+            { seconds, long((at - double(seconds)) * 1e9) } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(items[i].path()).constData(), times, 0), 0);
+    }
+    // A missing note reads as the default one, changed: looked up by presence.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return disk.library.fileNotes->contains(items[0].id()) && !disk.run.running(); }));
+    // One more look at every file, past whatever the watcher saw.
+    const int runs = disk.run.runsStarted();
+    disk.library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.run.runsStarted() > runs && !disk.run.running(); }));
+    QCoreApplication::processEvents();
+    NotificationCenter::shared().removeObserver(observer);
+
+    EXPECT_EQ(
+        disk.library.fileNotes.get(), (QHash<QUuid, FileNote> { { items[0].id(), FileNote::changed() } }));
+    EXPECT_EQ(told.changedByApp, 1);
+    EXPECT_EQ(told.changes(), 1);
+    EXPECT_EQ(told.oneName, QStringLiteral("later.jpg"));
+    EXPECT_EQ(OutsideNotice::of(told), OutsideNotice::Presentation::alert);
+    EXPECT_EQ(disk.library.transientStatus.get(), QStringLiteral("“later.jpg” changed by another app"));
 }
 
 } // namespace

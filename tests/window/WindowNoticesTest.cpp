@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace vt {
@@ -43,6 +44,58 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
         { { QStringLiteral("outside"), QVariant::fromValue(renamed) } }, &other);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(controller().notices().pendingOutside().putBack, 2);
+}
+
+// The alert shown: a sheet on the catalog window that has the keyboard, on its
+// default button, so that keys typed answer it, Return and Escape alike.
+TEST_F(WindowNoticesTest, TheOutsideChangeAlertIsASheetThatTakesTheKeys)
+{
+    RefusalNotice::thisSession().clear();
+    WindowAlerts::asker() = {};
+    library().fileNotes.set({ { c.id(), FileNote::changed() } });
+    library().selectedIDs.set({ a.id() });
+    // Keys go to the window's own view until the alert comes.
+    QWidget* view = window->focusWidget();
+    ASSERT_TRUE(view);
+    const auto shownBox = []() -> QMessageBox* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return nullptr;
+    };
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } keys[] = { { Qt::Key_Return, "c.cr2" }, { Qt::Key_Escape, "b.png" } };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        FileStateMerge::Outside outside;
+        outside.changedByApp = 1;
+        outside.oneName = QString::fromLatin1(k.name);
+        NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
+            { { QStringLiteral("outside"), QVariant::fromValue(outside) } }, &library());
+        ASSERT_TRUE(test::waitUntil([&] { return shownBox() != nullptr; }));
+        QMessageBox* box = shownBox();
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->parentWidget(), window.get());
+        EXPECT_EQ(box->text(), QString::fromUtf8("“%1” changed by another app").arg(k.name));
+        ASSERT_TRUE(box->defaultButton());
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("OK"));
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == box->defaultButton(); }));
+        EXPECT_EQ(QApplication::activeWindow(), box);
+        // A window manager that gives the keyboard back to the window: it goes on to its sheet.
+        QApplication::setActiveWindow(window.get());
+        EXPECT_NE(QApplication::focusWidget(), box->defaultButton());
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == box->defaultButton(); }));
+
+        // Typed where the keyboard is: the alert is answered, with OK.
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        ASSERT_TRUE(test::waitUntil([&] { return shownBox() == nullptr; }));
+        EXPECT_EQ(controller().notices().pendingOutside(), FileStateMerge::Outside {});
+        EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { a.id() });
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == view; }));
+    }
+    EXPECT_FALSE(RefusalNotice::isSuppressed(RefusalNotice::Kind::outside));
 }
 
 // A sort with stopped items whose details are unread shows the alert; its

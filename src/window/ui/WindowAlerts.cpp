@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vt::WindowAlerts {
@@ -119,6 +120,44 @@ QMessageBox* makeBox(const Alert& alert, bool sheet, QWidget** choice)
     return box;
 }
 
+// Asks for the keyboard, on the default button, so that Return and Escape
+// answer the alert without a click.
+void takeKeys(QMessageBox* box)
+{
+    box->raise();
+    box->activateWindow();
+    if (QPushButton* button = box->defaultButton())
+        button->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// A window manager may leave the keyboard with, or give it back to, the
+// window a sheet blocks, whose keys would go nowhere: while the sheet shows,
+// the window hands the keyboard on to it.
+class KeysToSheet : public QObject {
+public:
+    KeysToSheet(QMessageBox* sheet, QWidget* window)
+        : QObject(sheet)
+        , m_sheet(sheet)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && m_sheet && m_sheet->isVisible())
+            // After the activation under way has ended.
+            QTimer::singleShot(0, m_sheet, [sheet = m_sheet] {
+                if (sheet && sheet->isVisible())
+                    takeKeys(sheet);
+            });
+        return false;
+    }
+
+private:
+    QPointer<QMessageBox> m_sheet;
+};
+
 Answer answerOf(const QMessageBox* box, const QWidget* choice, int closed)
 {
     Answer answer;
@@ -159,12 +198,26 @@ void ask(const Alert& alert, Answered answered)
     QMessageBox* box = makeBox(alert, sheet, &choice);
     box->setAttribute(Qt::WA_DeleteOnClose);
     const int closed = alert.escapeIndex;
-    QObject::connect(box, &QMessageBox::finished, box, [box, choice, closed, answered = std::move(answered)] {
-        const Answer answer = answerOf(box, choice, closed);
-        if (answered)
-            answered(answer);
-    });
-    box->open();
+    // The keys go back where they were typed before, also without a window
+    // manager, and before the answer can bring up another alert.
+    const QPointer<QWidget> typing
+        = QApplication::activeWindow() ? QPointer<QWidget>(QApplication::activeWindow()) : alert.window;
+    QObject::connect(
+        box, &QMessageBox::finished, box, [box, choice, closed, typing, answered = std::move(answered)] {
+            const Answer answer = answerOf(box, choice, closed);
+            if (typing && typing->isVisible())
+                typing->activateWindow();
+            if (answered)
+                answered(answer);
+        });
+    // open() would make any alert window-modal, one without a window too.
+    if (sheet) {
+        box->open();
+        new KeysToSheet(box, alert.window);
+    } else {
+        box->show();
+    }
+    takeKeys(box);
 }
 
 } // namespace vt::WindowAlerts

@@ -15,7 +15,8 @@ namespace vt {
 
 // The catalog window's alerts: a sheet (window-modal) on the window when it has
 // no sheet attached, else an application-modal alert; one completion for both.
-// Tests install an asker that answers for the user.
+// An alert takes the keyboard, its default button first. Tests install an
+// asker that answers for the user.
 namespace WindowAlerts {
 
 enum class Style { informational, warning };

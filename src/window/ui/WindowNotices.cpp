@@ -3,6 +3,7 @@
 #include "app/ui/SharpenWords.h"
 #include "app/ui/UnreadDetailsAlert.h"
 #include "content/ui/TabCycle.h"
+#include "filecheck/OutsideNotice.h"
 #include "filestate/AccessRefusal.h"
 #include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
@@ -36,16 +37,8 @@ WindowNotices::WindowNotices(
         QStringLiteral("VT.outsideChanges"), this, [this](const Notification& n) {
             if (!m_target.library() || n.sender != m_target.library())
                 return;
-            const auto outside = n.userInfo.value(QStringLiteral("outside")).value<FileStateMerge::Outside>();
-            WindowWords::OutsideCounts counts;
-            counts.renamed = int(outside.renamed);
-            counts.moved = int(outside.moved);
-            counts.trashed = int(outside.trashed);
-            counts.replaced = int(outside.replaced);
-            counts.deleted = int(outside.deleted);
-            counts.putBack = int(outside.putBack);
-            counts.changedByApp = int(outside.changedByApp);
-            outsideChangesArrived(counts);
+            outsideChangesArrived(
+                n.userInfo.value(QStringLiteral("outside")).value<FileStateMerge::Outside>());
         });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
@@ -308,40 +301,41 @@ void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
     WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
 }
 
-void WindowNotices::outsideChangesArrived(const WindowWords::OutsideCounts& counts)
+void WindowNotices::outsideChangesArrived(const FileStateMerge::Outside& outside)
 {
     if (RefusalNotice::isSuppressed(RefusalNotice::Kind::outside))
         return;
-    m_pendingOutside.renamed += counts.renamed;
-    m_pendingOutside.moved += counts.moved;
-    m_pendingOutside.trashed += counts.trashed;
-    m_pendingOutside.replaced += counts.replaced;
-    m_pendingOutside.deleted += counts.deleted;
-    m_pendingOutside.putBack += counts.putBack;
-    m_pendingOutside.changedByApp += counts.changedByApp;
+    m_pendingOutside.add(outside);
     showOutsideAlertIfPossible();
 }
 
 void WindowNotices::showOutsideAlertIfPossible()
 {
-    const WindowWords::OutsideCounts& c = m_pendingOutside;
-    const int total = c.renamed + c.moved + c.trashed + c.replaced + c.deleted + c.changedByApp;
+    const FileStateMerge::Outside& pending = m_pendingOutside;
     CatalogWindow* window = m_target.window();
-    if (total <= 0 || !window || m_outsideAlertUp)
+    if (OutsideNotice::of(pending) != OutsideNotice::Presentation::alert || !window || m_outsideAlertUp)
         return;
     // Waits for the application, the window and any sheet.
     if (QGuiApplication::applicationState() != Qt::ApplicationActive || WindowAlerts::hasSheet(window)
         || !window->isVisible() || QApplication::activeModalWidget())
         return;
+    WindowWords::OutsideCounts counts;
+    counts.renamed = int(pending.renamed);
+    counts.moved = int(pending.moved);
+    counts.trashed = int(pending.trashed);
+    counts.replaced = int(pending.replaced);
+    counts.deleted = int(pending.deleted);
+    counts.putBack = int(pending.putBack);
+    counts.changedByApp = int(pending.changedByApp);
     WindowAlerts::Alert alert;
     alert.window = window;
-    alert.message = total == 1
-        ? QStringLiteral("Outside Vantorelle: 1 file changed.")
-        : QStringLiteral("Outside Vantorelle: ") + QString::number(total) + QStringLiteral(" files changed.");
-    alert.informative = WindowWords::outsideSentences(c);
+    alert.message = pending.message();
+    alert.informative = WindowWords::outsideSentences(counts);
     alert.buttons = { QStringLiteral("OK") };
-    if (c.changedByApp > 0)
+    if (pending.changedByApp > 0)
         alert.buttons << QStringLiteral("Select These Files");
+    // Return and Escape both acknowledge it.
+    alert.escapeIndex = 0;
     alert.refusalChoice = true;
     m_outsideAlertUp = true;
     QPointer<WindowNotices> self(this);

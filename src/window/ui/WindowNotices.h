@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate/FileStateMerge.h"
 #include "platform/Published.h"
 #include "window/RefusalNotice.h"
 #include "window/WindowWords.h"
@@ -39,8 +40,8 @@ public:
     void noteCatalogOnlyRotation(const QSet<QUuid>& ids);
 
     // Outside changes collected and not yet answered, and their alert.
-    void outsideChangesArrived(const WindowWords::OutsideCounts& counts);
-    const WindowWords::OutsideCounts& pendingOutside() const { return m_pendingOutside; }
+    void outsideChangesArrived(const FileStateMerge::Outside& outside);
+    const FileStateMerge::Outside& pendingOutside() const { return m_pendingOutside; }
 
     // A command's result: the text, "Select Failed Files" when some failed,
     // and the do-not-show-again choice of a refusal notice; a silenced notice
@@ -58,7 +59,7 @@ private:
     CatalogTarget m_target;
     const CatalogWindowController::Hooks& m_hooks;
     std::vector<Subscription> m_subscriptions;
-    WindowWords::OutsideCounts m_pendingOutside;
+    FileStateMerge::Outside m_pendingOutside;
     bool m_outsideAlertUp = false;
     bool m_relocationPromptUp = false;
 };
