@@ -98,6 +98,51 @@ TEST_F(WindowNoticesTest, TheOutsideChangeAlertIsASheetThatTakesTheKeys)
     EXPECT_FALSE(RefusalNotice::isSuppressed(RefusalNotice::Kind::outside));
 }
 
+// A batch that comes while the alert is up is told in it, not dropped when it
+// is answered; a file changed by another app brings its button.
+TEST_F(WindowNoticesTest, TheOutsideChangeAlertOnScreenTellsTheBatchesThatComeMeanwhile)
+{
+    RefusalNotice::thisSession().clear();
+    WindowAlerts::asker() = {};
+    library().fileNotes.set({ { c.id(), FileNote::changed() } });
+    library().selectedIDs.set({ a.id() });
+    const auto shownBox = []() -> QMessageBox* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return nullptr;
+    };
+    const auto post = [this](const FileStateMerge::Outside& outside) {
+        NotificationCenter::shared().post(QStringLiteral("VT.outsideChanges"),
+            { { QStringLiteral("outside"), QVariant::fromValue(outside) } }, &library());
+    };
+    FileStateMerge::Outside renamed;
+    renamed.renamed = 2;
+    post(renamed);
+    ASSERT_TRUE(test::waitUntil([&] { return shownBox() != nullptr; }));
+    QMessageBox* box = shownBox();
+    const QString before = box->text();
+    EXPECT_EQ(box->buttons().size(), 1);
+
+    FileStateMerge::Outside changed;
+    changed.changedByApp = 1;
+    post(changed);
+    EXPECT_EQ(shownBox(), box) << "one alert per window";
+    FileStateMerge::Outside both = renamed;
+    both.add(changed);
+    EXPECT_EQ(box->text(), both.message());
+    EXPECT_NE(box->text(), before);
+    QAbstractButton* select = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QStringLiteral("Select These Files"))
+            select = button;
+    ASSERT_TRUE(select);
+    select->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shownBox() == nullptr; }));
+    EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { c.id() });
+    EXPECT_EQ(controller().notices().pendingOutside(), FileStateMerge::Outside {});
+}
+
 // A sort with stopped items whose details are unread shows the alert; its
 // "Select Those Items" selects them, and its ticked box keeps it away after.
 TEST_F(WindowNoticesTest, ASortWithUnreadStoppedItemsShowsTheUnreadDetailsAlert)

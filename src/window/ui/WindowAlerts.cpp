@@ -186,11 +186,11 @@ Answer askModal(const Alert& alert)
     return answerOf(box.get(), choice, modal.escapeIndex);
 }
 
-void ask(const Alert& alert, Answered answered)
+QPointer<QMessageBox> ask(const Alert& alert, Answered answered)
 {
     if (asker()) {
         asker()(alert, std::move(answered));
-        return;
+        return nullptr;
     }
     const bool sheet
         = alert.window && !alert.modalOnly && alert.window->isVisible() && !hasSheet(alert.window);
@@ -218,6 +218,20 @@ void ask(const Alert& alert, Answered answered)
         box->show();
     }
     takeKeys(box);
+    return box;
+}
+
+void update(QMessageBox* box, const Alert& alert)
+{
+    box->setText(alert.message);
+    box->setInformativeText(alert.informative);
+    const int shown = int(box->buttons().size());
+    for (int i = shown; i < alert.buttons.size(); ++i) {
+        QPushButton* button = box->addButton(alert.buttons[i], QMessageBox::ActionRole);
+        button->setProperty("vtIndex", i);
+        button->setAutoDefault(false);
+    }
+    box->adjustSize();
 }
 
 } // namespace vt::WindowAlerts

@@ -45,8 +45,13 @@ using Asker = std::function<void(const Alert& alert, Answered answered)>;
 
 Asker& asker();
 
-// Returns at once; the answer comes later on the main thread.
-void ask(const Alert& alert, Answered answered = {});
+// Returns at once; the answer comes later on the main thread. The box shown,
+// none when an installed asker answers.
+QPointer<QMessageBox> ask(const Alert& alert, Answered answered = {});
+
+// Gives an alert on screen the texts of `alert` and the buttons it lacks of
+// `alert.buttons`, laid out again; its answer keeps the indexes of that list.
+void update(QMessageBox* box, const Alert& alert);
 
 // Keeps a do-not-show-again alert away for good: the setting `key` turns true
 // when the box was ticked; then `answered` runs.

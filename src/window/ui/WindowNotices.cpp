@@ -309,16 +309,9 @@ void WindowNotices::outsideChangesArrived(const FileStateMerge::Outside& outside
     showOutsideAlertIfPossible();
 }
 
-void WindowNotices::showOutsideAlertIfPossible()
+WindowAlerts::Alert WindowNotices::outsideAlert() const
 {
     const FileStateMerge::Outside& pending = m_pendingOutside;
-    CatalogWindow* window = m_target.window();
-    if (OutsideNotice::of(pending) != OutsideNotice::Presentation::alert || !window || m_outsideAlertUp)
-        return;
-    // Waits for the application, the window and any sheet.
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive || WindowAlerts::hasSheet(window)
-        || !window->isVisible() || QApplication::activeModalWidget())
-        return;
     WindowWords::OutsideCounts counts;
     counts.renamed = int(pending.renamed);
     counts.moved = int(pending.moved);
@@ -328,7 +321,7 @@ void WindowNotices::showOutsideAlertIfPossible()
     counts.putBack = int(pending.putBack);
     counts.changedByApp = int(pending.changedByApp);
     WindowAlerts::Alert alert;
-    alert.window = window;
+    alert.window = m_target.window();
     alert.message = pending.message();
     alert.informative = WindowWords::outsideSentences(counts);
     alert.buttons = { QStringLiteral("OK") };
@@ -337,13 +330,32 @@ void WindowNotices::showOutsideAlertIfPossible()
     // Return and Escape both acknowledge it.
     alert.escapeIndex = 0;
     alert.refusalChoice = true;
+    return alert;
+}
+
+void WindowNotices::showOutsideAlertIfPossible()
+{
+    CatalogWindow* window = m_target.window();
+    if (OutsideNotice::of(m_pendingOutside) != OutsideNotice::Presentation::alert || !window)
+        return;
+    // The alert on screen tells the batches come meanwhile too.
+    if (m_outsideAlertUp) {
+        if (m_outsideAlert)
+            WindowAlerts::update(m_outsideAlert, outsideAlert());
+        return;
+    }
+    // Waits for the application, the window and any sheet.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || WindowAlerts::hasSheet(window)
+        || !window->isVisible() || QApplication::activeModalWidget())
+        return;
     m_outsideAlertUp = true;
     QPointer<WindowNotices> self(this);
-    WindowAlerts::ask(alert, [self](const WindowAlerts::Answer& answer) {
+    m_outsideAlert = WindowAlerts::ask(outsideAlert(), [self](const WindowAlerts::Answer& answer) {
         if (!self)
             return;
         RefusalNotice::apply(answer.choice, RefusalNotice::Kind::outside);
         self->m_outsideAlertUp = false;
+        self->m_outsideAlert = nullptr;
         self->m_pendingOutside = {};
         if (ImageLibrary* lib = self->m_target.library(); answer.index == 1 && lib) {
             const QList<QUuid> changed = WindowCommandsFacts::changedByAppIDs(*lib);

@@ -6,10 +6,13 @@
 #include "window/WindowWords.h"
 #include "window/ui/CatalogTarget.h"
 #include "window/ui/CatalogWindowController.h"
+#include "window/ui/WindowAlerts.h"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
@@ -55,12 +58,15 @@ private:
     void presentAccessNotice();
     void presentUnreadDetailsAlert();
     void showOutsideAlertIfPossible();
+    WindowAlerts::Alert outsideAlert() const;
 
     CatalogTarget m_target;
     const CatalogWindowController::Hooks& m_hooks;
     std::vector<Subscription> m_subscriptions;
     FileStateMerge::Outside m_pendingOutside;
     bool m_outsideAlertUp = false;
+    // The outside-change alert on screen, to be kept up to date.
+    QPointer<QMessageBox> m_outsideAlert;
     bool m_relocationPromptUp = false;
 };
 
