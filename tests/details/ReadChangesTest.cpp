@@ -5,8 +5,10 @@
 #include "catalog/CatalogWork.h"
 #include "details/Rebuild.h"
 #include "edits/UndoRunner.h"
+#include "filecheck/FileCheckRun.h"
 #include "library/LibraryFixtures.h"
 #include "library/UndoWords.h"
+#include "platform/NotificationCenter.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PictureShrink.h"
 #include "support/TestSupport.h"
@@ -17,6 +19,9 @@
 #include <QProcess>
 #include <QThreadPool>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -443,6 +448,216 @@ TEST(ReadChangesTest, ChangedFileOnDiskIsRebuiltAndRead)
     EXPECT_FALSE(library.fileNotes->contains(item.id()));
     EXPECT_TRUE(test::waitUntil([&] { return library.assets->at(0).fileStamp() == FileStamp::of(path); }));
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// Reads of the rebuild that wait while the gate is shut; shared with the
+// reading threads.
+class ReadGate {
+public:
+    void shut()
+    {
+        std::lock_guard guard(m_lock);
+        m_open = false;
+    }
+    void open()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock guard(m_lock);
+        m_opened.wait(guard, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = true;
+};
+
+// A catalogued photo whose file another program replaced, as `cp x.jpg .t &&
+// mv .t NEW_0003.JPG` does: a new file under the old name. The catalog has its
+// work and a check run of its files as a window has them; the check's look
+// and merge wait in a queue until the test lets them run, and the rebuild's
+// reads wait behind a gate, so that a check can be caught in the middle of
+// Update to New File. What the checks tell is kept: the status lines and the
+// notices that become the window's alert about changes made outside.
+class ReplacedOnDisk {
+public:
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("NEW_0003.JPG"));
+    ImageLibrary library;
+    CatalogWork work { library };
+    std::deque<std::function<void()>> jobs;
+    std::unique_ptr<FileCheckRun> run;
+    std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
+    QList<FileStateMerge::Outside> told;
+    QStringList statuses;
+    Subscription statusWatch;
+    NotificationCenter::Token observer {};
+    QUuid id = QUuid::createUuid();
+    std::optional<FileIdentity> oldIdentity;
+
+    ReplacedOnDisk()
+    {
+        work.rebuild().seams.batchMilliseconds = 5;
+        work.rebuild().seams.read
+            = [gate = gate](const Rebuild::Target& target, const std::optional<AssetMetadata>& previous,
+                  bool allowCloudDownload) {
+                  gate->pass();
+                  return Rebuild::readFromFile(target, previous, allowCloudDownload);
+              };
+        library.placeholderMilliseconds = 40;
+        FileCheckRun::Seams seams;
+        seams.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+        run = std::make_unique<FileCheckRun>(library, seams);
+        Rebuild* rebuild = &work.rebuild();
+        run->stampAdoption = [rebuild](const QSet<QUuid>& ids) { rebuild->adoptStamps(ids); };
+        observer = NotificationCenter::shared().observe(
+            QString::fromLatin1(FileCheckRun::outsideChangesName), nullptr, [this](const Notification& n) {
+                if (n.sender == &library)
+                    told << n.userInfo.value(QStringLiteral("outside")).value<FileStateMerge::Outside>();
+            });
+        statusWatch = library.transientStatus.subscribe(
+            [this](const std::optional<QString>& text) {
+                if (text)
+                    statuses << *text;
+            },
+            Published<std::optional<QString>>::Start::skipCurrentValue);
+    }
+    ~ReplacedOnDisk()
+    {
+        NotificationCenter::shared().removeObserver(observer);
+        gate->open();
+        run.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    // Catalogues a red photo as adding it does, with its picture stored, then
+    // replaces the file by a blue one of another size; the first check, which
+    // counts nothing, is made before.
+    bool catalogueAndReplace()
+    {
+        if (!folder.write(QStringLiteral("NEW_0003.JPG"), jpegOf(Qt::red, QSize(120, 80))))
+            return false;
+        library.assets.set({ ImageAsset(id, path, QStringLiteral("jpg")) });
+        bool rebuilt = false;
+        work.rebuild().rebuildItems({ id }, [&rebuilt](Rebuild::Result) { rebuilt = true; });
+        if (!test::waitUntil([&] { return rebuilt && item().fileStamp() == FileStamp::of(path); }))
+            return false;
+        const Pictures before = pictures();
+        if (!before.asked || !before.stored || !reddish(averageColour(*before.asked)))
+            return false;
+        oldIdentity = item().identity();
+        if (!check())
+            return false;
+
+        const ino_t inode = inodeOf(path);
+        if (!folder.write(QStringLiteral(".t"), jpegOf(Qt::blue, QSize(90, 60)))
+            || ::rename(QFile::encodeName(folder.file(QStringLiteral(".t"))).constData(),
+                   QFile::encodeName(path).constData())
+                != 0)
+            return false;
+        return inodeOf(path) != inode;
+    }
+
+    // Lets the queued look and merge run until the check and its follow-ups are done.
+    bool settle()
+    {
+        return test::waitUntil([this] {
+            while (!jobs.empty()) {
+                std::function<void()> job = std::move(jobs.front());
+                jobs.pop_front();
+                job();
+            }
+            return !run->running() && jobs.empty();
+        });
+    }
+    // A full check, as the window asks for one when it gets the keyboard back.
+    bool check()
+    {
+        library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        return settle();
+    }
+    // Until the item's file stamps are the new file's.
+    bool stamped()
+    {
+        return test::waitUntil(
+            [this] { return library.stampingIDs.isEmpty() && item().fileStamp() == FileStamp::of(path); });
+    }
+    ImageAsset item() const { return library.assets->at(0); }
+    Pictures pictures() { return picturesOf(library, work.pictures(), 0); }
+};
+
+// Update to New File over a file replaced outside, with a check of the folder
+// meeting it as the window's checks do: the item takes the new file's identity,
+// facts and picture, and no check tells of a change made outside (no alert to
+// use Update to New File, no "put back outside"), also afterwards.
+TEST(ReadChangesTest, UpdateToNewFileOnDiskLeavesNothingForTheChecksToTell)
+{
+    struct Case {
+        const char* name;
+        bool checkUnderWay; // else asked for as the alert closes
+    };
+    for (const Case& c : { Case { "a check asked for just after the choice", false },
+             Case { "a check under way when the choice is made", true } }) {
+        SCOPED_TRACE(c.name);
+        ReplacedOnDisk f;
+        ASSERT_TRUE(f.catalogueAndReplace());
+        ASSERT_TRUE(f.check());
+        // The replacement itself is told, once.
+        ASSERT_TRUE(f.library.changedIDs->contains(f.id));
+        ASSERT_EQ(f.told.size(), 1);
+        EXPECT_EQ(f.told[0].replaced, 1);
+        EXPECT_EQ(f.statuses,
+            QStringList { QStringLiteral("\u201CNEW_0003.JPG\u201D replaced outside Vantorelle") });
+        f.told.clear();
+        f.statuses.clear();
+
+        f.gate->shut();
+        if (c.checkUnderWay) {
+            f.library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+            ASSERT_EQ(f.jobs.size(), 1u);
+        }
+        f.library.swapChangedTile(f.id);
+        if (!c.checkUnderWay)
+            f.library.checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        // The check looks and is applied while the new file is being read.
+        ASSERT_TRUE(f.settle());
+        f.gate->open();
+        ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
+        EXPECT_EQ(
+            UndoWords::menuTitle(*f.library.undoAction.get()), QStringLiteral("Undo Update to New File"));
+        ASSERT_TRUE(f.stamped());
+        ASSERT_TRUE(f.check());
+
+        EXPECT_TRUE(f.told.isEmpty());
+        for (const QString& status : std::as_const(f.statuses))
+            EXPECT_FALSE(status.contains(QStringLiteral("outside Vantorelle"))) << status.toStdString();
+        EXPECT_TRUE(f.library.changedIDs->isEmpty());
+        EXPECT_TRUE(f.library.missingIDs->isEmpty());
+        EXPECT_TRUE(f.library.fileNotes->isEmpty());
+        EXPECT_FALSE(f.library.fileUnavailableReason(f.id));
+
+        const ImageAsset item = f.item();
+        EXPECT_EQ(item.identity(), FileIdentity::of(f.path));
+        EXPECT_NE(item.identity(), f.oldIdentity);
+        if (FileOrigin::of(f.path)) {
+            ASSERT_TRUE(item.identity());
+            EXPECT_EQ(item.identity()->origin, FileOrigin::of(f.path));
+        }
+        ASSERT_TRUE(item.metadata());
+        EXPECT_EQ(item.metadata()->pixelWidth, 90);
+        EXPECT_EQ(item.metadata()->pixelHeight, 60);
+        const Pictures after = f.pictures();
+        ASSERT_TRUE(after.asked && after.stored);
+        for (const QImage& picture : { *after.asked, *after.stored })
+            EXPECT_TRUE(bluish(averageColour(picture))) << averageColour(picture).name().toStdString();
+    }
 }
 
 } // namespace
