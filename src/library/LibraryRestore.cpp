@@ -150,6 +150,9 @@ void restore(ImageLibrary& library, const ItemSnapshot& snapshot, const QString&
     ImageAsset restored = snapshot.asset;
     raiseTo(restored, found->contentVersion() + 1);
     library.placeholderIDs.insert(id);
+    // Pictures made since (of a new file at the path) would be shown over the
+    // stored one put back.
+    library.evictThumbnails(restored.path(), false);
     if (snapshot.thumbnail)
         putThumbnailBack(library, id, *snapshot.thumbnail);
     else

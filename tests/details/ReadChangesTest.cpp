@@ -660,5 +660,46 @@ TEST(ReadChangesTest, UpdateToNewFileOnDiskLeavesNothingForTheChecksToTell)
     }
 }
 
+// Undo puts the item back as the catalog had it, picture included, not the
+// picture made of the new file meanwhile; the location holds another file
+// again, which checks do not tell anew. Redo adopts the new file again.
+TEST(ReadChangesTest, UndoOfUpdateToNewFileOnDiskPutsTheOldItemAndPictureBack)
+{
+    ReplacedOnDisk f;
+    ASSERT_TRUE(f.catalogueAndReplace());
+    ASSERT_TRUE(f.check());
+    ASSERT_TRUE(f.library.changedIDs->contains(f.id));
+    f.told.clear();
+    f.library.swapChangedTile(f.id);
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
+    ASSERT_TRUE(f.stamped());
+    const Pictures updated = f.pictures();
+    ASSERT_TRUE(updated.asked && bluish(averageColour(*updated.asked)));
+
+    UndoRunner::performUndo(f.library);
+    EXPECT_TRUE(f.library.changedIDs->contains(f.id));
+    EXPECT_EQ(f.item().identity(), f.oldIdentity);
+    EXPECT_EQ(f.item().metadata()->pixelWidth, 120);
+    const Pictures undone = f.pictures();
+    ASSERT_TRUE(undone.asked && undone.stored);
+    for (const QImage& picture : { *undone.asked, *undone.stored })
+        EXPECT_TRUE(reddish(averageColour(picture))) << averageColour(picture).name().toStdString();
+    ASSERT_TRUE(f.check());
+    EXPECT_TRUE(f.told.isEmpty());
+    EXPECT_TRUE(f.library.changedIDs->contains(f.id));
+
+    ASSERT_TRUE(f.library.redoAction->has_value());
+    UndoRunner::performRedo(f.library);
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
+    ASSERT_TRUE(f.stamped());
+    ASSERT_TRUE(f.check());
+    EXPECT_TRUE(f.told.isEmpty());
+    EXPECT_TRUE(f.library.changedIDs->isEmpty());
+    EXPECT_EQ(f.item().identity(), FileIdentity::of(f.path));
+    const Pictures redone = f.pictures();
+    ASSERT_TRUE(redone.asked);
+    EXPECT_TRUE(bluish(averageColour(*redone.asked)));
+}
+
 } // namespace
 } // namespace vt
