@@ -175,8 +175,13 @@ void performRedo(ImageLibrary& library)
         library.readChanges(ids);
         return;
     }
+    // Only while another file is still at the item's location; else nothing is left to adopt.
     if (const auto* update = action->as<A::UpdateToNewFile>()) {
-        library.swapChangedTile(update->snapshot.asset.id());
+        const QUuid id = update->snapshot.asset.id();
+        if (library.changedIDs->contains(id))
+            library.swapChangedTile(id);
+        else
+            library.clearUndo();
         return;
     }
     // The other actions run their operation again, which registers anew.

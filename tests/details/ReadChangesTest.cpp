@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
@@ -242,6 +243,34 @@ TEST(ReadChangesTest, UpdateToNewFileIsOneUndoStep)
     EXPECT_FALSE(f.library.changedIDs->contains(a.id()));
     ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
     EXPECT_EQ(f.item(0).metadata()->pixelWidth, 111);
+}
+
+// Undone, the item is again the one whose location holds another file; once
+// a check finds its own file there again, there is nothing left to adopt.
+TEST(ReadChangesTest, RedoOfAnUpdateWhoseLocationWasFixedAgainDoesNothing)
+{
+    const ImageAsset a = test::picture("a.jpg");
+    Fixture f({ a }, false);
+    f.library.changedIDs.set({ a.id() });
+    f.files->give(a.path(), fileRecord(111));
+    f.work.readChanges().swapChangedTile(a.id());
+    ASSERT_TRUE(test::waitUntil([&] { return f.library.undoAction->has_value(); }));
+    UndoRunner::performUndo(f.library);
+    ASSERT_TRUE(f.library.redoAction->has_value());
+    ASSERT_EQ(f.files->entered().size(), 1);
+
+    f.library.changedIDs.set({});
+    UndoRunner::performRedo(f.library);
+    EXPECT_FALSE(f.library.redoAction->has_value());
+    EXPECT_FALSE(f.library.undoAction->has_value());
+    EXPECT_TRUE(f.library.ownFileOperations.underWay().isEmpty());
+    // An update would have started its rebuild by the next turn of the loop.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return turned; }));
+    EXPECT_FALSE(f.library.writingIDs.contains(a.id()));
+    EXPECT_EQ(f.files->entered().size(), 1);
+    EXPECT_EQ(f.item(0).metadata()->pixelWidth, 4000);
 }
 
 TEST(ReadChangesTest, UpdateOfAnItemRemovedMeanwhileRegistersNoUndo)
