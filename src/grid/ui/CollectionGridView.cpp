@@ -95,6 +95,12 @@ CollectionGridView::CollectionGridView(ImageLibrary& library, CatalogPictures& p
     update();
 }
 
+void CollectionGridView::setSymbols(std::function<QIcon(const QString& name, const QColor& colour)> symbols)
+{
+    m_painter->setSymbols(std::move(symbols));
+    viewport()->update();
+}
+
 CollectionGridView::~CollectionGridView()
 {
     m_willChange.cancel();

@@ -14,7 +14,9 @@
 #include "platform/Published.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -85,6 +87,9 @@ public:
     std::function<void(bool)> onInsertBar;
     // Runs a drag; QDrag::exec unless a test puts its own in.
     std::function<Qt::DropAction(QDrag& drag)> dragStarter;
+    // The application's symbols by name and colour, for tiles without a
+    // picture of their own; without them such a tile shows its words alone.
+    void setSymbols(std::function<QIcon(const QString& name, const QColor& colour)> symbols);
 
     // ---- Following the library
     // Brings the grid into step with the library at once (it also does so one

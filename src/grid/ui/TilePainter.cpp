@@ -1,6 +1,7 @@
 #include "grid/ui/TilePainter.h"
 
 #include "grid/TileDetailText.h"
+#include "grid/TileFailureBox.h"
 #include "grid/ui/GridVideoController.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
@@ -197,16 +198,46 @@ void TilePainter::paintPlaceholder(
     painter.fillPath(clip, pal.color(QPalette::Base));
     if (!marks.failed || m_library.fileUnavailableReason(asset.id()))
         return;
+    // The kind's symbol over its words, the two centred on the picture.
+    const TileFailureBox::Face face = TileFailureBox::of(asset.path());
+    const QColor colour = pal.color(QPalette::PlaceholderText);
+    const QIcon icon = symbol(face.symbol, colour);
+    constexpr double kSymbolSide = 20;
+    constexpr double kSpacing = 4;
     painter.save();
-    painter.setPen(pal.color(QPalette::PlaceholderText));
+    painter.setPen(colour);
     QFont small = m_widget.font();
     small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
     painter.setFont(small);
     const QRectF box = square.adjusted(8, 0, -8, 0);
-    const bool video = asset.mediaKind() == MediaKind::video;
-    painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
-        video ? asset.effectiveType() : QStringLiteral("Cannot show this file"));
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const double textHeight
+        = std::min(box.height(), QFontMetricsF(small).boundingRect(box, flags, face.words).height());
+    const double iconHeight = icon.isNull() ? 0 : kSymbolSide + kSpacing;
+    const double top = square.center().y() - (iconHeight + textHeight) / 2;
+    if (!icon.isNull())
+        icon.paint(&painter,
+            QRectF(square.center().x() - kSymbolSide / 2, top, kSymbolSide, kSymbolSide).toRect(),
+            Qt::AlignCenter);
+    painter.drawText(QRectF(box.left(), top + iconHeight, box.width(), textHeight), flags, face.words);
     painter.restore();
+}
+
+void TilePainter::setSymbols(Symbols symbols)
+{
+    m_symbols = std::move(symbols);
+    m_symbolIcons.clear();
+}
+
+// Made once per name and colour: a grid of files without pictures draws many.
+QIcon TilePainter::symbol(const QString& name, const QColor& colour)
+{
+    if (!m_symbols)
+        return {};
+    const QString key = name + QLatin1Char('/') + colour.name(QColor::HexArgb);
+    if (const auto it = m_symbolIcons.constFind(key); it != m_symbolIcons.cend())
+        return *it;
+    return *m_symbolIcons.insert(key, m_symbols(name, colour));
 }
 
 void TilePainter::paintVideo(QPainter& painter, const QRectF& square)

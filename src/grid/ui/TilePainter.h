@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
@@ -31,6 +32,11 @@ class TilePainter {
 public:
     // `widget` gives the palette, font and pixel ratio.
     TilePainter(const QWidget& widget, const ImageLibrary& library, const GridVideoController& video);
+
+    // The application's symbols by name, drawn in a colour; without them a
+    // tile without a picture shows its words alone.
+    using Symbols = std::function<QIcon(const QString& name, const QColor& colour)>;
+    void setSymbols(Symbols symbols);
 
     // What a tile shows besides its item and picture.
     struct Marks {
@@ -76,6 +82,7 @@ private:
     void paintPlaceholder(
         QPainter& painter, const ImageAsset& asset, const QRectF& square, const Marks& marks);
     void paintVideo(QPainter& painter, const QRectF& square);
+    QIcon symbol(const QString& name, const QColor& colour);
     void paintCaption(QPainter& painter, Tile& tile, const ImageAsset& asset, const QRect& rect,
         const QRectF& square, const Marks& marks);
     void paintBadges(QPainter& painter, const ImageAsset& asset, const QRectF& square, const Marks& marks);
@@ -85,6 +92,8 @@ private:
     const ImageLibrary& m_library;
     const GridVideoController& m_video;
     QHash<QUuid, Tile> m_tiles;
+    Symbols m_symbols;
+    QHash<QString, QIcon> m_symbolIcons; // by name and colour
     mutable Caption m_caption;
     mutable int m_captionSize = -1;
 };

@@ -134,6 +134,8 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
         if (target)
             OpenInMenu::addItems(menu, OpenInMenu::usableSelection(*target), enabled);
     };
+    made.grid->setSymbols(
+        [](const QString& name, const QColor& colour) { return Symbols::icon(name, colour, 20); });
     made.view->setGridView(made.grid);
 
     made.list = new ListView(library, pictures);

@@ -3,6 +3,9 @@
 #include "GridFixture.h"
 #include "previews/ThumbnailCache.h"
 
+#include <QPixmap>
+#include <QProcess>
+
 #include <cmath>
 
 using namespace vt;
@@ -28,6 +31,33 @@ QByteArray jpeg(const QColor& colour)
     image.save(&buffer, "JPG");
     return bytes;
 }
+
+void runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
+{
+    QProcess run;
+    run.start(ffmpeg,
+        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+}
+
+// The process's own picture maker instead of the drawn pictures, while the
+// test runs; changed only while no picture is being made.
+struct RealPictures {
+    ThumbnailService::Maker before;
+    RealPictures()
+    {
+        settle();
+        QImageReader::supportedImageFormats();
+        before = ThumbnailService::shared().maker;
+        ThumbnailService::shared().maker = &ThumbnailService::make;
+    }
+    ~RealPictures()
+    {
+        settle();
+        ThumbnailService::shared().maker = before;
+    }
+};
 
 } // namespace
 
@@ -77,4 +107,78 @@ TEST_F(TilePicturesTest, ATileWhosePictureWasDroppedShowsTheNewOneNotItsStandIn)
     EXPECT_FALSE(ThumbnailCache::shared().standIn(key)); // the new picture took its place
     for (const auto& removal : removals)
         removal();
+}
+
+// Audio files made by ffmpeg, through the real picture maker: the one with
+// cover art shows its cover; the one without is no error but its kind's symbol.
+TEST_F(TilePicturesTest, AudioTilesShowTheirCoverArtElseTheirKindsSymbol)
+{
+    const QString ffmpeg = vt::test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    vt::test::TempFolder folder;
+    const QString bare = folder.file(QStringLiteral("a.mp3"));
+    const QString covered = folder.file(QStringLiteral("b.mp3"));
+    const QString coverFile = folder.file(QStringLiteral("cover.png"));
+    const QColor coverColour(30, 150, 90);
+    QImage cover(96, 96, QImage::Format_RGB32);
+    cover.fill(coverColour);
+    ASSERT_TRUE(cover.save(coverFile));
+    runFfmpeg(ffmpeg,
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine"),
+            QStringLiteral("-t"), QStringLiteral("1"), bare });
+    runFfmpeg(ffmpeg,
+        { QStringLiteral("-i"), bare, QStringLiteral("-i"), coverFile, QStringLiteral("-map"),
+            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+            QStringLiteral("copy"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+            QStringLiteral("-metadata:s:v"), QStringLiteral("comment=Cover (front)"), covered });
+    RealPictures real;
+
+    library.tileDetails.set(TileDetails::fileName);
+    LibraryViewSettings::setThumbnailSize(library, 160);
+    const ImageAsset song(
+        QUuid::createUuid(), bare, QStringLiteral("mp3"), std::nullopt, std::nullopt, MediaKind::audio);
+    const ImageAsset album(
+        QUuid::createUuid(), covered, QStringLiteral("mp3"), std::nullopt, std::nullopt, MediaKind::audio);
+    library.assets.set({ song, album });
+    view = std::make_unique<CollectionGridView>(library, catalogPictures);
+    // A symbol of a colour no tile has otherwise.
+    const QColor mark(255, 0, 255);
+    QStringList asked;
+    view->setSymbols([&](const QString& name, const QColor&) {
+        asked << name;
+        QPixmap drawn(20, 20);
+        drawn.fill(mark);
+        return QIcon(drawn);
+    });
+    view->resize(768, 500);
+    view->show();
+    QCoreApplication::processEvents();
+
+    const auto square = [&](int index) {
+        const QRect tile = view->tileRect(index);
+        return QRect(tile.x() + 6, tile.y() + 6, tile.width() - 12, tile.width() - 12);
+    };
+    const auto marked = [&](const QImage& shot, int index) {
+        int count = 0;
+        const QRect area = square(index);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += distance(shot.pixelColor(x, y), mark) < 30 ? 1 : 0;
+        return count;
+    };
+    QImage shot;
+    const auto settled = [&] {
+        shot = view->viewport()->grab().toImage();
+        return view->picturesInFlight() == 0
+            && distance(shot.pixelColor(square(1).center()), coverColour) < 40 && marked(shot, 0) > 0;
+    };
+    EXPECT_TRUE(waitUntil(settled)) << "cover tile shows "
+                                    << shot.pixelColor(square(1).center()).name().toStdString()
+                                    << ", the other " << marked(shot, 0) << " pixels of the symbol";
+    EXPECT_EQ(asked, QStringList { QStringLiteral("music.note") });
+    // The whole symbol, once, on the tile without cover art only.
+    EXPECT_EQ(marked(shot, 0), 20 * 20);
+    EXPECT_EQ(marked(shot, 1), 0);
+    EXPECT_TRUE(view->pictures().cached(view->pictureKey(at(1))).has_value());
 }
