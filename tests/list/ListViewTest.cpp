@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPixmap>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -1053,6 +1055,91 @@ TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
         const QImage turned = thumb.data(Qt::DecorationRole).value<QImage>();
         return !turned.isNull() && turned.height() > turned.width();
     }));
+    letPicturesFinish();
+}
+
+void runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
+{
+    QProcess run;
+    run.start(ffmpeg,
+        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+}
+
+double distance(const QColor& a, const QColor& b)
+{
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+
+// Audio files made by ffmpeg: the row of the one with cover art shows its
+// cover; the other the window's music note, where the desktop may have no
+// icon at all.
+TEST(ListViewPictureTest, AudioRowsShowTheirCoverArtElseTheirKindsSymbol)
+{
+    const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    test::TempFolder folder;
+    const QString bare = folder.file(QStringLiteral("a.mp3"));
+    const QString covered = folder.file(QStringLiteral("b.mp3"));
+    const QString coverFile = folder.file(QStringLiteral("cover.png"));
+    const QColor coverColour(30, 150, 90);
+    QImage cover(96, 96, QImage::Format_RGB32);
+    cover.fill(coverColour);
+    ASSERT_TRUE(cover.save(coverFile));
+    runFfmpeg(ffmpeg,
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine"),
+            QStringLiteral("-t"), QStringLiteral("1"), bare });
+    runFfmpeg(ffmpeg,
+        { QStringLiteral("-i"), bare, QStringLiteral("-i"), coverFile, QStringLiteral("-map"),
+            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+            QStringLiteral("copy"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+            QStringLiteral("-metadata:s:v"), QStringLiteral("comment=Cover (front)"), covered });
+
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    library.listColumns.set({ { "name", 200 } });
+    library.assets.set({ ImageAsset(QUuid::createUuid(), bare, QStringLiteral("mp3"), std::nullopt,
+                             std::nullopt, MediaKind::audio),
+        ImageAsset(QUuid::createUuid(), covered, QStringLiteral("mp3"), std::nullopt, std::nullopt,
+            MediaKind::audio) });
+    ListView view(library, pictures);
+    // A symbol of a colour no row has otherwise.
+    const QColor mark(255, 0, 255);
+    QStringList asked;
+    view.hooks.symbol = [&](const QString& name, const QColor&) {
+        asked << name;
+        QPixmap drawn(16, 16);
+        drawn.fill(mark);
+        return QIcon(drawn);
+    };
+    view.resize(600, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    const QModelIndex song = view.model()->index(0, 0);
+    const QModelIndex album = view.model()->index(1, 0);
+    const auto marked = [&](const QImage& shot, const QModelIndex& cell) {
+        int count = 0;
+        const QRect area = view.table()->visualRect(cell);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += distance(shot.pixelColor(x, y), mark) < 30 ? 1 : 0;
+        return count;
+    };
+    QImage shot;
+    EXPECT_TRUE(test::waitUntil([&] {
+        shot = view.table()->viewport()->grab().toImage();
+        return !album.data(Qt::DecorationRole).value<QImage>().isNull() && marked(shot, song) > 0;
+    })) << marked(shot, song)
+        << " pixels of the symbol";
+    EXPECT_EQ(song.data(ListTableModel::NoPictureRole).toString(), QStringLiteral("music.note"));
+    EXPECT_EQ(song.data(Qt::ToolTipRole).toString(), QStringLiteral("No picture of this file"));
+    EXPECT_EQ(asked, QStringList { QStringLiteral("music.note") });
+    EXPECT_EQ(marked(shot, song), 16 * 16);
+    EXPECT_EQ(marked(shot, album), 0);
+    const QImage art = album.data(Qt::DecorationRole).value<QImage>();
+    EXPECT_LT(distance(art.pixelColor(art.rect().center()), coverColour), 40);
     letPicturesFinish();
 }
 

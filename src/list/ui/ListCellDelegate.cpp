@@ -18,7 +18,7 @@ namespace vt {
 namespace {
 
 // The desktop icon of a symbol name of the file kinds.
-QIcon symbolIcon(const QString& symbol)
+QIcon desktopIcon(const QString& symbol)
 {
     if (symbol == QLatin1String("film"))
         return QIcon::fromTheme(QStringLiteral("video-x-generic"));
@@ -42,6 +42,21 @@ ListCellDelegate::ListCellDelegate(ImageLibrary& library, QObject* parent)
 {
 }
 
+// Made once per name and colour: a list of files without pictures draws many.
+QIcon ListCellDelegate::symbolIcon(const QString& name, const QColor& colour) const
+{
+    if (!symbol)
+        return {};
+    const QString key = name + QLatin1Char('/') + colour.name(QColor::HexArgb);
+    if (const auto it = m_symbols.constFind(key); it != m_symbols.cend())
+        return *it;
+    const QIcon made = symbol(name, colour);
+    // None yet is asked again: the window may lend its symbols later.
+    if (!made.isNull())
+        m_symbols.insert(key, made);
+    return made;
+}
+
 void ListCellDelegate::paintThumb(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -53,7 +68,11 @@ void ListCellDelegate::paintThumb(
     const QVariant symbol = index.data(ListTableModel::NoPictureRole);
     if (symbol.isValid()) {
         const QRect box(option.rect.left() + kThumbLeading, option.rect.center().y() - 8, 16, 16);
-        symbolIcon(symbol.toString()).paint(painter, box, Qt::AlignCenter, QIcon::Disabled);
+        const QIcon own = symbolIcon(symbol.toString(), option.palette.color(QPalette::PlaceholderText));
+        if (!own.isNull())
+            own.paint(painter, box, Qt::AlignCenter);
+        else
+            desktopIcon(symbol.toString()).paint(painter, box, Qt::AlignCenter, QIcon::Disabled);
         return;
     }
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
+#include <QIcon>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -40,13 +43,18 @@ public:
     std::function<void(QLineEdit*)> editorMade;
     // The movement of the edit ending now.
     Movement movement = Movement::other;
+    // The application's symbol of a name in a colour; none or an empty icon
+    // draws the desktop's icon of the kind.
+    std::function<QIcon(const QString& name, const QColor& colour)> symbol;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     void paintThumb(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    QIcon symbolIcon(const QString& name, const QColor& colour) const;
     ImageLibrary& m_library;
+    mutable QHash<QString, QIcon> m_symbols; // by name and colour
 };
 
 } // namespace vt

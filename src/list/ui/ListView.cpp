@@ -91,6 +91,9 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     m_table = new KeyTableView(*this, this);
     m_model = new ListTableModel(library, pictures, this);
     m_delegate = new ListCellDelegate(library, this);
+    m_delegate->symbol = [this](const QString& name, const QColor& colour) {
+        return hooks.symbol ? hooks.symbol(name, colour) : QIcon();
+    };
     m_table->setObjectName(QStringLiteral("ListTable"));
     m_table->setModel(m_model);
     m_table->setItemDelegate(m_delegate);

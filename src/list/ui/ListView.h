@@ -7,7 +7,9 @@
 #include "list/ListRowHeights.h"
 #include "platform/Published.h"
 
+#include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -74,6 +76,9 @@ public:
         std::function<void(QMenu& menu)> addGPSData;
         // True while the window's slideshow runs.
         std::function<bool()> slideshowRunning;
+        // The application's symbols by name and colour, for rows without a
+        // picture; without one the desktop's icon of the kind is drawn.
+        std::function<QIcon(const QString& name, const QColor& colour)> symbol;
     };
 
     // The rows' pictures are asked of the catalog's pictures.

@@ -156,6 +156,8 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
         if (target && list)
             OpenInMenu::addItems(menu, OpenInMenu::usableSelection(*target), !list->slideshowRunning());
     };
+    made.list->hooks.symbol
+        = [](const QString& name, const QColor& colour) { return Symbols::icon(name, colour, 16); };
     // The list's cells show their tips as hover tips.
     QuickTipCells::attach(made.list->table());
     made.view->setListView(made.list);
