@@ -23,6 +23,7 @@
 #include "list/ui/ListView.h"
 #include "platform/UserDefaults.h"
 #include "previews/CatalogPictures.h"
+#include "slideshow/SlideshowMapFeed.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
@@ -184,6 +185,8 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     wireFileOperations(*window, content);
     // The window's slideshow: Play in the toolbar, Escape ends it.
     window->controller().slideshow = new CatalogSlideshow(*window, content, UserDefaults::shared());
+    // The map window follows the show while it runs.
+    window->slideshowForMap = std::make_shared<SlideshowMapFeed>(window->controller().slideshow->show());
     // The running application looks at the catalog's files: once its data is
     // applied, and whenever the window, a drive, undo or the watcher ask.
     catalog.work().startFileChecks();

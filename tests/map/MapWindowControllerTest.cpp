@@ -1,4 +1,5 @@
 #include "../library/LibraryFixtures.h"
+#include "FakeCatalogWindow.h"
 #include "FakeMapClock.h"
 
 #include "map/MapPinCoordinator.h"
@@ -20,33 +21,7 @@
 namespace vt {
 namespace {
 
-// A catalog window as far as the map sees one.
-class FakeCatalogWindow : public QWidget, public MapFollowedWindow {
-public:
-    explicit FakeCatalogWindow(const QString& name)
-        : m_name(name)
-    {
-        setWindowTitle(name);
-        resize(400, 300);
-    }
-    ImageLibrary library;
-    QStringList keys;
-    std::optional<QString> note = QStringLiteral("grid: b.jpg");
-    int textEditEnded = 0;
-
-    ImageLibrary* mapLibrary() override { return &library; }
-    QString mapCatalogName() const override { return m_name; }
-    std::optional<QString> handleKeyFromMap(const QKeyEvent& event) override
-    {
-        keys << QKeySequence(event.key()).toString();
-        return note;
-    }
-    void endTextEditForMap() override { ++textEditEnded; }
-    QWidget* mapFollowedWidget() override { return this; }
-
-private:
-    QString m_name;
-};
+using test::FakeCatalogWindow;
 
 class MapWindowControllerTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@ namespace vt {
 
 class CatalogPictures;
 class ImageLibrary;
+class MapSlideshow;
 
 // What the map window asks of the catalog window it follows. The catalog
 // window's top-level widget implements it; the map finds it by casting.
@@ -22,6 +23,8 @@ public:
     virtual ImageLibrary* mapLibrary() = 0;
     // The pictures of the window's catalog, which make the pins' pictures.
     virtual CatalogPictures* mapPictures() { return nullptr; }
+    // The window's slideshow, which the map follows while it runs; none without one.
+    virtual MapSlideshow* mapSlideshow() { return nullptr; }
     // The catalog's display name; empty without one.
     virtual QString mapCatalogName() const = 0;
     // Acts on an arrow key or the space bar pressed in the map window as if

@@ -2,6 +2,8 @@
 
 #include "library/ImageLibrary.h"
 #include "map/MapClock.h"
+#include "map/MapPinCoordinator.h"
+#include "map/MapSlideshow.h"
 #include "map/MapWindowFrame.h"
 #include "map/MapWords.h"
 #include "map/ui/LoupePanelMenu.h"
@@ -33,6 +35,12 @@ QList<MapWindowController*>& maps()
 {
     static QList<MapWindowController*> list;
     return list;
+}
+
+// What the map shows of a show when it starts following it.
+std::optional<QUuid> runningItem(const MapSlideshow* show)
+{
+    return show && show->isRunning() ? show->currentID() : std::nullopt;
 }
 
 std::shared_ptr<MapClock>& clockForNewMaps()
@@ -169,6 +177,10 @@ MapWindowController::MapWindowController(MapFollowedWindow* following, MapWindow
     layout->addWidget(m_content);
     m_window->followed = [this] { return followed(); };
     m_window->commands = this;
+    m_content->pinView().coordinator().slideshowRunningNow = [this] {
+        const MapSlideshow* show = slideshow();
+        return show && show->isRunning();
+    };
 
     UserDefaults& defaults = UserDefaults::shared();
     m_savedFrameToRestore = MapWindowFrame::parse(defaults.string(MapWindowFrame::key()));
@@ -180,6 +192,7 @@ MapWindowController::MapWindowController(MapFollowedWindow* following, MapWindow
         m_window->move(frame.topLeft());
     }
 
+    m_settledSlideshowOverrideID = runningItem(slideshow());
     refreshMapContent();
 
     NotificationCenter::shared().observe(MapPrefs::changed(), m_window, [this](const Notification& n) {
@@ -224,6 +237,12 @@ ImageLibrary* MapWindowController::library() const
     return m_library.data();
 }
 
+MapSlideshow* MapWindowController::slideshow() const
+{
+    MapFollowedWindow* catalog = followed();
+    return catalog ? catalog->mapSlideshow() : nullptr;
+}
+
 void MapWindowController::follow(MapFollowedWindow* catalog)
 {
     if (catalog) {
@@ -241,6 +260,7 @@ void MapWindowController::follow(MapFollowedWindow* catalog)
         m_followed = nullptr;
         m_library = nullptr;
     }
+    m_settledSlideshowOverrideID = runningItem(slideshow());
     subscribeToFollowedCatalog();
     refreshMapContent();
 }
@@ -250,6 +270,10 @@ void MapWindowController::subscribeToFollowedCatalog()
     for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
         disconnect(c);
     m_catalogConnections.clear();
+    m_slideshowChanges.cancel();
+    m_slideshowDelivery.reset();
+    m_slideshowSettle.reset();
+    m_slideshowSeen.reset();
     QWidget* window = m_followed.data();
     if (!window)
         return;
@@ -263,6 +287,38 @@ void MapWindowController::subscribeToFollowedCatalog()
         m_catalogConnections << connect(window, &QWidget::windowTitleChanged, this, retitle);
     }
     // The library's own changes reach the content through its observation of the library.
+    if (m_library)
+        followSlideshow();
+}
+
+void MapWindowController::followSlideshow()
+{
+    MapSlideshow* show = slideshow();
+    if (!show)
+        return;
+    // The show tells before it stores: its new state is read a turn later.
+    const auto deliver = [this] {
+        if (!m_slideshowDelivery)
+            m_slideshowDelivery = m_clock->after(0, [this] {
+                m_slideshowDelivery.reset();
+                slideshowChanged();
+            });
+    };
+    m_slideshowChanges = show->subscribe(deliver);
+    deliver();
+}
+
+void MapWindowController::slideshowChanged()
+{
+    const std::optional<QUuid> item = MapSlideshow::itemToShow(slideshow());
+    if (m_slideshowSeen && *m_slideshowSeen == item)
+        return;
+    m_slideshowSeen = item;
+    // Each new item starts the wait again: the map moves only to an item that stays.
+    m_slideshowSettle = m_clock->after(slideshowSettleMs, [this, item] {
+        m_settledSlideshowOverrideID = item;
+        refreshMapContent();
+    });
 }
 
 bool MapWindowController::eventFilter(QObject* watched, QEvent* event)
@@ -360,7 +416,7 @@ void MapWindowController::refreshMapContent()
     inputs.library = m_library.data();
     MapFollowedWindow* catalog = followed();
     inputs.pictures = catalog && m_library ? catalog->mapPictures() : nullptr;
-    inputs.slideshowCurrentID = std::nullopt; // no slideshow drives the map
+    inputs.slideshowCurrentID = m_settledSlideshowOverrideID;
     inputs.style = MapPrefs::mapStyle(d);
     inputs.thumbnailBelowPin = MapPrefs::thumbnailBelowPin(d);
     inputs.slideshowTravelStyle = MapPrefs::slideshowTravelStyle(d);
@@ -387,6 +443,9 @@ void MapWindowController::windowWillClose()
     for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
         disconnect(c);
     m_catalogConnections.clear();
+    m_slideshowChanges.cancel();
+    m_slideshowDelivery.reset();
+    m_slideshowSettle.reset();
     if (m_followed)
         m_followed->removeEventFilter(this);
     maps().removeAll(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/MapClock.h"
 #include "map/MapPrefs.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@ class MapClock;
 class MapContainerView;
 class MapFollowedWindow;
 class MapLocationView;
+class MapSlideshow;
 class MapWindow;
 
 // Owns one map window: decides which catalog window it follows, feeds its
@@ -28,10 +31,15 @@ class MapWindow;
 // whichever catalog window is active; in "each catalog" mode each catalog
 // window has its own map for its whole life. The list of open maps holds the
 // only owning reference; a map is removed from it, and deleted, when its
-// window closes. Main thread.
+// window closes. While the followed catalog's slideshow runs, the map shows
+// its current item once that has stayed the same for a moment, and travels
+// to it in the slideshow's travel style. Main thread.
 class MapWindowController : public QObject, public CommandResponder {
     Q_OBJECT
 public:
+    // How long the slideshow's item must stay before the map moves to it.
+    static constexpr int slideshowSettleMs = 250;
+
     // The Map command of a catalog window (or of the application, for the
     // front catalog window): closes the visible map that serves it, else shows it.
     static void toggle(MapFollowedWindow* catalog);
@@ -52,6 +60,8 @@ public:
     MapWindowsMode mode() const { return m_mode; }
     MapFollowedWindow* followed() const;
     ImageLibrary* library() const;
+    // The slideshow of the followed catalog window; none without one.
+    MapSlideshow* slideshow() const;
     MapWindow* window() const { return m_window; }
     MapLocationView* content() const { return m_content; }
     // The container of the map's loupe and scale bar; none once closed.
@@ -71,6 +81,8 @@ private:
     static void watchMapWindowsSetting();
     static void mapWindowsSettingChanged();
     void subscribeToFollowedCatalog();
+    void followSlideshow();
+    void slideshowChanged();
     void restoreFrameOnFirstShow();
     void saveFrame();
     void windowWillClose();
@@ -88,6 +100,13 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_catalogConnections;
     std::shared_ptr<MapClock> m_clock;
+    // The slideshow's item the map shows, once it has settled.
+    std::optional<QUuid> m_settledSlideshowOverrideID;
+    // The show's newest item, so that an unchanged one does not restart the wait.
+    std::optional<std::optional<QUuid>> m_slideshowSeen;
+    Subscription m_slideshowChanges;
+    MapClock::TimerHandle m_slideshowDelivery;
+    MapClock::TimerHandle m_slideshowSettle;
 };
 
 } // namespace vt

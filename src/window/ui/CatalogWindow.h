@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -88,6 +89,9 @@ public:
     std::optional<QString> handleKeyFromMap(const QKeyEvent& event) override;
     void endTextEditForMap() override;
     QWidget* mapFollowedWidget() override { return this; }
+    MapSlideshow* mapSlideshow() override { return slideshowForMap.get(); }
+    // The window's slideshow as the map follows it, handed in where the window is wired.
+    std::shared_ptr<MapSlideshow> slideshowForMap;
 
     // Selects the rows of these items (tests, and the library's selection).
     void selectItems(const QSet<QUuid>& ids);
