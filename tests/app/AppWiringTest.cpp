@@ -1,4 +1,5 @@
 #include "AppWiring.h"
+#include "../map/FakeMapClock.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/AppDelegate.h"
@@ -14,12 +15,20 @@
 #include "library/LibraryServices.h"
 #include "library/ThumbnailProgress.h"
 #include "list/MetaColumns.h"
+#include "map/MapPinCoordinator.h"
+#include "map/MapSlideshow.h"
+#include "map/ui/MapFollowedWindow.h"
+#include "map/ui/MapLocationView.h"
+#include "map/ui/MapPinView.h"
+#include "map/ui/MapWindowController.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
 #include "platform/DocumentError.h"
 #include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
+#include "slideshow/SlideshowController.h"
 #include "support/TestSupport.h"
+#include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
 
@@ -145,6 +154,52 @@ TEST_F(AppWiringTest, TheViewMenusMediaViewShowsTheFocusedPictureInTheCatalogWin
     EXPECT_EQ(menu.actions().at(1)->text(), MenuText::escaped(HelpWords::openWith()));
 }
 
+TEST_F(AppWiringTest, TheMapOfACatalogWindowFollowsTheWindowsOwnSlideshow)
+{
+    AppWiring::installServices();
+    Catalog catalog;
+    QList<ImageAsset> items;
+    for (const char* name : { "a.jpg", "b.jpg" }) {
+        const QString path = home.file(QString::fromLatin1(name));
+        QImage photo(32, 20, QImage::Format_RGB32);
+        photo.fill(Qt::darkBlue);
+        ASSERT_TRUE(photo.save(path));
+        items << ImageAsset(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    }
+    catalog.library().assets.set(items);
+    std::unique_ptr<DocumentWindow> made = AppWiring::catalogWindow(catalog);
+    auto* window = dynamic_cast<CatalogWindow*>(made.get());
+    ASSERT_TRUE(window);
+    window->show();
+    MapFollowedWindow* followed = MapFollowedWindow::of(window);
+    ASSERT_TRUE(followed && followed->mapSlideshow());
+    const MapSlideshow& forMap = *followed->mapSlideshow();
+    SlideshowController& show = window->controller().slideshow->show();
+    EXPECT_FALSE(forMap.isRunning());
+
+    auto clock = std::make_shared<test::FakeMapClock>();
+    MapWindowController::setClock(clock);
+    MapWindowController::toggle(followed);
+    MapWindowController* map = MapWindowController::map(followed);
+    ASSERT_TRUE(map);
+    const MapPinCoordinator& pins = map->content()->pinView().coordinator();
+    EXPECT_FALSE(pins.slideshowRunningNow());
+
+    show.start(items[1].id());
+    ASSERT_TRUE(show.isRunning.get());
+    EXPECT_TRUE(forMap.isRunning());
+    EXPECT_EQ(forMap.currentID(), items[1].id());
+    EXPECT_TRUE(pins.slideshowRunningNow());
+    clock->advance(MapWindowController::slideshowSettleMs);
+    EXPECT_EQ(map->content()->inputs().slideshowCurrentID, items[1].id());
+
+    show.stop(QStringLiteral("test"));
+    EXPECT_FALSE(forMap.isRunning());
+    EXPECT_FALSE(pins.slideshowRunningNow());
+    map->close();
+    MapWindowController::setClock({});
+}
+
 TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
 {
     AppWiring::installServices();
@@ -264,6 +319,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "window moveToTrash", bool(windowHooks.moveToTrash) },
         { "window applyRelocations", bool(windowHooks.applyRelocations) },
         { "window dismissRelocations", bool(windowHooks.dismissRelocations) },
+        { "window mapSlideshow", window->mapSlideshow() != nullptr },
         { "library addRecordID", bool(library.addRecordID) },
         { "picture progress takeSecond", bool(library.thumbnailProgress->takeSecond) },
         { "picture progress resetWork", bool(library.thumbnailProgress->resetWork) },
