@@ -21,6 +21,7 @@ packages=(
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
   xdotool openbox # looking at the running application under Xvfb, in window frames
   desktop-file-utils shared-mime-info libxml2-utils # checking the installed desktop entry and type
+  libglib2.0-bin # gio, the desktop's own Trash client beside the catalog
   "$@"
 )
 

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,39 @@ Trashed putInto(const QString& absolute, const struct stat& item, const TrashFol
     return { {}, EEXIST };
 }
 
+// A regular file `name` in the folder open as `folder`, not through a link.
+bool isPlainFile(int folder, const QByteArray& name)
+{
+    struct stat info { };
+    return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+// The entries of the "files/" folder at `path` with one of the inodes.
+QList<QPair<quint64, QString>> entriesWithInodes(const QString& path, const QSet<quint64>& inodes)
+{
+    QList<QPair<quint64, QString>> found;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return found;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return found;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info { };
+        // The entry's own inode, which readdir does not give on every file system.
+        if (::fstatat(::dirfd(folder), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            && inodes.contains(quint64(info.st_ino)))
+            found.append({ quint64(info.st_ino), path + u'/' + QFile::decodeName(name) });
+    }
+    ::closedir(folder);
+    return found;
+}
+
 } // namespace
 
 QString homeTrash()
@@ -198,6 +232,29 @@ QStringList filesFolders(const QStringList& roots)
     }
     folders.removeDuplicates();
     return folders;
+}
+
+QMultiHash<quint64, QString> trashedWithInodes(const QStringList& paths, const QSet<quint64>& inodes)
+{
+    QMultiHash<quint64, QString> found;
+    if (inodes.isEmpty())
+        return found;
+    const QString home = homeTrash() + QStringLiteral("/files");
+    for (const QString& files : filesFolders(paths)) {
+        for (const auto& [inode, path] : entriesWithInodes(files, inodes)) {
+            const QByteArray info
+                = QFile::encodeName(QFileInfo(path).fileName() + QStringLiteral(".trashinfo"));
+            if (files == home) {
+                if (isPlainFile(AT_FDCWD, QFile::encodeName(infoPathFor(path))))
+                    found.insert(inode, path);
+                continue;
+            }
+            const std::optional<TrashFolders> drive = TrashFolders::holding(path);
+            if (drive && drive->error() == 0 && isPlainFile(drive->info(), info))
+                found.insert(inode, path);
+        }
+    }
+    return found;
 }
 
 } // namespace vt::FreedesktopTrash

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMultiHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,12 @@ QString homeTrash();
 // The "files/" folders where items of these folders go when trashed: the home
 // Trash's and, for each folder's drive, both per-drive forms.
 QStringList filesFolders(const QStringList& roots);
+
+// The items lying in the Trashes where items of these paths go (filesFolders)
+// whose inode is one of `inodes`, by inode: each with its ".trashinfo"
+// beside it, and in a drive's Trash only while that passes TrashFolders'
+// checks. Blocking; any thread.
+QMultiHash<quint64, QString> trashedWithInodes(const QStringList& paths, const QSet<quint64>& inodes);
 
 } // namespace FreedesktopTrash
 } // namespace vt

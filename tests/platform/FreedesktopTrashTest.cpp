@@ -1,6 +1,8 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "support/DesktopTrash.h"
 #include "support/OrdinaryUser.h"
+#include "support/ReusedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +205,86 @@ TEST(FreedesktopTrashTest, FileOnAnotherDriveGoesToThatDrivesTrash)
     QDir(folder).removeRecursively();
     if (!hadTrash)
         QDir(drivesTrash).removeRecursively();
+}
+
+quint64 inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+// What the desktop's Trash client put in the Trash is found there by its inode
+// while its ".trashinfo" is beside it, and in a drive's Trash only while that
+// Trash is the user's alone.
+TEST(FreedesktopTrashTest, ItemsTheDesktopTrashedAreFoundByInodeWithTheirTrashInfo)
+{
+    PrivateHome env;
+    test::TempFolder photos;
+    for (const char* name : { "a.jpg", "b.jpg", "other.jpg" })
+        ASSERT_TRUE(photos.write(name, name));
+    const quint64 a = inodeOf(photos.file("a.jpg"));
+    const quint64 b = inodeOf(photos.file("b.jpg"));
+    const quint64 other = inodeOf(photos.file("other.jpg"));
+    ASSERT_FALSE(
+        test::DesktopTrash::trash({ photos.file("a.jpg"), photos.file("b.jpg"), photos.file("other.jpg") }));
+    const QString trash = env.home.path() + "/data/Trash";
+    ASSERT_EQ(readAll(trash + "/files/a.jpg"), "a.jpg");
+    // Its ".trashinfo" gone: no longer an item of the Trash.
+    ASSERT_TRUE(QFile::remove(trash + "/info/b.jpg.trashinfo"));
+
+    const QMultiHash<quint64, QString> found
+        = FreedesktopTrash::trashedWithInodes({ photos.file("a.jpg") }, { a, b });
+    EXPECT_EQ(found.values(a), QStringList { trash + "/files/a.jpg" });
+    EXPECT_TRUE(found.values(b).isEmpty());
+    // Only the inodes asked for.
+    EXPECT_FALSE(found.contains(other));
+    EXPECT_TRUE(FreedesktopTrash::trashedWithInodes({ photos.file("a.jpg") }, {}).isEmpty());
+
+    // A drive of its own: an ext4 image mounted through a loop device.
+    const test::Ext4Folder drive(test::Ext4Folder::Births::notKept);
+    if (!drive.unavailable().isEmpty())
+        GTEST_SKIP() << "the cases of a drive's Trash: " << drive.unavailable().toStdString();
+    const QString top = QFileInfo(drive.path()).path();
+    const QString uid = QString::number(::getuid());
+    struct Case {
+        const char* name;
+        QString trash; // the drive's Trash the client uses
+        std::function<bool()> spoil; // what befalls it then; empty: nothing
+        bool found;
+    };
+    const QString own = top + "/.Trash-" + uid;
+    const QString shared = top + "/.Trash";
+    const auto mode = [](const QString& path, mode_t bits) {
+        return [path, bits] { return ::chmod(QFile::encodeName(path).constData(), bits) == 0; };
+    };
+    const QList<Case> cases {
+        { "the drive's own Trash of the user", own, {}, true },
+        { "that Trash open to others", own, mode(own, 0755), false },
+        { "the user's folder of the drive's shared Trash", shared + "/" + uid, {}, true },
+        { "the shared Trash without its sticky bit", shared + "/" + uid, mode(shared, 0777), false },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(own).removeRecursively();
+        QDir(shared).removeRecursively();
+        // The client takes the shared Trash when there is one.
+        if (c.trash.startsWith(shared + "/"))
+            ASSERT_TRUE(QDir().mkdir(shared) && ::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString name = QString("c%1.jpg").arg(n++);
+        ASSERT_TRUE(QFile(drive.file(name)).open(QIODevice::WriteOnly));
+        const quint64 inode = inodeOf(drive.file(name));
+        ASSERT_FALSE(test::DesktopTrash::trash({ drive.file(name) }));
+        ASSERT_TRUE(QFileInfo::exists(c.trash + "/files/" + name));
+        ASSERT_TRUE(QFileInfo::exists(c.trash + "/info/" + name + ".trashinfo"));
+        if (c.spoil)
+            ASSERT_TRUE(c.spoil());
+        const QStringList at
+            = FreedesktopTrash::trashedWithInodes({ drive.file("x.jpg") }, { inode }).values(inode);
+        EXPECT_EQ(at, c.found ? QStringList { c.trash + "/files/" + name } : QStringList());
+        ::chmod(QFile::encodeName(shared).constData(), 01777);
+        ::chmod(QFile::encodeName(own).constData(), 0700);
+    }
 }
 
 } // namespace
