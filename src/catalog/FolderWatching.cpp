@@ -1,5 +1,6 @@
 #include "catalog/FolderWatching.h"
 
+#include "fileops/TrashReturns.h"
 #include "filestate/FolderWatcher.h"
 #include "library/FileChecking.h"
 #include "library/ImageLibrary.h"
@@ -135,8 +136,13 @@ void FolderWatching::changed(
     // The renamed items' new paths are made from their own paths.
     if (!index || !renames.isEmpty())
         items = m_library.assets.get();
+    // Files of the last Move to Trash put back where they were bring their items back.
+    QList<QPair<QUuid, QString>> trashed;
+    for (const TrashedItem& item : TrashReturns::waiting(m_library))
+        trashed.append({ item.asset.id(), item.asset.path() });
     QPointer<FolderWatching> self(this);
-    QThreadPool::globalInstance()->start([self, paths = *paths, renames, index, items, revision]() mutable {
+    QThreadPool::globalInstance()->start([self, paths = *paths, renames, index, items, revision,
+                                             trashed]() mutable {
         if (!index) {
             QList<QPair<QUuid, QString>> entries;
             entries.reserve(items.size());
@@ -144,7 +150,9 @@ void FolderWatching::changed(
                 entries.append({ asset.id(), asset.path() });
             index = std::make_shared<const PathIndex<QUuid>>(entries);
         }
-        const QSet<QUuid> matched = index->matches(paths);
+        QSet<QUuid> matched = index->matches(paths);
+        if (!trashed.isEmpty())
+            matched.unite(PathIndex<QUuid>(trashed).matches(paths));
         QHash<QUuid, QString> renamedTo;
         if (!renames.isEmpty() && !matched.isEmpty())
             for (const ImageAsset& asset : std::as_const(items))

@@ -3,6 +3,7 @@
 #include "filecheck/FileCheckWords.h"
 #include "filecheck/OutsideNotice.h"
 #include "fileops/DragOutFollow.h"
+#include "fileops/TrashReturns.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileStateCheck.h"
@@ -185,6 +186,9 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     for (const AccessRoot& root : m_library.accessRoots())
         snapshot.roots << root.path;
     snapshot.renamedTo = std::exchange(m_pendingRenames, {});
+    for (const TrashedItem& item : TrashReturns::waiting(m_library))
+        if (!only || only->contains(item.asset.id()))
+            snapshot.trashed.append(item.asset);
     QPointer<FileCheckRun> self(this);
     m_seams.background([self, snapshot, disk = m_seams.disk, generation] {
         Found found = look(snapshot, disk);
@@ -322,6 +326,20 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
             found.states.remove(id);
     }
 
+    // Put back from the Trash by another program: its own file at its old path.
+    for (const ImageAsset& item : snapshot.trashed) {
+        if (snapshot.shield.contains(item.id()) || !item.identity() || !disk.identity)
+            continue;
+        if (snapshot.mode != Mode::always && shareRoot(item.path(), mounts))
+            continue;
+        const std::optional<FileIdentity> there = disk.identity(item.path());
+        if (!there)
+            continue;
+        const std::optional<FileStamp> stamp = item.fileStamp() ? disk.stamp(item.path()) : std::nullopt;
+        if (item.identity()->isSameFile(*there, stamp && *stamp == *item.fileStamp()))
+            found.returned.insert(item.id());
+    }
+
     if (!snapshot.only)
         found.folders = disk.watchFolders ? disk.watchFolders(itemPaths, snapshot.roots) : QStringList();
     return found;
@@ -420,9 +438,12 @@ void FileCheckRun::apply(
     // 8.
     m_checkedOnce.unite(result.checked);
 
-    // 9.
-    if (!result.outside.isEmpty())
-        tellOutside(result.outside);
+    // 9. Told with the files put back from the Trash outside.
+    FileStateMerge::Outside outside = result.outside;
+    if (!found.returned.isEmpty())
+        outside.add(takeBackReturned(found));
+    if (!outside.isEmpty())
+        tellOutside(outside);
 
     // 10. Dragged-out files that went missing are looked for by identity.
     if (!result.missing.isEmpty())
@@ -498,6 +519,22 @@ void FileCheckRun::followBack(const Found& found)
     library.flashStatus(
         FileCheckWords::movedBack(back.size(), MediaFormats::lastPathComponent(back.cbegin().value())),
         std::nullopt);
+}
+
+FileStateMerge::Outside FileCheckRun::takeBackReturned(const Found& found)
+{
+    // A put-back or another own operation begun meanwhile brings them back itself.
+    const QList<TrashedItem> back = TrashReturns::takeBack(m_library, found.returned - shieldNow());
+    FileStateMerge::Outside outside;
+    if (back.isEmpty())
+        return outside;
+    outside.putBack = back.size();
+    if (back.size() == 1)
+        outside.oneName = MediaFormats::lastPathComponent(back.first().asset.path());
+    // Looked at again as items of the catalog, as after the application's put-back.
+    for (const TrashedItem& item : back)
+        m_pendingIDs.insert(item.asset.id());
+    return outside;
 }
 
 void FileCheckRun::tellOutside(const FileStateMerge::Outside& outside)

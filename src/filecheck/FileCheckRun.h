@@ -91,6 +91,8 @@ public:
         QHash<QUuid, MoveTrail> trails; // items whose files went to another drive
         QStringList roots;
         QHash<QUuid, QString> renamedTo; // where the folder watcher saw the files go
+        // Items the last Move to Trash took out of the catalog, as they were.
+        QList<ImageAsset> trashed;
     };
 
     // What the look at the files found.
@@ -109,6 +111,8 @@ public:
         QSet<QString> checkedNet;
         // Items whose file is still being looked for by its number: checked again later.
         QSet<QUuid> searching;
+        // Trashed items whose own files are back where they were.
+        QSet<QUuid> returned;
     };
 
     explicit FileCheckRun(ImageLibrary& library);
@@ -150,6 +154,8 @@ private:
     void apply(const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result,
         quint64 generation);
     void followBack(const Found& found);
+    // Trashed items whose files are back come back; what to tell of them.
+    FileStateMerge::Outside takeBackReturned(const Found& found);
     void tellOutside(const FileStateMerge::Outside& outside);
     void startFollowUp();
     // What the run leaves alone now: the library's shield and the items whose

@@ -3,6 +3,7 @@
 #include "fileops/FileOpsWords.h"
 #include "fileops/FreeNameText.h"
 #include "fileops/KeepBoth.h"
+#include "fileops/TrashReturns.h"
 #include "fileops/TrashWork.h"
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
@@ -72,11 +73,14 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
     const DriveStatus& drives = DriveStatus::shared();
     QSet<QUuid> unreachable;
     QList<Move> checks;
+    QList<ImageAsset> reachable;
     for (const TrashedItem& item : payload.items) {
-        if (drives.isKnownUnreachable(item.trashURL) || drives.isKnownUnreachable(item.asset.path()))
+        if (drives.isKnownUnreachable(item.trashURL) || drives.isKnownUnreachable(item.asset.path())) {
             unreachable.insert(item.asset.id());
-        else
+        } else {
             checks.append({ item.asset.id(), item.trashURL, item.asset.path() });
+            reachable.append(item.asset);
+        }
     }
     TrashWork::setRunning(true);
     // The items are not in the catalog until the files are back; a check
@@ -87,10 +91,16 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
     const std::shared_ptr<OwnFileOperations::Mark> mark = library.ownFileOperations.begin(ids);
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([=] {
+        // A file put back from outside since is back already: nothing to ask
+        // or move, whatever has its name in the Trash now.
+        QSet<QUuid> back;
+        for (const ImageAsset& item : reachable)
+            if (TrashReturns::isBack(item))
+                back.insert(item.id());
         QHash<QUuid, QString> freeNames;
         QSet<QString> reserved;
         for (const Move& check : checks) {
-            if (exists(check.trashURL) && exists(check.target))
+            if (!back.contains(check.id) && exists(check.trashURL) && exists(check.target))
                 freeNames.insert(check.id, FreeNameText::next(check.target, reserved));
         }
         MainDelivery::post([=] {
@@ -111,7 +121,8 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
             }
             QList<Move> moves;
             for (const Move& check : checks)
-                moves.append({ check.id, check.trashURL, freeNames.value(check.id, check.target) });
+                if (!back.contains(check.id))
+                    moves.append({ check.id, check.trashURL, freeNames.value(check.id, check.target) });
             QThreadPool::globalInstance()->start([=] {
                 QSet<QUuid> failed;
                 qsizetype left = 0;

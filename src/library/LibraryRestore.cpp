@@ -84,12 +84,8 @@ ItemSnapshot snapshot(const ImageLibrary& library, const ImageAsset& asset)
     return s;
 }
 
-void restore(ImageLibrary& library, const QList<RestorableAsset>& records, const IDSet& selection,
-    std::optional<QUuid> anchor)
+void putBack(ImageLibrary& library, const QList<RestorableAsset>& records)
 {
-    // The recorded selection and anchor play no part: the restored items are selected.
-    Q_UNUSED(selection);
-    Q_UNUSED(anchor);
     IDSet present;
     for (const ImageAsset& asset : library.assets.get())
         present.insert(asset.id());
@@ -120,6 +116,15 @@ void restore(ImageLibrary& library, const QList<RestorableAsset>& records, const
             merged.append(old[next++]);
         library.assets.set(std::move(merged));
     }
+}
+
+void restore(ImageLibrary& library, const QList<RestorableAsset>& records, const IDSet& selection,
+    std::optional<QUuid> anchor)
+{
+    // The recorded selection and anchor play no part: the restored items are selected.
+    Q_UNUSED(selection);
+    Q_UNUSED(anchor);
+    putBack(library, records);
     IDSet wanted;
     for (const RestorableAsset& record : records)
         wanted.insert(record.asset.id());

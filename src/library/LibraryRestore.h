@@ -23,6 +23,8 @@ namespace LibraryRestore {
 
 // The item with its edits, pending fields, stored picture and file state.
 ItemSnapshot snapshot(const ImageLibrary& library, const ImageAsset& asset);
+// Puts removed items back at their former indexes; the selection stays.
+void putBack(ImageLibrary& library, const QList<RestorableAsset>& records);
 // Puts removed items back at their former indexes and selects them.
 void restore(ImageLibrary& library, const QList<RestorableAsset>& records, const QSet<QUuid>& selection,
     std::optional<QUuid> anchor);

@@ -2,10 +2,15 @@
 
 #include "catalog/FolderWatching.h"
 #include "filecheck/OutsideNotice.h"
+#include "fileops/DiskUndo.h"
+#include "fileops/TrashAction.h"
+#include "fileops/TrashWork.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/OwnFileChanges.h"
 #include "filestate/UnreachableFiles.h"
 #include "library/ImageLibrary.h"
 #include "platform/NotificationCenter.h"
+#include "support/DesktopTrash.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -291,6 +296,99 @@ TEST(FileCheckOnDiskTest, AFileMovedToAnotherDriveIsFollowedBackOnlyWhenTheSameF
     }
     EXPECT_EQ(disk.library.transientStatus.get(),
         QStringLiteral("“same.jpg” was moved back to where it was; the catalog follows it."));
+}
+
+// Answers every question with its first button and keeps what was asked.
+struct FirstButton : FilePrompts {
+    QStringList asked;
+    Answer ask(const Alert& alert) override
+    {
+        asked << alert.message;
+        return { 0, false };
+    }
+};
+
+// Moved to the Trash in the catalog, then put back by the desktop's Trash:
+// each item comes back at its place once the watcher sees its file back, the
+// status line says so, and the undo puts back only what is still in the
+// Trash, without a word of files it could not recover. A new file under a
+// trashed name is not the trashed file.
+TEST(FileCheckOnDiskTest, FilesTrashedHereAndPutBackOutsideBringTheirItemsBack)
+{
+    test::TempFolder folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/home")));
+    test::ScopedEnv home("HOME", (root + QStringLiteral("/home")).toUtf8());
+    test::ScopedEnv dataHome("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
+    const QString trash = root + QStringLiteral("/data/Trash");
+    const QString photos = root + QStringLiteral("/photos/");
+    ASSERT_TRUE(QDir().mkpath(photos));
+    QList<ImageAsset> items;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }) {
+        ASSERT_TRUE(
+            folder.write(QStringLiteral("photos/") + QLatin1String(name), QByteArray("bytes of ") + name));
+        items << catalogued(photos + QLatin1String(name));
+        items.last().setLabel(LabelColor::blue);
+    }
+    OnDisk disk;
+    ImageLibrary& library = disk.library;
+    library.setAccessRoots({ AccessRoot { {}, root + QStringLiteral("/photos") } });
+    library.assets.set(items);
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.watching.watched() == QStringList { root + "/photos" }; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    const auto order = [&] {
+        QStringList names;
+        for (const ImageAsset& item : library.assets.get())
+            names << item.path().section(QLatin1Char('/'), -1);
+        return names;
+    };
+
+    auto prompts = std::make_shared<FirstButton>();
+    library.selectedIDs.set({ items[0].id(), items[1].id(), items[2].id() });
+    TrashAction::perform({ items[0].path(), items[1].path(), items[2].path() }, {}, library, prompts);
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets->size() == 1 && !TrashWork::running(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    ASSERT_EQ(library.selectedIDs.get(), ImageLibrary::IDSet { items[3].id() });
+    // The watcher takes what happens to the trashed paths for the trash's own
+    // doing for a few seconds; what comes later is another program's.
+    const QSet<QString> trashedPaths { items[0].path(), items[1].path(), items[2].path() };
+    ASSERT_TRUE(
+        test::waitUntil([&] { return OwnFileChanges::shared().filter(trashedPaths) == trashedPaths; }));
+
+    // Another file under a trashed name brings nothing back.
+    int runs = disk.run.runsStarted();
+    ASSERT_TRUE(folder.write(QStringLiteral("photos/b.jpg"), "bytes of b.jpg"));
+    ASSERT_TRUE(test::waitUntil([&] { return disk.run.runsStarted() > runs && !disk.run.running(); }));
+    EXPECT_EQ(order(), QStringList { "d.jpg" });
+    ASSERT_TRUE(QFile::remove(photos + QStringLiteral("b.jpg")));
+
+    // The desktop's Trash puts "a.jpg" back.
+    const std::optional<QString> a = test::DesktopTrash::whereTrashed(items[0].path(), trash);
+    ASSERT_TRUE(a);
+    ASSERT_FALSE(test::DesktopTrash::restore(*a));
+    ASSERT_TRUE(test::waitUntil([&] { return library.item(items[0].id()) && !disk.run.running(); }));
+    EXPECT_EQ(order(), (QStringList { "a.jpg", "d.jpg" }));
+    EXPECT_EQ(library.item(items[0].id())->label(), LabelColor::blue);
+    EXPECT_TRUE(library.missingIDs->isEmpty());
+    EXPECT_EQ(library.selectedIDs.get(), ImageLibrary::IDSet { items[3].id() });
+    EXPECT_EQ(library.transientStatus.get(), QStringLiteral("“a.jpg” put back outside Vantorelle"));
+    ASSERT_TRUE(library.undoAction->has_value());
+    const auto* rest = library.undoAction.get()->as<UndoableAction::MoveToTrash>();
+    ASSERT_TRUE(rest);
+    ASSERT_EQ(rest->items.size(), 2);
+    EXPECT_EQ(rest->items[0].asset.id(), items[1].id());
+    EXPECT_EQ(rest->items[1].asset.id(), items[2].id());
+
+    // The undo brings the other two back from the Trash and has nothing to report.
+    DiskUndo::undo(library, *library.undoAction.get(), std::nullopt, prompts);
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets->size() == 4 && !TrashWork::running(); }));
+    EXPECT_EQ(order(), (QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }));
+    EXPECT_TRUE(prompts->asked.isEmpty()) << prompts->asked.join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(trash + QStringLiteral("/files")).isEmpty());
+    EXPECT_TRUE(QDir(trash + QStringLiteral("/info")).isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !disk.run.running(); }));
+    EXPECT_TRUE(library.missingIDs->isEmpty());
 }
 
 TEST(FileCheckOnDiskTest, AnUnmountedDriveLeavesItsFilesOffline)

@@ -7,6 +7,7 @@
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
 #include "platform/NotificationCenter.h"
+#include "support/DesktopTrash.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -238,6 +239,57 @@ TEST_F(FileCheckOwnOperationsTest, AnItemRenamedByAnOwnRenameDuringTheRunIsNotTo
     EXPECT_TRUE(classified.contains(newPath));
     EXPECT_EQ(told.size(), 1);
     EXPECT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { gone.id() });
+}
+
+// A file of the catalog's Move to Trash put back by the desktop's Trash while
+// the undo's own put-back begins, as the run looks or once its look is in:
+// the run leaves the item to the put-back and tells nothing of it; with
+// nothing under way the next run brings it back.
+TEST_F(FileCheckOwnOperationsTest, ATrashedFileBackWhileThePutBackBeginsIsLeftToIt)
+{
+    for (const bool looked : { false, true }) {
+        SCOPED_TRACE(looked ? "once the look is in" : "as the run looks");
+        const ImageAsset item = addFiles({ looked ? "b.jpg" : "a.jpg" }).first();
+        library.checkMissingFiles(std::nullopt, Mode::always);
+        ASSERT_TRUE(settle());
+        auto prompts = std::make_shared<AnsweringPrompts>();
+        TrashAction::perform({ item.path() }, {}, library, prompts);
+        ASSERT_TRUE(test::waitUntil([&] { return !TrashWork::running() && !library.item(item.id()); }));
+        ASSERT_TRUE(settle());
+        const std::optional<QString> trashed
+            = test::DesktopTrash::whereTrashed(item.path(), root + QStringLiteral("/data/Trash"));
+        ASSERT_TRUE(trashed);
+        ASSERT_FALSE(test::DesktopTrash::restore(*trashed));
+        told.clear();
+
+        library.checkMissingFiles(ImageLibrary::IDSet { item.id() }, Mode::always);
+        ASSERT_EQ(jobs.size(), 1u);
+        if (looked) {
+            // The look runs and its verdicts go to be merged.
+            std::function<void()> look = std::move(jobs.front());
+            jobs.pop_front();
+            look();
+            ASSERT_TRUE(test::waitUntil([&] { return jobs.size() == 1; }));
+        }
+        const std::shared_ptr<OwnFileOperations::Mark> putBack
+            = library.ownFileOperations.begin({ item.id() });
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(library.item(item.id()));
+        EXPECT_TRUE(told.isEmpty());
+        ASSERT_TRUE(library.undoAction->has_value());
+        const auto* undo = library.undoAction.get()->as<UndoableAction::MoveToTrash>();
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(undo->items.size(), 1);
+
+        putBack->end();
+        library.checkMissingFiles(ImageLibrary::IDSet { item.id() }, Mode::always);
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(library.item(item.id()));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].putBack, 1);
+        EXPECT_EQ(told[0].changes(), 1);
+        EXPECT_FALSE(library.undoAction->has_value());
+    }
 }
 
 } // namespace

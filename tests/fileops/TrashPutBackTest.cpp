@@ -4,6 +4,7 @@
 #include "fileops/TrashAction.h"
 #include "fileops/TrashWork.h"
 #include "platform/FreedesktopTrash.h"
+#include "support/DesktopTrash.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,53 @@ TEST(TrashPutBackTest, FilesInATrashNoLongerTheUsersAloneAreLeftWhereTheyAre)
         for (int i = 0; i < k.onDrive; ++i) {
             EXPECT_EQ(c.photos.read(QString("decoy/p%1.jpg").arg(i)), "decoy");
             EXPECT_EQ(c.photos.read(QString("moved/p%1.jpg").arg(i)), names[i].toUtf8());
+        }
+    }
+}
+
+// Files put back by the desktop's Trash before the undo, where no check saw
+// them come: the undo finds each at its place and has nothing to say of it,
+// also when another file has taken its name in the Trash since, which stays
+// there; the rest come back from the Trash.
+TEST(TrashPutBackTest, FilesPutBackOutsideBeforeTheUndoAreBackAlready)
+{
+    const struct {
+        const char* name;
+        bool nameTakenInTrash;
+    } cases[] = {
+        { "put back", false },
+        { "put back, and another file trashed under its name", true },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        FileCatalog c;
+        const QList<ImageAsset> items = c.add({ "a.jpg", "b.jpg" });
+        const UndoableAction::MoveToTrash payload = trash(c, items);
+        ASSERT_EQ(payload.items.size(), 2);
+        ASSERT_EQ(payload.items[0].trashURL, c.trashFiles() + "/a.jpg");
+        ASSERT_FALSE(test::DesktopTrash::restore(payload.items[0].trashURL));
+        if (k.nameTakenInTrash) {
+            ASSERT_TRUE(QDir().mkpath(c.photos.file("other")));
+            ASSERT_TRUE(c.photos.write("other/a.jpg", "another file"));
+            ASSERT_FALSE(test::DesktopTrash::trash({ c.photos.file("other/a.jpg") }));
+            ASSERT_EQ(c.trashed(), (QStringList { "a.jpg", "b.jpg" }));
+        }
+        c.prompts->asked.clear();
+
+        std::optional<DiskUndoOutcome> outcome;
+        TrashPutBack::run(payload, c.library, c.prompts, [&](DiskUndoOutcome got) { outcome = got; });
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value() && settled(); }));
+        EXPECT_EQ(*outcome, DiskUndoOutcome::full);
+        EXPECT_EQ(c.prompts->messages(), QStringList());
+        EXPECT_EQ(c.paths(), (QStringList { items[0].path(), items[1].path() }));
+        EXPECT_EQ(c.photos.read("a.jpg"), "a.jpg");
+        EXPECT_EQ(c.photos.read("b.jpg"), "b.jpg");
+        EXPECT_EQ(c.trashed(), k.nameTakenInTrash ? QStringList { "a.jpg" } : QStringList());
+        if (k.nameTakenInTrash) {
+            QFile other(c.trashFiles() + "/a.jpg");
+            ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+            EXPECT_EQ(other.readAll(), "another file");
+            EXPECT_TRUE(QFileInfo::exists(FreedesktopTrash::infoPathFor(other.fileName())));
         }
     }
 }
