@@ -32,7 +32,7 @@ DragOutResolver::Disk DragOutResolver::Disk::system()
 
 QHash<QUuid, DragOutResolver::Outcome> DragOutResolver::step(const QDateTime& now,
     const DragOutFollow& follow, const std::function<std::optional<QString>(const QUuid&)>& sameDisk,
-    const Disk& disk)
+    const Disk& disk, const std::function<std::optional<QString>(const QUuid&)>& inTrash)
 {
     using State = DragOutFollow::CopyState;
     QHash<QUuid, State> states;
@@ -73,6 +73,10 @@ QHash<QUuid, DragOutResolver::Outcome> DragOutResolver::step(const QDateTime& no
                     decided.insert(id, Outcome::notMoved());
                 break;
             }
+            continue;
+        }
+        if (const std::optional<QString> trash = inTrash ? inTrash(id) : std::nullopt) {
+            decided.insert(id, Outcome::trashed(*trash));
             continue;
         }
         if (const std::optional<QString> here = sameDisk ? sameDisk(id) : std::nullopt) {

@@ -18,14 +18,16 @@ class DragOutFollow;
 // Stepped on a copy off the main thread; the session reconciles the copy.
 struct DragOutResolver {
     struct Outcome {
-        enum class Kind { moved, notMoved, lost };
+        // trashed: dropped on the desktop's Trash, which holds it now.
+        enum class Kind { moved, notMoved, lost, trashed };
         Kind kind = Kind::notMoved;
-        QString url; // of moved
+        QString url; // of moved, and its place in the Trash of trashed
         bool otherDisk = false; // found through the follower, not the bookmark
         bool operator==(const Outcome&) const = default;
         static Outcome moved(QString to, bool other) { return { Kind::moved, std::move(to), other }; }
         static Outcome notMoved() { return {}; }
         static Outcome lost() { return { Kind::lost, {}, false }; }
+        static Outcome trashed(QString at) { return { Kind::trashed, std::move(at), false }; }
     };
 
     // A file that stays in place with no copy in sight: settled as not moved.
@@ -51,9 +53,12 @@ struct DragOutResolver {
     QHash<QUuid, QDateTime> goneSince;
 
     // Decides what it can now; reads the disk, so never on the main thread.
+    // `sameDisk` tells where an item's file is now on its own drive, `inTrash`
+    // where it lies in a Trash; both are asked only once its original is gone.
     QHash<QUuid, Outcome> step(const QDateTime& now, const DragOutFollow& follow,
         const std::function<std::optional<QString>(const QUuid&)>& sameDisk,
-        const Disk& disk = Disk::system());
+        const Disk& disk = Disk::system(),
+        const std::function<std::optional<QString>(const QUuid&)>& inTrash = {});
 };
 
 } // namespace vt

@@ -2,6 +2,7 @@
 
 #include "fileops/DriveLatency.h"
 #include "fileops/DropWords.h"
+#include "fileops/TrashAction.h"
 #include "filestate/VolumeNames.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
@@ -71,7 +72,8 @@ std::optional<QString> sameDisk(const SameDiskEntry& entry, const DragOutResolve
         || !disk.exists(resolved->path))
         return std::nullopt;
     // A drop on the desktop's Trash moves the file into it: not a new place
-    // for the item, which the file checks then find in the Trash.
+    // for the item (what is in a Trash with its ".trashinfo" was found as
+    // trashed before; else the file checks find it in the Trash).
     for (const QString& trash : FreedesktopTrash::filesFolders({ resolved->path }))
         if (PathText::canonical(resolved->path).startsWith(PathText::canonical(trash) + QLatin1Char('/')))
             return std::nullopt;
@@ -84,6 +86,45 @@ std::optional<QString> sameDisk(const SameDiskEntry& entry, const DragOutResolve
     }
     return resolved->path;
 }
+
+// Where the items' files lie in the Trashes of their drives, found by their
+// identities there; the Trashes are read once, when the first is asked for.
+class TrashedFiles {
+public:
+    explicit TrashedFiles(const QHash<QUuid, SameDiskEntry>& entries)
+        : m_entries(entries)
+    {
+    }
+
+    std::optional<QString> of(const QUuid& id)
+    {
+        const auto entry = m_entries.constFind(id);
+        if (entry == m_entries.constEnd() || !entry->identity)
+            return std::nullopt;
+        if (!m_found) {
+            QStringList paths;
+            QSet<quint64> inodes;
+            for (const SameDiskEntry& each : m_entries) {
+                if (!each.identity)
+                    continue;
+                paths << each.url;
+                inodes.insert(each.identity->fileID);
+            }
+            m_found = FreedesktopTrash::trashedWithInodes(paths, inodes);
+        }
+        for (const QString& path : m_found->values(entry->identity->fileID)) {
+            const std::optional<FileIdentity> there = FileIdentity::of(path);
+            const std::optional<FileStamp> seen = entry->stamp ? FileStamp::of(path) : std::nullopt;
+            if (there && entry->identity->isSameFile(*there, seen && *seen == *entry->stamp))
+                return path;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const QHash<QUuid, SameDiskEntry>& m_entries;
+    std::optional<QMultiHash<quint64, QString>> m_found;
+};
 
 } // namespace
 
@@ -239,6 +280,7 @@ void DragOutWork::pass(std::shared_ptr<Loop> loop)
     QPointer<DragOutWork> self(this);
     m_seams.background([self, loop, resolver = *session->resolver, follow = session->follow, entries,
                            disk = m_seams.disk, now = m_seams.now()]() mutable {
+        TrashedFiles trashed(entries);
         const QHash<QUuid, Outcome> out = resolver.step(
             now, *follow,
             [&](const QUuid& id) -> std::optional<QString> {
@@ -247,7 +289,7 @@ void DragOutWork::pass(std::shared_ptr<Loop> loop)
                     return std::nullopt;
                 return sameDisk(*entry, disk);
             },
-            disk);
+            disk, [&](const QUuid& id) { return trashed.of(id); });
         QHash<QUuid, MovedFacts> facts;
         for (auto it = out.cbegin(); it != out.cend(); ++it) {
             if (it->kind != Outcome::Kind::moved)
@@ -316,6 +358,7 @@ void DragOutWork::endLoop(const std::shared_ptr<Loop>& loop)
     m_sessions.finish(session);
     m_settling.remove(session->number);
     m_dragUndo.remove(session->number);
+    m_dragTrash.remove(session->number);
     if (!loop->otherDisk.isEmpty()) {
         QStringList names = loop->otherDisk;
         std::sort(names.begin(), names.end());
@@ -339,10 +382,15 @@ DragOutWork::Applied DragOutWork::apply(
     QHash<QUuid, QString> moves;
     QList<QUuid> moveOrder;
     QList<QUuid> lost;
+    QHash<QUuid, QString> trashed;
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
         const QUuid& id = it.key();
         if (it->kind == Outcome::Kind::lost) {
             lost << id;
+            continue;
+        }
+        if (it->kind == Outcome::Kind::trashed) {
+            trashed.insert(id, it->url);
             continue;
         }
         if (it->kind != Outcome::Kind::moved)
@@ -406,6 +454,10 @@ DragOutWork::Applied DragOutWork::apply(
         m_library.flashStatus(DropWords::filesMoved(all.size()), std::nullopt);
     }
 
+    // Dropped on the desktop's Trash: a Move to Trash, one for the whole drop.
+    if (!trashed.isEmpty())
+        TrashAction::takeOutTrashed(trashed, m_dragTrash[session->number], m_library);
+
     if (!lost.isEmpty()) {
         QStringList names;
         for (const QUuid& id : std::as_const(lost))
@@ -416,8 +468,10 @@ DragOutWork::Applied DragOutWork::apply(
         m_library.checkMissingFiles(QSet<QUuid>(lost.cbegin(), lost.cend()), NetworkCheckRule::Mode::always);
         m_library.flashStatus(DropWords::lost(names), std::nullopt);
     }
-    if (m_sessions.isSettled(session))
+    if (m_sessions.isSettled(session)) {
         m_dragUndo.remove(session->number);
+        m_dragTrash.remove(session->number);
+    }
     return applied;
 }
 

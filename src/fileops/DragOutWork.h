@@ -24,7 +24,8 @@ namespace vt {
 // reads the dragged files' bookmarks, sizes and dates in the background, and
 // once the drag has ended settles it, every half second, from a step of its
 // resolver; applies the outcomes in batches of
-// 150 (items follow moved files under one undoable move, lost files are
+// 150 (items follow moved files under one undoable move, items of files
+// dropped on the desktop's Trash leave as after Move to Trash, lost files are
 // checked again and announced) and at the end tells about files moved to
 // another drive. Made, used and destroyed on the main thread; one per catalog.
 class DragOutWork : public QObject, public DragOuts {
@@ -109,6 +110,8 @@ private:
     DragOutSessions m_sessions;
     QSet<int> m_settling;
     QHash<int, QList<MovedFile>> m_dragUndo;
+    // Per session: what its drop on the desktop's Trash took so far.
+    QHash<int, UndoableAction::MoveToTrash> m_dragTrash;
 };
 
 } // namespace vt

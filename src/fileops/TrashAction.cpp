@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace vt::TrashAction {
 
 namespace {
@@ -57,6 +59,26 @@ QStringList unreachableOf(const QStringList& urls, const ImageLibrary& library)
             unreachable << url;
     }
     return unreachable;
+}
+
+// The selection moves to the neighbour of the removed items in the shown order of before.
+void moveSelectionOn(
+    ImageLibrary& library, const ImageLibrary::IDSet& removed, const QList<QUuid>& shownBefore)
+{
+    LibraryRemoval::selectAfterRemoving(library, removed, shownBefore,
+        double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, QStringLiteral("moveToTrash"));
+}
+
+// The index an item has in the list as it was before the earlier removals of
+// one step, at their indexes there, from its index in the list now.
+qsizetype indexBefore(qsizetype now, const QList<qsizetype>& earlierSorted)
+{
+    for (const qsizetype earlier : earlierSorted) {
+        if (earlier > now)
+            break;
+        ++now;
+    }
+    return now;
 }
 
 void showFailureAlert(const QStringList& failed, ImageLibrary& library, FilePrompts& prompts)
@@ -106,8 +128,7 @@ void finishTrash(const QList<Result>& results, const QStringList& missing,
     for (const RestorableAsset& record : catalogOnly)
         removed.insert(record.asset.id());
     if (!removed.isEmpty())
-        LibraryRemoval::selectAfterRemoving(library, removed, shownBefore,
-            double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, QStringLiteral("moveToTrash"));
+        moveSelectionOn(library, removed, shownBefore);
     if (!trashed.isEmpty())
         library.setUndo(
             UndoableAction { UndoableAction::MoveToTrash { trashed, selection, anchor, catalogOnly } });
@@ -195,6 +216,38 @@ void perform(const QStringList& present, const QStringList& missing, ImageLibrar
                 finishTrash(results, missing, selection, anchor, shown, *weak, *prompts);
         });
     });
+}
+
+void takeOutTrashed(
+    const QHash<QUuid, QString>& trashURLs, UndoableAction::MoveToTrash& step, ImageLibrary& library)
+{
+    if (step.items.isEmpty() && step.catalogOnly.isEmpty()) {
+        step.selection = library.selectedIDs.get();
+        step.anchor = library.anchorID.get();
+    }
+    QList<qsizetype> earlier;
+    for (const TrashedItem& item : std::as_const(step.items))
+        earlier << item.index;
+    std::sort(earlier.begin(), earlier.end());
+    const QList<QUuid> shown = shownIDs(library);
+    const ImageLibrary::Items& items = library.assets.get();
+    QList<TrashedItem> taken;
+    QSet<QString> urls;
+    ImageLibrary::IDSet removed;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto trashURL = trashURLs.constFind(items[i].id());
+        if (trashURL == trashURLs.constEnd() || removed.contains(items[i].id()))
+            continue;
+        taken.append({ items[i], indexBefore(i, earlier), *trashURL });
+        urls.insert(items[i].path());
+        removed.insert(items[i].id());
+    }
+    if (taken.isEmpty())
+        return;
+    LibraryRemoval::remove(library, urls);
+    moveSelectionOn(library, removed, shown);
+    step.items += taken;
+    library.setUndo(UndoableAction { step });
 }
 
 } // namespace vt::TrashAction

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "fileops/FilePrompts.h"
+#include "library/UndoableAction.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
 
@@ -22,6 +25,13 @@ void run(const QStringList& urls, ImageLibrary& library, std::shared_ptr<FilePro
 // catalog only.
 void perform(const QStringList& present, const QStringList& missing, ImageLibrary& library,
     std::shared_ptr<FilePrompts> prompts);
+
+// Items whose files another program put in the Trash for the user (a drop on
+// the desktop's Trash), with their places there: they leave the catalog as
+// after Move to Trash, and `step`, what the same drop took so far (empty at
+// first), takes them in and becomes the undo, so one Undo puts all back.
+void takeOutTrashed(
+    const QHash<QUuid, QString>& trashURLs, UndoableAction::MoveToTrash& step, ImageLibrary& library);
 
 } // namespace TrashAction
 } // namespace vt

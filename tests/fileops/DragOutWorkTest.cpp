@@ -1,8 +1,13 @@
 #include "fileops/DragOutWork.h"
 
+#include "FileOpsFixtures.h"
+#include "fileops/TrashPutBack.h"
+#include "fileops/TrashReturns.h"
+#include "fileops/TrashWork.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFileState.h"
 #include "library/MovedFileFacts.h"
+#include "support/DesktopTrash.h"
 #include "support/RecordingChecks.h"
 #include "support/TestSupport.h"
 
@@ -231,6 +236,102 @@ TEST_F(DragOutWorkTest, ItemsRenamedMeanwhileLeaveWithoutAnOutcome)
     EXPECT_EQ(pathOf(a.id()), root.file("src/renamed.jpg"));
     EXPECT_FALSE(library.undoAction.get());
     EXPECT_TRUE(library.dragOutShield().isEmpty());
+}
+
+// Dropped on the desktop's Trash, which its file manager empties into the
+// Trash's folder: the catalog takes that as its own Move to Trash, one undo
+// for the drop that puts the files and items back, and says nothing of files
+// it could not find.
+TEST_F(DragOutWorkTest, FilesDroppedOnTheDesktopsTrashAreAMoveToTrash)
+{
+    ASSERT_TRUE(QDir().mkpath(root.file("home/data")));
+    test::ScopedEnv home("HOME", root.file("home").toUtf8());
+    test::ScopedEnv data("XDG_DATA_HOME", root.file("home/data").toUtf8());
+    QList<ImageAsset> items { add("a.jpg"), add("b.jpg"), add("c.jpg") };
+    ImageLibrary::Items withIdentity = library.assets.get();
+    for (ImageAsset& item : withIdentity)
+        item.setIdentity(FileIdentity::of(item.path()));
+    library.assets.set(withIdentity);
+    library.selectedIDs.set({ items[0].id(), items[1].id() });
+    const DragOutSessions::SessionPtr session = begin({ items[0].id(), items[1].id() });
+
+    const std::optional<QString> trashing = test::DesktopTrash::trash({ items[0].path(), items[1].path() });
+    ASSERT_FALSE(trashing) << trashing->toStdString();
+    library.endDragOut(session->number, Qt::MoveAction);
+    ASSERT_TRUE(waitUntil([&] { return !work->settling(session->number) && !work->sessions().session(1); }));
+
+    const QString trash = root.file("home/data/Trash");
+    EXPECT_EQ(library.assets->size(), 1);
+    EXPECT_EQ(pathOf(items[2].id()), items[2].path());
+    EXPECT_EQ(library.selectedIDs.get(), ImageLibrary::IDSet { items[2].id() });
+    ASSERT_TRUE(library.undoAction.get());
+    const auto* undo = library.undoAction.get()->as<UndoableAction::MoveToTrash>();
+    ASSERT_TRUE(undo);
+    ASSERT_EQ(undo->items.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        EXPECT_EQ(undo->items[i].asset.id(), items[i].id());
+        EXPECT_EQ(undo->items[i].index, i);
+        EXPECT_EQ(undo->items[i].trashURL, test::DesktopTrash::whereTrashed(items[i].path(), trash));
+    }
+    EXPECT_TRUE(checks.calls.isEmpty());
+    EXPECT_TRUE(library.pendingDragOutMoveIDs.isEmpty());
+    for (const QString& status : std::as_const(statuses))
+        EXPECT_FALSE(status.contains(QStringLiteral("could not find where"))) << status.toStdString();
+    EXPECT_TRUE(work->dragUndo().isEmpty());
+
+    auto prompts = std::make_shared<test::ScriptedPrompts>();
+    std::optional<DiskUndoOutcome> outcome;
+    TrashPutBack::run(*undo, library, prompts, [&](DiskUndoOutcome got) { outcome = got; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value() && !TrashWork::running(); }));
+    EXPECT_EQ(*outcome, DiskUndoOutcome::full);
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    for (qsizetype i = 0; i < 3; ++i) {
+        ASSERT_LT(i, library.assets->size());
+        EXPECT_EQ(library.assets->at(i).id(), items[i].id());
+        EXPECT_TRUE(QFileInfo::exists(items[i].path()));
+    }
+    EXPECT_TRUE(QDir(trash + "/files").isEmpty());
+    EXPECT_TRUE(QDir(trash + "/info").isEmpty());
+}
+
+// A drop on the Trash settled in several batches is one Move to Trash whose
+// items keep the places they had before the drop.
+TEST_F(DragOutWorkTest, BatchesOfOneDropOnTheTrashBuildOneUndo)
+{
+    QList<ImageAsset> items;
+    QList<QUuid> ids;
+    for (int i = 0; i < 6; ++i) {
+        items << add(QStringLiteral("f%1.jpg").arg(i));
+        ids << items.last().id();
+    }
+    const auto trashed = [&](std::initializer_list<int> which) {
+        QHash<QUuid, Outcome> outcomes;
+        for (const int i : which)
+            outcomes.insert(
+                ids[i], Outcome::trashed(root.file(QStringLiteral("Trash/files/f%1.jpg").arg(i))));
+        return outcomes;
+    };
+    const int number = library.beginDragOut(ids);
+    const DragOutSessions::SessionPtr session = work->sessions().session(number);
+    ASSERT_TRUE(work->sessions().end(number, 0, library.clock.now()));
+
+    EXPECT_TRUE(work->apply(trashed({ 1, 4 }), session, {}).moved.isEmpty());
+    EXPECT_TRUE(work->apply(trashed({ 2, 5 }), session, {}).moved.isEmpty());
+    EXPECT_EQ(library.assets->size(), 2);
+    const auto* undo = library.undoAction.get()->as<UndoableAction::MoveToTrash>();
+    ASSERT_TRUE(undo);
+    QHash<QUuid, qsizetype> indexes;
+    for (const TrashedItem& item : undo->items)
+        indexes.insert(item.asset.id(), item.index);
+    EXPECT_EQ(
+        indexes, (QHash<QUuid, qsizetype> { { ids[1], 1 }, { ids[2], 2 }, { ids[4], 4 }, { ids[5], 5 } }));
+
+    // All back together: the order of before the drop.
+    TrashReturns::takeBack(library, QSet<QUuid>(ids.cbegin(), ids.cend()));
+    QList<QUuid> order;
+    for (const ImageAsset& item : library.assets.get())
+        order << item.id();
+    EXPECT_EQ(order, ids);
 }
 
 } // namespace
