@@ -2,10 +2,14 @@
 // URIs (text/uri-list) and moves the files into its folder, never replacing a
 // file there, a rename within a drive and a copy then removal across drives,
 // as file managers do; lists what the folder holds. For looking at drag-outs
-// under a virtual display.
+// under a virtual display. With --trash it stands for the desktop's Trash:
+// dropped files go to the Trash through `gio trash`, and it lists the home
+// Trash's files.
 //
 //   vt_uri_drop_folder FOLDER
+//   vt_uri_drop_folder --trash
 #include "fileops/SafeCopy.h"
+#include "platform/FreedesktopTrash.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -33,10 +38,12 @@ dev_t deviceOf(const QString& path)
 
 class DropFolder : public QWidget {
 public:
-    explicit DropFolder(const QString& folder)
+    DropFolder(const QString& folder, bool trash)
         : m_folder(folder)
+        , m_trash(trash)
     {
-        setWindowTitle(QStringLiteral("Folder \u2013 ") + QDir(folder).dirName());
+        setWindowTitle(
+            trash ? QStringLiteral("Trash") : QStringLiteral("Folder \u2013 ") + QDir(folder).dirName());
         setAcceptDrops(true);
         auto* layout = new QVBoxLayout(this);
         m_title = new QLabel(QStringLiteral("Drop files here to move them into\n") + folder, this);
@@ -80,7 +87,9 @@ protected:
             const QString from = url.toLocalFile();
             const QString to = m_folder + QLatin1Char('/') + from.mid(from.lastIndexOf(QLatin1Char('/')) + 1);
             bool done = false;
-            if (deviceOf(from) == deviceOf(m_folder)) {
+            if (m_trash) {
+                done = QProcess::execute(QStringLiteral("gio"), { QStringLiteral("trash"), from }) == 0;
+            } else if (deviceOf(from) == deviceOf(m_folder)) {
                 done = vt::SafeCopy::moveNoReplace(from, to).kind == vt::SafeCopy::Step::Kind::done;
             } else if (vt::SafeCopy::copyComplete(from, to).kind == vt::SafeCopy::Step::Kind::done) {
                 done = QFile::remove(from);
@@ -91,7 +100,9 @@ protected:
         std::fflush(stdout);
         event->setDropAction(Qt::MoveAction);
         event->accept();
-        m_title->setText(QStringLiteral("%1 file(s) moved into\n").arg(moved) + m_folder);
+        const QString done = m_trash ? QStringLiteral("%1 file(s) moved to the Trash\n")
+                                     : QStringLiteral("%1 file(s) moved into\n");
+        m_title->setText(done.arg(moved) + m_folder);
         refresh();
     }
 
@@ -103,6 +114,7 @@ private:
     }
 
     QString m_folder;
+    bool m_trash = false;
     QLabel* m_title = nullptr;
     QListWidget* m_list = nullptr;
 };
@@ -113,12 +125,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vt_uri_drop_folder FOLDER\n");
+        std::fprintf(stderr, "usage: vt_uri_drop_folder FOLDER | --trash\n");
         return 2;
     }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const bool trash = QString::fromLocal8Bit(argv[1]) == QLatin1String("--trash");
+    const QString folder = trash ? vt::FreedesktopTrash::homeTrash() + QStringLiteral("/files")
+                                 : QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
-    DropFolder window(folder);
+    DropFolder window(folder, trash);
     window.move(1100, 80);
     window.show();
     return app.exec();
