@@ -10,32 +10,39 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vt {
 
-MediaPlayerHost::MediaPlayerHost(QObject* parent, After after)
+MediaPlayerHost::MediaPlayerHost(QObject* parent, After after, FrameImage frameImage)
     : QObject(parent)
     , m_player(new QMediaPlayer(this))
     , m_audioOut(new QAudioOutput(this))
     , m_sink(new QVideoSink(this))
     , m_after(std::move(after))
+    , m_frameImage(std::move(frameImage))
 {
     if (!m_after)
         m_after = [this](std::chrono::milliseconds delay, std::function<void()> work) {
             MainDelivery::after(delay, this, std::move(work));
         };
+    if (!m_frameImage)
+        m_frameImage = [](const QVideoFrame& frame) { return frame.toImage(); };
     m_player->setAudioOutput(m_audioOut);
     m_player->setVideoSink(m_sink);
+    // The player's renderer waits for this call, 300 ms at most, and a frame
+    // it waited for longer fails the pipeline: the first one leaves it stuck
+    // before it ever plays. Making a picture may take longer (the first one
+    // sets up its converter), so the frame is only kept here and made a
+    // picture on a later turn, the latest of those that came meanwhile.
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!m_active || m_audio || !frame.isValid())
             return;
-        QImage image = frame.toImage();
-        if (image.isNull())
+        m_pendingFrame = frame;
+        if (m_takeQueued)
             return;
-        m_frame = std::move(image);
-        m_frameTurns = int(frame.rotationAngle()) / 90;
-        reopenReached();
-        Q_EMIT frameChanged();
+        m_takeQueued = true;
+        QMetaObject::invokeMethod(this, &MediaPlayerHost::takeFrame, Qt::QueuedConnection);
     });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] {
         pausedStatusChanged();
@@ -60,6 +67,21 @@ MediaPlayerHost::MediaPlayerHost(QObject* parent, After after)
 MediaPlayerHost::~MediaPlayerHost()
 {
     m_player->stop();
+}
+
+void MediaPlayerHost::takeFrame()
+{
+    m_takeQueued = false;
+    const QVideoFrame frame = std::exchange(m_pendingFrame, QVideoFrame());
+    if (!m_active || m_audio || !frame.isValid())
+        return;
+    QImage image = m_frameImage(frame);
+    if (image.isNull())
+        return;
+    m_frame = std::move(image);
+    m_frameTurns = int(frame.rotationAngle()) / 90;
+    reopenReached();
+    Q_EMIT frameChanged();
 }
 
 void MediaPlayerHost::begin(bool audio, bool play)
@@ -89,6 +111,7 @@ void MediaPlayerHost::end()
     m_player->setSource(QUrl());
     m_active = false;
     m_path.clear();
+    m_pendingFrame = QVideoFrame();
     m_frame = QImage();
     m_frameTurns = 0;
     m_releasedAt.reset();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QVideoFrame>
 
 #include <chrono>
 #include <functional>
@@ -27,9 +28,12 @@ public:
 
     // Runs work on the main thread after the delay; tests hand in their own clock.
     using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+    // Makes the picture of a decoded frame; tests hand in a slow one.
+    using FrameImage = std::function<QImage(const QVideoFrame& frame)>;
 
-    // Without `after` the wait runs on the main loop's timers.
-    explicit MediaPlayerHost(QObject* parent = nullptr, After after = {});
+    // Without `after` the wait runs on the main loop's timers; without
+    // `frameImage` a frame becomes a picture through QVideoFrame::toImage().
+    explicit MediaPlayerHost(QObject* parent = nullptr, After after = {}, FrameImage frameImage = {});
     ~MediaPlayerHost() override;
 
     // An empty player for a video or an audio file; plays once a file is in.
@@ -72,11 +76,16 @@ private:
     void pausedStatusChanged();
     void mediaLoaded();
     void reopenReached();
+    void takeFrame();
 
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audioOut = nullptr;
     QVideoSink* m_sink = nullptr;
     After m_after;
+    FrameImage m_frameImage;
+    // The latest frame the player handed over, until it is made a picture.
+    QVideoFrame m_pendingFrame;
+    bool m_takeQueued = false;
     // Calls off a wait already handed to `after`.
     quint64 m_releaseToken = 0;
     bool m_releaseWaiting = false;

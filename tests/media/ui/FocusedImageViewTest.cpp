@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
+#include <QVideoFrame>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,30 @@ TEST(MediaPlayerHostTest, ATwoSecondMovieLoadsAndPlaysToItsEnd)
     ASSERT_TRUE(test::waitUntil([&] { return host.player()->mediaStatus() == QMediaPlayer::EndOfMedia; }));
     EXPECT_NEAR(host.duration(), 2, 0.2);
     EXPECT_EQ(host.frame().size(), QSize(320, 180));
+}
+
+// The player's renderer waits 300 ms at most for the view to take a frame. The
+// first picture of a process may take longer to make (its converter is set up
+// then, on some displays a GL context): the video still plays. Run alone (as
+// CTest does), its player is the process's first.
+TEST(MediaPlayerHostTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
+{
+    test::TempFolder folder;
+    const QString path = movie(folder, 3);
+    ASSERT_FALSE(path.isEmpty());
+    int pictures = 0;
+    MediaPlayerHost host(nullptr, {}, [&pictures](const QVideoFrame& frame) {
+        if (pictures++ == 0)
+            QThread::msleep(1000); // slow work, as long as three of the renderer's waits
+        return frame.toImage();
+    });
+    host.begin(false, true);
+    host.setSource(path);
+    ASSERT_TRUE(test::waitUntil([&] { return host.position() > 1; }))
+        << "stuck at " << host.position() << " s, status " << int(host.player()->mediaStatus());
+    EXPECT_TRUE(host.isPlaying());
+    EXPECT_FALSE(host.frame().isNull());
+    EXPECT_GE(pictures, 2) << "later frames are shown too";
 }
 
 TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
