@@ -9,6 +9,7 @@
 #include "help/CrashReport.h"
 #include "help/CrashReporter.h"
 #include "library/ImageLibrary.h"
+#include "platform/DisplayOpenGL.h"
 #include "platform/ExitDeadline.h"
 #include "platform/HeapGrowth.h"
 #include "platform/QuitSignals.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("vantorelle.com"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorelle"));
+    // Before the first window: a display without hardware OpenGL plays video
+    // with pictures made on the processor.
+    vt::DisplayOpenGL::settle();
     // Linux keeps no reports about the application: it writes its own, offered at the next launch.
     vt::CrashReporter::Options reporting;
     reporting.folder = vt::CrashReport::folders().first();

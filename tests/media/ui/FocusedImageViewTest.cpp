@@ -5,7 +5,9 @@
 #include "media/ui/AudioPlateView.h"
 #include "media/ui/MediaPlayerHost.h"
 #include "media/ui/VideoSpinner.h"
+#include "platform/DisplayOpenGL.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QProcess>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 namespace vt {
@@ -71,6 +74,75 @@ QString movie(const test::TempFolder& folder, double seconds)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     return path;
+}
+
+constexpr const char* kDisplayChild = "VT_TEST_VIDEO_DISPLAY";
+
+// An X server of the test's own, without hardware: its OpenGL, where it has
+// one, is a software rasterizer. Stopped with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const QString xvfb = test::findTool(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_server.start(xvfb,
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("640x480x24") });
+        // It writes its display number once it takes clients.
+        test::waitUntil(
+            [this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; });
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// Runs the running test again in a child process on the display, with the GL
+// integration named (none: the display's own). True when it ran there and passed.
+::testing::AssertionResult passesOnDisplay(const QString& display, const QString& glIntegration)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    if (!glIntegration.isEmpty())
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), glIntegration);
+    env.insert(QString::fromLatin1(kDisplayChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
+    // No limit of its own: a child that hangs is the suite's time-out.
+    if (!child.waitForFinished(-1))
+        return ::testing::AssertionFailure() << "the child did not run";
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        || !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        return ::testing::AssertionFailure() << "on " << display.toStdString() << ":\n"
+                                             << output.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// What Qt's converter says when it makes a frame's picture without GL.
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages << message;
 }
 
 struct View : ::testing::Test {
@@ -265,6 +337,42 @@ TEST(MediaPlayerHostTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayer
     EXPECT_TRUE(host.isPlaying());
     EXPECT_FALSE(host.frame().isNull());
     EXPECT_GE(pictures, 2) << "later frames are shown too";
+}
+
+// A display without hardware OpenGL: Xvfb's own (a software rasterizer), and
+// one with the GL integration turned off. The application's look at the display
+// decides against GL there, video pictures are made on the processor, and a
+// clip with sound plays to its end.
+TEST(MediaPlayerHostTest, OnADisplayWithoutHardwareOpenGLPicturesAreMadeOnTheProcessorAndAClipPlaysToItsEnd)
+{
+    if (qEnvironmentVariableIsSet(kDisplayChild)) {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        const DisplayOpenGL::Probe probe = DisplayOpenGL::probe();
+        std::printf("context %d, renderer \"%s\"\n", probe.contextMade, qPrintable(probe.renderer));
+        EXPECT_FALSE(DisplayOpenGL::usable(probe));
+        EXPECT_FALSE(DisplayOpenGL::settle());
+        test::TempFolder folder;
+        const QString path = movie(folder, 2);
+        ASSERT_FALSE(path.isEmpty());
+        g_messages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+        MediaPlayerHost host;
+        host.begin(false, true);
+        host.setSource(path);
+        const bool ended
+            = test::waitUntil([&] { return host.player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
+        qInstallMessageHandler(before);
+        ASSERT_TRUE(ended) << "stuck at " << host.position() << " s";
+        EXPECT_NEAR(host.position(), 2, 0.3);
+        EXPECT_FALSE(host.frame().isNull());
+        EXPECT_TRUE(g_messages.filter(QStringLiteral("Using CPU conversion")).size() == 1)
+            << g_messages.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    EXPECT_TRUE(passesOnDisplay(display.name(), QString()));
+    EXPECT_TRUE(passesOnDisplay(display.name(), QStringLiteral("none")));
 }
 
 TEST(MediaPlayerHostTest, APausedVideoIsReleasedAndComesBackAtItsMoment)
