@@ -52,6 +52,21 @@ QString playPauseTip()
     return QStringLiteral("Play / Pause (Space)");
 }
 
+QString mute()
+{
+    return QStringLiteral("Mute");
+}
+
+QString unmute()
+{
+    return QStringLiteral("Unmute");
+}
+
+QString volume()
+{
+    return QStringLiteral("Volume");
+}
+
 QString clockPlaceholder()
 {
     return QStringLiteral("\u2013:\u2013\u2013");

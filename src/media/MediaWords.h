@@ -18,6 +18,10 @@ QString audio();
 QString play();
 QString pause();
 QString playPauseTip();
+// A video's sound controls.
+QString mute();
+QString unmute();
+QString volume();
 // "–:––": a time that is not a number.
 QString clockPlaceholder();
 

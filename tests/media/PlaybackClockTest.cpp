@@ -49,6 +49,24 @@ TEST(AudioPlateLayout, TheBarAndThePicture)
     const AudioPlateLayout::BarParts parts = AudioPlateLayout::barParts(560, 36);
     EXPECT_EQ(parts.label.x(), 454);
     EXPECT_EQ(parts.slider.width(), 402);
+    EXPECT_TRUE(parts.mute.isEmpty());
+    EXPECT_TRUE(parts.volume.isEmpty());
+}
+
+TEST(AudioPlateLayout, AVideosBarEndsInTheMuteButtonAndTheVolume)
+{
+    const AudioPlateLayout::BarParts wide = AudioPlateLayout::barParts(560, 36, true);
+    EXPECT_EQ(wide.volume, QRectF(478, 8, 72, 20));
+    EXPECT_EQ(wide.mute, QRectF(446, 6, 28, 24));
+    EXPECT_EQ(wide.label, QRectF(346, 10, 96, 16)) << "the time text moves before them";
+    EXPECT_EQ(wide.slider, QRectF(44, 8, 294, 20));
+    // A narrow bar keeps every part at or after the play button's end; the
+    // position slider goes first.
+    const AudioPlateLayout::BarParts narrow = AudioPlateLayout::barParts(150, 36, true);
+    EXPECT_EQ(narrow.volume.x(), 68);
+    EXPECT_EQ(narrow.mute.x(), 44);
+    EXPECT_EQ(narrow.label.x(), 44);
+    EXPECT_EQ(narrow.slider.width(), 0);
 }
 
 } // namespace

@@ -58,6 +58,12 @@ void FocusedImageView::setSymbols(std::function<QPixmap(const QString& name, int
         m_plate->setSymbols(std::move(symbols));
 }
 
+void FocusedImageView::setVideoSound(Published<bool>* muted, Published<float>* volume)
+{
+    m_player->setSound(muted, volume);
+    m_videoBar->setSound(muted, volume);
+}
+
 // --- Pictures
 
 void FocusedImageView::setFullImage(std::optional<MediaPicture> picture)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaSurface.h"
+#include "platform/Published.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -40,6 +41,9 @@ public:
     std::function<void(QMenu& menu)> addOpenWithItems;
     // The application's symbols by name, for the players' bars and the audio plate.
     void setSymbols(std::function<QPixmap(const QString& name, int side)> symbols);
+    // The sound of videos, shared with the grid's: the floating controls show
+    // and change it, the player follows it. None takes the controls away.
+    void setVideoSound(Published<bool>* muted, Published<float>* volume);
 
     // MediaSurface
     void setFullImage(std::optional<MediaPicture> picture) override;

@@ -8,6 +8,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -84,12 +85,39 @@ void MediaPlayerHost::takeFrame()
     Q_EMIT frameChanged();
 }
 
+void MediaPlayerHost::setSound(Published<bool>* muted, Published<float>* volume)
+{
+    m_mutedWatch.cancel();
+    m_volumeWatch.cancel();
+    m_videoMuted = false;
+    m_videoVolume = 1;
+    // Told before the value is stored: the value handed over is kept.
+    if (muted)
+        m_mutedWatch = muted->subscribe([this](const bool& value) {
+            m_videoMuted = value;
+            applySound();
+        });
+    if (volume)
+        m_volumeWatch = volume->subscribe([this](const float& value) {
+            m_videoVolume = std::clamp(value, 0.0f, 1.0f);
+            applySound();
+        });
+    applySound();
+}
+
+void MediaPlayerHost::applySound()
+{
+    m_audioOut->setMuted(!m_audio && m_videoMuted);
+    m_audioOut->setVolume(m_audio ? 1.0f : m_videoVolume);
+}
+
 void MediaPlayerHost::begin(bool audio, bool play)
 {
     end();
     m_active = true;
     m_audio = audio;
     m_playWhenLoaded = play;
+    applySound();
 }
 
 void MediaPlayerHost::setSource(const QString& path)

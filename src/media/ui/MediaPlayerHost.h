@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Published.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -36,6 +38,11 @@ public:
     explicit MediaPlayerHost(QObject* parent = nullptr, After after = {}, FrameImage frameImage = {});
     ~MediaPlayerHost() override;
 
+    // The sound of videos, shared with the grid's: a video plays muted or at
+    // the volume handed in, as they are now and later. An audio file always
+    // plays unmuted at full volume. None: videos too.
+    void setSound(Published<bool>* muted, Published<float>* volume);
+
     // An empty player for a video or an audio file; plays once a file is in.
     void begin(bool audio, bool play);
     void setSource(const QString& path);
@@ -60,6 +67,7 @@ public:
     QString path() const { return m_path; }
 
     QMediaPlayer* player() const { return m_player; }
+    QAudioOutput* audioOutput() const { return m_audioOut; }
     // A paused video waits to be given up.
     bool isReleaseWaiting() const { return m_releaseWaiting; }
 
@@ -77,6 +85,7 @@ private:
     void mediaLoaded();
     void reopenReached();
     void takeFrame();
+    void applySound();
 
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audioOut = nullptr;
@@ -86,6 +95,10 @@ private:
     // The latest frame the player handed over, until it is made a picture.
     QVideoFrame m_pendingFrame;
     bool m_takeQueued = false;
+    Subscription m_mutedWatch;
+    Subscription m_volumeWatch;
+    bool m_videoMuted = false;
+    float m_videoVolume = 1;
     // Calls off a wait already handed to `after`.
     quint64 m_releaseToken = 0;
     bool m_releaseWaiting = false;

@@ -17,6 +17,9 @@ MediaView::MediaView(ImageLibrary& library, MediaCoordinator::Services services,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
+    // One sound for videos, the grid's and this view's alike.
+    m_view->setVideoSound(&library.gridMuted, &library.gridVolume);
+    connect(&library, &QObject::destroyed, this, [this] { m_view->setVideoSound(nullptr, nullptr); });
     makeCoordinator();
     m_view->onRenameKey = [this] {
         if (onRenameRequest)

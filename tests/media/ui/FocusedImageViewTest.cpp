@@ -1,12 +1,17 @@
 #include "media/ui/FocusedImageView.h"
 #include "../../support/TestSupport.h"
+#include "content/ui/ContentToolbar.h"
+#include "library/ImageLibrary.h"
 #include "media/MediaWords.h"
 #include "media/ui/AudioControlBar.h"
 #include "media/ui/AudioPlateView.h"
 #include "media/ui/MediaPlayerHost.h"
+#include "media/ui/MediaView.h"
 #include "media/ui/VideoSpinner.h"
 #include "platform/DisplayOpenGL.h"
+#include "platform/ui/CommandRouter.h"
 
+#include <QAudioOutput>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -14,6 +19,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QVideoFrame>
 
 #include <gtest/gtest.h>
@@ -485,6 +491,68 @@ TEST(MediaPlayerHostTest, APausedAudioFileIsNeverReleasedButAPausedVideoWaits)
     ASSERT_TRUE(test::waitUntil([&] { return video.isReleaseWaiting(); }));
     video.play();
     EXPECT_TRUE(test::waitUntil([&] { return !video.isReleaseWaiting(); })) << "playing calls it off";
+}
+
+// One sound for videos: the media view's floating controls show and change
+// the catalog's, which the grid toolbar shows and changes too, and the media
+// view's player follows it. An audio file keeps its plate's own bar and plays
+// as before.
+TEST(MediaViewSoundTest, TheFloatingControlsChangeTheSoundTheGridToolbarShows)
+{
+    ImageLibrary library;
+    library.gridMuted.set(true);
+    library.gridVolume.set(1.0f);
+    CommandRouter router;
+    for (int stage = 0; stage < CommandRouter::stageCount; ++stage)
+        router.setProvider(CommandRouter::Stage(stage), {});
+    ContentToolbar toolbar(library, router);
+    MediaView media(library, {});
+    media.resize(800, 600);
+    FocusedImageView* view = media.focusedView();
+    view->showPlayer(false, false);
+    AudioControlBar* bar = view->videoBar();
+    ASSERT_FALSE(bar->muteButton()->isHidden());
+    ASSERT_FALSE(bar->volumeSlider()->isHidden());
+    QAudioOutput* sound = view->player()->audioOutput();
+    EXPECT_EQ(bar->muteButton()->toolTip(), MediaWords::unmute());
+    EXPECT_TRUE(sound->isMuted());
+    EXPECT_EQ(bar->volumeSlider()->value(), 1000);
+
+    // From the media view to the toolbar.
+    bar->muteButton()->click();
+    EXPECT_FALSE(library.gridMuted.get());
+    toolbar.refresh();
+    EXPECT_EQ(toolbar.muteButton()->toolTip(), QStringLiteral("Mute grid video"));
+    EXPECT_EQ(bar->muteButton()->toolTip(), MediaWords::mute());
+    EXPECT_FALSE(sound->isMuted());
+    bar->volumeSlider()->setValue(250);
+    EXPECT_FLOAT_EQ(library.gridVolume.get(), 0.25f);
+    toolbar.refresh();
+    EXPECT_EQ(toolbar.volumeSlider()->value(), 250);
+    EXPECT_NEAR(sound->volume(), 0.25, 0.001);
+
+    // From the toolbar to the media view.
+    toolbar.muteButton()->click();
+    EXPECT_EQ(bar->muteButton()->toolTip(), MediaWords::unmute());
+    EXPECT_TRUE(sound->isMuted());
+    toolbar.volumeSlider()->setValue(600);
+    EXPECT_EQ(bar->volumeSlider()->value(), 600);
+    EXPECT_NEAR(sound->volume(), 0.6, 0.001);
+
+    // The next video keeps the sound.
+    view->hideVideo();
+    view->showPlayer(false, true);
+    EXPECT_TRUE(sound->isMuted());
+    EXPECT_NEAR(sound->volume(), 0.6, 0.001);
+
+    // An audio file: the plate's bar has no sound controls, and muting videos
+    // does not silence it.
+    view->showPlayer(true, false);
+    ASSERT_TRUE(view->audioPlate());
+    EXPECT_TRUE(view->audioPlate()->bar()->muteButton()->isHidden());
+    EXPECT_TRUE(view->audioPlate()->bar()->volumeSlider()->isHidden());
+    EXPECT_FALSE(sound->isMuted());
+    EXPECT_NEAR(sound->volume(), 1.0, 0.001);
 }
 
 TEST(AudioControlBarTest, TheBarFollowsThePlayer)
