@@ -17,9 +17,7 @@ MediaView::MediaView(ImageLibrary& library, MediaCoordinator::Services services,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFocusProxy(m_view);
-    // One sound for videos, the grid's and this view's alike.
-    m_view->setVideoSound(&library.gridMuted, &library.gridVolume);
-    connect(&library, &QObject::destroyed, this, [this] { m_view->setVideoSound(nullptr, nullptr); });
+    m_view->setVideoSound(&m_videoMuted, &m_videoVolume);
     makeCoordinator();
     m_view->onRenameKey = [this] {
         if (onRenameRequest)

@@ -40,6 +40,10 @@ private:
     void makeCoordinator();
 
     QPointer<ImageLibrary> m_library;
+    // The sound of this view's videos, its own as a player's controls are:
+    // heard at full volume at first, whatever the grid's in-tile playback does.
+    Published<bool> m_videoMuted { nullptr, false };
+    Published<float> m_videoVolume { nullptr, 1.0f };
     FocusedImageView* m_view = nullptr;
     MediaCoordinator::Services m_services;
     MediaCoordinator* m_coordinator = nullptr;

@@ -493,15 +493,14 @@ TEST(MediaPlayerHostTest, APausedAudioFileIsNeverReleasedButAPausedVideoWaits)
     EXPECT_TRUE(test::waitUntil([&] { return !video.isReleaseWaiting(); })) << "playing calls it off";
 }
 
-// One sound for videos: the media view's floating controls show and change
-// the catalog's, which the grid toolbar shows and changes too, and the media
-// view's player follows it. An audio file keeps its plate's own bar and plays
-// as before.
-TEST(MediaViewSoundTest, TheFloatingControlsChangeTheSoundTheGridToolbarShows)
+// The media view's floating controls carry its videos' own sound: heard at
+// first, kept from one video to the next, and apart from the grid's in-tile
+// playback, which starts muted. An audio file keeps its plate's own bar.
+TEST(MediaViewSoundTest, TheFloatingControlsChangeTheViewsOwnSound)
 {
     ImageLibrary library;
     library.gridMuted.set(true);
-    library.gridVolume.set(1.0f);
+    library.gridVolume.set(0.5f);
     CommandRouter router;
     for (int stage = 0; stage < CommandRouter::stageCount; ++stage)
         router.setProvider(CommandRouter::Stage(stage), {});
@@ -514,36 +513,28 @@ TEST(MediaViewSoundTest, TheFloatingControlsChangeTheSoundTheGridToolbarShows)
     ASSERT_FALSE(bar->muteButton()->isHidden());
     ASSERT_FALSE(bar->volumeSlider()->isHidden());
     QAudioOutput* sound = view->player()->audioOutput();
-    EXPECT_EQ(bar->muteButton()->toolTip(), MediaWords::unmute());
-    EXPECT_TRUE(sound->isMuted());
-    EXPECT_EQ(bar->volumeSlider()->value(), 1000);
-
-    // From the media view to the toolbar.
-    bar->muteButton()->click();
-    EXPECT_FALSE(library.gridMuted.get());
-    toolbar.refresh();
-    EXPECT_EQ(toolbar.muteButton()->toolTip(), QStringLiteral("Mute grid video"));
     EXPECT_EQ(bar->muteButton()->toolTip(), MediaWords::mute());
     EXPECT_FALSE(sound->isMuted());
-    bar->volumeSlider()->setValue(250);
-    EXPECT_FLOAT_EQ(library.gridVolume.get(), 0.25f);
-    toolbar.refresh();
-    EXPECT_EQ(toolbar.volumeSlider()->value(), 250);
-    EXPECT_NEAR(sound->volume(), 0.25, 0.001);
+    EXPECT_EQ(bar->volumeSlider()->value(), 1000);
+    EXPECT_NEAR(sound->volume(), 1.0, 0.001);
 
-    // From the toolbar to the media view.
-    toolbar.muteButton()->click();
+    bar->muteButton()->click();
     EXPECT_EQ(bar->muteButton()->toolTip(), MediaWords::unmute());
     EXPECT_TRUE(sound->isMuted());
+    bar->volumeSlider()->setValue(250);
+    EXPECT_NEAR(sound->volume(), 0.25, 0.001);
+    // The grid's sound is not this view's.
+    EXPECT_TRUE(library.gridMuted.get());
+    EXPECT_FLOAT_EQ(library.gridVolume.get(), 0.5f);
     toolbar.volumeSlider()->setValue(600);
-    EXPECT_EQ(bar->volumeSlider()->value(), 600);
-    EXPECT_NEAR(sound->volume(), 0.6, 0.001);
+    EXPECT_EQ(bar->volumeSlider()->value(), 250);
+    EXPECT_NEAR(sound->volume(), 0.25, 0.001);
 
     // The next video keeps the sound.
     view->hideVideo();
     view->showPlayer(false, true);
     EXPECT_TRUE(sound->isMuted());
-    EXPECT_NEAR(sound->volume(), 0.6, 0.001);
+    EXPECT_NEAR(sound->volume(), 0.25, 0.001);
 
     // An audio file: the plate's bar has no sound controls, and muting videos
     // does not silence it.
