@@ -10,6 +10,7 @@
 #include "list/ui/ListTableModel.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
+#include "support/AudioClips.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1058,15 +1059,6 @@ TEST(ListViewPictureTest, ThumbnailsArriveAndTurnWithTheOrientationEdit)
     letPicturesFinish();
 }
 
-void runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
-{
-    QProcess run;
-    run.start(ffmpeg,
-        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
-    ASSERT_TRUE(run.waitForFinished(60000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-}
-
 double distance(const QColor& a, const QColor& b)
 {
     return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
@@ -1077,25 +1069,15 @@ double distance(const QColor& a, const QColor& b)
 // icon at all.
 TEST(ListViewPictureTest, AudioRowsShowTheirCoverArtElseTheirKindsSymbol)
 {
-    const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (test::findTool(QStringLiteral("ffmpeg")).isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
     test::TempFolder folder;
-    const QString bare = folder.file(QStringLiteral("a.mp3"));
-    const QString covered = folder.file(QStringLiteral("b.mp3"));
-    const QString coverFile = folder.file(QStringLiteral("cover.png"));
-    const QColor coverColour(30, 150, 90);
-    QImage cover(96, 96, QImage::Format_RGB32);
-    cover.fill(coverColour);
-    ASSERT_TRUE(cover.save(coverFile));
-    runFfmpeg(ffmpeg,
-        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine"),
-            QStringLiteral("-t"), QStringLiteral("1"), bare });
-    runFfmpeg(ffmpeg,
-        { QStringLiteral("-i"), bare, QStringLiteral("-i"), coverFile, QStringLiteral("-map"),
-            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
-            QStringLiteral("copy"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
-            QStringLiteral("-metadata:s:v"), QStringLiteral("comment=Cover (front)"), covered });
+    QString why;
+    const test::AudioClips clips = test::AudioClips::make(folder, &why);
+    ASSERT_FALSE(clips.bare.isEmpty()) << why.toStdString();
+    const QString& bare = clips.bare;
+    const QString& covered = clips.covered;
+    const QColor coverColour = clips.coverColour;
 
     ImageLibrary library;
     CatalogPictures pictures(library);

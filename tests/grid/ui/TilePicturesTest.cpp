@@ -2,6 +2,7 @@
 
 #include "GridFixture.h"
 #include "previews/ThumbnailCache.h"
+#include "support/AudioClips.h"
 
 #include <QPixmap>
 #include <QProcess>
@@ -30,15 +31,6 @@ QByteArray jpeg(const QColor& colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
     return bytes;
-}
-
-void runFfmpeg(const QString& ffmpeg, const QStringList& arguments)
-{
-    QProcess run;
-    run.start(ffmpeg,
-        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
-    ASSERT_TRUE(run.waitForFinished(60000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 }
 
 // The process's own picture maker instead of the drawn pictures, while the
@@ -113,25 +105,15 @@ TEST_F(TilePicturesTest, ATileWhosePictureWasDroppedShowsTheNewOneNotItsStandIn)
 // cover art shows its cover; the one without is no error but its kind's symbol.
 TEST_F(TilePicturesTest, AudioTilesShowTheirCoverArtElseTheirKindsSymbol)
 {
-    const QString ffmpeg = vt::test::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (vt::test::findTool(QStringLiteral("ffmpeg")).isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
     vt::test::TempFolder folder;
-    const QString bare = folder.file(QStringLiteral("a.mp3"));
-    const QString covered = folder.file(QStringLiteral("b.mp3"));
-    const QString coverFile = folder.file(QStringLiteral("cover.png"));
-    const QColor coverColour(30, 150, 90);
-    QImage cover(96, 96, QImage::Format_RGB32);
-    cover.fill(coverColour);
-    ASSERT_TRUE(cover.save(coverFile));
-    runFfmpeg(ffmpeg,
-        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine"),
-            QStringLiteral("-t"), QStringLiteral("1"), bare });
-    runFfmpeg(ffmpeg,
-        { QStringLiteral("-i"), bare, QStringLiteral("-i"), coverFile, QStringLiteral("-map"),
-            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
-            QStringLiteral("copy"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
-            QStringLiteral("-metadata:s:v"), QStringLiteral("comment=Cover (front)"), covered });
+    QString why;
+    const vt::test::AudioClips clips = vt::test::AudioClips::make(folder, &why);
+    ASSERT_FALSE(clips.bare.isEmpty()) << why.toStdString();
+    const QString& bare = clips.bare;
+    const QString& covered = clips.covered;
+    const QColor coverColour = clips.coverColour;
     RealPictures real;
 
     library.tileDetails.set(TileDetails::fileName);
