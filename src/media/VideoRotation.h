@@ -25,8 +25,19 @@ struct Plan {
     int shownTurns = 0;
 };
 
+// A stored picture under a display transform and further clockwise quarter
+// turns: the size of the picture shown, whole pixels, and the transform that
+// takes the stored picture there with the shown picture's corner at the origin.
+struct Turned {
+    QSize size;
+    QTransform transform;
+};
+Turned turned(const QSizeF& stored, const QTransform& own, int turns);
+
 // The clockwise quarter turns of a track's display transform (0 to 3).
 int trackTurns(const MovieInfo::Video& video);
+// A track's display transform.
+QTransform ownTransform(const MovieInfo::Video& video);
 
 // None when no turn is asked for (turns modulo 4, from the two lowest bits, is
 // 0), or the movie has no video track or no known duration.
