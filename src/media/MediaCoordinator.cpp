@@ -199,6 +199,15 @@ bool MediaCoordinator::playable(const ImageAsset& asset) const
     return !(m_services.refusesOpen && m_services.refusesOpen(asset.path()));
 }
 
+// The shown video drawn at its turns, from what its opening read: the
+// rotation plan when turned in the catalog.
+std::optional<VideoLayout> MediaCoordinator::shownVideoLayout() const
+{
+    if (!m_shownMovie)
+        return std::nullopt;
+    return VideoLayout::ofMovie(*m_shownMovie, m_shownVideoTurns);
+}
+
 void MediaCoordinator::load(const std::optional<QUuid>& id, bool fromNavigation)
 {
     Q_UNUSED(fromNavigation);
@@ -248,12 +257,15 @@ void MediaCoordinator::loadVideo(const ImageAsset& asset, int turns, bool paused
     m_shownVideoTurns = turns;
     if (m_surface)
         m_surface->showPlayer(false, !paused);
+    m_shownMovie.reset();
     const QString path = asset.path();
     if (m_services.openVideo)
-        m_services.openVideo(path, this, [this, token, path](VideoOpen::LoadedAsset) {
+        m_services.openVideo(path, this, [this, token, path](VideoOpen::LoadedAsset loaded) {
             if (token != m_loadToken || !m_surface)
                 return;
-            m_surface->setPlayerSource(path, m_shownVideoTurns);
+            m_shownMovie = std::move(loaded.info);
+            m_surface->setPlayerSource({ path, m_shownVideoTurns, shownVideoLayout(),
+                m_shownMovie ? m_shownMovie->duration : std::nullopt });
         });
     land(asset.id());
 }
@@ -265,12 +277,15 @@ void MediaCoordinator::loadAudio(const ImageAsset& asset, bool paused)
     const quint64 token = ++m_loadToken;
     if (m_surface)
         m_surface->showPlayer(true, !paused);
+    m_shownMovie.reset();
     const QString path = asset.path();
     if (m_services.openVideo)
-        m_services.openVideo(path, this, [this, token, path](VideoOpen::LoadedAsset) {
+        m_services.openVideo(path, this, [this, token, path](VideoOpen::LoadedAsset loaded) {
             if (token != m_loadToken || !m_surface)
                 return;
-            m_surface->setPlayerSource(path, 0);
+            m_shownMovie = std::move(loaded.info);
+            m_surface->setPlayerSource(
+                { path, 0, std::nullopt, m_shownMovie ? m_shownMovie->duration : std::nullopt });
         });
     if (m_services.coverArt && m_services.background) {
         QPointer<MediaCoordinator> self(this);
@@ -434,7 +449,7 @@ void MediaCoordinator::reloadForRotation()
             return;
         m_shownVideoTurns = turns;
         if (m_surface)
-            m_surface->setVideoTurns(turns);
+            m_surface->setVideoTurns(turns, shownVideoLayout());
         return;
     }
     if (asset.mediaKind() != MediaKind::image)

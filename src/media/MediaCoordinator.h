@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaPicture.h"
+#include "media/VideoLayout.h"
 #include "media/VideoOpen.h"
 
 #include <QHash>
@@ -119,6 +120,7 @@ private:
     void showFallback(const ImageAsset& asset, quint64 token, bool withNotice);
     void decodeFullInto(const ImageAsset& asset, int turns, quint64 token, bool urgent);
     bool playable(const ImageAsset& asset) const;
+    std::optional<VideoLayout> shownVideoLayout() const;
 
     QPointer<ImageLibrary> m_library;
     Services m_services;
@@ -140,6 +142,8 @@ private:
     QHash<QUuid, int> m_lastOrientationEdits;
     std::optional<int> m_shownOrientation;
     int m_shownVideoTurns = 0;
+    // What the opening of the video or audio file shown read.
+    std::optional<MovieInfo> m_shownMovie;
 };
 
 } // namespace vt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaPicture.h"
+#include "media/PlayerSource.h"
 
 #include <QImage>
 #include <QString>
@@ -28,11 +29,11 @@ public:
 
     // An empty player, for a video or an audio file, with its spinner.
     virtual void showPlayer(bool audio, bool play) = 0;
-    // The opened file goes into the player shown, its picture turned by
-    // `turns` clockwise quarter turns beyond the file's own.
-    virtual void setPlayerSource(const QString& path, int turns) = 0;
-    // The turns of the video shown change; a paused frame is drawn anew.
-    virtual void setVideoTurns(int turns) = 0;
+    // The opened file goes into the player shown, drawn as its layout says.
+    virtual void setPlayerSource(const PlayerSource& source) = 0;
+    // The turns of the video shown change, and with them its layout; a paused
+    // frame is drawn anew.
+    virtual void setVideoTurns(int turns, const std::optional<VideoLayout>& layout) = 0;
     virtual void setAudioArt(const std::optional<QImage>& art) = 0;
     virtual void hideVideo() = 0;
     virtual bool showingVideo() const = 0;

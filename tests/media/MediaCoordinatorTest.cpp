@@ -1,4 +1,5 @@
 #include "MediaFixture.h"
+#include "QuarterClip.h"
 
 #include "library/LabelColor.h"
 #include "media/MediaWords.h"
@@ -510,6 +511,57 @@ TEST_F(Media, TurningTheShownVideoRetunesItsPlayer)
     library.editedOrientations.set({ { clip.id(), 6 } });
     media->update(false);
     EXPECT_EQ(surface.sourceTurns, 1);
+}
+
+// What the opening of a real clip read reaches the view with the file: the
+// picture's shape, turned as the file and the catalog say, and the length, so
+// the view has them before its player tells anything. A turn in the catalog
+// while the video is shown takes its shape from the same opening.
+TEST_F(Media, TheOpeningGivesTheViewTheVideosShapeAndLengthAndATurnReshapesItWithoutOpeningAgain)
+{
+    test::TempFolder folder;
+    const QString path = mediatest::QuarterClip::make(folder, 90);
+    ASSERT_FALSE(path.isEmpty());
+    const std::optional<int> own = mediatest::QuarterClip::turnsShownByFFmpeg(folder, path);
+    ASSERT_TRUE(own);
+    MediaCoordinator::Services services = world.services();
+    int opens = 0;
+    services.openVideo
+        = [&opens](const QString& file, QObject* context, std::function<void(VideoOpen::LoadedAsset)> done) {
+              ++opens;
+              VideoOpen::asset(file, context, std::move(done));
+          };
+    media = std::make_unique<MediaCoordinator>(library, services);
+    const ImageAsset clip(
+        QUuid::createUuid(), path, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    library.editedOrientations.set({ { clip.id(), 6 } }); // a quarter on, clockwise
+    fill({ clip });
+    turn();
+    ASSERT_TRUE(test::waitUntil([&] { return surface.source.has_value(); }));
+    EXPECT_EQ(surface.source, path);
+    ASSERT_TRUE(surface.duration);
+    EXPECT_NEAR(*surface.duration, mediatest::QuarterClip::seconds, 0.1);
+
+    struct Step {
+        int orientation;
+        int turns; // beyond the file's own
+    };
+    for (const Step step : { Step { 6, 1 }, Step { 1, 0 }, Step { 3, 2 }, Step { 8, 3 } }) {
+        if (step.orientation != 6) {
+            library.editedOrientations.set({ { clip.id(), step.orientation } });
+            media->update(false);
+        }
+        EXPECT_EQ(surface.sourceTurns, step.turns);
+        ASSERT_TRUE(surface.layout) << step.orientation;
+        const int shown = (*own + step.turns) & 3;
+        EXPECT_EQ(surface.layout->shown,
+            shown & 1 ? mediatest::QuarterClip::stored.transposed() : mediatest::QuarterClip::stored)
+            << step.orientation;
+        EXPECT_EQ(mediatest::QuarterClip::quarterAtTopLeft(surface.layout->transform, surface.layout->shown),
+            mediatest::QuarterClip::quarterShownAt(mediatest::QuarterClip::topLeft, shown))
+            << step.orientation;
+    }
+    EXPECT_EQ(opens, 1);
 }
 
 } // namespace

@@ -28,6 +28,8 @@ struct FakeSurface : MediaSurface {
     bool playing = false;
     std::optional<QString> source;
     int sourceTurns = 0;
+    std::optional<VideoLayout> layout;
+    std::optional<double> duration;
     std::optional<QImage> art;
     int side = 1600;
 
@@ -49,17 +51,25 @@ struct FakeSurface : MediaSurface {
         playing = play;
         source.reset();
     }
-    void setPlayerSource(const QString& path, int turns) override
+    void setPlayerSource(const PlayerSource& s) override
     {
-        source = path;
-        sourceTurns = turns;
+        source = s.path;
+        sourceTurns = s.turns;
+        layout = s.layout;
+        duration = s.duration;
     }
-    void setVideoTurns(int turns) override { sourceTurns = turns; }
+    void setVideoTurns(int turns, const std::optional<VideoLayout>& l) override
+    {
+        sourceTurns = turns;
+        layout = l;
+    }
     void setAudioArt(const std::optional<QImage>& a) override { art = a; }
     void hideVideo() override
     {
         video = false;
         source.reset();
+        layout.reset();
+        duration.reset();
     }
     bool showingVideo() const override { return video; }
     int decodeSide() const override { return side; }

@@ -169,6 +169,8 @@ void FocusedImageView::showPlayer(bool audio, bool play)
 {
     m_picture.reset();
     m_pan = QPointF();
+    m_videoTurns = 0;
+    m_videoLayout.reset();
     m_player->begin(audio, play);
     if (audio) {
         if (!m_plate) {
@@ -199,19 +201,21 @@ void FocusedImageView::showPlayer(bool audio, bool play)
     changed();
 }
 
-void FocusedImageView::setPlayerSource(const QString& path, int turns)
+void FocusedImageView::setPlayerSource(const PlayerSource& source)
 {
     if (!m_showingVideo)
         return;
-    m_videoTurns = turns;
-    m_player->setSource(path);
+    m_videoTurns = source.turns;
+    m_videoLayout = source.layout;
+    m_player->setSource(source.path, source.duration);
     m_spinner->watch(this, m_player->player());
     update();
 }
 
-void FocusedImageView::setVideoTurns(int turns)
+void FocusedImageView::setVideoTurns(int turns, const std::optional<VideoLayout>& layout)
 {
     m_videoTurns = turns;
+    m_videoLayout = layout;
     update();
 }
 
@@ -234,6 +238,7 @@ void FocusedImageView::hideVideo()
     }
     m_showingVideo = false;
     m_videoTurns = 0;
+    m_videoLayout.reset();
     changed();
 }
 
@@ -243,13 +248,35 @@ void FocusedImageView::togglePlayPause()
         m_player->togglePlayPause();
 }
 
-QImage FocusedImageView::videoPicture() const
+// The opening's shape of the video, known before its first frame; without
+// it, the shape of the frames as they come.
+std::optional<VideoLayout> FocusedImageView::shownVideoLayout() const
 {
+    if (!m_showingVideo || m_player->isAudio())
+        return std::nullopt;
+    if (m_videoLayout)
+        return m_videoLayout;
     const QImage& frame = m_player->frame();
     if (frame.isNull())
+        return std::nullopt;
+    return VideoLayout::ofFrame(frame.size(), m_player->frameTurns(), m_videoTurns);
+}
+
+QRectF FocusedImageView::videoRect() const
+{
+    const std::optional<VideoLayout> layout = shownVideoLayout();
+    if (!layout)
         return {};
-    const QImage turned = Orientation::rotate(frame, (m_player->frameTurns() + m_videoTurns) & 3);
-    return turned.isNull() ? frame : turned;
+    return PictureGeometry::imageRect(QSizeF(layout->shown), size(), std::nullopt, QPointF());
+}
+
+QTransform FocusedImageView::videoTransform() const
+{
+    const std::optional<VideoLayout> layout = shownVideoLayout();
+    const QImage& frame = m_player->frame();
+    if (!layout || frame.isNull())
+        return {};
+    return layout->placing(QSizeF(frame.size()), videoRect());
 }
 
 void FocusedImageView::placeOverlays()
@@ -274,12 +301,13 @@ void FocusedImageView::paintEvent(QPaintEvent*)
     if (m_showingVideo) {
         if (m_player->isAudio())
             return;
-        const QImage frame = videoPicture();
+        const QImage& frame = m_player->frame();
         if (frame.isNull())
             return;
+        // The frame as stored, turned and fitted by the painter in one pass.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF target = PictureGeometry::imageRect(frame.size(), size(), std::nullopt, QPointF());
-        painter.drawImage(target, frame);
+        painter.setTransform(videoTransform());
+        painter.drawImage(QPointF(0, 0), frame);
         return;
     }
     if (m_picture && !m_picture->image.isNull()) {

@@ -53,8 +53,8 @@ public:
     void setResetPanOnArrival(bool reset) override { m_resetPanOnArrival = reset; }
     void setNotice(const std::optional<QString>& text) override;
     void showPlayer(bool audio, bool play) override;
-    void setPlayerSource(const QString& path, int turns) override;
-    void setVideoTurns(int turns) override;
+    void setPlayerSource(const PlayerSource& source) override;
+    void setVideoTurns(int turns, const std::optional<VideoLayout>& layout) override;
     void setAudioArt(const std::optional<QImage>& art) override;
     void hideVideo() override;
     bool showingVideo() const override { return m_showingVideo; }
@@ -80,6 +80,10 @@ public:
     AudioControlBar* videoBar() const { return m_videoBar; }
     QLabel* noticeLabel() const { return m_notice; }
     int videoTurns() const { return m_videoTurns; }
+    // Where the video's picture lies in the view; empty while its shape is not known.
+    QRectF videoRect() const;
+    // How the latest frame, as the file stores it, is drawn into the view.
+    QTransform videoTransform() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -97,7 +101,7 @@ private:
     bool handleKey(QKeyEvent* event, bool perform);
     void changed();
     void placeOverlays();
-    QImage videoPicture() const;
+    std::optional<VideoLayout> shownVideoLayout() const;
 
     std::optional<MediaPicture> m_picture;
     std::optional<double> m_manualScale;
@@ -109,6 +113,7 @@ private:
     bool m_resetPanOnArrival = false;
     bool m_showingVideo = false;
     int m_videoTurns = 0;
+    std::optional<VideoLayout> m_videoLayout;
     QLabel* m_notice = nullptr;
     MediaPlayerHost* m_player = nullptr;
     VideoSpinner* m_spinner = nullptr;

@@ -73,14 +73,19 @@ MediaPlayerHost::~MediaPlayerHost()
 void MediaPlayerHost::takeFrame()
 {
     m_takeQueued = false;
-    const QVideoFrame frame = std::exchange(m_pendingFrame, QVideoFrame());
+    QVideoFrame frame = std::exchange(m_pendingFrame, QVideoFrame());
     if (!m_active || m_audio || !frame.isValid())
         return;
+    // The picture as the file stores it: the player's own turn is left to the
+    // view's painter, where the picture was turned with it, a whole frame at a
+    // time on the main thread.
+    const int turns = int(frame.rotationAngle()) / 90;
+    frame.setRotationAngle(QVideoFrame::Rotation0);
     QImage image = m_frameImage(frame);
     if (image.isNull())
         return;
     m_frame = std::move(image);
-    m_frameTurns = int(frame.rotationAngle()) / 90;
+    m_frameTurns = turns;
     reopenReached();
     Q_EMIT frameChanged();
 }
@@ -120,16 +125,18 @@ void MediaPlayerHost::begin(bool audio, bool play)
     applySound();
 }
 
-void MediaPlayerHost::setSource(const QString& path)
+void MediaPlayerHost::setSource(const QString& path, std::optional<double> duration)
 {
     if (!m_active)
         return;
     m_path = path;
+    m_openedDuration = duration;
     m_player->setSource(QUrl::fromLocalFile(path));
     if (m_playWhenLoaded)
         m_player->play();
     else
         m_player->pause(); // shows the first frame
+    Q_EMIT stateChanged();
 }
 
 void MediaPlayerHost::end()
@@ -140,6 +147,7 @@ void MediaPlayerHost::end()
     m_active = false;
     m_path.clear();
     m_pendingFrame = QVideoFrame();
+    m_openedDuration.reset();
     m_frame = QImage();
     m_frameTurns = 0;
     m_releasedAt.reset();
@@ -200,7 +208,11 @@ double MediaPlayerHost::duration() const
     if (m_releasedAt)
         return m_releasedDuration;
     const qint64 ms = m_player->duration();
-    return ms > 0 ? ms / 1000.0 : std::numeric_limits<double>::quiet_NaN();
+    if (ms > 0)
+        return ms / 1000.0;
+    if (m_openedDuration && *m_openedDuration > 0)
+        return *m_openedDuration;
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 void MediaPlayerHost::seek(double seconds)

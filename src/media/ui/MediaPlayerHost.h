@@ -45,7 +45,8 @@ public:
 
     // An empty player for a video or an audio file; plays once a file is in.
     void begin(bool audio, bool play);
-    void setSource(const QString& path);
+    // `duration` is the length the file's opening read, told until the player knows it.
+    void setSource(const QString& path, std::optional<double> duration = std::nullopt);
     void end();
 
     bool isActive() const { return m_active; }
@@ -59,8 +60,9 @@ public:
     // Moves to a moment; on a released video the file is opened again there, paused.
     void seek(double seconds);
 
-    // The latest frame as the file stores it; the still while released.
+    // The latest frame as the file stores it, never turned; the still while released.
     const QImage& frame() const { return m_frame; }
+    // The clockwise quarter turns the player gives the frames.
     int frameTurns() const { return m_frameTurns; }
     bool isReleased() const { return m_releasedAt.has_value(); }
     bool isReopening() const { return m_reopening; }
@@ -103,6 +105,7 @@ private:
     quint64 m_releaseToken = 0;
     bool m_releaseWaiting = false;
     QString m_path;
+    std::optional<double> m_openedDuration;
     QImage m_frame;
     int m_frameTurns = 0;
     bool m_active = false;

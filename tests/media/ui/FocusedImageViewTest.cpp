@@ -1,8 +1,11 @@
 #include "media/ui/FocusedImageView.h"
 #include "../../support/TestSupport.h"
+#include "../QuarterClip.h"
 #include "content/ui/ContentToolbar.h"
 #include "library/ImageLibrary.h"
 #include "media/MediaWords.h"
+#include "media/PictureGeometry.h"
+#include "media/VideoOpen.h"
 #include "media/ui/AudioControlBar.h"
 #include "media/ui/AudioPlateView.h"
 #include "media/ui/MediaPlayerHost.h"
@@ -255,6 +258,86 @@ TEST_F(View, AnAudioFileShowsThePlateAndAVideoTheFloatingBar)
     view.hideVideo();
     EXPECT_FALSE(view.showingVideo());
     EXPECT_TRUE(view.videoBar()->isHidden());
+}
+
+// A video is drawn from its frames as the file stores them, turned by the
+// painter as its layout says: the file's own turn, then the catalog's. With
+// what the opening read, the view has the picture's place and the length
+// before the player has told either; without it, the frames' shape as the
+// player turns them decides once they come.
+TEST(VideoInTheView, FramesAreDrawnTurnedByThePainterInThePlaceTheOpeningGave)
+{
+    using mediatest::QuarterClip;
+    test::TempFolder folder;
+    struct Case {
+        int rotate; // the display rotation stored in the file
+        int turns; // the catalog's, beyond the file's own
+        bool opened; // with what the opening read
+    };
+    const Case cases[] = {
+        { 0, 1, true },
+        { 90, 0, true },
+        { 90, 1, true },
+        { 180, 3, true },
+        { 270, 2, true },
+        { 90, 0, false },
+        { 270, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << "rotate " << c.rotate << " turns " << c.turns << " opened " << c.opened);
+        const QString clip = QuarterClip::make(folder, c.rotate);
+        ASSERT_FALSE(clip.isEmpty());
+        const std::optional<int> own = QuarterClip::turnsShownByFFmpeg(folder, clip);
+        ASSERT_TRUE(own);
+        const int shownTurns = (*own + c.turns) & 3;
+        const QSize shown = shownTurns & 1 ? QuarterClip::stored.transposed() : QuarterClip::stored;
+        const QRectF place = PictureGeometry::imageRect(QSizeF(shown), QSizeF(400, 400), std::nullopt, {});
+
+        FocusedImageView view;
+        view.resize(400, 400);
+        view.showPlayer(false, false);
+        PlayerSource source { clip, c.turns, std::nullopt, std::nullopt };
+        if (c.opened) {
+            const VideoOpen::LoadedAsset loaded = VideoOpen::load(clip);
+            ASSERT_TRUE(loaded.info);
+            source.layout = VideoLayout::ofMovie(*loaded.info, c.turns);
+            source.duration = loaded.info->duration;
+        }
+        view.setPlayerSource(source);
+        if (c.opened) {
+            EXPECT_EQ(view.player()->player()->duration(), 0) << "the player knows nothing yet";
+            EXPECT_EQ(view.videoRect(), place);
+            EXPECT_EQ(view.videoBar()->timeLabel()->text(), QStringLiteral("0:00 / 0:02"));
+        } else {
+            EXPECT_TRUE(view.videoRect().isEmpty());
+        }
+
+        ASSERT_TRUE(test::waitUntil([&] { return !view.player()->frame().isNull(); }));
+        EXPECT_EQ(view.player()->frame().size(), QuarterClip::stored) << "no frame is turned as a picture";
+        auto expectDrawn = [&](int turned, const char* when) {
+            const QSize size = turned & 1 ? QuarterClip::stored.transposed() : QuarterClip::stored;
+            const QRectF rect = PictureGeometry::imageRect(QSizeF(size), QSizeF(400, 400), std::nullopt, {});
+            EXPECT_EQ(view.videoRect(), rect) << when;
+            const QImage drawn = view.grab().toImage();
+            const QPointF centres[4] = { { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.75, 0.75 }, { 0.25, 0.75 } };
+            for (int at = 0; at < 4; ++at) {
+                const QPoint pixel(int(rect.x() + centres[at].x() * rect.width()),
+                    int(rect.y() + centres[at].y() * rect.height()));
+                EXPECT_EQ(
+                    QuarterClip::quarterOf(drawn.pixelColor(pixel)), QuarterClip::quarterShownAt(at, turned))
+                    << when << ", at " << at;
+            }
+        };
+        expectDrawn(shownTurns, "first frame");
+
+        // Turned a quarter on in the catalog: the paused frame is drawn anew.
+        std::optional<VideoLayout> next;
+        if (source.layout)
+            next = VideoLayout::ofMovie(*VideoOpen::load(clip).info, c.turns + 1);
+        view.setVideoTurns(c.turns + 1, next);
+        expectDrawn((shownTurns + 1) & 3, "turned on");
+    }
 }
 
 TEST(VideoSpinnerTest, NoPlayerNoWatchAndAStopEndsIt)
