@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QProcess>
 #include <QSlider>
 #include <QTest>
@@ -260,6 +262,82 @@ TEST_F(View, AnAudioFileShowsThePlateAndAVideoTheFloatingBar)
     EXPECT_TRUE(view.videoBar()->isHidden());
 }
 
+// A paint device that keeps the pictures drawn on it, each with the painter's
+// transform from the picture's own pixels to the device.
+class DrawnPictures : public QPaintDevice {
+public:
+    struct Drawn {
+        qint64 cacheKey;
+        QSize size;
+        QTransform toDevice;
+    };
+    explicit DrawnPictures(QSize size)
+        : m_size(size)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Drawn>& drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    // Says it can do all, so the painter hands pictures over as they are.
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        QList<Drawn> drawn;
+        QTransform transform;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(
+            const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
+        {
+            const QTransform source = QTransform::fromScale(r.width() / sr.width(), r.height() / sr.height())
+                * QTransform::fromTranslate(
+                    r.x() - sr.x() * r.width() / sr.width(), r.y() - sr.y() * r.height() / sr.height());
+            drawn.append({ image.cacheKey(), image.size(), source * transform });
+        }
+        void drawRects(const QRectF*, int) override { }
+        void drawRects(const QRect*, int) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF&, const QTextItem&) override { }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
 // A video is drawn from its frames as the file stores them, turned by the
 // painter as its layout says: the file's own turn, then the catalog's. With
 // what the opening read, the view has the picture's place and the length
@@ -315,18 +393,36 @@ TEST(VideoInTheView, FramesAreDrawnTurnedByThePainterInThePlaceTheOpeningGave)
 
         ASSERT_TRUE(test::waitUntil([&] { return !view.player()->frame().isNull(); }));
         EXPECT_EQ(view.player()->frame().size(), QuarterClip::stored) << "no frame is turned as a picture";
+        const QPointF centres[4] = { { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.75, 0.75 }, { 0.25, 0.75 } };
         auto expectDrawn = [&](int turned, const char* when) {
             const QSize size = turned & 1 ? QuarterClip::stored.transposed() : QuarterClip::stored;
             const QRectF rect = PictureGeometry::imageRect(QSizeF(size), QSizeF(400, 400), std::nullopt, {});
             EXPECT_EQ(view.videoRect(), rect) << when;
             const QImage drawn = view.grab().toImage();
-            const QPointF centres[4] = { { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.75, 0.75 }, { 0.25, 0.75 } };
             for (int at = 0; at < 4; ++at) {
                 const QPoint pixel(int(rect.x() + centres[at].x() * rect.width()),
                     int(rect.y() + centres[at].y() * rect.height()));
                 EXPECT_EQ(
                     QuarterClip::quarterOf(drawn.pixelColor(pixel)), QuarterClip::quarterShownAt(at, turned))
                     << when << ", at " << at;
+            }
+            // The painter is handed the player's own frame, as stored, and the
+            // turn: each stored quarter lands where it shows.
+            DrawnPictures device(view.size());
+            view.render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground); // no child
+            ASSERT_EQ(device.drawn().size(), 1) << when;
+            const DrawnPictures::Drawn& frame = device.drawn().first();
+            EXPECT_EQ(frame.cacheKey, view.player()->frame().cacheKey()) << when;
+            EXPECT_EQ(frame.size, QuarterClip::stored) << when;
+            for (int at = 0; at < 4; ++at) {
+                const int quarter = QuarterClip::quarterShownAt(at, turned);
+                const QPointF stored(centres[quarter].x() * QuarterClip::stored.width(),
+                    centres[quarter].y() * QuarterClip::stored.height());
+                const QPointF there = frame.toDevice.map(stored);
+                const QPointF expected(
+                    rect.x() + centres[at].x() * rect.width(), rect.y() + centres[at].y() * rect.height());
+                EXPECT_NEAR(there.x(), expected.x(), 1) << when << ", quarter " << quarter;
+                EXPECT_NEAR(there.y(), expected.y(), 1) << when << ", quarter " << quarter;
             }
         };
         expectDrawn(shownTurns, "first frame");
