@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,19 @@ struct Tiles : ::testing::Test {
         show->start();
         clock->advance(6000);
         return videos;
+    }
+    // A clip of the given length, with a tone when `sound`; empty when ffmpeg fails.
+    QString clip(const QString& name, int seconds, bool sound)
+    {
+        const QString path = folder.file(name);
+        QStringList arguments { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=duration=%1:size=160x90:rate=25").arg(seconds) };
+        if (sound)
+            arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                      << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)
+                      << QStringLiteral("-shortest");
+        arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
+        return ffmpeg(arguments) ? path : QString();
     }
     // Video items of six seconds each; fewer when ffmpeg fails.
     QList<ImageAsset> sixSecondClips(int count)
@@ -220,6 +234,70 @@ TEST_F(Tiles, AOneTileVideoPlaysToItsEndAndTheTileMovesOn)
     ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }));
     ASSERT_TRUE(test::waitUntil(
         [&] { return show->tiles->first().player && show->tiles->first().player.get() != first; }));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, APlayerStartsItsVideoOnlyOnceTheFileIsLoaded)
+{
+    const QString path = clip(QStringLiteral("clip.mp4"), 2, true);
+    ASSERT_FALSE(path.isEmpty());
+    // Told to play before the file opens, and as it opens (as a show's tile is).
+    for (const bool early : { true, false }) {
+        SCOPED_TRACE(early ? "play before the file opens" : "play as it opens");
+        SlideshowQtPlayer player(true);
+        std::optional<QMediaPlayer::MediaStatus> status;
+        std::optional<QMediaPlayer::PlaybackState> state;
+        QObject::connect(&player, &SlideshowQtPlayer::loaded, [&] {
+            if (!early)
+                player.play();
+            status = player.player()->mediaStatus();
+            state = player.player()->playbackState();
+        });
+        player.load(path);
+        if (early)
+            player.play();
+        ASSERT_TRUE(test::waitUntil([&] { return state.has_value(); }));
+        // Playing a pipeline whose streams are not linked yet fails or stalls on a busy machine.
+        ASSERT_EQ(*status, QMediaPlayer::LoadingMedia);
+        EXPECT_NE(*state, QMediaPlayer::PlayingState);
+        ASSERT_TRUE(test::waitUntil([&] { return player.position() > 0.3; }));
+        EXPECT_TRUE(player.isPlaying());
+    }
+}
+
+TEST_F(Tiles, AShowStartingOnAVideoWithSoundPlaysItWhileTheMusicWaitsThenMovesOn)
+{
+    const QString path = clip(QStringLiteral("first.mp4"), 2, true);
+    ASSERT_FALSE(path.isEmpty());
+    const QString track = folder.file(QStringLiteral("tune.wav"));
+    ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=330:duration=8"), track }));
+    const ImageAsset video = item(path, MediaKind::video, [](ExtendedMetadata& e) {
+        e.setDuration(2.0);
+        e.setHasAudio(true);
+    });
+    const QString picture = photo(QStringLiteral("next.jpg"), { 60, 40 });
+    library.assets.set({ video, item(picture, MediaKind::image), item(track, MediaKind::audio) });
+    auto videos = std::make_shared<SlideshowVideoPlayers>();
+    auto music = std::make_shared<SlideshowMusicPlayer>();
+    music->videoWithSoundPlaying
+        = [videos](const SlideshowController& running) { return videos->videoWithSoundPlaying(running); };
+    show->videos = videos;
+    show->music = music;
+    show->start();
+    clock->settle();
+    ASSERT_TRUE(show->tiles->first().player);
+    EXPECT_EQ(show->tiles->first().videoState, State::playing);
+    // The video plays; the music has its track and waits.
+    ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }));
+    ASSERT_TRUE(music->player());
+    ASSERT_TRUE(test::waitUntil([&] { return music->player()->hasSource(); }));
+    EXPECT_FALSE(music->player()->wantsToPlay());
+    EXPECT_EQ(show->slideTicker().current, 1);
+    // At its end the photo comes at once, without a tick of the show's clock, and the music plays.
+    ASSERT_TRUE(test::waitUntil([&] { return show->tiles->first().photoURL == picture; }));
+    EXPECT_FALSE(show->tiles->first().player);
+    ASSERT_TRUE(test::waitUntil([&] { return music->player()->wantsToPlay(); }));
     show->stop(QStringLiteral("test"));
 }
 
