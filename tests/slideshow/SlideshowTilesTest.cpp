@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,15 @@ struct Tiles : ::testing::Test {
                       << QStringLiteral("-shortest");
         arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
         return ffmpeg(arguments) ? path : QString();
+    }
+    // 4 KB of random bytes under a video's name: no player can play it.
+    ImageAsset brokenVideo()
+    {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        EXPECT_TRUE(folder.write(QStringLiteral("bad.mp4"), bytes));
+        return item(folder.file(QStringLiteral("bad.mp4")), MediaKind::video,
+            [](ExtendedMetadata& e) { e.setDuration(3.0); });
     }
     // Video items of six seconds each; fewer when ffmpeg fails.
     QList<ImageAsset> sixSecondClips(int count)
@@ -298,6 +308,44 @@ TEST_F(Tiles, AShowStartingOnAVideoWithSoundPlaysItWhileTheMusicWaitsThenMovesOn
     ASSERT_TRUE(test::waitUntil([&] { return show->tiles->first().photoURL == picture; }));
     EXPECT_FALSE(show->tiles->first().player);
     ASSERT_TRUE(test::waitUntil([&] { return music->player()->wantsToPlay(); }));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, AVideoThePlayerCannotPlayMovesTheShowOn)
+{
+    // One tile: the next item comes at once, as after a video's end.
+    const ImageAsset bad = brokenVideo();
+    const QString picture = photo(QStringLiteral("next.jpg"), { 60, 40 });
+    library.assets.set({ bad, item(picture, MediaKind::image) });
+    show->videos = std::make_shared<SlideshowVideoPlayers>();
+    show->start();
+    clock->settle();
+    ASSERT_TRUE(show->tiles->first().player);
+    ASSERT_TRUE(test::waitUntil([&] { return show->tiles->first().photoURL == picture; }));
+    EXPECT_EQ(show->tiles->first().videoState, State::still);
+    show->stop(QStringLiteral("test"));
+
+    // A grid with one video place: the broken video gives its place to the one waiting.
+    grid(1, 2);
+    defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(1)));
+    show = std::make_unique<SlideshowController>(defaults, clock);
+    show->library = &library;
+    show->workTier = &tier;
+    const QString good = clip(QStringLiteral("good.mp4"), 6, false);
+    ASSERT_FALSE(good.isEmpty());
+    library.assets.set(
+        { bad, item(good, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); }) });
+    auto videos = std::make_shared<SlideshowVideoPlayers>();
+    show->videos = videos;
+    show->start();
+    clock->advance(600);
+    ASSERT_EQ(show->tiles->at(0).currentID, bad.id());
+    ASSERT_EQ(show->tiles->at(0).videoState, State::playing);
+    ASSERT_EQ(show->tiles->at(1).videoState, State::waiting);
+    ASSERT_TRUE(test::waitUntil([&] { return show->tiles->at(1).videoState == State::playing; }));
+    EXPECT_EQ(show->tiles->at(0).videoState, State::finished);
+    EXPECT_FALSE(show->tiles->at(0).player);
+    EXPECT_EQ(videos->playingVideoCount(*show), 1);
     show->stop(QStringLiteral("test"));
 }
 
