@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace vt {
 
@@ -126,6 +127,22 @@ void SlideshowPrefsPanel::makePanel(SlideshowController& show)
     panel->setGeometry(SlideshowPanelChoices::defaultFrame(available, QSize(kWidth, kHeight)));
 }
 
+void SlideshowPrefsPanel::floatAbove(SlideshowController& show)
+{
+    // The window manager keeps a panel above the window it belongs to, and
+    // reads which one that is when the panel is shown. Belonging to the whole
+    // application, it stayed under the full-screen covers of all screens.
+    QWidget* cover = coverWindowOf ? coverWindowOf(show) : nullptr;
+    QWindow* above = cover ? cover->window()->windowHandle() : nullptr;
+    m_panel->winId();
+    QWindow* own = m_panel->windowHandle();
+    if (!own || own->transientParent() == above)
+        return;
+    if (m_panel->isVisible())
+        m_panel->hide();
+    own->setTransientParent(above);
+}
+
 void SlideshowPrefsPanel::showFor(SlideshowController& show)
 {
     m_controller = &show;
@@ -135,6 +152,7 @@ void SlideshowPrefsPanel::showFor(SlideshowController& show)
         makePanel(show);
     else
         bindView(show);
+    floatAbove(show);
     m_panel->show();
     m_panel->raise();
     // The panel comes up without taking the keyboard from the show.

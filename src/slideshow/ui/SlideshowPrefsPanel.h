@@ -38,6 +38,9 @@ public:
     // Whether the show plays on all screens, and how to play it there again (the panel's Apply).
     std::function<bool(const SlideshowController&)> isOnAllScreens;
     std::function<void()> playOnAllScreens;
+    // The cover window of a show on all screens, which the panel stays above
+    // while bound to that show; none for a catalog window's show.
+    std::function<QWidget*(const SlideshowController&)> coverWindowOf;
 
     // The application menu's "Slideshow Settings…" and the toolbar's button.
     void toggleAnywhere();
@@ -55,6 +58,7 @@ protected:
 
 private:
     void hide();
+    void floatAbove(SlideshowController& show);
     void makePanel(SlideshowController& show);
     void bindView(SlideshowController& show);
     void saveFrame();
