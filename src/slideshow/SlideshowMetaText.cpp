@@ -43,6 +43,16 @@ std::optional<QString> textWithEdits(MetaField field, const ImageAsset* asset, c
     return std::nullopt;
 }
 
+// The overlay writes the capture clock's own form, colons in the date too
+// ("2023:07:14 18:05:09.25"), with the subsecond digits the display form takes.
+QString clockText(std::int64_t seconds, const std::optional<QString>& subseconds)
+{
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+    const QString shown = CaptureClock::dayTime(instant, subseconds);
+    const QString whole = CaptureClock::dayTimeText().string(instant);
+    return CaptureClock::parser().string(instant) + shown.mid(whole.size());
+}
+
 QString captureDate(const ExtendedMetadata* ext)
 {
     const std::optional<CaptureMoment> moment = CaptureMoments::of(ext);
@@ -50,12 +60,9 @@ QString captureDate(const ExtendedMetadata* ext)
         return {};
     const std::optional<QString> subseconds = ext ? ext->captureSubseconds() : std::nullopt;
     if (moment->local)
-        return CaptureClock::dayTime(
-            QDateTime::fromSecsSinceEpoch(*moment->local, QTimeZone::utc()), subseconds);
+        return clockText(*moment->local, subseconds);
     if (moment->utc)
-        return CaptureClock::dayTime(
-                   QDateTime::fromSecsSinceEpoch(*moment->utc, QTimeZone::utc()), subseconds)
-            + QStringLiteral(" UTC");
+        return clockText(*moment->utc, subseconds) + QStringLiteral(" UTC");
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "slideshow/SlideshowPrefs.h"
 #include "slideshow/SlideshowScreens.h"
 #include "slideshow/ui/SlideshowOverlay.h"
+#include "slideshow/ui/SlideshowPrefsPanel.h"
 #include "slideshow/ui/SlideshowTileCell.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,39 @@ TEST_F(AllScreens, EachScreenGetsAWindowShowingItsOwnBlockOfTiles)
     EXPECT_TRUE(test::waitUntil([&] { return all->windows().isEmpty(); }));
     for (const QPointer<CoverWindow>& w : held)
         EXPECT_TRUE(!w || !w->isVisible());
+}
+
+TEST_F(AllScreens, TheSettingsPanelStaysAboveTheCoverWindows)
+{
+    SlideshowPrefsPanel panel(defaults);
+    panel.coverWindowOf = [this](const SlideshowController& show) -> QWidget* {
+        return all->brain() == &show && !all->windows().isEmpty() ? all->windows().last() : nullptr;
+    };
+    all->equip = [&panel](SlideshowController& brain) {
+        brain.panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) {});
+    };
+    all->playOnAllScreens();
+    ASSERT_TRUE(all->brain() && all->brain()->isRunning.get());
+    ASSERT_TRUE(panel.isVisible());
+    QWidget* window = panel.window();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // It belongs to the key cover window, so the window manager keeps it above that one.
+    ASSERT_TRUE(window->windowHandle());
+    ASSERT_TRUE(all->windows().last()->windowHandle());
+    EXPECT_EQ(window->windowHandle()->transientParent(), all->windows().last()->windowHandle());
+
+    all->brain()->stop(QStringLiteral("test"));
+    EXPECT_FALSE(panel.isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return all->windows().isEmpty(); }));
+    // Bound to a catalog window's show, it belongs to no window of its own again.
+    SlideshowController own(defaults);
+    own.library = &library;
+    own.panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) {});
+    own.start();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_FALSE(window->windowHandle()->transientParent());
+    own.stop(QStringLiteral("test"));
 }
 
 } // namespace

@@ -155,15 +155,48 @@ TEST(SlideshowMetaText, EditsComeThroughTheLibraryAndFileValuesWithoutIt)
 
 TEST(SlideshowMetaText, CaptureDateLocalElseUTC)
 {
-    const ImageAsset local = test::picture(QStringLiteral("a.jpg"), [](ExtendedMetadata& e) {
+    struct Case {
+        const char* name;
+        Fill fill;
+        QString expected;
+    };
+    const auto clock = [](ExtendedMetadata& e) {
         e.setCaptureClock(QStringLiteral("2023:07:14 18:05:09"));
-        e.setCaptureOffset(QStringLiteral("+02:00"));
         e.setCaptureSource(CaptureMoment::kExifOriginal);
-        e.setCaptureSubseconds(QStringLiteral("25"));
-    });
-    EXPECT_EQ(lineOf(Field::captureDate, local), QStringLiteral("2023-07-14 18:05:09.25"));
-    const ImageAsset none = test::picture(QStringLiteral("b.jpg"));
-    EXPECT_EQ(lineOf(Field::captureDate, none), QString());
+    };
+    const QList<Case> cases {
+        { "local clock with subseconds",
+            [&](ExtendedMetadata& e) {
+                clock(e);
+                e.setCaptureOffset(QStringLiteral("+02:00"));
+                e.setCaptureSubseconds(QStringLiteral("25"));
+            },
+            QStringLiteral("2023:07:14 18:05:09.25") },
+        { "three digits at most, others dropped",
+            [&](ExtendedMetadata& e) {
+                clock(e);
+                e.setCaptureOffset(QStringLiteral("+02:00"));
+                e.setCaptureSubseconds(QStringLiteral("1a23456"));
+            },
+            QStringLiteral("2023:07:14 18:05:09.123") },
+        { "no subsecond digits",
+            [&](ExtendedMetadata& e) {
+                clock(e);
+                e.setCaptureSubseconds(QStringLiteral(" "));
+            },
+            QStringLiteral("2023:07:14 18:05:09") },
+        { "only the UTC time known",
+            [](ExtendedMetadata& e) {
+                e.setCaptureClock(QStringLiteral("2023:07:14 16:05:09"));
+                e.setCaptureClockIsUTC(true);
+            },
+            QStringLiteral("2023:07:14 16:05:09 UTC") },
+        { "no capture date", [](ExtendedMetadata&) {}, QString() },
+    };
+    for (const Case& c : cases) {
+        const ImageAsset item = test::picture(QStringLiteral("a.jpg"), c.fill);
+        EXPECT_EQ(lineOf(Field::captureDate, item), c.expected) << c.name;
+    }
 }
 
 TEST(SlideshowMetaText, JoinTrimsSpacesAndTabsOnly)

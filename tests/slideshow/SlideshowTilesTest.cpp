@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,28 @@ struct Tiles : ::testing::Test {
         show->start();
         clock->advance(6000);
         return videos;
+    }
+    // A clip of the given length, with a tone when `sound`; empty when ffmpeg fails.
+    QString clip(const QString& name, int seconds, bool sound)
+    {
+        const QString path = folder.file(name);
+        QStringList arguments { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=duration=%1:size=160x90:rate=25").arg(seconds) };
+        if (sound)
+            arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                      << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)
+                      << QStringLiteral("-shortest");
+        arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
+        return ffmpeg(arguments) ? path : QString();
+    }
+    // 4 KB of random bytes under a video's name: no player can play it.
+    ImageAsset brokenVideo()
+    {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        EXPECT_TRUE(folder.write(QStringLiteral("bad.mp4"), bytes));
+        return item(folder.file(QStringLiteral("bad.mp4")), MediaKind::video,
+            [](ExtendedMetadata& e) { e.setDuration(3.0); });
     }
     // Video items of six seconds each; fewer when ffmpeg fails.
     QList<ImageAsset> sixSecondClips(int count)
@@ -220,6 +244,108 @@ TEST_F(Tiles, AOneTileVideoPlaysToItsEndAndTheTileMovesOn)
     ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }));
     ASSERT_TRUE(test::waitUntil(
         [&] { return show->tiles->first().player && show->tiles->first().player.get() != first; }));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, APlayerStartsItsVideoOnlyOnceTheFileIsLoaded)
+{
+    const QString path = clip(QStringLiteral("clip.mp4"), 2, true);
+    ASSERT_FALSE(path.isEmpty());
+    // Told to play before the file opens, and as it opens (as a show's tile is).
+    for (const bool early : { true, false }) {
+        SCOPED_TRACE(early ? "play before the file opens" : "play as it opens");
+        SlideshowQtPlayer player(true);
+        std::optional<QMediaPlayer::MediaStatus> status;
+        std::optional<QMediaPlayer::PlaybackState> state;
+        QObject::connect(&player, &SlideshowQtPlayer::loaded, [&] {
+            if (!early)
+                player.play();
+            status = player.player()->mediaStatus();
+            state = player.player()->playbackState();
+        });
+        player.load(path);
+        if (early)
+            player.play();
+        ASSERT_TRUE(test::waitUntil([&] { return state.has_value(); }));
+        // Playing a pipeline whose streams are not linked yet fails or stalls on a busy machine.
+        ASSERT_EQ(*status, QMediaPlayer::LoadingMedia);
+        EXPECT_NE(*state, QMediaPlayer::PlayingState);
+        ASSERT_TRUE(test::waitUntil([&] { return player.position() > 0.3; }));
+        EXPECT_TRUE(player.isPlaying());
+    }
+}
+
+TEST_F(Tiles, AShowStartingOnAVideoWithSoundPlaysItWhileTheMusicWaitsThenMovesOn)
+{
+    const QString path = clip(QStringLiteral("first.mp4"), 2, true);
+    ASSERT_FALSE(path.isEmpty());
+    const QString track = folder.file(QStringLiteral("tune.wav"));
+    ASSERT_TRUE(ffmpeg({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=330:duration=8"), track }));
+    const ImageAsset video = item(path, MediaKind::video, [](ExtendedMetadata& e) {
+        e.setDuration(2.0);
+        e.setHasAudio(true);
+    });
+    const QString picture = photo(QStringLiteral("next.jpg"), { 60, 40 });
+    library.assets.set({ video, item(picture, MediaKind::image), item(track, MediaKind::audio) });
+    auto videos = std::make_shared<SlideshowVideoPlayers>();
+    auto music = std::make_shared<SlideshowMusicPlayer>();
+    music->videoWithSoundPlaying
+        = [videos](const SlideshowController& running) { return videos->videoWithSoundPlaying(running); };
+    show->videos = videos;
+    show->music = music;
+    show->start();
+    clock->settle();
+    ASSERT_TRUE(show->tiles->first().player);
+    EXPECT_EQ(show->tiles->first().videoState, State::playing);
+    // The video plays; the music has its track and waits.
+    ASSERT_TRUE(test::waitUntil([&] { return show->slotProgress->first() > 0.3; }));
+    ASSERT_TRUE(music->player());
+    ASSERT_TRUE(test::waitUntil([&] { return music->player()->hasSource(); }));
+    EXPECT_FALSE(music->player()->wantsToPlay());
+    EXPECT_EQ(show->slideTicker().current, 1);
+    // At its end the photo comes at once, without a tick of the show's clock, and the music plays.
+    ASSERT_TRUE(test::waitUntil([&] { return show->tiles->first().photoURL == picture; }));
+    EXPECT_FALSE(show->tiles->first().player);
+    ASSERT_TRUE(test::waitUntil([&] { return music->player()->wantsToPlay(); }));
+    show->stop(QStringLiteral("test"));
+}
+
+TEST_F(Tiles, AVideoThePlayerCannotPlayMovesTheShowOn)
+{
+    // One tile: the next item comes at once, as after a video's end.
+    const ImageAsset bad = brokenVideo();
+    const QString picture = photo(QStringLiteral("next.jpg"), { 60, 40 });
+    library.assets.set({ bad, item(picture, MediaKind::image) });
+    show->videos = std::make_shared<SlideshowVideoPlayers>();
+    show->start();
+    clock->settle();
+    ASSERT_TRUE(show->tiles->first().player);
+    ASSERT_TRUE(test::waitUntil([&] { return show->tiles->first().photoURL == picture; }));
+    EXPECT_EQ(show->tiles->first().videoState, State::still);
+    show->stop(QStringLiteral("test"));
+
+    // A grid with one video place: the broken video gives its place to the one waiting.
+    grid(1, 2);
+    defaults.set(k(SlideshowPrefs::maxVideosKey), PlistValue(qint64(1)));
+    show = std::make_unique<SlideshowController>(defaults, clock);
+    show->library = &library;
+    show->workTier = &tier;
+    const QString good = clip(QStringLiteral("good.mp4"), 6, false);
+    ASSERT_FALSE(good.isEmpty());
+    library.assets.set(
+        { bad, item(good, MediaKind::video, [](ExtendedMetadata& e) { e.setDuration(6.0); }) });
+    auto videos = std::make_shared<SlideshowVideoPlayers>();
+    show->videos = videos;
+    show->start();
+    clock->advance(600);
+    ASSERT_EQ(show->tiles->at(0).currentID, bad.id());
+    ASSERT_EQ(show->tiles->at(0).videoState, State::playing);
+    ASSERT_EQ(show->tiles->at(1).videoState, State::waiting);
+    ASSERT_TRUE(test::waitUntil([&] { return show->tiles->at(1).videoState == State::playing; }));
+    EXPECT_EQ(show->tiles->at(0).videoState, State::finished);
+    EXPECT_FALSE(show->tiles->at(0).player);
+    EXPECT_EQ(videos->playingVideoCount(*show), 1);
     show->stop(QStringLiteral("test"));
 }
 

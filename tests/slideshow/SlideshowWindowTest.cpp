@@ -2,12 +2,14 @@
 #include "catalog/Catalog.h"
 #include "content/ui/ContentToolbar.h"
 #include "content/ui/ContentView.h"
+#include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPrefs.h"
 #include "slideshow/ui/SlideshowOverlay.h"
 #include "slideshow/ui/SlideshowPhotoView.h"
+#include "slideshow/ui/SlideshowPrefsPanel.h"
 #include "slideshow/ui/SlideshowTileCell.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogSlideshow.h"
@@ -15,6 +17,7 @@
 #include "window/ui/CatalogWindowController.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -161,6 +164,80 @@ TEST_F(SlideshowWindow, KeysTypedIntoATextFieldAreNotTheShows)
     EXPECT_FALSE(show().isPaused.get());
     EXPECT_EQ(field->text(), QStringLiteral(" "));
     show().stop(QStringLiteral("test"));
+}
+
+TEST_F(SlideshowWindow, ShiftReturnAndKeypadEnterHideTheWindowsPanelWhileNoShowRuns)
+{
+    SlideshowPrefsPanel& panel = SlideshowPrefsPanel::shared();
+    auto* grid = window->findChild<CollectionGridView*>();
+    ASSERT_TRUE(grid);
+    catalog.library().selectSingle(items[0].id());
+    SlideshowController other(UserDefaults::shared());
+    struct Press {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool repeat;
+        bool panelOfThisWindow;
+        bool taken;
+    };
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    const QList<Press> presses {
+        { "Shift+Return", Qt::Key_Return, Qt::ShiftModifier, false, true, true },
+        { "keypad Enter", Qt::Key_Enter, pad, false, true, true },
+        { "keypad Enter held down", Qt::Key_Enter, pad, true, true, true },
+        { "Control+Shift+Return", Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier, false, true,
+            false },
+        { "Shift+keypad Enter", Qt::Key_Enter, pad | Qt::ShiftModifier, false, true, false },
+        { "keypad Enter, panel of another show", Qt::Key_Enter, pad, false, false, false },
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        panel.showFor(p.panelOfThisWindow ? show() : other);
+        ASSERT_TRUE(panel.isVisible());
+        QApplication::setActiveWindow(window);
+        grid->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == grid; }));
+        QTest::simulateEvent(grid, true, p.key, p.modifiers, QString(), p.repeat);
+        QTest::simulateEvent(grid, false, p.key, p.modifiers, QString(), p.repeat);
+        // A key taken hides the panel, once for a held key, and goes no further.
+        EXPECT_EQ(panel.isVisible(), !p.taken || p.repeat);
+        EXPECT_EQ(grid->isRenaming(), !p.taken && !(p.modifiers & ~pad)) << "keypad Enter renames";
+        if (grid->isRenaming())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_FALSE(grid->isRenaming());
+    }
+    // In the panel itself likewise.
+    panel.showFor(show());
+    QApplication::setActiveWindow(panel.window());
+    QCheckBox* box = panel.view()->findChild<QCheckBox*>();
+    ASSERT_TRUE(box);
+    box->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == box; }));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(panel.isVisible());
+    QApplication::setActiveWindow(window);
+
+    // Typing in a field, the key is the field's.
+    auto* field = new QLineEdit(window);
+    field->show();
+    panel.showFor(show());
+    field->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(panel.isVisible());
+    // While the show runs, its keys show and hide the panel.
+    grid->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == grid; }));
+    content()->toolbar()->slideshowButton()->click();
+    ASSERT_TRUE(show().isRunning.get());
+    ASSERT_TRUE(panel.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, pad);
+    EXPECT_FALSE(panel.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, pad);
+    EXPECT_TRUE(panel.isVisible());
+    show().stop(QStringLiteral("test"));
+    EXPECT_FALSE(panel.isVisible());
 }
 
 TEST_F(SlideshowWindow, KeysForwardedFromTheMapDriveTheShow)

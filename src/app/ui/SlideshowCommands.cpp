@@ -38,6 +38,12 @@ void install(ApplicationCommands& commands, std::function<ImageLibrary*()> front
         return all.brain() == &show && !all.isTearingDown();
     };
     panel.playOnAllScreens = [] { MultiScreenSlideshow::shared().playOnAllScreens(); };
+    // The key window of the show on all screens, the last screen's.
+    panel.coverWindowOf = [](const SlideshowController& show) -> QWidget* {
+        const MultiScreenSlideshow& all = MultiScreenSlideshow::shared();
+        const QList<CoverWindow*> covers = all.windows();
+        return all.brain() == &show && !covers.isEmpty() ? covers.last() : nullptr;
+    };
     commands.setHandler(QStringLiteral("playSlideshowOnAllScreens:"),
         [](const MenuItemState&) { MultiScreenSlideshow::shared().playOnAllScreens(); });
     commands.setHandler(QStringLiteral("toggleSlideshowPreferences:"),

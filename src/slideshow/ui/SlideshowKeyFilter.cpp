@@ -11,9 +11,8 @@
 #include <QTextEdit>
 
 namespace vt {
-namespace {
 
-bool isTextField(QWidget* focus)
+bool SlideshowKeyFilter::isTextField(QWidget* focus)
 {
     if (!focus)
         return false;
@@ -25,8 +24,6 @@ bool isTextField(QWidget* focus)
         return !plain->isReadOnly();
     return false;
 }
-
-} // namespace
 
 SlideshowKeyFilter::SlideshowKeyFilter(std::function<bool(QWidget*)> belongsToShow, QObject* parent)
     : QObject(parent)

@@ -23,6 +23,9 @@ public:
         std::function<bool(QWidget* window)> belongsToShow, QObject* parent = nullptr);
     ~SlideshowKeyFilter() override;
 
+    // A field the user types into has the focus: keys are its own.
+    static bool isTextField(QWidget* focus);
+
     void install(SlideshowController& show) override;
     void remove(SlideshowController& show) override;
     bool isInstalled() const override { return m_installed; }

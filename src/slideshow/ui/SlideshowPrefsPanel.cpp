@@ -1,19 +1,23 @@
 #include "slideshow/ui/SlideshowPrefsPanel.h"
 
+#include "catalog/ui/CatalogWindowRole.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPanelChoices.h"
 #include "slideshow/SlideshowPanelWords.h"
+#include "slideshow/ui/SlideshowKeyFilter.h"
 #include "slideshow/ui/SlideshowPrefsView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace vt {
 
@@ -21,6 +25,8 @@ SlideshowPrefsPanel::SlideshowPrefsPanel(UserDefaults& defaults, QObject* parent
     : QObject(parent)
     , m_defaults(defaults)
 {
+    // The panel's Enter key works in the catalog windows too.
+    qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (!m_panel || !m_wasShowing)
             return;
@@ -33,6 +39,8 @@ SlideshowPrefsPanel::SlideshowPrefsPanel(UserDefaults& defaults, QObject* parent
 
 SlideshowPrefsPanel::~SlideshowPrefsPanel()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     // The shared panel goes with the application, when its widgets may no longer be deleted.
     if (!QCoreApplication::closingDown())
         delete m_panel;
@@ -126,6 +134,22 @@ void SlideshowPrefsPanel::makePanel(SlideshowController& show)
     panel->setGeometry(SlideshowPanelChoices::defaultFrame(available, QSize(kWidth, kHeight)));
 }
 
+void SlideshowPrefsPanel::floatAbove(SlideshowController& show)
+{
+    // The window manager keeps a panel above the window it belongs to, and
+    // reads which one that is when the panel is shown. Belonging to the whole
+    // application, it stayed under the full-screen covers of all screens.
+    QWidget* cover = coverWindowOf ? coverWindowOf(show) : nullptr;
+    QWindow* above = cover ? cover->window()->windowHandle() : nullptr;
+    m_panel->winId();
+    QWindow* own = m_panel->windowHandle();
+    if (!own || own->transientParent() == above)
+        return;
+    if (m_panel->isVisible())
+        m_panel->hide();
+    own->setTransientParent(above);
+}
+
 void SlideshowPrefsPanel::showFor(SlideshowController& show)
 {
     m_controller = &show;
@@ -135,6 +159,7 @@ void SlideshowPrefsPanel::showFor(SlideshowController& show)
         makePanel(show);
     else
         bindView(show);
+    floatAbove(show);
     m_panel->show();
     m_panel->raise();
     // The panel comes up without taking the keyboard from the show.
@@ -153,9 +178,46 @@ void SlideshowPrefsPanel::saveFrame()
         m_defaults.set(frameKey, PlistValue(SlideshowPanelChoices::frameValue(m_panel->geometry())));
 }
 
+bool SlideshowPrefsPanel::handleEnter(QObject* watched, QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods
+        = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool keypadEnter
+        = key->key() == Qt::Key_Enter && (key->modifiers() & Qt::KeypadModifier) && mods == Qt::NoModifier;
+    const bool shiftReturn = key->key() == Qt::Key_Return && mods == Qt::ShiftModifier;
+    if (!keypadEnter && !shiftReturn)
+        return false;
+    // Only the first delivery of an event counts, not its way up the parents.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (!widget || (focus ? widget != focus : !widget->isWindow()))
+        return false;
+    QWidget* window = widget->window();
+    if (qobject_cast<QColorDialog*>(window) || SlideshowKeyFilter::isTextField(focus))
+        return false;
+    if (window == m_panel) {
+        // A running show takes the key itself.
+        if (m_controller && m_controller->isRunning.get())
+            return false;
+    } else {
+        SlideshowController* show
+            = CatalogWindowRole::of(window) ? window->findChild<SlideshowController*>() : nullptr;
+        if (!show || show->isRunning.get() || !isVisible() || m_controller != show)
+            return false;
+    }
+    // Claimed before any shortcut, then taken when it comes as a key press.
+    event->accept();
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        hide();
+    return true;
+}
+
 bool SlideshowPrefsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_panel)
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        return handleEnter(watched, event) || QObject::eventFilter(watched, event);
+    if (!m_panel || watched != m_panel)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Move:
@@ -167,24 +229,6 @@ bool SlideshowPrefsPanel::eventFilter(QObject* watched, QEvent* event)
         saveFrame();
         m_wasShowing = false;
         break;
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers()
-            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        const bool keypadEnter = key->key() == Qt::Key_Enter && (key->modifiers() & Qt::KeypadModifier)
-            && mods == Qt::NoModifier;
-        const bool shiftReturn = key->key() == Qt::Key_Return && mods == Qt::ShiftModifier;
-        if (!keypadEnter && !shiftReturn)
-            break;
-        // Typing in a field of the panel goes to the field.
-        if (QApplication::focusWidget() && QApplication::focusWidget()->inherits("QLineEdit"))
-            break;
-        if (m_controller && m_controller->isRunning.get())
-            break;
-        if (!key->isAutoRepeat())
-            hide();
-        return true;
-    }
     default:
         break;
     }

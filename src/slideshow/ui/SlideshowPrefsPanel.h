@@ -19,8 +19,9 @@ class UserDefaults;
 // show of the catalog window it was opened for, or the show on all screens. It
 // floats above full-screen shows, opens where the user last put it, hides
 // while the application is in the background and comes back with it, and
-// hides when its show stops. Shift+Return or keypad Enter in the panel hides
-// it while no show runs. Main thread.
+// hides when its show stops. While no show runs, Shift+Return or keypad Enter
+// in the panel, or in the catalog window whose show it is bound to, hides it.
+// Main thread.
 class SlideshowPrefsPanel : public QObject, public SlideshowPanel {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
     // Whether the show plays on all screens, and how to play it there again (the panel's Apply).
     std::function<bool(const SlideshowController&)> isOnAllScreens;
     std::function<void()> playOnAllScreens;
+    // The cover window of a show on all screens, which the panel stays above
+    // while bound to that show; none for a catalog window's show.
+    std::function<QWidget*(const SlideshowController&)> coverWindowOf;
 
     // The application menu's "Slideshow Settings…" and the toolbar's button.
     void toggleAnywhere();
@@ -55,6 +59,8 @@ protected:
 
 private:
     void hide();
+    bool handleEnter(QObject* watched, QEvent* event);
+    void floatAbove(SlideshowController& show);
     void makePanel(SlideshowController& show);
     void bindView(SlideshowController& show);
     void saveFrame();

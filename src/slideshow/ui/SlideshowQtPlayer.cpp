@@ -10,6 +10,29 @@
 #include <QVideoSink>
 
 namespace vt {
+namespace {
+
+// The file is open and its streams are linked. Told to play before this, the
+// GStreamer pipeline of a busy machine meets streams that are not linked yet
+// and ends in an internal data stream error, or stays paused.
+bool isReady(QMediaPlayer::MediaStatus status)
+{
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        return true;
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+    case QMediaPlayer::InvalidMedia:
+        break;
+    }
+    return false;
+}
+
+} // namespace
 
 SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent)
     : QObject(parent)
@@ -33,6 +56,10 @@ SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent)
     });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SlideshowQtPlayer::positionChanged);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (m_wantPlay && !m_ended && isReady(status)
+            && m_player->playbackState() != QMediaPlayer::PlayingState) {
+            m_player->play();
+        }
         if (status == QMediaPlayer::EndOfMedia && !m_ended) {
             m_ended = true;
             Q_EMIT ended();
@@ -63,10 +90,8 @@ void SlideshowQtPlayer::load(const QString& path)
             return;
         self->m_player->setSource(QUrl::fromLocalFile(path));
         self->m_hasSource = true;
-        if (self->m_wantPlay)
-            self->m_player->play();
-        else
-            self->m_player->pause(); // shows the first frame
+        // Shows the first frame; playing waits until the file is loaded.
+        self->m_player->pause();
         Q_EMIT self->loaded();
     });
 }
@@ -74,7 +99,7 @@ void SlideshowQtPlayer::load(const QString& path)
 void SlideshowQtPlayer::play()
 {
     m_wantPlay = true;
-    if (m_hasSource && !m_ended)
+    if (m_hasSource && !m_ended && isReady(m_player->mediaStatus()))
         m_player->play();
 }
 

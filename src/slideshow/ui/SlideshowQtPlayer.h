@@ -15,7 +15,8 @@ namespace vt {
 // A video or audio file played for a slideshow through Qt Multimedia: a tile's
 // video (muted in a grid) or a track of the background music. The file's
 // container is opened off the main thread before the player gets it. Keeps
-// the latest video frame for the tile view. Main thread.
+// the latest video frame for the tile view. Playing starts once the player
+// has loaded the file, whenever it was asked for. Main thread.
 class SlideshowQtPlayer : public QObject, public SlideshowTilePlayer {
     Q_OBJECT
 public:

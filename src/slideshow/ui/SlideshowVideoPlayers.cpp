@@ -109,10 +109,13 @@ void SlideshowVideoPlayers::showVideo(
 void SlideshowVideoPlayers::watchSoloPlayer(SlideshowController& show, SlideshowQtPlayer* player, int slot)
 {
     QPointer<SlideshowController> weak(&show);
-    m_watches[slot] << connect(player, &SlideshowQtPlayer::ended, this, [weak, slot] {
+    // A video the player cannot play moves on as one that ended.
+    const auto end = [weak, slot] {
         if (weak)
             weak->advance(1, slot);
-    });
+    };
+    m_watches[slot] << connect(player, &SlideshowQtPlayer::ended, this, end);
+    m_watches[slot] << connect(player, &SlideshowQtPlayer::failed, this, end);
     auto* timer = new QTimer(this);
     timer->setInterval(200);
     connect(timer, &QTimer::timeout, this, [weak, player, slot] {
@@ -161,6 +164,7 @@ void SlideshowVideoPlayers::watchTilePlayer(SlideshowController& show, Slideshow
         rotatePlayback(*weak);
     };
     m_watches[slot] << connect(player, &SlideshowQtPlayer::ended, this, end);
+    m_watches[slot] << connect(player, &SlideshowQtPlayer::failed, this, end);
     if (!show.isPaused.get())
         player->play();
 }

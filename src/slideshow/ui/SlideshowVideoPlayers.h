@@ -24,8 +24,9 @@ class SlideshowQtPlayer;
 // grid plays its videos muted, at most the video cap at once (the setting,
 // lowered by the thermal tier); the others wait showing a still taken from
 // the video, and a video that ends keeps its last picture until the cadence
-// changes the tile. Late players and stills of an earlier item or show are
-// dropped by the tile's tokens. Main thread.
+// changes the tile. A video the player cannot play counts as one that ended.
+// Late players and stills of an earlier item or show are dropped by the
+// tile's tokens. Main thread.
 class SlideshowVideoPlayers : public QObject, public SlideshowVideos {
     Q_OBJECT
 public:
