@@ -134,6 +134,12 @@ private:
     if (!glIntegration.isEmpty())
         env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), glIntegration);
     env.insert(QString::fromLatin1(kDisplayChild), QStringLiteral("1"));
+    // The display's GL driver is unloaded before a leak check at exit, so what
+    // it keeps has no frames to tell it from ours: the child skips that check,
+    // which the same code meets in this suite's other tests.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
