@@ -7,6 +7,7 @@
 #include "slideshow/ui/SlideshowOverlay.h"
 #include "slideshow/ui/SlideshowPrefsPanel.h"
 #include "slideshow/ui/SlideshowTileCell.h"
+#include "support/ChildRun.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -52,23 +53,10 @@ const QList<QRect>& childScreens()
             QJsonDocument(QJsonObject { { QStringLiteral("screens"), screens } }).toJson()))
         return ::testing::AssertionFailure() << "cannot write " << config.toStdString();
 
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
-    // No limit of its own: a child that hangs is the suite's time-out.
-    if (!child.waitForFinished(-1))
-        return ::testing::AssertionFailure() << "the child did not run";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        return ::testing::AssertionFailure() << "on several screens:\n" << output.toStdString();
-    return ::testing::AssertionSuccess();
+    return test::runCurrentTestIn(env, "on several screens");
 }
 
 struct AllScreens : ::testing::Test {

@@ -13,6 +13,7 @@
 #include "media/ui/VideoSpinner.h"
 #include "platform/DisplayOpenGL.h"
 #include "platform/ui/CommandRouter.h"
+#include "support/ChildRun.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>
@@ -125,8 +126,6 @@ private:
 // integration named (none: the display's own). True when it ran there and passed.
 ::testing::AssertionResult passesOnDisplay(const QString& display, const QString& glIntegration)
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -140,19 +139,7 @@ private:
     if (env.contains(QStringLiteral("ASAN_OPTIONS")))
         env.insert(QStringLiteral("ASAN_OPTIONS"),
             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
-    // No limit of its own: a child that hangs is the suite's time-out.
-    if (!child.waitForFinished(-1))
-        return ::testing::AssertionFailure() << "the child did not run";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        return ::testing::AssertionFailure() << "on " << display.toStdString() << ":\n"
-                                             << output.toStdString();
-    return ::testing::AssertionSuccess();
+    return test::runCurrentTestIn(env, "on " + display.toStdString());
 }
 
 // What Qt's converter says when it makes a frame's picture without GL.
