@@ -1,5 +1,5 @@
 #include "MediaFixture.h"
-#include "QuarterClip.h"
+#include "support/QuarterClip.h"
 
 #include "library/LabelColor.h"
 #include "media/MediaWords.h"
@@ -520,9 +520,9 @@ TEST_F(Media, TurningTheShownVideoRetunesItsPlayer)
 TEST_F(Media, TheOpeningGivesTheViewTheVideosShapeAndLengthAndATurnReshapesItWithoutOpeningAgain)
 {
     test::TempFolder folder;
-    const QString path = mediatest::QuarterClip::make(folder, 90);
+    const QString path = test::QuarterClip::make(folder, 90);
     ASSERT_FALSE(path.isEmpty());
-    const std::optional<int> own = mediatest::QuarterClip::turnsShownByFFmpeg(folder, path);
+    const std::optional<int> own = test::QuarterClip::turnsShownByFFmpeg(folder, path);
     ASSERT_TRUE(own);
     MediaCoordinator::Services services = world.services();
     int opens = 0;
@@ -540,7 +540,7 @@ TEST_F(Media, TheOpeningGivesTheViewTheVideosShapeAndLengthAndATurnReshapesItWit
     ASSERT_TRUE(test::waitUntil([&] { return surface.source.has_value(); }));
     EXPECT_EQ(surface.source, path);
     ASSERT_TRUE(surface.duration);
-    EXPECT_NEAR(*surface.duration, mediatest::QuarterClip::seconds, 0.1);
+    EXPECT_NEAR(*surface.duration, test::QuarterClip::seconds, 0.1);
 
     struct Step {
         int orientation;
@@ -555,10 +555,10 @@ TEST_F(Media, TheOpeningGivesTheViewTheVideosShapeAndLengthAndATurnReshapesItWit
         ASSERT_TRUE(surface.layout) << step.orientation;
         const int shown = (*own + step.turns) & 3;
         EXPECT_EQ(surface.layout->shown,
-            shown & 1 ? mediatest::QuarterClip::stored.transposed() : mediatest::QuarterClip::stored)
+            shown & 1 ? test::QuarterClip::stored.transposed() : test::QuarterClip::stored)
             << step.orientation;
-        EXPECT_EQ(mediatest::QuarterClip::quarterAtTopLeft(surface.layout->transform, surface.layout->shown),
-            mediatest::QuarterClip::quarterShownAt(mediatest::QuarterClip::topLeft, shown))
+        EXPECT_EQ(test::QuarterClip::quarterAtTopLeft(surface.layout->transform, surface.layout->shown),
+            test::QuarterClip::quarterShownAt(test::QuarterClip::topLeft, shown))
             << step.orientation;
     }
     EXPECT_EQ(opens, 1);

@@ -18,6 +18,8 @@
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QVideoFrame>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,28 @@ TEST_F(Tiles, APlayerStartsItsVideoOnlyOnceTheFileIsLoaded)
         ASSERT_TRUE(test::waitUntil([&] { return player.position() > 0.3; }));
         EXPECT_TRUE(player.isPlaying());
     }
+}
+
+// The player's renderer waits 300 ms at most for a frame to be taken. A first
+// picture that takes longer to make (its converter is set up then) leaves the
+// video playing all the same.
+TEST_F(Tiles, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
+{
+    const QString path = clip(QStringLiteral("slow.mp4"), 3, true);
+    ASSERT_FALSE(path.isEmpty());
+    int pictures = 0;
+    SlideshowQtPlayer player(false, nullptr, [&pictures](const QVideoFrame& frame) {
+        if (pictures++ == 0)
+            QThread::msleep(1000); // slow work, as long as three of the renderer's waits
+        return frame.toImage();
+    });
+    player.load(path);
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return player.position() > 1; }))
+        << "stuck at " << player.position() << " s, status " << int(player.player()->mediaStatus());
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_FALSE(player.frame().isNull());
+    EXPECT_GE(pictures, 2) << "later frames are shown too";
 }
 
 TEST_F(Tiles, AShowStartingOnAVideoWithSoundPlaysItWhileTheMusicWaitsThenMovesOn)

@@ -6,8 +6,8 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
+
+#include <utility>
 
 namespace vt {
 namespace {
@@ -23,9 +23,11 @@ bool onNetworkDrive(const QString& path)
 
 } // namespace
 
-GridVideoController::GridVideoController(ImageLibrary& library, QObject* parent)
+GridVideoController::GridVideoController(
+    ImageLibrary& library, QObject* parent, VideoFramePictures::MakePicture makePicture)
     : QObject(parent)
     , m_library(&library)
+    , m_makePicture(std::move(makePicture))
 {
     m_muted = library.gridMuted.subscribe([this](const bool& muted) {
         if (m_audio)
@@ -52,16 +54,14 @@ void GridVideoController::ensurePlayer()
         return;
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
-    m_sink = new QVideoSink(this);
+    m_pictures = new VideoFramePictures(this, std::move(m_makePicture));
     m_player->setAudioOutput(m_audio);
-    m_player->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!m_host || !frame.isValid())
+    m_player->setVideoSink(m_pictures->sink());
+    connect(m_pictures, &VideoFramePictures::pictureMade, this, [this](const QImage& picture, int turns) {
+        if (!m_host)
             return;
-        QImage image = frame.toImage();
-        if (image.isNull())
-            return;
-        m_frame = std::move(image);
+        m_frame = picture;
+        m_frameTurns = turns;
         ++m_frames;
         m_spinner = false;
         Q_EMIT tileChanged(*m_host);
@@ -96,7 +96,9 @@ void GridVideoController::play(const QUuid& id, const QString& path, int quarter
             Q_EMIT tileChanged(*m_host);
         m_host = id;
         m_frame = QImage();
+        m_frameTurns = 0;
     }
+    m_pictures->setTaking(true);
     m_turns = quarterTurns;
     if (FileStateCheck::refusesOpen(path))
         return; // the tile holds the player but nothing is loaded
@@ -133,12 +135,14 @@ void GridVideoController::stop()
     if (m_library)
         m_library->gridPlaybackEnded = false;
     if (m_player) {
+        m_pictures->setTaking(false);
         m_player->stop();
         m_player->setSource(QUrl());
     }
     m_loaded.clear();
     const std::optional<QUuid> host = std::exchange(m_host, std::nullopt);
     m_frame = QImage();
+    m_frameTurns = 0;
     m_frames = 0;
     if (host)
         Q_EMIT tileChanged(*host);

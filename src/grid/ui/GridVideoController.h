@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Published.h"
+#include "platform/ui/VideoFramePictures.h"
 
 #include <QImage>
 #include <QObject>
@@ -12,7 +13,6 @@
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoSink;
 
 namespace vt {
 
@@ -20,11 +20,13 @@ class ImageLibrary;
 
 // The grid's one video player: plays the library's grid-playing item inside
 // its tile. The player's frames are handed to the grid, which draws them over
-// the tile's picture turned by the item's quarter turns.
+// the tile's picture turned by the player's turn and the item's quarter turns.
 class GridVideoController : public QObject {
     Q_OBJECT
 public:
-    explicit GridVideoController(ImageLibrary& library, QObject* parent = nullptr);
+    // Without `makePicture` a frame becomes a picture through QVideoFrame::toImage().
+    explicit GridVideoController(
+        ImageLibrary& library, QObject* parent = nullptr, VideoFramePictures::MakePicture makePicture = {});
     ~GridVideoController() override;
 
     // Plays the file in the item's tile; again from the start when it ended.
@@ -36,14 +38,19 @@ public:
     // The item whose tile holds the player; none when idle.
     std::optional<QUuid> hostID() const { return m_host; }
     QString loadedPath() const { return m_loaded; }
-    // The latest frame, upright as the file stores it; null before the first.
+    // The latest frame as the file stores it, never turned; null before the first.
     const QImage& frame() const { return m_frame; }
+    // The clockwise quarter turns the player gives the frames.
+    int frameTurns() const { return m_frameTurns; }
+    // The catalog's turns of the item, beyond the player's.
     int quarterTurns() const { return m_turns; }
     // The video has not shown a frame 0.5 s after it was asked for.
     bool showsSpinner() const { return m_spinner; }
     bool isPlaying() const;
     // Frames received since the current file was loaded.
     int framesShown() const { return m_frames; }
+    // None before the first play.
+    QMediaPlayer* player() const { return m_player; }
 
 Q_SIGNALS:
     // A new frame, the spinner or the host changed.
@@ -56,12 +63,14 @@ private:
     QPointer<ImageLibrary> m_library;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
-    QVideoSink* m_sink = nullptr;
+    VideoFramePictures* m_pictures = nullptr;
+    VideoFramePictures::MakePicture m_makePicture;
     Subscription m_muted;
     Subscription m_volume;
     std::optional<QUuid> m_host;
     QString m_loaded;
     QImage m_frame;
+    int m_frameTurns = 0;
     int m_turns = 0;
     int m_frames = 0;
     bool m_spinner = false;

@@ -246,7 +246,8 @@ void TilePainter::paintVideo(QPainter& painter, const QRectF& square)
     if (!frame.isNull()) {
         QPainterPath clip;
         clip.addRoundedRect(square, 6, 6);
-        const int q = ((m_video.quarterTurns() % 4) + 4) % 4;
+        // The frame as stored: the player's turn, then the item's.
+        const int q = (m_video.frameTurns() + m_video.quarterTurns()) & 3;
         QSizeF shown = (q % 2 ? frame.size().transposed() : frame.size()).toSizeF();
         shown.scale(square.size(), Qt::KeepAspectRatio);
         painter.save();

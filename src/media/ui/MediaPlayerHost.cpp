@@ -5,8 +5,6 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
@@ -19,32 +17,17 @@ MediaPlayerHost::MediaPlayerHost(QObject* parent, After after, FrameImage frameI
     : QObject(parent)
     , m_player(new QMediaPlayer(this))
     , m_audioOut(new QAudioOutput(this))
-    , m_sink(new QVideoSink(this))
+    , m_pictures(new VideoFramePictures(this, std::move(frameImage)))
     , m_after(std::move(after))
-    , m_frameImage(std::move(frameImage))
 {
     if (!m_after)
         m_after = [this](std::chrono::milliseconds delay, std::function<void()> work) {
             MainDelivery::after(delay, this, std::move(work));
         };
-    if (!m_frameImage)
-        m_frameImage = [](const QVideoFrame& frame) { return frame.toImage(); };
     m_player->setAudioOutput(m_audioOut);
-    m_player->setVideoSink(m_sink);
-    // The player's renderer waits for this call, 300 ms at most, and a frame
-    // it waited for longer fails the pipeline: the first one leaves it stuck
-    // before it ever plays. Making a picture may take longer (the first one
-    // sets up its converter), so the frame is only kept here and made a
-    // picture on a later turn, the latest of those that came meanwhile.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!m_active || m_audio || !frame.isValid())
-            return;
-        m_pendingFrame = frame;
-        if (m_takeQueued)
-            return;
-        m_takeQueued = true;
-        QMetaObject::invokeMethod(this, &MediaPlayerHost::takeFrame, Qt::QueuedConnection);
-    });
+    m_player->setVideoSink(m_pictures->sink());
+    applyTaking();
+    connect(m_pictures, &VideoFramePictures::pictureMade, this, &MediaPlayerHost::takeFrame);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] {
         pausedStatusChanged();
         Q_EMIT stateChanged();
@@ -70,21 +53,19 @@ MediaPlayerHost::~MediaPlayerHost()
     m_player->stop();
 }
 
-void MediaPlayerHost::takeFrame()
+// Only a video's frames are pictures.
+void MediaPlayerHost::applyTaking()
 {
-    m_takeQueued = false;
-    QVideoFrame frame = std::exchange(m_pendingFrame, QVideoFrame());
-    if (!m_active || m_audio || !frame.isValid())
+    m_pictures->setTaking(m_active && !m_audio);
+}
+
+// The picture as the file stores it: the player's own turn is left to the
+// view's painter.
+void MediaPlayerHost::takeFrame(const QImage& picture, int turns)
+{
+    if (!m_active || m_audio)
         return;
-    // The picture as the file stores it: the player's own turn is left to the
-    // view's painter, where the picture was turned with it, a whole frame at a
-    // time on the main thread.
-    const int turns = int(frame.rotationAngle()) / 90;
-    frame.setRotationAngle(QVideoFrame::Rotation0);
-    QImage image = m_frameImage(frame);
-    if (image.isNull())
-        return;
-    m_frame = std::move(image);
+    m_frame = picture;
     m_frameTurns = turns;
     reopenReached();
     Q_EMIT frameChanged();
@@ -122,6 +103,7 @@ void MediaPlayerHost::begin(bool audio, bool play)
     m_active = true;
     m_audio = audio;
     m_playWhenLoaded = play;
+    applyTaking();
     applySound();
 }
 
@@ -145,8 +127,8 @@ void MediaPlayerHost::end()
     m_player->stop();
     m_player->setSource(QUrl());
     m_active = false;
+    applyTaking();
     m_path.clear();
-    m_pendingFrame = QVideoFrame();
     m_openedDuration.reset();
     m_frame = QImage();
     m_frameTurns = 0;

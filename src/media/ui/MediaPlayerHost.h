@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/Published.h"
+#include "platform/ui/VideoFramePictures.h"
 
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QVideoFrame>
 
 #include <chrono>
 #include <functional>
@@ -13,7 +13,6 @@
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoSink;
 
 namespace vt {
 
@@ -31,7 +30,7 @@ public:
     // Runs work on the main thread after the delay; tests hand in their own clock.
     using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
     // Makes the picture of a decoded frame; tests hand in a slow one.
-    using FrameImage = std::function<QImage(const QVideoFrame& frame)>;
+    using FrameImage = VideoFramePictures::MakePicture;
 
     // Without `after` the wait runs on the main loop's timers; without
     // `frameImage` a frame becomes a picture through QVideoFrame::toImage().
@@ -86,17 +85,14 @@ private:
     void pausedStatusChanged();
     void mediaLoaded();
     void reopenReached();
-    void takeFrame();
+    void takeFrame(const QImage& picture, int turns);
+    void applyTaking();
     void applySound();
 
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audioOut = nullptr;
-    QVideoSink* m_sink = nullptr;
+    VideoFramePictures* m_pictures = nullptr;
     After m_after;
-    FrameImage m_frameImage;
-    // The latest frame the player handed over, until it is made a picture.
-    QVideoFrame m_pendingFrame;
-    bool m_takeQueued = false;
     Subscription m_mutedWatch;
     Subscription m_volumeWatch;
     bool m_videoMuted = false;

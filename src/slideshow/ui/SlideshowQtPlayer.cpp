@@ -6,8 +6,8 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
+
+#include <utility>
 
 namespace vt {
 namespace {
@@ -34,24 +34,19 @@ bool isReady(QMediaPlayer::MediaStatus status)
 
 } // namespace
 
-SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent)
+SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent, VideoFramePictures::MakePicture makePicture)
     : QObject(parent)
     , m_player(new QMediaPlayer(this))
     , m_audio(new QAudioOutput(this))
-    , m_sink(new QVideoSink(this))
+    , m_pictures(new VideoFramePictures(this, std::move(makePicture)))
     , m_muted(muted)
 {
     m_audio->setMuted(muted);
     m_player->setAudioOutput(m_audio);
-    m_player->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!frame.isValid())
-            return;
-        QImage image = frame.toImage();
-        if (image.isNull())
-            return;
-        m_frame = std::move(image);
-        m_frameTurns = (int(frame.rotationAngle()) / 90) & 3;
+    m_player->setVideoSink(m_pictures->sink());
+    connect(m_pictures, &VideoFramePictures::pictureMade, this, [this](const QImage& picture, int turns) {
+        m_frame = picture;
+        m_frameTurns = turns;
         Q_EMIT frameChanged();
     });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SlideshowQtPlayer::positionChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/VideoFramePictures.h"
 #include "slideshow/SlideshowTilePlayer.h"
 
 #include <QImage>
@@ -8,19 +9,21 @@
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoSink;
 
 namespace vt {
 
 // A video or audio file played for a slideshow through Qt Multimedia: a tile's
 // video (muted in a grid) or a track of the background music. The file's
 // container is opened off the main thread before the player gets it. Keeps
-// the latest video frame for the tile view. Playing starts once the player
-// has loaded the file, whenever it was asked for. Main thread.
+// the latest video frame for the tile view, as the file stores it. Playing
+// starts once the player has loaded the file, whenever it was asked for. Main
+// thread.
 class SlideshowQtPlayer : public QObject, public SlideshowTilePlayer {
     Q_OBJECT
 public:
-    explicit SlideshowQtPlayer(bool muted, QObject* parent = nullptr);
+    // Without `makePicture` a frame becomes a picture through QVideoFrame::toImage().
+    explicit SlideshowQtPlayer(
+        bool muted, QObject* parent = nullptr, VideoFramePictures::MakePicture makePicture = {});
     ~SlideshowQtPlayer() override;
 
     // Opens the file; `loaded` follows once the player has it.
@@ -37,8 +40,9 @@ public:
     double position() const; // seconds
     double duration() const; // seconds; 0 when unknown
 
+    // The latest frame, never turned.
     const QImage& frame() const { return m_frame; }
-    // Clockwise quarter turns the file's video track asks for.
+    // Clockwise quarter turns the player gives the frames.
     int frameTurns() const { return m_frameTurns; }
     QMediaPlayer* player() const { return m_player; }
 
@@ -52,7 +56,7 @@ Q_SIGNALS:
 private:
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
-    QVideoSink* m_sink = nullptr;
+    VideoFramePictures* m_pictures = nullptr;
     QString m_path;
     QImage m_frame;
     int m_frameTurns = 0;

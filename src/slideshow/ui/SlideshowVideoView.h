@@ -12,9 +12,10 @@ class SlideshowQtPlayer;
 class VideoSpinner;
 
 // The playing video of one slideshow tile: the player's latest frame placed by
-// the show's sizing and zoom, turned by the user's quarter turns; aspect-fitted
-// into the whole tile until the video reports its size. A loading indicator
-// shows when the video is slow to start. Main thread.
+// the show's sizing and zoom, turned by the painter: the player's turn, then
+// the user's quarter turns; aspect-fitted into the whole tile until the video
+// reports its size. A loading indicator shows when the video is slow to start.
+// Main thread.
 class SlideshowVideoView : public QWidget {
     Q_OBJECT
 public:

@@ -4,12 +4,16 @@
 #include "grid/ui/GridVideoController.h"
 #include "library/LabelSwatches.h"
 #include "library/LibraryViewSettings.h"
+#include "support/QuarterClip.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QScrollBar>
+#include <QThread>
+#include <QVideoFrame>
 
 using namespace vt;
 using namespace vt::gridtest;
@@ -367,6 +371,105 @@ TEST(GridVideoTest, APlayingMovieIsTurnedLikeItsPicture)
     EXPECT_LT(bottom.red(), 100);
     waitUntil([&] { return view.picturesInFlight() == 0; });
     settle();
+}
+
+// The player's renderer waits 300 ms at most for a frame to be taken. A first
+// picture that takes longer to make (its converter is set up then) leaves the
+// tile's video playing all the same.
+TEST(GridVideoTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
+{
+    const QString ffmpeg = vt::test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    vt::test::TempFolder folder;
+    const QString movie = folder.file(QStringLiteral("sound.mp4"));
+    QProcess make;
+    make.start(ffmpeg,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=duration=3:size=320x180:rate=25"),
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=330:duration=3"), QStringLiteral("-shortest"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+
+    ImageLibrary library;
+    int pictures = 0;
+    GridVideoController video(library, nullptr, [&pictures](const QVideoFrame& frame) {
+        if (pictures++ == 0)
+            QThread::msleep(1000); // slow work, as long as three of the renderer's waits
+        return frame.toImage();
+    });
+    const QUuid id = QUuid::createUuid();
+    video.play(id, movie, 0);
+    ASSERT_TRUE(video.player());
+    ASSERT_TRUE(waitUntil([&] { return video.player()->position() > 1000; }))
+        << "stuck at " << video.player()->position() << " ms, status " << int(video.player()->mediaStatus());
+    EXPECT_TRUE(video.isPlaying());
+    EXPECT_FALSE(video.frame().isNull());
+    EXPECT_GE(video.framesShown(), 2) << "later frames are shown too";
+    video.stop();
+}
+
+// A video in its tile is drawn turned once: by the file's own turn, then the
+// catalog's. The frame kept is as the file stores it; each stored quarter
+// shows where FFmpeg shows it, turned on by the item's turns.
+TEST(GridVideoTest, AVideoStoredTurnedIsDrawnTurnedOnceByItsOwnTurnAndTheItems)
+{
+    using vt::test::QuarterClip;
+    vt::test::TempFolder folder;
+    struct Case {
+        int rotate; // the display rotation stored in the file
+        int orientation; // the catalog's
+        int turns; // the clockwise quarter turns of that orientation
+    };
+    const Case cases[] = { { 90, 1, 0 }, { 90, 6, 1 }, { 0, 6, 1 }, { 270, 3, 2 } };
+    drawPictures();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rotate " << c.rotate << " orientation " << c.orientation);
+        const QString clip = QuarterClip::make(folder, c.rotate);
+        ASSERT_FALSE(clip.isEmpty());
+        const std::optional<int> own = QuarterClip::turnsShownByFFmpeg(folder, clip);
+        ASSERT_TRUE(own);
+        const int shownTurns = (*own + c.turns) & 3;
+
+        ImageLibrary library;
+        CatalogPictures catalogPictures(library);
+        LibraryViewSettings::setThumbnailSize(library, 300);
+        ImageAsset item(
+            QUuid::createUuid(), clip, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+        library.assets.set({ item });
+        if (c.orientation != 1)
+            library.editedOrientations.set({ { item.id(), c.orientation } });
+        CollectionGridView view(library, catalogPictures);
+        view.resize(400, 400);
+        view.show();
+        QCoreApplication::processEvents();
+        library.gridPlayingID.set(item.id());
+        EXPECT_EQ(view.videoController().quarterTurns(), c.turns);
+        ASSERT_TRUE(waitUntil([&] { return view.videoController().framesShown() > 0; }));
+        EXPECT_EQ(view.videoController().frame().size(), QuarterClip::stored)
+            << "no frame is turned as a picture";
+        QCoreApplication::processEvents();
+
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect tile = view.tileRect(0);
+        const QRectF square(tile.x() + 6, tile.y() + 6, tile.width() - 12, tile.width() - 12);
+        QSizeF shown = QSizeF(shownTurns & 1 ? QuarterClip::stored.transposed() : QuarterClip::stored);
+        shown.scale(square.size(), Qt::KeepAspectRatio);
+        const QRectF rect(square.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+        const QPointF centres[4] = { { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.75, 0.75 }, { 0.25, 0.75 } };
+        for (int at = 0; at < 4; ++at) {
+            const QPoint pixel(int(rect.x() + centres[at].x() * rect.width()),
+                int(rect.y() + centres[at].y() * rect.height()));
+            EXPECT_EQ(
+                QuarterClip::quarterOf(shot.pixelColor(pixel)), QuarterClip::quarterShownAt(at, shownTurns))
+                << "at " << at;
+        }
+        library.gridPlayingID.set(std::nullopt);
+        waitUntil([&] { return view.picturesInFlight() == 0; });
+        settle();
+    }
 }
 
 TEST_F(GridFixture, ChangedItemsAreFoundWithoutComparingEveryTileAndEveryFallbackKeepsTheChange)

@@ -1,6 +1,5 @@
 #include "media/ui/FocusedImageView.h"
 #include "../../support/TestSupport.h"
-#include "../QuarterClip.h"
 #include "content/ui/ContentToolbar.h"
 #include "library/ImageLibrary.h"
 #include "media/MediaWords.h"
@@ -14,6 +13,7 @@
 #include "platform/DisplayOpenGL.h"
 #include "platform/ui/CommandRouter.h"
 #include "support/ChildRun.h"
+#include "support/QuarterClip.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>
@@ -338,7 +338,7 @@ private:
 // player turns them decides once they come.
 TEST(VideoInTheView, FramesAreDrawnTurnedByThePainterInThePlaceTheOpeningGave)
 {
-    using mediatest::QuarterClip;
+    using test::QuarterClip;
     test::TempFolder folder;
     struct Case {
         int rotate; // the display rotation stored in the file

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QColor>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <array>
 #include <optional>
 
-namespace vt::mediatest {
+namespace vt::test {
 
 // A two-second clip of 320 × 180 stored pixels in four coloured quarters, so
 // that a picture of it tells how it was turned; made with the packaged encoder.
@@ -65,7 +65,7 @@ struct QuarterClip {
 
     static bool run(const QStringList& arguments)
     {
-        const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
+        const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
         if (ffmpeg.isEmpty())
             return false;
         QProcess process;
@@ -78,7 +78,7 @@ struct QuarterClip {
 
     // The clip, with the display rotation this FFmpeg writes for the "rotate"
     // tag of a copied stream (none for 0); empty when it could not be made.
-    static QString make(const test::TempFolder& folder, int rotate)
+    static QString make(const TempFolder& folder, int rotate)
     {
         const QString plain = folder.file(QStringLiteral("quarters.mp4"));
         if (!QFile::exists(plain)
@@ -102,7 +102,7 @@ struct QuarterClip {
 
     // The clockwise quarter turns FFmpeg gives the clip when it shows it: the
     // reference, read from its first frame as FFmpeg turns it for display.
-    static std::optional<int> turnsShownByFFmpeg(const test::TempFolder& folder, const QString& clip)
+    static std::optional<int> turnsShownByFFmpeg(const TempFolder& folder, const QString& clip)
     {
         const QString still = folder.file(QFileInfo(clip).completeBaseName() + QStringLiteral("-shown.png"));
         if (!run({ QStringLiteral("-i"), clip, QStringLiteral("-frames:v"), QStringLiteral("1"), still }))
@@ -119,4 +119,4 @@ struct QuarterClip {
     }
 };
 
-} // namespace vt::mediatest
+} // namespace vt::test
