@@ -8,6 +8,7 @@
 #include "window/RefusalNotice.h"
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -137,6 +138,11 @@ TEST_F(WindowNoticesTest, TheOutsideChangeAlertOnScreenTellsTheBatchesThatComeMe
         if (button->text() == QStringLiteral("Select These Files"))
             select = button;
     ASSERT_TRUE(select);
+    // The box laid out anew keeps its choice under the buttons.
+    QWidget* choice = box->findChild<QWidget*>(QStringLiteral("refusalChoice"));
+    ASSERT_TRUE(choice);
+    box->layout()->activate();
+    EXPECT_GE(choice->geometry().top(), select->mapTo(box, QPoint(0, select->height())).y());
     select->click();
     ASSERT_TRUE(test::waitUntil([&] { return shownBox() == nullptr; }));
     EXPECT_EQ(library().selectedIDs.get(), ImageLibrary::IDSet { c.id() });

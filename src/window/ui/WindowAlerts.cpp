@@ -89,6 +89,16 @@ RefusalNotice::Choice choiceOf(const QWidget* view)
 
 namespace {
 
+// Under the rest of the box: the box lays itself out anew when its texts
+// change, and leaves a widget of ours where it stood.
+void placeBelow(QMessageBox* box, QWidget* view)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->removeWidget(view);
+        grid->addWidget(view, grid->rowCount(), 1, 1, grid->columnCount() - 1);
+    }
+}
+
 QMessageBox* makeBox(const Alert& alert, bool sheet, QWidget** choice)
 {
     auto* box = new QMessageBox(sheet ? alert.window.data() : nullptr);
@@ -113,8 +123,7 @@ QMessageBox* makeBox(const Alert& alert, bool sheet, QWidget** choice)
     *choice = nullptr;
     if (alert.refusalChoice) {
         *choice = makeChoiceView(box);
-        if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-            grid->addWidget(*choice, grid->rowCount(), 1, 1, grid->columnCount() - 1);
+        placeBelow(box, *choice);
     }
     box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
@@ -231,6 +240,8 @@ void update(QMessageBox* box, const Alert& alert)
         button->setProperty("vtIndex", i);
         button->setAutoDefault(false);
     }
+    if (auto* choice = box->findChild<QWidget*>(QStringLiteral("refusalChoice"), Qt::FindDirectChildrenOnly))
+        placeBelow(box, choice);
     box->adjustSize();
 }
 
