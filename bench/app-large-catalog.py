@@ -63,7 +63,7 @@ def wait_for(what, condition, timeout, every=0.01, alive=None):
         if alive is not None and alive.poll() is not None:
             raise Timeout('%s: the application ended (status %s) first' % (what, alive.returncode))
         if time.monotonic() > deadline:
-            raise Timeout('%s: not within %.0f s' % (what, timeout))
+            raise Timeout('%s: not within %g s' % (what, timeout))
         time.sleep(every)
 
 
@@ -218,6 +218,20 @@ class Greeter(threading.Thread):
             next_greeting = max(next_greeting, time.monotonic())
 
 
+class FirstDrawing(threading.Thread):
+    """Grabs the window's region over and over until it is not all black; `at` is when."""
+
+    def __init__(self, region, env, app):
+        super().__init__(daemon=True)
+        self.region, self.env, self.app, self.at, self.stop = region, env, app, None, False
+
+    def run(self):
+        while not self.stop and self.app.poll() is None:
+            if drawn(self.region, self.env):
+                self.at = time.monotonic()
+                return
+
+
 def run_app(exe, folder, display, package, title, quit, settle, patience):
     """One start of the application; its figures by name."""
     env = private_env(folder, display)
@@ -233,12 +247,18 @@ def run_app(exe, folder, display, package, title, quit, settle, patience):
         wait_for('the socket %s' % socket_path, lambda: os.path.exists(socket_path), 10, alive=app)
         greeter = Greeter(socket_path, window + settle)
         greeter.start()
-        region = window_region(wid, env)
-        wait_for('the first drawing of the window', lambda: drawn(region, env), patience, every=0, alive=app)
-        first_drawing = time.monotonic()
+        drawing = FirstDrawing(window_region(wid, env), env, app)
+        drawing.start()
         time.sleep(max(0.0, window + settle - time.monotonic()))
+        if app.poll() is not None:
+            raise Timeout('the end of the %g s after the window: the application ended first' % settle)
         cpu = cpu_seconds(app.pid) - cpu_at_window
         rss, hwm = status_kb(app.pid)
+        drawing.join(max(0.0, launched + patience - time.monotonic()))
+        if drawing.at is None:
+            drawing.stop = True
+            raise Timeout('the first drawing of the window: not within %g s' % patience)
+        first_drawing = drawing.at
         greeter.join()
         figures = {
             'window': window - launched,
