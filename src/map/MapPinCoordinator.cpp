@@ -134,6 +134,7 @@ void MapPinCoordinator::applyState()
             a.thumbnail = pictureFor(pin);
             m_annotations.append(std::move(a));
         }
+        ++m_annotationsGeneration;
         annotationsMoved = true;
     }
     if (annotationsMoved && annotationsChanged)

@@ -119,6 +119,9 @@ public:
 
     // --- State, read by the view and by tests
     const QList<Annotation>& annotations() const { return m_annotations; }
+    // Raised each time the annotations are made anew, so their places may
+    // have changed; not when only a title, flag or picture changes.
+    quint64 annotationsGeneration() const { return m_annotationsGeneration; }
     std::optional<MapStyle> lastAppliedStyle;
     std::optional<bool> lastAppliedShowsScale;
     QSet<QString> lastPinSet;
@@ -166,6 +169,7 @@ private:
 
     MapMotion& m_map;
     QList<Annotation> m_annotations;
+    quint64 m_annotationsGeneration = 0;
     QHash<QUuid, Turned> m_turnedByID;
     MapClock::TimerHandle m_hopStartWork;
     MapClock::TimerHandle m_fitCheckWork;

@@ -7,6 +7,7 @@
 #include "map/ui/MapPinView.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QTest>
 
@@ -134,6 +135,102 @@ TEST(MapMarkersTest, PinsMergeOnlyWhenTheirDotsStandCloserThanTheDotsSide)
             EXPECT_NEAR(drawn.y(), c.apart.y(), 0.01);
         }
     }
+}
+
+TEST(MapMarkersTest, ASelectedPinsCalloutReachesInFromJustBeyondTheEdge)
+{
+    View v;
+    PhotoPin p = pin(47.37, 8.54);
+    p.name = QStringLiteral("a-long-file-name-brought-home-from-a-long-trip.jpg");
+    v.show({ p });
+    MapCanvas& canvas = v.view.canvas();
+    ASSERT_EQ(canvas.markers().size(), 1);
+    const QPointF was = canvas.markers().first().at;
+    // The callout's half width.
+    const int half = QFontMetrics(canvas.font()).horizontalAdvance(p.name) / 2 + 10;
+    ASSERT_GT(half, 160);
+    // The pin 130 points beyond the left edge, where no marker is drawn.
+    v.view.motion().panBy(-130 - was.x(), 0);
+    double x = 0, y = 0;
+    v.view.motion().camera().viewPointOf(MapProjection::point({ p.latitude, p.longitude }), x, y);
+    ASSERT_NEAR(x, -130, 0.5);
+    const auto seen = [&] {
+        QImage image(canvas.size(), QImage::Format_RGB32);
+        canvas.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        // Inside the callout's right end, just above its bottom edge.
+        return image.pixelColor(int(x + half - 12), int(y - 7 - 8 - 4));
+    };
+    const QColor box = canvas.palette().color(QPalette::Window);
+    EXPECT_NE(seen(), box);
+    // Selected before the pan, the pin's callout still shows in part.
+    v.view.motion().panBy(130 + was.x(), 0);
+    v.click(was);
+    ASSERT_EQ(canvas.selectedPin(), p.id);
+    v.view.motion().panBy(-130 - was.x(), 0);
+    EXPECT_EQ(seen(), box);
+    EXPECT_TRUE(canvas.markers().isEmpty());
+}
+
+QList<PhotoPin> scattered(int count, double south, double north, double west, double east)
+{
+    QRandomGenerator random(21);
+    QList<PhotoPin> pins;
+    for (int i = 0; i < count; ++i)
+        pins.append(pin(south + random.generateDouble() * (north - south),
+            west + random.generateDouble() * (east - west)));
+    return pins;
+}
+
+TEST(MapMarkersTest, PansAndZoomsKeepThePinIndexAndANewPinSetMakesItAnew)
+{
+    View v;
+    QList<PhotoPin> pins = scattered(2000, 43, 51, 3, 13);
+    v.show(pins);
+    MapCanvas& canvas = v.view.canvas();
+    const int builds = canvas.clusters().indexBuilds();
+    ASSERT_EQ(canvas.clusters().pinCount(), 2000);
+    for (const auto& [dx, dy] : { std::pair { 40.0, 25.0 }, { -300.0, 10.0 }, { 5.0, -200.0 } }) {
+        v.view.motion().panBy(dx, dy);
+        canvas.layoutMarkers();
+    }
+    v.view.motion().zoomAt(4, 200, 150);
+    canvas.layoutMarkers();
+    EXPECT_EQ(canvas.clusters().indexBuilds(), builds);
+    // A picture arriving leaves the pin set as it was.
+    pins[0].thumbnail = picture(Qt::red);
+    v.show(pins);
+    EXPECT_EQ(canvas.clusters().indexBuilds(), builds);
+    const auto first = std::find_if(canvas.markers().cbegin(), canvas.markers().cend(),
+        [](const MapCanvas::Marker& m) { return m.members.first() == 0; });
+    ASSERT_NE(first, canvas.markers().cend());
+    EXPECT_TRUE(first->picture);
+    // A pin moved is a new pin set: its marker stands at its new place.
+    pins[0].latitude = 47.0;
+    pins[0].longitude = 8.0;
+    v.show(pins);
+    EXPECT_EQ(canvas.clusters().indexBuilds(), builds + 1);
+    double x = 0, y = 0;
+    v.view.motion().camera().viewPointOf(MapProjection::point({ 47.0, 8.0 }), x, y);
+    ASSERT_FALSE(canvas.markers().isEmpty());
+    EXPECT_EQ(canvas.markers().first().members.first(), 0);
+    EXPECT_EQ(canvas.markers().first().at, QPointF(x, y));
+}
+
+TEST(MapMarkersTest, AFramesLayoutLooksOnlyAtThePinsNearTheView)
+{
+    View v;
+    const QList<PhotoPin> pins = scattered(10000, 38, 58, -8, 27);
+    v.show(pins);
+    MapCanvas& canvas = v.view.canvas();
+    // 20 km across at the fifth pin.
+    const Coordinate at { pins[4].latitude, pins[4].longitude };
+    v.view.motion().setTarget(v.view.motion().camera().targetForDistances(at, 20000, 20000), false);
+    const qint64 before = canvas.clusters().index().visits();
+    canvas.layoutMarkers();
+    EXPECT_LT(canvas.clusters().index().visits() - before, 50);
+    const auto fifth = std::find_if(canvas.markers().cbegin(), canvas.markers().cend(),
+        [](const MapCanvas::Marker& m) { return m.members.contains(4); });
+    EXPECT_NE(fifth, canvas.markers().cend());
 }
 
 } // namespace

@@ -20,7 +20,6 @@ using MapProjection::worldWidth;
 namespace {
 
 constexpr int kMargin = 256; // points of base picture beyond each edge
-constexpr double kClusterReach = 14; // dots closer than this merge
 constexpr double kDotHalf = MarkerArt::dotSide / 2;
 
 } // namespace
@@ -132,40 +131,53 @@ void MapCanvas::drawBase(QPainter& painter)
     painter.drawImage(QPointF(-offX, -offY), m_base);
 }
 
+void MapCanvas::indexPins()
+{
+    if (m_indexedGeneration == m_pins.annotationsGeneration())
+        return;
+    const QList<MapPinCoordinator::Annotation>& annotations = m_pins.annotations();
+    std::vector<MapPoint> points;
+    points.reserve(size_t(annotations.size()));
+    m_pinNumber.clear();
+    for (int i = 0; i < annotations.size(); ++i) {
+        points.push_back(MapProjection::point(annotations.at(i).coordinate));
+        m_pinNumber.insert(annotations.at(i).pinID, i);
+    }
+    m_clusters.setPins(points);
+    m_indexedGeneration = m_pins.annotationsGeneration();
+}
+
+MapCanvas::Marker MapCanvas::markerFor(const PinClusters::Cluster& cluster, bool below) const
+{
+    const QList<MapPinCoordinator::Annotation>& annotations = m_pins.annotations();
+    Marker m { cluster.at, cluster.members, std::nullopt, {} };
+    // A cluster shows the picture of its first member, in pin order, that has one.
+    for (int i : std::as_const(m.members)) {
+        if (annotations.at(i).thumbnail) {
+            m.picture = annotations.at(i).thumbnail;
+            break;
+        }
+    }
+    if (!m.picture)
+        return m;
+    const double side
+        = m.members.size() > 1 ? MarkerArt::clusterBadgeSide(m.members.size()) : MarkerArt::dotSide;
+    const QRectF frame
+        = MarkerArt::pictureFrame(m.picture->deviceIndependentSize(), QSizeF(side, side), true, below);
+    m.pictureFrame = frame.translated(m.at.x() - side / 2, m.at.y() - side / 2);
+    return m;
+}
+
 void MapCanvas::layoutMarkers()
 {
-    const MapCamera& camera = m_motion.camera();
-    const QList<MapPinCoordinator::Annotation>& annotations = m_pins.annotations();
+    indexPins();
     m_markers.clear();
-    for (int i = 0; i < annotations.size(); ++i) {
-        double x = 0, y = 0;
-        camera.viewPointOf(MapProjection::point(annotations.at(i).coordinate), x, y);
-        const QPointF at(x, y);
-        auto joined = std::find_if(m_markers.begin(), m_markers.end(), [&](const Marker& m) {
-            return std::abs(m.at.x() - at.x()) < kClusterReach && std::abs(m.at.y() - at.y()) < kClusterReach;
-        });
-        if (joined != m_markers.end())
-            joined->members.append(i);
-        else
-            m_markers.append({ at, { i }, std::nullopt, {} });
-    }
+    // Markers further out show neither their dot nor their picture.
+    const QList<PinClusters::Cluster> clusters = m_clusters.clustersIn(m_motion.camera(), markerArea());
     const bool below = picturesBelow && picturesBelow();
-    for (Marker& m : m_markers) {
-        // A cluster shows the picture of its first member, in pin order, that has one.
-        for (int i : std::as_const(m.members)) {
-            if (annotations.at(i).thumbnail) {
-                m.picture = annotations.at(i).thumbnail;
-                break;
-            }
-        }
-        if (!m.picture)
-            continue;
-        const double side
-            = m.members.size() > 1 ? MarkerArt::clusterBadgeSide(m.members.size()) : MarkerArt::dotSide;
-        const QRectF frame
-            = MarkerArt::pictureFrame(m.picture->deviceIndependentSize(), QSizeF(side, side), true, below);
-        m.pictureFrame = frame.translated(m.at.x() - side / 2, m.at.y() - side / 2);
-    }
+    m_markers.reserve(clusters.size());
+    for (const PinClusters::Cluster& cluster : clusters)
+        m_markers.append(markerFor(cluster, below));
 }
 
 std::optional<int> MapCanvas::markerAt(QPointF point) const
@@ -188,13 +200,10 @@ void MapCanvas::drawPins(QPainter& painter)
     layoutMarkers();
     const QList<MapPinCoordinator::Annotation>& annotations = m_pins.annotations();
     const qreal ratio = devicePixelRatioF();
-    const QRectF area = QRectF(rect()).adjusted(-120, -120, 120, 120);
     int drawn = 0;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Marker& m : std::as_const(m_markers)) {
-        if (!area.contains(m.at))
-            continue;
         if (m.picture) {
             QPainterPath clip;
             clip.addRoundedRect(m.pictureFrame, 6, 6);
@@ -224,34 +233,35 @@ void MapCanvas::drawCallout(QPainter& painter)
 {
     if (!m_selected)
         return;
-    for (const Marker& m : std::as_const(m_markers)) {
-        if (m.members.size() != 1)
-            continue;
-        const MapPinCoordinator::Annotation& a = m_pins.annotations().at(m.members.first());
-        if (a.pinID != *m_selected)
-            continue;
-        const QFontMetrics title(font());
-        QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        const QFontMetrics sub(small);
-        const int width = std::max(title.horizontalAdvance(a.title), sub.horizontalAdvance(a.subtitle)) + 20;
-        const int height = title.height() + (a.subtitle.isEmpty() ? 0 : sub.height()) + 12;
-        QRectF box(m.at.x() - width / 2.0, m.at.y() - kDotHalf - 8 - height, width, height);
-        if (m.picture && m.pictureFrame.bottom() <= m.at.y())
-            box.moveBottom(m.pictureFrame.top() - 6);
-        painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(box, 6, 6);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(box.adjusted(10, 6, -10, 0), Qt::AlignLeft | Qt::AlignTop, a.title);
-        if (!a.subtitle.isEmpty()) {
-            painter.setFont(small);
-            painter.setPen(palette().color(QPalette::PlaceholderText));
-            painter.drawText(
-                box.adjusted(10, 6 + title.height(), -10, 0), Qt::AlignLeft | Qt::AlignTop, a.subtitle);
-        }
+    const auto number = m_pinNumber.constFind(*m_selected);
+    if (number == m_pinNumber.constEnd())
         return;
+    // Its marker may stand off screen with the callout reaching in.
+    const PinClusters::Cluster cluster = m_clusters.clusterOf(m_motion.camera(), *number);
+    if (cluster.members.size() != 1)
+        return;
+    const Marker m = markerFor(cluster, picturesBelow && picturesBelow());
+    const MapPinCoordinator::Annotation& a = m_pins.annotations().at(m.members.first());
+    const QFontMetrics title(font());
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFontMetrics sub(small);
+    const int width = std::max(title.horizontalAdvance(a.title), sub.horizontalAdvance(a.subtitle)) + 20;
+    const int height = title.height() + (a.subtitle.isEmpty() ? 0 : sub.height()) + 12;
+    QRectF box(m.at.x() - width / 2.0, m.at.y() - kDotHalf - 8 - height, width, height);
+    if (m.picture && m.pictureFrame.bottom() <= m.at.y())
+        box.moveBottom(m.pictureFrame.top() - 6);
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    painter.setBrush(palette().color(QPalette::Window));
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(box.adjusted(10, 6, -10, 0), Qt::AlignLeft | Qt::AlignTop, a.title);
+    if (!a.subtitle.isEmpty()) {
+        painter.setFont(small);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(
+            box.adjusted(10, 6 + title.height(), -10, 0), Qt::AlignLeft | Qt::AlignTop, a.subtitle);
     }
 }
 

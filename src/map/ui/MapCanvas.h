@@ -4,7 +4,9 @@
 #include "map/MapPinCoordinator.h"
 #include "map/MapPrefs.h"
 #include "map/MapRenderer.h"
+#include "map/PinClusters.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
@@ -26,13 +28,14 @@ class MapMotion;
 // style's colours, the world repeated east and west, and the pins on top as
 // dots with their pictures beside them; pins whose dots overlap merge into a
 // cluster with a count badge and the picture of its first member that has
-// one. A click on a pin or its picture selects the pin and shows its callout
-// (the file name, and a flagged fix); a click elsewhere clears it. Drag pans,
-// the wheel and the zoom buttons zoom, a double click zooms in at the
-// pointer. The base map is drawn into a picture a little larger than the view
-// and reused while the map only pans. The widgets that float over the map
-// (scale bar, loupe, Loupe Zoom panel) are its children, so clicks they do
-// not take reach the map.
+// one; only the pins in and around the view are looked at (PinClusters). A
+// click on a pin or its picture selects the pin and shows its callout (the
+// file name, and a flagged fix); a click elsewhere clears it. Drag pans, the
+// wheel and the zoom buttons zoom, a double click zooms in at the pointer.
+// The base map is drawn into a picture a little larger than the view and
+// reused while the map only pans. The widgets that float over the map (scale
+// bar, loupe, Loupe Zoom panel) are its children, so clicks they do not take
+// reach the map.
 class MapCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +60,7 @@ public:
         std::optional<QImage> picture;
         QRectF pictureFrame;
     };
+    // The markers drawn: those standing in or near the view.
     const QList<Marker>& markers() const { return m_markers; }
     // The pins as drawn last (for tests).
     int pinsDrawn() const { return m_pinsDrawn; }
@@ -65,6 +69,8 @@ public:
     std::optional<int> markerAt(QPointF point) const;
     // Works out the markers for the current camera (drawing does it too).
     void layoutMarkers();
+    // The pins' index and the clustering over it (for tests).
+    const PinClusters& clusters() const { return m_clusters; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +86,10 @@ private:
     void drawPins(QPainter& painter);
     void drawCallout(QPainter& painter);
     void zoomBy(double factor);
+    void indexPins();
+    // Where markers can show: their pictures stand up to about 100 points off.
+    QRectF markerArea() const { return QRectF(rect()).adjusted(-120, -120, 120, 120); }
+    Marker markerFor(const PinClusters::Cluster& cluster, bool picturesBelow) const;
 
     MapMotion& m_motion;
     const MapPinCoordinator& m_pins;
@@ -88,6 +98,10 @@ private:
     bool m_drawsPins = true;
     int m_pinsDrawn = 0;
     QList<Marker> m_markers;
+    // The pins indexed for the coordinator's annotations of one generation.
+    PinClusters m_clusters;
+    std::optional<quint64> m_indexedGeneration;
+    QHash<QUuid, int> m_pinNumber;
     std::optional<QUuid> m_selected;
     QPointF m_pressAt;
     QImage m_dot;
