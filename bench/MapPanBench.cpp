@@ -1,7 +1,9 @@
 // Panning the map window's map offscreen: prints the frames per second of the
-// map's drawing while it pans with many pins, beside the same pan drawing the
-// base map alone, in the same run.
-//   bench_map_pan [pins] [frames] [points per frame]   (default 10000 600 12)
+// map's drawing while it pans with 1,000 and 10,000 pins over Europe, in the
+// view fitted to them, a 20 km view and a 2 km view, each beside the same pan
+// drawing the base map alone, in the same run.
+//   bench_map_pan [frames] [points per frame]   (default 400 12; the pan is
+//   back where it started after every 200 frames)
 #include "map/MapMotion.h"
 #include "map/MapPinCoordinator.h"
 #include "map/ui/MapCanvas.h"
@@ -25,6 +27,7 @@ double framesPerSecond(MapPinView& view, int frames, double step)
 {
     QImage target(view.size(), QImage::Format_RGB32);
     MapCanvas& canvas = view.canvas();
+    const MapCamera::Target start = view.motion().camera().target();
     // One frame first, so that the base picture exists when timing starts.
     canvas.render(&target);
     QElapsedTimer timer;
@@ -35,7 +38,24 @@ double framesPerSecond(MapPinView& view, int frames, double step)
         view.motion().panBy(dx, step / 3 * ((i / 50) % 2 == 0 ? 1 : -1));
         canvas.render(&target);
     }
-    return frames / (timer.nsecsElapsed() / 1e9);
+    const double fps = frames / (timer.nsecsElapsed() / 1e9);
+    view.motion().setTarget(start, false);
+    return fps;
+}
+
+QList<PhotoPin> pinsOverEurope(int count)
+{
+    QList<PhotoPin> list;
+    QRandomGenerator random(47);
+    for (int i = 0; i < count; ++i) {
+        PhotoPin pin;
+        pin.id = QUuid::createUuid();
+        pin.name = QStringLiteral("p%1.jpg").arg(i);
+        pin.latitude = 38 + random.generateDouble() * 20;
+        pin.longitude = -8 + random.generateDouble() * 35;
+        list.append(pin);
+    }
+    return list;
 }
 
 } // namespace
@@ -46,40 +66,44 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int pins = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int frames = argc > 2 ? std::atoi(argv[2]) : 600;
-    const double step = argc > 3 ? std::atof(argv[3]) : 12;
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 400;
+    const double step = argc > 2 ? std::atof(argv[2]) : 12;
 
-    MapPinView view(MapClock::system());
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    // Pins over Europe, the map fitted to them.
-    QList<PhotoPin> list;
-    QRandomGenerator random(47);
-    for (int i = 0; i < pins; ++i) {
-        PhotoPin pin;
-        pin.id = QUuid::createUuid();
-        pin.name = QStringLiteral("p%1.jpg").arg(i);
-        pin.latitude = 38 + random.generateDouble() * 20;
-        pin.longitude = -8 + random.generateDouble() * 35;
-        list.append(pin);
-    }
-    MapPinView::Inputs inputs;
-    inputs.pins = list;
-    view.update(inputs);
-    view.motion().setTarget(view.motion().destination(), false);
-    QCoreApplication::processEvents();
-
-    view.canvas().setDrawsPins(false);
-    const double baseAlone = framesPerSecond(view, frames, step);
-    view.canvas().setDrawsPins(true);
-    const double withPins = framesPerSecond(view, frames, step);
     std::printf(
-        "map pan, %dx%d points, %d frames of %.0f points\n", view.width(), view.height(), frames, step);
-    std::printf("  base map alone:      %8.1f frames per second\n", baseAlone);
-    std::printf("  with %6d pins:    %8.1f frames per second (%d pins drawn in the last frame)\n", pins,
-        withPins, view.canvas().pinsDrawn());
-    std::printf("  target: 60 frames per second with the pins\n");
+        "map pan, 1200x800 points, %d frames of %.0f points; target: 60 frames per second\n", frames, step);
+    std::printf("  %-8s %7s %14s %14s %12s\n", "view", "pins", "base alone", "with pins", "pins drawn");
+    for (const int pins : { 1000, 10000 }) {
+        MapPinView view(MapClock::system());
+        view.resize(1200, 800);
+        view.show();
+        QCoreApplication::processEvents();
+        const QList<PhotoPin> list = pinsOverEurope(pins);
+        MapPinView::Inputs inputs;
+        inputs.pins = list;
+        view.update(inputs);
+        view.motion().setTarget(view.motion().destination(), false);
+        QCoreApplication::processEvents();
+        const MapCamera::Target fitted = view.motion().camera().target();
+        // The close views look at the first pin.
+        const Coordinate at { list.first().latitude, list.first().longitude };
+        const struct {
+            const char* name;
+            MapCamera::Target target;
+        } views[] = {
+            { "fitted", fitted },
+            { "20 km", view.motion().camera().targetForDistances(at, 20000, 20000) },
+            { "2 km", view.motion().camera().targetForDistances(at, 2000, 2000) },
+        };
+        for (const auto& v : views) {
+            view.motion().setTarget(v.target, false);
+            view.canvas().setDrawsPins(false);
+            const double baseAlone = framesPerSecond(view, frames, step);
+            view.canvas().setDrawsPins(true);
+            const double withPins = framesPerSecond(view, frames, step);
+            std::printf("  %-8s %7d %10.1f fps %10.1f fps %12d\n", v.name, pins, baseAlone, withPins,
+                view.canvas().pinsDrawn());
+            std::fflush(stdout);
+        }
+    }
     return 0;
 }
