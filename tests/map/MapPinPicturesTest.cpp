@@ -126,8 +126,9 @@ TEST(MapPinPicturesTest, PicturesAreTurnedOnceAndUnturnedForWholeTurns)
         const MapPinCoordinator::Annotation* a = rig.annotation(p.id);
         ASSERT_TRUE(a && a->thumbnail);
         EXPECT_EQ(a->thumbnail->size(), c.shown) << c.turns;
-        if (c.turns % 4 == 0)
+        if (c.turns % 4 == 0) {
             EXPECT_EQ(a->thumbnail->cacheKey(), p.thumbnail->cacheKey());
+        }
         // The same picture applied again is the cached turned one.
         const qint64 first = a->thumbnail->cacheKey();
         p.name = QStringLiteral("renamed.jpg");
