@@ -530,8 +530,7 @@ void Catalog::save(const QString& url, const QString& type, SaveOperation operat
         WriteJob job;
         job.data = snapshot;
         job.kept = m_keptFields;
-        for (auto it = store.writes.cbegin(); it != store.writes.cend(); ++it)
-            job.files.thumbWrites.insert(it.key(), it->data);
+        CatalogThumbnails::addTo(job.files, store);
         job.files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
         job.files.makePreviousCopy = true;
         job.files.catalogID = *snapshot.catalogID;
@@ -625,7 +624,8 @@ void Catalog::writeSafely(const QString& url, const QString& type, SaveOperation
         } catch (const std::system_error&) {
         }
         const std::optional<CatalogStamp> stamp = CatalogWriter::writeInPlace(
-            job.files, url, [&job] { return CatalogFormat::encodeInPieces(job.data, job.kept.get()); });
+            job.files, url, [&job] { return CatalogFormat::encodeInPieces(job.data, job.kept.get()); },
+            m_writerCalls);
         if (stamp)
             m_diskStamp = stamp;
         m_writtenBaseline = baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(job.data);

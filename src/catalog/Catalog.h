@@ -8,6 +8,7 @@
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogThumbnails.h"
 #include "catalog/CatalogWriteFiles.h"
+#include "catalog/CatalogWriter.h"
 #include "catalog/KeptFields.h"
 #include "catalog/PendingOpen.h"
 #include "library/AccessRoot.h"
@@ -156,6 +157,10 @@ public:
     // refuses it: an edited catalog whose package is still there and whose
     // window shows no sheet.
     bool saveCommandEnabled(bool genericAnswer, bool windowHasSheet) const;
+    // The system calls that writes into the package go through (the system's
+    // unless handed in; tests hand in ones that count or fail). Set while no
+    // write runs.
+    void setWriterCalls(CatalogWriter::Calls calls) { m_writerCalls = std::move(calls); }
 
     // --- Quiet writes and closing
     void writeQuietlyIfNeeded();
@@ -249,6 +254,7 @@ private:
     // What the tracker saw when the save in flight took its snapshot.
     std::optional<CatalogChangeTracker::Moment> m_savedMoment;
     std::unique_ptr<SerialQueue> m_packageQueue;
+    CatalogWriter::Calls m_writerCalls;
     std::optional<std::optional<CatalogInUse::Marker>> m_prereadMarker;
     QTimer* m_inUseTimer = nullptr;
 };

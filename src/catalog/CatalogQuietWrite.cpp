@@ -86,8 +86,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         const CatalogThumbnails::SaveSnapshot store
             = CatalogThumbnails::keptOnly(CatalogThumbnails::snapshot(lib.thumbnailStore), items);
         CatalogWriteFiles files;
-        for (auto it = store.writes.cbegin(); it != store.writes.cend(); ++it)
-            files.thumbWrites.insert(it.key(), it->data);
+        CatalogThumbnails::addTo(files, store);
         files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
         files.makePreviousCopy = false;
         files.catalogID = *id;
@@ -99,8 +98,10 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         std::optional<CatalogStamp> stamp;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {
             try {
-                stamp = CatalogWriter::writeInPlace(files, url,
-                    [&] { return CatalogFormat::encodeInPieces(merged, catalog.m_keptFields.get()); });
+                stamp = CatalogWriter::writeInPlace(
+                    files, url,
+                    [&] { return CatalogFormat::encodeInPieces(merged, catalog.m_keptFields.get()); },
+                    catalog.m_writerCalls);
                 written = true;
             } catch (...) {
                 // Dropped: a quiet write never troubles the user.

@@ -29,6 +29,16 @@ SaveSnapshot keptOnly(const SaveSnapshot& snapshot, const QSet<QString>& itemIDs
     return result;
 }
 
+void addTo(CatalogWriteFiles& files, const SaveSnapshot& snapshot)
+{
+    for (auto it = snapshot.writes.cbegin(); it != snapshot.writes.cend(); ++it) {
+        if (it->file.isEmpty())
+            files.thumbWrites.insert(it.key(), it->data);
+        else
+            files.thumbLinks.insert(it.key(), it->file);
+    }
+}
+
 void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot)
 {
     for (auto it = snapshot.writes.cbegin(); it != snapshot.writes.cend(); ++it) {
@@ -46,16 +56,21 @@ void markSaved(ThumbnailStore& store, const SaveSnapshot& snapshot)
 
 FileWrapper folderForSave(const ThumbnailStore& store, const QSet<QString>* itemIDs)
 {
-    FileWrapper folder = FileWrapper::folder();
+    // Pictures are made again when lost: only the catalog file and its folder are flushed.
+    FileWrapper folder = FileWrapper::folder().unflushed();
     for (auto it = store.children.cbegin(); it != store.children.cend(); ++it)
         if (!itemIDs || itemIDs->contains(itemOf(it.key())))
-            folder.children.insert(it.key(), FileWrapper::file(it.value()));
+            folder.children.insert(it.key(), FileWrapper::file(it.value()).unflushed());
+    // Spilled pictures are on the disk already: a link puts them in the package.
+    for (auto it = store.spilled.cbegin(); it != store.spilled.cend(); ++it)
+        if (!itemIDs || itemIDs->contains(itemOf(it.key())))
+            folder.children.insert(it.key(), FileWrapper::linkedFile(it.value()).unflushed());
     // Pictures never read are read one at a time as they are written.
     store.onDisk.forEach([&](const QString& name) {
         if (!folder.children.contains(name) && (!itemIDs || itemIDs->contains(itemOf(name))))
             folder.children.insert(name, FileWrapper::deferredFile([read = store.readFromPackage, name] {
                 return read ? read(name) : std::nullopt;
-            }));
+            }).unflushed());
     });
     return folder;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/CatalogWriteFiles.h"
 #include "library/ThumbnailStore.h"
 #include "platform/FileWrapper.h"
 
@@ -29,6 +30,10 @@ QString itemOf(const QString& fileName);
 // Only what fits a record holding exactly these items (upper-case ids): the
 // pictures of its items are written and theirs are never deleted.
 SaveSnapshot keptOnly(const SaveSnapshot& snapshot, const QSet<QString>& itemIDs);
+
+// The snapshot's pictures as an in-place write takes them: bytes to write, or
+// files of the spill folder to link into the package.
+void addTo(CatalogWriteFiles& files, const SaveSnapshot& snapshot);
 
 // The snapshot's pictures and deletions stop being unsaved; a picture made
 // again since the snapshot stays unsaved.

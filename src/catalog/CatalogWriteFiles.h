@@ -15,6 +15,11 @@ namespace vt {
 struct CatalogWriteFiles {
     // Thumbnail files to create or replace in "Thumbnails", name to bytes.
     QMap<QString, QByteArray> thumbWrites;
+    // Thumbnail files to create or replace in "Thumbnails" with the bytes of a
+    // file already on disk, name to that file's path: linked where the file
+    // system allows it, so the bytes are not written again, else copied. The
+    // file must stay as it is while the write runs.
+    QMap<QString, QString> thumbLinks;
     // Thumbnail files to remove from "Thumbnails".
     QStringList thumbDeletes;
     // Make the catalog file being replaced the catalog's backup.

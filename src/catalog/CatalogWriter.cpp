@@ -5,6 +5,7 @@
 #include "catalog/PreviousCopies.h"
 #include "platform/DocumentError.h"
 #include "platform/FilePackage.h"
+#include "platform/FileWrapper.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -14,7 +15,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,17 +22,8 @@ namespace vt::CatalogWriter {
 
 namespace {
 
-std::mutex g_callsLock;
-std::optional<Calls> g_calls;
-
 // A catalog file is never copied beyond this size.
 constexpr qint64 kCopyLimit = qint64(1) << 30;
-
-Calls current()
-{
-    std::lock_guard lock(g_callsLock);
-    return g_calls ? *g_calls : Calls::system();
-}
 
 QByteArray native(const QString& path)
 {
@@ -79,11 +70,20 @@ QString randomToken()
     return QString::number(value, 16).rightJustified(16, QLatin1Char('0'));
 }
 
+// Asks the disk to start on a file's bytes without waiting for them: a
+// picture is not flushed, but its bytes then go out with the journal entry
+// that the flush of catalog.plist commits, instead of some time after.
+void startWriting(int fd)
+{
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 // Writes the bytes to a new file of the folder (never through a link, never
-// into a file that was there) and flushes it on the same descriptor. With a
-// mode, the file gets exactly that mode. Removes the file on failure.
+// into a file that was there) and, with `flush`, flushes it on the same
+// descriptor. With a mode, the file gets exactly that mode. Removes the file
+// on failure.
 void writeFileAt(const Calls& calls, int folder, const QString& name, const BinaryPlist::Pieces& bytes,
-    std::optional<mode_t> mode, const QString& shown)
+    std::optional<mode_t> mode, bool flush, const QString& shown)
 {
     const QByteArray entry = native(name);
     const int fd
@@ -122,12 +122,39 @@ void writeFileAt(const Calls& calls, int folder, const QString& name, const Bina
     }
     if (mode && ::fchmod(fd, *mode) != 0)
         fail(errno, true);
-    // Some file systems cannot flush and say so with EINVAL: nothing more can be done there.
-    if (calls.fsync(fd) != 0 && errno != EINVAL)
-        fail(errno, true);
+    if (flush) {
+        // Some file systems cannot flush and say so with EINVAL: nothing more can be done there.
+        if (calls.fsync(fd) != 0 && errno != EINVAL)
+            fail(errno, true);
+    } else {
+        startWriting(fd);
+    }
     // Network file systems may report a failed write only when the file is closed.
     if (calls.close(fd) != 0)
         fail(errno, false);
+}
+
+// Puts the bytes of the file at `source` under a new name of the folder: a
+// hard link where the file system makes one (no byte is written again), else
+// a copy. Removes the new name on failure.
+void placeFileAt(
+    const Calls& calls, int folder, const QString& name, const QString& source, const QString& shown)
+{
+    const QByteArray entry = native(name);
+    if (calls.linkIn(native(source).constData(), folder, entry.constData()) == 0) {
+        const int fd = calls.open(folder, entry.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            startWriting(fd);
+            calls.close(fd);
+        }
+        return;
+    }
+    // Another file system, or one without links.
+    int error = 0;
+    const std::optional<QByteArray> bytes = FilePackage::readFile(source, FileWrapper::fileLimit, &error);
+    if (!bytes)
+        throw DocumentError::posix(error, source);
+    writeFileAt(calls, folder, name, *bytes, std::nullopt, false, shown);
 }
 
 // Flushes the names of a folder; false with errno set on failure.
@@ -221,12 +248,16 @@ Calls Calls::system()
         = [](int folder, const char* from, const char* to) { return ::renameat(folder, from, folder, to); };
     calls.link
         = [](int folder, const char* from, const char* to) { return ::linkat(folder, from, folder, to, 0); };
+    calls.linkIn = [](const char* from, int folder, const char* to) {
+        return ::linkat(AT_FDCWD, from, folder, to, 0);
+    };
     return calls;
 }
 
-ScopedCalls::ScopedCalls(Calls calls)
+Calls Calls::orSystem() const
 {
-    const Calls real = Calls::system();
+    Calls calls = *this;
+    const Calls real = system();
     if (!calls.open)
         calls.open = real.open;
     if (!calls.write)
@@ -239,14 +270,9 @@ ScopedCalls::ScopedCalls(Calls calls)
         calls.rename = real.rename;
     if (!calls.link)
         calls.link = real.link;
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(calls);
-}
-
-ScopedCalls::~ScopedCalls()
-{
-    std::lock_guard lock(g_callsLock);
-    g_calls.reset();
+    if (!calls.linkIn)
+        calls.linkIn = real.linkIn;
+    return calls;
 }
 
 bool canWriteInPlace(const QString& package)
@@ -278,9 +304,9 @@ void removeLeftovers(const QString& package, const QDateTime& now)
 }
 
 std::optional<CatalogStamp> writeInPlace(
-    const CatalogWriteFiles& files, const QString& package, const Encoder& encode)
+    const CatalogWriteFiles& files, const QString& package, const Encoder& encode, const Calls& given)
 {
-    const Calls calls = current();
+    const Calls calls = given.orSystem();
     // 1, 2: the package is there and its catalog is still the one we read.
     if (!canWriteInPlace(package))
         throw DocumentError::file(DocumentError::noSuchFile, package);
@@ -298,38 +324,44 @@ std::optional<CatalogStamp> writeInPlace(
     const QString temporary = QLatin1String(temporaryPrefix) + randomToken() + QLatin1Char('-');
 
     // 6, 7: thumbnails first, so every catalog.plist in place names only files
-    // that exist, flushed with the folder that holds them.
+    // that exist.
     const QString thumbnails = package + QStringLiteral("/Thumbnails");
+    const bool writesPictures = !files.thumbWrites.isEmpty() || !files.thumbLinks.isEmpty();
     Folder thumbs;
-    if (!files.thumbWrites.isEmpty() || !files.thumbDeletes.isEmpty()) {
+    if (writesPictures || !files.thumbDeletes.isEmpty()) {
         thumbs = Folder(FilePackage::openFolderAt(root.fd(), QStringLiteral("Thumbnails")));
         const int opening = errno;
-        if (!thumbs && opening == ENOENT && !files.thumbWrites.isEmpty()) {
+        if (!thumbs && opening == ENOENT && writesPictures) {
+            // Its name reaches the disk with the flush of the package folder below.
             if (::mkdirat(root.fd(), "Thumbnails", 0755) != 0)
                 throw DocumentError::posix(errno, thumbnails);
             thumbs = Folder(FilePackage::openFolderAt(root.fd(), QStringLiteral("Thumbnails")));
             if (!thumbs)
                 throw DocumentError::posix(errno, thumbnails);
-            if (!flushFolder(calls, root.fd()))
-                throw DocumentError::posix(errno, package);
-        } else if (!thumbs && opening != ENOENT && !files.thumbWrites.isEmpty()) {
+        } else if (!thumbs && opening != ENOENT && writesPictures) {
             // A link or a file in its place: nothing is written through it.
             throw DocumentError::posix(opening == ELOOP ? ENOTDIR : opening, thumbnails);
         }
     }
-    for (auto it = files.thumbWrites.cbegin(); it != files.thumbWrites.cend(); ++it) {
-        if (!plainName(it.key()))
-            throw DocumentError::posix(EINVAL, thumbnails + QLatin1Char('/') + it.key());
-        const QString part = temporary + it.key();
-        writeFileAt(calls, thumbs.fd(), part, it.value(), std::nullopt, thumbnails + QLatin1Char('/') + part);
-        if (calls.rename(thumbs.fd(), native(part).constData(), native(it.key()).constData()) != 0) {
+    auto putInPlace = [&](const QString& name, const auto& write) {
+        if (!plainName(name))
+            throw DocumentError::posix(EINVAL, thumbnails + QLatin1Char('/') + name);
+        const QString part = temporary + name;
+        write(part, thumbnails + QLatin1Char('/') + part);
+        if (calls.rename(thumbs.fd(), native(part).constData(), native(name).constData()) != 0) {
             const int error = errno;
             ::unlinkat(thumbs.fd(), native(part).constData(), 0);
             throw DocumentError::posix(error);
         }
-    }
-    if (!files.thumbWrites.isEmpty() && !flushFolder(calls, thumbs.fd()))
-        throw DocumentError::posix(errno, thumbnails);
+    };
+    for (auto it = files.thumbWrites.cbegin(); it != files.thumbWrites.cend(); ++it)
+        putInPlace(it.key(), [&](const QString& part, const QString& shown) {
+            writeFileAt(calls, thumbs.fd(), part, it.value(), std::nullopt, false, shown);
+        });
+    for (auto it = files.thumbLinks.cbegin(); it != files.thumbLinks.cend(); ++it)
+        putInPlace(it.key(), [&](const QString& part, const QString& shown) {
+            placeFileAt(calls, thumbs.fd(), part, it.value(), shown);
+        });
     tell(calls, Step::thumbnailsWritten);
 
     // 8: the new catalog under its temporary name, flushed, with the mode of
@@ -341,7 +373,7 @@ std::optional<CatalogStamp> writeInPlace(
     if (::fstatat(root.fd(), "catalog.plist", &replaced, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(replaced.st_mode))
         mode = replaced.st_mode & 0777;
-    writeFileAt(calls, root.fd(), catalogPart, bytes, mode, package + QLatin1Char('/') + catalogPart);
+    writeFileAt(calls, root.fd(), catalogPart, bytes, mode, true, package + QLatin1Char('/') + catalogPart);
     tell(calls, Step::catalogFlushed);
 
     // 9: someone may have written while we did.
@@ -363,7 +395,8 @@ std::optional<CatalogStamp> writeInPlace(
         } else if (const std::optional<QByteArray> old
             = FilePackage::readFileAt(root.fd(), QStringLiteral("catalog.plist"), kCopyLimit)) {
             try {
-                writeFileAt(calls, root.fd(), candidate, *old, mode, package + QLatin1Char('/') + candidate);
+                writeFileAt(
+                    calls, root.fd(), candidate, *old, mode, true, package + QLatin1Char('/') + candidate);
                 previous = candidate;
             } catch (const DocumentError&) {
                 // The save goes on without a backup.

@@ -14,10 +14,13 @@ namespace vt {
 
 // Writes a new state of a catalog into its existing package without replacing
 // the package folder: new files go to temporary names and are renamed into
-// place, everything catalog.plist names is flushed before it, the replaced
+// place, the pictures before the catalog.plist that names them, the replaced
 // catalog file can become the backup, and a catalog.plist changed by someone
-// else is never overwritten. Every name is taken relative to the package
-// folder; a link in the place of "Thumbnails" or of a file is never followed.
+// else is never overwritten. Only catalog.plist and the package folder are
+// flushed: a picture lost to a crash is made again, and a flush of each would
+// make a save of many pictures wait on the disk once per picture. Every name
+// is taken relative to the package folder; a link in the place of
+// "Thumbnails" or of a file is never followed.
 namespace CatalogWriter {
 
 inline constexpr const char* temporaryPrefix = ".vantorelle-saving-";
@@ -26,6 +29,29 @@ inline constexpr int leftoverAgeSeconds = 600;
 // Makes the bytes of catalog.plist, in the pieces they were made in; may
 // throw, before anything is written.
 using Encoder = std::function<BinaryPlist::Pieces()>;
+
+// The steps a test may act between (after the step named has finished).
+enum class Step { leftoversRemoved, encoded, thumbnailsWritten, catalogFlushed, previousMade, renamed };
+
+// The calls used by the writer, handed in where the catalog is wired; tests
+// hand in ones that count or fail. Each behaves like the libc call (openat,
+// renameat and linkat within one folder; linkIn is linkat of a path into a
+// folder): -1 with errno set on failure.
+struct Calls {
+    std::function<int(int folder, const char* name, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(int folder, const char* from, const char* to)> rename;
+    std::function<int(int folder, const char* from, const char* to)> link;
+    std::function<int(const char* from, int folder, const char* to)> linkIn;
+    // Told after each step; may throw nothing.
+    std::function<void(Step step)> reached;
+
+    static Calls system();
+    // These calls with the system's in place of the empty ones.
+    Calls orSystem() const;
+};
 
 // An existing folder holding a file "catalog.plist".
 bool canWriteInPlace(const QString& package);
@@ -39,42 +65,15 @@ void checkUnchanged(const CatalogWriteFiles& files, const QString& package);
 // older than now (and those whose date cannot be read). Never fails.
 void removeLeftovers(const QString& package, const QDateTime& now);
 
-// The write itself. Throws DocumentError (file system failures, a missing
-// package, a "Thumbnails" that is no real folder when pictures are to be
-// written) or CatalogChangedElsewhere; the catalog.plist in place then is the
-// one that was there before. The new file keeps the mode of the one it
-// replaces, set-id bits left out. Returns the new catalog.plist's stamp, none
-// when it cannot be read. Callers hold the catalog's write lock.
+// The write itself, through `calls` (empty members are the system's). Throws
+// DocumentError (file system failures, a missing package, a "Thumbnails" that
+// is no real folder when pictures are to be written) or
+// CatalogChangedElsewhere; the catalog.plist in place then is the one that was
+// there before. The new file keeps the mode of the one it replaces, set-id
+// bits left out. Returns the new catalog.plist's stamp, none when it cannot be
+// read. Callers hold the catalog's write lock.
 std::optional<CatalogStamp> writeInPlace(
-    const CatalogWriteFiles& files, const QString& package, const Encoder& encode);
-
-// The steps a test may act between (after the step named has finished).
-enum class Step { leftoversRemoved, encoded, thumbnailsWritten, catalogFlushed, previousMade, renamed };
-
-// The calls used by the writer, replaceable in tests to inject failures. Each
-// behaves like the libc call (openat, renameat and linkat within one folder):
-// -1 with errno set on failure.
-struct Calls {
-    std::function<int(int folder, const char* name, int flags, mode_t mode)> open;
-    std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    std::function<int(int fd)> fsync;
-    std::function<int(int fd)> close;
-    std::function<int(int folder, const char* from, const char* to)> rename;
-    std::function<int(int folder, const char* from, const char* to)> link;
-    // Told after each step; may throw nothing.
-    std::function<void(Step step)> reached;
-
-    static Calls system();
-};
-
-// Overrides the calls for its lifetime (tests only). Empty members stay real.
-class ScopedCalls {
-public:
-    explicit ScopedCalls(Calls calls);
-    ~ScopedCalls();
-    ScopedCalls(const ScopedCalls&) = delete;
-    ScopedCalls& operator=(const ScopedCalls&) = delete;
-};
+    const CatalogWriteFiles& files, const QString& package, const Encoder& encode, const Calls& calls = {});
 
 } // namespace CatalogWriter
 } // namespace vt

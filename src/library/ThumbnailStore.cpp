@@ -1,6 +1,6 @@
 #include "library/ThumbnailStore.h"
 
-#include "library/SpillFile.h"
+#include "library/SpillFolder.h"
 #include "platform/AppTemp.h"
 
 #include <QDir>
@@ -110,6 +110,9 @@ std::optional<QByteArray> ThumbnailStore::data(const QString& name) const
     const auto it = children.constFind(name);
     if (it != children.constEnd())
         return *it;
+    const auto spill = spilled.constFind(name);
+    if (spill != spilled.constEnd())
+        return SpillFolder::read(*spill);
     if (onDisk.contains(name) && readFromPackage)
         return readFromPackage(name);
     return std::nullopt;
@@ -139,23 +142,10 @@ bool ThumbnailStore::hasCached(const QUuid& id) const
     return has(fileName(id, heic())) || has(fileName(id, jpg()));
 }
 
-QByteArray ThumbnailStore::keep(const QByteArray& data, const QString& name)
+// The file of the spill folder now holding the bytes; none when any step
+// fails, and the picture then stays in memory.
+std::optional<QString> ThumbnailStore::spill(const QByteArray& data)
 {
-    forget(name);
-    if (bytesInMemory + data.size() > memoryCeiling)
-        if (std::optional<QByteArray> mapped = spill(data, name))
-            return *mapped;
-    m_memoryBacked.insert(name, data.size());
-    bytesInMemory += data.size();
-    return data;
-}
-
-// The bytes appended to the spill folder's files and read back mapped; none
-// when any step fails, and the picture then stays in memory. One file per
-// picture would cost a mapping each, and a process has some 65,000.
-std::optional<QByteArray> ThumbnailStore::spill(const QByteArray& data, const QString& name)
-{
-    Q_UNUSED(name);
     if (!spillFolder) {
         removeStaleSpillFolders();
         const QString folder = temporaryFolder() + QLatin1String("/VT-Thumbnails-")
@@ -168,8 +158,18 @@ std::optional<QByteArray> ThumbnailStore::spill(const QByteArray& data, const QS
         spillFolder = folder;
     }
     if (!m_spill)
-        m_spill = std::make_unique<SpillFile>(*spillFolder);
-    return m_spill->append(data);
+        m_spill = std::make_unique<SpillFolder>(*spillFolder);
+    return m_spill->put(data);
+}
+
+int ThumbnailStore::spilledFiles() const
+{
+    return m_spill ? m_spill->files() : 0;
+}
+
+qint64 ThumbnailStore::spilledBytes() const
+{
+    return m_spill ? m_spill->bytesWritten() : 0;
 }
 
 void ThumbnailStore::put(const QByteArray& data, const QString& ext, const QUuid& id, bool provisional)
@@ -193,7 +193,9 @@ void ThumbnailStore::removeCached(const QUuid& id)
 {
     for (const QString* ext : { &heic(), &jpg() }) {
         const QString name = fileName(id, *ext);
-        const bool inPackage = (children.remove(name) > 0) | (onDisk.remove(name) > 0);
+        // A spilled picture may have been saved into the package since.
+        const bool inPackage
+            = (children.remove(name) > 0) | (spilled.remove(name) > 0) | (onDisk.remove(name) > 0);
         const bool wasUnsaved = unsaved.remove(name) > 0;
         forget(name);
         if (inPackage)
@@ -206,14 +208,25 @@ void ThumbnailStore::removeCached(const QUuid& id)
 
 void ThumbnailStore::store(const QString& name, const QByteArray& data)
 {
-    // The kept bytes, not the given ones: a spilled picture must not stay in
-    // memory through its unsaved entry.
-    const QByteArray kept = keep(data, name);
-    children.insert(name, kept);
+    forget(name);
     onDisk.remove(name);
     directoryIsCurrent = false;
     ++generation;
-    unsaved.insert(name, Unsaved { kept, generation });
+    // A spilled picture keeps no bytes in memory, through its unsaved entry neither.
+    std::optional<QString> file;
+    if (bytesInMemory + data.size() > memoryCeiling)
+        file = spill(data);
+    if (file) {
+        children.remove(name);
+        spilled.insert(name, *file);
+        unsaved.insert(name, Unsaved { QByteArray(), *file, generation });
+    } else {
+        spilled.remove(name);
+        m_memoryBacked.insert(name, data.size());
+        bytesInMemory += data.size();
+        children.insert(name, data);
+        unsaved.insert(name, Unsaved { data, QString(), generation });
+    }
     unsavedDeletes.remove(name);
 }
 

@@ -17,7 +17,7 @@
 
 namespace vt {
 
-class SpillFile;
+class SpillFolder;
 
 // The stored tile pictures of one catalog, as encoded files (made by
 // previews' PictureEncoding), by file name ("<UUID>.heic" or
@@ -27,6 +27,8 @@ public:
     using Entry = StoredPicture;
     struct Unsaved {
         QByteArray data;
+        // The spill file holding the bytes instead, when they went there.
+        QString file;
         std::uint64_t generation = 0;
         bool operator==(const Unsaved&) const = default;
     };
@@ -61,22 +63,27 @@ public:
     std::optional<QByteArray> cachedData(const QUuid& id) const;
     bool hasCached(const QUuid& id) const;
 
-    // The data to hold under a name: in memory and counted in bytesInMemory while
-    // that stays within the ceiling, else written to the spill folder and mapped.
-    QByteArray keep(const QByteArray& data, const QString& name);
     // Drops the memory accounting of a name.
     void forget(const QString& name);
     // Drops both names of an item and notes them for deletion at the next save.
     void removeCached(const QUuid& id);
     // Whether a picture of this name belongs to the catalog.
-    bool has(const QString& name) const { return children.contains(name) || onDisk.contains(name); }
+    bool has(const QString& name) const
+    {
+        return children.contains(name) || spilled.contains(name) || onDisk.contains(name);
+    }
     // The bytes of a picture, read from the package when they are not held.
     std::optional<QByteArray> data(const QString& name) const;
-    // Puts new data under a name as an unsaved addition.
+    // Puts new data under a name as an unsaved addition: in memory and counted
+    // in bytesInMemory while that stays within the ceiling, else in a file of
+    // the spill folder.
     void store(const QString& name, const QByteArray& data);
 
     // The pictures held in memory: made since opening, or handed over whole.
     QHash<QString, QByteArray> children;
+    // The pictures made since opening that went to the spill folder, by file
+    // name: the path of the file holding each.
+    QHash<QString, QString> spilled;
     // The pictures in the package that were not read, by file name.
     PictureNames onDisk;
     // Reads a picture of `onDisk` from the package; none when it cannot.
@@ -93,11 +100,15 @@ public:
     // Set at the first spill; removed with everything in it when the store ends.
     std::optional<QString> spillFolder;
 
+    // The spill folder's files made and bytes written so far.
+    int spilledFiles() const;
+    qint64 spilledBytes() const;
+
 private:
-    std::optional<QByteArray> spill(const QByteArray& data, const QString& name);
+    std::optional<QString> spill(const QByteArray& data);
 
     QHash<QString, qint64> m_memoryBacked;
-    std::unique_ptr<SpillFile> m_spill;
+    std::unique_ptr<SpillFolder> m_spill;
 };
 
 } // namespace vt

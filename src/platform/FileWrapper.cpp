@@ -27,7 +27,7 @@ bool flushed(int fd, bool folder)
     return ::fsync(fd) == 0 || (folder && errno == EINVAL);
 }
 
-void writeAll(const QString& path, const QByteArray& bytes)
+void writeAll(const QString& path, const QByteArray& bytes, bool flush)
 {
     const int fd
         = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -47,13 +47,28 @@ void writeAll(const QString& path, const QByteArray& bytes)
         data += written;
         left -= size_t(written);
     }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
+    if (!flush) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    } else if (::fsync(fd) != 0 && errno != EINVAL) {
         const int error = errno;
         ::close(fd);
         throw DocumentError::posix(error, path);
     }
     if (::close(fd) != 0)
         throw DocumentError::posix(errno, path);
+}
+
+// A second name for the file at `from`; false when the file system makes none here.
+bool linked(const QString& from, const QString& path)
+{
+    if (::linkat(AT_FDCWD, native(from).constData(), AT_FDCWD, native(path).constData(), 0) != 0)
+        return false;
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    return true;
 }
 
 // The folder open as `fd`, everything inside read relative to it.
@@ -129,12 +144,19 @@ FileWrapper FileWrapper::read(const QString& path)
 void FileWrapper::write(const QString& path) const
 {
     if (!isFolder()) {
+        if (!linkedFrom.isEmpty()) {
+            if (linked(linkedFrom, path))
+                return;
+            if (const std::optional<QByteArray> bytes = FilePackage::readFile(linkedFrom, fileLimit))
+                writeAll(path, *bytes, flush);
+            return;
+        }
         if (!deferred) {
-            writeAll(path, contents);
+            writeAll(path, contents, flush);
             return;
         }
         if (const std::optional<QByteArray> bytes = deferred())
-            writeAll(path, *bytes);
+            writeAll(path, *bytes, flush);
         return;
     }
     if (::mkdir(native(path).constData(), 0755) != 0)
@@ -142,6 +164,8 @@ void FileWrapper::write(const QString& path) const
     for (auto it = children.cbegin(); it != children.cend(); ++it)
         it->write(path + QLatin1Char('/') + it.key());
     // The names inside reach the disk before anything that names the folder.
+    if (!flush)
+        return;
     const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw DocumentError::posix(errno, path);

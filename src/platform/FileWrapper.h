@@ -24,16 +24,28 @@ struct FileWrapper {
     QByteArray contents; // regular files
     Deferred deferred; // regular files whose contents were not read
     QMap<QString, FileWrapper> children; // folders, by file name
+    // Regular files holding the bytes of the file at this path: written as a
+    // hard link to it where the file system allows one, else as a copy.
+    QString linkedFrom;
+    // Whether writing flushes the file or folder; what can be made again may
+    // go without.
+    bool flush = true;
 
-    static FileWrapper file(QByteArray bytes) { return { Kind::regularFile, std::move(bytes), {}, {} }; }
+    static FileWrapper file(QByteArray bytes) { return { Kind::regularFile, std::move(bytes), {}, {}, {} }; }
     static FileWrapper deferredFile(Deferred bytes)
     {
-        return { Kind::regularFile, {}, std::move(bytes), {} };
+        return { Kind::regularFile, {}, std::move(bytes), {}, {} };
     }
+    static FileWrapper linkedFile(QString path) { return { Kind::regularFile, {}, {}, {}, std::move(path) }; }
     static FileWrapper folder() { return {}; }
+    FileWrapper unflushed() &&
+    {
+        flush = false;
+        return std::move(*this);
+    }
 
     bool isFolder() const { return kind == Kind::folder; }
-    bool isLoaded() const { return !deferred; }
+    bool isLoaded() const { return !deferred && linkedFrom.isEmpty(); }
     const FileWrapper* child(const QString& name) const;
 
     // Reads the item at the path, folders with everything inside them. Links,
@@ -43,7 +55,9 @@ struct FileWrapper {
     static FileWrapper read(const QString& path);
 
     // Writes the tree at a path where nothing exists yet; every file and
-    // folder is flushed. A deferred file that gives nothing is left out.
+    // folder is flushed unless it says otherwise (the others are only started
+    // on their way to the disk). A deferred file that gives nothing, or a
+    // linked one whose file cannot be read, is left out.
     // Throws DocumentError; what was written stays for the caller to remove.
     void write(const QString& path) const;
 };

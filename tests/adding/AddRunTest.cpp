@@ -206,23 +206,6 @@ TEST_F(AddRunTest, TheDetailsAreReadWhileThePicturesAreStillBeingMade)
     EXPECT_FALSE(line.contains("stopped")) << line.toStdString();
 }
 
-// The address ranges mapped from files of a folder.
-QList<std::pair<quintptr, quintptr>> mappedFrom(const QString& folder)
-{
-    QList<std::pair<quintptr, quintptr>> ranges;
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
-        return ranges;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || !QString::fromLocal8Bit(fields.at(5)).startsWith(folder + '/'))
-            continue;
-        const QList<QByteArray> bounds = fields.at(0).split('-');
-        ranges.append({ bounds.value(0).toULongLong(nullptr, 16), bounds.value(1).toULongLong(nullptr, 16) });
-    }
-    return ranges;
-}
-
 TEST_F(AddRunTest, AnAddOfAFewHundredFilesKeepsItsPicturesInMemoryWithinTheStoresBound)
 {
     // A bound small pictures pass, so that most of them go to the spill folder.
@@ -242,21 +225,19 @@ TEST_F(AddRunTest, AnAddOfAFewHundredFilesKeepsItsPicturesInMemoryWithinTheStore
 
     // What the pictures hold in memory, through what the catalog keeps of them
     // and what its next save is to write, is what the account counts: every
-    // other picture is read from its spill file.
-    const auto ranges = mappedFrom(*store.spillFolder);
-    const auto mapped = [&](const QByteArray& bytes) {
-        const auto at = reinterpret_cast<quintptr>(bytes.constData());
-        return std::any_of(ranges.cbegin(), ranges.cend(),
-            [&](const auto& range) { return at >= range.first && at < range.second; });
-    };
+    // other picture is in a spill file of its own, which the save links in.
     qint64 inMemory = 0;
     int spilled = 0;
     for (auto it = store.unsaved.cbegin(); it != store.unsaved.cend(); ++it) {
-        EXPECT_EQ(it->data, store.children.value(it.key()));
-        if (mapped(it->data))
-            ++spilled;
-        else
+        if (it->file.isEmpty()) {
+            EXPECT_EQ(it->data, store.children.value(it.key()));
             inMemory += it->data.size();
+        } else {
+            EXPECT_TRUE(it->data.isEmpty());
+            EXPECT_EQ(store.spilled.value(it.key()), it->file);
+            EXPECT_TRUE(it->file.startsWith(*store.spillFolder + QLatin1Char('/')));
+            ++spilled;
+        }
     }
     EXPECT_EQ(store.unsaved.size(), 301);
     EXPECT_GT(spilled, 200);

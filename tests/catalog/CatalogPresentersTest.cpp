@@ -595,8 +595,9 @@ TEST_F(CatalogPresentersTest, AFailedSaveShowsItsAlertAsASheetOnTheCatalogsWindo
             errno = ENOSPC;
             return -1;
         };
-        CatalogWriter::ScopedCalls full(calls);
+        catalog->setWriterCalls(calls);
         saved = saveCommand(*catalog);
+        catalog->setWriterCalls({});
     }
     EXPECT_EQ(saved, false);
     ASSERT_EQ(asked.size(), 1);
@@ -618,8 +619,9 @@ TEST_F(CatalogPresentersTest, AFailedSaveShowsItsAlertAsASheetOnTheCatalogsWindo
             errno = EROFS;
             return -1;
         };
-        CatalogWriter::ScopedCalls readOnly(calls);
+        catalog->setWriterCalls(calls);
         saved = saveCommand(*catalog);
+        catalog->setWriterCalls({});
     }
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].window, nullptr);

@@ -428,8 +428,9 @@ TEST_F(CatalogTest, AFailedSaveLeavesTheLastSavedVersionAndSaysWhy)
             errno = ENOSPC;
             return -1;
         };
-        CatalogWriter::ScopedCalls full(calls);
+        catalog->setWriterCalls(calls);
         saved = save(*catalog);
+        catalog->setWriterCalls({});
     }
     ASSERT_TRUE(saved.error);
     DocumentError shown = catalog->willPresentError(saved.error);
@@ -560,7 +561,7 @@ TEST_F(CatalogTest, QuittingWaitsForASaveInFlight)
         while (step == CatalogWriter::Step::encoded && hold)
             std::this_thread::yield();
     };
-    CatalogWriter::ScopedCalls held(calls);
+    catalog->setWriterCalls(calls);
     Saved saved;
     catalog->save(*catalog->fileURL(), catalog->fileType(), Document::SaveOperation::save,
         [&saved](std::exception_ptr error) {

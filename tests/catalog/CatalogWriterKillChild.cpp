@@ -66,7 +66,6 @@ int main(int argc, char** argv)
         before();
         return real.link(folder, from, to);
     };
-    CatalogWriter::ScopedCalls scoped(counted);
 
     const QList<QByteArray> rounds { test::kill::encoded(1), test::kill::encoded(2) };
     const auto save = [&](int round) {
@@ -74,7 +73,8 @@ int main(int argc, char** argv)
         files.catalogID = QStringLiteral("KILL");
         files.catalogName = QStringLiteral("Kill");
         files.thumbWrites.insert(QStringLiteral("T%1.jpg").arg(round % 50), QByteArray(2000, 't'));
-        CatalogWriter::writeInPlace(files, package, [&] { return rounds[round % 2]; });
+        CatalogWriter::writeInPlace(
+            files, package, [&] { return rounds[round % 2]; }, counted);
     };
     // The first save counts the calls of one save; the stop falls within the next two.
     save(0);

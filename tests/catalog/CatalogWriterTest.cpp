@@ -218,12 +218,12 @@ TEST_F(CatalogWriterTest, LeftoversOlderThanTenMinutesGoYoungerOnesStay)
 
 TEST_F(CatalogWriterTest, QuietWriteMakesNoPreviousFileAndTouchesNoBackup)
 {
-    CatalogWriter::ScopedCalls calls(linkCalls([](int, const char*, const char*) -> int {
+    const CatalogWriter::Calls calls = linkCalls([](int, const char*, const char*) -> int {
         ADD_FAILURE() << "a previous file was made";
         errno = EPERM;
         return -1;
-    }));
-    CatalogWriter::writeInPlace(job(false), package, bytes("quiet"));
+    });
+    CatalogWriter::writeInPlace(job(false), package, bytes("quiet"), calls);
     EXPECT_EQ(readBytes(catalogPath()), "quiet");
     EXPECT_TRUE(backups().isEmpty());
 }
@@ -329,9 +329,9 @@ TEST_P(CatalogWriterFaultTest, WhatIsLeftMatchesTheTableAndTheSavedVersionIsInta
     SCOPED_TRACE(fault.name);
     const QByteArray oldCatalog = readBytes(catalogPath());
     {
-        CatalogWriter::ScopedCalls calls(fault.calls(*this));
+        const CatalogWriter::Calls calls = fault.calls(*this);
         try {
-            CatalogWriter::writeInPlace(job(), package, bytes(QByteArray(4096, 'n')));
+            CatalogWriter::writeInPlace(job(), package, bytes(QByteArray(4096, 'n')), calls);
             FAIL() << "the write went through";
         } catch (const CatalogChangedElsewhere&) {
             EXPECT_EQ(fault.expectedErrno, 0);
@@ -370,11 +370,11 @@ TEST_F(CatalogWriterTest, EncodingFailureLeavesOnlyOldLeftoversRemoved)
 
 TEST_F(CatalogWriterTest, RefusedLinkFallsBackToACopyAndTheBackupIsStillMade)
 {
-    CatalogWriter::ScopedCalls calls(linkCalls([](int, const char*, const char*) {
+    const CatalogWriter::Calls calls = linkCalls([](int, const char*, const char*) {
         errno = EPERM;
         return -1;
-    }));
-    CatalogWriter::writeInPlace(job(), package, bytes("new"));
+    });
+    CatalogWriter::writeInPlace(job(), package, bytes("new"), calls);
     ASSERT_EQ(backups().size(), 1);
     EXPECT_EQ(readBytes(PreviousCopies::folder() + QLatin1Char('/') + backups().first()
                   + QStringLiteral("/catalog.plist")),
@@ -387,12 +387,12 @@ TEST_F(CatalogWriterTest, WhenNeitherLinkNorCopyWorksTheSaveGoesOnWithoutBackup)
     // The copy reads catalog.plist; a link refused and an unreadable source
     // leave no previous file. Root reads anything, so refuse the link and make
     // the copy's target name taken by a folder.
-    CatalogWriter::ScopedCalls calls(linkCalls([](int folder, const char*, const char* to) {
+    const CatalogWriter::Calls calls = linkCalls([](int folder, const char*, const char* to) {
         ::mkdirat(folder, to, 0755);
         errno = EPERM;
         return -1;
-    }));
-    CatalogWriter::writeInPlace(job(), package, bytes("new"));
+    });
+    CatalogWriter::writeInPlace(job(), package, bytes("new"), calls);
     EXPECT_EQ(readBytes(catalogPath()), "new");
     EXPECT_TRUE(backups().isEmpty());
 }
@@ -482,10 +482,7 @@ TEST_F(CatalogWriterTest, ALinkPutAtATemporaryNameIsNotWrittenThrough)
             ::symlinkat(victim.toUtf8().constData(), folder, name);
         return ::openat(folder, name, flags, mode);
     };
-    {
-        CatalogWriter::ScopedCalls scoped(calls);
-        EXPECT_THROW(CatalogWriter::writeInPlace(job(false), package, bytes("new")), DocumentError);
-    }
+    EXPECT_THROW(CatalogWriter::writeInPlace(job(false), package, bytes("new"), calls), DocumentError);
     EXPECT_EQ(readBytes(victim), "mine");
     EXPECT_EQ(readBytes(catalogPath()), "old catalog");
 }
@@ -515,52 +512,150 @@ struct FlushFault {
     std::function<bool(CatalogWriterTest&, int fd, const QByteArray& opened)> fails;
 };
 
-TEST_F(CatalogWriterTest, PicturesAndTheirFolderReachTheDiskBeforeTheCatalogNamesThem)
+// What one write asked of the disk, told by the calls it made.
+struct Traced {
+    QStringList events; // "flush NAME", "rename NAME", in order
+    int flushes = 0;
+    int links = 0;
+    qint64 bytesWritten = 0;
+};
+
+CatalogWriter::Calls tracing(const std::shared_ptr<Traced>& traced, const QString& package)
 {
-    auto names = std::make_shared<QHash<int, QByteArray>>();
-    auto events = std::make_shared<QStringList>();
-    struct stat thumbnails { };
-    ASSERT_EQ(::stat((package + QStringLiteral("/Thumbnails")).toUtf8().constData(), &thumbnails), 0);
+    auto names = std::make_shared<QHash<int, QString>>();
+    struct stat root { };
+    ::stat(package.toUtf8().constData(), &root);
     CatalogWriter::Calls calls;
     calls.open = [names](int folder, const char* name, int flags, mode_t mode) {
         const int fd = ::openat(folder, name, flags, mode);
         if (fd >= 0)
-            names->insert(fd, QString::fromUtf8(name).section(QLatin1Char('-'), -1).toUtf8());
+            names->insert(fd, QString::fromUtf8(name).section(QLatin1Char('-'), -1));
         return fd;
     };
-    calls.fsync = [names, events, thumbnails](int fd) {
+    calls.write = [traced](int fd, const void* data, size_t size) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written > 0)
+            traced->bytesWritten += written;
+        return written;
+    };
+    calls.fsync = [traced, names, root](int fd) {
         struct stat st { };
         ::fstat(fd, &st);
-        if (st.st_ino == thumbnails.st_ino && st.st_dev == thumbnails.st_dev)
-            events->append(QStringLiteral("flush Thumbnails"));
-        else if (names->contains(fd))
-            events->append(QStringLiteral("flush ") + QString::fromUtf8(names->value(fd)));
+        ++traced->flushes;
+        traced->events.append(QStringLiteral("flush ")
+            + (st.st_ino == root.st_ino && st.st_dev == root.st_dev ? QStringLiteral("package")
+                                                                    : names->value(fd, QStringLiteral("?"))));
         return ::fsync(fd);
     };
     calls.close = [names](int fd) {
         names->remove(fd);
         return ::close(fd);
     };
-    calls.rename = [events](int folder, const char* from, const char* to) {
-        events->append(QStringLiteral("rename ") + QString::fromUtf8(to));
+    calls.rename = [traced](int folder, const char* from, const char* to) {
+        traced->events.append(QStringLiteral("rename ") + QString::fromUtf8(to));
         return ::renameat(folder, from, folder, to);
     };
-    {
-        CatalogWriter::ScopedCalls scoped(calls);
-        CatalogWriter::writeInPlace(job(false), package, bytes("new"));
+    calls.linkIn = [traced](const char* from, int folder, const char* to) {
+        ++traced->links;
+        return ::linkat(AT_FDCWD, from, folder, to, 0);
+    };
+    return calls;
+}
+
+// A save flushes catalog.plist and then the package folder, and nothing else,
+// however many pictures it puts in place (written or linked) and also when it
+// makes the pictures' folder; every picture is in place before the catalog
+// file that names it.
+TEST_F(CatalogWriterTest, OnlyTheCatalogAndItsFolderAreFlushedWhateverThePictures)
+{
+    struct Case {
+        const char* name;
+        int written;
+        int linked;
+        bool thumbnailsMissing;
+    };
+    const QString sources = home.file(QStringLiteral("spill"));
+    QDir().mkpath(sources);
+    for (const Case& c : { Case { "no picture", 0, 0, false }, Case { "one written", 1, 0, false },
+             Case { "forty written, forty linked", 40, 40, false },
+             Case { "pictures into a new folder", 3, 2, true } }) {
+        SCOPED_TRACE(c.name);
+        if (c.thumbnailsMissing) {
+            ASSERT_TRUE(QDir(package + QStringLiteral("/Thumbnails")).removeRecursively());
+        }
+        CatalogWriteFiles files = job(false);
+        files.thumbWrites.clear();
+        files.thumbDeletes.clear();
+        files.expected = CatalogStamp::of(package);
+        QStringList pictures;
+        for (int i = 0; i < c.written; ++i) {
+            files.thumbWrites.insert(QStringLiteral("W%1.jpg").arg(i), QByteArray(3000, char('a' + i % 26)));
+            pictures << QStringLiteral("W%1.jpg").arg(i);
+        }
+        for (int i = 0; i < c.linked; ++i) {
+            const QString source = sources + QStringLiteral("/%1-%2").arg(c.name).arg(i);
+            writeBytes(source, QByteArray(3000, char('A' + i % 26)));
+            files.thumbLinks.insert(QStringLiteral("L%1.jpg").arg(i), source);
+            pictures << QStringLiteral("L%1.jpg").arg(i);
+        }
+        auto traced = std::make_shared<Traced>();
+        CatalogWriter::writeInPlace(files, package, bytes("new catalog"), tracing(traced, package));
+        EXPECT_EQ(traced->events.filter(QStringLiteral("flush ")),
+            (QStringList { QStringLiteral("flush catalog.plist"), QStringLiteral("flush package") }));
+        const qsizetype named = traced->events.indexOf(QStringLiteral("rename catalog.plist"));
+        ASSERT_GE(named, 0) << traced->events.join(QStringLiteral(", ")).toStdString();
+        for (const QString& picture : pictures) {
+            const qsizetype at = traced->events.indexOf(QStringLiteral("rename ") + picture);
+            EXPECT_TRUE(at >= 0 && at < named) << picture.toStdString();
+            EXPECT_TRUE(exists(thumb(picture))) << picture.toStdString();
+        }
+        EXPECT_EQ(readBytes(catalogPath()), "new catalog");
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
     }
-    const qsizetype named = events->indexOf(QStringLiteral("rename catalog.plist"));
-    ASSERT_GE(named, 0) << events->join(QStringLiteral(", ")).toStdString();
-    for (const char* before : { "flush B.jpg", "rename B.jpg", "flush C.jpg", "rename C.jpg",
-             "flush Thumbnails", "flush catalog.plist" }) {
-        const qsizetype at = events->indexOf(QString::fromLatin1(before));
-        EXPECT_TRUE(at >= 0 && at < named)
-            << before << ": " << events->join(QStringLiteral(", ")).toStdString();
-    }
-    EXPECT_LT(
-        events->indexOf(QStringLiteral("flush B.jpg")), events->indexOf(QStringLiteral("rename B.jpg")));
-    EXPECT_LT(
-        events->indexOf(QStringLiteral("rename C.jpg")), events->indexOf(QStringLiteral("flush Thumbnails")));
+}
+
+// A picture already on disk goes into the package as a second name of its
+// file: none of its bytes is written again. Where the file system makes no
+// link it is copied; a file that is gone fails the write before the catalog
+// is replaced.
+TEST_F(CatalogWriterTest, PicturesOnDiskAreLinkedInElseCopied)
+{
+    const QString source = home.file(QStringLiteral("spilled-1"));
+    writeBytes(source, QByteArray(5000, 's'));
+    const auto inode = [](const QString& path) {
+        struct stat st { };
+        return ::stat(path.toUtf8().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    CatalogWriteFiles files = job(false);
+    files.thumbWrites.clear();
+    files.thumbLinks.insert(QStringLiteral("S.jpg"), source);
+
+    auto traced = std::make_shared<Traced>();
+    CatalogWriter::writeInPlace(files, package, bytes("linked"), tracing(traced, package));
+    EXPECT_EQ(inode(thumb(QStringLiteral("S.jpg"))), inode(source));
+    EXPECT_EQ(traced->links, 1);
+    EXPECT_EQ(traced->bytesWritten, qint64(QByteArray("linked").size()));
+
+    // No link here: the same bytes, written.
+    files.expected = CatalogStamp::of(package);
+    traced = std::make_shared<Traced>();
+    CatalogWriter::Calls refusing = tracing(traced, package);
+    refusing.linkIn = [](const char*, int, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+    ASSERT_TRUE(QFile::remove(thumb(QStringLiteral("S.jpg"))));
+    CatalogWriter::writeInPlace(files, package, bytes("copied"), refusing);
+    EXPECT_EQ(readBytes(thumb(QStringLiteral("S.jpg"))), QByteArray(5000, 's'));
+    EXPECT_NE(inode(thumb(QStringLiteral("S.jpg"))), inode(source));
+    EXPECT_EQ(traced->bytesWritten, 5000 + qint64(QByteArray("copied").size()));
+
+    // Its file gone: nothing replaces the catalog.
+    files.expected = CatalogStamp::of(package);
+    files.thumbLinks.insert(QStringLiteral("S.jpg"), home.file(QStringLiteral("gone")));
+    EXPECT_THROW(CatalogWriter::writeInPlace(files, package, bytes("never")), DocumentError);
+    EXPECT_EQ(readBytes(catalogPath()), "copied");
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CatalogWriterTest, AFailedFlushFailsTheWriteAndLeavesTheCatalogAsItWas)
@@ -574,14 +669,6 @@ TEST_F(CatalogWriterTest, AFailedFlushFailsTheWriteAndLeavesTheCatalogAsItWas)
         { "the new catalog file",
             [](CatalogWriterTest&, int, const QByteArray& opened) {
                 return opened.endsWith("catalog.plist");
-            } },
-        { "a new picture",
-            [](CatalogWriterTest&, int, const QByteArray& opened) { return opened.endsWith("B.jpg"); } },
-        { "the pictures' folder",
-            [inode](CatalogWriterTest& test, int fd, const QByteArray&) {
-                struct stat st { };
-                return ::fstat(fd, &st) == 0
-                    && st.st_ino == inode(test.package + QStringLiteral("/Thumbnails"));
             } },
         { "the package folder after the rename",
             [inode](CatalogWriterTest& test, int fd, const QByteArray&) {
@@ -610,14 +697,11 @@ TEST_F(CatalogWriterTest, AFailedFlushFailsTheWriteAndLeavesTheCatalogAsItWas)
             }
             return ::fsync(fd);
         };
-        {
-            CatalogWriter::ScopedCalls scoped(calls);
-            try {
-                CatalogWriter::writeInPlace(job(), package, bytes("new"));
-                ADD_FAILURE() << "the write was reported done";
-            } catch (const DocumentError& error) {
-                EXPECT_EQ(error.code, EIO);
-            }
+        try {
+            CatalogWriter::writeInPlace(job(), package, bytes("new"), calls);
+            ADD_FAILURE() << "the write was reported done";
+        } catch (const DocumentError& error) {
+            EXPECT_EQ(error.code, EIO);
         }
         EXPECT_EQ(readBytes(catalogPath()), "old catalog");
         EXPECT_TRUE(exists(thumb(QStringLiteral("A.jpg"))));
@@ -664,14 +748,16 @@ TEST_F(CatalogWriterTest, ACatalogInPiecesIsWrittenAsTheJoinedBytes)
         }
         return ::write(fd, data, std::min<size_t>(size, 1000003));
     };
-    const CatalogWriter::ScopedCalls scoped(calls);
-    CatalogWriter::writeInPlace(job(), package, [&] {
-        auto [made, top] = parts();
-        BinaryPlist::Pieces pieces = Builder::inPieces(std::move(made), top);
-        EXPECT_GT(pieces.pieces().size(), 3u);
-        EXPECT_EQ(pieces.size(), quint64(joined.size()));
-        return pieces;
-    });
+    CatalogWriter::writeInPlace(
+        job(), package,
+        [&] {
+            auto [made, top] = parts();
+            BinaryPlist::Pieces pieces = Builder::inPieces(std::move(made), top);
+            EXPECT_GT(pieces.pieces().size(), 3u);
+            EXPECT_EQ(pieces.size(), quint64(joined.size()));
+            return pieces;
+        },
+        calls);
     EXPECT_GT(interrupted, 0);
     const QByteArray written = readBytes(catalogPath());
     EXPECT_EQ(written.size(), joined.size());

@@ -135,12 +135,13 @@ TEST(SaveProgressIndicator, ACatalogSaveOverASecondShowsAndClearsTheFlag)
             while (step == CatalogWriter::Step::encoded && hold)
                 std::this_thread::yield();
         };
-        CatalogWriter::ScopedCalls held(calls);
+        catalog.setWriterCalls(calls);
         Subscription release = progress.saving.subscribe([&hold](bool saving) {
             if (saving)
                 hold = false;
         });
         EXPECT_FALSE(save());
+        catalog.setWriterCalls({});
     }
     EXPECT_EQ(log.values, (QList<bool> { true, false }));
     EXPECT_FALSE(progress.saving.get());
@@ -154,8 +155,9 @@ TEST(SaveProgressIndicator, ACatalogSaveOverASecondShowsAndClearsTheFlag)
             errno = ENOSPC;
             return -1;
         };
-        CatalogWriter::ScopedCalls full(calls);
+        catalog.setWriterCalls(calls);
         EXPECT_TRUE(save());
+        catalog.setWriterCalls({});
     }
     EXPECT_EQ(log.values, QList<bool> { false });
     EXPECT_TRUE(PackageWrites::waitBeforeQuitting());

@@ -35,10 +35,15 @@ TEST(ThumbnailStoreTest, SpillsPastTheCeilingAndKeepsEveryPictureReadable)
     EXPECT_EQ(QFileInfo(spill).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     const QByteArray handedOut = *store->cachedData(c);
     EXPECT_EQ(handedOut, QByteArray(1, 'c'));
-    EXPECT_EQ(store->unsaved.value(ThumbnailStore::fileName(c, "jpg")).data, QByteArray(1, 'c'));
-    // The unsaved entry holds the spilled bytes themselves, not a copy in memory.
-    EXPECT_EQ(store->unsaved.value(ThumbnailStore::fileName(c, "jpg")).data.constData(),
-        store->children.value(ThumbnailStore::fileName(c, "jpg")).constData());
+    // The unsaved entry names the spill file and holds no copy in memory; a
+    // save puts that file itself in the package.
+    const ThumbnailStore::Unsaved unsaved = store->unsaved.value(ThumbnailStore::fileName(c, "jpg"));
+    EXPECT_TRUE(unsaved.data.isEmpty());
+    EXPECT_TRUE(unsaved.file.startsWith(spill + QLatin1Char('/'))) << unsaved.file.toStdString();
+    EXPECT_EQ(store->spilled.value(ThumbnailStore::fileName(c, "jpg")), unsaved.file);
+    EXPECT_FALSE(store->children.contains(ThumbnailStore::fileName(c, "jpg")));
+    // The user's alone through the folder; readable as a package's pictures are.
+    EXPECT_EQ(QFileInfo(unsaved.file).permissions() & QFileDevice::ReadOwner, QFileDevice::ReadOwner);
     // The folder goes with the store; bytes handed out stay valid.
     store.reset();
     EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(spill); }));
@@ -58,31 +63,67 @@ int mappingsOf(const QString& folder)
     return count;
 }
 
-TEST(ThumbnailStoreTest, ManySpilledPicturesShareAFewMappings)
+TEST(ThumbnailStoreTest, ManySpilledPicturesTakeNoMappingAndAreEachWrittenOnce)
 {
     // A process has some 65,000 mappings: an add of 100,000 pictures must not
-    // take one each.
+    // take one each, nor write a picture more than once.
     ThumbnailStore store;
     store.memoryCeiling = 0;
     QList<QUuid> ids;
+    qint64 bytes = 0;
     for (int i = 0; i < 2000; ++i) {
         ids << QUuid::createUuid();
         store.put(QByteArray(1000 + i % 7, char('a' + i % 26)), "jpg", ids.last(), false);
+        bytes += 1000 + i % 7;
     }
     ASSERT_TRUE(store.spillFolder);
     EXPECT_EQ(store.bytesInMemory, 0);
-    EXPECT_LE(mappingsOf(*store.spillFolder), 2);
-    // Every picture reads back as stored, a picture stored again too.
+    EXPECT_EQ(mappingsOf(*store.spillFolder), 0);
+    EXPECT_EQ(store.spilledFiles(), 2000);
+    EXPECT_EQ(store.spilledBytes(), bytes);
+    // Every picture reads back as stored; one stored again goes to a new
+    // file, the old one stays as a save in flight may have it.
+    const QString first = store.spilled.value(ThumbnailStore::fileName(ids.first(), "jpg"));
     store.put(QByteArray(5000, 'z'), "jpg", ids.first(), false);
     EXPECT_EQ(*store.cachedData(ids.first()), QByteArray(5000, 'z'));
+    EXPECT_NE(store.spilled.value(ThumbnailStore::fileName(ids.first(), "jpg")), first);
+    EXPECT_TRUE(QFileInfo::exists(first));
     for (int i = 1; i < ids.size(); ++i)
         ASSERT_EQ(*store.cachedData(ids.at(i)), QByteArray(1000 + i % 7, char('a' + i % 26))) << i;
-    // A picture larger than a spill file goes into one of its own.
+    // A picture as large as any goes like the others.
     const QByteArray large(70 * 1024 * 1024, 'L');
     const QUuid big = QUuid::createUuid();
     store.put(large, "jpg", big, false);
     EXPECT_EQ(store.bytesInMemory, 0);
     EXPECT_EQ(*store.cachedData(big), large);
+    EXPECT_EQ(store.spilledFiles(), 2002);
+}
+
+// A picture is held in one place only, memory or spill file, whichever its
+// last storing chose; a spilled one removed is noted for deletion like any.
+TEST(ThumbnailStoreTest, APictureStoredAgainIsHeldWhereItsLastStoringPutIt)
+{
+    ThumbnailStore store;
+    const QUuid id = QUuid::createUuid();
+    const QString name = ThumbnailStore::fileName(id, "jpg");
+    store.memoryCeiling = 0;
+    store.put("spilled", "jpg", id, false);
+    ASSERT_TRUE(store.spilled.contains(name));
+    store.memoryCeiling = ThumbnailStore::kMemoryCeiling;
+    store.put("in memory", "jpg", id, false);
+    EXPECT_FALSE(store.spilled.contains(name));
+    EXPECT_EQ(store.children.value(name), "in memory");
+    EXPECT_EQ(store.unsaved.value(name).data, "in memory");
+    EXPECT_TRUE(store.unsaved.value(name).file.isEmpty());
+    store.memoryCeiling = 0;
+    store.put("spilled again", "jpg", id, false);
+    EXPECT_FALSE(store.children.contains(name));
+    EXPECT_EQ(store.bytesInMemory, 0);
+    EXPECT_EQ(*store.cachedData(id), "spilled again");
+    store.removeCached(id);
+    EXPECT_FALSE(store.hasCached(id));
+    EXPECT_FALSE(store.spilled.contains(name));
+    EXPECT_TRUE(store.unsavedDeletes.contains(name));
 }
 
 TEST(ThumbnailStoreTest, StoringAnotherFormatReplacesBothNames)

@@ -1,0 +1,201 @@
+#include "CatalogTestFiles.h"
+#include "catalog/Catalog.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogWriter.h"
+#include "library/ImageLibrary.h"
+#include "platform/BinaryPlist.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vt;
+using test::idText;
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+namespace {
+
+// What the writes into a package asked of the disk, through the calls the
+// catalog hands its writer.
+struct Counted {
+    int opened = 0;
+    int flushes = 0;
+    int links = 0;
+    qint64 bytesWritten = 0;
+};
+
+CatalogWriter::Calls counting(const std::shared_ptr<Counted>& counted)
+{
+    CatalogWriter::Calls calls;
+    calls.open = [counted](int folder, const char* name, int flags, mode_t mode) {
+        ++counted->opened;
+        return ::openat(folder, name, flags, mode);
+    };
+    calls.write = [counted](int fd, const void* data, size_t size) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written > 0)
+            counted->bytesWritten += written;
+        return written;
+    };
+    calls.fsync = [counted](int fd) {
+        ++counted->flushes;
+        return ::fsync(fd);
+    };
+    calls.linkIn = [counted](const char* from, int folder, const char* to) {
+        ++counted->links;
+        return ::linkat(AT_FDCWD, from, folder, to, 0);
+    };
+    return calls;
+}
+
+struct Stat {
+    qint64 size = -1;
+    qint64 modified = -1; // nanoseconds
+    ino_t inode = 0;
+    bool operator==(const Stat&) const = default;
+};
+
+Stat statOf(const QString& path)
+{
+    struct stat st { };
+    if (::stat(path.toUtf8().constData(), &st) != 0)
+        return {};
+    return { qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, st.st_ino };
+}
+
+// Names of the package and its pictures' folder that a write leaves behind
+// when it does not finish.
+QStringList temporaries(const QString& package)
+{
+    QStringList found;
+    for (const QString& folder : { package, package + QStringLiteral("/Thumbnails") })
+        for (const QString& name :
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (name.startsWith(QLatin1String(CatalogWriter::temporaryPrefix)))
+                found << name;
+    return found;
+}
+
+// Catalogs of a few items, with the window place they were saved with.
+class CatalogSaveWritesTest : public ::testing::Test {
+public:
+    TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    QList<QUuid> ids;
+    const CatalogRecord::WindowPlace savedPlace { QRectF(100, 120, 1200, 800),
+        WindowGeometry::Display {
+            QStringLiteral("SCREEN-1"), QStringLiteral("Screen"), QRectF(0, 0, 1920, 1080) } };
+
+    QString makePackage(int items)
+    {
+        CatalogData data;
+        data.catalogID = idText(QUuid::createUuid());
+        data.windowFrame = QList<double> { 100, 120, 1200, 800 };
+        data.windowDisplayUUID = QStringLiteral("SCREEN-1");
+        data.windowDisplayFrame = QList<double> { 0, 0, 1920, 1080 };
+        data.tiles = QList<CatalogTile>();
+        for (int i = 0; i < items; ++i) {
+            ids << QUuid::createUuid();
+            CatalogTile tile;
+            tile.id = idText(ids.last());
+            tile.path = home.file(QStringLiteral("photos/%1.jpg").arg(i));
+            data.tiles->append(tile);
+        }
+        const QString package = home.file(QStringLiteral("Trips.vantorelle"));
+        QDir().mkpath(package + QStringLiteral("/Thumbnails"));
+        writeBytes(package + QStringLiteral("/catalog.plist"), CatalogFormat::encode(data));
+        return package;
+    }
+
+    static std::unique_ptr<Catalog> open(const QString& package)
+    {
+        auto catalog = std::make_unique<Catalog>();
+        catalog->open(package, QString::fromLatin1(Catalog::typeName));
+        catalog->makeWindowControllers();
+        EXPECT_TRUE(test::waitUntil([&] { return catalog->isReadyForEdits(); }));
+        return catalog;
+    }
+
+    static bool save(Catalog& catalog)
+    {
+        bool done = false;
+        std::exception_ptr error;
+        catalog.save(*catalog.fileURL(), catalog.fileType(), Document::SaveOperation::save,
+            [&](std::exception_ptr failure) {
+                done = true;
+                error = failure;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        return done && !error;
+    }
+
+    static void rate(Catalog& catalog, const QUuid& id, int rating)
+    {
+        auto ratings = catalog.library().editedRatings.get();
+        ratings.insert(id, rating);
+        catalog.library().editedRatings.set(ratings);
+        EXPECT_TRUE(test::waitUntil([&] { return catalog.isDocumentEdited(); }));
+    }
+};
+
+} // namespace
+
+// However many new pictures a save carries, it flushes catalog.plist and the
+// package folder and nothing else, and it writes each picture's bytes once in
+// all: a picture held in memory is written into the package, one the store
+// put in its spill folder is linked in from there.
+TEST_F(CatalogSaveWritesTest, ASaveOfNewPicturesFlushesTwiceAndWritesEachPictureOnce)
+{
+    for (const int count : { 2, 40 }) {
+        SCOPED_TRACE(count);
+        ids.clear();
+        QDir(home.file(QStringLiteral("Trips.vantorelle"))).removeRecursively();
+        const QString package = makePackage(count);
+        auto catalog = open(package);
+        ThumbnailStore& store = catalog->library().thumbnailStore;
+        // Room in memory for half of them.
+        store.memoryCeiling = qint64(count / 2) * 1000;
+        qint64 inMemory = 0;
+        for (int i = 0; i < count; ++i) {
+            store.put(QByteArray(1000, char('a' + i % 26)), ThumbnailStore::jpg(), ids.at(i), false);
+            if (i < count / 2)
+                inMemory += 1000;
+        }
+        ASSERT_EQ(store.spilledFiles(), count - count / 2);
+        rate(*catalog, ids.first(), 4);
+
+        auto counted = std::make_shared<Counted>();
+        catalog->setWriterCalls(counting(counted));
+        ASSERT_TRUE(save(*catalog));
+        catalog->setWriterCalls({});
+
+        EXPECT_EQ(counted->flushes, 2);
+        EXPECT_EQ(counted->links, count - count / 2);
+        const qint64 catalogBytes = statOf(package + QStringLiteral("/catalog.plist")).size;
+        EXPECT_EQ(counted->bytesWritten, catalogBytes + inMemory);
+        // Spilled pictures went to the disk once, and the package holds those very files.
+        EXPECT_EQ(store.spilledBytes(), qint64(count - count / 2) * 1000);
+        for (int i = count / 2; i < count; ++i) {
+            const QString name = ThumbnailStore::fileName(ids.at(i), ThumbnailStore::jpg());
+            ASSERT_TRUE(store.spilled.contains(name));
+            EXPECT_EQ(statOf(package + QStringLiteral("/Thumbnails/") + name).inode,
+                statOf(store.spilled.value(name)).inode);
+        }
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(readBytes(package + QStringLiteral("/Thumbnails/")
+                          + ThumbnailStore::fileName(ids.at(i), ThumbnailStore::jpg())),
+                QByteArray(1000, char('a' + i % 26)));
+        EXPECT_TRUE(store.unsaved.isEmpty());
+        EXPECT_TRUE(temporaries(package).isEmpty());
+    }
+}
