@@ -424,7 +424,10 @@ void Catalog::finishOpening(bool needsResave)
 void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)
 {
     m_lastKnownWindow = std::move(place);
-    if (movedOrResized && m_isReadyForEdits)
+    // The window manager moves and sizes a window it puts where it was saved:
+    // only a place the package does not hold yet needs writing.
+    if (movedOrResized && m_isReadyForEdits
+        && !(m_lastSavedData && CatalogRecord::holdsWindow(*m_lastSavedData, *m_lastKnownWindow)))
         m_quietDirty = true;
 }
 

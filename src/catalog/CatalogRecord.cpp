@@ -294,6 +294,16 @@ std::optional<ImageAsset> itemOf(
 
 } // namespace
 
+bool holdsWindow(const CatalogData& data, const WindowPlace& window)
+{
+    if (data.windowFrame != rectList(window.frame))
+        return false;
+    if (!window.display)
+        return !data.windowDisplayUUID && !data.windowDisplayFrame;
+    return data.windowDisplayUUID == window.display->uuid
+        && data.windowDisplayFrame == rectList(window.display->frame);
+}
+
 CatalogData build(const ImageLibrary& library, const std::optional<QString>& catalogID,
     const std::optional<WindowPlace>& window)
 {

@@ -101,6 +101,9 @@ struct Applying {
 CatalogData build(const ImageLibrary& library, const std::optional<QString>& catalogID,
     const std::optional<WindowPlace>& window);
 
+// Whether the record holds the window place as build() would store it.
+bool holdsWindow(const CatalogData& data, const WindowPlace& window);
+
 // The state to open with. Values are repaired, never refused: an id that is not
 // a UUID, or repeats an earlier item's, gets a new one; an item whose path is
 // not absolute is left out; paths are made canonical and follow moved roots;

@@ -1,6 +1,7 @@
 #include "CatalogTestFiles.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogRecord.h"
 #include "catalog/CatalogWriter.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
@@ -197,5 +198,54 @@ TEST_F(CatalogSaveWritesTest, ASaveOfNewPicturesFlushesTwiceAndWritesEachPicture
                 QByteArray(1000, char('a' + i % 26)));
         EXPECT_TRUE(store.unsaved.isEmpty());
         EXPECT_TRUE(temporaries(package).isEmpty());
+    }
+}
+
+// The window manager puts a window where it was saved with moves and resizes
+// of its own: closing after that writes nothing, not even a new date. A window
+// moved elsewhere is a quiet change that closing writes.
+TEST_F(CatalogSaveWritesTest, ClosingWithoutAChangeWritesNothingAndAMovedWindowIsWritten)
+{
+    const QString package = makePackage(3);
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    const QByteArray bytes = readBytes(plist);
+    const Stat before = statOf(plist);
+    {
+        auto catalog = open(package);
+        catalog->noteWindowPlace(savedPlace, false);
+        catalog->noteWindowPlace(savedPlace, true);
+        EXPECT_FALSE(catalog->quietDirty());
+        auto counted = std::make_shared<Counted>();
+        catalog->setWriterCalls(counting(counted));
+        catalog->writeQuietlyIfNeeded();
+        EXPECT_EQ(counted->opened, 0);
+        EXPECT_EQ(counted->bytesWritten, 0);
+    }
+    EXPECT_EQ(readBytes(plist), bytes);
+    EXPECT_EQ(statOf(plist), before);
+    EXPECT_TRUE(temporaries(package).isEmpty());
+
+    struct Case {
+        const char* name;
+        CatalogRecord::WindowPlace place;
+    };
+    CatalogRecord::WindowPlace otherScreen = savedPlace;
+    otherScreen.display->uuid = QStringLiteral("SCREEN-2");
+    for (const Case& c : { Case { "moved", { QRectF(300, 120, 1200, 800), savedPlace.display } },
+             Case { "resized", { QRectF(300, 120, 1000, 800), savedPlace.display } },
+             Case { "on another screen", otherScreen },
+             Case { "screen unknown", { otherScreen.frame, {} } } }) {
+        SCOPED_TRACE(c.name);
+        auto catalog = open(package);
+        catalog->noteWindowPlace(c.place, true);
+        EXPECT_TRUE(catalog->quietDirty());
+        auto counted = std::make_shared<Counted>();
+        catalog->setWriterCalls(counting(counted));
+        catalog->writeQuietlyIfNeeded();
+        EXPECT_FALSE(catalog->quietDirty());
+        EXPECT_EQ(counted->flushes, 2);
+        const CatalogData written = CatalogFormat::load(readBytes(plist)).data;
+        EXPECT_TRUE(CatalogRecord::holdsWindow(written, c.place));
+        EXPECT_EQ(written.tiles->size(), 3);
     }
 }
