@@ -61,21 +61,35 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
     QSet<QString> embedded;
     for (const QUuid& id : std::as_const(lib.embeddedSinceSave))
         embedded.insert(uuidText(id));
-    // What was last saved is read back from the package; a package changed
-    // since is not written quietly (the write would refuse it anyway).
-    const std::optional<CatalogData> lastSaved = savedRecordOnDisk(catalog, url);
-    if (!lastSaved)
+    // A package changed since is not written quietly (the write would refuse it anyway).
+    if (!catalog.m_diskStamp || CatalogStamp::of(url) != catalog.m_diskStamp)
         return;
-    CatalogData merged = CatalogSaveModel::quietMerge(*lastSaved, catalog.currentCatalogData(), embedded);
+    // The saved items as the baseline of the change check remembers them; only
+    // when it cannot tell them all are they read back from the package.
+    CatalogData current = catalog.currentCatalogData();
+    std::optional<CatalogData> fromBaseline = CatalogSaveModel::quietMergeFromBaseline(
+        *catalog.m_lastSavedData, current, catalog.m_changes.baseline(), embedded);
+    CatalogData merged;
+    if (fromBaseline) {
+        merged = std::move(*fromBaseline);
+    } else {
+        const std::optional<CatalogData> lastSaved = savedRecordOnDisk(catalog, url);
+        if (!lastSaved)
+            return;
+        merged = CatalogSaveModel::quietMerge(*lastSaved, current, embedded);
+    }
     // A catalog given an identifier of its own at opening keeps it in what it writes.
     if (catalog.m_catalogID)
         merged.catalogID = catalog.m_catalogID;
-    QSet<QString> items;
-    if (merged.tiles)
-        for (const CatalogTile& tile : std::as_const(*merged.tiles))
-            items.insert(tile.id.toUpper());
+    // The ids of the merged items, for the pictures that go with them.
+    auto itemsOf = [](const CatalogData& record) {
+        QSet<QString> items;
+        if (record.tiles)
+            for (const CatalogTile& tile : std::as_const(*record.tiles))
+                items.insert(tile.id.toUpper());
+        return items;
+    };
     catalog.m_quietOverride = merged;
-    catalog.m_quietItems = items;
 
     const std::optional<QString> id = catalog.m_catalogID ? catalog.m_catalogID : merged.catalogID;
     if (CatalogWriter::canWriteInPlace(url) && id) {
@@ -83,8 +97,9 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
         // Only the pictures of the items the merged record keeps: a picture of
         // an item added since the last save would be left without its item, and
         // a kept item must not lose its picture.
-        const CatalogThumbnails::SaveSnapshot store
-            = CatalogThumbnails::keptOnly(CatalogThumbnails::snapshot(lib.thumbnailStore), items);
+        CatalogThumbnails::SaveSnapshot store = CatalogThumbnails::snapshot(lib.thumbnailStore);
+        if (!store.writes.isEmpty() || !store.deletes.isEmpty())
+            store = CatalogThumbnails::keptOnly(store, itemsOf(merged));
         CatalogWriteFiles files;
         CatalogThumbnails::addTo(files, store);
         files.thumbDeletes = QStringList(store.deletes.cbegin(), store.deletes.cend());
@@ -114,6 +129,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
             catalog.m_quietDirty = false;
         }
     } else {
+        catalog.m_quietItems = itemsOf(merged);
         std::lock_guard lock(catalog.writeLock());
         bool written = false;
         PackageDate::keep(url, { QStringLiteral("Thumbnails") }, {}, [&] {

@@ -135,6 +135,11 @@ Baseline baseline(const std::optional<CatalogData>& data)
         }
     });
     for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const CatalogTile& tile = tiles.at(i);
+        if (order[i] && (tile.needsEmbed || tile.pendingEmbedFields))
+            result.embeds.insert(*order[i], SavedEmbed { tile.needsEmbed, tile.pendingEmbedFields });
+    }
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
         std::optional<TileContent>& saved = annotated[std::size_t(i)];
         if (!saved)
             continue;
@@ -254,10 +259,13 @@ CatalogTile keepEmbedded(CatalogTile tile, const CatalogTile& now, const QSet<QS
     return tile;
 }
 
-CatalogData quietMerge(
-    const CatalogData& lastSaved, const CatalogData& current, const QSet<QString>& embedded)
+namespace {
+
+// The root of the merged record: the last saved one with the settings of now.
+CatalogData mergedRoot(const CatalogData& lastSaved, const CatalogData& current)
 {
     CatalogData result = lastSaved;
+    result.tiles.reset();
     result.schemaVersion = current.schemaVersion;
     result.accessRoots = current.accessRoots;
     result.sortFieldRaw = current.sortFieldRaw;
@@ -284,8 +292,82 @@ CatalogData quietMerge(
         result.windowDisplayUUID = current.windowDisplayUUID;
         result.windowDisplayFrame = current.windowDisplayFrame;
     }
+    return result;
+}
+
+// The fields of an item still waiting to be written into its file: those the
+// saved record named (all the item names now when it said only that some
+// were waiting) that still wait now.
+void setWaiting(CatalogTile& tile, const SavedEmbed& saved, const QStringList& waitingNow)
+{
+    QStringList base;
+    if (saved.pendingEmbedFields)
+        base = *saved.pendingEmbedFields;
+    else if (saved.needsEmbed.value_or(false))
+        base = waitingNow;
+    QStringList kept;
+    for (const QString& field : base) {
+        if (waitingNow.contains(field))
+            kept.append(field);
+    }
+    if (kept.isEmpty()) {
+        tile.pendingEmbedFields.reset();
+        tile.needsEmbed.reset();
+    } else {
+        tile.pendingEmbedFields = kept;
+        tile.needsEmbed = true;
+    }
+}
+
+// A saved item with the file facts of now, its waiting fields as both say,
+// and the annotations written into its file since taken over when `embedded`.
+void mergeTile(CatalogTile& tile, const CatalogTile& now, bool embedded)
+{
+    const SavedEmbed saved { tile.needsEmbed, tile.pendingEmbedFields };
+    tile.path = now.path;
+    tile.metadata = now.metadata;
+    tile.identity = now.identity;
+    tile.relocationDeclined = now.relocationDeclined;
+    tile.hidden = now.hidden;
+    tile.mediaKind = now.mediaKind;
+    tile.fileStamp = now.fileStamp;
+    tile.noPicture = now.noPicture;
+    tile.sharpenPreview = now.sharpenPreview;
+    tile.addStopped = now.addStopped;
+    tile.contentType = now.contentType;
+    const QStringList waitingList = pendingOf(now);
+    setWaiting(tile, saved, waitingList);
+    if (embedded)
+        tile = keepEmbedded(tile, now, QSet<QString>(waitingList.cbegin(), waitingList.cend()));
+}
+
+// The same for an item of now given the annotations and waiting fields it was
+// saved with: its file facts are those of now already.
+void mergeSaved(CatalogTile& tile, const TileContent& saved, const SavedEmbed& embed, bool embedded)
+{
+    const std::optional<CatalogTile> now = embedded ? std::optional(tile) : std::nullopt;
+    const QStringList waitingList = pendingOf(tile);
+    tile.label = saved.label;
+    tile.editedRating = saved.rating;
+    tile.editedCaption = saved.caption;
+    tile.editedFields = saved.fields.isEmpty() ? std::nullopt : std::optional(saved.fields);
+    tile.editedListFields = saved.lists.isEmpty() ? std::nullopt : std::optional(saved.lists);
+    tile.editedLocationShown = saved.places;
+    tile.editedOrientation = saved.orientation;
+    setWaiting(tile, embed, waitingList);
+    if (now)
+        tile = keepEmbedded(tile, *now, QSet<QString>(waitingList.cbegin(), waitingList.cend()));
+}
+
+} // namespace
+
+CatalogData quietMerge(
+    const CatalogData& lastSaved, const CatalogData& current, const QSet<QString>& embedded)
+{
+    CatalogData result = mergedRoot(lastSaved, current);
     if (!lastSaved.tiles)
         return result;
+    result.tiles = lastSaved.tiles;
 
     QHash<QString, const CatalogTile*> byID;
     if (current.tiles) {
@@ -295,46 +377,65 @@ CatalogData quietMerge(
                 byID.insert(tile.id, &tile);
         }
     }
-    QList<CatalogTile>& tiles = *result.tiles;
-    for (CatalogTile& tile : tiles) {
-        const CatalogTile* now = byID.value(tile.id);
-        if (!now)
-            continue;
-        const CatalogTile saved = tile;
-        tile.path = now->path;
-        tile.metadata = now->metadata;
-        tile.identity = now->identity;
-        tile.relocationDeclined = now->relocationDeclined;
-        tile.hidden = now->hidden;
-        tile.mediaKind = now->mediaKind;
-        tile.fileStamp = now->fileStamp;
-        tile.noPicture = now->noPicture;
-        tile.sharpenPreview = now->sharpenPreview;
-        tile.addStopped = now->addStopped;
-        tile.contentType = now->contentType;
-
-        QStringList base;
-        if (saved.pendingEmbedFields)
-            base = *saved.pendingEmbedFields;
-        else if (saved.needsEmbed.value_or(false))
-            base = pendingOf(*now);
-        const QStringList waitingList = pendingOf(*now);
-        const QSet<QString> waiting(waitingList.cbegin(), waitingList.cend());
-        QStringList kept;
-        for (const QString& field : base) {
-            if (waiting.contains(field))
-                kept.append(field);
-        }
-        if (kept.isEmpty()) {
-            tile.pendingEmbedFields.reset();
-            tile.needsEmbed.reset();
-        } else {
-            tile.pendingEmbedFields = kept;
-            tile.needsEmbed = true;
-        }
-        if (embedded.contains(tile.id))
-            tile = keepEmbedded(tile, *now, waiting);
+    for (CatalogTile& tile : *result.tiles) {
+        if (const CatalogTile* now = byID.value(tile.id))
+            mergeTile(tile, *now, embedded.contains(tile.id));
     }
+    return result;
+}
+
+std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
+    const Baseline& baseline, const QSet<QString>& embedded)
+{
+    // A saved record without items is small: read again, it tells whether it had a list at all.
+    if (baseline.order.isEmpty())
+        return std::nullopt;
+    QHash<QUuid, qsizetype> byID;
+    if (current.tiles) {
+        byID.reserve(current.tiles->size());
+        for (qsizetype i = 0; i < current.tiles->size(); ++i) {
+            const std::optional<QUuid> id = parseID(current.tiles->at(i).id);
+            if (id && !byID.contains(*id))
+                byID.insert(*id, i);
+        }
+    }
+    std::vector<qsizetype> places;
+    places.reserve(std::size_t(baseline.order.size()));
+    QSet<QUuid> seen;
+    seen.reserve(baseline.order.size());
+    for (const std::optional<QUuid>& id : baseline.order) {
+        const auto at = id ? byID.constFind(*id) : byID.cend();
+        if (at == byID.cend() || seen.contains(*id))
+            return std::nullopt;
+        seen.insert(*id);
+        places.push_back(*at);
+    }
+
+    CatalogData result = mergedRoot(lastSavedRoot, current);
+    QList<CatalogTile> tiles = std::move(*current.tiles);
+    current.tiles.reset();
+    // Into the saved order where they stand, the items added since last.
+    std::vector<qsizetype> to(std::size_t(tiles.size()), -1);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        to[std::size_t(places[i])] = qsizetype(i);
+    qsizetype added = qsizetype(places.size());
+    for (qsizetype& place : to)
+        if (place < 0)
+            place = added++;
+    for (qsizetype j = 0; j < tiles.size(); ++j) {
+        while (to[std::size_t(j)] != j) {
+            const qsizetype k = to[std::size_t(j)];
+            std::swap(tiles[j], tiles[k]);
+            std::swap(to[std::size_t(j)], to[std::size_t(k)]);
+        }
+    }
+    tiles.resize(qsizetype(places.size()));
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const QUuid& id = *baseline.order.at(i);
+        mergeSaved(tiles[i], baseline.annotated.value(id), baseline.embeds.value(id),
+            embedded.contains(tiles.at(i).id));
+    }
+    result.tiles = std::move(tiles);
     return result;
 }
 

@@ -44,6 +44,14 @@ struct TileSig {
     bool operator==(const TileSig& other) const { return id == other.id && content == other.content; }
 };
 
+// What the last saved catalog said of an item's fields still to be written
+// into its file, for the items that had any.
+struct SavedEmbed {
+    std::optional<bool> needsEmbed;
+    std::optional<QStringList> pendingEmbedFields;
+    bool operator==(const SavedEmbed&) const = default;
+};
+
 // What the last saved catalog said, condensed for comparison.
 struct Baseline {
     QList<std::optional<QUuid>> order;
@@ -52,6 +60,7 @@ struct Baseline {
     QSet<QUuid> annotatedIDs;
     // Of each item in `order`, where its file was: placeHash() of its path and identity.
     QList<quint64> places;
+    QHash<QUuid, SavedEmbed> embeds;
 
     static Baseline empty() { return {}; }
 };
@@ -75,6 +84,14 @@ TileSig sig(const QString& id, const TileContent& content, const ExtendedMetadat
 bool hasRealChanges(const QHash<QUuid, Current>& current, const Baseline& baseline);
 CatalogData quietMerge(
     const CatalogData& lastSaved, const CatalogData& current, const QSet<QString>& embedded);
+// The record quietMerge() makes, from the last saved record without its items
+// (`lastSavedRoot`) and the baseline of what it saved, instead of the saved
+// items read again: the items of `current` are taken out of it into the
+// result, so the record is never held twice. None, with `current` left as it
+// was, when the baseline cannot stand for the saved items: one is no longer in
+// `current`, or the saved ids were not each a UUID of its own.
+std::optional<CatalogData> quietMergeFromBaseline(const CatalogData& lastSavedRoot, CatalogData& current,
+    const Baseline& baseline, const QSet<QString>& embedded);
 CatalogTile keepEmbedded(CatalogTile tile, const CatalogTile& now, const QSet<QString>& waiting);
 
 } // namespace CatalogSaveModel

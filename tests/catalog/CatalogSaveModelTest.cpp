@@ -234,4 +234,122 @@ TEST(CatalogSaveModelTest, QuietMergePendingFieldsAndEmbeddedAnnotations)
     EXPECT_EQ(out.editedRating, 4);
 }
 
+// The quiet merge from the baseline makes the record quietMerge() makes from
+// the saved items themselves, whatever changed since the save; where the
+// baseline cannot stand for the saved items it declines and leaves the
+// current record whole.
+TEST(CatalogSaveModelTest, QuietMergeFromTheBaselineMakesTheSameRecordOrDeclines)
+{
+    const auto id
+        = [](int n) { return QStringLiteral("0F9A2C1E-3B4D-4E5F-8A6B-%1").arg(n, 12, 10, QLatin1Char('0')); };
+    CatalogData saved;
+    saved.catalogID = QStringLiteral("SAVED-ID");
+    saved.thumbnailSize = 120;
+    saved.windowFrame = QList<double> { 1, 2, 3, 4 };
+    saved.tiles = QList<CatalogTile>();
+    for (int n = 0; n < 6; ++n) {
+        CatalogTile t = tile(id(n));
+        t.fileStamp = FileStamp { double(n), n };
+        saved.tiles->append(t);
+    }
+    (*saved.tiles)[1].editedRating = 3;
+    (*saved.tiles)[1].label = 4;
+    (*saved.tiles)[2].editedCaption = QStringLiteral("saved caption");
+    (*saved.tiles)[2].editedFields
+        = QMap<QString, QString> { { QStringLiteral("title"), QStringLiteral("T") } };
+    (*saved.tiles)[2].pendingEmbedFields = QStringList { QStringLiteral("caption"), QStringLiteral("title") };
+    (*saved.tiles)[2].needsEmbed = true;
+    (*saved.tiles)[3].needsEmbed = true;
+    (*saved.tiles)[3].editedListFields
+        = QMap<QString, QStringList> { { QStringLiteral("keywords"), { QStringLiteral("sea") } } };
+    (*saved.tiles)[4].editedOrientation = 6;
+    (*saved.tiles)[4].editedLocationShown
+        = QList<ShownPlace> { ShownPlace { QStringLiteral("Oslo"), {}, {}, {}, {}, {} } };
+
+    struct Case {
+        const char* name;
+        std::function<void(CatalogData&)> change;
+        QSet<QString> embedded;
+        bool declines;
+    };
+    const QList<Case> cases {
+        { "nothing changed", [](CatalogData&) {}, {}, false },
+        { "annotations changed, file facts followed",
+            [&](CatalogData& now) {
+                (*now.tiles)[1].editedRating = 5;
+                (*now.tiles)[1].label.reset();
+                (*now.tiles)[2].editedCaption = QStringLiteral("new caption");
+                (*now.tiles)[4].editedOrientation.reset();
+                (*now.tiles)[5].editedRating = 1;
+                (*now.tiles)[0].path = QStringLiteral("/moved/0.jpg");
+                (*now.tiles)[0].fileStamp = FileStamp { 9.5, 99 };
+                (*now.tiles)[0].noPicture = FileStamp { 9.5, 99 };
+                (*now.tiles)[3].hidden = true;
+                (*now.tiles)[3].metadata
+                    = fileSays([](ExtendedMetadata& e) { e.setTitle(QStringLiteral("read")); });
+                now.thumbnailSize = 300;
+                now.viewModeRaw = QStringLiteral("list");
+                now.catalogID = QStringLiteral("OTHER-ID");
+            },
+            {}, false },
+        { "items reordered and one added",
+            [&](CatalogData& now) {
+                now.tiles->move(0, 4);
+                now.tiles->move(5, 1);
+                now.tiles->insert(2, tile(id(77)));
+                now.windowFrame = QList<double> { 5, 6, 7, 8 };
+            },
+            {}, false },
+        { "fields written into the files since, some still waiting",
+            [&](CatalogData& now) {
+                (*now.tiles)[2].pendingEmbedFields = QStringList { QStringLiteral("title") };
+                (*now.tiles)[2].editedFields
+                    = QMap<QString, QString> { { QStringLiteral("title"), QStringLiteral("T2") } };
+                (*now.tiles)[2].editedCaption.reset();
+                (*now.tiles)[2].editedRating = 4;
+                (*now.tiles)[3].pendingEmbedFields = QStringList { QStringLiteral("keywords") };
+                (*now.tiles)[3].needsEmbed = true;
+                (*now.tiles)[4].editedOrientation = 8;
+            },
+            { id(2), id(4) }, false },
+        { "an item gone since", [](CatalogData& now) { now.tiles->removeAt(3); }, {}, true },
+        { "no items now", [](CatalogData& now) { now.tiles.reset(); }, {}, true },
+    };
+    const CatalogData root = [&] {
+        CatalogData without = saved;
+        without.tiles.reset();
+        return without;
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatalogData now = saved;
+        c.change(now);
+        const CatalogData expected = quietMerge(saved, now, c.embedded);
+        CatalogData taken = now;
+        const std::optional<CatalogData> merged
+            = quietMergeFromBaseline(root, taken, baseline(saved), c.embedded);
+        if (c.declines) {
+            EXPECT_FALSE(merged);
+            EXPECT_EQ(taken.tiles, now.tiles);
+            continue;
+        }
+        ASSERT_TRUE(merged);
+        EXPECT_TRUE(*merged == expected);
+        ASSERT_TRUE(merged->tiles);
+        ASSERT_EQ(merged->tiles->size(), expected.tiles->size());
+        for (qsizetype i = 0; i < expected.tiles->size(); ++i)
+            EXPECT_TRUE(merged->tiles->at(i) == expected.tiles->at(i)) << "item " << i;
+    }
+
+    // Saved ids that were no UUIDs, or one UUID twice, were given new ones on
+    // opening: the baseline cannot tell those items.
+    for (const QString& other : { QStringLiteral("not an id"), id(0) }) {
+        CatalogData odd = saved;
+        (*odd.tiles)[5].id = other;
+        CatalogData now = saved;
+        (*now.tiles)[5].id = id(55);
+        EXPECT_FALSE(quietMergeFromBaseline(root, now, baseline(odd), {})) << other.toStdString();
+    }
+}
+
 } // namespace

@@ -249,3 +249,52 @@ TEST_F(CatalogSaveWritesTest, ClosingWithoutAChangeWritesNothingAndAMovedWindowI
         EXPECT_EQ(written.tiles->size(), 3);
     }
 }
+
+// A quiet write needs no saved item read back while every saved item is
+// still in the catalog: it is made from what the document keeps of the last
+// save. Here catalog.plist is damaged behind the document's back with its
+// size and date kept, and the quiet write still replaces it with the saved
+// items; once an item is gone since the save, the saved items must be read,
+// and the damaged file refuses that.
+TEST_F(CatalogSaveWritesTest, AQuietWriteReadsTheSavedItemsOnlyWhenOneIsGone)
+{
+    for (const bool removeOne : { false, true }) {
+        SCOPED_TRACE(removeOne ? "an item removed" : "every item kept");
+        ids.clear();
+        QDir(home.file(QStringLiteral("Trips.vantorelle"))).removeRecursively();
+        const QString package = makePackage(3);
+        const QString plist = package + QStringLiteral("/catalog.plist");
+        auto catalog = open(package);
+        rate(*catalog, ids.at(1), 5);
+        if (removeOne) {
+            auto items = catalog->library().assets.get();
+            items.removeAt(2);
+            catalog->library().assets.set(items);
+        }
+        catalog->library().viewMode.set(ViewMode::list);
+        ASSERT_TRUE(catalog->quietDirty());
+
+        const Stat before = statOf(plist);
+        QFile file(plist);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(int(before.size), 'x'));
+        file.close();
+        struct timespec times[2] = { { before.modified / 1000000000, before.modified % 1000000000 },
+            { before.modified / 1000000000, before.modified % 1000000000 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, plist.toUtf8().constData(), times, 0), 0);
+
+        catalog->writeQuietlyIfNeeded();
+        EXPECT_EQ(catalog->quietDirty(), removeOne);
+        if (removeOne) {
+            EXPECT_EQ(readBytes(plist), QByteArray(int(before.size), 'x'));
+            continue;
+        }
+        const CatalogData written = CatalogFormat::load(readBytes(plist)).data;
+        ASSERT_EQ(written.tiles->size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(written.tiles->at(i).id, idText(ids.at(i)));
+        // The unsaved rating stays out; the quiet change is in.
+        EXPECT_FALSE(written.tiles->at(1).editedRating);
+        EXPECT_EQ(written.viewModeRaw, QStringLiteral("list"));
+    }
+}
