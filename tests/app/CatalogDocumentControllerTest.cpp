@@ -2,6 +2,7 @@
 #include "AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogFormat.h"
 #include "library/ImageLibrary.h"
 #include "platform/DocumentError.h"
 #include "platform/PathText.h"
@@ -11,12 +12,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <tuple>
+
 namespace vt {
 namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 struct Opened {
     bool done = false;
@@ -381,6 +393,55 @@ TEST_F(CatalogDocumentControllerTest, CloseButtonAsksTheCloseQuestions)
     EXPECT_TRUE(test::waitUntil([&] { return !controller->hasDocuments(); }));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(last.count(), 1);
+}
+
+// Opening a catalog in its window and closing it again without an edit leaves
+// its package as it was: catalog.plist's bytes and date, and no file of a
+// write. The first closing stores where the window stood, which the package
+// did not hold yet; from then on the window manager putting the window back
+// there is no change.
+TEST_F(CatalogDocumentControllerTest, OpeningAndClosingWithoutAnEditWritesNothing)
+{
+    const QString package = makeCatalog(QStringLiteral("Quiet"), 3);
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    controller->closeQuestions = [](Catalog&, std::function<void(bool)> reply) { reply(true); };
+    const auto openAndClose = [&] {
+        const Opened opened = open(package);
+        ASSERT_TRUE(opened.document);
+        ASSERT_TRUE(test::waitUntil([&] { return opened.document->isReadyForEdits(); }));
+        auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(opened.document));
+        ASSERT_TRUE(window);
+        window->show();
+        // As a window manager placing the window tells it, where it already stands.
+        QMoveEvent moved(window->pos(), window->pos());
+        QCoreApplication::sendEvent(window, &moved);
+        QResizeEvent resized(window->size(), window->size());
+        QCoreApplication::sendEvent(window, &resized);
+        window->close();
+        ASSERT_TRUE(test::waitUntil([&] { return !controller->hasDocuments(); }));
+    };
+    const auto stamp = [&] {
+        struct stat st { };
+        ::stat(plist.toUtf8().constData(), &st);
+        return std::make_tuple(qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+    };
+    EXPECT_FALSE(CatalogFormat::load(readAll(plist)).data.windowFrame);
+    openAndClose();
+    EXPECT_TRUE(CatalogFormat::load(readAll(plist)).data.windowFrame);
+    const QByteArray bytes = readAll(plist);
+    const auto before = stamp();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        openAndClose();
+        EXPECT_EQ(stamp(), before);
+        EXPECT_EQ(readAll(plist), bytes);
+        const QStringList left
+            = QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            + QDir(package + QStringLiteral("/Thumbnails"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.filter(QStringLiteral(".vantorelle-saving-")).isEmpty())
+            << left.join(' ').toStdString();
+    }
 }
 
 TEST_F(CatalogDocumentControllerTest, WindowTitleAndStatusFollowTheCatalog)
