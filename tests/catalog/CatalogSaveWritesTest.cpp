@@ -298,3 +298,34 @@ TEST_F(CatalogSaveWritesTest, AQuietWriteReadsTheSavedItemsOnlyWhenOneIsGone)
         EXPECT_EQ(written.viewModeRaw, QStringLiteral("list"));
     }
 }
+
+// A save to a new place writes a whole new package, and there too a picture
+// the store put in its spill folder goes in as that very file.
+TEST_F(CatalogSaveWritesTest, ASaveToANewPlaceLinksTheSpilledPicturesIn)
+{
+    const QString package = makePackage(4);
+    auto catalog = open(package);
+    ThumbnailStore& store = catalog->library().thumbnailStore;
+    store.memoryCeiling = 1000;
+    for (int i = 0; i < 4; ++i)
+        store.put(QByteArray(1000, char('a' + i)), ThumbnailStore::jpg(), ids.at(i), false);
+    ASSERT_EQ(store.spilledFiles(), 3);
+    const QString elsewhere = home.file(QStringLiteral("Elsewhere.vantorelle"));
+    bool done = false;
+    std::exception_ptr error;
+    catalog->save(elsewhere, catalog->fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr e) {
+        done = true;
+        error = e;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    ASSERT_FALSE(error);
+    for (int i = 0; i < 4; ++i) {
+        const QString name = ThumbnailStore::fileName(ids.at(i), ThumbnailStore::jpg());
+        const QString saved = elsewhere + QStringLiteral("/Thumbnails/") + name;
+        EXPECT_EQ(readBytes(saved), QByteArray(1000, char('a' + i)));
+        EXPECT_EQ(store.spilled.contains(name), i > 0);
+        if (store.spilled.contains(name))
+            EXPECT_EQ(statOf(saved).inode, statOf(store.spilled.value(name)).inode) << i;
+    }
+    EXPECT_EQ(store.spilledBytes(), 3000);
+}
