@@ -190,6 +190,7 @@ int main(int argc, char** argv)
     double detailsRead = 0;
     double picturesStored = 0;
     double saved = 0;
+    double saveAlone = 0;
     qsizetype items = 0;
     int read = 0;
     int pictured = 0;
@@ -256,6 +257,7 @@ int main(int argc, char** argv)
                 ++pictured;
         }
         const QString package = scratch.filePath(QStringLiteral("Bench.vantorelle"));
+        const double saveStarts = double(timer.nsecsElapsed()) / 1e9;
         bool written = false;
         std::exception_ptr error;
         catalog.save(package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr e) {
@@ -271,6 +273,7 @@ int main(int argc, char** argv)
             return 1;
         }
         saved = double(timer.nsecsElapsed()) / 1e9;
+        saveAlone = saved - saveStarts;
         packagePictures = int(QDir(package + QStringLiteral("/Thumbnails")).entryList(QDir::Files).size());
         // The phase summary follows the end of the details pass.
         runUntil([&] { return !phases.isEmpty(); }, std::chrono::seconds(2));
@@ -285,8 +288,9 @@ int main(int argc, char** argv)
         count / detailsRead, detailsRead, read, count);
     std::printf("pictures stored:      %8.1f files/s (%.2f s from the start, %d of %d)\n",
         count / picturesStored, picturesStored, pictured, count);
-    std::printf("whole add, saved:     %8.1f files/s (%.2f s from the start, %d pictures in the package)\n",
-        count / saved, saved, packagePictures);
+    std::printf("whole add, saved:     %8.1f files/s (%.2f s from the start, %d pictures in the package; "
+                "the save alone %.2f s)\n",
+        count / saved, saved, packagePictures, saveAlone);
     std::printf("memory: resident peak %.0f MiB above the %.0f MiB before the add (heap %.0f MiB above); "
                 "store's account peak %.1f MiB (bound %.0f MiB)\n",
         mib(residentPeak.all - residentBefore.all), mib(residentBefore.all),
