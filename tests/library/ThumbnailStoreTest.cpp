@@ -109,14 +109,15 @@ TEST(ThumbnailStoreTest, APictureStoredAgainIsHeldWhereItsLastStoringPutIt)
     store.memoryCeiling = 0;
     store.put("spilled", "jpg", id, false);
     ASSERT_TRUE(store.spilled.contains(name));
+    // Stored again under its name (as a remade picture is), not removed first.
     store.memoryCeiling = ThumbnailStore::kMemoryCeiling;
-    store.put("in memory", "jpg", id, false);
+    store.store(name, "in memory");
     EXPECT_FALSE(store.spilled.contains(name));
     EXPECT_EQ(store.children.value(name), "in memory");
     EXPECT_EQ(store.unsaved.value(name).data, "in memory");
     EXPECT_TRUE(store.unsaved.value(name).file.isEmpty());
     store.memoryCeiling = 0;
-    store.put("spilled again", "jpg", id, false);
+    store.store(name, "spilled again");
     EXPECT_FALSE(store.children.contains(name));
     EXPECT_EQ(store.bytesInMemory, 0);
     EXPECT_EQ(*store.cachedData(id), "spilled again");
