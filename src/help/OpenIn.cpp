@@ -1,18 +1,17 @@
 #include "help/OpenIn.h"
 
 #include "filestate/DriveStatus.h"
+#include "help/MimeAssociations.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/DesktopExec.h"
 #include "platform/TextCompare.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThreadPool>
@@ -41,10 +40,10 @@ Places systemPlaces()
 {
     Places p;
     p.applicationDirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        p.mimeappsLists.append(dir + QStringLiteral("/mimeapps.list"));
-    for (const QString& dir : p.applicationDirs)
-        p.mimeappsLists.append(dir + QStringLiteral("/mimeapps.list"));
+    p.configDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString& name :
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        p.desktops.append(name.toLower());
     return p;
 }
 
@@ -60,106 +59,6 @@ std::optional<Entry> readEntry(const QString& path)
     if (entry)
         entry->location = path;
     return entry;
-}
-
-// Every visible application entry by its desktop-file id; the first folder wins.
-QHash<QString, QString> entryPaths()
-{
-    QHash<QString, QString> paths;
-    for (const QString& dir : places().applicationDirs) {
-        QDir folder(dir);
-        const QStringList files = folder.entryList({ QStringLiteral("*.desktop") }, QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            if (!paths.contains(file))
-                paths.insert(file, folder.filePath(file));
-        }
-    }
-    return paths;
-}
-
-// The MIME type and every type it is a kind of.
-QSet<QString> withAncestors(const QString& type)
-{
-    QMimeDatabase db;
-    QSet<QString> all { type };
-    const QMimeType mime = db.mimeTypeForName(type);
-    for (const QString& parent : mime.allAncestors())
-        all.insert(parent);
-    return all;
-}
-
-// Whether an entry's MimeType list takes the type; "image/*" takes every image.
-bool takes(const QStringList& declared, const QSet<QString>& accepted)
-{
-    for (const QString& mime : declared) {
-        if (accepted.contains(mime))
-            return true;
-        if (mime.endsWith(QStringLiteral("/*"))) {
-            const QString group = mime.chopped(1);
-            for (const QString& type : accepted) {
-                if (type.startsWith(group))
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-QList<MimeApps> mimeAppsLists()
-{
-    QList<MimeApps> lists;
-    for (const QString& path : places().mimeappsLists) {
-        QFile file(path);
-        // A list is small; a larger file is no list.
-        if (file.open(QIODevice::ReadOnly) && file.size() <= 1024 * 1024)
-            lists.append(parseMimeApps(file.readAll()));
-    }
-    return lists;
-}
-
-// The applications of a type in the system's order: entries that name it (by
-// id), those the user added, less those the user removed.
-QStringList appsFor(const QString& type, const QHash<QString, QString>& entries, const QList<MimeApps>& lists)
-{
-    const QSet<QString> accepted = withAncestors(type);
-    QStringList ids = entries.keys();
-    ids.sort();
-    QStringList able;
-    QSet<QString> removed;
-    for (const MimeApps& list : lists) {
-        for (const QString& id : list.removed.value(type))
-            removed.insert(id);
-    }
-    for (const MimeApps& list : lists) {
-        for (const QString& id : list.added.value(type)) {
-            if (!entries.contains(id) || able.contains(id) || removed.contains(id))
-                continue;
-            const auto entry = readEntry(entries.value(id));
-            if (entry && runnable(*entry))
-                able.append(id);
-        }
-    }
-    for (const QString& id : ids) {
-        if (able.contains(id) || removed.contains(id))
-            continue;
-        const auto entry = readEntry(entries.value(id));
-        if (entry && !entry->hidden && takes(entry->mimeTypes, accepted) && runnable(*entry))
-            able.append(id);
-    }
-    return able;
-}
-
-// The user's default for a type: the first installed one the lists name.
-std::optional<QString> defaultFor(
-    const QString& type, const QHash<QString, QString>& entries, const QList<MimeApps>& lists)
-{
-    for (const MimeApps& list : lists) {
-        for (const QString& id : list.defaults.value(type)) {
-            if (entries.contains(id))
-                return id;
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -193,9 +92,12 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
             entry.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else if (key == QLatin1String("Type"))
             application = value == QLatin1String("Application");
-        else if ((key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden"))
-            && value == QLatin1String("true"))
-            entry.hidden = true;
+        else if (key == QLatin1String("TryExec"))
+            entry.tryExec = DesktopExec::unescaped(value);
+        else if (key == QLatin1String("Hidden"))
+            entry.hidden = value == QLatin1String("true");
+        else if (key == QLatin1String("NoDisplay"))
+            entry.noDisplay = value == QLatin1String("true");
     }
     if (!application || entry.exec.isEmpty())
         return std::nullopt;
@@ -288,11 +190,11 @@ std::optional<OpenInApps> cached(const Key& k)
 
 OpenInApps compute(const Key& k, const QString& own)
 {
-    const QHash<QString, QString> entries = entryPaths();
-    const QList<MimeApps> lists = mimeAppsLists();
+    const Places where = places();
+    const MimeAssociations system(where.applicationDirs, where.configDirs, where.desktops);
     QStringList candidates;
     for (qsizetype i = 0; i < k.exts.size(); ++i) {
-        QStringList able = appsFor(mimeTypeOf(k.exts[i]), entries, lists);
+        QStringList able = system.applications(mimeTypeOf(k.exts[i]));
         able.removeAll(own);
         if (i == 0) {
             candidates = able;
@@ -306,14 +208,14 @@ OpenInApps compute(const Key& k, const QString& own)
         candidates = kept;
     }
     OpenInApps result;
-    if (const auto id = defaultFor(mimeTypeOf(k.first), entries, lists);
+    if (const auto id = system.defaultApplication(mimeTypeOf(k.first));
         id && *id != own && candidates.contains(*id)) {
-        result.defaultApp = entries.value(*id);
+        result.defaultApp = system.path(*id);
         candidates.removeAll(*id);
     }
     QStringList others;
     for (const QString& id : std::as_const(candidates))
-        others.append(entries.value(id));
+        others.append(system.path(id));
     std::stable_sort(others.begin(), others.end(), [](const QString& a, const QString& b) {
         return TextCompare::localizedStandard(name(a), name(b)) < 0;
     });

@@ -28,7 +28,9 @@ struct DesktopEntry {
     QString exec;
     QString icon;
     QStringList mimeTypes;
-    bool hidden = false;
+    QString tryExec;
+    bool hidden = false; // deleted: as if the file were not there
+    bool noDisplay = false; // left out of application menus, still opens its types
     QString location; // the entry's own file, when it was read from one
 };
 
@@ -86,12 +88,14 @@ Opened open(const QStringList& paths, const QString& app);
 
 // Where desktop entries and the MIME associations are looked for; tests set their own.
 struct Places {
-    QStringList applicationDirs; // folders holding *.desktop files, most important first
-    QStringList mimeappsLists; // mimeapps.list files, most important first
+    QStringList applicationDirs; // folders holding *.desktop files and mimeapps.list, most important first
+    QStringList configDirs; // folders holding mimeapps.list, before every application folder
+    QStringList desktops; // the current desktop's names in lower case, for their $desktop-mimeapps.list
     QString own = QStringLiteral("vantorelle.desktop"); // this program's entry
 };
 Places& places();
-// The places of the environment now: XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS.
+// The places of the environment now: XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS
+// and XDG_CURRENT_DESKTOP.
 Places systemPlaces();
 void forgetCache();
 

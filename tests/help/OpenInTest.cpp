@@ -31,7 +31,7 @@ protected:
         app(QStringLiteral("viewer"), "Viewer", "image/jpeg;image/png;");
         app(QStringLiteral("painter"), "Painter", "image/jpeg;");
         app(QStringLiteral("zed"), "Viewer", "image/jpeg;image/png;");
-        app(QStringLiteral("vantorelle"), "Vantorelle", "image/*;");
+        app(QStringLiteral("vantorelle"), "Vantorelle", "image/jpeg;image/png;image/gif;");
         app(QStringLiteral("movies"), "Movies", "video/mp4;");
         app(QStringLiteral("tool"), "Tool.app Maker.app", "text/plain;");
         write(home.file(QStringLiteral("system/applications/packaged.desktop")),
@@ -44,11 +44,11 @@ protected:
         ASSERT_GE(places.applicationDirs.size(), 2);
         EXPECT_EQ(places.applicationDirs[0], apps());
         EXPECT_EQ(places.applicationDirs[1], home.file(QStringLiteral("system/applications")));
-        EXPECT_EQ(places.mimeappsLists.value(0), home.file(QStringLiteral("config/mimeapps.list")));
+        EXPECT_EQ(places.configDirs.value(0), home.file(QStringLiteral("config")));
         // Only the fixture: the machine's own applications would change the answers.
         auto mine = [this](const QString& path) { return !path.startsWith(home.path()); };
         places.applicationDirs.removeIf(mine);
-        places.mimeappsLists.removeIf(mine);
+        places.configDirs.removeIf(mine);
         OpenIn::places() = places;
         OpenIn::forgetCache();
     }
@@ -111,8 +111,9 @@ TEST_F(OpenInTest, AnswersFromFixtureEntries)
         { "no common application", { "/p/a.mp4", "/p/b.jpg" }, std::nullopt, {} },
         // A default with no other candidate.
         { "movie", { "/p/a.mp4" }, entry("movies"), {} },
-        // An added association counts.
-        { "text", { "/p/notes.txt" }, std::nullopt, { entry("tool"), entry("viewer") } },
+        // An added association counts; with no default listed, the first
+        // associated application is the default, the user's added one first.
+        { "text", { "/p/notes.txt" }, entry("viewer"), { entry("tool") } },
     };
     for (const Case& c : cases) {
         const OpenInApps answer = OpenIn::apps(c.files);
@@ -147,10 +148,12 @@ TEST_F(OpenInTest, AnEntryWhoseCommandIsRefusedIsNotOffered)
     mimeapps("[Default Applications]\nimage/gif=inside.desktop\n[Added "
              "Associations]\ntext/plain=inside.desktop;\n");
     OpenIn::forgetCache();
-    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }).others,
-        QStringList({ entry("painter"), entry("viewer"), entry("zed") }));
+    // With no default listed the first associated application is the default:
+    // it is not the refused one.
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }),
+        (OpenInApps { entry("painter"), { entry("viewer"), entry("zed") } }));
     EXPECT_TRUE(OpenIn::apps({ QStringLiteral("/p/a.gif") }).isEmpty());
-    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/notes.txt") }).others, QStringList({ entry("tool") }));
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/notes.txt") }), (OpenInApps { entry("tool"), {} }));
     // Chosen all the same (an entry changed since the menu was made), it starts nothing.
     EXPECT_TRUE(OpenIn::commands(entry(QStringLiteral("inside")), { QStringLiteral("/p/a.jpg") }).isEmpty());
     EXPECT_EQ(OpenIn::open({ home.file(QStringLiteral("a.jpg")) }, entry(QStringLiteral("inside"))),

@@ -365,24 +365,25 @@ TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)
     write(dir.filePath(QStringLiteral("mimeapps.list")),
         "[Default Applications]\nimage/jpeg=painter.desktop;\n");
     OpenIn::Places saved = OpenIn::places();
-    OpenIn::places() = { { apps }, { dir.filePath(QStringLiteral("mimeapps.list")) } };
+    OpenIn::Places mine;
+    mine.applicationDirs = { apps };
+    mine.configDirs = { dir.path() };
+    OpenIn::places() = mine;
     OpenIn::forgetCache();
 
     const QStringList jpegs { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b b.jpg") };
     const OpenInApps forJpegs = OpenIn::apps(jpegs);
     EXPECT_EQ(forJpegs.defaultApp, apps + QStringLiteral("/painter.desktop"));
-    // Every type is a kind of octet stream, so the catch-all application counts too.
+    // As the desktop offers them: an entry kept out of menus (NoDisplay) still opens
+    // its types, and one for any data is not offered for a photo.
     EXPECT_EQ(forJpegs.others,
-        QStringList(
-            { apps + QStringLiteral("/anything.desktop"), apps + QStringLiteral("/viewer.desktop") }));
+        QStringList({ apps + QStringLiteral("/hidden.desktop"), apps + QStringLiteral("/viewer.desktop") }));
     EXPECT_EQ(OpenIn::cached(*OpenIn::key(jpegs)), forJpegs);
     EXPECT_EQ(OpenIn::name(*forJpegs.defaultApp), QStringLiteral("Painter"));
 
     const OpenInApps mixed = OpenIn::apps({ QStringLiteral("/p/a.jpg"), QStringLiteral("/p/c.png") });
     EXPECT_FALSE(mixed.defaultApp);
-    EXPECT_EQ(mixed.others,
-        QStringList(
-            { apps + QStringLiteral("/anything.desktop"), apps + QStringLiteral("/viewer.desktop") }));
+    EXPECT_EQ(mixed.others, QStringList({ apps + QStringLiteral("/viewer.desktop") }));
     EXPECT_TRUE(OpenIn::apps({}).isEmpty());
 
     // Commands are argument lists: names with spaces stay one argument, and an

@@ -35,9 +35,15 @@ protected:
         app("viewer", "Viewer & Co", "image/jpeg;image/png;");
         app("painter", "Painter", "image/jpeg;");
         app("movies", "Movies", "video/mp4;");
+        // The default for pngs is this program, which the menus leave out.
+        app("vantorelle", "Vantorelle", "image/png;");
         write(home.file(QStringLiteral("mimeapps.list")),
-            "[Default Applications]\nimage/jpeg=painter.desktop\nvideo/mp4=movies.desktop\n");
-        OpenIn::places() = { { apps }, { home.file(QStringLiteral("mimeapps.list")) } };
+            "[Default Applications]\nimage/jpeg=painter.desktop\nvideo/mp4=movies.desktop\n"
+            "image/png=vantorelle.desktop\n");
+        OpenIn::Places mine;
+        mine.applicationDirs = { apps };
+        mine.configDirs = { home.path() };
+        OpenIn::places() = mine;
         OpenIn::forgetCache();
     }
     void TearDown() override

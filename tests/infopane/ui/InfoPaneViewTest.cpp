@@ -481,7 +481,10 @@ TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
     write(dir.filePath(QStringLiteral("mimeapps.list")),
         "[Default Applications]\nimage/jpeg=painter.desktop;\n");
     const OpenIn::Places saved = OpenIn::places();
-    OpenIn::places() = { { apps }, { dir.filePath(QStringLiteral("mimeapps.list")) } };
+    OpenIn::Places mine;
+    mine.applicationDirs = { apps };
+    mine.configDirs = { dir.path() };
+    OpenIn::places() = mine;
     OpenIn::forgetCache();
 
     OpenInRow row;
