@@ -214,18 +214,22 @@ TEST_F(MimeAssociationsTest, DefaultsAndApplicationsAreWhatGioAnswers)
             { { "data/applications/m.desktop", app("M", jpeg) },
                 { "sys1/applications/a.desktop", app("A", jpeg) } },
             "", { "image/jpeg" } },
-        { "removed associations hold for the folder's own entries and those after it",
+        // A list in a system folder speaks only for the entries of its folder
+        // and those after it: one in an earlier folder keeps its own types.
+        { "added and removed associations hold for the folder's own entries and those after it",
             { { "sys1/applications/r.desktop", app("R", jpeg) },
                 { "sys1/applications/s.desktop", app("S", jpeg) },
-                { "data/applications/kept.desktop", app("Kept", jpeg) },
+                { "sys2/applications/t.desktop", app("T", jpeg) },
+                { "data/applications/up.desktop", app("Up", "image/png;") },
                 { "data/applications/back.desktop", app("Back", "image/png;") },
+                { "data/applications/tiff.desktop", app("Tiff", "image/tiff;") },
                 { "config/mimeapps.list",
                     "[Added Associations]\nimage/jpeg=back.desktop;\n[Removed "
                     "Associations]\nimage/jpeg=r.desktop;\n" },
                 { "sys2/applications/mimeapps.list",
-                    "[Added Associations]\nimage/jpeg=kept.desktop;\n[Removed "
-                    "Associations]\nimage/jpeg=kept.desktop;s.desktop;\n" } },
-            "", { "image/jpeg" } },
+                    "[Added Associations]\nimage/jpeg=up.desktop;\n[Removed "
+                    "Associations]\nimage/jpeg=s.desktop;t.desktop;\nimage/x-adobe-dng=tiff.desktop;\n" } },
+            "", { "image/jpeg", "image/x-adobe-dng" } },
         { "an application of the type itself before a default of the type it is a kind of",
             { { "sys2/applications/raw.desktop", app("Raw", "image/x-adobe-dng;") },
                 { "data/applications/tiff.desktop", app("Tiff", "image/tiff;") },
