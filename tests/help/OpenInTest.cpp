@@ -21,6 +21,7 @@ protected:
         home.file(QStringLiteral("system")).toUtf8() + ":/usr/share" };
     test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
     test::ScopedEnv configDirs { "XDG_CONFIG_DIRS", home.file(QStringLiteral("etc")).toUtf8() };
+    test::ScopedEnv desktop { "XDG_CURRENT_DESKTOP", "X-Cinnamon:GNOME" };
     OpenIn::Places saved = OpenIn::places();
 
     void SetUp() override
@@ -45,6 +46,8 @@ protected:
         EXPECT_EQ(places.applicationDirs[0], apps());
         EXPECT_EQ(places.applicationDirs[1], home.file(QStringLiteral("system/applications")));
         EXPECT_EQ(places.configDirs.value(0), home.file(QStringLiteral("config")));
+        EXPECT_EQ(places.configDirs.value(1), home.file(QStringLiteral("etc")));
+        EXPECT_EQ(places.desktops, QStringList({ "x-cinnamon", "gnome" }));
         // Only the fixture: the machine's own applications would change the answers.
         auto mine = [this](const QString& path) { return !path.startsWith(home.path()); };
         places.applicationDirs.removeIf(mine);
@@ -122,6 +125,23 @@ TEST_F(OpenInTest, AnswersFromFixtureEntries)
     }
     EXPECT_TRUE(OpenIn::apps({}).isEmpty());
     EXPECT_EQ(OpenIn::name(entry("tool")), QStringLiteral("Tool Maker"));
+}
+
+TEST_F(OpenInTest, TheDesktopsOwnDefaultIsTheDefault)
+{
+    // An entry made to be associated with types rather than shown, in a
+    // subfolder, named the default by the desktop's own list: it beats the
+    // plain list's default, and "Open in" gets it.
+    ASSERT_TRUE(QDir().mkpath(apps() + QStringLiteral("/kde")));
+    write(apps() + QStringLiteral("/kde/shots.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Shots\nExec=shots "
+        "%U\nNoDisplay=true\nMimeType=image/jpeg;\n");
+    write(home.file(QStringLiteral("config/gnome-mimeapps.list")),
+        "[Default Applications]\nimage/jpeg=kde-shots.desktop;\n");
+    OpenIn::forgetCache();
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }),
+        (OpenInApps { apps() + QStringLiteral("/kde/shots.desktop"),
+            { entry("painter"), entry("viewer"), entry("zed") } }));
 }
 
 TEST_F(OpenInTest, AnswersAreKeptForTheRun)
