@@ -10,10 +10,10 @@
 
 namespace vt {
 
-// The applications able to open every file of a list, by the desktop entries
-// that name their MIME types and the user's mimeapps.list: the default of the
-// first file's type when it opens them all, and the others sorted by name,
-// this program left out. An application is the path of its desktop entry.
+// The applications able to open every file of a list, as the desktop's
+// associations give them (MimeAssociations): the default of the first file's
+// type when it opens them all, and the others sorted by name, this program
+// left out. An application is the path of its desktop entry.
 struct OpenInApps {
     std::optional<QString> defaultApp;
     QStringList others;
