@@ -25,6 +25,22 @@ InfoField InfoField::dateBlock(const QString& label, DateBlockKind kind)
     return f;
 }
 
+namespace {
+
+using Inputs = ValueInputs;
+using Field = ExtendedField;
+
+// The extended-metadata field that holds an annotation's own value.
+std::optional<ValueInputs> annotationInputs(MetaField field, ValueInputs::Edits edits)
+{
+    const std::optional<ExtendedField> held = ExtendedMetadata::fieldNamed(MetaFields::rawValue(field));
+    if (!held)
+        return std::nullopt;
+    return ValueInputs::of({ *held }, 0, edits);
+}
+
+} // namespace
+
 InfoField InfoField::swatchRow(const QString& label, Swatch swatch)
 {
     InfoField f;
@@ -47,6 +63,7 @@ InfoField InfoField::ratingEditable(const QString& label)
     InfoField f;
     f.label = label;
     f.style = FieldStyle::ratingEdit;
+    f.inputs = Inputs::of({ Field::rating }, 0, Inputs::Edits::rating);
     return f;
 }
 
@@ -55,6 +72,8 @@ InfoField InfoField::captionEditable(const QString& label)
     InfoField f;
     f.label = label;
     f.style = FieldStyle::captionEdit;
+    // A drone's placeholder caption is shown as none.
+    f.inputs = Inputs::of({ Field::caption, Field::make }, 0, Inputs::Edits::caption);
     return f;
 }
 
@@ -63,6 +82,7 @@ InfoField InfoField::placesEditable(const QString& label)
     InfoField f;
     f.label = label;
     f.style = FieldStyle::placesEdit;
+    f.inputs = Inputs::of({ Field::locationShown }, 0, Inputs::Edits::places);
     return f;
 }
 
@@ -72,6 +92,7 @@ InfoField InfoField::textEditable(const QString& label, MetaField field)
     f.label = label;
     f.style = FieldStyle::textEdit;
     f.editField = field;
+    f.inputs = annotationInputs(field, Inputs::Edits::text);
     return f;
 }
 
@@ -82,6 +103,7 @@ InfoField InfoField::listEditable(const QString& label, MetaField field, const Q
     f.style = FieldStyle::listEdit;
     f.editField = field;
     f.prompt = prompt;
+    f.inputs = annotationInputs(field, Inputs::Edits::list);
     return f;
 }
 
@@ -89,6 +111,8 @@ InfoField InfoField::orAnimated() const
 {
     InfoField copy = *this;
     copy.onlyIf = &InfoPaneModel::isAnimated;
+    if (copy.inputs)
+        copy.inputs->add(ExtendedField::animationFrames);
     return copy;
 }
 
@@ -97,12 +121,14 @@ namespace {
 
 using Ext = const ExtendedMetadata*;
 
-InfoField scalar(const QString& label, InfoField::Value value, std::optional<QString> key)
+InfoField scalar(const QString& label, InfoField::Value value, std::optional<QString> key,
+    std::optional<ValueInputs> inputs)
 {
     InfoField f;
     f.label = label;
     f.value = std::move(value);
     f.columnID = std::move(key);
+    f.inputs = std::move(inputs);
     return f;
 }
 
@@ -114,13 +140,13 @@ InfoField column(const QString& label, const QString& key)
         [key](const ImageAsset& item, const ImageLibrary& library) {
             return InfoPaneColumns::value(key, item, library);
         },
-        key);
+        key, InfoPaneColumns::inputs(key));
 }
 
 // A computed row whose value may be remembered.
-InfoField details(const QString& label, InfoField::Value value)
+InfoField details(const QString& label, InfoField::Value value, std::optional<ValueInputs> inputs)
 {
-    return scalar(label, std::move(value), QStringLiteral("details"));
+    return scalar(label, std::move(value), QStringLiteral("details"), std::move(inputs));
 }
 
 // A value of the item's extended metadata; none without it.
@@ -137,7 +163,17 @@ template <class F> InfoField::Value fromExt(F read)
 InfoField only(InfoField field, QSet<MediaKind> kinds)
 {
     field.onlyKinds = std::move(kinds);
+    if (field.inputs)
+        field.inputs->facts |= ValueInputs::kind;
     return field;
+}
+
+// What the GPS note and its showing read.
+ValueInputs gpsNoteInputs()
+{
+    return Inputs::of({ Field::latitude, Field::longitude, Field::gpsTrustChoice, Field::gpsTrustInFile,
+        Field::gpsChangedLater, Field::gpsManual, Field::videoCodec, Field::frameRate, Field::duration,
+        Field::gpsTimestamp, Field::gpsFixInvalid, Field::gpsVerdictRule, Field::make });
 }
 
 bool hasNoGPSNote(const ImageAsset& item)
@@ -157,28 +193,37 @@ QList<InfoSection> buildSections()
         s.title = PaneSections::mediaInfo();
         InfoBand b1;
         b1.fields = {
-            details(QStringLiteral("Media Type"),
+            details(
+                QStringLiteral("Media Type"),
                 [](const ImageAsset& item, const ImageLibrary&) -> std::optional<QString> {
                     return mediaTypeText(item.mediaKind());
-                }),
+                },
+                Inputs::of({}, Inputs::kind)),
             column(QStringLiteral("Kind"), QStringLiteral("type")),
             column(QStringLiteral("File Type"), QStringLiteral("fileType")),
-            details(QStringLiteral("Encoding"),
-                [](const ImageAsset& item, const ImageLibrary&) { return ItemValueTexts::encoding(item); }),
+            details(
+                QStringLiteral("Encoding"),
+                [](const ImageAsset& item, const ImageLibrary&) { return ItemValueTexts::encoding(item); },
+                Inputs::of({}, Inputs::kind | Inputs::contentType | Inputs::extension)),
             column(QStringLiteral("File Size"), QStringLiteral("size")),
             column(QStringLiteral("Disk Name"), QStringLiteral("diskName")),
         };
         InfoBand b2;
-        InfoField pages = scalar(QStringLiteral("Pages"), &InfoPaneModel::pages, std::nullopt);
+        InfoField pages = scalar(QStringLiteral("Pages"), &InfoPaneModel::pages, std::nullopt, std::nullopt);
         pages.hideIf = &isAnimated;
         InfoField comment = only(column(QStringLiteral("Comment"), QStringLiteral("comment")), {});
         comment.onlyIf = [](const ImageAsset& item) { return item.fileExtension() == QLatin1String("gif"); };
+        comment.inputs->facts |= Inputs::extension;
         b2.fields = {
-            details(QStringLiteral("Orientation"),
+            details(
+                QStringLiteral("Orientation"),
                 [](const ImageAsset& item, const ImageLibrary& library) {
                     return orientationText(item, &library);
-                }),
-            details(QStringLiteral("Dimensions"), &dimensions),
+                },
+                Inputs::of({ Field::orientation, Field::videoTrackOrientation }, Inputs::kind,
+                    Inputs::Edits::turns)),
+            details(QStringLiteral("Dimensions"), &dimensions,
+                Inputs::of({ Field::orientation }, Inputs::pixelSize, Inputs::Edits::turns)),
             only(column(QStringLiteral("Duration"), QStringLiteral("duration")),
                 { MediaKind::video, MediaKind::audio })
                 .orAnimated(),
@@ -187,7 +232,8 @@ QList<InfoSection> buildSections()
             only(column(QStringLiteral("Track"), QStringLiteral("track")), { MediaKind::audio }),
             only(column(QStringLiteral("Genre"), QStringLiteral("genre")), { MediaKind::audio }),
             only(details(QStringLiteral("Video Codec"),
-                     fromExt([](const ExtendedMetadata& e) { return e.videoCodec(); })),
+                     fromExt([](const ExtendedMetadata& e) { return e.videoCodec(); }),
+                     Inputs::of({ Field::videoCodec })),
                 { MediaKind::video }),
             only(column(QStringLiteral("Frame Rate"), QStringLiteral("frameRate")), { MediaKind::video })
                 .orAnimated(),
@@ -199,7 +245,8 @@ QList<InfoSection> buildSections()
                          if (!e.hasAudio())
                              return std::nullopt;
                          return *e.hasAudio() ? QStringLiteral("Yes") : QStringLiteral("No");
-                     })),
+                     }),
+                     Inputs::of({ Field::hasAudio })),
                 { MediaKind::video }),
             only(column(QStringLiteral("Audio Codec"), QStringLiteral("audioCodec")), { MediaKind::video }),
             details(QStringLiteral("Resolution (DPI)"),
@@ -207,17 +254,20 @@ QList<InfoSection> buildSections()
                     if (!e.dpi())
                         return std::nullopt;
                     return QString::number(*e.dpi()) + QStringLiteral(" dpi");
-                })),
-            details(
-                QStringLiteral("Bit Depth"), fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+                }),
+                Inputs::of({ Field::dpi })),
+            details(QStringLiteral("Bit Depth"),
+                fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
                     if (!e.bitDepth())
                         return std::nullopt;
                     return QString::number(*e.bitDepth()) + QStringLiteral(" bits");
-                })),
-            details(QStringLiteral("Compression"),
-                [](const ImageAsset& item, const ImageLibrary&) {
-                    return ItemValueTexts::compression(item);
                 }),
+                Inputs::of({ Field::bitDepth })),
+            details(
+                QStringLiteral("Compression"),
+                [](const ImageAsset& item, const ImageLibrary&) { return ItemValueTexts::compression(item); },
+                Inputs::of({ Field::bitDepth, Field::colorModel, Field::hasAlpha },
+                    Inputs::pixelSize | Inputs::sizeBytes)),
             column(QStringLiteral("Color Space"), QStringLiteral("colorModel")),
             column(QStringLiteral("Color Profile"), QStringLiteral("colorProfile")),
             pages,
@@ -229,8 +279,10 @@ QList<InfoSection> buildSections()
         };
         InfoBand b4;
         b4.fields = {
-            scalar(QStringLiteral("Thumbnail Size"), &InfoPaneModel::thumbnailSize, std::nullopt),
-            details(QStringLiteral("Metadata Size"), &InfoPaneModel::metadataSize),
+            scalar(
+                QStringLiteral("Thumbnail Size"), &InfoPaneModel::thumbnailSize, std::nullopt, std::nullopt),
+            // The size of the whole record: no input of it stands for it.
+            details(QStringLiteral("Metadata Size"), &InfoPaneModel::metadataSize, std::nullopt),
             column(QStringLiteral("Recording Size"), QStringLiteral("size")),
         };
         InfoBand b5;
@@ -269,14 +321,20 @@ QList<InfoSection> buildSections()
                     if (!e.exposureBias())
                         return std::nullopt;
                     return exposureBiasText(*e.exposureBias());
-                })),
-            details(QStringLiteral("Exposure Program"), code(&ItemValueTexts::exposureProgramText)),
-            details(QStringLiteral("Metering Mode"), code(&ItemValueTexts::meteringText)),
-            details(QStringLiteral("Flash"), code(&ItemValueTexts::flashText)),
-            details(QStringLiteral("White Balance"), code(&ItemValueTexts::whiteBalanceText)),
-            details(QStringLiteral("Sensing Method"), code(&ItemValueTexts::sensingMethodText)),
+                }),
+                Inputs::of({ Field::exposureBias })),
+            details(QStringLiteral("Exposure Program"), code(&ItemValueTexts::exposureProgramText),
+                Inputs::of({ Field::exposureProgram })),
+            details(QStringLiteral("Metering Mode"), code(&ItemValueTexts::meteringText),
+                Inputs::of({ Field::meteringMode })),
+            details(QStringLiteral("Flash"), code(&ItemValueTexts::flashText), Inputs::of({ Field::flash })),
+            details(QStringLiteral("White Balance"), code(&ItemValueTexts::whiteBalanceText),
+                Inputs::of({ Field::whiteBalance })),
+            details(QStringLiteral("Sensing Method"), code(&ItemValueTexts::sensingMethodText),
+                Inputs::of({ Field::sensingMethod })),
             details(QStringLiteral("Exif Version"),
-                fromExt([](const ExtendedMetadata& e) { return e.exifVersion(); })),
+                fromExt([](const ExtendedMetadata& e) { return e.exifVersion(); }),
+                Inputs::of({ Field::exifVersion })),
         };
         InfoBand b3;
         b3.fields = { InfoField::dateBlock(QStringLiteral("Capture Date"), DateBlockKind::capture) };
@@ -292,7 +350,7 @@ QList<InfoSection> buildSections()
                     return std::nullopt;
                 return GPSTrustField::infoText(&e);
             }),
-            std::nullopt);
+            std::nullopt, gpsNoteInputs());
         gpsData.hideIf = &hasNoGPSNote;
         b4.fields = {
             gps(details(QStringLiteral("Latitude"),
@@ -300,30 +358,34 @@ QList<InfoSection> buildSections()
                         if (!e.latitude())
                             return std::nullopt;
                         return coordinateText(*e.latitude(), true);
-                    })),
+                    }),
+                    Inputs::of({ Field::latitude })),
                 true),
             gps(details(QStringLiteral("Longitude"),
                     fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
                         if (!e.longitude())
                             return std::nullopt;
                         return coordinateText(*e.longitude(), false);
-                    })),
+                    }),
+                    Inputs::of({ Field::longitude })),
                 true),
             gps(column(QStringLiteral("Altitude"), QStringLiteral("altitude")), true),
             gps(column(QStringLiteral("GPS Direction"), QStringLiteral("gpsDirection")), false),
-            gps(details(
-                    QStringLiteral("Speed"), fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+            gps(details(QStringLiteral("Speed"),
+                    fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
                         if (!e.speed())
                             return std::nullopt;
                         return GPSUnits::speedText(*e.speed(), !e.speedRef());
-                    })),
+                    }),
+                    Inputs::of({ Field::speed, Field::speedRef })),
                 true),
             gps(details(QStringLiteral("GPS Timestamp"),
                     fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
                         if (!e.gpsTimestamp())
                             return std::nullopt;
                         return DateText::gpsTimestamp(*e.gpsTimestamp(), e.gpsTimeIncluded().value_or(false));
-                    })),
+                    }),
+                    Inputs::of({ Field::gpsTimestamp, Field::gpsTimeIncluded })),
                 false),
             gpsData,
         };
@@ -333,14 +395,16 @@ QList<InfoSection> buildSections()
 
     // Annotations
     {
+        InfoField label = InfoField::swatchRow(QStringLiteral("Label"),
+            [](const ImageAsset& item, const ImageLibrary&) { return labelSwatch(item); });
+        label.inputs = Inputs::of({}, Inputs::label);
         InfoSection s;
         s.title = PaneSections::annotations();
         InfoBand b1;
         b1.fields = {
             InfoField::textEditable(QStringLiteral("Title"), MetaField::title),
             InfoField::textEditable(QStringLiteral("Headline"), MetaField::headline),
-            InfoField::swatchRow(QStringLiteral("Label"),
-                [](const ImageAsset& item, const ImageLibrary&) { return labelSwatch(item); }),
+            label,
             InfoField::textEditable(QStringLiteral("Category"), MetaField::category),
             InfoField::textEditable(QStringLiteral("Intellectual Genre"), MetaField::intellectualGenre),
             InfoField::textEditable(QStringLiteral("Event"), MetaField::event),
@@ -391,19 +455,22 @@ QList<InfoSection> buildSections()
         };
         InfoBand b7;
         b7.fields = {
-            details(
-                QStringLiteral("Annotated"), fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
+            details(QStringLiteral("Annotated"),
+                fromExt([](const ExtendedMetadata& e) -> std::optional<QString> {
                     if (!e.metadataDate())
                         return std::nullopt;
                     return DateText::localDayTime().string(e.metadataDate()->toDateTime());
-                })),
-            details(QStringLiteral("Annotations Size"),
+                }),
+                Inputs::of({ Field::metadataDate })),
+            details(
+                QStringLiteral("Annotations Size"),
                 [](const ImageAsset& item, const ImageLibrary&) -> std::optional<QString> {
                     const auto& metadata = item.metadata();
                     if (!metadata || !metadata->xmpPacketBytes)
                         return std::nullopt;
                     return FieldTexts::annotationsSizeText(*metadata->xmpPacketBytes);
-                }),
+                },
+                Inputs::of({}, Inputs::annotationsSize)),
         };
         s.bands = { b1, b2, b3, b4, b5, b6, b7 };
         sections.append(s);

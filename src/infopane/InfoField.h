@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infopane/SelectedItems.h"
+#include "infopane/ValueInputs.h"
 #include "library/ImageAsset.h"
 #include "library/MetaField.h"
 #include "library/ShownPlace.h"
@@ -58,6 +59,9 @@ struct InfoField {
     // The list column whose raw key and remembered value the resolution uses;
     // "details" for a computed row whose value may be remembered; none: never remembered.
     std::optional<QString> columnID;
+    // What the value and the row's showing are read from, so that items holding
+    // the same are not formatted each; none: every item's value is worked out.
+    std::optional<ValueInputs> inputs;
     QString label;
     FieldStyle style = FieldStyle::scalar;
     Value value;

@@ -8,6 +8,8 @@
 #include "library/LibraryServices.h"
 #include "library/VideoDetails.h"
 
+#include <QHash>
+
 namespace vt::InfoPaneColumns {
 namespace {
 
@@ -137,6 +139,47 @@ std::optional<std::function<RawKey(const ImageAsset&)>> rawKey(const QString& ke
     if (!installed || key == QLatin1String("details"))
         return std::nullopt;
     return installed(key);
+}
+
+std::optional<ValueInputs> inputs(const QString& key)
+{
+    using F = ExtendedField;
+    using I = ValueInputs;
+    static const QHash<QString, ValueInputs> table = {
+        { QStringLiteral("type"), I::of({}, I::type) },
+        { QStringLiteral("fileType"), I::of({}, I::extension) },
+        { QStringLiteral("duration"), I::of({ F::duration }) },
+        { QStringLiteral("artist"), I::of({ F::audioArtist }, I::kind) },
+        { QStringLiteral("album"), I::of({ F::audioAlbum }, I::kind) },
+        { QStringLiteral("genre"), I::of({ F::audioGenre }, I::kind) },
+        { QStringLiteral("track"), I::of({ F::audioTrack, F::audioTrackCount }, I::kind) },
+        { QStringLiteral("frameRate"), I::of({ F::frameRate }) },
+        { QStringLiteral("frames"), I::of({ F::animationFrames }) },
+        { QStringLiteral("loopCount"), I::of({ F::loopCount }) },
+        { QStringLiteral("comment"), I::of({ F::imageComment }) },
+        { QStringLiteral("audioCodec"), I::of({ F::audioCodec }) },
+        { QStringLiteral("colorModel"), I::of({ F::colorModel }) },
+        { QStringLiteral("colorProfile"), I::of({ F::colorProfile }) },
+        { QStringLiteral("software"), I::of({ F::software }) },
+        { QStringLiteral("sourceDevice"), I::of({ F::make, F::model, F::videoFirmware }) },
+        { QStringLiteral("make"), I::of({ F::make }) },
+        { QStringLiteral("model"), I::of({ F::model }) },
+        { QStringLiteral("lens"), I::of({ F::lens }) },
+        { QStringLiteral("lensSerial"), I::of({ F::lensSerial }) },
+        { QStringLiteral("bodySerial"), I::of({ F::bodySerial }) },
+        { QStringLiteral("contact"), I::of({ F::contact }) },
+        { QStringLiteral("iso"), I::of({ F::iso }) },
+        { QStringLiteral("aperture"), I::of({ F::aperture }) },
+        { QStringLiteral("shutter"), I::of({ F::shutter }) },
+        { QStringLiteral("focalLength"), I::of({ F::focalLength }) },
+        { QStringLiteral("focalLength35mm"), I::of({ F::focalLength35mm }) },
+        { QStringLiteral("altitude"), I::of({ F::altitude, F::gpsAltitudeRefPresent }) },
+        { QStringLiteral("gpsDirection"), I::of({ F::gpsDirection, F::gpsDirectionRef }) },
+    };
+    const auto found = table.constFind(key);
+    if (found == table.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 } // namespace vt::InfoPaneColumns

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infopane/ValueInputs.h"
+
 #include <QString>
 
 #include <functional>
@@ -34,6 +36,10 @@ QString fallbackText(const QString& columnKey, const ImageAsset& item, const Ima
 // The column text of an item with an empty text and "-" counting as no value.
 std::optional<QString> value(const QString& columnKey, const ImageAsset& item, const ImageLibrary& library);
 std::optional<std::function<RawKey(const ImageAsset&)>> rawKey(const QString& columnKey);
+// What the text of a column the pane shows is read from, whichever texts are
+// installed; none for a column whose text reads more than the item (the size,
+// the disk name) or that the pane does not show.
+std::optional<ValueInputs> inputs(const QString& columnKey);
 
 } // namespace InfoPaneColumns
 } // namespace vt

@@ -152,8 +152,10 @@ public:
         date
     };
 
-    Walk(const InfoField& field, const QDateTime& now, const QTimeZone& thisComputer)
+    Walk(const InfoField& field, const EditSnapshot& edits, const ImageLibrary& library, const QDateTime& now,
+        const QTimeZone& thisComputer)
         : field(field)
+        , inputs(usableInputs(field, edits, library))
         , m_visibility(field)
         , m_mode(modeOf(field))
     {
@@ -218,8 +220,47 @@ public:
     }
 
     const InfoField& field;
+    // What tells the items apart for this row, when that is known for this walk.
+    const ValueInputs* const inputs;
 
 private:
+    static const ValueInputs* usableInputs(
+        const InfoField& field, const EditSnapshot& edits, const ImageLibrary& library)
+    {
+        if (!field.inputs)
+            return nullptr;
+        using Edits = ValueInputs::Edits;
+        auto none = [&](const auto& byField) {
+            const auto found = field.editField ? byField.constFind(*field.editField) : byField.constEnd();
+            return found == byField.constEnd() || found->isEmpty();
+        };
+        bool edited = false;
+        switch (field.inputs->edits) {
+        case Edits::none:
+            break;
+        case Edits::caption:
+            edited = !edits.captions.isEmpty();
+            break;
+        case Edits::text:
+            edited = !none(edits.texts);
+            break;
+        case Edits::list:
+            edited = !none(edits.lists);
+            break;
+        case Edits::places:
+            edited = !edits.places.isEmpty();
+            break;
+        case Edits::rating:
+            edited = !edits.ratings.isEmpty();
+            break;
+        case Edits::turns:
+            // The rows of turns read the library's own.
+            edited = !library.editedOrientations->isEmpty();
+            break;
+        }
+        return edited ? nullptr : &*field.inputs;
+    }
+
     static Mode modeOf(const InfoField& field)
     {
         switch (field.style) {
@@ -419,14 +460,15 @@ SelectionValues::SelectionValues(const QList<const InfoField*>& fields, Selected
     m_walks.reserve(fields.size());
     for (const InfoField* field : fields) {
         m_index.insert(field->id, qsizetype(m_walks.size()));
-        m_walks.push_back(std::make_unique<Walk>(*field, now, thisComputer));
+        m_walks.push_back(std::make_unique<Walk>(*field, m_edits, library, now, thisComputer));
         m_untrusted.wanted |= field->gpsRow;
         m_flagged.wanted |= field->flagsOnInvalidFix;
     }
     for (const auto& walk : m_walks) {
         if (!walk->settled())
-            m_open.push_back(walk.get());
+            (walk->inputs ? m_openByInputs : m_open).push_back(walk.get());
     }
+    askInputs();
     const bool any = !m_selected.isEmpty();
     m_untrusted.all = m_untrusted.open = m_untrusted.wanted && any;
     m_flagged.all = m_flagged.open = m_flagged.wanted && any;
@@ -436,12 +478,34 @@ SelectionValues::SelectionValues(const QList<const InfoField*>& fields, Selected
 
 SelectionValues::~SelectionValues() = default;
 
+void SelectionValues::askInputs()
+{
+    m_asked = ValueInputs();
+    for (const Walk* walk : m_openByInputs)
+        m_asked |= *walk->inputs;
+}
+
 void SelectionValues::take(const ImageAsset& item)
 {
-    std::erase_if(m_open, [&](Walk* walk) {
+    // An item whose inputs are the first item's changes neither a row's showing
+    // nor its value: the rows that name their inputs are handed only the others.
+    auto add = [&](Walk* walk) {
         walk->add(item, *this);
         return walk->settled();
-    });
+    };
+    std::erase_if(m_open, add);
+    if (!m_openByInputs.empty()) {
+        const qsizetype before = qsizetype(m_openByInputs.size());
+        if (m_next == 0) {
+            std::erase_if(m_openByInputs, add);
+        } else if (const ValueInputs differ = m_asked.differing(m_selected.items.first(), item);
+                   !differ.isEmpty()) {
+            std::erase_if(
+                m_openByInputs, [&](Walk* walk) { return differ.meets(*walk->inputs) && add(walk); });
+        }
+        if (qsizetype(m_openByInputs.size()) != before)
+            askInputs();
+    }
     if (m_untrusted.open && trusted(item, m_untrustedModels))
         m_untrusted.all = m_untrusted.open = false;
     if (m_flagged.open && !GPSFacts::fixFlagged(item, m_library.gpsFlagIgnoredModels()))
@@ -453,7 +517,8 @@ bool SelectionValues::advance(const std::function<bool()>& goOn)
     if (m_done)
         return true;
     const QList<ImageAsset>& items = m_selected.items;
-    while (m_next < items.size() && (!m_open.empty() || m_untrusted.open || m_flagged.open)) {
+    while (m_next < items.size()
+        && (!m_open.empty() || !m_openByInputs.empty() || m_untrusted.open || m_flagged.open)) {
         take(items[m_next]);
         ++m_next;
         if (m_next % kItemsPerAsk == 0 && m_next < items.size() && !goOn())

@@ -22,7 +22,9 @@ class ImageLibrary;
 // What the pane's rows show over one selection, worked out in a single walk over
 // the items that serves every row at once. A row leaves the walk as soon as its
 // result is settled (two items differ, or it cannot show), and the walk ends
-// once no row is left, so most rows read a few items only. The walk can stop
+// once no row is left, so most rows read a few items only. A row that names its
+// inputs is not handed the items whose inputs are the first item's, so rows on
+// which every item agrees format the first item only. The walk can stop
 // after any few items and go on later: a large selection is worked through in
 // slices between the window's events. The items and the unsaved edits are the
 // walk's own copies; rows that read the library read it as it is, so the walk
@@ -85,13 +87,19 @@ private:
         bool open = false;
     };
     void take(const ImageAsset& item);
+    // Gathers what the open rows told apart by their inputs read.
+    void askInputs();
     void conclude();
 
     SelectedItems m_selected;
     EditSnapshot m_edits;
     const ImageLibrary& m_library;
     std::vector<std::unique_ptr<Walk>> m_walks;
+    // The rows still open: those that take in every item, and those that take
+    // in only the items whose inputs differ from the first item's.
     std::vector<Walk*> m_open;
+    std::vector<Walk*> m_openByInputs;
+    ValueInputs m_asked;
     QHash<QUuid, qsizetype> m_index;
     QList<Row> m_rows;
     QSet<QString> m_untrustedModels;

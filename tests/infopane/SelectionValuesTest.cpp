@@ -2,6 +2,7 @@
 
 #include "capture/GPSTrust.h"
 #include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
@@ -346,6 +347,153 @@ TEST_F(SelectionValuesTest, TheWalkEndsOnceEveryRowIsSettled)
     EXPECT_TRUE(values.row(*title)->common.mixed);
 }
 
+// Rows handed in that count the items they format.
+struct CountedRows {
+    QHash<QString, int> formatted;
+    QList<InfoField> fields;
+
+    void add(const QString& label, std::optional<ValueInputs> inputs,
+        std::function<std::optional<QString>(const ExtendedMetadata&)> read,
+        std::optional<QString> columnID = QStringLiteral("details"))
+    {
+        InfoField f;
+        f.label = label;
+        f.columnID = std::move(columnID);
+        f.inputs = std::move(inputs);
+        f.value = [this, label, read](const ImageAsset& item, const ImageLibrary&) -> std::optional<QString> {
+            ++formatted[label];
+            return item.extendedMetadata() ? read(*item.extendedMetadata()) : std::nullopt;
+        };
+        fields.append(f);
+    }
+    QList<const InfoField*> handedIn() const
+    {
+        QList<const InfoField*> list;
+        for (const InfoField& f : fields)
+            list.append(&f);
+        return list;
+    }
+    const InfoField& operator[](const QString& label) const
+    {
+        for (const InfoField& f : fields)
+            if (f.label == label)
+                return f;
+        return fields.first();
+    }
+};
+
+// Over a selection whose items agree in what a row reads, the row formats the
+// first item only, however many items there are; an item that differs in an
+// input is formatted, and ends the walk of the row when its text differs. A
+// row that names no inputs formats every item.
+TEST_F(SelectionValuesTest, ARowFormatsOnlyTheItemsWhoseInputsDifferFromTheFirst)
+{
+    CountedRows rows;
+    auto upper = [](const ExtendedMetadata& e) {
+        return e.make() ? std::optional(e.make()->toUpper()) : std::nullopt;
+    };
+    rows.add("Make", ValueInputs::of({ ExtendedField::make }), upper);
+    rows.add("Make (all read)", std::nullopt, upper);
+    rows.add("ISO", ValueInputs::of({ ExtendedField::iso }), [](const ExtendedMetadata& e) {
+        return e.iso() ? std::optional(QString::number(*e.iso())) : std::nullopt;
+    });
+    rows.add(
+        "Lens", ValueInputs::of({ ExtendedField::lens }), [](const ExtendedMetadata& e) { return e.lens(); });
+
+    constexpr int n = 5000;
+    struct Case {
+        const char* name;
+        std::function<void(int, ExtendedMetadata&)> fill;
+        QHash<QString, int> formatted;
+        QHash<QString, QString> text;
+    };
+    const Case cases[] = {
+        { "all agree, the dates differ",
+            [](int i, ExtendedMetadata& e) {
+                e.setMake(QStringLiteral("Canon"));
+                e.setIso(200);
+                e.setCaptureDate(PlistDate { 7e8 + i });
+            },
+            { { "Make", 1 }, { "Make (all read)", n }, { "ISO", 1 }, { "Lens", 1 } },
+            { { "Make", "CANON" }, { "ISO", "200" }, { "Lens", "-" } } },
+        { "three raw makes of one text",
+            [](int i, ExtendedMetadata& e) {
+                e.setMake(i == 10 || i == 20 ? QStringLiteral("canon")
+                        : i == 30            ? QStringLiteral("CANON")
+                                             : QStringLiteral("Canon"));
+                e.setIso(200);
+            },
+            { { "Make", 4 }, { "Make (all read)", n }, { "ISO", 1 }, { "Lens", 1 } },
+            { { "Make", "CANON" }, { "ISO", "200" } } },
+        { "one item of another ISO",
+            [](int i, ExtendedMetadata& e) {
+                e.setMake(QStringLiteral("Canon"));
+                e.setIso(i == 4000 ? 400 : 200);
+            },
+            { { "Make", 1 }, { "Make (all read)", n }, { "ISO", 2 }, { "Lens", 1 } },
+            { { "Make", "CANON" }, { "ISO", "-" } } },
+        { "a lens from the middle on",
+            [](int i, ExtendedMetadata& e) {
+                e.setMake(QStringLiteral("Canon"));
+                if (i >= n / 2)
+                    e.setLens(QStringLiteral("RF 35"));
+            },
+            { { "Make", 1 }, { "Make (all read)", n }, { "ISO", 1 }, { "Lens", 2 } }, { { "Lens", "-" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ImageAsset> items;
+        for (int i = 0; i < n; ++i)
+            items.append(item(QStringLiteral("%1.jpg").arg(i), [&](ExtendedMetadata& e) { c.fill(i, e); }));
+        rows.formatted.clear();
+        SelectionValues values(rows.handedIn(), SelectedItems(items), EditSnapshot(), library);
+        values.finish();
+        EXPECT_EQ(rows.formatted, c.formatted);
+        for (auto it = c.text.cbegin(); it != c.text.cend(); ++it)
+            EXPECT_EQ(values.row(rows[it.key()])->text, it.value()) << it.key().toStdString();
+    }
+}
+
+// The pane's own rows over many items that agree in everything but their
+// dates, with the list's texts as the window installs them: each row that
+// reads a list column formats one or two items.
+TEST_F(SelectionValuesTest, ThePanesRowsOverItemsThatAgreeFormatAFewItemsEach)
+{
+    QHash<QString, int> asked;
+    const InfoPaneColumns::Source saved = InfoPaneColumns::source();
+    InfoPaneColumns::installListTexts();
+    InfoPaneColumns::source().text = [&asked, listText = InfoPaneColumns::source().text](const QString& key,
+                                         const ImageAsset& item, const ImageLibrary& library) {
+        ++asked[key];
+        return listText(key, item, library);
+    };
+    QList<ImageAsset> items;
+    for (int i = 0; i < 3000; ++i)
+        items.append(item(QStringLiteral("%1.jpg").arg(i), [i](ExtendedMetadata& e) {
+            e.setMake(QStringLiteral("Canon"));
+            e.setModel(QStringLiteral("R5"));
+            e.setIso(200);
+            e.setAperture(2.8);
+            e.setColorProfile(QStringLiteral("sRGB IEC61966-2.1"));
+            e.setKeywords({ "sea" });
+            e.setCaptureDate(PlistDate { 7e8 + i });
+        }));
+    SelectionValues values(SelectionValues::paneFields(), SelectedItems(items), EditSnapshot(), library);
+    values.finish();
+    InfoPaneColumns::source() = saved;
+    EXPECT_FALSE(asked.isEmpty());
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        // Each row of the size column formats the smallest and the largest item.
+        EXPECT_LE(it.value(), it.key() == QLatin1String("size") ? 4 : 2) << it.key().toStdString();
+    }
+    for (const InfoField* field : SelectionValues::paneFields()) {
+        if (field->label == QLatin1String("Make"))
+            EXPECT_EQ(values.row(*field)->text, QStringLiteral("Canon"));
+        if (field->label == QLatin1String("Keywords"))
+            EXPECT_EQ(values.row(*field)->common.list, QStringList { "sea" });
+    }
+}
+
 // The pane keeps a finished walk for as long as it shows the walk's rows. Its
 // copies of the edits, held that long, would make every later edit copy the
 // library's tables.
@@ -362,7 +510,8 @@ TEST_F(SelectionValuesTest, AFinishedWalkLetsGoOfItsCopyOfTheEdits)
     ASSERT_TRUE(caption);
     for (const bool inSlices : { false, true }) {
         SCOPED_TRACE(inSlices ? "in slices" : "at once");
-        SelectionValues values(SelectionValues::paneFields(), SelectedItems({ photo }), library.editMaps(), library);
+        SelectionValues values(
+            SelectionValues::paneFields(), SelectedItems({ photo }), library.editMaps(), library);
         EXPECT_FALSE(library.editedCaptions->isDetached()); // the walk reads its own copy
         if (inSlices) {
             while (!values.advance([] { return false; })) { }
