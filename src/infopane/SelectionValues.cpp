@@ -177,6 +177,19 @@ public:
 
     bool settled() const { return m_visibility.settled() && (m_valueSettled || hidden()); }
 
+    // Rows of a list column or of details have texts that may be remembered.
+    bool remembers() const
+    {
+        return field.columnID && (m_mode == Mode::text || m_mode == Mode::byRawKey || m_mode == Mode::bySize);
+    }
+    // The text stands already: only whether the row shows is worked out.
+    void preset(const QString& text)
+    {
+        m_remembered = text;
+        m_valueSettled = true;
+    }
+    bool isPreset() const { return bool(m_remembered); }
+
     Row result(const SelectionValues& walk) const
     {
         Row row;
@@ -192,10 +205,10 @@ public:
             break;
         case Mode::text:
         case Mode::byRawKey:
-            row.text = m_mixed ? kNone : m_first.value_or(kNone);
+            row.text = m_remembered ? *m_remembered : m_mixed ? kNone : m_first.value_or(kNone);
             break;
         case Mode::bySize:
-            row.text = sizeText(items, walk.m_library);
+            row.text = m_remembered ? *m_remembered : sizeText(items, walk.m_library);
             break;
         case Mode::multi:
             if (!m_mixed)
@@ -434,6 +447,7 @@ private:
 
     Visibility m_visibility;
     const Mode m_mode;
+    std::optional<QString> m_remembered;
     qsizetype m_count = 0;
     bool m_valueSettled = false;
     bool m_mixed = false;
@@ -453,14 +467,28 @@ private:
 
 SelectionValues::SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected,
     EditSnapshot edits, const ImageLibrary& library, const QDateTime& now, const QTimeZone& thisComputer)
+    : SelectionValues(fields, std::move(selected), std::move(edits), library, std::nullopt, now, thisComputer)
+{
+}
+
+SelectionValues::SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected,
+    EditSnapshot edits, const ImageLibrary& library, std::optional<Remembering> remembering,
+    const QDateTime& now, const QTimeZone& thisComputer)
     : m_selected(std::move(selected))
     , m_edits(std::move(edits))
     , m_library(library)
+    , m_remembering(std::move(remembering))
 {
+    if (m_remembering)
+        m_remembering->values.use(m_remembering->key);
     m_walks.reserve(fields.size());
     for (const InfoField* field : fields) {
         m_index.insert(field->id, qsizetype(m_walks.size()));
         m_walks.push_back(std::make_unique<Walk>(*field, m_edits, library, now, thisComputer));
+        if (m_remembering && m_walks.back()->remembers()) {
+            if (const QString* text = m_remembering->values.find(field->id))
+                m_walks.back()->preset(*text);
+        }
         m_untrusted.wanted |= field->gpsRow;
         m_flagged.wanted |= field->flagsOnInvalidFix;
     }
@@ -536,8 +564,12 @@ void SelectionValues::finish()
 void SelectionValues::conclude()
 {
     m_rows.reserve(qsizetype(m_walks.size()));
-    for (const auto& walk : m_walks)
+    for (const auto& walk : m_walks) {
         m_rows.append(walk->result(*this));
+        // The text of a row that cannot show was not worked out.
+        if (m_remembering && walk->remembers() && !walk->isPreset() && m_rows.last().shown)
+            m_remembering->values.remember(m_remembering->key, walk->field.id, m_rows.last().text);
+    }
     m_done = true;
     // Not read again; held, it would make the library's next edit copy its whole table.
     m_edits = EditSnapshot();

@@ -2,6 +2,7 @@
 
 #include "infopane/DateBlockContent.h"
 #include "infopane/InfoField.h"
+#include "infopane/RememberedValues.h"
 #include "library/EditSnapshot.h"
 
 #include <QDateTime>
@@ -43,8 +44,19 @@ public:
         DateBlockContent date; // date blocks
     };
 
+    // The remembered texts a walk takes its value rows' texts from, and keeps the
+    // texts it works out in, under the key they hold for.
+    struct Remembering {
+        RememberedValues& values;
+        RememberedValues::Key key;
+    };
+
     SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected, EditSnapshot edits,
         const ImageLibrary& library, const QDateTime& now = QDateTime::currentDateTimeUtc(),
+        const QTimeZone& thisComputer = QTimeZone::systemTimeZone());
+    SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected, EditSnapshot edits,
+        const ImageLibrary& library, std::optional<Remembering> remembering,
+        const QDateTime& now = QDateTime::currentDateTimeUtc(),
         const QTimeZone& thisComputer = QTimeZone::systemTimeZone());
     ~SelectionValues();
     SelectionValues(const SelectionValues&) = delete;
@@ -94,6 +106,7 @@ private:
     SelectedItems m_selected;
     EditSnapshot m_edits;
     const ImageLibrary& m_library;
+    std::optional<Remembering> m_remembering;
     std::vector<std::unique_ptr<Walk>> m_walks;
     // The rows still open: those that take in every item, and those that take
     // in only the items whose inputs differ from the first item's.

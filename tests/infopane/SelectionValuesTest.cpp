@@ -494,6 +494,76 @@ TEST_F(SelectionValuesTest, ThePanesRowsOverItemsThatAgreeFormatAFewItemsEach)
     }
 }
 
+// Texts remembered under a key serve every later walk under it: the value rows
+// of a list column or of details format nothing again, while a row without
+// one is worked out each time, and rows that read the edits follow them. A
+// change of any part of the key drops the texts.
+TEST_F(SelectionValuesTest, RememberedTextsServeLaterWalksUntilTheirKeyChanges)
+{
+    CountedRows rows;
+    auto make = [](const ExtendedMetadata& e) { return e.make(); };
+    rows.add("Make", ValueInputs::of({ ExtendedField::make }), make);
+    rows.add("Make (all read)", std::nullopt, make);
+    rows.add("Make (not remembered)", ValueInputs::of({ ExtendedField::make }), make, std::nullopt);
+    const InfoField rating = InfoField::ratingEditable(QStringLiteral("Rating"));
+    QList<const InfoField*> handedIn = rows.handedIn();
+    handedIn.append(&rating);
+
+    QList<ImageAsset> items;
+    for (int i = 0; i < 100; ++i)
+        items.append(item(QStringLiteral("%1.jpg").arg(i), [](ExtendedMetadata& e) { e.setMake("Canon"); }));
+    RememberedValues remembered;
+    const RememberedValues::Key key { &library, QStringLiteral("100-1"), 1, 0, 0, 0 };
+    auto walk = [&](const RememberedValues::Key& with, const EditSnapshot& edits) {
+        rows.formatted.clear();
+        SelectionValues values(handedIn, SelectedItems(items), edits, library,
+            SelectionValues::Remembering { remembered, with });
+        values.finish();
+        EXPECT_EQ(values.row(rows["Make"])->text, QStringLiteral("Canon"));
+        EXPECT_EQ(values.row(rows["Make (all read)"])->text, QStringLiteral("Canon"));
+        return values.row(rating)->common;
+    };
+
+    walk(key, EditSnapshot());
+    EXPECT_EQ(rows.formatted,
+        (QHash<QString, int> { { "Make", 1 }, { "Make (all read)", 100 }, { "Make (not remembered)", 1 } }));
+    EXPECT_EQ(remembered.size(), 2);
+
+    // A rating of every item: the remembered rows format nothing.
+    EditSnapshot rated;
+    for (const ImageAsset& i : std::as_const(items))
+        rated.ratings.insert(i.id(), 4);
+    const InfoPaneModel::CommonValue common = walk(key, rated);
+    EXPECT_FALSE(common.mixed);
+    EXPECT_EQ(common.rating, 4);
+    EXPECT_EQ(rows.formatted, (QHash<QString, int> { { "Make (not remembered)", 1 } }));
+
+    auto changed = [&key](const std::function<void(RememberedValues::Key&)>& change) {
+        RememberedValues::Key k = key;
+        change(k);
+        return k;
+    };
+    ImageLibrary other;
+    const struct {
+        const char* name;
+        RememberedValues::Key key;
+    } changes[] = {
+        { "another catalog", changed([&](auto& k) { k.catalog = &other; }) },
+        { "another selection", changed([](auto& k) { k.selection = QStringLiteral("100-2"); }) },
+        { "new details", changed([](auto& k) { ++k.details; }) },
+        { "new units", changed([](auto& k) { ++k.units; }) },
+        { "an item turned", changed([](auto& k) { ++k.turns; }) },
+        { "a drive's name learned", changed([](auto& k) { ++k.disks; }) },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        walk(key, EditSnapshot());
+        walk(change.key, EditSnapshot());
+        EXPECT_EQ(rows.formatted.value(QStringLiteral("Make")), 1);
+        EXPECT_EQ(rows.formatted.value(QStringLiteral("Make (all read)")), 100);
+    }
+}
+
 // The pane keeps a finished walk for as long as it shows the walk's rows. Its
 // copies of the edits, held that long, would make every later edit copy the
 // library's tables.

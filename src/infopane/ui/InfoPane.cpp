@@ -1,6 +1,7 @@
 #include "infopane/ui/InfoPane.h"
 
 #include "capture/UnitsPrefs.h"
+#include "filestate/VolumeNames.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPaneNotes.h"
 #include "infopane/InfoPanePages.h"
@@ -215,8 +216,10 @@ void InfoPane::refreshNow(bool always)
     }
     m_valuesKey = std::move(key);
     m_walkAgain = false;
-    auto walk = std::make_shared<SelectionValues>(
-        SelectionValues::paneFields(), selected, m_library.editMaps(), m_library);
+    const RememberedValues::Key remembered { &m_library, selectionKey, m_library.metadataRevision(),
+        m_unitsGeneration, m_library.orientationRevision, VolumeNames::shared().generation() };
+    auto walk = std::make_shared<SelectionValues>(SelectionValues::paneFields(), selected,
+        m_library.editMaps(), m_library, SelectionValues::Remembering { m_remembered, remembered });
     if (items.size() <= kWorkedOutAtOnce) {
         ++m_walkGeneration;
         m_walk.reset();

@@ -100,6 +100,8 @@ private:
     bool m_walkAgain = false;
     quint64 m_outsideData = 0;
     EditorCache m_keptEditors;
+    // The value rows' texts, kept while what they read stays.
+    RememberedValues m_remembered;
     qint64 m_unitsGeneration = 0;
     bool m_refreshQueued = false;
     // The shown items as last worked out, by the revisions they came from.

@@ -4,6 +4,8 @@
 #include "capture/UnitsPrefs.h"
 #include "details/DetailsPass.h"
 #include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
+#include "infopane/ui/EditRows.h"
 #include "library/LibraryViewSettings.h"
 #include "platform/NotificationCenter.h"
 
@@ -387,6 +389,75 @@ TEST_F(InfoPaneViewTest, ALargeSelectionShowsItsRowsOnceWorkedOut)
     EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Model"))), QStringList({ "Model", "-" }));
 }
 
+// Over Select All of many items that agree, each value row formats a few items;
+// drawing again formats none, and neither does a rating of every item, which
+// only the rating row reads. New details are formatted again.
+TEST_F(InfoPaneViewTest, ARatingOnAllOfALargeSelectionFormatsNoValueRowAgain)
+{
+    QHash<QString, int> asked;
+    const InfoPaneColumns::Source saved = InfoPaneColumns::source();
+    InfoPaneColumns::installListTexts();
+    InfoPaneColumns::source().text = [&asked, listText = InfoPaneColumns::source().text](const QString& key,
+                                         const ImageAsset& item, const ImageLibrary& library) {
+        ++asked[key];
+        return listText(key, item, library);
+    };
+    auto askedInAll = [&asked] {
+        int all = 0;
+        for (const int n : std::as_const(asked))
+            all += n;
+        return all;
+    };
+    auto rating = [this] {
+        auto* row = qobject_cast<RatingEditRow*>(pane.rowFor(QStringLiteral("Rating")));
+        return row ? row->shownRating() : std::nullopt;
+    };
+    QList<ImageAsset> items;
+    for (int i = 0; i < 3000; ++i)
+        items.append(item(QString::number(i) + QStringLiteral(".jpg"), [i](ExtendedMetadata& e) {
+            e.setMake(QStringLiteral("Northwind"));
+            e.setIso(200);
+            e.setCaptureDate(PlistDate { 7e8 + i });
+        }));
+    const ImageLibrary::IDSet all = idsOf(items);
+    show(items, { items.first().id() });
+    asked.clear();
+
+    library.selectedIDs.set(all);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return pane.selected().size() == 3000 && !pane.workingOut() && pane.rowFor(QStringLiteral("Make"));
+    }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Northwind" }));
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("ISO Speed"))), QStringList({ "ISO Speed", "200" }));
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        EXPECT_LE(it.value(), it.key() == QLatin1String("size") ? 4 : 2) << it.key().toStdString();
+    const int selectAll = askedInAll();
+    EXPECT_GT(selectAll, 0);
+
+    pane.refreshNow();
+    ASSERT_TRUE(test::waitUntil([&] { return !pane.workingOut(); }));
+    EXPECT_EQ(askedInAll(), selectAll);
+
+    library.setRating(4, all);
+    ASSERT_TRUE(test::waitUntil([&] { return !pane.workingOut() && rating() == 4; }));
+    EXPECT_EQ(askedInAll(), selectAll);
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Make"))), QStringList({ "Make", "Northwind" }));
+
+    for (ImageAsset& item : items)
+        item.updateMetadata([](std::optional<AssetMetadata>& m) {
+            ExtendedMetadata e = *m->extendedMetadata;
+            e.setMake(QStringLiteral("Eastwind"));
+            m->extendedMetadata = e;
+        });
+    library.assets.set(items);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !pane.workingOut() && texts(pane.rowFor(QStringLiteral("Make"))).value(1) == "Eastwind";
+    }));
+    EXPECT_GT(askedInAll(), selectAll);
+    EXPECT_EQ(rating(), 4);
+    InfoPaneColumns::source() = saved;
+}
+
 TEST_F(InfoPaneViewTest, TheValuesOfItemsNoLongerShownAreDropped)
 {
     const QList<ImageAsset> north = many(2000, QStringLiteral("Northwind"));
@@ -453,14 +524,17 @@ TEST_F(InfoPaneViewTest, ValuesAreWorkedOutAgainWhenWhatTheyReadChanges)
     pane.refreshNow(false);
     EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Contact"))), QStringList({ "Contact", "New" }));
     EXPECT_EQ(asked, 2);
-    // So do an item change that leaves the metadata revision alone, and new units.
+    // A label written leaves the details and their texts alone, though the label shows.
+    asset.setLabel(LabelColor::red);
     library.labelOnlyWrite = true;
     library.assets.set({ asset });
     library.labelOnlyWrite = false;
     pane.refreshNow(false);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(texts(pane.rowFor(QStringLiteral("Label"))), QStringList({ "Label", "Red" }));
+    EXPECT_EQ(asked, 2);
+    // New units ask again.
     NotificationCenter::shared().post(UnitsPrefs::kChanged);
-    EXPECT_TRUE(test::waitUntil([&] { return asked == 4; }));
+    EXPECT_TRUE(test::waitUntil([&] { return asked == 3; }));
     InfoPaneColumns::source() = saved;
 }
 
