@@ -23,12 +23,16 @@ std::optional<QString> thumbnailSize(const ImageAsset& item, const ImageLibrary&
         QString text;
     };
     static QHash<QUuid, Entry> remembered;
-    const bool provisional = library.thumbnailStore.provisionalIDs.contains(item.id());
+    const ThumbnailStore& store = library.thumbnailStore;
+    const bool provisional = store.provisionalIDs.contains(item.id());
     const auto found = remembered.constFind(item.id());
     if (found != remembered.constEnd() && found->provisional == provisional
         && found->stamp == item.metadataStamp() && found->contentVersion == item.contentVersion())
         return found->text;
-    const std::optional<QByteArray> data = library.thumbnailStore.cachedData(item.id());
+    // A catalog without stored pictures has none to look up by name.
+    if (store.children.isEmpty() && store.onDisk.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> data = store.cachedData(item.id());
     if (!data)
         return std::nullopt;
     const QString text = FieldTexts::byteText(data->size(), FieldTexts::ByteStyle::infoPane);

@@ -98,12 +98,13 @@ std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library
         return cached->text;
     if (item.mediaKind() == MediaKind::audio)
         return std::nullopt;
+    // Asked first: a large selection reads no clock for each of its items.
+    if (library.selectedIDs->size() > 20)
+        return std::nullopt;
     const QDateTime now = library.clock.now();
     const auto asked = pagesAsked().constFind(item.id());
     if (asked != pagesAsked().constEnd() && asked->stamp == item.metadataStamp()
         && asked->at.msecsTo(now) < 30000)
-        return std::nullopt;
-    if (library.selectedIDs->size() > 20)
         return std::nullopt;
     if (DriveStatus::shared().isKnownUnreachable(item.path()))
         return std::nullopt;
