@@ -1,9 +1,11 @@
 // The info pane over a large selection: Select All, a rating on every selected
 // item, and Deselect All, each beside the same on a small catalog in the same run.
-// Each figure is the time until the pane shows the new values, and the longest
-// turn of the event loop meanwhile (what the window's user waits for a key). The
-// pane alone, with the list's column texts as the window installs them; the grid
-// and the list themselves are left out.
+// Each figure is the time from the command until the pane shows the new values,
+// and the longest turn of the event loop meanwhile (what the window's user waits
+// for a key); beside it, the library's own part of the command (its Select All,
+// its rating of every item), which the pane cannot be faster than. The pane
+// alone, with the list's column texts as the window installs them; the grid and
+// the list themselves are left out.
 //   QT_QPA_PLATFORM=offscreen bench_info_pane [items ...]     (default 1000 100000)
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneListTexts.h"
@@ -123,10 +125,22 @@ std::optional<qint64> shownRating(InfoPane& pane)
 struct Figures {
     int count = 0;
     Timing selectAll;
+    double selectLibrary = 0; // ms of the library's Select All alone
     Timing rateAll;
     double rateLibrary = 0; // ms of the rating in the library alone
     Timing deselectAll;
 };
+
+// Runs the library's part of a command, timing it.
+std::function<void()> timed(const std::function<void()>& command, double& ms)
+{
+    return [command, &ms] {
+        QElapsedTimer timer;
+        timer.start();
+        command();
+        ms = double(timer.nsecsElapsed()) / 1e6;
+    };
+}
 
 Figures run(int count)
 {
@@ -146,21 +160,14 @@ Figures run(int count)
     library.selectedIDs.set({ items.first().id() });
     QCoreApplication::processEvents();
 
-    figures.selectAll = measure([&] { library.selectedIDs.set(all); },
-        [&] {
-            return pane.selected().size() == count && shownText(pane, QStringLiteral("Kind")) != QString();
-        });
+    figures.selectAll = measure(timed([&] { library.selectAll(); }, figures.selectLibrary), [&] {
+        return pane.selected().size() == count && shownText(pane, QStringLiteral("Kind")) != QString();
+    });
     if (shownText(pane, QStringLiteral("Kind")) != QLatin1String("JPEG image"))
         std::fprintf(stderr, "the pane shows the wrong kind: %s\n",
             qPrintable(shownText(pane, QStringLiteral("Kind"))));
 
-    figures.rateAll = measure(
-        [&] {
-            QElapsedTimer timer;
-            timer.start();
-            library.setRating(4, all);
-            figures.rateLibrary = double(timer.nsecsElapsed()) / 1e6;
-        },
+    figures.rateAll = measure(timed([&] { library.setRating(4, all); }, figures.rateLibrary),
         [&] { return shownRating(pane) == 4; });
 
     figures.deselectAll = measure([&] { library.selectedIDs.set({}); },
@@ -193,9 +200,11 @@ int main(int argc, char** argv)
     for (qsizetype i = 1; i < counts.size(); ++i) {
         const Figures large = run(counts[i]);
         print("select all", small.selectAll, large.selectAll, small.count, large.count);
+        std::printf("  the library's Select All alone: %.1f ms and %.1f ms\n", small.selectLibrary,
+            large.selectLibrary);
         print("rating on all", small.rateAll, large.rateAll, small.count, large.count);
-        std::printf("  of which the rating in the library: %.1f ms and %.1f ms\n", small.rateLibrary,
-            large.rateLibrary);
+        std::printf(
+            "  the library's rating alone: %.1f ms and %.1f ms\n", small.rateLibrary, large.rateLibrary);
         print("deselect all", small.deselectAll, large.deselectAll, small.count, large.count);
     }
     return 0;
