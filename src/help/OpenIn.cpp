@@ -151,12 +151,37 @@ MimeApps parseMimeApps(const QByteArray& bytes)
     return apps;
 }
 
+namespace {
+
+// The text after the last point of a path's file name, as its extension is
+// read; empty for a name without one, whose tag may come from its content.
+QStringView nameSuffix(const QString& path)
+{
+    QStringView name(path);
+    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    name = name.sliced(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QStringView() : name.sliced(dot + 1);
+}
+
+} // namespace
+
 std::optional<Key> key(const QStringList& paths)
 {
     if (paths.isEmpty())
         return std::nullopt;
     Key k;
+    // Files of one name suffix share their tag: a selection of many files has
+    // few suffixes, each looked at once.
+    QSet<QStringView> seen;
     for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QStringView suffix = nameSuffix(paths[i]);
+        if (!suffix.isEmpty()) {
+            if (seen.contains(suffix))
+                continue;
+            seen.insert(suffix);
+        }
         QString tag = MediaFormats::pathExtension(paths[i]).toLower();
         if (tag.isEmpty())
             tag = ContentType::known(paths[i]).value_or(QString());

@@ -89,6 +89,16 @@ TEST_F(OpenInTest, KeysAreTagsOfTheFirstFileAndOfAll)
     ASSERT_TRUE(key);
     EXPECT_EQ(key->first, QStringLiteral("png"));
     EXPECT_EQ(key->exts, QStringList({ "", "jpg", "png" }));
+    // Many files of a few suffixes; names whose point is not an extension's.
+    QStringList many;
+    for (int i = 0; i < 1000; ++i)
+        many << QStringLiteral("/p/%1.JPG").arg(i) << QStringLiteral("/p/%1.jpg").arg(i);
+    many << QStringLiteral("/p/x.tiff/noext") << QStringLiteral("/p/.heic") << QStringLiteral("/p/a.heic")
+         << QStringLiteral("/p/pkg.tiff/") << QStringLiteral("/p/end.") << QStringLiteral("/p/z.JPG");
+    const auto ofMany = OpenIn::key(many);
+    ASSERT_TRUE(ofMany);
+    EXPECT_EQ(ofMany->first, QStringLiteral("jpg"));
+    EXPECT_EQ(ofMany->exts, QStringList({ "", "heic", "jpg", "tiff" }));
     EXPECT_EQ(OpenIn::mimeTypeOf(QString()), QStringLiteral("application/octet-stream"));
     EXPECT_EQ(OpenIn::mimeTypeOf(QStringLiteral("jpg")), QStringLiteral("image/jpeg"));
 }
