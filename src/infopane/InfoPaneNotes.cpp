@@ -120,8 +120,16 @@ std::optional<LabelColor> sharedLabel(const QList<ImageAsset>& items)
 
 QStringList openablePaths(const ImageLibrary& library, const QList<ImageAsset>& items)
 {
+    // Without a file state that leaves items out, every item is looked up in none.
+    const bool anyState
+        = !library.missingIDs->isEmpty() || !library.changedIDs->isEmpty() || !library.fileNotes->isEmpty();
     QStringList paths;
+    paths.reserve(items.size());
     for (const ImageAsset& item : items) {
+        if (!anyState) {
+            paths.append(item.path());
+            continue;
+        }
         if (library.missingIDs->contains(item.id()) || library.changedIDs->contains(item.id()))
             continue;
         const auto note = noteOf(library, item.id());
@@ -293,13 +301,22 @@ std::optional<QString> catalogOnlyNote(const ImageLibrary& library, const QList<
     const QString some = QStringLiteral(
         "Saved in the catalog only for some selected items: their changes are not written into their files.");
     const auto& embeddable = MediaFormats::embeddableExtensions();
+    const auto& cantShow = library.cantShowIDs.get();
+    // The items of a selection come in runs of one extension: each run asks once.
+    const QString* checked = nullptr;
     for (const ImageAsset& item : items) {
-        if (!embeddable.contains(item.fileExtension()) || library.cantShowIDs->contains(item.id()))
+        const QString& extension = item.fileExtension();
+        const bool known = checked && extension == *checked;
+        if ((!known && !embeddable.contains(extension))
+            || (!cantShow.isEmpty() && cantShow.contains(item.id())))
             return n == 1
                 ? QStringLiteral("Saved in the catalog only: changes are not written into this file.")
                 : some;
+        checked = &extension;
     }
     const auto& turned = library.editedOrientations.get();
+    if (turned.isEmpty())
+        return std::nullopt;
     for (const ImageAsset& item : items) {
         if (turned.contains(item.id())
             && !ImageLibrary::orientationWritableExtensions().contains(item.fileExtension()))

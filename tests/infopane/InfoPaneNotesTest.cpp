@@ -228,6 +228,10 @@ TEST_F(InfoPaneNotesTest, OpenableItems)
     const ImageAsset cloud = item("cloud.jpg");
     const ImageAsset trashed = item("trashed.jpg");
     const ImageAsset edited = item("edited.jpg");
+    EXPECT_EQ(
+        InfoPaneShown::openablePaths(library, { lost, cloud }), QStringList({ lost.path(), cloud.path() }));
+    library.fileNotes.set({ { trashed.id(), FileNote::inTrash() } });
+    EXPECT_EQ(InfoPaneShown::openablePaths(library, { lost, trashed }), QStringList({ lost.path() }));
     library.missingIDs.set({ lost.id() });
     library.fileNotes.set({ { cloud.id(), FileNote::cloudOnly() }, { trashed.id(), FileNote::inTrash() },
         { edited.id(), FileNote::changed() } });
@@ -247,6 +251,8 @@ TEST_F(InfoPaneNotesTest, CatalogOnlyAndFormatNotes)
     EXPECT_EQ(InfoPaneShown::catalogOnlyNote(library, { jpeg, bmp }),
         QStringLiteral("Saved in the catalog only for some selected items: their changes are not written "
                        "into their files."));
+    EXPECT_EQ(InfoPaneShown::catalogOnlyNote(library, { jpeg, jpeg, heic }), std::nullopt);
+    EXPECT_TRUE(InfoPaneShown::catalogOnlyNote(library, { jpeg, jpeg, heic, heic, bmp, jpeg }));
     library.editedOrientations.set({ { heic.id(), 6 } });
     EXPECT_EQ(InfoPaneShown::catalogOnlyNote(library, { heic }),
         QStringLiteral("This item\u2019s rotation is stored only in the catalog."));
