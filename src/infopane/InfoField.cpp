@@ -168,12 +168,15 @@ InfoField only(InfoField field, QSet<MediaKind> kinds)
     return field;
 }
 
-// What the GPS note and its showing read.
+// What the GPS note and its showing read: the trust fields, and of the
+// position and of the facts that tell a position added later only whether they
+// are there (the positions of a selection differ, its notes seldom).
 ValueInputs gpsNoteInputs()
 {
-    return Inputs::of({ Field::latitude, Field::longitude, Field::gpsTrustChoice, Field::gpsTrustInFile,
-        Field::gpsChangedLater, Field::gpsManual, Field::videoCodec, Field::frameRate, Field::duration,
-        Field::gpsTimestamp, Field::gpsFixInvalid, Field::gpsVerdictRule, Field::make });
+    return Inputs::of({ Field::gpsTrustChoice, Field::gpsTrustInFile, Field::gpsChangedLater,
+                          Field::gpsManual, Field::make })
+        .whetherPresent({ Field::latitude, Field::longitude, Field::videoCodec, Field::frameRate,
+            Field::duration, Field::gpsTimestamp, Field::gpsFixInvalid, Field::gpsVerdictRule });
 }
 
 bool hasNoGPSNote(const ImageAsset& item)

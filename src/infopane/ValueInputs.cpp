@@ -124,10 +124,19 @@ ValueInputs& ValueInputs::add(ExtendedField field)
     return *this;
 }
 
+ValueInputs& ValueInputs::whetherPresent(std::initializer_list<ExtendedField> list)
+{
+    for (const ExtendedField field : list)
+        presence[int(field) >> 6] |= quint64(1) << (int(field) & 63);
+    return *this;
+}
+
 ValueInputs& ValueInputs::operator|=(const ValueInputs& other)
 {
-    fields[0] |= other.fields[0];
-    fields[1] |= other.fields[1];
+    for (int word = 0; word < 2; ++word) {
+        fields[word] |= other.fields[word];
+        presence[word] |= other.presence[word];
+    }
     facts |= other.facts;
     return *this;
 }
@@ -136,7 +145,7 @@ ValueInputs ValueInputs::differing(const ImageAsset& a, const ImageAsset& b) con
 {
     ValueInputs differ;
     differ.facts = facts ? differingFacts(a, b, facts) : 0;
-    if (!fields[0] && !fields[1])
+    if (!fields[0] && !fields[1] && !presence[0] && !presence[1])
         return differ;
     const ExtendedMetadata* x = a.extendedMetadata();
     const ExtendedMetadata* y = b.extendedMetadata();
@@ -144,6 +153,7 @@ ValueInputs ValueInputs::differing(const ImageAsset& a, const ImageAsset& b) con
         return differ;
     if (!x || !y) {
         differ.fields = fields;
+        differ.presence = presence;
         return differ;
     }
     for (int word = 0; word < 2; ++word) {
@@ -152,6 +162,11 @@ ValueInputs ValueInputs::differing(const ImageAsset& a, const ImageAsset& b) con
             // Absent from both: the same.
             if ((x->has(field) || y->has(field)) && !sameField(*x, *y, field))
                 differ.add(field);
+        }
+        for (quint64 bits = presence[word]; bits; bits &= bits - 1) {
+            const int i = word * 64 + std::countr_zero(bits);
+            if (x->has(ExtendedField(i)) != y->has(ExtendedField(i)))
+                differ.presence[word] |= quint64(1) << (i & 63);
         }
     }
     return differ;

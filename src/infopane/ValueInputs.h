@@ -34,25 +34,37 @@ struct ValueInputs {
     enum class Edits : quint8 { none, caption, text, list, places, rating, turns };
 
     std::array<quint64, 2> fields {};
+    // Fields of which only whether they hold a value is read.
+    std::array<quint64, 2> presence {};
     quint32 facts = 0;
     Edits edits = Edits::none;
 
     static ValueInputs of(
         std::initializer_list<ExtendedField> fields, quint32 facts = 0, Edits edits = Edits::none);
     ValueInputs& add(ExtendedField field);
+    ValueInputs& whetherPresent(std::initializer_list<ExtendedField> fields);
     ValueInputs& operator|=(const ValueInputs& other);
-    bool has(ExtendedField field) const { return (fields[int(field) >> 6] >> (int(field) & 63)) & 1; }
-    bool isEmpty() const { return !fields[0] && !fields[1] && !facts; }
+    bool has(ExtendedField field) const { return bit(fields, field); }
+    bool hasPresence(ExtendedField field) const { return bit(presence, field); }
+    bool isEmpty() const { return !fields[0] && !fields[1] && !presence[0] && !presence[1] && !facts; }
     // Whether the two name an input in common.
     bool meets(const ValueInputs& other) const
     {
-        return (fields[0] & other.fields[0]) || (fields[1] & other.fields[1]) || (facts & other.facts);
+        return (fields[0] & other.fields[0]) || (fields[1] & other.fields[1])
+            || (presence[0] & other.presence[0]) || (presence[1] & other.presence[1])
+            || (facts & other.facts);
     }
 
     // The inputs among these in which two items differ. Values compare exactly
     // (texts by their characters, reals by value): equal inputs give equal texts.
     // An item without extended metadata differs in every field from one with it.
     ValueInputs differing(const ImageAsset& a, const ImageAsset& b) const;
+
+private:
+    static bool bit(const std::array<quint64, 2>& mask, ExtendedField field)
+    {
+        return (mask[int(field) >> 6] >> (int(field) & 63)) & 1;
+    }
 };
 
 } // namespace vt

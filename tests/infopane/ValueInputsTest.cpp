@@ -116,6 +116,8 @@ public:
             out = pooled<T>(m_random);
     }
     void value(QStringList& out) { out = absent() ? QStringList() : pooled<QStringList>(m_random); }
+    template <class T> static bool isEmpty(const std::optional<T>& value) { return !value; }
+    static bool isEmpty(const QStringList& value) { return value.isEmpty(); }
 
     // Every field of the record drawn anew but those kept.
     void fields(ExtendedMetadata& ext, const I& keep)
@@ -125,7 +127,10 @@ public:
             if (keep.has(field))
                 return;
             typename ExtendedFieldInfo<field>::Type value;
-            this->value(value);
+            // A field of which only its presence is read keeps it, with another value.
+            do
+                this->value(value);
+            while (keep.hasPresence(field) && isEmpty(value) != !ext.has(field));
             ext.set<field>(std::move(value));
         });
     }
@@ -215,8 +220,10 @@ protected:
 // exactly, and an item without a record differs in all it would hold.
 TEST_F(ValueInputsTest, TheInputsTwoItemsDifferIn)
 {
-    const I asked = I::of({ F::make, F::aperture, F::keywords, F::latitude }, I::kind | I::label | I::type);
+    const I asked = I::of({ F::make, F::aperture, F::keywords, F::latitude }, I::kind | I::label | I::type)
+                        .whetherPresent({ F::duration });
     Recipe base;
+    base.ext.setDuration(3.0);
     base.ext.setMake(QStringLiteral("Can\u00F3n"));
     base.ext.setAperture(0.0);
     base.ext.setKeywords({ "sea" });
@@ -250,6 +257,10 @@ TEST_F(ValueInputsTest, TheInputsTwoItemsDifferIn)
             },
             I::of({}, I::kind | I::label) },
         { "the type", [](Recipe& r) { r.type = QStringLiteral("HEIF image"); }, I::of({}, I::type) },
+        { "another value of a field of which its presence is read", [](Recipe& r) { r.ext.setDuration(4.0); },
+            I() },
+        { "a field of which its presence is read gone", [](Recipe& r) { r.ext.setDuration(std::nullopt); },
+            I().whetherPresent({ F::duration }) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +268,7 @@ TEST_F(ValueInputsTest, TheInputsTwoItemsDifferIn)
         c.change(changed);
         const I got = asked.differing(a, changed.item());
         EXPECT_EQ(got.fields, c.differ.fields);
+        EXPECT_EQ(got.presence, c.differ.presence);
         EXPECT_EQ(got.facts, c.differ.facts);
     }
 
@@ -264,6 +276,7 @@ TEST_F(ValueInputsTest, TheInputsTwoItemsDifferIn)
     const ImageAsset bare(QUuid::createUuid(), QStringLiteral("/photos/item.jpg"), QStringLiteral("jpg"));
     const I got = asked.differing(a, bare);
     EXPECT_EQ(got.fields, asked.fields);
+    EXPECT_EQ(got.presence, asked.presence);
     EXPECT_EQ(got.facts, quint32(I::type));
     // Copies of one record differ in nothing.
     EXPECT_TRUE(asked.differing(a, a).isEmpty());
