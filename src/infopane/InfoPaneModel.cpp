@@ -24,13 +24,16 @@ std::optional<QString> thumbnailSize(const ImageAsset& item, const ImageLibrary&
     };
     static QHash<QUuid, Entry> remembered;
     const ThumbnailStore& store = library.thumbnailStore;
+    // A catalog without stored pictures has none to look up by name.
+    const bool none = store.children.isEmpty() && store.onDisk.isEmpty();
+    if (none && remembered.isEmpty())
+        return std::nullopt;
     const bool provisional = store.provisionalIDs.contains(item.id());
     const auto found = remembered.constFind(item.id());
     if (found != remembered.constEnd() && found->provisional == provisional
         && found->stamp == item.metadataStamp() && found->contentVersion == item.contentVersion())
         return found->text;
-    // A catalog without stored pictures has none to look up by name.
-    if (store.children.isEmpty() && store.onDisk.isEmpty())
+    if (none)
         return std::nullopt;
     const std::optional<QByteArray> data = store.cachedData(item.id());
     if (!data)

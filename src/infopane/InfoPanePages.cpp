@@ -93,13 +93,14 @@ std::optional<QString> countPages(const QString& filePath)
 
 std::optional<QString> pages(const ImageAsset& item, const ImageLibrary& library)
 {
+    // A large selection counts nothing: without counts made, none of its items is looked at.
+    const bool large = library.selectedIDs->size() > 20;
+    if (large && pagesCache().isEmpty())
+        return std::nullopt;
     const auto cached = pagesCache().constFind(item.id());
     if (cached != pagesCache().constEnd() && cached->stamp == item.metadataStamp())
         return cached->text;
-    if (item.mediaKind() == MediaKind::audio)
-        return std::nullopt;
-    // Asked first: a large selection reads no clock for each of its items.
-    if (library.selectedIDs->size() > 20)
+    if (item.mediaKind() == MediaKind::audio || large)
         return std::nullopt;
     const QDateTime now = library.clock.now();
     const auto asked = pagesAsked().constFind(item.id());
