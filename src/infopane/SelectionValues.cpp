@@ -526,7 +526,7 @@ void SelectionValues::take(const ImageAsset& item)
         const qsizetype before = qsizetype(m_openByInputs.size());
         if (m_next == 0) {
             std::erase_if(m_openByInputs, add);
-        } else if (const ValueInputs differ = m_asked.differing(m_selected.items.first(), item);
+        } else if (const ValueInputs differ = m_asked.differing(m_selected.items.constFirst(), item);
                    !differ.isEmpty()) {
             std::erase_if(
                 m_openByInputs, [&](Walk* walk) { return differ.meets(*walk->inputs) && add(walk); });

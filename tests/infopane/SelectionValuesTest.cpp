@@ -448,6 +448,8 @@ TEST_F(SelectionValuesTest, ARowFormatsOnlyTheItemsWhoseInputsDifferFromTheFirst
         rows.formatted.clear();
         SelectionValues values(rows.handedIn(), SelectedItems(items), EditSnapshot(), library);
         values.finish();
+        // The items are read where they are, not copied.
+        EXPECT_TRUE(values.selected().items.isSharedWith(items));
         EXPECT_EQ(rows.formatted, c.formatted);
         for (auto it = c.text.cbegin(); it != c.text.cend(); ++it)
             EXPECT_EQ(values.row(rows[it.key()])->text, it.value()) << it.key().toStdString();
