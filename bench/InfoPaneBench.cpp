@@ -5,8 +5,14 @@
 // for a key); beside it, the library's own part of the command (its Select All,
 // its rating of every item), which the pane cannot be faster than. The pane
 // alone, with the list's column texts as the window installs them; the grid and
-// the list themselves are left out.
+// the list themselves are left out. With --catalog, the large run is over the
+// items of a catalog file opened as the application opens it (a copy; such as
+// one written by scripts/make-large-catalog.py), once the work that follows the
+// opening is done.
 //   QT_QPA_PLATFORM=offscreen bench_info_pane [items ...]     (default 1000 100000)
+//   QT_QPA_PLATFORM=offscreen bench_info_pane --catalog FILE.plist [small items]
+#include "capture/CaptureMoments.h"
+#include "catalog/Catalog.h"
 #include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneListTexts.h"
 #include "infopane/ui/EditRows.h"
@@ -16,9 +22,12 @@
 #include "support/PrivateHome.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,13 +151,13 @@ std::function<void()> timed(const std::function<void()>& command, double& ms)
     };
 }
 
-Figures run(int count)
+// The pane over the library's items, one of them selected first.
+Figures paneOver(ImageLibrary& library, const QString& kind)
 {
     Figures figures;
+    const ImageLibrary::Items& items = library.assets.get();
+    const int count = int(items.size());
     figures.count = count;
-    ImageLibrary library;
-    const ImageLibrary::Items items = makeItems(count);
-    library.assets.set(items);
     ImageLibrary::IDSet all;
     all.reserve(count);
     for (const ImageAsset& item : items)
@@ -163,7 +172,7 @@ Figures run(int count)
     figures.selectAll = measure(timed([&] { library.selectAll(); }, figures.selectLibrary), [&] {
         return pane.selected().size() == count && shownText(pane, QStringLiteral("Kind")) != QString();
     });
-    if (shownText(pane, QStringLiteral("Kind")) != QLatin1String("JPEG image"))
+    if (shownText(pane, QStringLiteral("Kind")) != kind)
         std::fprintf(stderr, "the pane shows the wrong kind: %s\n",
             qPrintable(shownText(pane, QStringLiteral("Kind"))));
 
@@ -173,6 +182,37 @@ Figures run(int count)
     figures.deselectAll = measure([&] { library.selectedIDs.set({}); },
         [&] { return pane.selected().isEmpty() && pane.rowFor(QStringLiteral("Kind")); });
     return figures;
+}
+
+Figures run(int count)
+{
+    ImageLibrary library;
+    library.assets.set(makeItems(count));
+    return paneOver(library, QStringLiteral("JPEG image"));
+}
+
+// The items of a copy of the catalog file, opened as the application opens it.
+std::optional<Figures> runCatalog(const QString& file)
+{
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    const QString package = folder.filePath(QStringLiteral("Bench.vantorelle"));
+    QDir().mkpath(package + QStringLiteral("/Thumbnails"));
+    if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
+        return std::nullopt;
+    CaptureMoments::installLibraryServices();
+    Catalog catalog;
+    catalog.open(package, QString::fromLatin1(Catalog::typeName));
+    // As the application makes a catalog's window, which takes in what was read.
+    catalog.makeWindowControllers();
+    ImageLibrary& library = catalog.library();
+    QElapsedTimer limit;
+    limit.start();
+    while (!(catalog.isReadyForEdits() && !library.thumbnailsLoading) && limit.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (library.assets->isEmpty())
+        return std::nullopt;
+    return paneOver(library, library.assets->first().effectiveType());
 }
 
 void print(const char* what, const Timing& small, const Timing& large, int smallCount, int largeCount)
@@ -192,13 +232,30 @@ int main(int argc, char** argv)
     // The list's column texts, as the catalog window installs them.
     InfoPaneColumns::installListTexts();
     QList<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts << std::atoi(argv[i]);
-    if (counts.size() < 2)
-        counts = { 1000, 100000 };
+    QString catalog;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--catalog" && i + 1 < argc)
+            catalog = QString::fromLocal8Bit(argv[++i]);
+        else
+            counts << std::atoi(argv[i]);
+    }
+    if (counts.isEmpty())
+        counts = { 1000 };
+    if (counts.size() < 2 && catalog.isEmpty())
+        counts << 100000;
     const Figures small = run(counts.first());
-    for (qsizetype i = 1; i < counts.size(); ++i) {
-        const Figures large = run(counts[i]);
+    QList<Figures> runs;
+    if (!catalog.isEmpty()) {
+        const std::optional<Figures> opened = runCatalog(catalog);
+        if (!opened) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(catalog));
+            return 1;
+        }
+        runs << *opened;
+    }
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        runs << run(counts[i]);
+    for (const Figures& large : std::as_const(runs)) {
         print("select all", small.selectAll, large.selectAll, small.count, large.count);
         std::printf("  the library's Select All alone: %.1f ms and %.1f ms\n", small.selectLibrary,
             large.selectLibrary);
