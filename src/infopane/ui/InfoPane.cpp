@@ -563,18 +563,18 @@ void InfoPane::rebuildSections(const QList<ImageAsset>& items)
             continue;
         const bool annotations = section.title == QLatin1String("Annotations");
         if (annotations) {
-            if (const auto note = InfoPaneShown::catalogOnlyNote(m_library, items))
+            if (const auto& note = m_shownFacts.catalogOnlyNote(m_library, items))
                 layout->addWidget(noteLine(*note, i, true));
         }
         if (i == 0) {
-            const QStringList paths = InfoPaneShown::openablePaths(m_library, items);
-            if (!paths.isEmpty()) {
+            const ShownFacts::Openable& openable = m_shownFacts.openable(m_library, items);
+            if (!openable.paths.isEmpty()) {
                 auto* line = new QWidget;
                 fill(line, InfoPaneStyle::band(i, dark));
                 auto* lineLayout = new QHBoxLayout(line);
                 lineLayout->setContentsMargins(8, 4, 8, 4);
                 m_openIn = new OpenInRow(line);
-                m_openIn->setPaths(paths);
+                m_openIn->setPaths(openable.paths, openable.key);
                 lineLayout->addWidget(m_openIn);
                 layout->addWidget(line);
             }

@@ -2,6 +2,7 @@
 
 #include "infopane/InfoField.h"
 #include "infopane/ui/BandView.h"
+#include "infopane/ui/ShownFacts.h"
 #include "platform/Published.h"
 
 #include <QSet>
@@ -102,6 +103,7 @@ private:
     EditorCache m_keptEditors;
     // The value rows' texts, kept while what they read stays.
     RememberedValues m_remembered;
+    ShownFacts m_shownFacts;
     qint64 m_unitsGeneration = 0;
     bool m_refreshQueued = false;
     // The shown items as last worked out, by the revisions they came from.

@@ -37,9 +37,13 @@ OpenInRow::OpenInRow(QWidget* parent)
 
 void OpenInRow::setPaths(const QStringList& paths)
 {
+    setPaths(paths, OpenIn::key(paths));
+}
+
+void OpenInRow::setPaths(const QStringList& paths, const std::optional<OpenIn::Key>& key)
+{
     m_paths = paths;
     const quint64 generation = ++m_generation;
-    const std::optional<OpenIn::Key> key = OpenIn::key(paths);
     const std::optional<OpenInApps> known
         = key ? OpenIn::cached(*key) : std::optional<OpenInApps>(OpenInApps {});
     show(known);

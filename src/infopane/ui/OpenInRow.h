@@ -21,6 +21,8 @@ public:
 
     // Starts finding the applications anew; a late answer for an earlier list is dropped.
     void setPaths(const QStringList& paths);
+    // The same with the key of the paths' applications worked out already.
+    void setPaths(const QStringList& paths, const std::optional<OpenIn::Key>& key);
     const QStringList& paths() const { return m_paths; }
     const std::optional<OpenInApps>& apps() const { return m_apps; }
     QPushButton* openButton() const { return m_open; }
