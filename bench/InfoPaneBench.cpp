@@ -5,7 +5,8 @@
 // for a key); beside it, the library's own part of the command (its Select All,
 // its rating of every item), which the pane cannot be faster than. The pane
 // alone, with the list's column texts as the window installs them; the grid and
-// the list themselves are left out. With --catalog, the large run is over the
+// the list themselves are left out. Medians of three rounds, each from one
+// selected item. With --catalog, the large run is over the
 // items of a catalog file opened as the application opens it (a copy; such as
 // one written by scripts/make-large-catalog.py), once the work that follows the
 // opening is done.
@@ -29,8 +30,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 using namespace vt;
@@ -92,7 +95,15 @@ ImageLibrary::Items makeItems(int count)
 struct Timing {
     double total = 0; // ms until the pane shows the new values
     double longestTurn = 0; // ms of the longest turn of the event loop meanwhile
+    double cpu = 0; // ms of this thread's CPU meanwhile, which a busy machine does not stretch
 };
+
+double threadCPU()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Runs `change` and turns the event loop until `shown` holds.
 Timing measure(const std::function<void()>& change, const std::function<bool()>& shown)
@@ -102,6 +113,7 @@ Timing measure(const std::function<void()>& change, const std::function<bool()>&
     total.start();
     QElapsedTimer turn;
     turn.start();
+    const double cpu = threadCPU();
     change();
     do {
         QCoreApplication::processEvents();
@@ -113,6 +125,7 @@ Timing measure(const std::function<void()>& change, const std::function<bool()>&
         }
     } while (!shown());
     timing.total = double(total.nsecsElapsed()) / 1e6;
+    timing.cpu = threadCPU() - cpu;
     return timing;
 }
 
@@ -151,13 +164,30 @@ std::function<void()> timed(const std::function<void()>& command, double& ms)
     };
 }
 
-// The pane over the library's items, one of them selected first.
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Timing median(const QList<Timing>& timings)
+{
+    QList<double> totals;
+    QList<double> turns;
+    QList<double> cpu;
+    for (const Timing& t : timings) {
+        totals << t.total;
+        turns << t.longestTurn;
+        cpu << t.cpu;
+    }
+    return { median(totals), median(turns), median(cpu) };
+}
+
+// The pane over the library's items, one of them selected first in each round.
 Figures paneOver(ImageLibrary& library, const QString& kind)
 {
-    Figures figures;
     const ImageLibrary::Items& items = library.assets.get();
     const int count = int(items.size());
-    figures.count = count;
     ImageLibrary::IDSet all;
     all.reserve(count);
     for (const ImageAsset& item : items)
@@ -166,22 +196,32 @@ Figures paneOver(ImageLibrary& library, const QString& kind)
     InfoPane pane(library);
     pane.resize(320, 900);
     pane.show();
-    library.selectedIDs.set({ items.first().id() });
-    QCoreApplication::processEvents();
+    QList<Timing> selectAll, rateAll, deselectAll;
+    QList<double> selectLibrary, rateLibrary;
+    for (int round = 0; round < 3; ++round) {
+        library.selectedIDs.set({ items.first().id() });
+        while (pane.selected().size() != 1 || pane.workingOut())
+            QCoreApplication::processEvents();
 
-    figures.selectAll = measure(timed([&] { library.selectAll(); }, figures.selectLibrary), [&] {
-        return pane.selected().size() == count && shownText(pane, QStringLiteral("Kind")) != QString();
-    });
-    if (shownText(pane, QStringLiteral("Kind")) != kind)
-        std::fprintf(stderr, "the pane shows the wrong kind: %s\n",
-            qPrintable(shownText(pane, QStringLiteral("Kind"))));
+        double ms = 0;
+        selectAll << measure(timed([&] { library.selectAll(); }, ms), [&] {
+            return pane.selected().size() == count && shownText(pane, QStringLiteral("Kind")) != QString();
+        });
+        selectLibrary << ms;
+        if (shownText(pane, QStringLiteral("Kind")) != kind)
+            std::fprintf(stderr, "the pane shows the wrong kind: %s\n",
+                qPrintable(shownText(pane, QStringLiteral("Kind"))));
 
-    figures.rateAll = measure(timed([&] { library.setRating(4, all); }, figures.rateLibrary),
-        [&] { return shownRating(pane) == 4; });
+        const int stars = 3 + round % 2;
+        rateAll << measure(
+            timed([&] { library.setRating(stars, all); }, ms), [&] { return shownRating(pane) == stars; });
+        rateLibrary << ms;
 
-    figures.deselectAll = measure([&] { library.selectedIDs.set({}); },
-        [&] { return pane.selected().isEmpty() && pane.rowFor(QStringLiteral("Kind")); });
-    return figures;
+        deselectAll << measure([&] { library.selectedIDs.set({}); },
+            [&] { return pane.selected().isEmpty() && pane.rowFor(QStringLiteral("Kind")); });
+    }
+    return { count, median(selectAll), median(selectLibrary), median(rateAll), median(rateLibrary),
+        median(deselectAll) };
 }
 
 Figures run(int count)
@@ -217,10 +257,10 @@ std::optional<Figures> runCatalog(const QString& file)
 
 void print(const char* what, const Timing& small, const Timing& large, int smallCount, int largeCount)
 {
-    std::printf("%-16s %6d items: %8.1f ms (longest turn %7.1f ms)   %6d items: %8.1f ms (longest turn "
-                "%7.1f ms)   growth %5.1fx\n",
-        what, smallCount, small.total, small.longestTurn, largeCount, large.total, large.longestTurn,
-        small.total > 0 ? large.total / small.total : 0.0);
+    std::printf("%-14s %6d items: %7.1f ms (CPU %6.1f, longest turn %6.1f)   %6d items: %7.1f ms (CPU "
+                "%6.1f, longest turn %6.1f)   growth %5.1fx\n",
+        what, smallCount, small.total, small.cpu, small.longestTurn, largeCount, large.total, large.cpu,
+        large.longestTurn, small.total > 0 ? large.total / small.total : 0.0);
 }
 
 } // namespace
