@@ -72,8 +72,9 @@ InfoField InfoField::captionEditable(const QString& label)
     InfoField f;
     f.label = label;
     f.style = FieldStyle::captionEdit;
-    // A drone's placeholder caption is shown as none.
-    f.inputs = Inputs::of({ Field::caption, Field::make }, 0, Inputs::Edits::caption);
+    // A drone's placeholder caption is shown as none: the maker counts with a caption.
+    f.inputs = Inputs::of({ Field::caption }, 0, Inputs::Edits::caption)
+                   .readWhilePresent(Field::make, Field::caption);
     return f;
 }
 

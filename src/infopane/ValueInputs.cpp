@@ -2,6 +2,7 @@
 
 #include "library/ImageAsset.h"
 
+#include <algorithm>
 #include <bit>
 #include <type_traits>
 
@@ -131,8 +132,37 @@ ValueInputs& ValueInputs::whetherPresent(std::initializer_list<ExtendedField> li
     return *this;
 }
 
+ValueInputs& ValueInputs::readWhilePresent(ExtendedField field, ExtendedField guard)
+{
+    add(field);
+    guards.push_back({ field, guard });
+    return *this;
+}
+
+bool ValueInputs::reads(ExtendedField field, const ExtendedMetadata& record) const
+{
+    if (!has(field))
+        return false;
+    for (const Guard& guard : guards) {
+        if (guard.field == field)
+            return record.has(guard.whilePresent);
+    }
+    return true;
+}
+
 ValueInputs& ValueInputs::operator|=(const ValueInputs& other)
 {
+    std::vector<Guard> kept;
+    for (const Guard& guard : guards) {
+        const bool alike = std::find(other.guards.begin(), other.guards.end(), guard) != other.guards.end();
+        if (alike || !other.has(guard.field))
+            kept.push_back(guard);
+    }
+    for (const Guard& guard : other.guards) {
+        if (!has(guard.field))
+            kept.push_back(guard);
+    }
+    guards = std::move(kept);
     for (int word = 0; word < 2; ++word) {
         fields[word] |= other.fields[word];
         presence[word] |= other.presence[word];
@@ -156,8 +186,13 @@ ValueInputs ValueInputs::differing(const ImageAsset& a, const ImageAsset& b) con
         differ.presence = presence;
         return differ;
     }
+    std::array<quint64, 2> asked = fields;
+    for (const Guard& guard : guards) {
+        if (!x->has(guard.whilePresent) && !y->has(guard.whilePresent))
+            asked[int(guard.field) >> 6] &= ~(quint64(1) << (int(guard.field) & 63));
+    }
     for (int word = 0; word < 2; ++word) {
-        for (quint64 bits = fields[word]; bits; bits &= bits - 1) {
+        for (quint64 bits = asked[word]; bits; bits &= bits - 1) {
             const ExtendedField field = ExtendedField(word * 64 + std::countr_zero(bits));
             // Absent from both: the same.
             if ((x->has(field) || y->has(field)) && !sameField(*x, *y, field))

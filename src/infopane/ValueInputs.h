@@ -6,6 +6,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace vt {
 
@@ -33,9 +34,18 @@ struct ValueInputs {
     // items are not told apart by their inputs.
     enum class Edits : quint8 { none, caption, text, list, places, rating, turns };
 
+    // A field read only while another holds a value.
+    struct Guard {
+        ExtendedField field;
+        ExtendedField whilePresent;
+        bool operator==(const Guard&) const = default;
+    };
+
     std::array<quint64, 2> fields {};
     // Fields of which only whether they hold a value is read.
     std::array<quint64, 2> presence {};
+    // Fields (of `fields`) read only while their guard holds a value in either item.
+    std::vector<Guard> guards;
     quint32 facts = 0;
     Edits edits = Edits::none;
 
@@ -43,8 +53,12 @@ struct ValueInputs {
         std::initializer_list<ExtendedField> fields, quint32 facts = 0, Edits edits = Edits::none);
     ValueInputs& add(ExtendedField field);
     ValueInputs& whetherPresent(std::initializer_list<ExtendedField> fields);
+    ValueInputs& readWhilePresent(ExtendedField field, ExtendedField guard);
+    // Both sets of inputs; a field stays guarded where every set that reads it guards it alike.
     ValueInputs& operator|=(const ValueInputs& other);
     bool has(ExtendedField field) const { return bit(fields, field); }
+    // Whether the field is read of a record that holds these values.
+    bool reads(ExtendedField field, const ExtendedMetadata& record) const;
     bool hasPresence(ExtendedField field) const { return bit(presence, field); }
     bool isEmpty() const { return !fields[0] && !fields[1] && !presence[0] && !presence[1] && !facts; }
     // Whether the two name an input in common.

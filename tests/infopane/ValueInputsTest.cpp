@@ -119,12 +119,13 @@ public:
     template <class T> static bool isEmpty(const std::optional<T>& value) { return !value; }
     static bool isEmpty(const QStringList& value) { return value.isEmpty(); }
 
-    // Every field of the record drawn anew but those kept.
+    // Every field of the record drawn anew but those kept (a guarded one while its guard holds a value).
     void fields(ExtendedMetadata& ext, const I& keep)
     {
+        const ExtendedMetadata before = ext;
         ExtendedMetadata::forEachField([&](auto constant) {
             constexpr ExtendedField field = decltype(constant)::value;
-            if (keep.has(field))
+            if (keep.reads(field, before))
                 return;
             typename ExtendedFieldInfo<field>::Type value;
             // A field of which only its presence is read keeps it, with another value.
@@ -271,6 +272,25 @@ TEST_F(ValueInputsTest, TheInputsTwoItemsDifferIn)
         EXPECT_EQ(got.presence, c.differ.presence);
         EXPECT_EQ(got.facts, c.differ.facts);
     }
+
+    // A field read while another holds a value is compared only then; where
+    // other inputs read it outright, always.
+    const I guarded = I::of({ F::caption }).readWhilePresent(F::make, F::caption);
+    I outright = guarded;
+    outright |= I::of({ F::make });
+    Recipe other = base;
+    other.ext.setMake(QStringLiteral("Nikon"));
+    EXPECT_TRUE(guarded.differing(a, other.item()).isEmpty());
+    EXPECT_EQ(outright.differing(a, other.item()).fields, I::of({ F::make }).fields);
+    Recipe captioned = base;
+    captioned.ext.setCaption(QStringLiteral("default"));
+    Recipe otherCaptioned = other;
+    otherCaptioned.ext.setCaption(QStringLiteral("default"));
+    EXPECT_EQ(guarded.differing(captioned.item(), otherCaptioned.item()).fields, I::of({ F::make }).fields);
+    EXPECT_EQ(guarded.differing(a, captioned.item()).fields, I::of({ F::caption }).fields);
+    I both = guarded;
+    both |= guarded;
+    EXPECT_TRUE(both.differing(a, other.item()).isEmpty());
 
     // Without a record: every field and every fact of the record asked about.
     const ImageAsset bare(QUuid::createUuid(), QStringLiteral("/photos/item.jpg"), QStringLiteral("jpg"));
