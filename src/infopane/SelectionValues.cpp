@@ -188,7 +188,22 @@ public:
         m_remembered = text;
         m_valueSettled = true;
     }
-    bool isPreset() const { return bool(m_remembered); }
+    bool isPreset() const { return bool(m_remembered) || m_commonPreset; }
+
+    // Editor rows keep their common value with the revision of the edits they read.
+    std::optional<quint64> commonRevision(const RememberedValues::EditRevisions& edits) const
+    {
+        const bool editor = m_mode == Mode::caption || m_mode == Mode::textEdit || m_mode == Mode::listEdit
+            || m_mode == Mode::places || m_mode == Mode::rating;
+        return editor && field.inputs ? edits.of(field.inputs->edits) : std::nullopt;
+    }
+    void presetCommon(const InfoPaneModel::CommonValue& value)
+    {
+        m_common = value;
+        m_mixed = value.mixed;
+        m_valueSettled = true;
+        m_commonPreset = true;
+    }
 
     Row result(const SelectionValues& walk) const
     {
@@ -448,6 +463,7 @@ private:
     Visibility m_visibility;
     const Mode m_mode;
     std::optional<QString> m_remembered;
+    bool m_commonPreset = false;
     qsizetype m_count = 0;
     bool m_valueSettled = false;
     bool m_mixed = false;
@@ -485,9 +501,15 @@ SelectionValues::SelectionValues(const QList<const InfoField*>& fields, Selected
     for (const InfoField* field : fields) {
         m_index.insert(field->id, qsizetype(m_walks.size()));
         m_walks.push_back(std::make_unique<Walk>(*field, m_edits, library, now, thisComputer));
-        if (m_remembering && m_walks.back()->remembers()) {
-            if (const QString* text = m_remembering->values.find(field->id))
-                m_walks.back()->preset(*text);
+        if (m_remembering) {
+            Walk& walk = *m_walks.back();
+            if (walk.remembers()) {
+                if (const QString* text = m_remembering->values.find(field->id))
+                    walk.preset(*text);
+            } else if (const auto edits = walk.commonRevision(m_remembering->edits)) {
+                if (const auto* common = m_remembering->values.findCommon(field->id, *edits))
+                    walk.presetCommon(*common);
+            }
         }
         m_untrusted.wanted |= field->gpsRow;
         m_flagged.wanted |= field->flagsOnInvalidFix;
@@ -566,9 +588,14 @@ void SelectionValues::conclude()
     m_rows.reserve(qsizetype(m_walks.size()));
     for (const auto& walk : m_walks) {
         m_rows.append(walk->result(*this));
-        // The text of a row that cannot show was not worked out.
-        if (m_remembering && walk->remembers() && !walk->isPreset() && m_rows.last().shown)
+        // The value of a row that cannot show was not worked out.
+        if (!m_remembering || walk->isPreset() || !m_rows.last().shown)
+            continue;
+        if (walk->remembers())
             m_remembering->values.remember(m_remembering->key, walk->field.id, m_rows.last().text);
+        else if (const auto edits = walk->commonRevision(m_remembering->edits))
+            m_remembering->values.rememberCommon(
+                m_remembering->key, walk->field.id, *edits, m_rows.last().common);
     }
     m_done = true;
     // Not read again; held, it would make the library's next edit copy its whole table.

@@ -49,6 +49,7 @@ public:
     struct Remembering {
         RememberedValues& values;
         RememberedValues::Key key;
+        RememberedValues::EditRevisions edits;
     };
 
     SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected, EditSnapshot edits,

@@ -498,8 +498,9 @@ TEST_F(SelectionValuesTest, ThePanesRowsOverItemsThatAgreeFormatAFewItemsEach)
 
 // Texts remembered under a key serve every later walk under it: the value rows
 // of a list column or of details format nothing again, while a row without
-// one is worked out each time, and rows that read the edits follow them. A
-// change of any part of the key drops the texts.
+// one is worked out each time. The editor rows' values serve while the edits
+// of their kind stay: a rating works out the rating row again, not the title
+// row. A change of any part of the key drops them all.
 TEST_F(SelectionValuesTest, RememberedTextsServeLaterWalksUntilTheirKeyChanges)
 {
     CountedRows rows;
@@ -508,37 +509,52 @@ TEST_F(SelectionValuesTest, RememberedTextsServeLaterWalksUntilTheirKeyChanges)
     rows.add("Make (all read)", std::nullopt, make);
     rows.add("Make (not remembered)", ValueInputs::of({ ExtendedField::make }), make, std::nullopt);
     const InfoField rating = InfoField::ratingEditable(QStringLiteral("Rating"));
+    const InfoField title = InfoField::textEditable(QStringLiteral("Title"), MetaField::title);
     QList<const InfoField*> handedIn = rows.handedIn();
-    handedIn.append(&rating);
+    handedIn << &rating << &title;
 
     QList<ImageAsset> items;
     for (int i = 0; i < 100; ++i)
         items.append(item(QStringLiteral("%1.jpg").arg(i), [](ExtendedMetadata& e) { e.setMake("Canon"); }));
     RememberedValues remembered;
     const RememberedValues::Key key { &library, QStringLiteral("100-1"), 1, 0, 0, 0 };
+    RememberedValues::EditRevisions revisions;
+    struct Commons {
+        InfoPaneModel::CommonValue rating;
+        InfoPaneModel::CommonValue title;
+    };
     auto walk = [&](const RememberedValues::Key& with, const EditSnapshot& edits) {
         rows.formatted.clear();
         SelectionValues values(handedIn, SelectedItems(items), edits, library,
-            SelectionValues::Remembering { remembered, with });
+            SelectionValues::Remembering { remembered, with, revisions });
         values.finish();
         EXPECT_EQ(values.row(rows["Make"])->text, QStringLiteral("Canon"));
         EXPECT_EQ(values.row(rows["Make (all read)"])->text, QStringLiteral("Canon"));
-        return values.row(rating)->common;
+        return Commons { values.row(rating)->common, values.row(title)->common };
     };
 
     walk(key, EditSnapshot());
     EXPECT_EQ(rows.formatted,
         (QHash<QString, int> { { "Make", 1 }, { "Make (all read)", 100 }, { "Make (not remembered)", 1 } }));
-    EXPECT_EQ(remembered.size(), 2);
+    EXPECT_EQ(remembered.size(), 4);
 
-    // A rating of every item: the remembered rows format nothing.
+    // A rating of every item: the remembered rows format nothing, and the
+    // title row keeps its value, which the edits of these walks would change.
     EditSnapshot rated;
-    for (const ImageAsset& i : std::as_const(items))
+    for (const ImageAsset& i : std::as_const(items)) {
         rated.ratings.insert(i.id(), 4);
-    const InfoPaneModel::CommonValue common = walk(key, rated);
-    EXPECT_FALSE(common.mixed);
-    EXPECT_EQ(common.rating, 4);
+        rated.texts[MetaField::title].insert(i.id(), QStringLiteral("Harbour"));
+    }
+    ++revisions.ratings;
+    Commons common = walk(key, rated);
+    EXPECT_FALSE(common.rating.mixed);
+    EXPECT_EQ(common.rating.rating, 4);
+    EXPECT_EQ(common.title.text, QString());
     EXPECT_EQ(rows.formatted, (QHash<QString, int> { { "Make (not remembered)", 1 } }));
+    ++revisions.texts;
+    common = walk(key, rated);
+    EXPECT_EQ(common.title.text, QStringLiteral("Harbour"));
+    EXPECT_EQ(common.rating.rating, 4);
 
     auto changed = [&key](const std::function<void(RememberedValues::Key&)>& change) {
         RememberedValues::Key k = key;

@@ -218,8 +218,11 @@ void InfoPane::refreshNow(bool always)
     m_walkAgain = false;
     const RememberedValues::Key remembered { &m_library, selectionKey, m_library.metadataRevision(),
         m_unitsGeneration, m_library.orientationRevision, VolumeNames::shared().generation() };
+    const RememberedValues::EditRevisions edits { m_library.editedCaptions.revision(),
+        m_library.editedTextFields.revision(), m_library.editedListFields.revision(),
+        m_library.editedLocationShown.revision(), m_library.editedRatings.revision() };
     auto walk = std::make_shared<SelectionValues>(SelectionValues::paneFields(), selected,
-        m_library.editMaps(), m_library, SelectionValues::Remembering { m_remembered, remembered });
+        m_library.editMaps(), m_library, SelectionValues::Remembering { m_remembered, remembered, edits });
     if (items.size() <= kWorkedOutAtOnce) {
         ++m_walkGeneration;
         m_walk.reset();
