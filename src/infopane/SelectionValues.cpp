@@ -7,12 +7,18 @@
 #include "infopane/InfoPaneColumns.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "platform/InParts.h"
 
 namespace vt {
 namespace {
 
 // Items taken in between two asks whether to go on.
 constexpr qsizetype kItemsPerAsk = 32;
+// A large selection's items are compared with the first on several threads, a
+// block at a time, once the first items have settled the rows that differ.
+constexpr qsizetype kWalkedBeforeComparing = 1024;
+constexpr qsizetype kComparedAhead = 65536;
+constexpr qsizetype kComparedPerThread = 4096;
 
 const QString kNone = QStringLiteral("-");
 
@@ -548,6 +554,8 @@ void SelectionValues::take(const ImageAsset& item)
         const qsizetype before = qsizetype(m_openByInputs.size());
         if (m_next == 0) {
             std::erase_if(m_openByInputs, add);
+        } else if (sameAsFirst()) {
+            // Nothing a row reads differs.
         } else if (const ValueInputs differ = m_asked.differing(m_selected.items.constFirst(), item);
                    !differ.isEmpty()) {
             std::erase_if(
@@ -560,6 +568,26 @@ void SelectionValues::take(const ImageAsset& item)
         m_untrusted.all = m_untrusted.open = false;
     if (m_flagged.open && !GPSFacts::fixFlagged(item, m_library.gpsFlagIgnoredModels()))
         m_flagged.all = m_flagged.open = false;
+}
+
+bool SelectionValues::sameAsFirst()
+{
+    const QList<ImageAsset>& items = m_selected.items;
+    if (m_next < kWalkedBeforeComparing || items.size() < kWalkedBeforeComparing + 2 * kComparedPerThread)
+        return false;
+    if (m_next >= m_comparedFrom + qsizetype(m_sameAsFirst.size())) {
+        // Compared under what the open rows read now: an item the same in all of
+        // it stays the same in what fewer rows read later.
+        m_comparedFrom = m_next;
+        m_sameAsFirst.assign(std::size_t(std::min(kComparedAhead, items.size() - m_next)), 0);
+        const ValueInputs asked = m_asked;
+        const ImageAsset& first = items.constFirst();
+        inParts(qsizetype(m_sameAsFirst.size()), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                m_sameAsFirst[std::size_t(i)] = asked.differing(first, items[m_comparedFrom + i]).isEmpty();
+        });
+    }
+    return m_sameAsFirst[std::size_t(m_next - m_comparedFrom)];
 }
 
 bool SelectionValues::advance(const std::function<bool()>& goOn)

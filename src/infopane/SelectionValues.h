@@ -102,6 +102,8 @@ private:
     void take(const ImageAsset& item);
     // Gathers what the open rows told apart by their inputs read.
     void askInputs();
+    // The item being taken is the first's equal in all the open rows read.
+    bool sameAsFirst();
     void conclude();
 
     SelectedItems m_selected;
@@ -114,6 +116,9 @@ private:
     std::vector<Walk*> m_open;
     std::vector<Walk*> m_openByInputs;
     ValueInputs m_asked;
+    // Which items of a block from m_comparedFrom on equal the first in what was asked.
+    std::vector<char> m_sameAsFirst;
+    qsizetype m_comparedFrom = 0;
     QHash<QUuid, qsizetype> m_index;
     QList<Row> m_rows;
     QSet<QString> m_untrustedModels;

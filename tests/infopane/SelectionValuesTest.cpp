@@ -456,6 +456,41 @@ TEST_F(SelectionValuesTest, ARowFormatsOnlyTheItemsWhoseInputsDifferFromTheFirst
     }
 }
 
+// A selection large enough to be compared with its first item on several
+// threads gives what each row's own walk gives, with a difference in any block,
+// and still formats only the items that differ.
+TEST_F(SelectionValuesTest, ALargeSelectionComparedAheadGivesWhatEachRowsOwnWalkGives)
+{
+    CountedRows rows;
+    rows.add(
+        "Lens", ValueInputs::of({ ExtendedField::lens }), [](const ExtendedMetadata& e) { return e.lens(); });
+    rows.add("ISO", ValueInputs::of({ ExtendedField::iso }), [](const ExtendedMetadata& e) {
+        return e.iso() ? std::optional(QString::number(*e.iso() / 10)) : std::nullopt;
+    });
+    rows.add("Model", ValueInputs::of({ ExtendedField::model }),
+        [](const ExtendedMetadata& e) { return e.model(); });
+    constexpr int n = 150000;
+    QList<ImageAsset> items;
+    for (int i = 0; i < n; ++i)
+        items.append(item(QStringLiteral("%1.jpg").arg(i), [i](ExtendedMetadata& e) {
+            e.setModel(QString::number(i % 3));
+            // Of one text in the block compared first, of another in the third.
+            if (i != 20000 && i != 140000)
+                e.setIso(200);
+            else
+                e.setIso(i == 20000 ? 201 : 400);
+            if (i == 100000)
+                e.setLens(QStringLiteral("RF 35"));
+        }));
+    SelectionValues values(rows.handedIn(), SelectedItems(items), EditSnapshot(), library);
+    values.finish();
+    EXPECT_EQ(rows.formatted.value(QStringLiteral("Lens")), 2);
+    EXPECT_EQ(rows.formatted.value(QStringLiteral("ISO")), 1 + 1 + 1);
+    EXPECT_EQ(values.row(rows["ISO"])->text, QStringLiteral("-"));
+    for (const InfoField& field : rows.fields)
+        EXPECT_EQ(values.row(field)->text, perRow::text(field, items, library)) << field.label.toStdString();
+}
+
 // The pane's own rows over many items that agree in everything but their
 // dates, with the list's texts as the window installs them: each row that
 // reads a list column formats one or two items.
