@@ -597,6 +597,13 @@ bool SelectionValues::advance(const std::function<bool()>& goOn)
     const QList<ImageAsset>& items = m_selected.items;
     while (m_next < items.size()
         && (!m_open.empty() || !m_openByInputs.empty() || m_untrusted.open || m_flagged.open)) {
+        // The items lie apart in memory: the next ones are fetched while this one is taken.
+        if (m_next + 16 < items.size())
+            __builtin_prefetch(items[m_next + 16].valueIdentity());
+        if (m_next + 8 < items.size()) {
+            if (const ExtendedMetadata* ext = items[m_next + 8].extendedMetadata())
+                __builtin_prefetch(ext);
+        }
         take(items[m_next]);
         ++m_next;
         if (m_next % kItemsPerAsk == 0 && m_next < items.size() && !goOn())
