@@ -2,29 +2,64 @@
 
 #include "find/FindFields.h"
 
+#include <tuple>
+#include <utility>
+
 namespace vt::FindQuery {
 
 namespace {
 
-bool textMatches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop)
+// The text keys a term searches, one bit each, and whether it searches the
+// position.
+std::pair<std::uint64_t, bool> searchedKeys(const QList<int>& keys)
+{
+    std::uint64_t searched = 0;
+    bool gps = false;
+    for (const int key : keys) {
+        if (key == FindRecord::kGPSKey)
+            gps = true;
+        else if (key >= 0 && key < FindRecord::kTextKeyCount)
+            searched |= std::uint64_t(1) << key;
+    }
+    return { searched, gps };
+}
+
+bool textMatches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop,
+    FindAnswers::Reader* answers)
 {
     const TextPattern& pattern = *node.pattern;
-    const QList<int>& keys = node.keys ? *node.keys : searchIn;
-    for (const int key : keys) {
-        if (key == FindRecord::kGPSKey) {
-            if (!pattern.gps)
-                continue;
-            const std::optional<double> lat = record.number(FindRecord::lat);
-            const std::optional<double> lon = record.number(FindRecord::lon);
-            if ((lat && pattern.gps->matches(*lat, true)) || (lon && pattern.gps->matches(*lon, false)))
-                return true;
+    if (answers && !answers->covers(record.texts()))
+        answers = nullptr;
+    FindAnswers::Reader::Term* term = answers ? answers->term(pattern) : nullptr;
+    std::uint64_t searched = 0;
+    bool gps = false;
+    if (term && term->keysKnown) {
+        searched = term->keys;
+        gps = term->gps;
+    } else {
+        std::tie(searched, gps) = searchedKeys(node.keys ? *node.keys : searchIn);
+        if (term)
+            *term = { term->pattern, term->bits, true, searched, gps };
+    }
+    // Whichever key matches first, the answer is the same: the position, then
+    // the texts in the record's order, each once, for any of the keys.
+    if (gps && pattern.gps) {
+        const std::optional<double> lat = record.number(FindRecord::lat);
+        const std::optional<double> lon = record.number(FindRecord::lon);
+        if ((lat && pattern.gps->matches(*lat, true)) || (lon && pattern.gps->matches(*lon, false)))
+            return true;
+    }
+    if (!searched)
+        return false;
+    const FindTexts& texts = record.texts();
+    const std::span<const FindTexts::Id> ids = record.textIds();
+    const std::span<const std::uint8_t> textKeys = record.textKeys();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (!(searched >> textKeys[i] & 1))
             continue;
-        }
-        if (key < 0 || key >= FindRecord::kTextKeyCount)
-            continue;
-        for (const QString& text : record.texts(key, pattern.matchCase))
-            if (pattern.matchesText(text, stop))
-                return true;
+        if (answers ? answers->matches(pattern, term, ids[i], stop)
+                    : pattern.matchesText(texts.text(ids[i], pattern.matchCase), stop))
+            return true;
     }
     return false;
 }
@@ -108,24 +143,30 @@ bool enumMatches(const Node& node, const FindRecord& record)
     return false;
 }
 
-// The part a leaf of the tree reads, beyond the fixed values.
+// The parts of a record a node reads itself: a text term reads the position
+// (among the fixed values) only when its text reads as one.
 std::uint8_t partOf(const Node& node)
 {
     switch (node.kind) {
+    case Node::Kind::andAll:
+    case Node::Kind::orAny:
+    case Node::Kind::negate:
+    case Node::Kind::matchAll:
+        return 0;
     case Node::Kind::text:
-        return FindRecord::facts | FindRecord::textParts;
+        return FindRecord::textParts | (node.pattern && node.pattern->gps ? FindRecord::facts : 0);
     case Node::Kind::date:
         return node.key == FindRecord::date ? FindRecord::captureDate : FindRecord::facts;
-    default:
+    case Node::Kind::number:
+    case Node::Kind::enumeration:
         return FindRecord::facts;
     }
+    return FindRecord::facts;
 }
 
 void collect(const Node& node, Needs& needs)
 {
     needs.parts |= partOf(node);
-    if (node.kind == Node::Kind::text && node.pattern)
-        (node.pattern->matchCase ? needs.keepsCase : needs.foldsCase) = true;
     for (const Node& child : node.children)
         collect(child, needs);
 }
@@ -139,8 +180,8 @@ Needs needs(const Node& node)
     return found;
 }
 
-std::optional<bool> decide(
-    const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop)
+std::optional<bool> decide(const Node& node, const FindRecord& record, const QList<int>& searchIn,
+    const FindStop& stop, FindAnswers::Reader* answers)
 {
     switch (node.kind) {
     case Node::Kind::andAll:
@@ -151,7 +192,7 @@ std::optional<bool> decide(
         for (const Node& child : node.children) {
             if (stop.stopped())
                 return false;
-            const std::optional<bool> answer = decide(child, record, searchIn, stop);
+            const std::optional<bool> answer = decide(child, record, searchIn, stop, answers);
             if (!answer)
                 open = true;
             else if (*answer == decisive)
@@ -162,40 +203,41 @@ std::optional<bool> decide(
     case Node::Kind::negate: {
         if (node.children.isEmpty())
             return true;
-        const std::optional<bool> answer = decide(node.children.front(), record, searchIn, stop);
+        const std::optional<bool> answer = decide(node.children.front(), record, searchIn, stop, answers);
         return answer ? std::optional(!*answer) : std::nullopt;
     }
     default: {
         const std::uint8_t part = partOf(node);
         if ((record.parts & part) != part)
             return std::nullopt;
-        return matches(node, record, searchIn, stop);
+        return matches(node, record, searchIn, stop, answers);
     }
     }
 }
 
-bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop)
+bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop,
+    FindAnswers::Reader* answers)
 {
     switch (node.kind) {
     case Node::Kind::andAll:
         for (const Node& child : node.children)
-            if (stop.stopped() || !matches(child, record, searchIn, stop))
+            if (stop.stopped() || !matches(child, record, searchIn, stop, answers))
                 return false;
         return true;
     case Node::Kind::orAny:
         for (const Node& child : node.children) {
             if (stop.stopped())
                 return false;
-            if (matches(child, record, searchIn, stop))
+            if (matches(child, record, searchIn, stop, answers))
                 return true;
         }
         return false;
     case Node::Kind::negate:
-        return node.children.isEmpty() || !matches(node.children.front(), record, searchIn, stop);
+        return node.children.isEmpty() || !matches(node.children.front(), record, searchIn, stop, answers);
     case Node::Kind::matchAll:
         return true;
     case Node::Kind::text:
-        return textMatches(node, record, searchIn, stop);
+        return textMatches(node, record, searchIn, stop, answers);
     case Node::Kind::number:
         return numberMatches(node, record);
     case Node::Kind::date:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find/FindAnswers.h"
 #include "find/FindNode.h"
 #include "find/FindRecord.h"
 #include "find/FindStop.h"
@@ -15,23 +16,22 @@ namespace vt::FindQuery {
 // `searchIn`, the keys of the find bar's Search in choice. Pure; any thread.
 // The stop is asked before each term of an AND or OR and along a long
 // wildcard search: once it has come the answer means nothing and comes soon.
-bool matches(
-    const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop = {});
+// With `answers`, a text the run has tried a term on before is not tried again.
+bool matches(const Node& node, const FindRecord& record, const QList<int>& searchIn,
+    const FindStop& stop = {}, FindAnswers::Reader* answers = nullptr);
 
-// What a tree reads of a record beyond its fixed values and numbers: the
-// capture date and the texts (FindRecord::Part bits), and in which foldings.
+// The parts of a record a tree reads (FindRecord::Part bits): the fixed
+// values and numbers, the capture date, the texts.
 struct Needs {
-    std::uint8_t parts = FindRecord::facts;
-    bool foldsCase = false;
-    bool keepsCase = false;
+    std::uint8_t parts = 0;
 };
 Needs needs(const Node& node);
 
 // The answer from the parts the record has built so far, or none while a part
 // still unbuilt could change it: "date:2019 cat" is false for an item of 2018
 // whatever its texts. With every part built it is the answer of matches().
-// The stop as for matches().
-std::optional<bool> decide(
-    const Node& node, const FindRecord& record, const QList<int>& searchIn, const FindStop& stop = {});
+// The stop and the answers as for matches().
+std::optional<bool> decide(const Node& node, const FindRecord& record, const QList<int>& searchIn,
+    const FindStop& stop = {}, FindAnswers::Reader* answers = nullptr);
 
 } // namespace vt::FindQuery

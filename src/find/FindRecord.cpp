@@ -27,46 +27,52 @@ const QStringList& dateNames()
 
 void FindRecord::add(int key, const QString& value)
 {
-    if (key < 0 || key >= kTextKeyCount || folded.size() >= 0xFFFF)
+    if (key < 0 || key >= kTextKeyCount || textIds().size() >= kMaxTexts)
         return;
-    auto& [begin, end] = ranges[key];
-    const auto size = quint16(folded.size());
-    if (begin == end) {
-        begin = end = size;
+    if (!m_own) {
+        m_own = std::make_shared<OwnTexts>();
+    } else if (m_own.use_count() > 1) {
+        m_own = std::make_shared<OwnTexts>(*m_own);
     }
-    if (end == size) {
-        folded.append(foldsCase ? FindFold::fold(value, false) : QString());
-        foldedCaseKept.append(keepsCase ? FindFold::fold(value, true) : QString());
-        ++end;
-        return;
-    }
-    // A key filled again after others: its texts stay side by side.
-    folded.insert(end, foldsCase ? FindFold::fold(value, false) : QString());
-    foldedCaseKept.insert(end, keepsCase ? FindFold::fold(value, true) : QString());
-    const quint16 at = end;
-    for (int other = 0; other < kTextKeyCount; ++other) {
-        auto& range = ranges[other];
-        if (other != key && range.first != range.second && range.first >= at) {
-            ++range.first;
-            ++range.second;
-        }
-    }
-    ++end;
+    m_texts = nullptr;
+    m_own->ids.push_back(m_own->texts.intern(FindFold::fold(value, false), FindFold::fold(value, true)));
+    m_own->keys.push_back(std::uint8_t(key));
 }
 
-std::span<const QString> FindRecord::texts(int key, bool caseKept) const
+const FindTexts& FindRecord::texts() const
 {
-    if (key < 0 || key >= kTextKeyCount)
-        return {};
-    const auto [begin, end] = ranges[key];
-    const QStringList& list = caseKept ? foldedCaseKept : folded;
-    return std::span<const QString>(list.constData() + begin, std::size_t(end - begin));
+    static const FindTexts none;
+    return m_own ? m_own->texts : m_texts ? *m_texts : none;
+}
+
+std::span<const FindTexts::Id> FindRecord::textIds() const
+{
+    return m_own ? std::span<const FindTexts::Id>(m_own->ids) : m_ids;
+}
+
+std::span<const std::uint8_t> FindRecord::textKeys() const
+{
+    return m_own ? std::span<const std::uint8_t>(m_own->keys) : m_keys;
+}
+
+void FindRecord::borrowTexts(
+    const FindTexts& texts, std::span<const FindTexts::Id> ids, std::span<const std::uint8_t> keys)
+{
+    m_own.reset();
+    m_texts = &texts;
+    m_ids = ids;
+    m_keys = keys;
 }
 
 QStringList FindRecord::textList(int key, bool caseKept) const
 {
-    const std::span<const QString> span = texts(key, caseKept);
-    return QStringList(span.begin(), span.end());
+    QStringList list;
+    const std::span<const FindTexts::Id> ids = textIds();
+    const std::span<const std::uint8_t> keys = textKeys();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (keys[i] == key)
+            list << texts().text(ids[i], caseKept).toString();
+    return list;
 }
 
 void FindRecord::setNumber(NumberKey key, double value)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "find/FindTexts.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace vt {
 
@@ -33,16 +37,6 @@ struct FindRecord {
 
     QUuid id;
     std::uint8_t parts = kAllParts;
-    // Which foldings add() makes: a run whose query never keeps the case (or
-    // only keeps it) skips the other; an unmade one is held as an empty text.
-    bool foldsCase = true;
-    bool keepsCase = true;
-    // The texts of every key in one list each way, a key's texts side by
-    // side: a record is built for every item on every run, so it allocates
-    // little.
-    QStringList folded;
-    QStringList foldedCaseKept;
-    std::array<std::pair<quint16, quint16>, kTextKeyCount> ranges {}; // [begin, end) in both lists
     std::array<double, kNumberKeyCount> numbers {};
     std::uint32_t numbersPresent = 0;
     std::array<qint64, 2> dates {}; // milliseconds since 1970
@@ -55,10 +49,19 @@ struct FindRecord {
     QString labelName = QStringLiteral("none");
     bool pending = false;
 
-    // Appends the text under the key, folded both ways; empty texts too.
+    // Appends the text under the key, folded both ways; empty texts too. At
+    // most kMaxTexts are kept.
     void add(int key, const QString& value);
+    static constexpr std::size_t kMaxTexts = 0xFFFF;
+    // The texts, in the order added: for each its key and its number among
+    // texts(). A record built alone holds its own; one made from the find
+    // index borrows the index's, which must outlive it.
+    const FindTexts& texts() const;
+    std::span<const FindTexts::Id> textIds() const;
+    std::span<const std::uint8_t> textKeys() const;
+    void borrowTexts(
+        const FindTexts& texts, std::span<const FindTexts::Id> ids, std::span<const std::uint8_t> keys);
     // The texts under a key: case folded, or with the case kept.
-    std::span<const QString> texts(int key, bool caseKept = false) const;
     QStringList textList(int key, bool caseKept = false) const;
     void setNumber(NumberKey key, double value);
     std::optional<double> number(int key) const;
@@ -74,6 +77,18 @@ struct FindRecord {
     static QString textKeyName(int key);
     static QString numberKeyName(int key);
     static QString dateKeyName(int key);
+
+private:
+    struct OwnTexts {
+        FindTexts texts;
+        std::vector<FindTexts::Id> ids;
+        std::vector<std::uint8_t> keys;
+    };
+    // Shared between copies until one of them adds.
+    std::shared_ptr<OwnTexts> m_own;
+    const FindTexts* m_texts = nullptr;
+    std::span<const FindTexts::Id> m_ids;
+    std::span<const std::uint8_t> m_keys;
 };
 
 } // namespace vt

@@ -8,6 +8,7 @@
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -65,13 +66,10 @@ consteval int K(const char* name)
 }
 static_assert(K("gps") == FindRecord::kGPSKey && K("codec") == FindRecord::kCodecKey);
 
-// Enough room for the texts of most items at once.
-constexpr qsizetype kTypicalTexts = 16;
-
 class Filler {
 public:
-    Filler(FindRecord& record, const ImageAsset& item, const EditSnapshot& edits)
-        : m_record(record)
+    Filler(const TextSink& sink, const ImageAsset& item, const EditSnapshot& edits)
+        : m_sink(sink)
         , m_item(item)
         , m_edits(edits)
     {
@@ -85,17 +83,19 @@ public:
     void put(int key, const QString& text)
     {
         if (!text.isEmpty())
-            m_record.add(key, text);
+            m_sink(key, text);
     }
     void edited(int key, MetaField field) { put(key, m_edits.text(field, m_item)); }
     void list(int key, MetaField field)
     {
-        for (const QString& entry : m_edits.list(field, m_item))
+        // Held const: walking a list shared with the item would copy it.
+        const QStringList entries = m_edits.list(field, m_item);
+        for (const QString& entry : entries)
             put(key, entry);
     }
 
 private:
-    FindRecord& m_record;
+    const TextSink& m_sink;
     const ImageAsset& m_item;
     const EditSnapshot& m_edits;
 };
@@ -142,14 +142,28 @@ std::optional<QString> DeviceNames::named(const ExtendedMetadata& metadata)
 
 namespace {
 
-void addTexts(FindRecord& record, const Source& source)
+// The orientation texts, folded once: most items have one.
+QString foldedOrientation(int value)
+{
+    static const std::array<QString, 9> folded = [] {
+        std::array<QString, 9> made;
+        for (int v = 1; v < int(made.size()); ++v)
+            made[std::size_t(v)] = FindFold::fold(Orientation::text(v), false);
+        return made;
+    }();
+    if (value >= 1 && value < int(folded.size()))
+        return folded[std::size_t(value)];
+    return FindFold::fold(Orientation::text(value), false);
+}
+
+} // namespace
+
+void texts(const Source& source, const TextSink& sink)
 {
     const ImageAsset& item = source.item;
     const EditSnapshot& edits = source.edits;
     const ExtendedMetadata* ext = item.extendedMetadata();
-    record.folded.reserve(kTypicalTexts);
-    record.foldedCaseKept.reserve(kTypicalTexts);
-    Filler fill(record, item, edits);
+    Filler fill(sink, item, edits);
 
     const QString& path = item.path();
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -212,6 +226,8 @@ void addTexts(FindRecord& record, const Source& source)
     }
 }
 
+namespace {
+
 void addFacts(FindRecord& record, const Source& source)
 {
     const ImageAsset& item = source.item;
@@ -250,7 +266,7 @@ void addFacts(FindRecord& record, const Source& source)
     const std::optional<int> orientation = ImageLibrary::shownOrientation(
         item, edit != edits.orientations.constEnd() ? std::optional(*edit) : std::nullopt);
     if (orientation)
-        record.orientationText = FindFold::fold(Orientation::text(*orientation), false);
+        record.orientationText = foldedOrientation(*orientation);
     record.shape = width > height ? QStringLiteral("landscape")
         : height > width          ? QStringLiteral("portrait")
                                   : QStringLiteral("square");
@@ -262,14 +278,15 @@ void addFacts(FindRecord& record, const Source& source)
     record.pending = source.pending;
 }
 
-void addCaptureDate(FindRecord& record, const Source& source)
-{
-    if (const ExtendedMetadata* ext = source.item.extendedMetadata())
-        if (const auto shown = CaptureMoments::shownDate(ext))
-            record.setDate(FindRecord::date, shown->date.toMSecsSinceEpoch());
-}
-
 } // namespace
+
+std::optional<qint64> captureDate(const ImageAsset& item)
+{
+    if (const ExtendedMetadata* ext = item.extendedMetadata())
+        if (const auto shown = CaptureMoments::shownDate(ext))
+            return shown->date.toMSecsSinceEpoch();
+    return std::nullopt;
+}
 
 void addPart(FindRecord& record, FindRecord::Part part, const Source& source)
 {
@@ -278,10 +295,11 @@ void addPart(FindRecord& record, FindRecord::Part part, const Source& source)
         addFacts(record, source);
         break;
     case FindRecord::captureDate:
-        addCaptureDate(record, source);
+        if (const std::optional<qint64> date = captureDate(source.item))
+            record.setDate(FindRecord::date, *date);
         break;
     case FindRecord::textParts:
-        addTexts(record, source);
+        texts(source, [&record](int key, const QString& text) { record.add(key, text); });
         break;
     }
     record.parts |= part;

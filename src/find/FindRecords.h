@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace vt {
@@ -45,8 +46,16 @@ struct Source {
 };
 
 // Builds one part of the record and marks it built: the fixed values and
-// numbers, the capture date, or the texts (in the foldings the record asks for).
+// numbers, the capture date, or the texts.
 void addPart(FindRecord& record, FindRecord::Part part, const Source& source);
+
+// The texts of the record as they are added to it, key by key, unfolded; no
+// empty text.
+using TextSink = std::function<void(int key, const QString& text)>;
+void texts(const Source& source, const TextSink& sink);
+// The capture date the record holds, in milliseconds since 1970: the shown
+// one, which the time-zone data and the GPS trust may move.
+std::optional<qint64> captureDate(const ImageAsset& item);
 
 // The whole record, every part and both foldings.
 FindRecord build(const ImageAsset& item, const EditSnapshot& edits, const QHash<QUuid, int>& ratings,

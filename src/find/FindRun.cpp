@@ -4,6 +4,7 @@
 #include "find/FindRecords.h"
 #include "find/FindSearchIns.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryServices.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
 
@@ -52,6 +53,7 @@ bool blank(const QString& text)
 
 FindRun::FindRun(ImageLibrary& library)
     : m_library(&library)
+    , m_kept(std::make_shared<Kept>(LibraryServices::shared().captureMomentsVersion))
 {
     wait = [this](double seconds, std::function<void()> work) {
         QTimer::singleShot(millis(seconds), this, std::move(work));
@@ -72,6 +74,17 @@ FindRun::~FindRun()
     m_latest->store(++m_generation);
     for (const QMetaObject::Connection& connection : m_connections)
         disconnect(connection);
+}
+
+void FindRun::prepare()
+{
+    ImageLibrary* library = m_library;
+    if (!library)
+        return;
+    background([kept = m_kept, items = library->assets.get(), edits = library->editSnapshot()] {
+        std::lock_guard lock(kept->lock);
+        kept->index.update(items, edits);
+    });
 }
 
 void FindRun::setFindText(const QString& text)
@@ -126,11 +139,16 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
         return;
     QPointer<FindRun> self(this);
     background([self, generation, inputs, read = read, stop = FindStop::of(m_latest, generation),
-                   stopped = m_stopped] {
+                   stopped = m_stopped, kept = m_kept] {
         FindQuery::Parsed parsed = read(inputs->text, inputs->matchCase);
         std::optional<QSet<QUuid>> found;
-        if (!stop.stopped())
-            found = match(parsed.node, *inputs, stop);
+        if (!stop.stopped()) {
+            std::lock_guard lock(kept->lock);
+            // Brought up to date even by a run no longer wanted: the next one
+            // finds it so.
+            kept->index.update(inputs->items, inputs->edits);
+            found = match(parsed.node, *inputs, kept->index, stop);
+        }
         if (!found) {
             ++*stopped;
             return;
@@ -146,44 +164,58 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
 std::optional<QSet<QUuid>> FindRun::match(
     const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop)
 {
-    // Records are built and matched in slices on threads of their own; each
+    FindIndex index;
+    index.update(inputs.items, inputs.edits);
+    return match(query, inputs, index, stop);
+}
+
+std::optional<QSet<QUuid>> FindRun::match(
+    const FindQuery::Node& query, const Inputs& inputs, const FindIndex& index, const FindStop& stop)
+{
+    Q_ASSERT(index.size() == inputs.items.size());
+    // Records are made and matched in slices on threads of their own; each
     // slice reads its own copy of the tree, expressions included.
     const qsizetype count = inputs.items.size();
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
     const int slices = int(std::clamp<qsizetype>(count / kItemsPerSlice, 1, std::min(hardware, kMaxSlices)));
     std::vector<QSet<QUuid>> found(static_cast<std::size_t>(slices));
-    // A record is built part by part, the cheap ones first, and only as far as
-    // the query needs to decide: most items fail on one part alone.
+    // A record is given its parts one by one, the cheap ones first, and only
+    // as far as the query needs to decide: most items fail on one part alone.
+    // The capture date and the texts come from the index; the fixed values
+    // and numbers, read from the item itself, come last.
     const FindQuery::Needs needs = FindQuery::needs(query);
-    const auto slice = [&](int index, const FindQuery::Node& node) {
-        FindRecords::DeviceNames names;
-        const qsizetype from = count * index / slices;
-        const qsizetype to = count * (index + 1) / slices;
+    FindQuery::FindAnswers answers(query, index.texts());
+    const auto slice = [&](int sliceIndex, const FindQuery::Node& node) {
+        FindQuery::FindAnswers::Reader reader(answers, node);
+        const qsizetype from = count * sliceIndex / slices;
+        const qsizetype to = count * (sliceIndex + 1) / slices;
         for (qsizetype i = from; i < to; ++i) {
             if (stop.stopped())
                 return;
             const ImageAsset& item = inputs.items[i];
-            const FindRecords::Source source { item, inputs.edits, inputs.ratings,
-                inputs.pending.contains(item.id()), &names };
             FindRecord record;
             record.parts = 0;
-            record.foldsCase = needs.foldsCase;
-            record.keepsCase = needs.keepsCase;
             std::optional<bool> answer;
+            if (!needs.parts)
+                answer = FindQuery::decide(node, record, inputs.keys, stop, &reader);
             for (const FindRecord::Part part :
-                { FindRecord::facts, FindRecord::captureDate, FindRecord::textParts }) {
-                if (answer || (part != FindRecord::facts && !(needs.parts & part)))
+                { FindRecord::captureDate, FindRecord::textParts, FindRecord::facts }) {
+                if (answer || !(needs.parts & part))
                     continue;
-                FindRecords::addPart(record, part, source);
-                answer = FindQuery::decide(node, record, inputs.keys, stop);
+                if (part == FindRecord::facts)
+                    FindRecords::addPart(record, part,
+                        { item, inputs.edits, inputs.ratings, inputs.pending.contains(item.id()) });
+                else
+                    index.fill(record, i, part);
+                answer = FindQuery::decide(node, record, inputs.keys, stop, &reader);
             }
             if (answer.value_or(false))
-                found[std::size_t(index)].insert(item.id());
+                found[std::size_t(sliceIndex)].insert(item.id());
         }
     };
     std::vector<std::thread> threads;
-    for (int index = 1; index < slices; ++index)
-        threads.emplace_back([&, index, node = FindQuery::ownCopy(query)] { slice(index, node); });
+    for (int other = 1; other < slices; ++other)
+        threads.emplace_back([&, other, node = FindQuery::ownCopy(query)] { slice(other, node); });
     slice(0, query);
     for (std::thread& thread : threads)
         thread.join();

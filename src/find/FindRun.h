@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find/FindIndex.h"
 #include "find/FindQuery.h"
 #include "find/FindStop.h"
 #include "library/EditSnapshot.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vt {
@@ -30,7 +32,9 @@ class ImageLibrary;
 // whose find ended or whose catalog closed stops at its next check, before
 // each item and each term of an item's query, and delivers nothing: a long
 // query typed on would otherwise keep a full matching going per keystroke.
-// Main thread.
+// What the items' records cost to make is kept in a find index between runs,
+// made ahead when the catalog has opened; each run brings it up to date with
+// what changed. Main thread.
 class FindRun : public QObject {
 public:
     // Runs `work` on the main thread after `seconds`; tests hand in a fake clock.
@@ -46,6 +50,10 @@ public:
     Wait wait;
     Background background;
     Read read;
+
+    // Makes the find index of the items now in the catalog, in the background,
+    // so that the first find makes no record: called once the catalog has opened.
+    void prepare();
 
     // The find field's text: a run after 0.12 s, or the find ends at once
     // when the text is empty.
@@ -63,6 +71,12 @@ public:
     std::uint64_t published() const { return m_published; }
     // Workers that stopped because their run was no longer wanted, for tests.
     std::uint64_t stopped() const { return m_stopped->load(); }
+    // Items whose texts and capture date the find index made, and capture
+    // dates it worked out, since the catalog opened; for tests. Any thread.
+    std::uint64_t recordsMade() const { return m_kept->index.entriesMade(); }
+    std::uint64_t datesMade() const { return m_kept->index.datesMade(); }
+    // The index's bytes; it must not be in use.
+    std::size_t indexBytes() const { return m_kept->index.bytes(); }
 
     // What a run copies on the main thread for its worker.
     struct Inputs {
@@ -77,9 +91,13 @@ public:
         bool stickyFromEdit = false;
     };
     // The matching of one run, off the main thread: the ids of the items whose
-    // record matches the query, or none once the stop has come.
+    // record matches the query, or none once the stop has come. The index is
+    // that of the run's items (FindIndex::update); without one, every record
+    // is made.
     static std::optional<QSet<QUuid>> match(
         const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop = {});
+    static std::optional<QSet<QUuid>> match(const FindQuery::Node& query, const Inputs& inputs,
+        const FindIndex& index, const FindStop& stop = {});
 
 private:
     void start(std::uint64_t generation, std::shared_ptr<const Inputs> inputs);
@@ -87,7 +105,19 @@ private:
         std::uint64_t generation, const Inputs& inputs, std::optional<QString> hint, QSet<QUuid> matches);
     void endFind();
 
+    // The index and its lock: a run holds it while it brings the index up to
+    // date and matches, so runs and the making at opening take turns.
+    struct Kept {
+        explicit Kept(FindIndex::MomentsVersion version)
+            : index(std::move(version))
+        {
+        }
+        std::mutex lock;
+        FindIndex index;
+    };
+
     QPointer<ImageLibrary> m_library;
+    std::shared_ptr<Kept> m_kept;
     std::uint64_t m_generation = 0;
     // The generation workers compare theirs with; the main thread moves it.
     std::shared_ptr<std::atomic<std::uint64_t>> m_latest = std::make_shared<std::atomic<std::uint64_t>>(0);

@@ -52,7 +52,7 @@ TextPattern TextPattern::plain(const QString& text, bool matchCase)
     return pattern;
 }
 
-bool TextPattern::matchesText(const QString& value, const FindStop& stop) const
+bool TextPattern::matchesText(QStringView value, const FindStop& stop) const
 {
     if (wildcard)
         return wildcard->search(value, stop);

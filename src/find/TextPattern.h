@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -28,7 +29,7 @@ struct TextPattern {
     static TextPattern plain(const QString& text, bool matchCase);
 
     // Whether the value holds the pattern; the stop as for a wildcard search.
-    bool matchesText(const QString& value, const FindStop& stop = {}) const;
+    bool matchesText(QStringView value, const FindStop& stop = {}) const;
 };
 
 } // namespace vt::FindQuery

@@ -18,7 +18,7 @@ constexpr qsizetype kStopEvery = 4096;
 
 // The text's scalars; an unpaired surrogate stands for itself. One buffer per
 // thread: a find searches many texts.
-const std::vector<char32_t>& scalarsOf(const QString& text)
+const std::vector<char32_t>& scalarsOf(QStringView text)
 {
     static thread_local std::vector<char32_t> scalars;
     scalars.clear();
@@ -235,7 +235,7 @@ bool WildcardPattern::matchesIn(const Stretch& stretch, const char32_t* text, qs
     return last.find(text, position, size, stop) >= 0;
 }
 
-bool WildcardPattern::search(const QString& text, const FindStop& stop) const
+bool WildcardPattern::search(QStringView text, const FindStop& stop) const
 {
     // A text holds at least as many UTF-16 units as characters.
     if (text.size() < m_minimum)

@@ -3,6 +3,7 @@
 #include "find/FindStop.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <utility>
@@ -27,7 +28,7 @@ public:
     explicit WildcardPattern(const std::vector<char32_t>& scalars);
 
     // Once the stop has come the answer means nothing and comes soon.
-    bool search(const QString& text, const FindStop& stop = {}) const;
+    bool search(QStringView text, const FindStop& stop = {}) const;
 
 private:
     // A part between stars: characters and "?"s, of a fixed length, matched

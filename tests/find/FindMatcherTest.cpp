@@ -1,5 +1,6 @@
 #include "FindItems.h"
 
+#include "find/FindIndex.h"
 #include "find/FindMatcher.h"
 #include "find/FindQuery.h"
 #include "find/FindRecords.h"
@@ -245,6 +246,73 @@ TEST_F(FindMatcherTest, ARunFindsWhatTheWholeRecordsMatch)
             EXPECT_EQ(FindRun::match(parsed.node, inputs), whole) << query << " matchCase " << matchCase;
         }
     }
+}
+
+// A find run reads its texts from the kept find index, each distinct text
+// tried once per term however many items hold it: what it finds is still
+// what each item's whole record matches, under every Search in and Match
+// Case, as the items and their edits change between runs.
+TEST_F(FindMatcherTest, AKeptIndexFindsWhatTheWholeRecordsMatch)
+{
+    const char* titles[] = { "Lake", "lake", "LAKE", "Café", "ＣＡＦＥ", "cafe", "red barn", "Red  Barn",
+        "tent-pole", "content", "Straße" };
+    QList<ImageAsset> items;
+    for (int n = 0; n < 60; ++n)
+        items << test::findItem(
+            QStringLiteral("/Trips/%1/IMG_%2.JPG").arg(n % 3 ? "Lake" : "Town").arg(n),
+            [&](AssetMetadata& f, ExtendedMetadata& e) {
+                f.pixelWidth = 100 * (n % 5);
+                f.pixelHeight = 300;
+                e.setTitle(QString::fromUtf8(titles[n % std::size(titles)]));
+                e.setKeywords(
+                    { QString::fromUtf8(titles[(n / 3) % std::size(titles)]), QStringLiteral("Cat") });
+                if (n % 4 == 0) {
+                    e.setLatitude(48.856613);
+                    e.setLongitude(2.352222);
+                }
+                if (n % 2)
+                    e.setCaptureClock(QStringLiteral("%1:06:15 10:00:00").arg(2017 + n % 4));
+            },
+            n % 7 == 0 ? MediaKind::video : MediaKind::image);
+    const char* queries[] = { "lake", "Lake", "LAKE", "cafe", "Café", "ＣＡＦＥ", "\"red barn\"",
+        "\"Red Barn\"", "\"tent\"", "tent", "c*t", "C?t", "la*e -cat", "strasse", "Straße", "48.85N",
+        "48.85N lake", "title:lake OR keyword:cafe", "name:img_1 OR folder:town", "-lake date:2019",
+        "lake kind:video", "width>200 cafe", "*", "lake cafe tent barn cat straße" };
+    const FindSearchIn scopes[] = { FindSearchIn::all, FindSearchIn::title, FindSearchIn::keywords,
+        FindSearchIn::name, FindSearchIn::folder };
+    FindIndex index;
+    EditSnapshot edits;
+    const auto expectSame = [&](const char* when) {
+        FindRun::Inputs inputs;
+        inputs.items = items;
+        inputs.edits = edits;
+        index.update(inputs.items, inputs.edits);
+        for (const FindSearchIn scope : scopes) {
+            inputs.keys = FindSearchIns::keys(scope);
+            for (const bool matchCase : { false, true }) {
+                for (const char* query : queries) {
+                    const FindQuery::Parsed parsed = FindQuery::parse(QString::fromUtf8(query), matchCase);
+                    QSet<QUuid> whole;
+                    for (const ImageAsset& item : items)
+                        if (FindQuery::matches(
+                                parsed.node, FindRecords::build(item, edits, {}, false), inputs.keys))
+                            whole.insert(item.id());
+                    EXPECT_EQ(FindRun::match(parsed.node, inputs, index), whole)
+                        << when << ": " << query << " in " << FindSearchIns::rawValue(scope).toStdString()
+                        << (matchCase ? " (match case)" : "");
+                }
+            }
+        }
+    };
+    expectSame("as made");
+    edits.texts[MetaField::title][items[0].id()] = QStringLiteral("Tent");
+    edits.lists[MetaField::keywords][items[1].id()] = { QStringLiteral("LAKE"), QStringLiteral("barn") };
+    items[2].updateMetadata([](std::optional<AssetMetadata>& m) {
+        m->extendedMetadata.edit().setTitle(QStringLiteral("Red barn"));
+    });
+    items.move(5, 40);
+    items.removeAt(10);
+    expectSame("after changes");
 }
 
 } // namespace

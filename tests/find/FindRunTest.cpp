@@ -351,6 +351,49 @@ TEST(FindRunTest, NewItemsRerunAnActiveFind)
     EXPECT_TRUE(f.library.findMatches->contains(more.id()));
 }
 
+// The catalog makes the find index once it has opened; the first find then
+// makes no record, and a later change makes only the records it touches.
+TEST(FindRunTest, TheFirstFindMakesNoRecordAndAChangeOnlyTheOnesItTouches)
+{
+    Fixture f;
+    f.run.prepare();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    f.runJob();
+    EXPECT_EQ(f.run.recordsMade(), 3u);
+    f.library.setFindText(QStringLiteral("camping"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.red.id() }));
+    EXPECT_EQ(f.run.recordsMade(), 3u);
+
+    // Typing on reads the same records.
+    f.library.setFindText(QStringLiteral("camping by"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(2));
+    EXPECT_EQ(f.library.findMatches, QSet<QUuid> { f.camping.id() });
+    EXPECT_EQ(f.run.recordsMade(), 3u);
+
+    // An unsaved title of one item; then another item's record read anew.
+    f.library.setText(MetaField::title, QStringLiteral("camping by the river"), { f.lake.id() });
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(3));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.lake.id() }));
+    EXPECT_EQ(f.run.recordsMade(), 4u);
+    ImageLibrary::Items items = f.library.assets.get();
+    items[2].updateMetadata([](std::optional<AssetMetadata>& m) {
+        m->extendedMetadata.edit().setTitle(QStringLiteral("camping by the sea"));
+    });
+    f.library.assets.set(items);
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(4));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.lake.id(), f.red.id() }));
+    EXPECT_EQ(f.run.recordsMade(), 5u);
+}
+
 TEST(FindRunTest, TheRealWorkerMatchesOffTheMainThread)
 {
     ImageLibrary library;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "find/FindRecord.h"
+#include "find/FindRecords.h"
+#include "find/FindTexts.h"
+#include "library/EditSnapshot.h"
+#include "library/ImageAsset.h"
+
+#include <QList>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vt {
+
+// What the find records of a catalog's items cost to make, kept between runs:
+// each item's texts, folded both ways (every distinct text once, in
+// FindTexts), and its capture date. A run brings it up to date from its
+// copies of the items and the unsaved edits, and makes again only the entries
+// of items that changed since: their stored value (the metadata stamp, which
+// every new record of the item moves) or kind, or their searched unsaved
+// edits; and every capture date again when the time-zone data or the GPS
+// trust changed. The catalog makes it ahead when it opens, so that its first
+// find makes none. The fixed values and numbers cost little: each run reads
+// them from the item. About 24 bytes an item, 5 a text and the distinct
+// texts. Not thread-safe: its owner locks it.
+class FindIndex {
+public:
+    // Changes whenever capture dates may move while the items stay the same;
+    // none means they never do.
+    using MomentsVersion = std::function<std::uint64_t()>;
+    explicit FindIndex(MomentsVersion momentsVersion = {});
+
+    // Afterwards entry i is that of items[i].
+    void update(const QList<ImageAsset>& items, const EditSnapshot& edits);
+    // Gives the record the part of entry i: its capture date or its texts,
+    // which it borrows from the index until the next update.
+    void fill(FindRecord& record, qsizetype i, FindRecord::Part part) const;
+
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    const FindTexts& texts() const { return m_texts; }
+    // Entries made, and capture dates worked out, since the index was made.
+    // Any thread.
+    std::uint64_t entriesMade() const { return m_entriesMade.load(); }
+    std::uint64_t datesMade() const { return m_datesMade.load(); }
+    // Bytes held, as allocated.
+    std::size_t bytes() const;
+
+private:
+    struct Entry {
+        quint64 stamp = 0;
+        qint64 date = 0;
+        std::uint32_t textsAt = 0; // in m_ids and m_keys
+        std::uint16_t textCount = 0;
+        std::uint8_t kind = 0;
+        bool hasDate = false;
+    };
+    // What one update keeps while it makes entries.
+    struct Making;
+    Entry made(const ImageAsset& item, const EditSnapshot& edits, Making& making);
+    void setDate(Entry& entry, const ImageAsset& item);
+    // Lets go of the texts no entry holds any more.
+    void compact();
+
+    std::vector<Entry> m_entries;
+    std::vector<FindTexts::Id> m_ids;
+    std::vector<std::uint8_t> m_keys;
+    std::size_t m_heldTexts = 0; // of m_ids, those entries hold
+    FindTexts m_texts;
+    EditSnapshot m_edits; // the searched edits the entries were made with
+    std::optional<std::uint64_t> m_version;
+    MomentsVersion m_momentsVersion;
+    std::atomic<std::uint64_t> m_entriesMade { 0 };
+    std::atomic<std::uint64_t> m_datesMade { 0 };
+};
+
+} // namespace vt
