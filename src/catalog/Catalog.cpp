@@ -17,6 +17,7 @@
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
 #include "catalog/SaveProgressIndicator.h"
+#include "find/FindRun.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "library/TileDetailPrefs.h"
@@ -409,6 +410,8 @@ void Catalog::finishOpening(bool needsResave)
     m_changes.update(*m_library);
     // The library's index of its items is made now, not by the first edit.
     m_library->positionOf(QUuid());
+    // So are the find's records, in the background, not by the first find.
+    m_work->findRun().prepare();
     m_isReadyForEdits = true;
     // What the items keep for a newer version only a save reads: it is made
     // now, beside the work that follows an opening, rather than in its way.

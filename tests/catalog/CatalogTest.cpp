@@ -5,10 +5,12 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogInUse.h"
 #include "catalog/CatalogPackage.h"
+#include "catalog/CatalogWork.h"
 #include "catalog/CatalogWriter.h"
 #include "catalog/Identity.h"
 #include "catalog/PackageWrites.h"
 #include "catalog/PreviousCopies.h"
+#include "find/FindRun.h"
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
 #include "platform/Bookmark.h"
@@ -249,6 +251,19 @@ TEST_F(CatalogTest, ChangesBeforeOpeningHasFinishedMarkNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(catalog.isDocumentEdited());
     EXPECT_FALSE(catalog.quietDirty());
+}
+
+// Once a catalog has opened, its find records are made in the background:
+// the first find makes none.
+TEST_F(CatalogTest, OpeningMakesTheFindRecordsAheadOfTheFirstFind)
+{
+    auto catalog = open(makePackage(QStringLiteral("Trips"), sample()));
+    FindRun& finds = catalog->work().findRun();
+    ASSERT_TRUE(test::waitUntil([&] { return finds.recordsMade() == 2; }));
+    catalog->library().setFindText(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(test::waitUntil([&] { return finds.published() == 1; }));
+    EXPECT_EQ(catalog->library().findMatches, QSet<QUuid> { second });
+    EXPECT_EQ(finds.recordsMade(), 2u);
 }
 
 TEST_F(CatalogTest, SaveAsGivesTheNewPackageACatalogIDAndABackupOfItsOwn)
