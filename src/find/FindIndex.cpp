@@ -8,6 +8,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace vt {
 
@@ -17,6 +19,8 @@ namespace {
 // share of what entries hold they are let go.
 constexpr std::size_t kSlackTexts = 4096;
 constexpr qsizetype kItemsPerPart = 10000;
+// Fewer entries to make than twice this are made on the calling thread.
+constexpr qsizetype kMadePerPart = 4096;
 
 } // namespace
 
@@ -64,15 +68,13 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
         return;
     }
 
-    std::vector<Entry> entries;
-    entries.reserve(std::size_t(items.size()));
+    std::vector<Entry> entries(std::size_t(items.size()));
+    std::vector<qsizetype> dated; // kept, with their date to work out again
+    std::vector<qsizetype> toMake;
     // Items mostly keep their places; where they moved, they are found by stamp.
     std::optional<QHash<quint64, std::uint32_t>> byStamp;
-    std::optional<Making> making;
-    std::size_t held = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ImageAsset& item = items[i];
-        const quint64 stamp = item.metadataStamp();
         const Entry* kept = nullptr;
         if (samePlace[std::size_t(i)]) {
             kept = &m_entries[std::size_t(i)];
@@ -83,22 +85,26 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
                 for (std::size_t k = 0; k < m_entries.size(); ++k)
                     byStamp->insert(m_entries[k].stamp, std::uint32_t(k));
             }
-            const auto found = byStamp->constFind(stamp);
-            if (found != byStamp->cend())
+            const auto found = byStamp->constFind(item.metadataStamp());
+            if (found != byStamp->cend() && m_entries[*found].kind == std::uint8_t(item.mediaKind().value))
                 kept = &m_entries[*found];
         }
-        if (kept && kept->kind == std::uint8_t(item.mediaKind().value)
-            && (edited.isEmpty() || !edited.contains(item.id()))) {
-            entries.push_back(*kept);
+        if (kept && (edited.isEmpty() || !edited.contains(item.id()))) {
+            entries[std::size_t(i)] = *kept;
             if (datesMoved)
-                setDate(entries.back(), item);
+                dated.push_back(i);
         } else {
-            if (!making)
-                making.emplace();
-            entries.push_back(made(item, edits, *making));
+            toMake.push_back(i);
         }
-        held += entries.back().textCount;
     }
+    inParts(qsizetype(dated.size()), kItemsPerPart, [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            setDate(entries[std::size_t(dated[std::size_t(k)])], items[dated[std::size_t(k)]]);
+    });
+    makeEntries(items, edits, toMake, entries);
+    std::size_t held = 0;
+    for (const Entry& entry : entries)
+        held += entry.textCount;
     m_entries = std::move(entries);
     m_heldTexts = held;
     m_edits = FindEdits::searched(edits);
@@ -129,12 +135,60 @@ std::size_t FindIndex::bytes() const
         + m_keys.capacity() + m_texts.bytes();
 }
 
-FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edits, Making& making)
+void FindIndex::makeEntries(const QList<ImageAsset>& items, const EditSnapshot& edits,
+    const std::vector<qsizetype>& positions, std::vector<Entry>& entries)
+{
+    if (qsizetype(positions.size()) < 2 * kMadePerPart) {
+        Making making;
+        for (const qsizetype i : positions)
+            entries[std::size_t(i)] = made(items[i], edits, making, m_texts, m_ids, m_keys);
+        return;
+    }
+    // Many at once (the first time, or after every item was read again): each
+    // part makes its entries with texts of its own, beside the others; then
+    // their texts join the index's, part by part.
+    struct Part {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        FindTexts texts;
+        std::vector<FindTexts::Id> ids;
+        std::vector<std::uint8_t> keys;
+    };
+    std::mutex lock;
+    std::vector<std::unique_ptr<Part>> parts;
+    inParts(qsizetype(positions.size()), kMadePerPart, [&](qsizetype from, qsizetype to) {
+        auto part = std::make_unique<Part>();
+        part->from = from;
+        part->to = to;
+        Making making;
+        for (qsizetype k = from; k < to; ++k) {
+            const qsizetype i = positions[std::size_t(k)];
+            entries[std::size_t(i)] = made(items[i], edits, making, part->texts, part->ids, part->keys);
+        }
+        std::lock_guard guard(lock);
+        parts.push_back(std::move(part));
+    });
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a->from < b->from; });
+    for (const std::unique_ptr<Part>& part : parts) {
+        std::vector<FindTexts::Id> joined(part->texts.size());
+        for (FindTexts::Id id = 0; id < FindTexts::Id(joined.size()); ++id)
+            joined[id] = m_texts.intern(part->texts.folded(id), part->texts.caseKept(id));
+        const auto offset = std::uint32_t(m_ids.size());
+        for (const FindTexts::Id id : part->ids)
+            m_ids.push_back(joined[id]);
+        m_keys.insert(m_keys.end(), part->keys.begin(), part->keys.end());
+        for (qsizetype k = part->from; k < part->to; ++k)
+            entries[std::size_t(positions[std::size_t(k)])].textsAt += offset;
+    }
+}
+
+FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edits, Making& making,
+    FindTexts& texts, std::vector<FindTexts::Id>& ids, std::vector<std::uint8_t>& keys)
 {
     Entry entry;
     entry.stamp = item.metadataStamp();
     entry.kind = std::uint8_t(item.mediaKind().value);
-    entry.textsAt = std::uint32_t(m_ids.size());
+    entry.textsAt = std::uint32_t(ids.size());
     static const QHash<QUuid, int> noRatings;
     const FindRecords::Source source { item, edits, noRatings, false, &making.names };
     FindRecords::texts(source, [&](int key, const QString& text) {
@@ -143,17 +197,17 @@ FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edi
             return;
         FindTexts::Id id = 0;
         if (key == making.nameKey) {
-            id = m_texts.intern(FindFold::fold(text, false), FindFold::fold(text, true));
+            id = texts.intern(FindFold::fold(text, false), FindFold::fold(text, true));
         } else {
             auto& [seen, seenId] = making.recent[qHash(text) % Making::kRecent];
-            if (seen.isNull() || seen != text) {
+            if (seen != text) {
                 seen = text;
-                seenId = m_texts.intern(FindFold::fold(text, false), FindFold::fold(text, true));
+                seenId = texts.intern(FindFold::fold(text, false), FindFold::fold(text, true));
             }
             id = seenId;
         }
-        m_ids.push_back(id);
-        m_keys.push_back(std::uint8_t(key));
+        ids.push_back(id);
+        keys.push_back(std::uint8_t(key));
         ++entry.textCount;
     });
     setDate(entry, item);

@@ -61,7 +61,11 @@ private:
     };
     // What one update keeps while it makes entries.
     struct Making;
-    Entry made(const ImageAsset& item, const EditSnapshot& edits, Making& making);
+    // The entries of the items at these positions, made anew.
+    void makeEntries(const QList<ImageAsset>& items, const EditSnapshot& edits,
+        const std::vector<qsizetype>& positions, std::vector<Entry>& entries);
+    Entry made(const ImageAsset& item, const EditSnapshot& edits, Making& making, FindTexts& texts,
+        std::vector<FindTexts::Id>& ids, std::vector<std::uint8_t>& keys);
     void setDate(Entry& entry, const ImageAsset& item);
     // Lets go of the texts no entry holds any more.
     void compact();

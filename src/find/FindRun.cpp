@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -79,11 +80,47 @@ FindRun::~FindRun()
 void FindRun::prepare()
 {
     ImageLibrary* library = m_library;
+    if (!library || m_items.isActive())
+        return;
+    m_items = library->assets.subscribe([this](const ImageLibrary::Items&) { itemsChanged(); },
+        Published<ImageLibrary::Items>::Start::skipCurrentValue);
+    makeAhead();
+}
+
+void FindRun::itemsChanged()
+{
+    // Not pushed back by later changes: items that keep changing are still
+    // made at this pace.
+    if (m_aheadMaking) {
+        m_aheadAgain = true;
+    } else if (!m_aheadWaiting) {
+        m_aheadWaiting = true;
+        wait(kAheadPaceSeconds, [this] {
+            m_aheadWaiting = false;
+            makeAhead();
+        });
+    }
+}
+
+void FindRun::makeAhead()
+{
+    ImageLibrary* library = m_library;
     if (!library)
         return;
-    background([kept = m_kept, items = library->assets.get(), edits = library->editSnapshot()] {
-        std::lock_guard lock(kept->lock);
-        kept->index.update(items, edits);
+    m_aheadMaking = true;
+    QPointer<FindRun> self(this);
+    background([self, kept = m_kept, items = library->assets.get(), edits = library->editSnapshot()] {
+        {
+            std::lock_guard lock(kept->lock);
+            kept->index.update(items, edits);
+        }
+        MainDelivery::post(self, [self] {
+            if (!self)
+                return;
+            self->m_aheadMaking = false;
+            if (std::exchange(self->m_aheadAgain, false))
+                self->itemsChanged();
+        });
     });
 }
 

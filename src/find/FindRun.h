@@ -5,6 +5,7 @@
 #include "find/FindStop.h"
 #include "library/EditSnapshot.h"
 #include "library/ImageAsset.h"
+#include "platform/Published.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,8 +53,12 @@ public:
     Read read;
 
     // Makes the find index of the items now in the catalog, in the background,
-    // so that the first find makes no record: called once the catalog has opened.
+    // and from then on again whenever the items change, one making at a time
+    // and no more often than the pace: the first find makes no record, nor
+    // does the first find after an add or a catch-up that changed many items.
+    // Called once the catalog has opened.
     void prepare();
+    static constexpr double kAheadPaceSeconds = 1.0;
 
     // The find field's text: a run after 0.12 s, or the find ends at once
     // when the text is empty.
@@ -100,6 +105,8 @@ public:
         const FindIndex& index, const FindStop& stop = {});
 
 private:
+    void itemsChanged();
+    void makeAhead();
     void start(std::uint64_t generation, std::shared_ptr<const Inputs> inputs);
     void publish(
         std::uint64_t generation, const Inputs& inputs, std::optional<QString> hint, QSet<QUuid> matches);
@@ -124,6 +131,11 @@ private:
     std::shared_ptr<std::atomic<std::uint64_t>> m_stopped = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t m_published = 0;
     QList<QMetaObject::Connection> m_connections;
+    // The making ahead, once prepare() has started it.
+    Subscription m_items;
+    bool m_aheadWaiting = false;
+    bool m_aheadMaking = false;
+    bool m_aheadAgain = false;
 };
 
 } // namespace vt

@@ -35,10 +35,11 @@ QList<ImageAsset> someItems(int count)
 
 // Entry i gives the texts and the capture date that a record made whole from
 // items[i] holds, in both foldings, key by key.
-void expectAsMade(const FindIndex& index, const QList<ImageAsset>& items, const EditSnapshot& edits)
+void expectAsMade(
+    const FindIndex& index, const QList<ImageAsset>& items, const EditSnapshot& edits, qsizetype every = 1)
 {
     ASSERT_EQ(index.size(), items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    for (qsizetype i = 0; i < items.size(); i += every) {
         const FindRecord whole = FindRecords::build(items[i], edits, {}, false);
         FindRecord kept;
         kept.parts = 0;
@@ -75,6 +76,29 @@ TEST_F(FindIndexTest, ItemsThatStayTheSameAreNotMadeAgainWhereverTheyMove)
         expectAsMade(index, *list, EditSnapshot::noEdits());
     }
     EXPECT_EQ(index.datesMade(), 6u);
+}
+
+// Many entries at once are made in parts beside each other, each part with
+// texts of its own, which then join the index's.
+TEST_F(FindIndexTest, EntriesMadeInPartsHoldWhatTheirItemsHold)
+{
+    QList<ImageAsset> items;
+    for (int n = 0; n < 20000; ++n)
+        items << item(
+            n, QStringLiteral("Title %1").arg(n % 7), QStringLiteral("%1:06:15 10:00:00").arg(2000 + n % 20));
+    FindIndex index;
+    index.update(items, EditSnapshot::noEdits());
+    EXPECT_EQ(index.entriesMade(), 20000u);
+    // Shared texts are held once for all parts: the names, the titles, two
+    // folders, two keywords and the camera, in their foldings.
+    EXPECT_EQ(index.texts().size(), 20000u + 7 + 2 + 2 + 1);
+    expectAsMade(index, items, EditSnapshot::noEdits(), 7);
+    // Every item read again.
+    for (ImageAsset& each : items)
+        each.setMetadata(each.metadata());
+    index.update(items, EditSnapshot::noEdits());
+    EXPECT_EQ(index.entriesMade(), 40000u);
+    expectAsMade(index, items, EditSnapshot::noEdits(), 7);
 }
 
 // Each change makes again the entry of the item it touches and no other; what

@@ -388,9 +388,55 @@ TEST(FindRunTest, TheFirstFindMakesNoRecordAndAChangeOnlyTheOnesItTouches)
     });
     f.library.assets.set(items);
     f.elapse();
+    // The find's run, and the making ahead that the change started.
+    ASSERT_EQ(f.jobs.size(), 2u);
+    f.runJob();
     f.runJob();
     ASSERT_TRUE(f.settle(4));
     EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.lake.id(), f.red.id() }));
+    EXPECT_EQ(f.run.recordsMade(), 5u);
+}
+
+// Once prepared, the index is made again ahead of the next find whenever the
+// items change: at a pace, one making at a time, only what changed.
+TEST(FindRunTest, ChangedItemsAreMadeAheadOfTheNextFind)
+{
+    Fixture f;
+    const auto retitled = [&](int at, const char* title) {
+        ImageLibrary::Items items = f.library.assets.get();
+        items[at].updateMetadata([&](std::optional<AssetMetadata>& m) {
+            m->extendedMetadata.edit().setTitle(QString::fromLatin1(title));
+        });
+        f.library.assets.set(items);
+    };
+    // Before the catalog has opened, changes make nothing ahead.
+    retitled(0, "camping at dusk");
+    EXPECT_TRUE(f.waits.empty());
+    f.run.prepare();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    // A change while a making runs waits for it.
+    retitled(1, "lake at noon");
+    EXPECT_TRUE(f.waits.empty());
+    f.runJob();
+    EXPECT_EQ(f.run.recordsMade(), 3u);
+    f.drain();
+    ASSERT_EQ(f.waits.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.waits.front().first, FindRun::kAheadPaceSeconds);
+    // Changes meanwhile do not push the making back.
+    retitled(2, "camping in the rain");
+    EXPECT_EQ(f.waits.size(), 1u);
+    f.elapse();
+    ASSERT_EQ(f.jobs.size(), 1u);
+    f.runJob();
+    EXPECT_EQ(f.run.recordsMade(), 5u); // the lake's and the red item's
+    f.drain();
+    EXPECT_TRUE(f.waits.empty());
+
+    f.library.setFindText(QStringLiteral("camping"));
+    f.elapse();
+    f.runJob();
+    ASSERT_TRUE(f.settle(1));
+    EXPECT_EQ(f.library.findMatches, (QSet<QUuid> { f.camping.id(), f.red.id() }));
     EXPECT_EQ(f.run.recordsMade(), 5u);
 }
 
