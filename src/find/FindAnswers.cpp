@@ -53,7 +53,7 @@ FindAnswers::Reader::Term* FindAnswers::Reader::term(const TextPattern& pattern)
 bool FindAnswers::Reader::matches(
     const TextPattern& pattern, const Term* term, FindTexts::Id text, const FindStop& stop)
 {
-    const auto value = [&] { return m_answers.m_texts.text(text, pattern.matchCase); };
+    const auto value = [&] { return m_answers.m_texts.text(text, pattern.matchCase, m_scratch); };
     if (!term)
         return pattern.matchesText(value(), stop);
     std::atomic<std::uint64_t>& word = term->bits[text / 32];

@@ -4,6 +4,8 @@
 #include "find/FindStop.h"
 #include "find/FindTexts.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +52,7 @@ public:
         FindAnswers& m_answers;
         // The kept terms, by the address of their pattern.
         std::vector<Term> m_terms;
+        QString m_scratch;
     };
 
     static constexpr std::size_t kMaxBytes = 8 << 20;

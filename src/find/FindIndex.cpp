@@ -169,10 +169,13 @@ void FindIndex::makeEntries(const QList<ImageAsset>& items, const EditSnapshot& 
         parts.push_back(std::move(part));
     });
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a->from < b->from; });
+    QString folded;
+    QString caseKept;
     for (const std::unique_ptr<Part>& part : parts) {
         std::vector<FindTexts::Id> joined(part->texts.size());
         for (FindTexts::Id id = 0; id < FindTexts::Id(joined.size()); ++id)
-            joined[id] = m_texts.intern(part->texts.folded(id), part->texts.caseKept(id));
+            joined[id]
+                = m_texts.intern(part->texts.text(id, false, folded), part->texts.text(id, true, caseKept));
         const auto offset = std::uint32_t(m_ids.size());
         for (const FindTexts::Id id : part->ids)
             m_ids.push_back(joined[id]);
@@ -232,12 +235,15 @@ void FindIndex::compact()
     keys.reserve(m_heldTexts);
     constexpr FindTexts::Id none = ~FindTexts::Id(0);
     std::vector<FindTexts::Id> moved(m_texts.size(), none);
+    QString folded;
+    QString caseKept;
     for (Entry& entry : m_entries) {
         const std::uint32_t at = std::uint32_t(ids.size());
         for (std::uint32_t k = entry.textsAt; k < entry.textsAt + entry.textCount; ++k) {
             FindTexts::Id& to = moved[m_ids[k]];
             if (to == none)
-                to = texts.intern(m_texts.folded(m_ids[k]), m_texts.caseKept(m_ids[k]));
+                to = texts.intern(
+                    m_texts.text(m_ids[k], false, folded), m_texts.text(m_ids[k], true, caseKept));
             ids.push_back(to);
             keys.push_back(m_keys[k]);
         }

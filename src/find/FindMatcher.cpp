@@ -54,11 +54,12 @@ bool textMatches(const Node& node, const FindRecord& record, const QList<int>& s
     const FindTexts& texts = record.texts();
     const std::span<const FindTexts::Id> ids = record.textIds();
     const std::span<const std::uint8_t> textKeys = record.textKeys();
+    QString scratch;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (!(searched >> textKeys[i] & 1))
             continue;
         if (answers ? answers->matches(pattern, term, ids[i], stop)
-                    : pattern.matchesText(texts.text(ids[i], pattern.matchCase), stop))
+                    : pattern.matchesText(texts.text(ids[i], pattern.matchCase, scratch), stop))
             return true;
     }
     return false;

@@ -69,9 +69,10 @@ QStringList FindRecord::textList(int key, bool caseKept) const
     QStringList list;
     const std::span<const FindTexts::Id> ids = textIds();
     const std::span<const std::uint8_t> keys = textKeys();
+    QString scratch;
     for (std::size_t i = 0; i < ids.size(); ++i)
         if (keys[i] == key)
-            list << texts().text(ids[i], caseKept).toString();
+            list << texts().text(ids[i], caseKept, scratch).toString();
     return list;
 }
 
