@@ -24,9 +24,10 @@ FindAnswers::FindAnswers(const Node& query, const FindTexts& texts)
     : m_texts(texts)
     , m_words((texts.size() * 2 + 63) / 64)
 {
-    const std::size_t perTerm = std::max<std::size_t>(1, m_words * sizeof(std::uint64_t));
+    if (m_words == 0)
+        return;
     std::vector<const TextPattern*> patterns;
-    collect(query, patterns, kMaxBytes / perTerm);
+    collect(query, patterns, kMaxBytes / (m_words * sizeof(std::uint64_t)));
     m_bits.reserve(patterns.size());
     for (std::size_t i = 0; i < patterns.size(); ++i)
         m_bits.push_back(std::make_unique<std::atomic<std::uint64_t>[]>(m_words)); // zeroed

@@ -2,7 +2,6 @@
 
 #include "find/FindEdits.h"
 #include "find/FindFold.h"
-
 #include "platform/InParts.h"
 
 #include <QHash>
@@ -15,8 +14,8 @@ namespace vt {
 
 namespace {
 
-// Entries of items gone or made again leave their texts behind; past this
-// share of what entries hold they are let go.
+// Entries of items gone or made again leave their texts behind; once these
+// outnumber the texts entries hold, and this, they are let go.
 constexpr std::size_t kSlackTexts = 4096;
 constexpr qsizetype kItemsPerPart = 10000;
 // Fewer entries to make than twice this are made on the calling thread.
