@@ -49,8 +49,12 @@ public:
         // Sharpening: makes a picture from the whole photo; empty: the shared
         // thumbnail service.
         std::function<ThumbnailService::Ticket(const QString& path, ThumbnailService::Done done)> generate;
-        // Sharpening: whether a path's drive is known not to answer; empty: DriveStatus.
+        // Sharpening and the picture passes: whether a path's drive is known not
+        // to answer; empty: DriveStatus.
         std::function<bool(const QString& path)> driveKnownUnreachable;
+        // The picture passes: whether a folder of items' files is there, asked off
+        // the main thread; empty: AbsentFolders::thereOnDisk.
+        std::function<bool(const QString& folder)> folderThere;
         int embedPollMilliseconds = 500;
         int announceMilliseconds = 500;
     };

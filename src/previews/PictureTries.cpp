@@ -132,6 +132,23 @@ void PictureTries::noteThumbnailMade(const QUuid& id)
         setSavedNoPicture(id, std::nullopt);
 }
 
+void PictureTries::noteFilesBack(const QSet<QUuid>& ids)
+{
+    auto& failures = m_library.thumbnailFailures;
+    ImageLibrary::IDSet forgotten;
+    for (auto it = failures.begin(); it != failures.end();) {
+        if (!it->stamp && ids.contains(it.key())) {
+            forgotten.insert(it.key());
+            it = failures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (forgotten.isEmpty() || !m_library.cantShowIDs->intersects(forgotten))
+        return;
+    m_library.cantShowIDs.set(m_library.cantShowIDs.get() - forgotten);
+}
+
 // The file's stamp is not looked up again here: a saved mark is trusted until
 // the item's picture is made by other means or its tries are reset.
 bool PictureTries::seedKnownFailure(const ImageAsset& asset)

@@ -3,6 +3,7 @@
 #include "filestate/FileStamp.h"
 #include "previews/StampLookups.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <optional>
@@ -37,6 +38,9 @@ public:
     void noteThumbnailFailure(const ImageAsset& asset, const std::optional<FileStamp>& stamp = std::nullopt);
     // A picture was stored for the item: its failures are forgotten.
     void noteThumbnailMade(const QUuid& id);
+    // The items' files are usable again: failures noted while a file could not
+    // be examined (without a stamp) said nothing of the file, and are forgotten.
+    void noteFilesBack(const QSet<QUuid>& ids);
 
 private:
     bool seedKnownFailure(const ImageAsset& asset);

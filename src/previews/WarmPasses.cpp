@@ -4,8 +4,11 @@
 #include "platform/MainDelivery.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WorkTier.h"
+#include "previews/AbsentFolders.h"
 #include "previews/CatalogPictures.h"
+#include "previews/PictureReach.h"
 #include "previews/PreviewCopy.h"
+#include "previews/ReturnedFiles.h"
 #include "previews/StampLookups.h"
 
 #include <QElapsedTimer>
@@ -54,6 +57,8 @@ double uptimeSeconds()
 
 struct WarmPasses::WarmPass {
     bool wholeCatalog = false;
+    // Files back: not held back from network drives as an add's batches are.
+    bool anyDrive = false;
     std::uint64_t epoch = 0;
     IDSet ids; // a batch pass: the items asked for
     QList<ImageAsset> items;
@@ -66,15 +71,27 @@ struct WarmPasses::WarmPass {
     // The pictures under way, by number: a picture that came is let go of,
     // so that an ending pass cancels only what is still under way.
     std::uint64_t ticketsMade = 0;
-    std::unordered_map<std::uint64_t, ThumbnailService::Ticket> tickets;
+    struct Asked {
+        ThumbnailService::Ticket ticket;
+        QUuid id;
+    };
+    std::unordered_map<std::uint64_t, Asked> tickets;
     std::shared_ptr<WorkTier::Park> park;
     // The pass goes on in a later turn.
     bool resumeAsked = false;
+    // The folders of its files that are not there. While they are being looked
+    // at, the pass asks for no picture.
+    QSet<QString> absentFolders;
+    bool looking = false;
 };
 
 WarmPasses::WarmPasses(ImageLibrary& library, CatalogPictures& pictures)
     : m_library(library)
     , m_pictures(pictures)
+    , m_returned(std::make_unique<ReturnedFiles>(library, [this](const IDSet& back) {
+        m_pictures.tries().noteFilesBack(back);
+        warmFilesBack(back);
+    }))
 {
 }
 
@@ -82,14 +99,31 @@ WarmPasses::~WarmPasses() = default;
 
 void WarmPasses::warmNewlyAdded(const IDSet& ids)
 {
+    queueBatch(ids, false);
+}
+
+void WarmPasses::warmFilesBack(const IDSet& ids)
+{
+    queueBatch(ids, true);
+}
+
+void WarmPasses::queueBatch(const IDSet& ids, bool anyDrive)
+{
     if (ids.isEmpty() || m_library.isClosed)
         return;
     auto pass = std::make_shared<WarmPass>();
     pass->ids = ids;
+    pass->anyDrive = anyDrive;
     pass->epoch = m_addWarmEpoch;
     m_addWarmQueue.append(pass);
     if (!m_addWarmRunning)
         runNextAddWarm();
+}
+
+AbsentFolders::Look WarmPasses::folderLook() const
+{
+    const CatalogPictures::Seams& seams = m_pictures.seams;
+    return { seams.folderThere, seams.onNetworkDrive, seams.driveKnownUnreachable };
 }
 
 // Batch passes run one after another, in the order they were asked for.
@@ -112,19 +146,43 @@ void WarmPasses::runNextAddWarm()
     const auto& onNetworkDrive = m_pictures.seams.onNetworkDrive;
     auto network = onNetworkDrive ? onNetworkDrive : std::function<bool(const QString&)>(&isOnNetworkDrive);
     QPointer<WarmPasses> self(this);
-    QThreadPool::globalInstance()->start([self, pass, items, network] {
-        QList<ImageAsset> local;
-        for (const ImageAsset& item : items)
-            if (!network(item.path()))
-                local.append(item);
-        MainDelivery::post([self, pass, local] {
-            if (!self || pass->ended)
+    std::weak_ptr<WarmPass> weak = pass;
+    QThreadPool::globalInstance()->start(
+        [self, weak, items, network, anyDrive = pass->anyDrive, look = folderLook()] {
+            QList<ImageAsset> local;
+            for (const ImageAsset& item : items)
+                if (anyDrive || !network(item.path()))
+                    local.append(item);
+            QSet<QString> absent = AbsentFolders::of(local, look);
+            MainDelivery::post([self, weak, local, absent = std::move(absent)]() mutable {
+                const std::shared_ptr<WarmPass> pass = weak.lock();
+                if (!self || !pass || pass->ended)
+                    return;
+                if (local.isEmpty() || pass->cancelled || pass->epoch != self->m_addWarmEpoch) {
+                    self->warmEnd(pass);
+                    return;
+                }
+                pass->items = local;
+                pass->absentFolders = std::move(absent);
+                self->warmStep(pass);
+            });
+        });
+}
+
+// The whole-catalog pass passes over what needs no picture meanwhile.
+void WarmPasses::lookAtFolders(const std::shared_ptr<WarmPass>& pass)
+{
+    pass->looking = true;
+    QPointer<WarmPasses> self(this);
+    std::weak_ptr<WarmPass> weak = pass;
+    QThreadPool::globalInstance()->start([self, weak, items = pass->items, look = folderLook()] {
+        QSet<QString> absent = AbsentFolders::of(items, look);
+        MainDelivery::post([self, weak, absent = std::move(absent)]() mutable {
+            const std::shared_ptr<WarmPass> pass = weak.lock();
+            if (!self || !pass || pass->ended)
                 return;
-            if (local.isEmpty() || pass->cancelled || pass->epoch != self->m_addWarmEpoch) {
-                self->warmEnd(pass);
-                return;
-            }
-            pass->items = local;
+            pass->absentFolders = std::move(absent);
+            pass->looking = false;
             self->warmStep(pass);
         });
     });
@@ -170,6 +228,7 @@ void WarmPasses::warmAllThumbnails()
     m_warmPass = pass;
     m_library.thumbnailsLoading = true;
     ++m_sweepRunning;
+    lookAtFolders(pass);
     warmStep(pass);
 }
 
@@ -179,6 +238,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         return;
     const qsizetype count = pass->items.size();
     qsizetype lookedAt = 0;
+    PictureReach reach(m_library, m_pictures.seams.driveKnownUnreachable);
     while (pass->cursor < count && pass->underWay < passWidth()) {
         if (++lookedAt > kLookedAtPerTurn) {
             if (!std::exchange(pass->resumeAsked, true)) {
@@ -214,27 +274,46 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
             });
             break;
         }
-        const ImageAsset item = pass->items.at(pass->cursor++);
-        if (m_library.thumbnailStore.hasCached(item.id()) || !m_pictures.tries().thumbnailTryAllowed(item)) {
+        const ImageAsset item = pass->items.at(pass->cursor);
+        // Files that cannot be reached cost nothing: no stamp is looked up,
+        // nothing is opened.
+        bool skip = m_library.thumbnailStore.hasCached(item.id()) || m_underWay.contains(item.id())
+            || reach.knownUnreachable(item);
+        if (!skip) {
+            // Goes on once the folders have been looked at.
+            if (pass->looking)
+                break;
+            skip = (!pass->absentFolders.isEmpty()
+                       && pass->absentFolders.contains(AbsentFolders::folderOf(item.path())))
+                || !m_pictures.tries().thumbnailTryAllowed(item);
+        }
+        ++pass->cursor;
+        if (skip) {
             if (pass->wholeCatalog)
                 ++pass->done;
             continue;
         }
         ++pass->underWay;
+        m_underWay.insert(item.id());
         QPointer<WarmPasses> self(this);
         const QString path = item.path();
         const std::uint64_t number = ++pass->ticketsMade;
-        pass->tickets.emplace(number,
-            ThumbnailService::shared().generate(path, kPassSide, pass->wholeCatalog,
-                [self, pass, item, path, number](std::optional<ThumbnailService::Result> r) {
-                    const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
-                    // Delivered in a later turn, after the ticket was kept.
-                    MainDelivery::post([self, pass, item, path, number, r = std::move(r), failed]() mutable {
-                        pass->tickets.erase(number);
-                        if (self)
-                            self->warmResult(pass, item, path, std::move(r), failed);
-                    });
-                }));
+        ThumbnailService::Ticket ticket = ThumbnailService::shared().generate(path, kPassSide,
+            pass->wholeCatalog, [self, pass, item, path, number](std::optional<ThumbnailService::Result> r) {
+                const bool failed = !r && ThumbnailService::shared().takeDecodeFailure(path);
+                // Looked up here, not on the main thread.
+                const std::optional<FileStamp> stamp = failed ? StampLookups::stampOf(path) : std::nullopt;
+                // Delivered in a later turn, after the ticket was kept.
+                MainDelivery::post([self, pass, item, number, r = std::move(r), failed, stamp]() mutable {
+                    const bool asked = pass->tickets.erase(number) > 0;
+                    if (!self)
+                        return;
+                    if (asked)
+                        self->m_underWay.remove(item.id());
+                    self->warmResult(pass, item, std::move(r), failed, stamp);
+                });
+            });
+        pass->tickets.emplace(number, WarmPass::Asked { std::move(ticket), item.id() });
     }
     if (pass->wholeCatalog) {
         const double now = uptimeSeconds();
@@ -248,20 +327,20 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
 }
 
 void WarmPasses::warmResult(const std::shared_ptr<WarmPass>& pass, const ImageAsset& item,
-    const QString& path, std::optional<ThumbnailService::Result> result, bool decodeFailed)
+    std::optional<ThumbnailService::Result> result, bool decodeFailed, const std::optional<FileStamp>& stamp)
 {
     --pass->underWay;
     if (pass->ended || pass->cancelled)
         return;
     if (!result) {
         if (decodeFailed)
-            m_pictures.tries().noteThumbnailFailure(item, StampLookups::stampOf(path));
+            m_pictures.tries().noteThumbnailFailure(item, stamp);
     } else {
         // Only the whole-catalog pass keeps a provisional mark.
         m_pictures.storeMadePicture(
             item.id(), pass->wholeCatalog && result->provisional, result->data, result->ext);
         if (pass->wholeCatalog && m_library.addStage.get() != AddStage::none)
-            m_pictures.noteFirstPass(QFileInfo(path).fileName(), result->source);
+            m_pictures.noteFirstPass(QFileInfo(item.path()).fileName(), result->source);
     }
     if (pass->wholeCatalog)
         ++pass->done;
@@ -282,8 +361,10 @@ void WarmPasses::warmEnd(const std::shared_ptr<WarmPass>& pass)
         pass->park.reset();
     }
     // Pictures still under way are not applied.
-    for (const auto& [number, ticket] : std::exchange(pass->tickets, {}))
-        ThumbnailService::shared().cancel(ticket);
+    for (const auto& [number, asked] : std::exchange(pass->tickets, {})) {
+        m_underWay.remove(asked.id);
+        ThumbnailService::shared().cancel(asked.ticket);
+    }
     if (!pass->wholeCatalog) {
         if (m_addWarmRunning == pass)
             runNextAddWarm();

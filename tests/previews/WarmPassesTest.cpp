@@ -2,14 +2,19 @@
 
 #include "library/ImageLibrary.h"
 #include "platform/WorkTier.h"
+#include "previews/AbsentFolders.h"
 #include "previews/CatalogPictures.h"
 #include "previews/ThumbnailService.h"
+#include "support/ReplacedMaker.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,230 @@ QString photo(const test::TempFolder& folder, const QString& name)
     const QString path = folder.file(name);
     EXPECT_TRUE(image.save(path, "jpg"));
     return path;
+}
+
+// What the picture maker was asked for, in order; a path in `held` waits in the
+// maker until its gate opens.
+struct Asks {
+    std::mutex lock;
+    std::condition_variable opened;
+    QStringList paths;
+    QSet<QString> held;
+
+    QStringList taken()
+    {
+        std::lock_guard guard(lock);
+        return paths;
+    }
+    int count(const QString& path) { return int(taken().count(path)); }
+    void release(const QString& path)
+    {
+        {
+            std::lock_guard guard(lock);
+            held.remove(path);
+        }
+        opened.notify_all();
+    }
+};
+
+// Makes every picture asked for, noting the ask.
+ThumbnailService::Maker noting(const std::shared_ptr<Asks>& asks)
+{
+    return [asks](const ThumbnailService::Request& request, bool*) {
+        std::unique_lock guard(asks->lock);
+        asks->paths << request.path;
+        asks->opened.wait(guard, [&] { return !asks->held.contains(request.path); });
+        ThumbnailService::Result made;
+        made.data = "picture";
+        made.ext = "jpg";
+        return std::optional<ThumbnailService::Result>(made);
+    };
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Missing, replaced, in the Trash, on a drive that is not connected or on one
+// known not to answer: the passes ask for no picture, and do not weigh the
+// item's tries (which would look up its file's stamp). Once the file state says
+// the files are usable again, they are asked for, also after tries given up
+// while the file could not be examined.
+TEST(WarmPassesTest, FilesThatCannotBeReachedAreNotAskedForUntilTheyComeBack)
+{
+    auto asks = std::make_shared<Asks>();
+    const test::ReplacedMaker maker(noting(asks));
+    test::TempFolder folder;
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    // Only what the library knows decides here.
+    pictures.seams.folderThere = [](const QString&) { return true; };
+    pictures.seams.driveKnownUnreachable
+        = [](const QString& path) { return path.startsWith("/media/u/Gone/"); };
+    const ImageAsset usable = itemAt(folder.file("usable.jpg"));
+    const ImageAsset missing = itemAt(folder.file("missing.jpg"));
+    // Given up on before, and missing since.
+    ImageAsset marked = itemAt(folder.file("marked.jpg"));
+    marked.setNoPicture(FileStamp { 1000.5, 1234 });
+    const ImageAsset replaced = itemAt(folder.file("replaced.jpg"));
+    const ImageAsset trashed = itemAt(folder.file("trashed.jpg"));
+    const ImageAsset offline = itemAt(folder.file("offline.jpg"));
+    const ImageAsset silent(QUuid::createUuid(), "/media/u/Gone/silent.jpg", "jpg", std::nullopt,
+        QStringLiteral("/media/u/Gone"), MediaKind::image);
+    library.assets.set({ usable, missing, marked, replaced, trashed, offline, silent });
+    library.missingIDs.set({ missing.id(), marked.id() });
+    library.changedIDs.set({ replaced.id() });
+    library.fileNotes.set(
+        { { trashed.id(), FileNote::inTrash() }, { offline.id(), FileNote::offline("Archive") } });
+    // Given up while the file could not be examined: no stamp.
+    library.thumbnailFailures.insert(
+        offline.id(), ThumbnailFailure { 3, QDateTime::currentDateTimeUtc(), {} });
+
+    pictures.warmPasses().warmAllThumbnails();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+    EXPECT_EQ(asks->taken(), QStringList { usable.path() });
+    EXPECT_EQ(library.thumbnailProgress->done.get(), 7);
+    EXPECT_FALSE(library.thumbnailFailures.contains(marked.id()));
+    EXPECT_FALSE(library.cantShowIDs->contains(marked.id()));
+
+    // The missing file, the one in the Trash and the drive are back.
+    library.missingIDs.set({ marked.id() });
+    library.fileNotes.set({});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return library.thumbnailStore.hasCached(missing.id())
+            && library.thumbnailStore.hasCached(trashed.id())
+            && library.thumbnailStore.hasCached(offline.id());
+    }));
+    EXPECT_TRUE(test::waitUntil([] { return ThumbnailService::shared().active() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        sorted(asks->taken()), sorted({ usable.path(), missing.path(), trashed.path(), offline.path() }));
+    EXPECT_FALSE(library.thumbnailStore.hasCached(replaced.id()));
+    EXPECT_FALSE(library.thumbnailStore.hasCached(silent.id()));
+    EXPECT_FALSE(library.thumbnailFailures.contains(marked.id()));
+    // Pictured as a batch: no progress of its own.
+    EXPECT_FALSE(library.thumbnailProgress->loading.get());
+}
+
+// Before the file state is known, a file whose folder is not there is not
+// asked for; each folder is looked at once, not each file, by the
+// whole-catalog pass and by a batch.
+TEST(WarmPassesTest, FilesInFoldersThatAreNotThereAreNotAskedForAndEachFolderIsLookedAtOnce)
+{
+    auto asks = std::make_shared<Asks>();
+    const test::ReplacedMaker maker(noting(asks));
+    test::TempFolder folder;
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    auto looked = std::make_shared<Asks>();
+    pictures.seams.folderThere = [looked](const QString& at) {
+        std::lock_guard guard(looked->lock);
+        looked->paths << at;
+        return AbsentFolders::thereOnDisk(at);
+    };
+    QList<ImageAsset> items;
+    // Sorted by name, the folders take turns.
+    for (int i = 0; i < 1000; ++i)
+        items << itemAt(folder.file(QStringLiteral("gone/%1/p%2.jpg").arg(2015 + i % 2).arg(i)));
+    for (int i = 0; i < 3; ++i)
+        items << itemAt(folder.file(QStringLiteral("here%1.jpg").arg(i)));
+    library.assets.set(items);
+
+    pictures.warmPasses().warmAllThumbnails();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+    EXPECT_EQ(library.thumbnailProgress->done.get(), 1003);
+    EXPECT_EQ(sorted(asks->taken()), sorted({ items[1000].path(), items[1001].path(), items[1002].path() }));
+    EXPECT_EQ(sorted(looked->taken()),
+        sorted({ folder.file("gone/2015"), folder.file("gone/2016"), folder.path() }));
+
+    const ImageAsset added = itemAt(folder.file("added.jpg"));
+    library.assets.set(items + QList<ImageAsset> { added });
+    ImageLibrary::IDSet batch { added.id() };
+    for (int i = 0; i < 1000; ++i)
+        batch.insert(items[i].id());
+    pictures.seams.onNetworkDrive = [](const QString&) { return false; };
+    pictures.warmPasses().warmNewlyAdded(batch);
+    ASSERT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(added.id()); }));
+    EXPECT_EQ(asks->taken().mid(3), QStringList { added.path() });
+    EXPECT_EQ(looked->taken().size(), 6);
+}
+
+// A catalog whose files are all known missing is passed over a part a turn,
+// and its progress still reaches the total.
+TEST(WarmPassesTest, UnreachableItemsArePassedOverAPartATurn)
+{
+    auto asks = std::make_shared<Asks>();
+    const test::ReplacedMaker maker(noting(asks));
+    test::TempFolder folder;
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    QList<ImageAsset> items;
+    ImageLibrary::IDSet missing;
+    for (int i = 0; i < 20000; ++i) {
+        items << itemAt(folder.file(QStringLiteral("p%1.jpg").arg(i)));
+        missing.insert(items.last().id());
+    }
+    library.assets.set(items);
+    library.missingIDs.set(missing);
+
+    pictures.warmPasses().warmAllThumbnails();
+    EXPECT_GT(library.thumbnailProgress->done.get(), 0);
+    EXPECT_LT(library.thumbnailProgress->done.get(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
+    EXPECT_EQ(library.thumbnailProgress->done.get(), 20000);
+    EXPECT_TRUE(asks->taken().isEmpty());
+}
+
+// A file that comes back while the whole-catalog pass runs is asked for once:
+// the pass reaching it while the batch of files back has it under way passes it over.
+TEST(WarmPassesTest, AFileBackWhileTheWholePassRunsIsAskedForOnce)
+{
+    auto asks = std::make_shared<Asks>();
+    const test::ReplacedMaker maker(noting(asks));
+    test::TempFolder folder;
+    ImageLibrary library;
+    CatalogPictures pictures(library);
+    pictures.seams.folderThere = [](const QString&) { return true; };
+    pictures.seams.onNetworkDrive = [](const QString&) { return false; };
+    QList<ImageAsset> items;
+    for (int i = 0; i < 4; ++i)
+        items << itemAt(folder.file(QStringLiteral("u%1.jpg").arg(i)));
+    const ImageAsset back = itemAt(folder.file("back.jpg"));
+    items << back;
+    library.assets.set(items);
+    library.missingIDs.set({ back.id() });
+    {
+        std::lock_guard guard(asks->lock);
+        for (const ImageAsset& item : items)
+            asks->held.insert(item.path());
+    }
+    struct OpenAtTheEnd {
+        std::shared_ptr<Asks> asks;
+        QStringList paths;
+        ~OpenAtTheEnd()
+        {
+            for (const QString& path : paths)
+                asks->release(path);
+        }
+    } openAtTheEnd { asks,
+        { items[0].path(), items[1].path(), items[2].path(), items[3].path(), back.path() } };
+
+    pictures.warmPasses().warmAllThumbnails();
+    ASSERT_TRUE(test::waitUntil([&] { return asks->taken().size() == 4; }));
+    library.missingIDs.set({});
+    ASSERT_TRUE(test::waitUntil([&] { return asks->count(back.path()) == 1; }));
+    for (int i = 0; i < 4; ++i)
+        asks->release(items[i].path());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return pictures.warmPasses().sweepRunning() == 0 || asks->count(back.path()) > 1; }));
+    EXPECT_EQ(asks->count(back.path()), 1);
+    EXPECT_EQ(pictures.warmPasses().sweepRunning(), 0);
+    EXPECT_EQ(library.thumbnailProgress->done.get(), 5);
+    asks->release(back.path());
+    ASSERT_TRUE(test::waitUntil([&] { return library.thumbnailStore.hasCached(back.id()); }));
+    EXPECT_EQ(asks->count(back.path()), 1);
 }
 
 TEST(WarmPassesTest, WholeCatalogPassStoresEveryMissingPictureAndFinishes)
@@ -231,9 +460,12 @@ TEST(WarmPassesTest, TheWholePassOfAnAddTalliesWherePicturesCameFrom)
                                                                 : PreviewSource::Outcome::noneStored;
         return std::optional<ThumbnailService::Result>(made);
     };
+    // The maker makes every picture; the folder is there.
+    test::TempFolder folder;
     ImageLibrary library;
     CatalogPictures pictures(library);
-    library.assets.set({ itemAt("/net/a.jpg"), itemAt("/net/b.jpg"), itemAt("/net/used.jpg") });
+    library.assets.set(
+        { itemAt(folder.file("a.jpg")), itemAt(folder.file("b.jpg")), itemAt(folder.file("used.jpg")) });
     library.setAddStage(AddStage::finding);
     pictures.warmPasses().warmAllThumbnails();
     ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
@@ -246,7 +478,7 @@ TEST(WarmPassesTest, TheWholePassOfAnAddTalliesWherePicturesCameFrom)
 
     // Outside an add the pass tallies nothing.
     library.setAddStage(AddStage::none);
-    library.assets.set({ itemAt("/net/c.jpg") });
+    library.assets.set({ itemAt(folder.file("c.jpg")) });
     pictures.warmPasses().warmAllThumbnails();
     ASSERT_TRUE(test::waitUntil([&] { return !library.thumbnailProgress->loading.get(); }));
     EXPECT_TRUE(library.thumbnailStore.hasCached(library.assets->first().id()));

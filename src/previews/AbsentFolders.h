@@ -1,0 +1,43 @@
+#pragma once
+
+#include "library/ImageAsset.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace vt {
+
+// The folders of a picture pass's files that are not there, each looked at
+// once, off the main thread: a file whose folder is gone cannot be opened, and
+// a catalog of files on a drive that is not connected (or whose file state is
+// not known yet) holds many of them in few folders. A folder on a drive known
+// not to answer counts as gone without a look; one on a network drive is not
+// looked at, as a share that stops answering would hold the look, and counts
+// as there. Any thread.
+namespace AbsentFolders {
+
+struct Look {
+    // Whether the folder is there; empty: `thereOnDisk`.
+    std::function<bool(const QString& folder)> there;
+    // Empty: isOnNetworkDrive.
+    std::function<bool(const QString& path)> onNetworkDrive;
+    // Empty: DriveStatus.
+    std::function<bool(const QString& path)> driveKnownUnreachable;
+};
+
+// The folder holding the file at the path; "/" for a file at the top.
+QString folderOf(const QString& path);
+
+// The folders of the items' files that are not there.
+QSet<QString> of(const QList<ImageAsset>& items, const Look& look);
+
+// False only when the folder, or a folder above it, does not exist; a folder
+// that cannot be examined otherwise counts as there, for the picture maker to
+// try its files.
+bool thereOnDisk(const QString& folder);
+
+} // namespace AbsentFolders
+} // namespace vt
