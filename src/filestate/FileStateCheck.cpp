@@ -158,10 +158,11 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
     const VolumeTable& volumes, bool following, const QSet<QString>& supportedExtensions,
     const std::optional<FileStamp>& stamp, const Disk& disk)
 {
+    // Looked up once: the drive's name below comes from the same root.
     const std::optional<QString> root = volumesRoot(path);
     // A drive known not to answer costs no call on it.
     if (root && (disk.knownUnreachable(path) || (volumes.isMountPoint(*root) && !volumes.isConnected(*root))))
-        return FileState::offline(driveName(path));
+        return FileState::offline(nameOfRoot(root));
 
     quint64 inode = 0;
     const int error = disk.lstat(path, &inode);
@@ -179,7 +180,7 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
         }
         const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
         if (!volume)
-            return root ? FileState::offline(driveName(path)) : stampTest(path, stamp, disk);
+            return root ? FileState::offline(nameOfRoot(root)) : stampTest(path, stamp, disk);
         const QString rebased = rebase(path, volume->path);
         if (rebased != path && answers(rebased, disk))
             return FileState::rebased(rebased);
@@ -190,7 +191,7 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
 
     if (root && unreachableErrors().contains(error)) {
         disk.noteError(path, error);
-        return FileState::offline(driveName(path));
+        return FileState::offline(nameOfRoot(root));
     }
     if (const std::optional<QString> other = otherNormalization(path); other && answers(*other, disk))
         return FileState::rebased(*other);
@@ -199,7 +200,7 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
     if (recorded) {
         const VolumeTable::Volume* volume = volumes.mount(recorded->volumeID);
         if (!volume)
-            return FileState::offline(driveName(path));
+            return FileState::offline(nameOfRoot(root));
         const QString rebased = rebase(path, volume->path);
         if (rebased != path) {
             if (answers(rebased, disk))
@@ -214,7 +215,7 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
     }
     if (!root || volumes.isMountPoint(*root))
         return FileState::missing();
-    return FileState::offline(driveName(path));
+    return FileState::offline(nameOfRoot(root));
 }
 
 Identity identity(const QString& path, const Disk& disk)

@@ -309,30 +309,29 @@ Result merge(const QHash<QUuid, FileState>& states, const QHash<QUuid, QString>&
         const QUuid& id = it.key();
         if (result.moved.contains(id))
             continue;
-        const Known after = Known::of(id, result.missing, result.changed, result.notes);
         result.checked.insert(id);
-        const QString name = nameOf(*it);
         const auto follow = result.follows.constFind(id);
         if (follow != result.follows.constEnd()) {
             if (!sameText(folderOf(*follow), folderOf(*it))) {
                 ++result.outside.moved;
-                result.outside.oneName = name;
+                result.outside.oneName = nameOf(*it);
             } else {
                 ++result.outside.renamed;
-                result.outside.oneName = name;
+                result.outside.oneName = nameOf(*it);
                 result.outside.oneNewName = nameOf(*follow);
             }
             continue;
         }
         if (!checkedBefore.contains(id))
             continue;
+        const Known after = Known::of(id, result.missing, result.changed, result.notes);
         const Known before = Known::of(id, oldMissing, oldChanged, oldNotes);
         if (before == after)
             continue;
         // Only a counted change names its file: a one-file message must name
         // the file it speaks of, not one whose change counted nothing.
         if (countTransition(before, after, result.outside))
-            result.outside.oneName = name;
+            result.outside.oneName = nameOf(*it);
     }
 
     // 7.
