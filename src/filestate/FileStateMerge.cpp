@@ -366,6 +366,12 @@ QHash<QString, QString> unreachableMap(const QList<QPair<QUuid, QString>>& pairs
     return reasons;
 }
 
+bool unusable(bool missing, bool changed, const FileNote* note)
+{
+    return missing || changed
+        || (note && (note->kind == FileNote::Kind::inTrash || note->kind == FileNote::Kind::offline));
+}
+
 std::optional<QString> unavailableReason(bool missing, bool changed, const std::optional<FileNote>& note)
 {
     if (missing)

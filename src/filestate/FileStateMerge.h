@@ -109,6 +109,9 @@ QHash<QString, QString> unreachableMap(const QList<QPair<QUuid, QString>>& pairs
 // First match wins: missing, replaced, in the Trash, drive not connected; none
 // when the file can be used (also only in the cloud or changed by another app).
 std::optional<QString> unavailableReason(bool missing, bool changed, const std::optional<FileNote>& note);
+// Whether there is such a reason, without its text: asked for every item of a
+// large catalog.
+bool unusable(bool missing, bool changed, const FileNote* note);
 
 } // namespace FileStateMerge
 } // namespace vt

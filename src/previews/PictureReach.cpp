@@ -1,6 +1,7 @@
 #include "previews/PictureReach.h"
 
 #include "filestate/DriveStatus.h"
+#include "filestate/FileStateMerge.h"
 #include "library/ImageLibrary.h"
 
 namespace vt {
@@ -17,7 +18,11 @@ PictureReach::PictureReach(
 
 bool PictureReach::knownUnreachable(const ImageAsset& item)
 {
-    if (m_library.fileUnavailableReason(item.id()))
+    const QUuid& id = item.id();
+    const auto& notes = m_library.fileNotes.get();
+    const auto note = notes.constFind(id);
+    if (FileStateMerge::unusable(m_library.missingIDs->contains(id), m_library.changedIDs->contains(id),
+            note == notes.constEnd() ? nullptr : &*note))
         return true;
     // Files on the start-up disk have no drive root; it always answers.
     const std::optional<QString>& root = item.volumeRoot();

@@ -16,9 +16,8 @@ namespace {
 bool unusable(const ReturnedFiles::State& state, const QUuid& id)
 {
     const auto note = state.notes.constFind(id);
-    return FileStateMerge::unavailableReason(state.missing.contains(id), state.changed.contains(id),
-        note == state.notes.constEnd() ? std::nullopt : std::optional<FileNote>(*note))
-        .has_value();
+    return FileStateMerge::unusable(state.missing.contains(id), state.changed.contains(id),
+        note == state.notes.constEnd() ? nullptr : &*note);
 }
 
 } // namespace

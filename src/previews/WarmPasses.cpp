@@ -276,16 +276,18 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         }
         const ImageAsset item = pass->items.at(pass->cursor);
         // Files that cannot be reached cost nothing: no stamp is looked up,
-        // nothing is opened.
-        bool skip = m_library.thumbnailStore.hasCached(item.id()) || m_underWay.contains(item.id())
-            || reach.knownUnreachable(item);
+        // nothing is opened. The cheapest first: a catalog of a drive that is
+        // not connected is passed over by its file state, or before that is
+        // known, by its folders.
+        bool skip = reach.knownUnreachable(item)
+            || (!pass->looking && !pass->absentFolders.isEmpty()
+                && pass->absentFolders.contains(AbsentFolders::folderOf(item.path())))
+            || m_library.thumbnailStore.hasCached(item.id()) || m_underWay.contains(item.id());
         if (!skip) {
             // Goes on once the folders have been looked at.
             if (pass->looking)
                 break;
-            skip = (!pass->absentFolders.isEmpty()
-                       && pass->absentFolders.contains(AbsentFolders::folderOf(item.path())))
-                || !m_pictures.tries().thumbnailTryAllowed(item);
+            skip = !m_pictures.tries().thumbnailTryAllowed(item);
         }
         ++pass->cursor;
         if (skip) {

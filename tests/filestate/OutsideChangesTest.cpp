@@ -128,5 +128,18 @@ TEST(OutsideChangesTest, UnavailableReasons)
     EXPECT_EQ(FileStateMerge::unavailableReason(false, false, FileNote::changed()), std::nullopt);
 }
 
+// The answer without the text agrees with the text's presence in every case.
+TEST(OutsideChangesTest, UnusableIsWhereAReasonIs)
+{
+    const std::optional<FileNote> notes[] = { std::nullopt, FileNote::offline(QStringLiteral("N")),
+        FileNote::cloudOnly(), FileNote::inTrash(), FileNote::changed() };
+    for (const bool missing : { false, true })
+        for (const bool changed : { false, true })
+            for (const std::optional<FileNote>& note : notes)
+                EXPECT_EQ(FileStateMerge::unusable(missing, changed, note ? &*note : nullptr),
+                    FileStateMerge::unavailableReason(missing, changed, note).has_value())
+                    << missing << changed << (note ? int(note->kind) : -1);
+}
+
 } // namespace
 } // namespace vt
