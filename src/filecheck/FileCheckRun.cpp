@@ -17,6 +17,7 @@
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ReleaseElsewhere.h"
 
 #include <QFile>
 #include <QPointer>
@@ -47,6 +48,12 @@ PhotoFingerprint storedPrint(const ImageAsset& item)
     }
     return print;
 }
+
+struct Leftovers {
+    FileCheckRun::Snapshot snapshot;
+    FileCheckRun::Found found;
+    FileStateMerge::Result result;
+};
 
 bool isDue(const QString& root, const QHash<QString, QDateTime>& last, const QDateTime& now)
 {
@@ -370,9 +377,15 @@ void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generati
             FileStateMerge::Result result = FileStateMerge::merge(
                 found.states, found.checked, scoped, now, missing, changed, notes, checkedOnce);
             MainDelivery::post(
-                [self, snapshot, found = std::move(found), result = std::move(result), generation] {
+                [self, snapshot, found = std::move(found), result = std::move(result), generation]() mutable {
                     if (self && self->m_generation == generation)
                         self->apply(snapshot, found, result, generation);
+                    // This call often holds the last copies of the run's lists
+                    // (the items as they were, every path checked): at a million
+                    // items freeing them took a turn.
+                    auto leftovers = std::make_shared<Leftovers>(
+                        Leftovers { std::move(snapshot), std::move(found), std::move(result) });
+                    ReleaseElsewhere::run([leftovers] { *leftovers = {}; });
                 });
         });
 }
