@@ -214,8 +214,10 @@ FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& dis
     QHash<QString, std::optional<QString>> shareOfFolder;
     QHash<QString, bool> due;
     QStringList itemPaths;
-    if (!snapshot.only)
+    if (!snapshot.only) {
         itemPaths.reserve(snapshot.items.size());
+        found.checked.reserve(snapshot.items.size());
+    }
 
     for (const ImageAsset& item : snapshot.items) {
         const QString& path = item.path();

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vt::FileStateMerge {
 
 namespace {
@@ -356,6 +358,7 @@ QHash<QString, QString> unreachableMap(const QList<QPair<QUuid, QString>>& pairs
         if (usable)
             return reasons;
     }
+    reasons.reserve(std::min(pairs.size(), missing.size() + changed.size() + notes.size()));
     for (const auto& [id, path] : pairs) {
         const auto note = notes.constFind(id);
         const std::optional<QString> reason = unavailableReason(missing.contains(id), changed.contains(id),

@@ -19,7 +19,15 @@ QString inTrash()
 
 QString driveNotConnected(const QString& driveName)
 {
-    return QStringLiteral("Drive not connected: ") + driveName;
+    // Asked for every item of a drive: the last text is handed out again,
+    // shared, rather than made anew for each.
+    thread_local QString lastName;
+    thread_local QString lastText;
+    if (lastText.isEmpty() || driveName != lastName) {
+        lastName = driveName;
+        lastText = QStringLiteral("Drive not connected: ") + driveName;
+    }
+    return lastText;
 }
 
 QString cloudOnly()

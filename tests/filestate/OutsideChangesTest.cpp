@@ -128,6 +128,25 @@ TEST(OutsideChangesTest, UnavailableReasons)
     EXPECT_EQ(FileStateMerge::unavailableReason(false, false, FileNote::changed()), std::nullopt);
 }
 
+// The items of one drive share one text, whatever the order of the drives.
+TEST(OutsideChangesTest, TheItemsOfADriveShareTheirReason)
+{
+    QList<QPair<QUuid, QString>> pairs;
+    QHash<QUuid, FileNote> notes;
+    for (int i = 0; i < 6; ++i) {
+        pairs.append({ QUuid::createUuid(), QStringLiteral("/d/%1.jpg").arg(i) });
+        notes.insert(
+            pairs.last().first, FileNote::offline(i % 3 == 2 ? QStringLiteral("B") : QStringLiteral("A")));
+    }
+    const QHash<QString, QString> reasons = FileStateMerge::unreachableMap(pairs, {}, {}, notes);
+    ASSERT_EQ(reasons.size(), 6);
+    EXPECT_EQ(reasons.value("/d/0.jpg"), QStringLiteral("Drive not connected: A"));
+    EXPECT_EQ(reasons.value("/d/2.jpg"), QStringLiteral("Drive not connected: B"));
+    EXPECT_EQ(reasons.value("/d/3.jpg"), QStringLiteral("Drive not connected: A"));
+    EXPECT_EQ(reasons.value("/d/5.jpg"), QStringLiteral("Drive not connected: B"));
+    EXPECT_TRUE(reasons.value("/d/0.jpg").isSharedWith(reasons.value("/d/1.jpg")));
+}
+
 // The answer without the text agrees with the text's presence in every case.
 TEST(OutsideChangesTest, UnusableIsWhereAReasonIs)
 {
