@@ -137,36 +137,34 @@ void WarmPasses::runNextAddWarm()
     }
     const std::shared_ptr<WarmPass> pass = m_addWarmQueue.takeFirst();
     m_addWarmRunning = pass;
-    QList<ImageAsset> items;
-    for (const ImageAsset& item : m_library.assets.get())
-        if (pass->ids.contains(item.id()))
-            items.append(item);
     // Files on network drives wait for the whole-catalog pass: an add must not
     // read them while it lists their folders.
     const auto& onNetworkDrive = m_pictures.seams.onNetworkDrive;
     auto network = onNetworkDrive ? onNetworkDrive : std::function<bool(const QString&)>(&isOnNetworkDrive);
     QPointer<WarmPasses> self(this);
     std::weak_ptr<WarmPass> weak = pass;
-    QThreadPool::globalInstance()->start(
-        [self, weak, items, network, anyDrive = pass->anyDrive, look = folderLook()] {
-            QList<ImageAsset> local;
-            for (const ImageAsset& item : items)
-                if (anyDrive || !network(item.path()))
-                    local.append(item);
-            QSet<QString> absent = AbsentFolders::of(local, look);
-            MainDelivery::post([self, weak, local, absent = std::move(absent)]() mutable {
-                const std::shared_ptr<WarmPass> pass = weak.lock();
-                if (!self || !pass || pass->ended)
-                    return;
-                if (local.isEmpty() || pass->cancelled || pass->epoch != self->m_addWarmEpoch) {
-                    self->warmEnd(pass);
-                    return;
-                }
-                pass->items = local;
-                pass->absentFolders = std::move(absent);
-                self->warmStep(pass);
-            });
+    // The pass's items are picked from the list as it is now, off the main
+    // thread: the files of a whole drive that came back may be a million.
+    QThreadPool::globalInstance()->start([self, weak, all = m_library.assets.get(), ids = pass->ids, network,
+                                             anyDrive = pass->anyDrive, look = folderLook()] {
+        QList<ImageAsset> local;
+        for (const ImageAsset& item : all)
+            if (ids.contains(item.id()) && (anyDrive || !network(item.path())))
+                local.append(item);
+        QSet<QString> absent = AbsentFolders::of(local, look);
+        MainDelivery::post([self, weak, local, absent = std::move(absent)]() mutable {
+            const std::shared_ptr<WarmPass> pass = weak.lock();
+            if (!self || !pass || pass->ended)
+                return;
+            if (local.isEmpty() || pass->cancelled || pass->epoch != self->m_addWarmEpoch) {
+                self->warmEnd(pass);
+                return;
+            }
+            pass->items = local;
+            pass->absentFolders = std::move(absent);
+            self->warmStep(pass);
         });
+    });
 }
 
 // The whole-catalog pass passes over what needs no picture meanwhile.
