@@ -451,15 +451,15 @@ TEST(WarmPassesTest, AStopEndsTheWholePassAndFinishesItsProgressAtWhatWasDone)
 
 TEST(WarmPassesTest, TheWholePassOfAnAddTalliesWherePicturesCameFrom)
 {
-    // Put in before this process's first picture is made.
-    ThumbnailService::shared().maker = [](const ThumbnailService::Request& request, bool*) {
+    // Given back at the end, so that a test after it gets the real pictures.
+    const test::ReplacedMaker maker([](const ThumbnailService::Request& request, bool*) {
         ThumbnailService::Result made;
         made.data = "picture";
         made.ext = "jpg";
         made.source.outcome = request.path.endsWith("used.jpg") ? PreviewSource::Outcome::used
                                                                 : PreviewSource::Outcome::noneStored;
         return std::optional<ThumbnailService::Result>(made);
-    };
+    });
     // The maker makes every picture; the folder is there.
     test::TempFolder folder;
     ImageLibrary library;
