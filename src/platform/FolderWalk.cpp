@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,17 +18,20 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
 
 } // namespace
 
-FolderWalk::FolderWalk(const QString& root)
-    : m_path(root)
+FolderWalk::FolderWalk(const QString& root, const FolderReader& reader)
+    : m_reader(reader)
+    , m_path(root)
 {
     const int fd = ::open(QFile::encodeName(root).constData(), kFolderFlags);
     if (fd < 0) {
         m_rootError = errno ? errno : EIO;
         return;
     }
-    Listing first = list(fd);
+    FolderReader::Listing first = m_reader.list(fd);
     m_rootError = first.error;
-    push(fd, std::move(first.names));
+    struct stat info { };
+    ::fstat(fd, &info);
+    push(fd, info, std::move(first.names));
 }
 
 FolderWalk::~FolderWalk()
@@ -47,45 +49,14 @@ bool FolderWalk::done() const
     return true;
 }
 
-FolderWalk::Listing FolderWalk::list(int fd)
-{
-    // A descriptor of its own for the listing: `fd` stays the walk's.
-    Listing listing;
-    const int own = ::openat(fd, ".", kFolderFlags);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (!dir) {
-        listing.error = errno ? errno : EIO;
-        if (own >= 0)
-            ::close(own);
-        return listing;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            // A listing that breaks off keeps what it had; the error is told.
-            listing.error = errno;
-            break;
-        }
-        if (entry->d_name[0] == '.')
-            continue;
-        listing.names.push_back(Name { QByteArray(entry->d_name), entry->d_type });
-    }
-    ::closedir(dir);
-    return listing;
-}
-
-void FolderWalk::push(int fd, std::vector<Name> names)
+void FolderWalk::push(int fd, const struct stat& info, std::vector<Name> names)
 {
     Frame frame;
     frame.fd = fd;
     frame.pathEnd = m_path.size();
     frame.names = std::move(names);
-    struct stat info { };
-    if (::fstat(fd, &info) == 0) {
-        frame.device = info.st_dev;
-        frame.inode = info.st_ino;
-    }
+    frame.device = info.st_dev;
+    frame.inode = info.st_ino;
     m_stack.push_back(std::move(frame));
 }
 
@@ -165,11 +136,35 @@ QString FolderWalk::path() const
 
 int FolderWalk::enter()
 {
+    return enter(std::nullopt);
+}
+
+std::optional<FolderWalk::Listed> FolderWalk::listAhead(
+    int folderFd, const QByteArray& name, const FolderReader& reader)
+{
+    const int inner = ::openat(folderFd, name.constData(), kFolderFlags | O_NOFOLLOW);
+    if (inner < 0)
+        return std::nullopt;
+    std::optional<Listed> listed;
+    struct stat info { };
+    if (::fstat(inner, &info) == 0)
+        listed = Listed { reader.list(inner), info.st_dev, info.st_ino };
+    ::close(inner);
+    return listed;
+}
+
+int FolderWalk::enter(std::optional<Listed> listed)
+{
     Frame& frame = m_stack.back();
     const int inner = ::openat(frame.fd, name().constData(), kFolderFlags | O_NOFOLLOW);
     if (inner < 0)
         return errno ? errno : EIO;
-    Listing inside = list(inner);
+    struct stat info { };
+    ::fstat(inner, &info);
+    // A listing made ahead counts only for the folder it lists.
+    FolderReader::Listing inside = listed && listed->device == info.st_dev && listed->inode == info.st_ino
+        ? std::move(listed->listing)
+        : m_reader.list(inner);
     if (inside.names.empty()) {
         ::close(inner);
         return inside.error;
@@ -178,7 +173,7 @@ int FolderWalk::enter()
         m_path += QLatin1Char('/');
     m_path += QFile::decodeName(name());
     ::close(std::exchange(frame.fd, -1));
-    push(inner, std::move(inside.names));
+    push(inner, info, std::move(inside.names));
     return inside.error;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/FolderReader.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -18,19 +22,16 @@ namespace vt {
 // thread; touches the disk: background only.
 class FolderWalk {
 public:
-    // One name of a listing with the type the listing gave (DT_UNKNOWN when none).
-    struct Name {
-        QByteArray bytes;
-        unsigned char type = 0;
-    };
+    using Name = FolderReader::Name;
     enum class Step {
         entry, // name(), type(), folder() and folderFd() tell the entry
         lost, // the folder being walked moved or went away: the rest of it is passed over; folder() names it
         end,
     };
 
-    // Opens and lists `root`, following a link there.
-    explicit FolderWalk(const QString& root);
+    // Opens and lists `root`, following a link there; each folder is listed
+    // by `reader`, which outlives the walk.
+    explicit FolderWalk(const QString& root, const FolderReader& reader = FolderReader::system());
     ~FolderWalk();
     FolderWalk(const FolderWalk&) = delete;
     FolderWalk& operator=(const FolderWalk&) = delete;
@@ -45,6 +46,12 @@ public:
     // The entry next() gave.
     const QByteArray& name() const;
     unsigned char type() const;
+    // Its place in its folder's listing, and that listing.
+    size_t index() const { return m_stack.back().next - 1; }
+    const std::vector<Name>& names() const { return m_stack.back().names; }
+    // How many folders are open on the way to it: 1 for the root's own
+    // entries, one more after each enter().
+    size_t depth() const { return m_stack.size(); }
     // The path of the folder holding the entry (or of the folder lost), and its open descriptor.
     const QString& folder() const { return m_path; }
     int folderFd() const;
@@ -55,6 +62,18 @@ public:
     // this folder's. The errno of opening or listing it; 0 when it was listed
     // whole. A folder listed in part is walked with what it listed.
     int enter();
+    // A folder's listing made ahead of the walk, and which folder it lists.
+    struct Listed {
+        FolderReader::Listing listing;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // Lists the folder `name` inside the folder open as `folderFd`; none when
+    // it cannot be opened or is not a folder. Any thread.
+    static std::optional<Listed> listAhead(int folderFd, const QByteArray& name, const FolderReader& reader);
+    // enter() with the entry's listing made ahead, when the folder opened now
+    // is the one it lists; else the folder is listed anew.
+    int enter(std::optional<Listed> listed);
 
     // Whether a path is short enough to be opened by its text.
     static bool fits(const QString& path);
@@ -70,15 +89,10 @@ private:
         std::vector<Name> names;
         size_t next = 0;
     };
-    struct Listing {
-        std::vector<Name> names;
-        int error = 0;
-    };
-
-    static Listing list(int fd);
-    void push(int fd, std::vector<Name> names);
+    void push(int fd, const struct stat& info, std::vector<Name> names);
     int reopened(const Frame& frame, int child) const;
 
+    const FolderReader& m_reader;
     std::vector<Frame> m_stack;
     // The folder being walked; each frame keeps its length in it.
     QString m_path;
