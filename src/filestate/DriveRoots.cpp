@@ -126,16 +126,51 @@ std::optional<QString> DriveRoots::root(const QString& path)
         return root;
     const MountTable table = m_seams.mounts();
     const std::lock_guard lock(m_lock);
-    // An older snapshot, fetched while another thread indexed a newer one, is left alone.
-    if (!m_generation || table.generation() > *m_generation) {
-        m_index = indexOf(table);
-        m_generation = table.generation();
-        ++m_indexings;
-        for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
-            if (*it)
-                m_seen.insert(it.key());
-    }
+    reindexLocked(table);
     return find(canonical, m_index, m_seen);
+}
+
+void DriveRoots::reindexLocked(const MountTable& table)
+{
+    // An older snapshot, fetched while another thread indexed a newer one, is left alone.
+    if (m_generation && table.generation() <= *m_generation)
+        return;
+    m_index = indexOf(table);
+    m_generation = table.generation();
+    ++m_indexings;
+    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
+        if (*it)
+            m_seen.insert(it.key());
+}
+
+std::optional<DriveRoots::Shared> DriveRoots::rootOfEntries(const QString& folder)
+{
+    const QString canonical = PathText::canonical(folder);
+    if (!canonical.startsWith(QLatin1Char('/')))
+        return Shared {};
+    if (std::optional<QString> root = mountFolderRoot(canonical))
+        return Shared { root };
+    // The layout alone counts the components: any name stands for them all.
+    const QString inside
+        = canonical == QLatin1String("/") ? QStringLiteral("/x") : canonical + QStringLiteral("/x");
+    if (mountFolderRoot(inside))
+        return std::nullopt;
+    const MountTable table = m_seams.mounts();
+    const std::lock_guard lock(m_lock);
+    reindexLocked(table);
+    // Below the entries the search goes as it would for the folder itself.
+    const auto holds = [&canonical](const QString& point) {
+        const qsizetype slash = point.lastIndexOf(QLatin1Char('/'));
+        return slash == 0 ? canonical == QLatin1String("/") && point.size() > 1
+                          : QStringView(point).left(slash) == canonical;
+    };
+    for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
+        if (holds(it.key()))
+            return std::nullopt;
+    for (const QString& point : m_seen)
+        if (holds(point))
+            return std::nullopt;
+    return Shared { find(canonical, m_index, m_seen) };
 }
 
 quint64 DriveRoots::indexings() const

@@ -37,6 +37,14 @@ public:
 
     // The drive root holding the path; none on the start-up disk or off any drive.
     std::optional<QString> root(const QString& path);
+    // The answer root() gives every entry directly inside a folder, when one
+    // answer holds for them all, so that a walk asks once per folder; none
+    // when an entry may have its own: a mount point or a drive seen inside the
+    // folder, or a mount folder above the depth of its drives (/mnt, /media/<user>).
+    struct Shared {
+        std::optional<QString> root;
+    };
+    std::optional<Shared> rootOfEntries(const QString& folder);
     // How many times the mounts were indexed.
     quint64 indexings() const;
 
@@ -54,6 +62,8 @@ private:
     using Index = QHash<QString, bool>;
 
     static Index indexOf(const MountTable& table);
+    // The index up to date with the mounts; the lock held by the caller.
+    void reindexLocked(const MountTable& table);
     static std::optional<QString> find(
         const QString& canonical, const Index& index, const QSet<QString>& gone);
 

@@ -155,5 +155,55 @@ TEST(DriveRootsTest, TheMountsAreIndexedOncePerChange)
     EXPECT_EQ(machine.roots.indexings(), 2u);
 }
 
+TEST(DriveRootsTest, TheEntriesOfAFolderShareItsAnswerUnlessOneMayHaveItsOwn)
+{
+    struct Case {
+        const QByteArray* table;
+        const char* folder;
+        bool shared;
+    };
+    const Case cases[] = {
+        { &kDesktop, "/srv/photos/2024", true },
+        { &kDesktop, "/home/u/Pictures", true },
+        { &kDesktop, "/usr/share", true },
+        { &kDesktop, "/media/u/STICK/DCIM", true },
+        { &kDesktop, "/media/u/GONE", true },
+        { &kDesktop, "/media", true },
+        { &kDesktop, "/run/media/u", false },
+        { &kDesktop, "relative/folder", true },
+        // A drive, or a memory file system, mounted on an entry.
+        { &kDesktop, "/srv", false },
+        { &kDesktop, "/data", false },
+        { &kDesktop, "/home/u", false },
+        { &kDesktop, "//home/./u/", false },
+        { &kDesktop, "/", false },
+        // Each entry of these is a drive root by the layout alone.
+        { &kDesktop, "/mnt", false },
+        { &kDesktop, "/media/u", false },
+        // A file of the host bound onto an entry.
+        { &kContainer, "/etc", false },
+        { &kContainer, "/var/lib", true },
+    };
+    const char* names[] = { "a.jpg", "photos", "cache", "Office", "STICK", "hosts", "backup", "x" };
+    for (const Case& c : cases) {
+        const QString folder = QString::fromUtf8(c.folder);
+        SCOPED_TRACE(c.folder);
+        DriveRoots roots { { [&c] { return MountTable::fromText(*c.table); } } };
+        const std::optional<DriveRoots::Shared> shared = roots.rootOfEntries(folder);
+        ASSERT_EQ(shared.has_value(), c.shared);
+        if (!shared)
+            continue;
+        for (const char* name : names)
+            EXPECT_EQ(shared->root, roots.root(folder + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
+
+    // A drive that went away still holds its entry.
+    ChangingMounts machine(kDesktop);
+    EXPECT_EQ(machine.roots.rootOfEntries(QStringLiteral("/srv")), std::nullopt);
+    machine.mount(kStartupOnly);
+    EXPECT_EQ(machine.roots.rootOfEntries(QStringLiteral("/srv")), std::nullopt);
+    EXPECT_EQ(machine.roots.root(QStringLiteral("/srv/photos")), QStringLiteral("/srv/photos"));
+}
+
 } // namespace
 } // namespace vt
