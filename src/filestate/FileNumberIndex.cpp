@@ -113,7 +113,31 @@ void FileNumberIndex::setRoots(const QUuid& owner, const QStringList& roots)
 
 void FileNumberIndex::note(const QString& path, quint64 device, quint64 inode)
 {
+    note(std::vector<Seen> { { path, device, inode } });
+}
+
+void FileNumberIndex::note(const std::vector<Seen>& seen)
+{
     const std::lock_guard lock(m_lock);
+    if (m_noted + qsizetype(m_pending.size() + seen.size()) <= kMaxNoted) {
+        m_pending.insert(m_pending.end(), seen.begin(), seen.end());
+        return;
+    }
+    // Near the bound every note counts as it comes.
+    indexPendingLocked();
+    for (const Seen& one : seen)
+        noteLocked(one.path, one.device, one.inode);
+}
+
+void FileNumberIndex::indexPendingLocked()
+{
+    for (const Seen& one : m_pending)
+        noteLocked(one.path, one.device, one.inode);
+    m_pending = {};
+}
+
+void FileNumberIndex::noteLocked(const QString& path, quint64 device, quint64 inode)
+{
     if (m_noted >= kMaxNoted)
         return;
     QHash<quint64, QString>& paths = m_byDevice[device];
@@ -150,6 +174,7 @@ std::optional<QString> FileNumberIndex::known(quint64 device, quint64 inode)
     QString candidate;
     {
         const std::lock_guard lock(m_lock);
+        indexPendingLocked();
         candidate = m_byDevice.value(device).value(inode);
     }
     if (candidate.isEmpty())

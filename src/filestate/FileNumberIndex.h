@@ -76,7 +76,16 @@ public:
     // The folders a catalog may reach, walked before the rest of their drive;
     // an empty list forgets the catalog.
     void setRoots(const QUuid& owner, const QStringList& roots);
+    // Where a scan saw a file, or many at once. A scan notes every file it
+    // adds and few are ever asked for: notes are indexed at the next lookup,
+    // not as they come.
     void note(const QString& path, quint64 device, quint64 inode);
+    struct Seen {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    void note(const std::vector<Seen>& seen);
 
     // Where the file with this number on the drive mounted at `volumePath` is now.
     Answer path(const QString& volumePath, quint64 fileID);
@@ -93,6 +102,8 @@ public:
     DriveWalk::Counts lastWalkCounts(quint64 device) const;
 
 private:
+    void noteLocked(const QString& path, quint64 device, quint64 inode);
+    void indexPendingLocked();
     struct Drive;
     struct Asked {
         Clock::time_point first;
@@ -113,6 +124,8 @@ private:
     QHash<QUuid, QStringList> m_roots;
     QHash<quint64, QHash<quint64, QString>> m_byDevice;
     qsizetype m_noted = 0;
+    // Noted many at once and not indexed yet, in the order noted.
+    std::vector<Seen> m_pending;
     QHash<quint64, std::shared_ptr<Drive>> m_drives;
     std::vector<std::function<void()>> m_waiting;
     int m_walks = 0;

@@ -337,5 +337,28 @@ TEST(FileNumberIndexScanTest, WhatScansNoteIsAnsweredWithoutAWalk)
     EXPECT_TRUE(notFound(index.path(folder.file(QStringLiteral("no such drive")), 1)));
 }
 
+TEST(FileNumberIndexScanTest, TheLatestNoteOfANumberIsAnswered)
+{
+    // Two names of one file: whichever was noted last is the answer, one by
+    // one or many at once.
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("a.jpg"), "a"));
+    const QString first = folder.file(QStringLiteral("a.jpg"));
+    const QString second = folder.file(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+    const struct stat info = statOf(first);
+    const auto device = quint64(info.st_dev);
+    const auto inode = quint64(info.st_ino);
+    FileNumberIndex index;
+    index.note({ { first, device, inode } });
+    index.note(second, device, inode);
+    EXPECT_EQ(index.path(folder.path(), inode).path, second);
+    index.note({ { second, device, inode }, { first, device, inode } });
+    EXPECT_EQ(index.path(folder.path(), inode).path, first);
+    index.note(second, device, inode);
+    EXPECT_EQ(index.path(folder.path(), inode).path, second);
+    EXPECT_EQ(index.walks(), 0);
+}
+
 } // namespace
 } // namespace vt
