@@ -1,5 +1,7 @@
 #include "filestate/ListedAttributes.h"
 
+#include "platform/FolderReader.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -36,12 +38,7 @@ ListedAttributes::ListedAttributes()
 
 std::optional<struct statx> ListedAttributes::statusAt(int fd, const QByteArray& name)
 {
-    struct statx info { };
-    if (::statx(fd, name.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME,
-            &info)
-        != 0)
-        return std::nullopt;
-    return info;
+    return FolderReader::system().status(fd, name);
 }
 
 ListedAttributes::Listing* ListedAttributes::known(QStringView folder)
@@ -75,13 +72,20 @@ ListedAttributes::Listing& ListedAttributes::added(const QString& folder)
 
 std::optional<struct statx> ListedAttributes::read(int fd, const QString& folder, const QByteArray& name)
 {
+    const std::optional<struct statx> info = statusAt(fd, name);
+    take(fd, folder, name, info);
+    return info;
+}
+
+void ListedAttributes::take(
+    int fd, const QString& folder, const QByteArray& name, const std::optional<struct statx>& info)
+{
     Listing* listing = known(folder);
     if (!listing) {
         listing = &added(folder);
         ++m_listingCalls;
     }
     putHeldAway();
-    const std::optional<struct statx> info = statusAt(fd, name);
     if (info && m_complete && (info->stx_mask & kEntryFacts) == kEntryFacts && S_ISREG(info->stx_mode)
         && info->stx_nlink == 1 && !name.isEmpty()) {
         // A walk asks for the file it has just read: held apart until the next
@@ -92,7 +96,6 @@ std::optional<struct statx> ListedAttributes::read(int fd, const QString& folder
                 FileOrigin::of(fd, name, *info) } };
         m_heldIn = listing;
     }
-    return info;
 }
 
 void ListedAttributes::list(const QString& folder)

@@ -47,6 +47,8 @@ public:
     // read relative to it so that a path longer than PATH_MAX is read as any
     // other; the entry of a plain file is kept for entry().
     std::optional<struct statx> read(int fd, const QString& folder, const QByteArray& name);
+    // The same for a status the caller read itself (none when that failed).
+    void take(int fd, const QString& folder, const QByteArray& name, const std::optional<struct statx>& info);
 
     // The file's entry, handed out once; none for a folder, a link, a file with
     // more than one hard link or a file lacking an attribute, whose caller then
