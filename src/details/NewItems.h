@@ -27,6 +27,12 @@ struct ResourceValues {
 // One file of a bulk listing of its folder.
 using ListedEntry = ListedAttributes::Entry;
 
+// A new item of the file named by its path (a file without an extension by
+// the type found for it earlier), with nothing read yet.
+ImageAsset bare(const QUuid& id, const QString& filePath);
+// The same on the drive root already found for the path.
+ImageAsset bare(const QUuid& id, const QString& filePath, const std::optional<QString>& volumesRoot);
+// The item of a folder scan; a scan making many keeps a LightItemMaker.
 ImageAsset enteringLight(const QString& filePath, const std::optional<ResourceValues>& values,
     const std::optional<ListedEntry>& listed);
 ImageAsset entering(const QString& filePath);
