@@ -15,6 +15,7 @@
 
 namespace vt {
 
+class FolderReader;
 class FoundCounter;
 class SkipCollector;
 
@@ -59,6 +60,10 @@ struct Control {
     // Told the drive root ("/" for the start-up disk) while its listing runs.
     std::function<void(const QString& driveRoot)> listingStarted;
     std::function<void(const QString& driveRoot)> listingEnded;
+    // Lists the folders and reads the statuses; the system's when null.
+    const FolderReader* reader = nullptr;
+    // Threads judging entries ahead of the walk; a few when not told.
+    std::optional<int> helpers;
 };
 
 // Walks `root` on the calling thread. `allowed` holds the lower-case

@@ -1,10 +1,14 @@
 #include "adding/FolderScan.h"
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
+#include "details/ItemReader.h"
+#include "details/NewItems.h"
+#include "filestate/FileNumberIndex.h"
 #include "filestate/FileTimes.h"
 #include "library/FoundCounter.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
+#include "platform/FolderReader.h"
 #include "platform/MainDelivery.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
@@ -15,12 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vt {
@@ -44,6 +52,8 @@ struct Walk {
     WorkTier::Tier tier = WorkTier::Tier::normal;
     std::function<bool()> cancelled = [] { return false; };
     std::function<void(const FolderScan::Batch&)> onBatch;
+    const FolderReader* reader = nullptr;
+    std::optional<int> helpers;
 
     void run(const QString& root, const MediaFormats::Extensions& allowed, SkipCollector* skips,
         FoundCounter* found)
@@ -65,6 +75,8 @@ struct Walk {
         control.listingStarted
             = [this](const QString& drive) { listings.append(QStringLiteral("+") + drive); };
         control.listingEnded = [this](const QString& drive) { listings.append(QStringLiteral("-") + drive); };
+        control.reader = reader;
+        control.helpers = helpers;
         FolderScan::walk(root, allowed, skips, found, control);
     }
 
@@ -76,6 +88,16 @@ struct Walk {
                 result.append(item.path());
         }
         std::sort(result.begin(), result.end());
+        return result;
+    }
+    // The items' paths in the order handed over.
+    QStringList order() const
+    {
+        QStringList result;
+        for (const FolderScan::Batch& batch : batches) {
+            for (const ImageAsset& item : batch)
+                result.append(item.path());
+        }
         return result;
     }
     QList<qsizetype> sizes() const
@@ -560,6 +582,336 @@ TEST_F(FolderScanTest, TheStreamHandsBatchesToTheMainThread)
     }));
     EXPECT_FALSE(offMain);
     EXPECT_EQ(found->value(), 450);
+}
+
+// Reads folders as the system does, counting what the walk reads; told so, it
+// gives no types, as some file systems do, refuses to list some folders, or
+// holds the walk's first status until a helper has read one.
+class TestReader : public FolderReader {
+public:
+    bool noTypes = false;
+    // Folders, by device and file number, whose listing fails with EACCES.
+    std::vector<std::pair<dev_t, ino_t>> refused;
+    std::optional<std::thread::id> walkThread;
+
+    mutable std::atomic<int> statuses { 0 };
+    mutable std::atomic<int> helperStatuses { 0 };
+
+    Listing list(int fd) const override
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            m_mostOpen = std::max(m_mostOpen, openDescriptors());
+        }
+        struct stat info { };
+        ::fstat(fd, &info);
+        for (const auto& [device, inode] : refused)
+            if (info.st_dev == device && info.st_ino == inode)
+                return Listing { {}, EACCES };
+        Listing listing = FolderReader::list(fd);
+        if (noTypes)
+            for (Name& name : listing.names)
+                name.type = DT_UNKNOWN;
+        return listing;
+    }
+
+    std::optional<struct statx> status(int fd, const QByteArray& name) const override
+    {
+        ++statuses;
+        if (walkThread) {
+            std::unique_lock guard(m_lock);
+            if (std::this_thread::get_id() != *walkThread) {
+                ++helperStatuses;
+                m_helped.notify_all();
+            } else if (!m_waited) {
+                m_waited = true;
+                m_helped.wait_for(guard, std::chrono::seconds(30), [&] { return helperStatuses > 0; });
+            }
+        }
+        return FolderReader::status(fd, name);
+    }
+
+    int mostOpen() const
+    {
+        const std::lock_guard guard(m_lock);
+        return m_mostOpen;
+    }
+
+    static int openDescriptors()
+    {
+        return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    }
+
+    void refuse(const QString& folder)
+    {
+        struct stat info { };
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        refused.emplace_back(info.st_dev, info.st_ino);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_helped;
+    mutable bool m_waited = false;
+    mutable int m_mostOpen = 0;
+};
+
+// What a walk found and recorded, to compare walks whole.
+struct Outcome {
+    QStringList order;
+    QList<qsizetype> sizes;
+    QStringList urls;
+    QStringList left;
+    QList<SkipCollector::Refused> refused;
+    QStringList cutOff;
+    qint64 found = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome walkOnce(const QString& root, const MediaFormats::Extensions& allowed, const TestReader& reader,
+    std::optional<int> helpers = std::nullopt)
+{
+    SkipCollector skips;
+    FoundCounter found;
+    Walk walk;
+    walk.reader = &reader;
+    walk.helpers = helpers;
+    walk.run(root, allowed, &skips, &found);
+    return { walk.order(), walk.sizes(), skips.urls(), skips.left(), skips.refusedFolders(), skips.cutOff(),
+        found.value() };
+}
+
+void PrintTo(const Outcome& outcome, std::ostream* out)
+{
+    *out << outcome.order.join(u'\n').toStdString() << "\nnot added:\n"
+         << outcome.urls.join(u'\n').toStdString() << "\nleft out:\n"
+         << outcome.left.join(u'\n').toStdString() << "\n";
+}
+
+TEST_F(FolderScanTest, AListingWithoutTypesGivesTheSameWalk)
+{
+    file(QStringLiteral("a.jpg"));
+    file(QStringLiteral("b.JPG"));
+    file(QStringLiteral("Icon.jpg"));
+    file(QStringLiteral("Icon\r"));
+    file(QStringLiteral("clip.mov"));
+    file(QStringLiteral("notes.zzz"));
+    file(QStringLiteral("photo."));
+    file(QStringLiteral(".hidden.jpg"));
+    file(QStringLiteral("Thumbs.DB"));
+    file(QStringLiteral("raw.XMP"));
+    file(QStringLiteral("sub/deeper/d.jpg"));
+    file(QStringLiteral("sub/.secret/e.jpg"));
+    file(QStringLiteral("Old.LRDATA/f.jpg"));
+    file(QStringLiteral("#recycle/g.jpg"));
+    file(QStringLiteral("Letter.pages/h.jpg"));
+    file(QStringLiteral("scan"), "\xFF\xD8\xFF\xE0");
+    file(QStringLiteral("other"), "\xFF\xD8\xFF\xE0");
+    ContentType::remember(at(QStringLiteral("scan")), QStringLiteral("jpg"));
+    link(at(QStringLiteral("a.jpg")), QStringLiteral("alias.jpg"));
+    link(at(QStringLiteral("sub")), QStringLiteral("sublink"));
+    link(root, QStringLiteral("sub/loop"));
+    link(at(QStringLiteral("nowhere")), QStringLiteral("dangling.jpg"));
+    ASSERT_TRUE(test::makeFifo(at(QStringLiteral("pipe.jpg"))));
+    const QByteArray native = QFile::encodeName(root);
+    ASSERT_EQ(::close(::creat((native + "/bad\xff.jpg").constData(), 0600)), 0);
+    ASSERT_EQ(::mkdir((native + "/odd\xff").constData(), 0700), 0);
+    ASSERT_EQ(::close(::creat((native + "/odd\xff/inside.jpg").constData(), 0600)), 0);
+    const test::FifoWatchdog watchdog({ at(QStringLiteral("pipe.jpg")) });
+
+    TestReader typed;
+    const Outcome listed = walkOnce(root, photosOnly(), typed);
+    EXPECT_EQ(sorted(listed.order),
+        sorted({ at(QStringLiteral("a.jpg")), at(QStringLiteral("b.JPG")), at(QStringLiteral("Icon.jpg")),
+            at(QStringLiteral("sub/deeper/d.jpg")), at(QStringLiteral("scan")) }));
+    EXPECT_EQ(sorted(listed.urls),
+        sorted({ at(QStringLiteral("notes.zzz")), at(QStringLiteral("photo.")), at(QStringLiteral("other")),
+            QFile::decodeName(native + "/bad\xff.jpg"), QFile::decodeName(native + "/odd\xff") }));
+    EXPECT_EQ(listed.left, QStringList { at(QStringLiteral("clip.mov")) });
+
+    for (const std::optional<int> helpers : { std::optional<int>(0), std::optional<int>(2) }) {
+        SCOPED_TRACE(helpers ? *helpers : -1);
+        TestReader untyped;
+        untyped.noTypes = true;
+        EXPECT_EQ(walkOnce(root, photosOnly(), untyped, helpers), listed);
+    }
+    EXPECT_FALSE(watchdog.fired());
+}
+
+TEST_F(FolderScanTest, TheWalkReadsAStatusOnlyForFilesItAddsOrWhereTheListingHasNoType)
+{
+    for (int i = 0; i < 5; ++i)
+        file(QStringLiteral("p%1.jpg").arg(i));
+    for (int i = 0; i < 3; ++i)
+        file(QStringLiteral("n%1.zzz").arg(i));
+    file(QStringLiteral("c1.mov"));
+    file(QStringLiteral("c2.mov"));
+    file(QStringLiteral("sub/q1.jpg"));
+    file(QStringLiteral("sub/q2.jpg"));
+    file(QStringLiteral("sub/m.zzz"));
+    file(QStringLiteral("Letter.pages/h.jpg"));
+    file(QStringLiteral("Thumbs.db"));
+    file(QStringLiteral("raw.xmp"));
+    file(QStringLiteral(".hidden.jpg"));
+    link(at(QStringLiteral("p0.jpg")), QStringLiteral("alias.jpg"));
+    ASSERT_TRUE(test::makeFifo(at(QStringLiteral("pipe.jpg"))));
+
+    const struct {
+        bool noTypes;
+        int statuses;
+    } cases[] = {
+        // Once for each file added.
+        { false, 7 },
+        // Once for each entry listed but system names (hidden ones are not
+        // listed, nor what is inside a package), a file added included.
+        { true, 5 + 3 + 2 + 1 + 1 + 1 + 1 + 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noTypes);
+        TestReader reader;
+        reader.noTypes = c.noTypes;
+        const Outcome outcome = walkOnce(root, photosOnly(), reader);
+        EXPECT_EQ(outcome.found, 7);
+        EXPECT_EQ(outcome.urls.size(), 4);
+        EXPECT_EQ(outcome.left.size(), 2);
+        EXPECT_EQ(reader.statuses, c.statuses);
+    }
+}
+
+TEST_F(FolderScanTest, AFolderThatCannotBeListedIsRefusedAndTheWalkGoesOn)
+{
+    file(QStringLiteral("a.jpg"));
+    file(QStringLiteral("locked/x.jpg"));
+    file(QStringLiteral("deep/inner/y.jpg"));
+    file(QStringLiteral("deep/z.jpg"));
+    for (int i = 0; i < 100; ++i)
+        file(QStringLiteral("many/f%1/p.jpg").arg(i));
+    for (const bool noTypes : { false, true }) {
+        for (const int helpers : { 0, 3 }) {
+            SCOPED_TRACE(noTypes ? "without types" : "with types");
+            SCOPED_TRACE(helpers);
+            TestReader reader;
+            reader.noTypes = noTypes;
+            reader.refuse(at(QStringLiteral("locked")));
+            reader.refuse(at(QStringLiteral("deep/inner")));
+            reader.refuse(at(QStringLiteral("many/f77")));
+            const Outcome outcome = walkOnce(root, photosOnly(), reader, helpers);
+            EXPECT_EQ(outcome.found, 2 + 99);
+            EXPECT_FALSE(outcome.order.contains(at(QStringLiteral("locked/x.jpg"))));
+            QList<SkipCollector::Refused> refused = outcome.refused;
+            std::sort(refused.begin(), refused.end(),
+                [](const SkipCollector::Refused& a, const SkipCollector::Refused& b) {
+                    return a.path < b.path;
+                });
+            EXPECT_EQ(refused,
+                (QList<SkipCollector::Refused> { { at(QStringLiteral("deep/inner")), EACCES },
+                    { at(QStringLiteral("locked")), EACCES }, { at(QStringLiteral("many/f77")), EACCES } }));
+            EXPECT_TRUE(outcome.cutOff.isEmpty());
+        }
+    }
+}
+
+TEST_F(FolderScanTest, HelpersKeepTheListingsOrder)
+{
+    // Folders among the files, deep enough that the walk goes into one while
+    // the entries after it are being judged.
+    for (int i = 0; i < 150; ++i)
+        file(QString::fromLatin1(i % 7 == 0 ? "c%1.mov" : i % 2 ? "n%1.zzz" : "p%1.jpg").arg(i));
+    for (int f = 0; f < 12; ++f) {
+        for (int i = 0; i < 80; ++i)
+            file(QStringLiteral("f%1/%2.%3").arg(f).arg(i).arg(i % 3 ? "jpg" : "zzz"));
+        for (int g = 0; g < 2; ++g)
+            for (int i = 0; i < 40; ++i)
+                file(QStringLiteral("f%1/g%2/%3.jpg").arg(f).arg(g).arg(i));
+    }
+    TestReader alone;
+    const Outcome reference = walkOnce(root, photosOnly(), alone, 0);
+    ASSERT_GT(reference.found, 1000);
+    ASSERT_GT(reference.urls.size(), 300);
+    for (const int helpers : { 1, 3 }) {
+        SCOPED_TRACE(helpers);
+        TestReader reader;
+        reader.walkThread = std::this_thread::get_id();
+        EXPECT_EQ(walkOnce(root, photosOnly(), reader, helpers), reference);
+        // The helpers did judge.
+        EXPECT_GT(reader.helperStatuses, 0);
+    }
+}
+
+TEST_F(FolderScanTest, DeepFoldersFullOfFilesHoldFewDescriptors)
+{
+    QString deep = QStringLiteral("d");
+    for (int level = 0; level < 30; ++level) {
+        for (int i = 0; i < 100; ++i)
+            file(deep + QStringLiteral("/p%1.jpg").arg(i));
+        deep += QStringLiteral("/d");
+    }
+    const int open = TestReader::openDescriptors();
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(open + 32);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    TestReader reader;
+    const Outcome outcome = walkOnce(root, photosOnly(), reader, 3);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(outcome.found, 3000);
+    EXPECT_TRUE(outcome.cutOff.isEmpty());
+    EXPECT_TRUE(outcome.refused.isEmpty());
+    EXPECT_LE(reader.mostOpen(), open + 24);
+}
+
+TEST_F(FolderScanTest, WhereEachFileAddedWasSeenIsNoted)
+{
+    for (const int files : { 3, 300 }) {
+        SCOPED_TRACE(files);
+        QDir(root).removeRecursively();
+        for (int i = 0; i < files; ++i)
+            file(QStringLiteral("p%1.jpg").arg(i));
+        Walk walk;
+        walk.helpers = 2;
+        walk.run(root, photosOnly(), nullptr, nullptr);
+        const QStringList paths = walk.order();
+        ASSERT_EQ(paths.size(), files);
+        for (const QString& path : paths) {
+            struct stat info { };
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+            EXPECT_EQ(FileNumberIndex::shared().path(root, quint64(info.st_ino)).path, path);
+        }
+    }
+}
+
+TEST_F(FolderScanTest, ItemsAreNamedAndTypedAsAnyNewItem)
+{
+    const QStringList names = { QStringLiteral("a.jpg"), QStringLiteral("b.JPG"), QStringLiteral("c.jpeg"),
+        QStringLiteral("d.mov"), QStringLiteral("e.MP4"), QStringLiteral("f.mp3"), QStringLiteral("g.pdf"),
+        QStringLiteral("h.heic"), QStringLiteral("scan") };
+    for (const QString& name : names)
+        file(name);
+    file(QStringLiteral("more/i.jpg"));
+    ContentType::remember(at(QStringLiteral("scan")), QStringLiteral("jpg"));
+    MediaFormats::Extensions allowed;
+    for (const MediaFormats::AddGroup group : MediaFormats::allAddGroups())
+        allowed.unite(MediaFormats::extensions(group));
+
+    Walk walk;
+    walk.run(root, allowed, nullptr, nullptr);
+    ASSERT_EQ(walk.paths().size(), names.size() + 1);
+    for (const FolderScan::Batch& batch : walk.batches) {
+        for (const ImageAsset& item : batch) {
+            SCOPED_TRACE(item.path().toStdString());
+            const ImageAsset alone = NewItems::bare(QUuid(), item.path());
+            EXPECT_EQ(item.fileExtension(), alone.fileExtension());
+            EXPECT_EQ(item.contentType(), alone.contentType());
+            EXPECT_EQ(item.mediaKind(), alone.mediaKind());
+            EXPECT_EQ(item.volumeRoot(), alone.volumeRoot());
+            ASSERT_TRUE(item.metadata());
+            EXPECT_EQ(item.metadata()->typeDescription, ItemReader::typeName(alone.fileExtension()));
+        }
+    }
 }
 
 } // namespace
