@@ -1,9 +1,15 @@
 // Walks a generated tree of empty files (a tenth of them without a media
-// extension) through the scan stream and prints files per second and batches,
-// beside "find -type f | wc -l" over the same tree in the same run.
+// extension) through the scan stream, as an add does, and prints files per
+// second and batches beside "find -type f | wc -l" over the same tree, run
+// after each walk; the medians of the runs and the time of the stream over
+// the time of find. The first walk of the process is printed on its own, and
+// one walk that judges every entry on the walk's own thread beside them.
 //
-//   bench_folder_scan [files=100000] [folders=100]
+//   bench_folder_scan [files=100000] [folders=100] [runs=5]
 #include "FileTree.h"
+#include "StepTimes.h"
+#include "adding/FolderScan.h"
+#include "adding/ScanAhead.h"
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
 #include "library/FoundCounter.h"
@@ -15,14 +21,65 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace vt;
+
+struct Walked {
+    double seconds = 0;
+    qsizetype items = 0;
+    qsizetype batches = 0;
+    qsizetype notAdded = 0;
+    qint64 found = 0;
+};
+
+Walked walkStream(const QString& root)
+{
+    auto skips = std::make_shared<SkipCollector>();
+    auto found = std::make_shared<FoundCounter>();
+    QElapsedTimer timer;
+    timer.start();
+    auto stream = ScanStream::start(
+        root, MediaFormats::extensions(MediaFormats::AddGroup::photos), skips, found, nullptr, {});
+    stream->waitFinished(std::chrono::hours(1));
+    Walked walked;
+    walked.seconds = bench::secondsOf(timer);
+    const auto batches = stream->take();
+    for (const auto& batch : batches)
+        walked.items += batch.size();
+    walked.batches = batches.size();
+    walked.notAdded = skips->urls().size();
+    walked.found = found->value();
+    return walked;
+}
+
+// The walk with no helpers: every entry judged on the walk's own thread.
+double walkAlone(const QString& root)
+{
+    FolderScan::Control control;
+    control.cancelled = [] { return false; };
+    control.deliver = [](FolderScan::Batch) {};
+    control.now = [] { return FolderScan::Clock::now(); };
+    control.pause = [](std::chrono::milliseconds) {};
+    control.helpers = 0;
+    QElapsedTimer timer;
+    timer.start();
+    FolderScan::walk(
+        root, MediaFormats::extensions(MediaFormats::AddGroup::photos), nullptr, nullptr, control);
+    return bench::secondsOf(timer);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
-    using namespace vt;
     QCoreApplication app(argc, argv);
     const int files = bench::argument(argc, argv, 1, 100000, 1);
     const int folders = bench::argument(argc, argv, 2, 100, 1);
+    const int runs = bench::argument(argc, argv, 3, 5, 1);
 
     QTemporaryDir scratch;
     const QString root = scratch.filePath(QStringLiteral("Tree"));
@@ -33,36 +90,41 @@ int main(int argc, char** argv)
         }))
         return 1;
     bench::printMade(files, folders, timer);
+    std::printf("%d threads judging entries beside the walk\n", ScanAhead::defaultHelpers());
 
-    auto skips = std::make_shared<SkipCollector>();
-    auto found = std::make_shared<FoundCounter>();
-    timer.restart();
-    auto stream = ScanStream::start(
-        root, MediaFormats::extensions(MediaFormats::AddGroup::photos), skips, found, nullptr, {});
-    stream->waitFinished(std::chrono::hours(1));
-    const double seconds = bench::secondsOf(timer);
-    qsizetype items = 0;
-    const auto batches = stream->take();
-    for (const auto& batch : batches)
-        items += batch.size();
-    std::printf("walked in %.2f s: %.0f files/s, %lld items in %lld batches, %lld not added, found %lld\n",
-        seconds, bench::perSecond(files, seconds), qlonglong(items), qlonglong(batches.size()),
-        qlonglong(skips->urls().size()), qlonglong(found->value()));
-
-    // The same tree, now as warm in the caches as it was for the walk above.
-    const bench::TimedRun find = bench::runTimed(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"), QStringLiteral("find \"$1\" -type f | wc -l"), QStringLiteral("sh"), root },
-        true);
-    if (!find.ok) {
-        std::fprintf(stderr, "find failed: %s\n", find.errors.constData());
-        return 1;
+    std::vector<double> walks;
+    std::vector<double> finds;
+    bool complete = true;
+    for (int run = 0; run < runs; ++run) {
+        const Walked walked = walkStream(root);
+        // The same tree, now as warm in the caches as it was for the walk.
+        const bench::TimedRun find = bench::runTimed(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), QStringLiteral("find \"$1\" -type f | wc -l"), QStringLiteral("sh"),
+                root },
+            true);
+        if (!find.ok) {
+            std::fprintf(stderr, "find failed: %s\n", find.errors.constData());
+            return 1;
+        }
+        const long long listed = find.output.trimmed().toLongLong();
+        std::printf("walk %d in %.3f s: %.0f files/s, %lld items in %lld batches, %lld not added, found %lld;"
+                    " find -type f | wc -l in %.3f s: %.0f files/s, %lld files\n",
+            run + 1, walked.seconds, bench::perSecond(files, walked.seconds), qlonglong(walked.items),
+            qlonglong(walked.batches), qlonglong(walked.notAdded), qlonglong(walked.found), find.seconds,
+            bench::perSecond(files, find.seconds), listed);
+        complete = complete && walked.items + walked.notAdded == files && listed == files;
+        walks.push_back(walked.seconds);
+        finds.push_back(find.seconds);
     }
-    const double findSeconds = find.seconds;
-    const long long listed = find.output.trimmed().toLongLong();
-    std::printf("find -type f | wc -l in %.2f s: %.0f files/s, %lld files\n", findSeconds,
-        bench::perSecond(files, findSeconds), listed);
-    std::printf("files/s: scan stream %.0f, find %.0f, time of the stream over time of find %.2f\n",
-        bench::perSecond(files, seconds), bench::perSecond(files, findSeconds),
-        bench::timesAsLong(seconds, findSeconds));
-    return items + skips->urls().size() == files && listed == files ? 0 : 1;
+    const double alone = walkAlone(root);
+    const double walk = bench::median(walks);
+    const double find = bench::median(finds);
+    std::printf("first walk %.3f s, time over find's %.2f\n", walks.front(),
+        bench::timesAsLong(walks.front(), finds.front()));
+    std::printf("judged on the walk's thread alone %.3f s: %.0f files/s, time over find's %.2f\n", alone,
+        bench::perSecond(files, alone), bench::timesAsLong(alone, find));
+    std::printf(
+        "files/s (medians of %d): scan stream %.0f, find %.0f, time of the stream over time of find %.2f\n",
+        runs, bench::perSecond(files, walk), bench::perSecond(files, find), bench::timesAsLong(walk, find));
+    return complete ? 0 : 1;
 }
