@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <sys/types.h>
+#include <vector>
 
 namespace vt {
 
@@ -36,8 +37,10 @@ public:
         bool seen = false;
         quint64 device = 0;
         quint64 fileID = 0;
-        // The listing of a folder to enter, when it was made ahead.
+        // The listing of a folder to enter, when it was made ahead, and the
+        // verdicts of its first entries judged with it.
         std::optional<FolderWalk::Listed> listed;
+        std::vector<Verdict> first;
     };
 
     // `allowed` and `reader` outlive the judge.

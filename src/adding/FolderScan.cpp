@@ -72,7 +72,7 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
     // The listing of each folder open on the way to the entry, as the walk has them.
     std::vector<std::unique_ptr<ScanAhead::Folder>> open;
     if (folders.depth() > 0)
-        open.push_back(ahead.begin(folders.folder(), folders.names()));
+        open.push_back(ahead.begin(folders.folder(), folders.folderFd(), folders.names(), {}));
 
     Batch batch;
     batch.reserve(kBatchSize);
@@ -119,14 +119,17 @@ void walk(const QString& root, const MediaFormats::Extensions& allowed, SkipColl
             if (skips)
                 skips->note(verdict.path, verdict.decision, false);
             break;
-        case EntryJudge::Verdict::Act::enter:
+        case EntryJudge::Verdict::Act::enter: {
+            ScanAhead::Inside inside;
+            if (verdict.listed)
+                inside = { verdict.listed->device, verdict.listed->inode, std::move(verdict.first) };
             if (const int error = folders.enter(std::move(verdict.listed)); error != 0 && skips)
                 skips->noteScanError(verdict.path, error);
-            if (folders.depth() > open.size()) {
-                ahead.leave(here);
-                open.push_back(ahead.begin(folders.folder(), folders.names()));
-            }
+            if (folders.depth() > open.size())
+                open.push_back(
+                    ahead.begin(folders.folder(), folders.folderFd(), folders.names(), std::move(inside)));
             break;
+        }
         case EntryJudge::Verdict::Act::add:
             if (found)
                 found->add(1);

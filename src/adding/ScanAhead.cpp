@@ -1,27 +1,34 @@
 #include "adding/ScanAhead.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <bit>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt {
 
-struct ScanAhead::Run {
-    enum class State { queued, judging, judged, dropped };
-    State state = State::judging; // guarded by m_lock once handed over
-    QString folder;
-    Names names;
-    // The folder, opened for the run alone while it waits for a helper.
-    int fd = -1;
-    std::vector<Verdict> verdicts;
+namespace {
 
-    ~Run() { close(); }
-    void close()
-    {
-        if (fd >= 0)
-            ::close(std::exchange(fd, -1));
-    }
+// The runs that grow to kRun: 1, 2, 4, 8, 16.
+constexpr size_t kGrowing = std::bit_width(ScanAhead::kRun) - 1;
+static_assert(size_t(1) << kGrowing == ScanAhead::kRun);
+
+} // namespace
+
+struct ScanAhead::Run {
+    // Handed over, a run is queued until a thread begins it; a helper that
+    // cannot open its folder leaves it to the walk.
+    enum class State { queued, judging, judged, leftToWalk };
+    State state = State::judging; // guarded by m_lock once handed over
+    const Folder* owner = nullptr;
+    QString folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    Names names;
+    std::vector<Verdict> verdicts;
 };
 
 ScanAhead::ScanAhead(int helpers, MakeJudge makeJudge)
@@ -38,12 +45,6 @@ ScanAhead::~ScanAhead()
     {
         std::lock_guard guard(m_lock);
         m_stopping = true;
-        for (const std::shared_ptr<Run>& run : m_queue) {
-            if (run->state == Run::State::queued) {
-                run->state = Run::State::dropped;
-                run->close();
-            }
-        }
         m_queue.clear();
     }
     m_queued.notify_all();
@@ -59,14 +60,6 @@ int ScanAhead::defaultHelpers()
     return std::clamp(processors - 1, 0, 5);
 }
 
-namespace {
-
-// The runs that grow to kRun: 1, 2, 4, 8, 16.
-constexpr size_t kGrowing = std::bit_width(ScanAhead::kRun) - 1;
-static_assert(size_t(1) << kGrowing == ScanAhead::kRun);
-
-} // namespace
-
 size_t ScanAhead::runOf(size_t index)
 {
     if (index < kRun - 1)
@@ -81,42 +74,72 @@ size_t ScanAhead::firstOf(size_t run)
     return kRun - 1 + (run - kGrowing) * kRun;
 }
 
-std::unique_ptr<ScanAhead::Folder> ScanAhead::begin(const QString& path, Names names)
+std::unique_ptr<ScanAhead::Folder> ScanAhead::begin(const QString& path, int fd, Names names, Inside inside)
 {
     auto folder = std::make_unique<Folder>();
     folder->m_path = path;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0) {
+        folder->m_device = info.st_dev;
+        folder->m_inode = info.st_ino;
+    }
     folder->m_names = std::move(names);
     folder->m_runs.resize(folder->m_names.empty() ? 0 : runOf(folder->m_names.size() - 1) + 1);
+    // Judged of the same listing: the folder the walk went into is the one listed ahead.
+    if (inside.device != folder->m_device || inside.inode != folder->m_inode
+        || inside.first.size() > folder->m_names.size())
+        return folder;
+    for (size_t number = 0; number < folder->m_runs.size(); ++number) {
+        const size_t first = firstOf(number);
+        const size_t end = std::min(firstOf(number + 1), folder->m_names.size());
+        if (end > inside.first.size())
+            break;
+        auto run = std::make_shared<Run>();
+        run->owner = folder.get();
+        run->state = Run::State::judged;
+        run->verdicts.assign(std::make_move_iterator(inside.first.begin() + qsizetype(first)),
+            std::make_move_iterator(inside.first.begin() + qsizetype(end)));
+        folder->m_runs[number] = std::move(run);
+    }
     return folder;
 }
 
 std::shared_ptr<ScanAhead::Run> ScanAhead::makeRun(const Folder& folder, size_t number) const
 {
     auto run = std::make_shared<Run>();
+    run->owner = &folder;
     run->folder = folder.m_path;
+    run->device = folder.m_device;
+    run->inode = folder.m_inode;
     const size_t first = firstOf(number);
     const size_t end = std::min(firstOf(number + 1), folder.m_names.size());
     run->names.assign(folder.m_names.begin() + qsizetype(first), folder.m_names.begin() + qsizetype(end));
     return run;
 }
 
-bool ScanAhead::submit(Folder& folder, size_t number, int fd)
+void ScanAhead::submit(Folder& folder, size_t number)
 {
-    // A descriptor of the run's own: the walk closes its own when it goes into
-    // a subfolder, and threads sharing one open folder slow each other down.
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (own < 0)
-        return false;
-    std::shared_ptr<Run> run = makeRun(folder, number);
-    run->fd = own;
-    folder.m_runs[number] = run;
+    folder.m_next = std::max(folder.m_next, number + 1);
+    const size_t last = std::min(folder.m_runs.size(), number + 1 + m_ahead);
+    if (folder.m_next >= last)
+        return;
     {
         std::lock_guard guard(m_lock);
-        run->state = Run::State::queued;
-        m_queue.push_back(std::move(run));
+        // The folder the walk is in comes first: after its own runs, and
+        // after runs already begun, which the helpers pass over.
+        auto at = m_queue.begin();
+        while (at != m_queue.end() && ((*at)->owner == &folder || (*at)->state != Run::State::queued))
+            ++at;
+        for (; folder.m_next < last; ++folder.m_next) {
+            std::shared_ptr<Run>& run = folder.m_runs[folder.m_next];
+            if (run)
+                continue;
+            run = makeRun(folder, folder.m_next);
+            run->state = Run::State::queued;
+            at = m_queue.insert(at, run) + 1;
+        }
     }
-    m_queued.notify_one();
-    return true;
+    m_queued.notify_all();
 }
 
 void ScanAhead::judge(Run& run, EntryJudge& judge, int fd, bool ahead, bool helper)
@@ -124,23 +147,72 @@ void ScanAhead::judge(Run& run, EntryJudge& judge, int fd, bool ahead, bool help
     run.verdicts.reserve(run.names.size());
     // A file that moves later is found again by its number.
     std::vector<FileNumberIndex::Seen> seen;
-    size_t listed = 0;
+    Spent spent;
     for (const FolderReader::Name& name : run.names) {
         Verdict verdict = judge.judge(fd, run.folder, name);
         if (verdict.act == Verdict::Act::add && verdict.seen)
             seen.push_back({ verdict.path, verdict.device, verdict.fileID });
-        if (ahead && verdict.act == Verdict::Act::enter && listed < kListedAhead) {
-            verdict.listed = judge.listAhead(fd, name.bytes);
-            if (verdict.listed)
-                listed += verdict.listed->listing.names.size();
-            // Kept within the bound: the walk lists the rest itself.
-            if (listed > kListedAhead)
-                verdict.listed.reset();
-        }
+        if (ahead && verdict.act == Verdict::Act::enter)
+            lookInto(verdict, name.bytes, judge, fd, 0, spent, seen);
         run.verdicts.push_back(std::move(verdict));
     }
     if (!seen.empty())
         note(std::move(seen), helper);
+}
+
+void ScanAhead::lookInto(Verdict& verdict, const QByteArray& name, EntryJudge& judge, int fd, int level,
+    Spent& spent, std::vector<FileNumberIndex::Seen>& seen)
+{
+    if (spent.listed >= kListedAhead)
+        return;
+    verdict.listed = judge.listAhead(fd, name);
+    if (!verdict.listed)
+        return;
+    const Names& names = verdict.listed->listing.names;
+    spent.listed += names.size();
+    if (spent.listed > kListedAhead) {
+        verdict.listed.reset();
+        return;
+    }
+    // Whole runs from the first entry on, the ones the walk meets first there.
+    const size_t room = kJudgedAhead - std::min(spent.judged, kJudgedAhead);
+    const size_t count = names.size() <= room ? names.size() : firstOf(runOf(room));
+    if (count == 0)
+        return;
+    // Judged in the folder listed.
+    const int inner
+        = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info { };
+    if (inner >= 0 && ::fstat(inner, &info) == 0 && info.st_dev == verdict.listed->device
+        && info.st_ino == verdict.listed->inode) {
+        spent.judged += count;
+        verdict.first.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            Verdict inside = judge.judge(inner, verdict.path, names[i]);
+            if (inside.act == Verdict::Act::add && inside.seen)
+                seen.push_back({ inside.path, inside.device, inside.fileID });
+            if (inside.act == Verdict::Act::enter && level + 1 < kLevelsAhead)
+                lookInto(inside, names[i].bytes, judge, inner, level + 1, spent, seen);
+            verdict.first.push_back(std::move(inside));
+        }
+    }
+    if (inner >= 0)
+        ::close(inner);
+}
+
+bool ScanAhead::judgeAway(Run& run, EntryJudge& judge, bool helper)
+{
+    // Only the folder the walk listed: by now its path may lead elsewhere.
+    const int fd
+        = ::open(QFile::encodeName(run.folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info { };
+    const bool same
+        = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == run.device && info.st_ino == run.inode;
+    if (same)
+        ScanAhead::judge(run, judge, fd, true, helper);
+    if (fd >= 0)
+        ::close(fd);
+    return same;
 }
 
 void ScanAhead::note(std::vector<FileNumberIndex::Seen> seen, bool helper)
@@ -173,15 +245,9 @@ std::shared_ptr<ScanAhead::Run> ScanAhead::stealLocked()
 ScanAhead::Verdict ScanAhead::take(Folder& folder, size_t index, int fd)
 {
     const size_t number = runOf(index);
-    folder.m_taking = number;
     // Keep the helpers busy with the runs after this one.
-    folder.m_next = std::max(folder.m_next, number + 1);
-    const size_t last = std::min(folder.m_runs.size(), number + 1 + m_ahead);
-    while (folder.m_next < last) {
-        if (!folder.m_runs[folder.m_next] && !submit(folder, folder.m_next, fd))
-            break;
-        ++folder.m_next;
-    }
+    if (!m_helpers.empty())
+        submit(folder, number);
 
     std::shared_ptr<Run>& run = folder.m_runs[number];
     if (!run) {
@@ -192,18 +258,26 @@ ScanAhead::Verdict ScanAhead::take(Folder& folder, size_t index, int fd)
     } else {
         std::unique_lock guard(m_lock);
         while (run->state != Run::State::judged) {
-            // This one if no helper has begun it, else one further ahead.
-            std::shared_ptr<Run> mine = run->state == Run::State::queued ? run : stealLocked();
-            if (!mine) {
+            if (run->state == Run::State::queued || run->state == Run::State::leftToWalk) {
+                // Not begun, or not to be: judged here, in the folder open.
+                run->state = Run::State::judging;
+                guard.unlock();
+                judge(*run, *m_own, fd, false, false);
+                guard.lock();
+                run->state = Run::State::judged;
+                break;
+            }
+            // A helper is at it: meanwhile one further ahead.
+            const std::shared_ptr<Run> other = stealLocked();
+            if (!other) {
                 m_judged.wait(guard);
                 continue;
             }
-            mine->state = Run::State::judging;
+            other->state = Run::State::judging;
             guard.unlock();
-            judge(*mine, *m_own, mine->fd, mine != run, false);
-            mine->close();
+            const bool judged = judgeAway(*other, *m_own, false);
             guard.lock();
-            mine->state = Run::State::judged;
+            other->state = judged ? Run::State::judged : Run::State::leftToWalk;
         }
     }
     const size_t at = index - firstOf(number);
@@ -211,21 +285,6 @@ ScanAhead::Verdict ScanAhead::take(Folder& folder, size_t index, int fd)
     if (at + 1 == run->verdicts.size())
         run.reset();
     return verdict;
-}
-
-void ScanAhead::leave(Folder& folder)
-{
-    std::lock_guard guard(m_lock);
-    const size_t end = folder.m_next;
-    for (size_t k = folder.m_taking + 1; k < end; ++k) {
-        std::shared_ptr<Run>& run = folder.m_runs[k];
-        if (run && run->state == Run::State::queued) {
-            run->state = Run::State::dropped;
-            run->close();
-            run.reset();
-            folder.m_next = std::min(folder.m_next, k);
-        }
-    }
 }
 
 void ScanAhead::help()
@@ -242,10 +301,9 @@ void ScanAhead::help()
             continue;
         run->state = Run::State::judging;
         guard.unlock();
-        judge(*run, *own, run->fd, true, true);
-        run->close();
+        const bool judged = judgeAway(*run, *own, true);
         guard.lock();
-        run->state = Run::State::judged;
+        run->state = judged ? Run::State::judged : Run::State::leftToWalk;
         m_judged.notify_all();
     }
 }
