@@ -842,7 +842,7 @@ TEST_F(FolderScanTest, HelpersKeepTheListingsOrder)
 TEST_F(FolderScanTest, DeepFoldersFullOfFilesHoldFewDescriptors)
 {
     QString deep = QStringLiteral("d");
-    for (int level = 0; level < 30; ++level) {
+    for (int level = 0; level < 60; ++level) {
         for (int i = 0; i < 100; ++i)
             file(deep + QStringLiteral("/p%1.jpg").arg(i));
         deep += QStringLiteral("/d");
@@ -858,7 +858,7 @@ TEST_F(FolderScanTest, DeepFoldersFullOfFilesHoldFewDescriptors)
     const Outcome outcome = walkOnce(root, photosOnly(), reader, 3);
     ::setrlimit(RLIMIT_NOFILE, &before);
 
-    EXPECT_EQ(outcome.found, 3000);
+    EXPECT_EQ(outcome.found, 6000);
     EXPECT_TRUE(outcome.cutOff.isEmpty());
     EXPECT_TRUE(outcome.refused.isEmpty());
     EXPECT_LE(reader.mostOpen(), open + 24);
