@@ -1,29 +1,42 @@
-// The list view over a large catalog: prints milliseconds for sorting by a
-// header click until the table shows the new order, for scrolling through the
-// rows a page at a time with every page drawn (and the pages a second that
-// gives), and for a selection change. It measures two lists, each in a process
-// of its own so that neither meets the picture work the other left: photos all
-// of one shape, whose rows are all one height, and landscape and portrait
-// photos mixed, whose rows each take their picture's shape.
+// The list view over a large catalog, each figure beside a reference taken in
+// the same run:
+//   - a header click sorting the rows, until the table shows the new order,
+//     beside the same sort of a library that no view follows;
+//   - paging through the rows with Page Down, every page drawn, in pages a
+//     second, beside the thumbnail grid paging through the same items;
+//   - the list made and first drawn, beside the grid made and first drawn,
+//     with how many row heights the list worked out for it.
+// It measures two lists, each in a process of its own so that neither meets
+// the picture work the other left: photos all of one shape, whose rows are all
+// one height, and landscape and portrait photos mixed, whose rows each take
+// their picture's shape. Pictures are made at once (a plain picture of the
+// size asked for): what is measured is the views, not the decoding.
 //   QT_QPA_PLATFORM=offscreen bench_list_view [items]          (default 100000)
+//   bench_list_view [items] --open     the open only, mixed shapes (for 1000000)
 //   bench_list_view [items] --show     shows the mixed list with 20 columns and stays open
 //   bench_list_view [items] --one-height | --mixed-shapes      measures one list
+#include "grid/ui/CollectionGridView.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
 #include "previews/CatalogPictures.h"
+#include "previews/ThumbnailService.h"
 #include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace vt;
 
@@ -70,6 +83,16 @@ ImageAsset item(int i, bool mixedShapes)
     return asset;
 }
 
+// Each call makes items of their own, so that no sort finds another's keys made.
+ImageLibrary::Items makeItems(int count, bool mixedShapes)
+{
+    ImageLibrary::Items items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items << item(i, mixedShapes);
+    return items;
+}
+
 const QList<ListColumnSpec> twentyColumns {
     { "name", 200 },
     { "size", 80 },
@@ -93,56 +116,145 @@ const QList<ListColumnSpec> twentyColumns {
     { "latitude", 100 },
 };
 
+constexpr int kWidth = 1500;
+constexpr int kHeight = 900;
+
 double ms(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void waitForSort(const ImageLibrary& library)
+{
+    while (library.sortsBeingApplied() > 0 || library.keepInViewPending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+ImageLibrary::Items libraryItems(int count, bool mixedShapes, ImageLibrary& library)
+{
+    library.listColumns.set(twentyColumns);
+    library.listSize.set(ListSize::small);
+    LibraryViewSettings::setThumbnailSize(library, 160);
+    ImageLibrary::Items items = makeItems(count, mixedShapes);
+    library.assets.set(items);
+    return items;
+}
+
+struct Opened {
+    double list = 0;
+    double grid = 0;
+    int heights = 0;
+};
+
+// The list, then the grid over items of their own, each made and first drawn.
+Opened open(int count, bool mixedShapes)
+{
+    Opened opened;
+    {
+        ImageLibrary library;
+        libraryItems(count, mixedShapes, library);
+        QElapsedTimer timer;
+        timer.start();
+        CatalogPictures pictures(library);
+        ListView view(library, pictures);
+        view.resize(kWidth, kHeight);
+        view.show();
+        QCoreApplication::processEvents();
+        view.table()->viewport()->repaint();
+        opened.list = ms(timer);
+        opened.heights = view.rowHeightsWorkedOut();
+    }
+    {
+        ImageLibrary library;
+        libraryItems(count, mixedShapes, library);
+        QElapsedTimer timer;
+        timer.start();
+        CatalogPictures pictures(library);
+        CollectionGridView grid(library, pictures);
+        grid.resize(kWidth, kHeight);
+        grid.show();
+        QCoreApplication::processEvents();
+        grid.viewport()->repaint();
+        opened.grid = ms(timer);
+    }
+    return opened;
+}
+
+void printOpen(int count, const Opened& opened)
+{
+    std::printf("%d items: list made and drawn in %.1f ms (%d row heights worked out); the grid %.1f ms\n",
+        count, opened.list, opened.heights, opened.grid);
+}
+
+// Pages a second over `pages` pages, each scrolled and drawn by `page`, with
+// the pictures that arrived meanwhile taken in between.
+template <class Page> double pagesPerSecond(int pages, Page&& page)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < pages; ++i) {
+        page();
+        QCoreApplication::processEvents();
+    }
+    return pages / std::max(ms(timer) / 1000.0, 1e-9);
 }
 
 // One list of `count` items, measured; with `show` it stays open.
 int run(QApplication& app, int count, bool mixedShapes, bool show)
 {
     std::printf("---- %s\n", mixedShapes ? "rows as tall as their pictures' shapes" : "rows all one height");
-    ImageLibrary library;
-    library.listColumns.set(twentyColumns);
-    library.listSize.set(ListSize::small);
-    ImageLibrary::Items items;
-    items.reserve(count);
-    for (int i = 0; i < count; ++i)
-        items << item(i, mixedShapes);
-    library.assets.set(items);
+    if (!show)
+        printOpen(count, open(count, mixedShapes));
 
-    QElapsedTimer timer;
-    timer.start();
+    ImageLibrary library;
+    const ImageLibrary::Items items = libraryItems(count, mixedShapes, library);
     CatalogPictures pictures(library);
     ListView view(library, pictures);
-    view.resize(1500, 900);
+    view.resize(kWidth, kHeight);
     view.setWindowTitle(QStringLiteral("List — %1 items").arg(count));
     view.show();
     QCoreApplication::processEvents();
-    std::printf("%d items: list made and shown in %.1f ms\n", count, ms(timer));
     if (show) {
         library.selectedIDs.set({ items[3].id(), items[4].id() });
         return app.exec();
     }
+    // The same sorts of a library no view follows, over items of its own.
+    ImageLibrary alone;
+    libraryItems(count, mixedShapes, alone);
 
     KeyTableView& table = *view.table();
     QHeaderView& header = *table.horizontalHeader();
-    for (const char* id : { "size", "name", "dateCreated", "city" }) {
+    for (const auto& [id, field] :
+        { std::pair { "size", SortField::size }, std::pair { "name", SortField::name },
+            std::pair { "dateCreated", SortField::dateCreated }, std::pair { "city", SortField::city } }) {
+        QElapsedTimer timer;
+        timer.restart();
+        alone.setSort(field, true);
+        waitForSort(alone);
+        (void)alone.cachedDisplayedAssets();
+        const double reference = ms(timer);
+
         const int column = int(view.model()->columns().indexOf(QString::fromLatin1(id)));
+        const int heightsBefore = view.rowHeightsWorkedOut();
+        const int textsBefore = view.model()->textsMade();
         timer.restart();
         Q_EMIT header.sectionClicked(column);
-        while (library.sortsBeingApplied() > 0 || library.keepInViewPending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
+        waitForSort(library);
         table.viewport()->repaint();
-        std::printf("sort by %s header: %.1f ms\n", id, ms(timer));
+        const double sorted = ms(timer);
+        std::printf("sort by %s: header %.1f ms, the library alone %.1f ms (%+.1f ms); "
+                    "%d row heights and %d cell texts worked out\n",
+            id, sorted, reference, sorted - reference, view.rowHeightsWorkedOut() - heightsBefore,
+            view.model()->textsMade() - textsBefore);
     }
 
     // The texts of one screenful of cells, without drawing.
     {
         const int rows = table.viewport()->height() / std::max(1, table.rowHeight(0));
         const int columns = view.model()->columnCount();
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         for (int pass = 0; pass < 20; ++pass) {
             for (int r = 0; r < rows; ++r) {
                 for (int c = 1; c < columns; ++c)
@@ -152,21 +264,38 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
         std::printf("texts of a screen (%d x %d cells): %.2f ms\n", rows, columns - 1, ms(timer) / 20);
     }
 
-    // Scrolling: a page at a time through the first 2000 pages, every page drawn.
+    // Paging: Page Down through the first 2000 pages, every page drawn, and
+    // the grid over the same items the same way.
     QScrollBar& bar = *table.verticalScrollBar();
-    const int page = table.viewport()->height();
-    const int pages = std::min(2000, bar.maximum() / std::max(1, page));
-    timer.restart();
-    for (int i = 0; i < pages; ++i) {
-        bar.setValue(bar.value() + page);
+    const int pages = std::min(2000, bar.maximum() / std::max(1, table.viewport()->height()));
+    const int textsBefore = view.model()->textsMade();
+    const double listPages = pagesPerSecond(pages, [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(&table, &press);
         table.viewport()->repaint();
+    });
+    const int rowsAPage = table.rowAt(table.viewport()->height() - 1) - table.rowAt(0) + 1;
+    const double textsAPage = double(view.model()->textsMade() - textsBefore) / std::max(1, pages);
+    double gridPages = 0;
+    {
+        CatalogPictures gridPictures(alone);
+        CollectionGridView grid(alone, gridPictures);
+        grid.resize(kWidth, kHeight);
+        grid.show();
+        QCoreApplication::processEvents();
+        QScrollBar& gridBar = *grid.verticalScrollBar();
+        const int gridPage = grid.viewport()->height();
+        gridPages = pagesPerSecond(std::min(pages, gridBar.maximum() / std::max(1, gridPage)), [&] {
+            gridBar.setValue(gridBar.value() + gridPage);
+            grid.viewport()->repaint();
+        });
     }
-    const double scrolled = ms(timer);
-    const double perPage = scrolled / std::max(1, pages);
-    const int rowsAPage = table.rowAt(page - 1) - table.rowAt(0) + 1;
-    std::printf("scroll %d pages of about %d rows: %.1f ms (%.2f ms a page, %.0f pages a second)\n", pages,
-        rowsAPage, scrolled, perPage, 1000.0 / std::max(perPage, 0.001));
-    timer.restart();
+    std::printf("paging (%d pages of about %d rows, %.0f cell texts a page): %.0f pages a second; "
+                "the grid %.0f pages a second\n",
+        pages, rowsAPage, textsAPage, listPages, gridPages);
+
+    QElapsedTimer timer;
+    timer.start();
     bar.setValue(bar.maximum());
     table.viewport()->repaint();
     bar.setValue(0);
@@ -195,6 +324,14 @@ int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
     QApplication app(argc, argv);
+    ThumbnailService::shared().maker = [](const ThumbnailService::Request& request, bool*) {
+        ThumbnailService::Result result;
+        const int side = int(std::min(request.maxPixel, 384.0));
+        result.image = QImage(side, side * 3 / 4, QImage::Format_RGB32);
+        result.image.fill(QColor::fromHsv(int(qHash(request.path) % 360), 150, 210));
+        result.ext = QStringLiteral("jpg");
+        return std::optional<ThumbnailService::Result>(result);
+    };
     const int count = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 100000;
     const char* mode = argc > 2 ? argv[2] : "";
     if (std::strcmp(mode, "--show") == 0)
@@ -203,6 +340,10 @@ int main(int argc, char** argv)
         return run(app, count, false, false);
     if (std::strcmp(mode, "--mixed-shapes") == 0)
         return run(app, count, true, false);
+    if (std::strcmp(mode, "--open") == 0) {
+        printOpen(count, open(count, true));
+        return 0;
+    }
     std::fflush(stdout);
     int failed = 0;
     for (const char* one : { "--one-height", "--mixed-shapes" })

@@ -35,6 +35,7 @@ std::optional<double> ListRowHeights::aspectRatio(const ImageAsset& item)
 
 int ListRowHeights::rowHeight(const ImageAsset& item, ListSize size, double systemFontSize)
 {
+    ++m_heightsWorkedOut;
     return int(std::lround(ListRules::rowHeight(size, aspectRatio(item), systemFontSize)));
 }
 

@@ -32,6 +32,8 @@ public:
     int rowHeight(const ImageAsset& item, ListSize size, double systemFontSize);
     // A row whose item's shape is not known.
     static int squareRowHeight(ListSize size, double systemFontSize);
+    // How many row heights were worked out.
+    int heightsWorkedOut() const { return m_heightsWorkedOut; }
 
     // Whether the item's shape is known and kept.
     bool knowsShape(const QUuid& id) const { return m_aspects.contains(id); }
@@ -49,6 +51,7 @@ private:
     const ImageLibrary& m_library;
     DecodedSize m_decodedSize;
     QHash<QUuid, double> m_aspects;
+    int m_heightsWorkedOut = 0;
 };
 
 } // namespace vt

@@ -105,6 +105,7 @@ QColor ListTableModel::labelColor(const ImageAsset& item)
 
 QString ListTableModel::cellText(const QString& columnID, const ImageAsset& item) const
 {
+    ++m_textsMade;
     const auto key = MetaColumns::columnKey(columnID);
     if (!key)
         return QString();

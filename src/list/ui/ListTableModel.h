@@ -71,6 +71,8 @@ public:
     void picturesChanged();
 
     static QColor labelColor(const ImageAsset& item);
+    // How many cell texts were worked out.
+    int textsMade() const { return m_textsMade; }
 
 private:
     QVariant picture(const ImageAsset& item) const;
@@ -93,6 +95,7 @@ private:
     mutable QSet<QUuid> m_asking;
     mutable QSet<QUuid> m_cantShow;
     quint64 m_pictureGeneration = 1;
+    mutable int m_textsMade = 0;
     QFont m_smallFont;
     QFont m_largeFont;
 };

@@ -97,6 +97,8 @@ public:
     // How often a new list of the same rows was compared row by row, for want
     // of knowing which of its items changed.
     int rowWalks() const { return m_rowWalks; }
+    // How many row heights were worked out.
+    int rowHeightsWorkedOut() const { return m_heights.heightsWorkedOut(); }
 
     // In-place editing. Opens the cell of an item in a column (nothing when an
     // edit is open, the file is unavailable, the column is not editable or not
