@@ -124,11 +124,13 @@ double ms(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void waitForSort(const ImageLibrary& library)
+// Until the sort running in the background is applied and, with a view,
+// until the view took the new order; what the pictures of the new rows bring
+// afterwards is not waited for.
+template <class Shown> void waitForSort(const ImageLibrary& library, Shown&& shown)
 {
-    while (library.sortsBeingApplied() > 0 || library.keepInViewPending())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
+    while (library.sortsBeingApplied() > 0 || !shown())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 ImageLibrary::Items libraryItems(int count, bool mixedShapes, ImageLibrary& library)
@@ -231,7 +233,7 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
         QElapsedTimer timer;
         timer.restart();
         alone.setSort(field, true);
-        waitForSort(alone);
+        waitForSort(alone, [] { return true; });
         (void)alone.cachedDisplayedAssets();
         const double reference = ms(timer);
 
@@ -240,7 +242,8 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
         const int textsBefore = view.model()->textsMade();
         timer.restart();
         Q_EMIT header.sectionClicked(column);
-        waitForSort(library);
+        waitForSort(library,
+            [&] { return view.model()->rows().constData() == library.cachedDisplayedAssets().constData(); });
         table.viewport()->repaint();
         const double sorted = ms(timer);
         std::printf("sort by %s: header %.1f ms, the library alone %.1f ms (%+.1f ms); "
