@@ -606,6 +606,51 @@ TEST(ListViewTest, HeaderClicksSortTheLibrary)
     EXPECT_EQ(f.table().horizontalHeader()->sortIndicatorSection(), sizeColumn);
 }
 
+// A header sort puts the same rows in another order: the table lays them out
+// again without a reset, its selection and keyboard row stay on their items,
+// and only the rows shown have their heights and texts worked out, with no
+// row looked up through an index of every row.
+TEST(ListViewTest, AHeaderSortLaysTheSameRowsOutAgainAndWorksOutOnlyTheRowsShown)
+{
+    constexpr int count = 3000;
+    Fixture f(count);
+    ListTableModel& model = *f.view->model();
+    const int nameColumn = *f.view->columnOf(QStringLiteral("name"));
+    QHeaderView& header = *f.table().horizontalHeader();
+    const auto sortAndWait = [&] {
+        header.sectionClicked(nameColumn);
+        ASSERT_TRUE(test::waitUntil([&] { return f.library.sortsBeingApplied() == 0; }));
+        f.settle();
+    };
+    // The items are in name order: the first click leaves them where they are.
+    sortAndWait();
+    f.library.selectedIDs.set(f.ids({ 2, 5 }));
+    f.settle();
+    f.table().selectionModel()->setCurrentIndex(model.index(5, 1), QItemSelectionModel::NoUpdate);
+    const int heights = f.view->rowHeightsWorkedOut();
+    const int texts = model.textsMade();
+    const int builds = model.rowIndexBuilds();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+
+    sortAndWait();
+    ASSERT_FALSE(f.library.sortAscending.get());
+    EXPECT_EQ(model.index(0, nameColumn).data().toString(), "IMG_2999.jpg");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_EQ(f.selectedRows(), (QList<int> { count - 6, count - 3 }));
+    EXPECT_EQ(f.table().currentIndex().row(), count - 6);
+    EXPECT_EQ(f.table().currentIndex().data(ListTableModel::ItemIDRole).toUuid(), f.id(count - 6));
+    // The selection was brought into view.
+    EXPECT_TRUE(f.table().viewport()->rect().contains(f.table().visualRect(model.index(count - 6, 1))));
+    const int shown = f.table().rowAt(f.table().viewport()->height() - 1) - f.table().rowAt(0) + 1;
+    ASSERT_GT(shown, 5);
+    // A few passes over the rows shown, none over every row.
+    EXPECT_LE(f.view->rowHeightsWorkedOut() - heights, 4 * (shown + 1));
+    EXPECT_LE(model.textsMade() - texts, 4 * shown * model.columnCount());
+    EXPECT_EQ(model.rowIndexBuilds(), builds);
+}
+
 TEST(ListViewTest, ColumnsThatNeverSortGetNoIndicator)
 {
     Fixture f(3, { { "name", 200 }, { "pages", 60 } });
@@ -1064,6 +1109,51 @@ double distance(const QColor& a, const QColor& b)
     return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
 }
 
+// Pictures made at once, of the size asked for, while a test runs.
+struct InstantPictures {
+    InstantPictures()
+        : previous(std::exchange(
+            ThumbnailService::shared().maker, [](const ThumbnailService::Request& request, bool*) {
+                ThumbnailService::Result result;
+                const int side = int(std::min(request.maxPixel, 64.0));
+                result.image = QImage(side, side * 3 / 4, QImage::Format_RGB32);
+                result.image.fill(Qt::darkCyan);
+                result.ext = QStringLiteral("jpg");
+                return std::optional<ThumbnailService::Result>(result);
+            }))
+    {
+    }
+    ~InstantPictures() { ThumbnailService::shared().maker = std::move(previous); }
+    ThumbnailService::Maker previous;
+};
+
+// Each page down draws the texts of the rows it shows once: the pictures that
+// arrive for them meanwhile redraw their own column only.
+TEST(ListViewPictureTest, PagingWorksOutTheTextsOfTheRowsShownOnceWhileTheirPicturesArrive)
+{
+    InstantPictures instant;
+    Fixture f(400, { { "name", 200 }, { "size", 80 }, { "fileType", 60 } });
+    letPicturesFinish();
+    f.settle();
+    ListTableModel& model = *f.view->model();
+    KeyTableView& table = f.table();
+    for (int page = 0; page < 3; ++page) {
+        const int texts = model.textsMade();
+        f.key(Qt::Key_PageDown);
+        const QModelIndex thumb = model.index(table.rowAt(0), 0);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return !thumb.data(Qt::DecorationRole).value<QImage>().isNull(); }));
+        letPicturesFinish();
+        f.settle();
+        const int shown = table.rowAt(table.viewport()->height() - 1) - table.rowAt(0) + 1;
+        ASSERT_GT(shown, 5);
+        EXPECT_GT(model.textsMade() - texts, 0);
+        EXPECT_LE(model.textsMade() - texts, shown * 3) << "page " << page;
+    }
+    // The pictures found their rows without an index of every row.
+    EXPECT_EQ(model.rowIndexBuilds(), 0);
+}
+
 // Audio files made by ffmpeg: the row of the one with cover art shows its
 // cover; the other the window's music note, where the desktop may have no
 // icon at all.
@@ -1191,6 +1281,8 @@ ImageAsset shaped(const QString& name, qint64 width, qint64 height, int orientat
 TEST(ListViewSizeTest, EachRowIsAsTallAsItsItemsShape)
 {
     Fixture f(0);
+    // Tall enough to show every row: rows get their heights as they are shown.
+    f.view->resize(900, 800);
     LibraryViewSettings::setListSize(f.library, ListSize::large);
     f.library.assets.set(
         { shaped("wide.jpg", 4000, 3000), shaped("tall.jpg", 3000, 4000), shaped("turned.jpg", 4000, 3000, 6),
@@ -1218,6 +1310,47 @@ TEST(ListViewSizeTest, EachRowIsAsTallAsItsItemsShape)
     const int fontSize = QFontInfo(QApplication::font()).pixelSize();
     EXPECT_GE(f.table().rowHeight(4), fontSize + 12);
     EXPECT_LT(f.table().rowHeight(4), 36);
+}
+
+// Rows are given their shapes' heights as they come into view; the rest keep
+// the square height until then, so a large list works out no height of a row
+// it does not show.
+TEST(ListViewSizeTest, RowsTakeTheirShapesHeightsAsTheyComeIntoView)
+{
+    Fixture f(0);
+    LibraryViewSettings::setListSize(f.library, ListSize::large);
+    QList<ImageAsset> items;
+    for (int i = 0; i < 400; ++i)
+        items << (i % 2 ? shaped(QStringLiteral("wide%1.jpg").arg(i), 4000, 3000)
+                        : shaped(QStringLiteral("tall%1.jpg").arg(i), 3000, 4000));
+    f.library.assets.set(items);
+    f.settle();
+    KeyTableView& table = f.table();
+    const int shown = table.rowAt(table.viewport()->height() - 1) + 1;
+    ASSERT_GT(shown, 2);
+    EXPECT_EQ(table.rowHeight(1), 100);
+    EXPECT_EQ(table.rowHeight(2), 132);
+    EXPECT_EQ(table.rowHeight(399), 132);
+    EXPECT_LE(f.view->rowHeightsWorkedOut(), 4 * (shown + 1));
+
+    // A page down: the rows now shown have their own heights.
+    f.key(Qt::Key_PageDown);
+    const int top = table.rowAt(0);
+    const int bottom = table.rowAt(table.viewport()->height() - 1);
+    ASSERT_GT(top, shown - 2);
+    for (int row = top; row <= bottom; ++row)
+        EXPECT_EQ(table.rowHeight(row), row % 2 ? 100 : 132) << row;
+    // A wide row below the view is square until it is shown.
+    const int below = (bottom + 2) | 1;
+    ASSERT_LT(below, 399);
+    EXPECT_EQ(table.rowHeight(below), 132);
+
+    // At the end the last row ends where the table does, at its own height.
+    f.key(Qt::Key_End);
+    EXPECT_EQ(table.rowHeight(399), 100);
+    EXPECT_EQ(table.rowHeight(398), 132);
+    EXPECT_EQ(table.rowViewportPosition(399) + table.rowHeight(399), table.viewport()->height());
+    EXPECT_LT(f.view->rowHeightsWorkedOut(), 200);
 }
 
 TEST(ListViewSizeTest, AnItemsRowFollowsItsDetailsReadLater)

@@ -21,7 +21,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 namespace vt {
 namespace {
@@ -75,11 +74,24 @@ int ListTableModel::columnCount(const QModelIndex& parent) const
 
 void ListTableModel::makeRowIndex() const
 {
+    ++m_rowIndexBuilds;
     m_rowIndex.clear();
     m_rowIndex.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
         m_rowIndex.insert(m_rows[i].id(), i);
     m_rowIndexValid = true;
+}
+
+void ListTableModel::forgetRowIndex()
+{
+    m_rowIndexValid = false;
+    if (m_rowIndex.size() < ReleaseElsewhere::kShortList) {
+        m_rowIndex.clear();
+        return;
+    }
+    // Freeing an index of a large list would take a turn of its own.
+    auto box = std::make_shared<QHash<QUuid, int>>(std::exchange(m_rowIndex, {}));
+    ReleaseElsewhere::run([box] { box->clear(); });
 }
 
 std::optional<int> ListTableModel::rowOf(const QUuid& id) const
@@ -90,6 +102,46 @@ std::optional<int> ListTableModel::rowOf(const QUuid& id) const
     if (found == m_rowIndex.constEnd())
         return std::nullopt;
     return *found;
+}
+
+QList<int> ListTableModel::rowsOf(const QSet<QUuid>& ids) const
+{
+    QList<int> rows;
+    if (ids.isEmpty())
+        return rows;
+    if (ids.size() < kRowsToldOneByOne) {
+        for (const QUuid& id : ids) {
+            if (const auto row = rowOf(id))
+                rows.append(*row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (ids.contains(m_rows[i].id()))
+            rows.append(i);
+    }
+    return rows;
+}
+
+std::optional<int> ListTableModel::firstRowOf(const QSet<QUuid>& ids) const
+{
+    if (ids.isEmpty())
+        return std::nullopt;
+    if (ids.size() < kRowsToldOneByOne) {
+        std::optional<int> first;
+        for (const QUuid& id : ids) {
+            const auto row = rowOf(id);
+            if (row && (!first || *row < *first))
+                first = row;
+        }
+        return first;
+    }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (ids.contains(m_rows[i].id()))
+            return i;
+    }
+    return std::nullopt;
 }
 
 const ImageAsset* ListTableModel::itemAt(int row) const
@@ -135,7 +187,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return columnID == thumbID ? QVariant() : QVariant(cellText(columnID, *item));
     case Qt::DecorationRole:
-        return columnID == thumbID ? picture(*item) : QVariant();
+        return columnID == thumbID ? picture(*item, index.row()) : QVariant();
     case NoPictureRole:
         if (columnID != thumbID || !m_cantShow.contains(item->id()))
             return {};
@@ -204,10 +256,43 @@ void ListTableModel::resetRows(const QList<ImageAsset>& rows)
 {
     beginResetModel();
     ReleaseElsewhere::replace(m_rows, rows);
-    // Made with the rows, in the turn that shows them: made on first use, it
-    // lengthened the first turn that redraws a few rows of a large list.
-    makeRowIndex();
+    forgetRowIndex();
     endResetModel();
+}
+
+void ListTableModel::reorderRows(const QList<ImageAsset>& rows)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The view's few held cells (its current cell, an open editor, the rows
+    // its header holds a size of) follow their items, found by one walk.
+    const QModelIndexList before = persistentIndexList();
+    QList<QUuid> heldIDs;
+    heldIDs.reserve(before.size());
+    QHash<QUuid, int> newRows;
+    for (const QModelIndex& index : before) {
+        const ImageAsset* item = itemAt(index.row());
+        heldIDs.append(item ? item->id() : QUuid());
+        if (item)
+            newRows.insert(item->id(), -1);
+    }
+    ReleaseElsewhere::replace(m_rows, rows);
+    forgetRowIndex();
+    qsizetype left = newRows.size();
+    for (int i = 0; i < m_rows.size() && left > 0; ++i) {
+        const auto it = newRows.find(m_rows.at(i).id());
+        if (it != newRows.end() && *it < 0) {
+            *it = i;
+            --left;
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = heldIDs[i].isNull() ? -1 : newRows.value(heldIDs[i], -1);
+        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ListTableModel::takeRows(const QList<ImageAsset>& rows)
@@ -222,25 +307,22 @@ void ListTableModel::reloadRows(const QSet<QUuid>& ids)
         return;
     // Many rows are told as one span: a signal each cost a catch-up slice of
     // a million items several milliseconds for the same redraw.
-    const bool oneSpan = ids.size() > kRowsToldOneByOne;
-    int first = std::numeric_limits<int>::max();
-    int last = -1;
-    for (const QUuid& id : ids) {
-        const auto row = rowOf(id);
-        if (!row)
-            continue;
+    const QList<int> rows = rowsOf(ids);
+    for (const int row : rows) {
         // Ask again; the old picture shows until the new one comes.
+        const QUuid& id = m_rows.at(row).id();
         m_answered.remove(id);
         m_cantShow.remove(id);
-        if (oneSpan) {
-            first = std::min(first, *row);
-            last = std::max(last, *row);
-        } else {
-            Q_EMIT dataChanged(index(*row, 0), index(*row, int(m_columns.size()) - 1));
-        }
     }
-    if (oneSpan && last >= 0)
-        Q_EMIT dataChanged(index(first, 0), index(last, int(m_columns.size()) - 1));
+    if (rows.isEmpty())
+        return;
+    const int lastColumn = int(m_columns.size()) - 1;
+    if (rows.size() > kRowsToldOneByOne) {
+        Q_EMIT dataChanged(index(rows.first(), 0), index(rows.last(), lastColumn));
+        return;
+    }
+    for (const int row : rows)
+        Q_EMIT dataChanged(index(row, 0), index(row, lastColumn));
 }
 
 void ListTableModel::reloadAllRows()
@@ -278,11 +360,11 @@ void ListTableModel::picturesChanged()
     m_cantShow.clear();
 }
 
-QVariant ListTableModel::picture(const ImageAsset& item) const
+QVariant ListTableModel::picture(const ImageAsset& item, int row) const
 {
     const bool answered = m_answered.value(item.id()) == m_pictureGeneration;
     if (!answered)
-        askPicture(item);
+        askPicture(item, row);
     const auto found = m_pictures.constFind(item.id());
     // A placeholder's old picture is not kept while the new one loads.
     if (found == m_pictures.constEnd() || (!answered && m_library.placeholderIDs.contains(item.id())))
@@ -290,11 +372,11 @@ QVariant ListTableModel::picture(const ImageAsset& item) const
     return *found;
 }
 
-void ListTableModel::askPicture(const ImageAsset& item) const
+void ListTableModel::askPicture(const ImageAsset& item, int row) const
 {
     if (m_asking.contains(item.id()))
         return;
-    m_asking.insert(item.id());
+    m_asking.insert(item.id(), row);
     const int fileOrientation = [&] {
         const ExtendedMetadata* ext = item.extendedMetadata();
         return ext && ext->orientation() ? int(*ext->orientation()) : 1;
@@ -304,16 +386,24 @@ void ListTableModel::askPicture(const ImageAsset& item) const
     QPointer<const ListTableModel> self(this);
     const QUuid id = item.id();
     const ImageAsset asked = item;
-    m_catalogPictures.thumbnail(item, pixels, [self, id, turns, asked](std::optional<QImage> image) {
+    m_catalogPictures.thumbnail(item, pixels, [self, id, turns, asked, row](std::optional<QImage> image) {
         if (!self)
             return;
-        self->pictureArrived(id, image, turns);
+        self->pictureArrived(id, image, turns, row);
         if (!image)
-            self->retryLater(asked, 0);
+            self->retryLater(asked, row);
     });
 }
 
-void ListTableModel::pictureArrived(const QUuid& id, const std::optional<QImage>& image, int turns) const
+std::optional<int> ListTableModel::rowStillOf(const QUuid& id, int row) const
+{
+    if (row >= 0 && row < m_rows.size() && m_rows[row].id() == id)
+        return row;
+    return rowOf(id);
+}
+
+void ListTableModel::pictureArrived(
+    const QUuid& id, const std::optional<QImage>& image, int turns, int askedRow) const
 {
     m_asking.remove(id);
     m_answered.insert(id, m_pictureGeneration);
@@ -329,13 +419,13 @@ void ListTableModel::pictureArrived(const QUuid& id, const std::optional<QImage>
         m_pictures.insert(id, Orientation::rotate(shown, turns));
         m_cantShow.remove(id);
     }
-    if (const auto row = rowOf(id)) {
+    if (const auto row = rowStillOf(id, askedRow)) {
         const QModelIndex cell = index(*row, 0);
         Q_EMIT const_cast<ListTableModel*>(this)->dataChanged(cell, cell);
     }
 }
 
-void ListTableModel::retryLater(const ImageAsset& item, double) const
+void ListTableModel::retryLater(const ImageAsset& item, int askedRow) const
 {
     // A missing file's row shows its border, not a symbol.
     if (m_library.fileUnavailableReason(item.id()))
@@ -344,7 +434,7 @@ void ListTableModel::retryLater(const ImageAsset& item, double) const
     const QUuid id = item.id();
     if (state.kind == CatalogPictures::ThumbnailTry::givenUp) {
         m_cantShow.insert(id);
-        if (const auto row = rowOf(id)) {
+        if (const auto row = rowStillOf(id, askedRow)) {
             const QModelIndex cell = index(*row, 0);
             Q_EMIT const_cast<ListTableModel*>(this)->dataChanged(cell, cell);
         }
@@ -352,11 +442,11 @@ void ListTableModel::retryLater(const ImageAsset& item, double) const
     }
     if (state.kind == CatalogPictures::ThumbnailTry::waitSeconds) {
         QPointer<const ListTableModel> self(this);
-        QTimer::singleShot(int(std::max(0.3, state.seconds) * 1000), [self, id] {
+        QTimer::singleShot(int(std::max(0.3, state.seconds) * 1000), [self, id, askedRow] {
             if (!self)
                 return;
             auto* model = const_cast<ListTableModel*>(self.data());
-            const auto row = model->rowOf(id);
+            const auto row = model->rowStillOf(id, askedRow);
             if (!row || model->m_pictures.contains(id))
                 return;
             model->m_answered.remove(id);

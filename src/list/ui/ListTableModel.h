@@ -47,11 +47,22 @@ public:
 
     const QList<ImageAsset>& rows() const { return m_rows; }
     const QStringList& columns() const { return m_columns; }
+    // Through an index of the rows by item, made at the first look-up after
+    // the rows were replaced or put in another order.
     std::optional<int> rowOf(const QUuid& id) const;
+    // The rows of these items, in order; and the first of them. Few items are
+    // looked up, many found by one walk over the rows.
+    QList<int> rowsOf(const QSet<QUuid>& ids) const;
+    std::optional<int> firstRowOf(const QSet<QUuid>& ids) const;
+    // How many times the index of rows was made.
+    int rowIndexBuilds() const { return m_rowIndexBuilds; }
     const ImageAsset* itemAt(int row) const;
 
     // Replaces the rows and redraws every one (the view's selection is cleared).
     void resetRows(const QList<ImageAsset>& rows);
+    // The same items in another order: the view keeps its current cell and
+    // open editor on their items, and what it lays out per row.
+    void reorderRows(const QList<ImageAsset>& rows);
     // Takes the rows without telling the view: same items in the same order.
     void takeRows(const QList<ImageAsset>& rows);
     // Redraws the rows of these items in every column; their pictures are asked
@@ -75,12 +86,17 @@ public:
     int textsMade() const { return m_textsMade; }
 
 private:
-    QVariant picture(const ImageAsset& item) const;
-    void askPicture(const ImageAsset& item) const;
-    void pictureArrived(const QUuid& id, const std::optional<QImage>& image, int turns) const;
-    void retryLater(const ImageAsset& item, double seconds) const;
+    QVariant picture(const ImageAsset& item, int row) const;
+    void askPicture(const ImageAsset& item, int row) const;
+    // Each with the row the picture was asked for.
+    void pictureArrived(const QUuid& id, const std::optional<QImage>& image, int turns, int row) const;
+    void retryLater(const ImageAsset& item, int row) const;
     QString cellText(const QString& columnID, const ImageAsset& item) const;
     void makeRowIndex() const;
+    void forgetRowIndex();
+    // `row` while it still shows the item (a picture asked for a row drawn
+    // comes back without a look-up), else the item's row looked up.
+    std::optional<int> rowStillOf(const QUuid& id, int row) const;
 
     ImageLibrary& m_library;
     CatalogPictures& m_catalogPictures;
@@ -89,10 +105,12 @@ private:
 
     mutable QHash<QUuid, int> m_rowIndex;
     mutable bool m_rowIndexValid = false;
+    mutable int m_rowIndexBuilds = 0;
     mutable QHash<QUuid, QImage> m_pictures;
     // The picture generation in which each item's picture request was answered.
     mutable QHash<QUuid, quint64> m_answered;
-    mutable QSet<QUuid> m_asking;
+    // The row each picture being made was asked for.
+    mutable QHash<QUuid, int> m_asking;
     mutable QSet<QUuid> m_cantShow;
     quint64 m_pictureGeneration = 1;
     mutable int m_textsMade = 0;

@@ -80,6 +80,25 @@ template <typename Resize> void resizingRows(KeyTableView& table, Resize&& resiz
         table.rowHeightsChanged();
 }
 
+qsizetype selectedRowCount(const QItemSelectionModel& selection)
+{
+    qsizetype rows = 0;
+    for (const QItemSelectionRange& range : selection.selection())
+        rows += range.height();
+    return rows;
+}
+
+// The lowest row of the table's selection; none when nothing is selected.
+std::optional<int> firstSelectedRow(const QItemSelectionModel& selection)
+{
+    std::optional<int> first;
+    for (const QItemSelectionRange& range : selection.selection()) {
+        if (!first || range.top() < *first)
+            first = range.top();
+    }
+    return first;
+}
+
 } // namespace
 
 ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
@@ -144,11 +163,10 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     connect(header, &QHeaderView::sectionResized, this, &ListView::sectionResized);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &ListView::tableSelectionChanged);
-    // A reset table lays every row out at the default height.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_heightsStale = true;
-        m_shownSelection.reset();
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_shownSelection.reset(); });
+    // Rows coming into view get their heights before they are drawn.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitShownRows(); });
+    m_table->viewport()->installEventFilter(this);
 
     m_delegate->committed = [this](const QModelIndex& index, const QString& typed,
                                 ListCellDelegate::Movement how) { committed(index, typed, int(how)); };
@@ -168,7 +186,9 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     m_subscriptions.push_back(library.objectWillChange.add([this] { scheduleUpdate(); }));
     m_subscriptions.push_back(library.thumbnailsChanged.add([this] {
         m_model->picturesChanged();
-        m_table->viewport()->update();
+        // Only the pictures may differ: their column is drawn again, not the texts.
+        m_table->viewport()->update(QRect(
+            m_table->columnViewportPosition(0), 0, m_table->columnWidth(0), m_table->viewport()->height()));
     }));
     // Time-zone data or GPS trust changed: the texts are worked out anew as drawn.
     connect(&library, &ImageLibrary::outsideDataChanged, m_table->viewport(), qOverload<>(&QWidget::update));
@@ -187,11 +207,20 @@ ListView::~ListView()
     m_syncingSelection = true;
     disconnect(m_table->horizontalHeader(), nullptr, this, nullptr);
     disconnect(m_table->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_table->verticalScrollBar(), nullptr, this, nullptr);
+    m_table->viewport()->removeEventFilter(this);
     disconnect(m_delegate, nullptr, this, nullptr);
     m_delegate->committed = nullptr;
     m_delegate->filterTyping = nullptr;
     delete m_table;
     m_table = nullptr;
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitShownRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListView::scheduleUpdate()
@@ -242,7 +271,6 @@ void ListView::recordEdits()
         m_lastOrientationsRevision = m_library.editedOrientations.revision();
         m_model->forgetPictures();
         m_heights.forgetShapes();
-        m_heightsStale = true;
     }
 }
 
@@ -271,16 +299,13 @@ void ListView::update()
         QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown, changedAt);
         // Details read later may give a row its shape; a row whose shape is
         // known and whose size and turn stayed keeps its height.
-        QList<int> reshaped;
         const auto reshape = [&](int row) {
             const ImageAsset& before = m_lastRows.at(row);
             const ImageAsset& after = shown[row];
             if (before.sharesValueWith(after) || !ids.contains(after.id()))
                 return;
-            if (!m_heights.knowsShape(after.id()) || !ListRowHeights::sameShape(before, after)) {
+            if (!m_heights.knowsShape(after.id()) || !ListRowHeights::sameShape(before, after))
                 m_heights.forgetShape(after.id());
-                reshaped.append(row);
-            }
         };
         if (!ids.isEmpty() && changedAt) {
             for (const qsizetype row : *changedAt)
@@ -292,7 +317,6 @@ void ListView::update()
         ReleaseElsewhere::replace(m_lastRows, shown);
         m_lastRowsMark = ShownChanges::mark(m_library, shown);
         m_model->takeRows(shown);
-        applyRowHeights(reshaped);
         bool manyRanks = false;
         if (m_lastFileState != fileState) {
             m_lastFileState = fileState;
@@ -321,7 +345,22 @@ void ListView::update()
         m_lastRowsMark = ShownChanges::mark(m_library, shown);
         recordEdits();
         m_syncingSelection = true;
-        m_model->resetRows(shown);
+        const std::optional<ImageLibrary::Reordering>& reordering = m_library.lastReordering();
+        if (reordering && reordering->to.isSharedWith(shown)
+            && reordering->from.isSharedWith(m_model->rows())) {
+            // Only the order changed: the rows are laid out again, not reset.
+            // The heights the header keeps go back to square, so that it holds
+            // no row through the move. A few selected rows move with their
+            // items; many are selected again below, by one walk.
+            squareAllRows();
+            if (selectedRowCount(*m_table->selectionModel()) > ListTableModel::kRowsToldOneByOne) {
+                m_table->selectionModel()->clearSelection();
+                m_shownSelection.reset();
+            }
+            m_model->reorderRows(shown);
+        } else {
+            m_model->resetRows(shown);
+        }
         m_syncingSelection = false;
     } else if (m_lastFileState != fileState) {
         m_lastFileState = fileState;
@@ -337,8 +376,7 @@ void ListView::update()
         m_model->redrawAllRows();
     }
     m_table->viewport()->update();
-    if (m_heightsStale)
-        applyRowHeights();
+    fitShownRows();
     if (std::exchange(m_keepSelectionAfterHeights, false))
         keepFirstSelectedRowVisible();
 
@@ -363,8 +401,7 @@ void ListView::applyListSize()
         return;
     const bool changed = m_lastListSize.has_value();
     m_lastListSize = size;
-    m_table->verticalHeader()->setDefaultSectionSize(ListRowHeights::squareRowHeight(size, systemFontSize()));
-    m_heightsStale = true;
+    squareAllRows();
     if (m_model->columnCount() > 0) {
         m_reconcilingColumns = true;
         m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -392,31 +429,53 @@ std::optional<QSize> ListView::decodedPictureSize(const ImageAsset& item) const
     return picture->size();
 }
 
-void ListView::applyRowHeights()
+void ListView::squareAllRows()
 {
-    m_heightsStale = false;
-    const ListSize size = m_library.listSize.get();
-    const double fontSize = systemFontSize();
+    const int square = ListRowHeights::squareRowHeight(m_library.listSize.get(), systemFontSize());
+    // Sets every row of the header, without a signal or a layout each.
     resizingRows(*m_table, [&] {
-        bool changed = false;
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            changed |= setRowHeight(row, size, fontSize);
-        return changed;
+        m_table->verticalHeader()->setDefaultSectionSize(square);
+        return true;
     });
 }
 
-void ListView::applyRowHeights(const QList<int>& rows)
+void ListView::fitShownRows()
 {
-    if (rows.isEmpty())
+    // Laying the rows out again scrolls and resizes the table, which asks again.
+    if (std::exchange(m_fittingRows, true)) {
+        m_fitAgain = true;
         return;
+    }
+    int rounds = 0;
+    do {
+        m_fitAgain = false;
+        if (fitRowsInView())
+            m_table->rowHeightsChanged();
+    } while (m_fitAgain && ++rounds < 8);
+    m_fittingRows = false;
+}
+
+bool ListView::fitRowsInView()
+{
+    const int count = m_model->rowCount();
+    QHeaderView& header = *m_table->verticalHeader();
+    if (count == 0 || header.count() != count)
+        return false;
     const ListSize size = m_library.listSize.get();
     const double fontSize = systemFontSize();
+    const int first = std::max(0, m_table->rowAt(0));
+    const int bottom = m_table->viewport()->height();
+    bool changed = false;
     resizingRows(*m_table, [&] {
-        bool changed = false;
-        for (const int row : rows)
+        // From the top row down, each at the height it gets, until the view is full.
+        int y = header.sectionViewportPosition(first);
+        for (int row = first; row < count && y < bottom; ++row) {
             changed |= setRowHeight(row, size, fontSize);
-        return changed;
+            y += header.sectionSize(row);
+        }
+        return false;
     });
+    return changed;
 }
 
 bool ListView::setRowHeight(int row, ListSize size, double fontSize)
@@ -599,17 +658,8 @@ void ListView::syncSelection()
         if (m_library.selectsAllOf(shown)) {
             rows.resize(shown.size());
             std::iota(rows.begin(), rows.end(), 0);
-        } else if (wanted.size() < 64) {
-            for (const QUuid& id : wanted) {
-                if (const auto row = m_model->rowOf(id))
-                    rows.append(*row);
-            }
-            std::sort(rows.begin(), rows.end());
         } else {
-            for (int i = 0; i < shown.size(); ++i) {
-                if (wanted.contains(shown[i].id()))
-                    rows.append(i);
-            }
+            rows = m_model->rowsOf(wanted);
         }
     }
     // Left alone when the table shows it already.
@@ -672,12 +722,10 @@ void ListView::keepFirstSelectedRowVisible()
     const ImageLibrary::IDSet& selected = m_library.selectedIDs.get();
     if (selected.isEmpty())
         return;
-    std::optional<int> first;
-    for (const QUuid& id : selected) {
-        const auto row = m_model->rowOf(id);
-        if (row && (!first || *row < *first))
-            first = row;
-    }
+    // The table's own selection, while it shows the library's, needs no look-up.
+    const std::optional<int> first = m_shownSelection && *m_shownSelection == selected
+        ? firstSelectedRow(*m_table->selectionModel())
+        : m_model->firstRowOf(selected);
     if (!first)
         return;
     m_table->scrollTo(m_model->index(*first, 0), QAbstractItemView::EnsureVisible);

@@ -138,6 +138,9 @@ public:
     // becomes the item of the highest selected row.
     void selectRowsInLibrary();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scheduleUpdate();
     void reconcileColumns();
@@ -145,9 +148,13 @@ private:
     void syncSelection();
     void syncSortIndicator();
     void applyListSize();
-    // Every row, or the rows of these items, gets the height of its item's shape.
-    void applyRowHeights();
-    void applyRowHeights(const QList<int>& rows);
+    // The rows the table shows get the heights of their items' shapes, worked
+    // out as they come into view; every other row keeps the square height of
+    // the list size, or the height it had when it was last shown.
+    void fitShownRows();
+    bool fitRowsInView();
+    // Every row back to the square height.
+    void squareAllRows();
     // True when the row's height changed.
     bool setRowHeight(int row, ListSize size, double fontSize);
     static double systemFontSize();
@@ -197,9 +204,10 @@ private:
     quint64 m_lastOrientationsRevision = 0;
     std::optional<ListSize> m_lastListSize;
     ListRowHeights m_heights;
-    // The rows were reset, the list size or the orientations changed: every
-    // row's height is set again before the selection is brought into view.
-    bool m_heightsStale = true;
+    bool m_fittingRows = false;
+    bool m_fitAgain = false;
+    // The list size changed: the selection is brought into view once the rows
+    // shown have their heights.
     bool m_keepSelectionAfterHeights = false;
     QList<ListColumnSpec> m_lastAppliedColumns;
     bool m_columnsApplied = false;
