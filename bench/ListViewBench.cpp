@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 using namespace vt;
@@ -189,17 +190,33 @@ void printOpen(int count, const Opened& opened)
         count, opened.list, opened.heights, opened.grid);
 }
 
-// Pages a second over `pages` pages, each scrolled and drawn by `page`, with
-// the pictures that arrived meanwhile taken in between.
-template <class Page> double pagesPerSecond(int pages, Page&& page)
+// The main thread's own time: on a busy machine the pages a second follow the
+// other work, this much less.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Paging {
+    double pagesASecond = 0;
+    double threadMsAPage = 0;
+};
+
+// Over `pages` pages, each scrolled and drawn by `page`, with the pictures
+// that arrived meanwhile taken in between.
+template <class Page> Paging paging(int pages, Page&& page)
 {
     QElapsedTimer timer;
     timer.start();
+    const double thread = threadMs();
     for (int i = 0; i < pages; ++i) {
         page();
         QCoreApplication::processEvents();
     }
-    return pages / std::max(ms(timer) / 1000.0, 1e-9);
+    const int counted = std::max(1, pages);
+    return { counted / std::max(ms(timer) / 1000.0, 1e-9), (threadMs() - thread) / counted };
 }
 
 // One list of `count` items, measured; with `show` it stays open.
@@ -272,14 +289,14 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
     QScrollBar& bar = *table.verticalScrollBar();
     const int pages = std::min(2000, bar.maximum() / std::max(1, table.viewport()->height()));
     const int textsBefore = view.model()->textsMade();
-    const double listPages = pagesPerSecond(pages, [&] {
+    const Paging listPages = paging(pages, [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QApplication::sendEvent(&table, &press);
         table.viewport()->repaint();
     });
     const int rowsAPage = table.rowAt(table.viewport()->height() - 1) - table.rowAt(0) + 1;
     const double textsAPage = double(view.model()->textsMade() - textsBefore) / std::max(1, pages);
-    double gridPages = 0;
+    Paging gridPages;
     {
         CatalogPictures gridPictures(alone);
         CollectionGridView grid(alone, gridPictures);
@@ -288,14 +305,15 @@ int run(QApplication& app, int count, bool mixedShapes, bool show)
         QCoreApplication::processEvents();
         QScrollBar& gridBar = *grid.verticalScrollBar();
         const int gridPage = grid.viewport()->height();
-        gridPages = pagesPerSecond(std::min(pages, gridBar.maximum() / std::max(1, gridPage)), [&] {
+        gridPages = paging(std::min(pages, gridBar.maximum() / std::max(1, gridPage)), [&] {
             gridBar.setValue(gridBar.value() + gridPage);
             grid.viewport()->repaint();
         });
     }
-    std::printf("paging (%d pages of about %d rows, %.0f cell texts a page): %.0f pages a second; "
-                "the grid %.0f pages a second\n",
-        pages, rowsAPage, textsAPage, listPages, gridPages);
+    std::printf("paging (%d pages of about %d rows, %.0f cell texts a page): %.0f pages a second, "
+                "%.2f ms of the main thread a page; the grid %.0f pages a second, %.2f ms a page\n",
+        pages, rowsAPage, textsAPage, listPages.pagesASecond, listPages.threadMsAPage, gridPages.pagesASecond,
+        gridPages.threadMsAPage);
 
     QElapsedTimer timer;
     timer.start();
