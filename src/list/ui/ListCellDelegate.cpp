@@ -124,9 +124,7 @@ void ListCellDelegate::paint(
     painter->save();
     const QFont font = index.data(Qt::FontRole).value<QFont>();
     painter->setFont(font);
-    const QFontMetrics metrics(font);
     const QRect area = option.rect.adjusted(kTextInset, 0, -kTextInset, 0);
-    const QString elided = metrics.elidedText(text, Qt::ElideRight, area.width());
     const bool rating = model && model->columns().value(index.column()) == QLatin1String("rating");
     const ImageAsset* item = model ? model->itemAt(index.row()) : nullptr;
     QColor color = item ? ListTableModel::labelColor(*item) : option.palette.color(QPalette::Text);
@@ -140,8 +138,10 @@ void ListCellDelegate::paint(
             option.palette.color(group, QPalette::HighlightedText));
     }
     painter->setPen(color);
-    if (rating && elided == text && text.endsWith(QChar(0x2612))) {
+    if (rating && text.endsWith(QChar(0x2612))
+        && QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()) == text) {
         // A rejected rating's ballot box is drawn in red.
+        const QFontMetrics metrics(font);
         const QString head = text.left(text.size() - 1);
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, head);
         const int advance = metrics.horizontalAdvance(head);
@@ -149,7 +149,7 @@ void ListCellDelegate::paint(
         painter->drawText(
             area.adjusted(advance, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(QChar(0x2612)));
     } else {
-        painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, elided);
+        m_texts.draw(*painter, area, text);
     }
     painter->restore();
 }

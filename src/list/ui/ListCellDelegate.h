@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list/ui/CellTextPainter.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -55,6 +57,7 @@ private:
     QIcon symbolIcon(const QString& name, const QColor& colour) const;
     ImageLibrary& m_library;
     mutable QHash<QString, QIcon> m_symbols; // by name and colour
+    mutable CellTextPainter m_texts;
 };
 
 } // namespace vt
