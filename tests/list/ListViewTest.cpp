@@ -26,10 +26,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -821,6 +826,59 @@ TEST(ListViewTest, ASelectedRowDrawsItsLabelledTextReadably)
     EXPECT_GT(pixelsNear(shot, plain, blue, Qt::white), 0);
     EXPECT_EQ(pixelsNear(shot, selected, blue, selection), 0);
     EXPECT_GT(pixelsNear(shot, selected, Qt::white, selection), 0);
+}
+
+// The cells leave Fusion's item drawing out where it draws nothing: once the
+// cell's own text and icon are left out, a cell neither selected nor under
+// the mouse gets nothing from it, a selected one its highlight.
+TEST(ListViewTest, FusionDrawsNothingForACellThatIsNotSelected)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(fusion);
+    QTableView table;
+    const auto drawn = [&](QStyle::State state) {
+        QStyleOptionViewItem option;
+        option.initFrom(&table);
+        option.rect = QRect(2, 2, 120, 28);
+        option.state = QStyle::State_Enabled | QStyle::State_Active | state;
+        option.features = QStyleOptionViewItem::Alternate;
+        option.showDecorationSelected = true; // as a table's cells are
+        QImage image(130, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        fusion->drawControl(QStyle::CE_ItemViewItem, &option, &painter, &table);
+        return image;
+    };
+    QImage white(130, 40, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    EXPECT_TRUE(drawn({}) == white);
+    EXPECT_FALSE(drawn(QStyle::State_Selected) == white);
+}
+
+// Another style is asked for every cell.
+TEST(ListViewTest, AnotherStyleDrawsEveryCell)
+{
+    struct Marking : QProxyStyle {
+        Marking()
+            : QProxyStyle(QStringLiteral("Fusion"))
+        {
+        }
+        void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+            const QWidget* widget) const override
+        {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            if (element == CE_ItemViewItem)
+                painter->fillRect(option->rect.adjusted(0, 0, 0, -option->rect.height() / 2), Qt::magenta);
+        }
+    };
+    Fixture f(3, { { "name", 200 } });
+    Marking marking;
+    f.table().setStyle(&marking);
+    const QImage shot = f.table().viewport()->grab().toImage();
+    const QRect cell = f.table().visualRect(f.view->model()->index(2, 1));
+    ASSERT_TRUE(cell.isValid());
+    EXPECT_EQ(shot.pixelColor(cell.center().x(), cell.top() + 2), QColor(Qt::magenta));
+    f.table().setStyle(nullptr);
 }
 
 TEST(ListViewTest, RowsDroppedFromThisTableReorderAndForeignReorderDataIsNotTrusted)

@@ -31,6 +31,17 @@ QIcon desktopIcon(const QString& symbol)
         QStringLiteral("text-x-generic"), QApplication::style()->standardIcon(QStyle::SP_FileIcon));
 }
 
+// Fusion draws nothing for a cell that is not selected, not under the mouse
+// and of no background of its own, once its text and icon are left out; it
+// still works out where a check box, an icon and a text would go, which cost
+// a fifth of a page of rows' drawing. Other styles are always asked.
+bool fusionDrawsNothing(const QStyle& style, const QStyleOptionViewItem& option)
+{
+    return !(option.state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus))
+        && option.backgroundBrush.style() == Qt::NoBrush
+        && !(option.features & QStyleOptionViewItem::HasCheckIndicator) && style.inherits("QFusionStyle");
+}
+
 constexpr int kTextInset = 4;
 constexpr int kThumbLeading = 6;
 
@@ -111,7 +122,8 @@ void ListCellDelegate::paint(
     opt.state &= ~QStyle::State_HasFocus;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (!fusionDrawsNothing(*style, opt))
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     const auto* model = qobject_cast<const ListTableModel*>(index.model());
     if (model && model->columns().value(index.column()) == ListTableModel::thumbID) {
