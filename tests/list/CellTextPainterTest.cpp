@@ -55,7 +55,9 @@ TEST(CellTextPainterTest, DrawsEveryTextAsQtsOwnCallsDo)
         QStringLiteral("Zürich – Genève"), QStringLiteral("spaces after  "),
         QStringLiteral("  spaces before"), QStringLiteral("office affine"),
         QStringLiteral("/home/user/Pictures/2024/05/a name long enough to be cut at the end.jpg"),
-        QStringLiteral("x"), QStringLiteral("two\nlines"), QStringLiteral("a\ttab") };
+        QStringLiteral("x"), QStringLiteral("two\nlines"), QStringLiteral("a\ttab"),
+        QStringLiteral("e\u0301cole"), QStringLiteral("zero\u200bwidth"),
+        QStringLiteral("soft\u00adhyphen") };
     // Heights that centre a line on a whole pixel and half way, above and
     // below the cell's top, widths that cut and one that leaves only the dots.
     const QList<QRect> areas { QRect(4, 0, 192, 28), QRect(4, 0, 52, 28), QRect(37, 3, 300, 36),
@@ -91,11 +93,11 @@ TEST(CellTextPainterTest, DrawsEveryTextAsQtsOwnCallsDo)
             }
         }
     }
-    EXPECT_EQ(compared, 2 * 2 * 3 * 11 * 15 * 2);
+    EXPECT_EQ(compared, 2 * 2 * 3 * 11 * 18 * 2);
     // Every text was drawn at all, and those of one line were laid out here,
     // not drawn by the calls they are compared with.
     EXPECT_EQ(blank, 0);
-    EXPECT_GE(cells.layouts(), 2 * 2 * 13);
+    EXPECT_GE(cells.layouts(), 2 * 2 * 16);
 }
 
 TEST(CellTextPainterTest, ATextIsLaidOutOnceHoweverOftenItIsDrawnAndTheKeptTextsAreBounded)

@@ -46,11 +46,13 @@ CellTextPainter::Line& CellTextPainter::lineOf(const QString& text, const QPaint
     if (m_lines.size() >= kKept)
         m_lines.clear();
     ++m_layouts;
-    // Laid out as drawText lays out a line that is not wrapped.
+    // Laid out as drawText lays out a line that is not wrapped; without
+    // looking for places to break it, which drawText does at every drawing.
     auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
     option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
