@@ -1411,6 +1411,43 @@ TEST(ListViewSizeTest, RowsTakeTheirShapesHeightsAsTheyComeIntoView)
     EXPECT_LT(f.view->rowHeightsWorkedOut(), 200);
 }
 
+// Rows shown earlier keep the heights they had until they are shown again: a
+// row revealed below rows that grow as they come into view is still shown
+// whole.
+TEST(ListViewSizeTest, ARevealedRowStaysInViewWhenTheRowsAboveItTakeTheirHeights)
+{
+    Fixture f(0);
+    LibraryViewSettings::setListSize(f.library, ListSize::large);
+    QList<ImageAsset> items;
+    for (int i = 0; i < 400; ++i)
+        items << shaped(QStringLiteral("wide%1.jpg").arg(i), 4000, 3000);
+    f.library.assets.set(items);
+    f.settle();
+    KeyTableView& table = f.table();
+    // Rows from 330 on are shown at the wide rows' height, then left.
+    for (const int row : { 330, 336, 342, 347 }) {
+        table.scrollTo(f.view->model()->index(row, 1), QAbstractItemView::PositionAtTop);
+        f.settle();
+    }
+    ASSERT_EQ(table.rowHeight(350), 100);
+    f.key(Qt::Key_Home);
+    // Turned, they are tall; nobody looks at them yet.
+    QHash<QUuid, int> turned;
+    for (int row = 330; row < 352; ++row)
+        turned.insert(f.id(row), 6);
+    f.library.editedOrientations.set(turned);
+    f.settle();
+    ASSERT_EQ(table.rowHeight(350), 100);
+
+    f.library.selectedIDs.set(f.ids({ 352 }));
+    f.library.keepSelectionInView();
+    f.settle();
+    const int top = table.rowViewportPosition(352);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + table.rowHeight(352), table.viewport()->height());
+    EXPECT_EQ(table.rowHeight(351), 132);
+}
+
 TEST(ListViewSizeTest, AnItemsRowFollowsItsDetailsReadLater)
 {
     Fixture f(0);

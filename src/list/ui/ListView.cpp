@@ -728,7 +728,13 @@ void ListView::keepFirstSelectedRowVisible()
         : m_model->firstRowOf(selected);
     if (!first)
         return;
-    m_table->scrollTo(m_model->index(*first, 0), QAbstractItemView::EnsureVisible);
+    const QModelIndex row = m_model->index(*first, 0);
+    m_table->scrollTo(row, QAbstractItemView::EnsureVisible);
+    // The rows scrolled into view took their own heights, which may have
+    // moved the row: then once more.
+    const int top = m_table->rowViewportPosition(*first);
+    if (top < 0 || top + m_table->rowHeight(*first) > m_table->viewport()->height())
+        m_table->scrollTo(row, QAbstractItemView::EnsureVisible);
 }
 
 void ListView::takeFocusIfNeeded()
