@@ -654,6 +654,20 @@ TEST(ListViewTest, AHeaderSortLaysTheSameRowsOutAgainAndWorksOutOnlyTheRowsShown
     EXPECT_LE(f.view->rowHeightsWorkedOut() - heights, 4 * (shown + 1));
     EXPECT_LE(model.textsMade() - texts, 4 * shown * model.columnCount());
     EXPECT_EQ(model.rowIndexBuilds(), builds);
+
+    // Many selected rows are selected again after the next sort, on the same items.
+    ImageLibrary::IDSet many;
+    for (int row = 0; row < 100; ++row)
+        many.insert(f.id(row));
+    f.library.selectedIDs.set(many);
+    f.settle();
+    sortAndWait();
+    ASSERT_TRUE(f.library.sortAscending.get());
+    QList<int> expected;
+    for (int row = count - 100; row < count; ++row)
+        expected.append(row);
+    EXPECT_EQ(f.selectedRows(), expected);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST(ListViewTest, ColumnsThatNeverSortGetNoIndicator)
