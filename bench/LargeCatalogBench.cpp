@@ -92,6 +92,8 @@ bool runUntilBackgroundWorkEnds()
 // The file format alone: bytes to record and back.
 void measureFormat(const QByteArray& bytes, int runs)
 {
+    // As a catalog reads its record.
+    const HeapGrowth::LargeSteps steps;
     double load = std::numeric_limits<double>::infinity();
     std::optional<CatalogData> data;
     for (int run = 0; run < runs; ++run) {
@@ -240,8 +242,6 @@ std::optional<Figures> runChild(const QString& file, int runs)
 int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
-    // As the application does.
-    HeapGrowth::growInLargeSteps();
     QCoreApplication app(argc, argv);
     QString file;
     QList<qint64> sizes { 10000, 100000 };

@@ -283,6 +283,8 @@ std::optional<QString> Catalog::offeredBackup(const DocumentError& error)
 
 void Catalog::read(const FileWrapper& wrapper, const QString&)
 {
+    if (!m_openingSteps)
+        m_openingSteps.emplace();
     m_pendingThumbnails.reset();
     m_pendingThumbnailsOnDisk.clear();
     if (const FileWrapper* thumbnails = wrapper.child(QStringLiteral("Thumbnails"));
@@ -422,6 +424,8 @@ void Catalog::finishOpening(bool needsResave)
         m_quietDirty = true;
     if (openingFinished)
         openingFinished(*this);
+    // What reading and applying let go of goes back to the system.
+    m_openingSteps.reset();
 }
 
 void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)
