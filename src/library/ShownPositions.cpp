@@ -23,6 +23,12 @@ std::optional<qsizetype> ShownPositions::positionOf(const QList<ImageAsset>& ite
 {
     if (items.isSharedWith(m_library.assets.get()))
         return m_library.positionOf(id);
+    // A list the library has since changed mostly holds its items where the
+    // library's do: the library's index tells, as far as it finds them there.
+    if (const std::optional<qsizetype> at
+        = m_library.positionIndex().knownPositionOf(m_library.assets.get(), id))
+        if (*at < items.size() && items.at(*at).id() == id)
+            return at;
     return m_own.positionOf(items, m_list, id);
 }
 

@@ -1,6 +1,7 @@
 #include "library/ShownPositions.h"
 
 #include "library/ImageLibrary.h"
+#include "library/LabelColor.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,18 @@ TEST(ShownPositionsTest, TheLibrarysOwnListIsAnsweredByItsIndexAndAnyOtherByAnIn
     EXPECT_EQ(positions.positionOf(some, all.at(149).id()), 49);
     EXPECT_EQ(positions.ownBuilds(), 1);
 
-    // The library's items changed since the view took its list: the view's
-    // list is no longer the library's, and its own positions count.
+    // One item changed since the view took the library's list: the items
+    // stand where the library's stand, and its index still answers.
+    positions.listChanged();
+    ImageLibrary::Items changed = all;
+    changed[3].setLabel(LabelColor::red);
+    library.assets.set(changed);
+    EXPECT_EQ(positions.positionOf(all, all.at(400).id()), 400);
+    EXPECT_EQ(positions.positionOf(all, all.at(3).id()), 3);
+    EXPECT_EQ(positions.ownBuilds(), 1);
+
+    // The library's items in another order since the view took its list: the
+    // library's index is of no use, and the view's own positions count.
     positions.listChanged();
     library.assets.set(ImageLibrary::Items(all.crbegin(), all.crend()));
     EXPECT_EQ(positions.positionOf(all, all.at(0).id()), 0);
