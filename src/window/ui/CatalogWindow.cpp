@@ -558,6 +558,9 @@ void CatalogWindow::setContentView(QWidget* view)
     if (old == m_list) {
         old->hide();
         old->setParent(this);
+        // Hidden, the stand-in list lays out no rows: a tree view keeps a
+        // record of every row it shows, 67 bytes each.
+        m_list->setModel(nullptr);
     } else {
         delete old;
     }
