@@ -11,7 +11,9 @@
 // another, so that the peak while opening holds nothing the format's own runs
 // left on the heap. Format figures are the best of R runs (3 by default); the
 // document figures are of one opening, and the edit, the save and the sorts
-// are timed once the opening's background passes have ended.
+// are timed once the opening's background passes have ended; the resident size
+// per item is taken then, less the process's before the opening, beside the
+// peak of plistlib's load less its interpreter's.
 //
 // bench_large_catalog --measure FILE [--runs R] [--only format|document]
 // measures one file in this process and prints "figure NAME VALUE" lines: the
@@ -165,6 +167,11 @@ int measureDocument(const QString& file)
 
     ImageLibrary& library = catalog->library();
     const qsizetype count = library.assets->size();
+    // What the opened catalog holds once its passes have ended, as the system
+    // counts it: nothing is trimmed here that the document does not trim itself.
+    const std::optional<qint64> settled = statusKB("VmRSS");
+    if (before && settled && count > 0)
+        report("residentPerItem", double(*settled - *before) * 1024 / double(count));
     // Ratings on one item, each until the document knows whether it is edited.
     const QUuid id = library.assets->at(count / 2 + 1).id();
     const int edits = 50;
@@ -308,8 +315,12 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row openPeak { QStringLiteral("  peak resident while opening"), QStringLiteral("MB"), {}, {},
         QStringLiteral("load") };
+    Row openRead { QStringLiteral("  of which reading the package"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
     Row openSettled { QStringLiteral("  until its background passes ended"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
+    Row residentPerItem { QStringLiteral("  resident then, per item"), QStringLiteral("B"), {}, {},
+        QStringLiteral("load peak"), QStringLiteral("B") };
     Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
     Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {},
@@ -346,6 +357,9 @@ int main(int argc, char** argv)
         encode.values << figure(figures, "encode");
         open.values << figure(figures, "open");
         ready.values << figure(figures, "openReady");
+        openRead.values << figure(figures, "openRead");
+        residentPerItem.values << figure(figures, "residentPerItem");
+        residentPerItem.beside << plain->loadBytesPerItem;
         openPeak.values << figure(figures, "openPeak");
         openSettled.values << figure(figures, "openSettled");
         edit.values << figure(figures, "edit");
@@ -355,8 +369,8 @@ int main(int argc, char** argv)
         sortCapture.values << figure(figures, "sortCapture");
         sortNameMoving.values << figure(figures, "sortNameMoving");
         sortCaptureAgain.values << figure(figures, "sortCaptureAgain");
-        for (Row* row : { &decode, &check, &open, &ready, &openPeak, &openSettled, &edit, &sortName,
-                 &sortCapture, &sortNameMoving, &sortCaptureAgain })
+        for (Row* row : { &decode, &check, &open, &openRead, &ready, &openPeak, &openSettled, &edit,
+                 &sortName, &sortCapture, &sortNameMoving, &sortCaptureAgain })
             row->beside << plain->load;
         for (Row* row : { &encode, &save, &savePeak })
             row->beside << plain->dump;
@@ -372,7 +386,7 @@ int main(int argc, char** argv)
     }
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
-        { decode, check, encode, open, ready, openPeak, openSettled, openUnknown, edit, save, savePeak,
-            saveUnknown, sortName, sortCapture, sortNameMoving, sortCaptureAgain });
+        { decode, check, encode, open, openRead, ready, openPeak, openSettled, residentPerItem, openUnknown,
+            edit, save, savePeak, saveUnknown, sortName, sortCapture, sortNameMoving, sortCaptureAgain });
     return 0;
 }
