@@ -1,6 +1,7 @@
 #include "library/ImageAsset.h"
 
 #include "filestate/FileFacts.h"
+#include "library/ImageLibrary.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/TextCompare.h"
@@ -67,6 +68,15 @@ private:
     mutable QByteArray m_key;
 };
 
+// The text of a usual extension as one shared value: a million items held a
+// million copies of "jpg". Other texts are kept as given.
+QString sharedExtension(const QString& extension)
+{
+    static const QSet<QString> usual = ImageLibrary::supportedExtensions();
+    const auto found = usual.constFind(extension);
+    return found == usual.cend() ? extension : *found;
+}
+
 } // namespace
 
 struct ImageAsset::Body : QSharedData {
@@ -93,7 +103,7 @@ ImageAsset::ImageAsset(const QUuid& id, const QString& path, const QString& file
 {
     d->id = id;
     d->path = path;
-    d->fileExtension = fileExtension;
+    d->fileExtension = sharedExtension(fileExtension);
     d->contentType = contentType;
     d->volumeRoot = volumeRoot;
     d->mediaKind = mediaKind;

@@ -152,6 +152,22 @@ TEST(ImageAssetTest, ExtensionOf)
         EXPECT_EQ(ImageAsset::extensionOf(QString::fromUtf8(path)), QString::fromUtf8(extension)) << path;
 }
 
+TEST(ImageAssetTest, ItemsShareTheTextOfAUsualExtension)
+{
+    const auto item = [](const QString& path) {
+        return ImageAsset(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+    };
+    const ImageAsset a = item(QStringLiteral("/p/a.JPG"));
+    const ImageAsset b = item(QStringLiteral("/q/b.jpg"));
+    const ImageAsset movie = item(QStringLiteral("/q/c.mov"));
+    EXPECT_EQ(a.fileExtension(), QStringLiteral("jpg"));
+    EXPECT_TRUE(a.fileExtension().isSharedWith(b.fileExtension()));
+    EXPECT_EQ(movie.fileExtension(), QStringLiteral("mov"));
+    EXPECT_TRUE(movie.fileExtension().isSharedWith(item(QStringLiteral("/r/d.MOV")).fileExtension()));
+    // A text of no known type is kept as it was given.
+    EXPECT_EQ(item(QStringLiteral("/p/notes.zzq")).fileExtension(), QStringLiteral("zzq"));
+}
+
 TEST(ImageAssetTest, ApplyVideoDetails)
 {
     ExtendedMetadata before;
