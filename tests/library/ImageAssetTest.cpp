@@ -84,6 +84,26 @@ TEST(ImageAssetTest, CopiesShareUntilChanged)
     EXPECT_EQ(copy.metadata()->extendedMetadata.get(), original.metadata()->extendedMetadata.get())
         << "the extended record stays shared";
     EXPECT_EQ(copy.metadataStamp(), original.metadataStamp());
+
+    // What few items have is shared between copies as well, and changed apart.
+    ImageAsset declined = copy;
+    declined.setRelocationDeclined(true);
+    declined.setNoPicture(FileStamp { 1.5, 10 });
+    declined.raiseContentVersion();
+    EXPECT_FALSE(copy.relocationDeclined());
+    EXPECT_FALSE(copy.noPicture());
+    EXPECT_EQ(copy.contentVersion(), 1);
+    EXPECT_TRUE(declined.relocationDeclined());
+    EXPECT_EQ(declined.noPicture(), (FileStamp { 1.5, 10 }));
+    EXPECT_EQ(declined.contentVersion(), 2);
+    ImageAsset again = declined;
+    again.setNoPicture(std::nullopt);
+    again.setRelocationDeclined(false);
+    EXPECT_FALSE(again.noPicture());
+    EXPECT_FALSE(again.relocationDeclined());
+    EXPECT_EQ(again.contentVersion(), 2);
+    EXPECT_EQ(declined.noPicture(), (FileStamp { 1.5, 10 }));
+    EXPECT_TRUE(declined.relocationDeclined());
 }
 
 TEST(ImageAssetTest, FreshValues)
