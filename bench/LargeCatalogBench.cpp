@@ -29,6 +29,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
 #include "platform/HeapGrowth.h"
+#include "platform/ReleaseElsewhere.h"
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
@@ -44,9 +45,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 
 using namespace vt;
@@ -142,6 +145,17 @@ int measureDocument(const QString& file)
     malloc_trim(0);
     const bool peakReset = resetPeak();
     const std::optional<qint64> before = statusKB("VmRSS");
+    const struct mallinfo2 heapAtStart = mallinfo2();
+    const double heapBefore = double(heapAtStart.uordblks + heapAtStart.hblkhd);
+    // Resident and heap in use per item now, less before the opening.
+    auto reportMemory = [&](const char* resident, const char* heap, qsizetype count) {
+        const std::optional<qint64> now = statusKB("VmRSS");
+        if (before && now && count > 0)
+            report(resident, double(*now - *before) * 1024 / double(count));
+        const struct mallinfo2 used = mallinfo2();
+        if (count > 0)
+            report(heap, (double(used.uordblks + used.hblkhd) - heapBefore) / double(count));
+    };
     QElapsedTimer timer;
     timer.start();
     auto catalog = std::make_unique<Catalog>();
@@ -155,6 +169,12 @@ int measureDocument(const QString& file)
         return 1;
     const double ready = seconds(timer);
     const std::optional<qint64> peak = statusKB("VmHWM");
+    // Once the heap the opening let go of has gone back, on the releasing thread.
+    auto givenBack = std::make_shared<std::atomic<bool>>(false);
+    ReleaseElsewhere::run([givenBack] { givenBack->store(true); });
+    if (!runUntil([&] { return givenBack->load(); }))
+        return 1;
+    reportMemory("readyResidentPerItem", "readyHeapPerItem", catalog->library().assets->size());
     report("open", applied);
     report("openRead", read);
     report("openReady", ready);
@@ -168,10 +188,10 @@ int measureDocument(const QString& file)
     ImageLibrary& library = catalog->library();
     const qsizetype count = library.assets->size();
     // What the opened catalog holds once its passes have ended, as the system
-    // counts it: nothing is trimmed here that the document does not trim itself.
-    const std::optional<qint64> settled = statusKB("VmRSS");
-    if (before && settled && count > 0)
-        report("residentPerItem", double(*settled - *before) * 1024 / double(count));
+    // counts it: nothing is trimmed here that the document does not trim
+    // itself. What the heap holds beyond its blocks in use is free memory the
+    // system cannot have back while blocks in use share its pages.
+    reportMemory("residentPerItem", "heapPerItem", count);
     // Ratings on one item, each until the document knows whether it is edited.
     const QUuid id = library.assets->at(count / 2 + 1).id();
     const int edits = 50;
@@ -319,8 +339,12 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row openSettled { QStringLiteral("  until its background passes ended"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
-    Row residentPerItem { QStringLiteral("  resident then, per item"), QStringLiteral("B"), {}, {},
+    Row readyResident { QStringLiteral("  resident when ready, per item"), QStringLiteral("B"), {}, {},
         QStringLiteral("load peak"), QStringLiteral("B") };
+    Row readyHeap { QStringLiteral("    of which heap blocks in use"), QStringLiteral("B"), {}, {}, {} };
+    Row residentPerItem { QStringLiteral("  resident once settled, per item"), QStringLiteral("B"), {}, {},
+        QStringLiteral("load peak"), QStringLiteral("B") };
+    Row heapPerItem { QStringLiteral("    of which heap blocks in use"), QStringLiteral("B"), {}, {}, {} };
     Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
     Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {},
@@ -360,6 +384,10 @@ int main(int argc, char** argv)
         openRead.values << figure(figures, "openRead");
         residentPerItem.values << figure(figures, "residentPerItem");
         residentPerItem.beside << plain->loadBytesPerItem;
+        heapPerItem.values << figure(figures, "heapPerItem");
+        readyResident.values << figure(figures, "readyResidentPerItem");
+        readyResident.beside << plain->loadBytesPerItem;
+        readyHeap.values << figure(figures, "readyHeapPerItem");
         openPeak.values << figure(figures, "openPeak");
         openSettled.values << figure(figures, "openSettled");
         edit.values << figure(figures, "edit");
@@ -386,7 +414,8 @@ int main(int argc, char** argv)
     }
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
-        { decode, check, encode, open, openRead, ready, openPeak, openSettled, residentPerItem, openUnknown,
-            edit, save, savePeak, saveUnknown, sortName, sortCapture, sortNameMoving, sortCaptureAgain });
+        { decode, check, encode, open, openRead, ready, openPeak, readyResident, readyHeap, openSettled,
+            residentPerItem, heapPerItem, openUnknown, edit, save, savePeak, saveUnknown, sortName,
+            sortCapture, sortNameMoving, sortCaptureAgain });
     return 0;
 }
