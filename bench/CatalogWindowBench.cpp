@@ -16,7 +16,6 @@
 #include "catalog/CatalogWork.h"
 #include "content/ui/ContentView.h"
 #include "library/ImageLibrary.h"
-#include "platform/HeapGrowth.h"
 #include "support/PrivateHome.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogWindow.h"
@@ -150,8 +149,6 @@ int measure(const QString& file, double settleSeconds)
 int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
-    // As the application does.
-    HeapGrowth::growInLargeSteps();
     QApplication app(argc, argv);
     QList<qint64> sizes { 10000, 100000 };
     double settleSeconds = 60;

@@ -11,7 +11,9 @@
 // another, so that the peak while opening holds nothing the format's own runs
 // left on the heap. Format figures are the best of R runs (3 by default); the
 // document figures are of one opening, and the edit, the save and the sorts
-// are timed once the opening's background passes have ended.
+// are timed once the opening's background passes have ended; the resident size
+// per item is taken then, less the process's before the opening, beside the
+// peak of plistlib's load less its interpreter's.
 //
 // bench_large_catalog --measure FILE [--runs R] [--only format|document]
 // measures one file in this process and prints "figure NAME VALUE" lines: the
@@ -27,6 +29,7 @@
 #include "library/ImageLibrary.h"
 #include "platform/BinaryPlist.h"
 #include "platform/HeapGrowth.h"
+#include "platform/ReleaseElsewhere.h"
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
@@ -42,9 +45,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 
 using namespace vt;
@@ -92,6 +97,8 @@ bool runUntilBackgroundWorkEnds()
 // The file format alone: bytes to record and back.
 void measureFormat(const QByteArray& bytes, int runs)
 {
+    // As a catalog reads its record.
+    const HeapGrowth::LargeSteps steps;
     double load = std::numeric_limits<double>::infinity();
     std::optional<CatalogData> data;
     for (int run = 0; run < runs; ++run) {
@@ -138,6 +145,17 @@ int measureDocument(const QString& file)
     malloc_trim(0);
     const bool peakReset = resetPeak();
     const std::optional<qint64> before = statusKB("VmRSS");
+    const struct mallinfo2 heapAtStart = mallinfo2();
+    const double heapBefore = double(heapAtStart.uordblks + heapAtStart.hblkhd);
+    // Resident and heap in use per item now, less before the opening.
+    auto reportMemory = [&](const char* resident, const char* heap, qsizetype count) {
+        const std::optional<qint64> now = statusKB("VmRSS");
+        if (before && now && count > 0)
+            report(resident, double(*now - *before) * 1024 / double(count));
+        const struct mallinfo2 used = mallinfo2();
+        if (count > 0)
+            report(heap, (double(used.uordblks + used.hblkhd) - heapBefore) / double(count));
+    };
     QElapsedTimer timer;
     timer.start();
     auto catalog = std::make_unique<Catalog>();
@@ -151,6 +169,12 @@ int measureDocument(const QString& file)
         return 1;
     const double ready = seconds(timer);
     const std::optional<qint64> peak = statusKB("VmHWM");
+    // Once the heap the opening let go of has gone back, on the releasing thread.
+    auto givenBack = std::make_shared<std::atomic<bool>>(false);
+    ReleaseElsewhere::run([givenBack] { givenBack->store(true); });
+    if (!runUntil([&] { return givenBack->load(); }))
+        return 1;
+    reportMemory("readyResidentPerItem", "readyHeapPerItem", catalog->library().assets->size());
     report("open", applied);
     report("openRead", read);
     report("openReady", ready);
@@ -163,6 +187,11 @@ int measureDocument(const QString& file)
 
     ImageLibrary& library = catalog->library();
     const qsizetype count = library.assets->size();
+    // What the opened catalog holds once its passes have ended, as the system
+    // counts it: nothing is trimmed here that the document does not trim
+    // itself. What the heap holds beyond its blocks in use is free memory the
+    // system cannot have back while blocks in use share its pages.
+    reportMemory("residentPerItem", "heapPerItem", count);
     // Ratings on one item, each until the document knows whether it is edited.
     const QUuid id = library.assets->at(count / 2 + 1).id();
     const int edits = 50;
@@ -240,8 +269,6 @@ std::optional<Figures> runChild(const QString& file, int runs)
 int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
-    // As the application does.
-    HeapGrowth::growInLargeSteps();
     QCoreApplication app(argc, argv);
     QString file;
     QList<qint64> sizes { 10000, 100000 };
@@ -308,8 +335,16 @@ int main(int argc, char** argv)
         QStringLiteral("load") };
     Row openPeak { QStringLiteral("  peak resident while opening"), QStringLiteral("MB"), {}, {},
         QStringLiteral("load") };
+    Row openRead { QStringLiteral("  of which reading the package"), QStringLiteral("s"), {}, {},
+        QStringLiteral("load") };
     Row openSettled { QStringLiteral("  until its background passes ended"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
+    Row readyResident { QStringLiteral("  resident when ready, per item"), QStringLiteral("B"), {}, {},
+        QStringLiteral("load peak"), QStringLiteral("B") };
+    Row readyHeap { QStringLiteral("    of which heap blocks in use"), QStringLiteral("B"), {}, {}, {} };
+    Row residentPerItem { QStringLiteral("  resident once settled, per item"), QStringLiteral("B"), {}, {},
+        QStringLiteral("load peak"), QStringLiteral("B") };
+    Row heapPerItem { QStringLiteral("    of which heap blocks in use"), QStringLiteral("B"), {}, {}, {} };
     Row openUnknown { QStringLiteral("open, file with unknown keys"), QStringLiteral("s"), {}, {},
         QStringLiteral("load") };
     Row edit { QStringLiteral("one rating until edited state known"), QStringLiteral("ms"), {}, {},
@@ -346,6 +381,13 @@ int main(int argc, char** argv)
         encode.values << figure(figures, "encode");
         open.values << figure(figures, "open");
         ready.values << figure(figures, "openReady");
+        openRead.values << figure(figures, "openRead");
+        residentPerItem.values << figure(figures, "residentPerItem");
+        residentPerItem.beside << plain->loadBytesPerItem;
+        heapPerItem.values << figure(figures, "heapPerItem");
+        readyResident.values << figure(figures, "readyResidentPerItem");
+        readyResident.beside << plain->loadBytesPerItem;
+        readyHeap.values << figure(figures, "readyHeapPerItem");
         openPeak.values << figure(figures, "openPeak");
         openSettled.values << figure(figures, "openSettled");
         edit.values << figure(figures, "edit");
@@ -355,8 +397,8 @@ int main(int argc, char** argv)
         sortCapture.values << figure(figures, "sortCapture");
         sortNameMoving.values << figure(figures, "sortNameMoving");
         sortCaptureAgain.values << figure(figures, "sortCaptureAgain");
-        for (Row* row : { &decode, &check, &open, &ready, &openPeak, &openSettled, &edit, &sortName,
-                 &sortCapture, &sortNameMoving, &sortCaptureAgain })
+        for (Row* row : { &decode, &check, &open, &openRead, &ready, &openPeak, &openSettled, &edit,
+                 &sortName, &sortCapture, &sortNameMoving, &sortCaptureAgain })
             row->beside << plain->load;
         for (Row* row : { &encode, &save, &savePeak })
             row->beside << plain->dump;
@@ -372,7 +414,8 @@ int main(int argc, char** argv)
     }
     std::printf("\n%d threads; format figures best of %d runs\n", QThread::idealThreadCount(), runs);
     printTable(sizes,
-        { decode, check, encode, open, ready, openPeak, openSettled, openUnknown, edit, save, savePeak,
-            saveUnknown, sortName, sortCapture, sortNameMoving, sortCaptureAgain });
+        { decode, check, encode, open, openRead, ready, openPeak, readyResident, readyHeap, openSettled,
+            residentPerItem, heapPerItem, openUnknown, edit, save, savePeak, saveUnknown, sortName,
+            sortCapture, sortNameMoving, sortCaptureAgain });
     return 0;
 }

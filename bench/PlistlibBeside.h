@@ -40,12 +40,15 @@ struct Plistlib {
     double load = 0; // seconds, best of the runs
     double dump = 0;
     qint64 items = 0;
+    // The peak resident size of its load, less the interpreter's, per item (bytes).
+    double loadBytesPerItem = 0;
 };
 
 inline std::optional<Plistlib> plistlibTimes(const QString& file, int runs)
 {
     static const char* script = R"PY(
-import plistlib, sys, time
+import plistlib, resource, sys, time
+interpreter = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 data = open(sys.argv[1], 'rb').read()
 runs = int(sys.argv[2])
 load = dump = float('inf')
@@ -53,21 +56,24 @@ for _ in range(runs):
     t = time.perf_counter()
     root = plistlib.loads(data)
     load = min(load, time.perf_counter() - t)
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     t = time.perf_counter()
     plistlib.dumps(root, fmt=plistlib.FMT_BINARY)
     dump = min(dump, time.perf_counter() - t)
-print(load, dump, len(root.get('tiles', [])))
+items = len(root.get('tiles', []))
+print(load, dump, items, (peak - interpreter) * 1024 / max(1, items))
 )PY";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral("-c"), QString::fromUtf8(script), file, QString::number(runs) });
     python.waitForFinished(-1);
     const QList<QByteArray> figures = python.readAllStandardOutput().trimmed().split(' ');
-    if (python.exitCode() != 0 || figures.size() != 3) {
+    if (python.exitCode() != 0 || figures.size() != 4) {
         std::fprintf(stderr, "plistlib timing failed: %s\n", python.readAllStandardError().constData());
         return std::nullopt;
     }
-    return Plistlib { figures[0].toDouble(), figures[1].toDouble(), figures[2].toLongLong() };
+    return Plistlib { figures[0].toDouble(), figures[1].toDouble(), figures[2].toLongLong(),
+        figures[3].toDouble() };
 }
 
 // Lets the temporary folder go although the catalog left read-only files in it
@@ -135,6 +141,7 @@ struct Row {
     QList<std::optional<double>> values;
     QList<std::optional<double>> beside; // plistlib seconds, same file and run
     QString besideName; // "load" or "dump"
+    QString besideUnit = QStringLiteral("s");
 };
 
 inline void printTable(const QList<qint64>& sizes, const QList<Row>& rows)
@@ -152,8 +159,8 @@ inline void printTable(const QList<qint64>& sizes, const QList<Row>& rows)
             const std::optional<double> plist = i < row.beside.size() ? row.beside[i] : std::nullopt;
             char cell[64] = "-";
             if (value && plist && !row.besideName.isEmpty())
-                std::snprintf(
-                    cell, sizeof cell, "%.3f [%s %.3f s]", *value, qPrintable(row.besideName), *plist);
+                std::snprintf(cell, sizeof cell, "%.3f [%s %.3f %s]", *value, qPrintable(row.besideName),
+                    *plist, qPrintable(row.besideUnit));
             else if (value)
                 std::snprintf(cell, sizeof cell, "%.3f", *value);
             std::printf(" %24s", cell);

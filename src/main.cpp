@@ -11,7 +11,6 @@
 #include "library/ImageLibrary.h"
 #include "platform/DisplayOpenGL.h"
 #include "platform/ExitDeadline.h"
-#include "platform/HeapGrowth.h"
 #include "platform/QuitSignals.h"
 #include "slideshow/SlideshowDecodes.h"
 
@@ -52,7 +51,6 @@ void startStuckReadForTests()
 
 int main(int argc, char** argv)
 {
-    vt::HeapGrowth::growInLargeSteps();
     // Writing to a child process that died must give EPIPE, not end the application.
     std::signal(SIGPIPE, SIG_IGN);
 

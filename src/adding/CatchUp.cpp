@@ -235,9 +235,9 @@ void CatchUp::upgradeCaptureDates()
         return;
     QPointer<ImageLibrary> self(&m_library);
     // The jobs are chosen in the task, from this copy of the list.
-    QThreadPool::globalInstance()->start([self, items = now, seam = seams.driveKnownUnreachable] {
+    QThreadPool::globalInstance()->start([self, items = now, seam = seams.driveKnownUnreachable]() mutable {
         QList<DatesJob> jobs;
-        for (const ImageAsset& item : items) {
+        for (const ImageAsset& item : std::as_const(items)) {
             const ExtendedMetadata* record = item.extendedMetadata();
             if (!record || record->captureDatesVersion())
                 continue;
@@ -247,6 +247,9 @@ void CatchUp::upgradeCaptureDates()
             jobs << DatesJob { item.id(), item.path(), item.mediaKind() == MediaKind::video, kind,
                 record->captureDate() };
         }
+        // Held through the reads, the copy would keep every item the library
+        // changes meanwhile twice.
+        items = {};
         const QTimeZone zone = QTimeZone::systemTimeZone();
         QList<DatesResult> results;
         for (const DatesJob& job : jobs) {
@@ -362,15 +365,18 @@ void CatchUp::fillLocationZones()
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
     QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
                                              items = m_library.assets.get(),
-                                             trust = GPSTrust::shared().snapshot()] {
+                                             trust = GPSTrust::shared().snapshot()]() mutable {
         QList<ZoneJob> jobs;
-        for (const ImageAsset& item : items) {
+        for (const ImageAsset& item : std::as_const(items)) {
             const ExtendedMetadata* record = item.extendedMetadata();
             if (!record || record->locationZoneMap() == version
                 || !GPSFacts::gpsPositionValid(*record, *trust))
                 continue;
             jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
         }
+        // Held through the lookups, the copy would keep every item the library
+        // changes meanwhile twice.
+        items = {};
         if (jobs.isEmpty())
             return;
         // The map's lookups scale with threads, and the first ones make its grid.

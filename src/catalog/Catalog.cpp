@@ -283,6 +283,8 @@ std::optional<QString> Catalog::offeredBackup(const DocumentError& error)
 
 void Catalog::read(const FileWrapper& wrapper, const QString&)
 {
+    if (!m_openingSteps)
+        m_openingSteps.emplace();
     m_pendingThumbnails.reset();
     m_pendingThumbnailsOnDisk.clear();
     if (const FileWrapper* thumbnails = wrapper.child(QStringLiteral("Thumbnails"));
@@ -406,11 +408,12 @@ void Catalog::finishOpening(bool needsResave)
 {
     Document::updateChangeCount(ChangeKind::cleared);
     refreshEditedTitle();
-    // The one comparison of every item, so that each edit compares only itself.
-    m_changes.update(*m_library);
-    // The library's index of its items is made now, not by the first edit.
+    // The library's index of its items, made while reading, serves the one
+    // comparison of every item, so that each edit compares only itself. A
+    // catalog applied without one makes it now, not at the first edit.
     m_library->positionOf(QUuid());
-    // So are the find's records, in the background, not by the first find.
+    m_changes.update(*m_library);
+    // The find's records are made now too, in the background, not by the first find.
     m_work->findRun().prepare();
     m_isReadyForEdits = true;
     // What the items keep for a newer version only a save reads: it is made
@@ -422,6 +425,8 @@ void Catalog::finishOpening(bool needsResave)
         m_quietDirty = true;
     if (openingFinished)
         openingFinished(*this);
+    // What reading and applying let go of goes back to the system.
+    m_openingSteps.reset();
 }
 
 void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)

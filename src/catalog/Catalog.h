@@ -14,6 +14,7 @@
 #include "library/AccessRoot.h"
 #include "library/UnfinishedAdd.h"
 #include "platform/Document.h"
+#include "platform/HeapGrowth.h"
 #include "platform/Published.h"
 
 #include <QHash>
@@ -257,6 +258,8 @@ private:
     CatalogWriter::Calls m_writerCalls;
     std::optional<std::optional<CatalogInUse::Marker>> m_prereadMarker;
     QTimer* m_inUseTimer = nullptr;
+    // From reading the record until the opening has finished.
+    std::optional<HeapGrowth::LargeSteps> m_openingSteps;
 };
 
 } // namespace vt

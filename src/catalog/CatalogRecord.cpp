@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 namespace vt::CatalogRecord {
@@ -414,6 +416,13 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
         if (std::optional<ImageAsset> asset = itemOf(tile, id, tileMade, read, skipped))
             pending.assets.append(std::move(*asset));
     }
+    try {
+        pending.positions = std::async(std::launch::async, [items = pending.assets] {
+            return PositionIndex::of(items);
+        }).share();
+    } catch (const std::system_error&) {
+        // No thread for it: the library makes the index when first needed.
+    }
     if (skipped.outsideRoots > 0)
         read.mended.append(
             QStringLiteral("fields to write into the files of %1 not taken over: the files lie "
@@ -485,7 +494,10 @@ void apply(ImageLibrary& library, PendingOpen pending, Applying extras)
     LibraryViewSettings::restoreTileLook(library, pending.tileDetails, pending.tileTextSize);
     library.restoreSkipped(pending.skippedFiles, pending.leftOutFiles, pending.skippedAlertOff);
     const bool hasItems = !pending.assets.isEmpty();
+    const ImageLibrary::Items items = pending.assets;
     library.assets.set(std::move(pending.assets));
+    if (pending.positions.valid())
+        library.adoptPositionIndex(pending.positions.get(), items);
     library.setAccessRoots(pending.roots);
     library.sortField.set(pending.sortField);
     library.sortAscending.set(pending.sortAscending);

@@ -4,6 +4,7 @@
 #include "library/ImageAsset.h"
 #include "library/ListColumnSpec.h"
 #include "library/MetaFieldSet.h"
+#include "library/PositionIndex.h"
 #include "library/ShownPlace.h"
 #include "library/SortField.h"
 #include "library/TileDetails.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <future>
 #include <optional>
 
 namespace vt {
@@ -27,6 +29,10 @@ struct PendingOpen {
     template <class T> using IDMap = QHash<QUuid, T>;
 
     QList<ImageAsset> assets;
+    // The index of `assets` by id, being made on a thread of its own: a
+    // million items take a fifth of a second, which the main thread would
+    // otherwise spend when the window has just shown. Invalid when none is made.
+    std::shared_future<PositionIndex> positions;
     QList<AccessRoot> roots;
     std::optional<SortField> sortField;
     bool sortAscending = true;

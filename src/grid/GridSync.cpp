@@ -58,17 +58,16 @@ bool needsReload(const ImageAsset& before, const ImageAsset& after)
     return fileOrientation(before) != fileOrientation(after) || tileDetailsDiffer(before, after);
 }
 
-Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items,
-    bool scanning, const std::optional<QList<qsizetype>>& changedAt)
+Result compare(const QList<ImageAsset>& oldItems, const QList<ImageAsset>& items, bool scanning,
+    const std::optional<QList<qsizetype>>& changedAt)
 {
     Result result;
-    bool sameIDs = oldIDs.size() == items.size();
+    bool sameIDs = oldItems.size() == items.size();
     // An item that shares its value holds the same id: only the others are read,
     // so that a list with a few changed items is not walked item by item.
-    const bool paired = oldItems.size() == items.size();
-    const bool known = changedAt && paired && sameIDs;
+    const bool known = changedAt && sameIDs;
     const auto sameAt = [&](qsizetype i) {
-        return (paired && oldItems.at(i).sharesValueWith(items.at(i))) || oldIDs.at(i) == items.at(i).id();
+        return oldItems.at(i).sharesValueWith(items.at(i)) || oldItems.at(i).id() == items.at(i).id();
     };
     if (known) {
         for (auto it = changedAt->cbegin(); sameIDs && it != changedAt->cend(); ++it)
@@ -100,24 +99,22 @@ Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, co
         return result;
     }
     const bool plain
-        = scanning || oldIDs.isEmpty() || std::abs(oldIDs.size() - items.size()) > kPlainApplyCount;
+        = scanning || oldItems.isEmpty() || std::abs(oldItems.size() - items.size()) > kPlainApplyCount;
     result.kind = plain ? Kind::plain : Kind::differential;
     return result;
 }
 
-QSet<QUuid> fileStateChanges(const QSet<QUuid>& missingBefore, const QSet<QUuid>& missingAfter,
-    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter,
-    const QHash<QUuid, FileNote>& notesBefore, const QHash<QUuid, FileNote>& notesAfter)
+bool fileStateDiffers(const QUuid& id, const FileStates& before, const FileStates& after)
 {
-    QSet<QUuid> affected = (missingBefore - missingAfter) + (missingAfter - missingBefore);
-    affected += (changedBefore - changedAfter) + (changedAfter - changedBefore);
-    for (auto it = notesBefore.cbegin(); it != notesBefore.cend(); ++it)
-        if (!notesAfter.contains(it.key()) || notesAfter.value(it.key()) != it.value())
-            affected.insert(it.key());
-    for (auto it = notesAfter.cbegin(); it != notesAfter.cend(); ++it)
-        if (!notesBefore.contains(it.key()))
-            affected.insert(it.key());
-    return affected;
+    if (before.missing.contains(id) != after.missing.contains(id)
+        || before.changed.contains(id) != after.changed.contains(id))
+        return true;
+    const auto was = before.notes.constFind(id);
+    const auto now = after.notes.constFind(id);
+    const bool hadNote = was != before.notes.cend();
+    if (hadNote != (now != after.notes.cend()))
+        return true;
+    return hadNote && !(*was == *now);
 }
 
 QSet<QUuid> mapChanges(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after)

@@ -31,22 +31,26 @@ struct Result {
 // More added or removed items than this apply plainly.
 inline constexpr int kPlainApplyCount = 50;
 
-// `oldItems` and `oldIDs` as the grid shows them; `items` the library's new
-// shown list. With `changedAt`, only the items at those positions may differ
-// (every other one is the same value): only they are read.
-Result compare(const QList<ImageAsset>& oldItems, const QList<QUuid>& oldIDs, const QList<ImageAsset>& items,
-    bool scanning, const std::optional<QList<qsizetype>>& changedAt = std::nullopt);
+// `oldItems` as the grid shows them; `items` the library's new shown list.
+// With `changedAt`, only the items at those positions may differ (every other
+// one is the same value): only they are read.
+Result compare(const QList<ImageAsset>& oldItems, const QList<ImageAsset>& items, bool scanning,
+    const std::optional<QList<qsizetype>>& changedAt = std::nullopt);
 
 // Whether a tile showing `before` must be redrawn for `after` (same position).
 bool needsReload(const ImageAsset& before, const ImageAsset& after);
 // Whether anything the detail lines or badges show differs.
 bool tileDetailsDiffer(const ImageAsset& a, const ImageAsset& b);
 
-// Items whose file state differs between two sets of missing, replaced and
-// noted items.
-QSet<QUuid> fileStateChanges(const QSet<QUuid>& missingBefore, const QSet<QUuid>& missingAfter,
-    const QSet<QUuid>& changedBefore, const QSet<QUuid>& changedAfter,
-    const QHash<QUuid, FileNote>& notesBefore, const QHash<QUuid, FileNote>& notesAfter);
+// The missing, replaced and noted items at one moment.
+struct FileStates {
+    const QSet<QUuid>& missing;
+    const QSet<QUuid>& changed;
+    const QHash<QUuid, FileNote>& notes;
+};
+// Whether the item's file state differs between the two moments. Asked item
+// by item, for the tiles in view: never a pass over every item.
+bool fileStateDiffers(const QUuid& id, const FileStates& before, const FileStates& after);
 // Keys of either map whose value differs.
 QSet<QUuid> mapChanges(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after);
 

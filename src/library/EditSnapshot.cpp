@@ -1,5 +1,6 @@
 #include "library/EditSnapshot.h"
 
+#include "filestate/FileStatus.h"
 #include "library/ImageAsset.h"
 #include "library/PresentedCaption.h"
 #include "library/StarRating.h"
@@ -90,6 +91,13 @@ const EditSnapshot& EditSnapshot::noEdits()
 {
     static const EditSnapshot empty;
     return empty;
+}
+
+int EditSnapshot::fileStatusRank(const QUuid& id) const
+{
+    const auto note = fileNotes.constFind(id);
+    return FileStatus::rank(changedFiles.contains(id), missingFiles.contains(id),
+        note == fileNotes.cend() ? std::nullopt : std::optional<FileNote>(*note));
 }
 
 } // namespace vt

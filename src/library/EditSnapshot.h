@@ -1,10 +1,12 @@
 #pragma once
 
+#include "filestate/FileNote.h"
 #include "library/MetaField.h"
 #include "library/ShownPlace.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -25,8 +27,13 @@ struct EditSnapshot {
     QHash<MetaField, QHash<QUuid, QStringList>> lists;
     QHash<QUuid, QList<ShownPlace>> places;
     QHash<QUuid, int> orientations;
-    QHash<QUuid, int> fileStatusRank;
     QHash<QUuid, int> ratings;
+    // The file states, held as the library had them: a table of ranks made
+    // when the snapshot is taken would walk a million noted items on the main
+    // thread for every sort and every check of the order.
+    QSet<QUuid> changedFiles;
+    QSet<QUuid> missingFiles;
+    QHash<QUuid, FileNote> fileNotes;
 
     std::optional<QString> caption(const ImageAsset& asset) const;
     std::optional<QString> text(MetaField field, const ImageAsset& asset) const;
@@ -36,6 +43,8 @@ struct EditSnapshot {
     std::optional<qint64> rating(const ImageAsset& asset) const;
     // The picture's size as shown: width and height swapped for quarter turns.
     std::pair<qint64, qint64> displayedSize(const ImageAsset& asset) const;
+    // The rank of the item's file state in the file-status order (FileStatus::rank).
+    int fileStatusRank(const QUuid& id) const;
 
     // A snapshot without any edit.
     static const EditSnapshot& noEdits();

@@ -1,6 +1,7 @@
 #include "library/ImageAsset.h"
 
 #include "filestate/FileFacts.h"
+#include "library/ImageLibrary.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/TextCompare.h"
@@ -67,24 +68,53 @@ private:
     mutable QByteArray m_key;
 };
 
+// The text of a usual extension as one shared value: a million items held a
+// million copies of "jpg". Other texts are kept as given.
+QString sharedExtension(const QString& extension)
+{
+    static const QSet<QString> usual = ImageLibrary::supportedExtensions();
+    const auto found = usual.constFind(extension);
+    return found == usual.cend() ? extension : *found;
+}
+
 } // namespace
+
+// What few items have, apart from the body every item has: 72 bytes an item
+// at a million items that had none of it.
+struct Rare : QSharedData {
+    std::optional<QString> contentType;
+    std::optional<FileStamp> noPicture;
+    qint64 contentVersion = 0;
+    bool relocationDeclined = false;
+};
+
+const Rare& none()
+{
+    static const Rare nothing;
+    return nothing;
+}
 
 struct ImageAsset::Body : QSharedData {
     QUuid id;
     QString path;
     QString fileExtension;
-    std::optional<QString> contentType;
     std::optional<QString> volumeRoot;
     std::optional<AssetMetadata> metadata;
     quint64 metadataStamp = 0;
     std::optional<FileIdentity> identity;
     std::optional<FileStamp> fileStamp;
-    std::optional<FileStamp> noPicture;
-    qint64 contentVersion = 0;
     std::optional<LabelColor> label;
     MediaKind mediaKind = MediaKind::image;
-    bool relocationDeclined = false;
+    QSharedDataPointer<Rare> rare; // none while each of its fields is as made
     KeptKey nameKey; // valid as long as the path, which never changes
+
+    const Rare& rareOrNone() const { return rare ? *rare.constData() : none(); }
+    Rare& rareToChange()
+    {
+        if (!rare)
+            rare = new Rare;
+        return *rare;
+    }
 };
 
 ImageAsset::ImageAsset(const QUuid& id, const QString& path, const QString& fileExtension,
@@ -93,8 +123,9 @@ ImageAsset::ImageAsset(const QUuid& id, const QString& path, const QString& file
 {
     d->id = id;
     d->path = path;
-    d->fileExtension = fileExtension;
-    d->contentType = contentType;
+    d->fileExtension = sharedExtension(fileExtension);
+    if (contentType)
+        d->rareToChange().contentType = contentType;
     d->volumeRoot = volumeRoot;
     d->mediaKind = mediaKind;
     d->metadataStamp = newMetadataStamp();
@@ -135,7 +166,7 @@ const QString& ImageAsset::fileExtension() const
 
 const std::optional<QString>& ImageAsset::contentType() const
 {
-    return d->contentType;
+    return d->rareOrNone().contentType;
 }
 
 const std::optional<QString>& ImageAsset::volumeRoot() const
@@ -176,12 +207,13 @@ void ImageAsset::setIdentity(const std::optional<FileIdentity>& identity)
 
 bool ImageAsset::relocationDeclined() const
 {
-    return d->relocationDeclined;
+    return d->rareOrNone().relocationDeclined;
 }
 
 void ImageAsset::setRelocationDeclined(bool declined)
 {
-    d->relocationDeclined = declined;
+    if (declined || d->rareOrNone().relocationDeclined)
+        d->rareToChange().relocationDeclined = declined;
 }
 
 std::optional<LabelColor> ImageAsset::label() const
@@ -206,12 +238,12 @@ void ImageAsset::setMediaKind(MediaKind kind)
 
 qint64 ImageAsset::contentVersion() const
 {
-    return d->contentVersion;
+    return d->rareOrNone().contentVersion;
 }
 
 void ImageAsset::raiseContentVersion()
 {
-    ++d->contentVersion;
+    ++d->rareToChange().contentVersion;
 }
 
 const std::optional<FileStamp>& ImageAsset::fileStamp() const
@@ -226,12 +258,13 @@ void ImageAsset::setFileStamp(const std::optional<FileStamp>& stamp)
 
 const std::optional<FileStamp>& ImageAsset::noPicture() const
 {
-    return d->noPicture;
+    return d->rareOrNone().noPicture;
 }
 
 void ImageAsset::setNoPicture(const std::optional<FileStamp>& stamp)
 {
-    d->noPicture = stamp;
+    if (stamp || d->rareOrNone().noPicture)
+        d->rareToChange().noPicture = stamp;
 }
 
 QString ImageAsset::effectiveType() const

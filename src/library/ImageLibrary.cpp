@@ -479,6 +479,14 @@ std::optional<qsizetype> ImageLibrary::positionOf(const QUuid& id) const
     return m_positionIndex.positionOf(assets.get(), assets.revision(), id);
 }
 
+void ImageLibrary::adoptPositionIndex(PositionIndex index, const Items& items)
+{
+    if (!assets->isSharedWith(items))
+        return;
+    index.madeFor(assets.revision());
+    m_positionIndex = std::move(index);
+}
+
 QList<qsizetype> ImageLibrary::positionsOf(const IDSet& ids) const
 {
     return m_positionIndex.positionsOf(assets.get(), assets.revision(), ids);

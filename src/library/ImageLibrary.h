@@ -125,6 +125,9 @@ public:
     std::optional<qsizetype> positionOf(const QUuid& id) const;
     // For lookups on several threads while the main thread waits for them.
     const PositionIndex& positionIndex() const { return m_positionIndex; }
+    // Takes an index made ahead (off the main thread) of `items`, when they
+    // are the items now; else the index is made again when first needed.
+    void adoptPositionIndex(PositionIndex index, const Items& items);
     // The items' last assignment when it only put the list before it in
     // another order, each item's value unchanged: a check of what changed has
     // then no value to compare. Kept until the items are assigned another list.

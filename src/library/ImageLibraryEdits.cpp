@@ -49,7 +49,9 @@ EditSnapshot ImageLibrary::editMaps() const
 EditSnapshot ImageLibrary::editSnapshot() const
 {
     EditSnapshot snapshot = editMaps();
-    snapshot.fileStatusRank = ItemOrder::fileStatusRanks(changedIDs.get(), missingIDs.get(), fileNotes.get());
+    snapshot.changedFiles = changedIDs.get();
+    snapshot.missingFiles = missingIDs.get();
+    snapshot.fileNotes = fileNotes.get();
     return snapshot;
 }
 

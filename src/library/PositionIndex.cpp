@@ -28,6 +28,14 @@ void PositionIndex::build(const Items& items, quint64 revision) const
     ++m_builds;
 }
 
+PositionIndex PositionIndex::of(const Items& items)
+{
+    PositionIndex index;
+    index.build(items, 0);
+    index.m_builtFor.reset();
+    return index;
+}
+
 std::optional<qsizetype> PositionIndex::knownPositionOf(const Items& items, const QUuid& id) const
 {
     const auto at = m_positions.constFind(id);

@@ -31,6 +31,11 @@ public:
     // How many times the index was made.
     int builds() const { return m_builds; }
 
+    // The index of a list made ahead, on any thread, before the list has a
+    // revision; madeFor() then gives it the revision the list took.
+    static PositionIndex of(const Items& items);
+    void madeFor(quint64 revision) { m_builtFor = revision; }
+
 private:
     enum class Walk {
         idsHeldOnce, // the index is of this list, which holds each id once

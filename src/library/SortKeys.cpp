@@ -551,7 +551,7 @@ Value Reader::operator()(const ImageAsset& asset) const
     case SortField::locationShown:
         return text(ShownPlace::displayText(edits.shown(asset)));
     case SortField::fileStatus:
-        return integer(edits.fileStatusRank.value(asset.id(), FileStatus::kNone), FileStatus::kNone);
+        return integer(edits.fileStatusRank(asset.id()), FileStatus::kNone);
     case SortField::artist:
         return audioText(&ExtendedMetadata::audioArtist);
     case SortField::album:

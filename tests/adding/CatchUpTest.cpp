@@ -3,6 +3,7 @@
 #include "capture/CaptureClock.h"
 #include "capture/CaptureDates.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelColor.h"
 #include "library/LibraryFixtures.h"
 #include "support/TestSupport.h"
 #include "timezones/TimeZoneData.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 
 namespace vt {
 namespace {
@@ -138,6 +142,48 @@ TEST_F(CatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
     EXPECT_EQ(library.assets.revision(), before);
     for (qsizetype i = 0; i < items.size(); ++i)
         EXPECT_TRUE(library.assets.get()[i].sharesValueWith(items[i])) << i;
+}
+
+TEST_F(CatchUpTest, TheDatesPassHoldsNoCopyOfTheItemsWhileItReads)
+{
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reading = false;
+    bool goOn = false;
+    // The reads wait until the test lets them go on.
+    catchUp.seams.driveKnownUnreachable = [&](const QString&) {
+        std::unique_lock hold(lock);
+        reading = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return goOn; });
+        return true;
+    };
+    ImageLibrary::Items items;
+    for (int i = 0; i < 3; ++i)
+        items << test::readItem(m_folder.file(QStringLiteral("old%1.jpg").arg(i)), MediaKind::image);
+    library.assets.set(items);
+    items = {};
+    catchUp.upgradeCaptureDates();
+    {
+        std::unique_lock hold(lock);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return reading; }));
+    }
+    // The library changes its items while the pass reads: the list of before
+    // is this test's alone.
+    ImageLibrary::Items before = library.assets.get();
+    ImageLibrary::Items after = before;
+    after[1].setLabel(LabelColor::red);
+    library.assets.set(after);
+    after = {};
+    EXPECT_TRUE(before.isDetached());
+    {
+        const std::lock_guard hold(lock);
+        goOn = true;
+    }
+    changed.notify_all();
+    settle();
 }
 
 TEST_F(CatchUpTest, AUTCMovieClockGoesBackToUTC)

@@ -1,6 +1,7 @@
 #include "window/ui/CatalogWindow.h"
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "library/LabelColor.h"
 #include "support/TestSupport.h"
 #include "window/ui/WindowAlerts.h"
 
@@ -103,6 +104,23 @@ TEST_F(CatalogWindowTest, ChoosingRowsSelectsTheirItemsWithoutRebuildingTheRows)
     QCoreApplication::processEvents();
     EXPECT_EQ(selectedRows(), (QSet<int> { 10, 11 }));
     EXPECT_EQ(rebuilds, 0);
+}
+
+TEST_F(CatalogWindowTest, AnItemChangedInPlaceKeepsTheRowsAndNoEarlierList)
+{
+    window->selectItems({ ids[7] });
+    ImageLibrary::Items before = library().assets.get();
+    ImageLibrary::Items after = before;
+    after[3].setLabel(LabelColor::red);
+    library().assets.set(after);
+    after = {};
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(selectedRows(), QSet<int> { 7 });
+    // Every value of the earlier list but one is in the new list too: rows
+    // holding the earlier list would hold that one value twice.
+    EXPECT_TRUE(before.isDetached());
 }
 
 TEST_F(CatalogWindowTest, NewItemsAreShownAndTheSelectionStays)

@@ -440,8 +440,17 @@ TEST_F(CatalogApplyTest, ManyItemsSurviveASaveAndAnOpenInTheirOrder)
     ASSERT_EQ(opened.pending.assets.size(), count);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(opened.pending.assets.at(i).id(), items.at(i).id()) << i;
+    ASSERT_TRUE(opened.pending.positions.valid());
     ImageLibrary second;
     CatalogRecord::apply(second, std::move(opened.pending), {});
+    // The index of the items came with them, made while reading: the main
+    // thread makes none.
+    const PositionIndex& index = second.positionIndex();
+    for (int i : { 0, 9999, count - 1 })
+        EXPECT_EQ(index.knownPositionOf(second.assets.get(), items.at(i).id()), i) << i;
+    EXPECT_EQ(index.builds(), 1);
+    EXPECT_EQ(second.positionOf(QUuid::createUuid()), std::nullopt);
+    EXPECT_EQ(index.builds(), 1);
     EXPECT_EQ(CatalogRecord::build(second, QStringLiteral("ID"), std::nullopt), saved);
 }
 

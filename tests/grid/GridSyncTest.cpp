@@ -17,20 +17,12 @@ QList<ImageAsset> items(int n)
     return list;
 }
 
-QList<QUuid> idsOf(const QList<ImageAsset>& list)
-{
-    QList<QUuid> ids;
-    for (const ImageAsset& a : list)
-        ids << a.id();
-    return ids;
-}
-
 } // namespace
 
 TEST(GridSyncTest, SameStorageComparesNothing)
 {
     const QList<ImageAsset> list = items(3);
-    const GridSync::Result r = GridSync::compare(list, idsOf(list), list, false);
+    const GridSync::Result r = GridSync::compare(list, list, false);
     EXPECT_EQ(r.kind, GridSync::Kind::sameIDs);
     EXPECT_TRUE(r.reload.isEmpty());
 }
@@ -40,7 +32,7 @@ TEST(GridSyncTest, ANewLabelReloadsOnlyThatTile)
     const QList<ImageAsset> before = items(4);
     QList<ImageAsset> after = before;
     after[2].setLabel(LabelColor::red);
-    const GridSync::Result r = GridSync::compare(before, idsOf(before), after, false);
+    const GridSync::Result r = GridSync::compare(before, after, false);
     EXPECT_EQ(r.kind, GridSync::Kind::sameIDs);
     EXPECT_EQ(r.reload, QSet<QUuid> { before.at(2).id() });
 }
@@ -52,15 +44,15 @@ TEST(GridSyncTest, AStampAloneDoesNotReload)
     // A new record with the same values: only the stamp changes.
     after[0].setMetadata(after[0].metadata());
     ASSERT_NE(after[0].metadataStamp(), before[0].metadataStamp());
-    EXPECT_TRUE(GridSync::compare(before, idsOf(before), after, false).reload.isEmpty());
+    EXPECT_TRUE(GridSync::compare(before, after, false).reload.isEmpty());
     // A new rating with a new stamp does.
     after[1].updateMetadata([](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setRating(4); });
-    EXPECT_EQ(GridSync::compare(before, idsOf(before), after, false).reload, QSet<QUuid> { before[1].id() });
+    EXPECT_EQ(GridSync::compare(before, after, false).reload, QSet<QUuid> { before[1].id() });
     // So does a new orientation stored in the file.
     QList<ImageAsset> turned = before;
     turned[0].updateMetadata(
         [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setOrientation(6); });
-    EXPECT_EQ(GridSync::compare(before, idsOf(before), turned, false).reload, QSet<QUuid> { before[0].id() });
+    EXPECT_EQ(GridSync::compare(before, turned, false).reload, QSet<QUuid> { before[0].id() });
 }
 
 TEST(GridSyncTest, DetailDifferences)
@@ -94,12 +86,12 @@ TEST(GridSyncTest, ListChangesApplyPlainlyPastFiftyItems)
         { 119, true, GridSync::Kind::plain }, // while adding
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GridSync::compare(all, idsOf(all), all.mid(0, c.kept), c.scanning).kind, c.kind) << c.kept;
+        EXPECT_EQ(GridSync::compare(all, all.mid(0, c.kept), c.scanning).kind, c.kind) << c.kept;
     // The same items sorted anew: a differential change.
     QList<ImageAsset> reversed(all.rbegin(), all.rend());
-    EXPECT_EQ(GridSync::compare(all, idsOf(all), reversed, false).kind, GridSync::Kind::differential);
+    EXPECT_EQ(GridSync::compare(all, reversed, false).kind, GridSync::Kind::differential);
     // The first list is always plain.
-    EXPECT_EQ(GridSync::compare({}, {}, all, false).kind, GridSync::Kind::plain);
+    EXPECT_EQ(GridSync::compare({}, all, false).kind, GridSync::Kind::plain);
 }
 
 TEST(GridSyncTest, FileStateAndOrientationChanges)
@@ -107,11 +99,29 @@ TEST(GridSyncTest, FileStateAndOrientationChanges)
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
     const QUuid c = QUuid::createUuid();
-    QHash<QUuid, FileNote> notesBefore { { c, FileNote::offline(QStringLiteral("Disk A")) } };
-    QHash<QUuid, FileNote> notesAfter { { c, FileNote::offline(QStringLiteral("Disk B")) } };
-    EXPECT_EQ(
-        GridSync::fileStateChanges({ a }, {}, {}, { b }, notesBefore, notesAfter), (QSet<QUuid> { a, b, c }));
-    EXPECT_TRUE(GridSync::fileStateChanges({ a }, { a }, {}, {}, notesBefore, notesBefore).isEmpty());
+    const QUuid d = QUuid::createUuid();
+    const QUuid e = QUuid::createUuid();
+    const QUuid f = QUuid::createUuid();
+    const QHash<QUuid, FileNote> notesBefore { { c, FileNote::offline(QStringLiteral("Disk A")) },
+        { d, FileNote::offline(QStringLiteral("Disk A")) },
+        { e, FileNote::offline(QStringLiteral("Disk A")) } };
+    const QHash<QUuid, FileNote> notesAfter { { c, FileNote::offline(QStringLiteral("Disk B")) },
+        { e, FileNote::offline(QStringLiteral("Disk A")) },
+        { f, FileNote::offline(QStringLiteral("Disk A")) } };
+    const QSet<QUuid> missingBefore { a, e };
+    const QSet<QUuid> missingAfter { e };
+    const QSet<QUuid> changedBefore;
+    const QSet<QUuid> changedAfter { b };
+    const GridSync::FileStates before { missingBefore, changedBefore, notesBefore };
+    const GridSync::FileStates after { missingAfter, changedAfter, notesAfter };
+    // Found again, replaced, another note, a note gone, a note come; an item
+    // missing and noted alike both times does not change.
+    for (const QUuid& id : { a, b, c, d, f })
+        EXPECT_TRUE(GridSync::fileStateDiffers(id, before, after));
+    EXPECT_FALSE(GridSync::fileStateDiffers(e, before, after));
+    EXPECT_FALSE(GridSync::fileStateDiffers(QUuid::createUuid(), before, after));
+    for (const QUuid& id : { a, b, c, d, e, f })
+        EXPECT_FALSE(GridSync::fileStateDiffers(id, after, after));
     EXPECT_EQ(GridSync::mapChanges({ { a, 6 } }, {}), QSet<QUuid> { a });
     EXPECT_EQ(GridSync::mapChanges({ { a, 6 } }, { { a, 8 }, { b, 1 } }), (QSet<QUuid> { a, b }));
     EXPECT_TRUE(GridSync::mapChanges({ { a, 6 } }, { { a, 6 } }).isEmpty());

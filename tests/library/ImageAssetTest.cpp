@@ -84,6 +84,26 @@ TEST(ImageAssetTest, CopiesShareUntilChanged)
     EXPECT_EQ(copy.metadata()->extendedMetadata.get(), original.metadata()->extendedMetadata.get())
         << "the extended record stays shared";
     EXPECT_EQ(copy.metadataStamp(), original.metadataStamp());
+
+    // What few items have is shared between copies as well, and changed apart.
+    ImageAsset declined = copy;
+    declined.setRelocationDeclined(true);
+    declined.setNoPicture(FileStamp { 1.5, 10 });
+    declined.raiseContentVersion();
+    EXPECT_FALSE(copy.relocationDeclined());
+    EXPECT_FALSE(copy.noPicture());
+    EXPECT_EQ(copy.contentVersion(), 1);
+    EXPECT_TRUE(declined.relocationDeclined());
+    EXPECT_EQ(declined.noPicture(), (FileStamp { 1.5, 10 }));
+    EXPECT_EQ(declined.contentVersion(), 2);
+    ImageAsset again = declined;
+    again.setNoPicture(std::nullopt);
+    again.setRelocationDeclined(false);
+    EXPECT_FALSE(again.noPicture());
+    EXPECT_FALSE(again.relocationDeclined());
+    EXPECT_EQ(again.contentVersion(), 2);
+    EXPECT_EQ(declined.noPicture(), (FileStamp { 1.5, 10 }));
+    EXPECT_TRUE(declined.relocationDeclined());
 }
 
 TEST(ImageAssetTest, FreshValues)
@@ -150,6 +170,22 @@ TEST(ImageAssetTest, ExtensionOf)
     };
     for (const auto& [path, extension] : cases)
         EXPECT_EQ(ImageAsset::extensionOf(QString::fromUtf8(path)), QString::fromUtf8(extension)) << path;
+}
+
+TEST(ImageAssetTest, ItemsShareTheTextOfAUsualExtension)
+{
+    const auto item = [](const QString& path) {
+        return ImageAsset(QUuid::createUuid(), path, ImageAsset::extensionOf(path));
+    };
+    const ImageAsset a = item(QStringLiteral("/p/a.JPG"));
+    const ImageAsset b = item(QStringLiteral("/q/b.jpg"));
+    const ImageAsset movie = item(QStringLiteral("/q/c.mov"));
+    EXPECT_EQ(a.fileExtension(), QStringLiteral("jpg"));
+    EXPECT_TRUE(a.fileExtension().isSharedWith(b.fileExtension()));
+    EXPECT_EQ(movie.fileExtension(), QStringLiteral("mov"));
+    EXPECT_TRUE(movie.fileExtension().isSharedWith(item(QStringLiteral("/r/d.MOV")).fileExtension()));
+    // A text of no known type is kept as it was given.
+    EXPECT_EQ(item(QStringLiteral("/p/notes.zzq")).fileExtension(), QStringLiteral("zzq"));
 }
 
 TEST(ImageAssetTest, ApplyVideoDetails)

@@ -91,13 +91,17 @@ TEST(LibraryFileStatusTest, TheFirstStateThatAppliesGivesTheRankAndTheShortWords
     library.missingIDs.set(missing);
     library.fileNotes.set(notes);
     const QHash<QUuid, int> sortRanks = ItemOrder::fileStatusRanks(replaced, missing, notes);
+    // The sort's snapshot holds the library's states as they are, no table made of them.
+    const EditSnapshot snapshot = library.editSnapshot();
+    EXPECT_TRUE(snapshot.fileNotes.isSharedWith(library.fileNotes.get()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const QUuid id = items[i].id();
         EXPECT_EQ(library.fileStatusShort(id), cases[i].words);
         EXPECT_EQ(library.fileStatusRank(id), cases[i].rank);
-        // The list sorts by the same ranks.
+        // The list and the library's sort order by the same ranks.
         EXPECT_EQ(sortRanks.value(id, 6), cases[i].rank);
+        EXPECT_EQ(snapshot.fileStatusRank(id), cases[i].rank);
     }
     // A write into a file that is both missing and replaced is refused as
     // missing, and its path is unreachable as missing.

@@ -607,8 +607,9 @@ TEST(SortKeysTest, EditsLabelsFileStatusAndAudioOnlyKeys)
     EXPECT_EQ(sortedNames(items, SortField::label, true), (QStringList { "none", "red", "blue", "grey" }));
 
     EditSnapshot edits;
-    edits.fileStatusRank = ItemOrder::fileStatusRanks({ items[3].id() }, { items[0].id(), items[3].id() },
-        { { items[2].id(), FileNote::offline(QStringLiteral("Disk")) } });
+    edits.changedFiles = { items[3].id() };
+    edits.missingFiles = { items[0].id(), items[3].id() };
+    edits.fileNotes = { { items[2].id(), FileNote::offline(QStringLiteral("Disk")) } };
     EXPECT_EQ(sortedNames(items, SortField::fileStatus, true, edits),
         (QStringList { "blue", "grey", "red", "none" }));
 

@@ -216,10 +216,15 @@ TEST_F(CatalogWindowControllerTest, RemoveIsUndoable)
 
 TEST_F(CatalogWindowControllerTest, TheContentViewTakesTheCentralArea)
 {
+    auto* list = window->findChild<QTreeView*>();
+    ASSERT_TRUE(list && list->model());
     auto* content = new QWidget;
     window->setContentView(content);
     EXPECT_EQ(window->centralWidget(), content);
     EXPECT_EQ(window->contentView(), content);
+    // The stand-in list, hidden, lays out none of the rows; they are still the library's.
+    EXPECT_EQ(list->model(), nullptr);
+    EXPECT_EQ(window->rowCount(), 3);
     // The commands still act on the library, whichever view shows it.
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(library().selectedIDs->size(), 3);

@@ -48,6 +48,7 @@ CollectionGridView::CollectionGridView(ImageLibrary& library, CatalogPictures& p
     : QAbstractScrollArea(parent)
     , m_library(library)
     , m_catalogPictures(pictures)
+    , m_positions(library)
     , m_video(new GridVideoController(library, this))
     , m_painter(std::make_unique<TilePainter>(*this, library, *m_video))
     , m_pictures(std::make_unique<TilePictures>(*this, library, pictures))
@@ -130,12 +131,17 @@ void CollectionGridView::update()
     // File state.
     if (m_missing != lib.missingIDs.get() || m_changed != lib.changedIDs.get()
         || m_notes != lib.fileNotes.get()) {
-        const QSet<QUuid> affected = GridSync::fileStateChanges(
-            m_missing, lib.missingIDs.get(), m_changed, lib.changedIDs.get(), m_notes, lib.fileNotes.get());
+        // Only the tiles in view are asked about: a check that finds a whole
+        // drive gone changes the state of every item.
+        const GridSync::FileStates before { m_missing, m_changed, m_notes };
+        const GridSync::FileStates after { lib.missingIDs.get(), lib.changedIDs.get(), lib.fileNotes.get() };
+        reloadTilesWhere([&](const QUuid& id) {
+            ++m_fileStateLooks;
+            return GridSync::fileStateDiffers(id, before, after);
+        });
         m_missing = lib.missingIDs.get();
         m_changed = lib.changedIDs.get();
         m_notes = lib.fileNotes.get();
-        reloadTiles(affected);
     }
     // List.
     if (m_lastRevision != lib.assetsRevision() || m_lastFilterRevision != lib.filterRevision.get()
@@ -196,8 +202,7 @@ void CollectionGridView::applySnapshot()
     const std::optional<QList<qsizetype>> changedAt = ShownChanges::since(m_library, m_shownMark, items);
     if (!changedAt)
         ++m_tileWalks;
-    const GridSync::Result result
-        = GridSync::compare(m_shown, m_shownIDs, items, m_library.isScanning.get(), changedAt);
+    const GridSync::Result result = GridSync::compare(m_shown, items, m_library.isScanning.get(), changedAt);
     m_lastSyncKind = result.kind;
     ++m_syncCount;
     if (result.kind == GridSync::Kind::sameIDs) {
@@ -213,12 +218,8 @@ void CollectionGridView::applySnapshot()
         if (const std::optional<int> a = zoomAnchor())
             anchor = qMakePair(m_shown.at(*a).id(), m_layout.frame(*a).top() - scrollOffset());
     showAssets(items);
-    m_shownIDs.clear();
-    m_shownIDs.reserve(items.size());
-    for (const ImageAsset& asset : items)
-        m_shownIDs << asset.id();
     m_lastReloaded.clear();
-    if (m_video->hostID() && !m_indexByID.contains(*m_video->hostID()))
+    if (m_video->hostID() && !indexOf(*m_video->hostID()))
         m_video->stop();
     invalidateItemSize();
     if (anchor)
@@ -234,11 +235,8 @@ void CollectionGridView::showAssets(const QList<ImageAsset>& items)
 {
     ReleaseElsewhere::replace(m_shown, items);
     m_shownMark = ShownChanges::mark(m_library, items);
-    m_indexByID.clear();
-    m_indexByID.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        m_indexByID.insert(items.at(i).id(), i); // later duplicates keep the first
-    const auto shown = [this](const QUuid& id) { return m_indexByID.contains(id); };
+    m_positions.listChanged();
+    const auto shown = [this](const QUuid& id) { return indexOf(id).has_value(); };
     m_painter->retain(shown);
     m_pictures->retain(shown);
 }
@@ -247,10 +245,15 @@ void CollectionGridView::reloadTiles(const std::optional<QSet<QUuid>>& ids)
 {
     if (ids && ids->isEmpty())
         return;
+    reloadTilesWhere([&ids](const QUuid& id) { return !ids || ids->contains(id); });
+}
+
+void CollectionGridView::reloadTilesWhere(const std::function<bool(const QUuid&)>& which)
+{
     const auto [from, to] = m_layout.range(visibleContentRect());
     for (int i = from; i < to && i < m_shown.size(); ++i) {
         const QUuid& id = m_shown.at(i).id();
-        if (ids && !ids->contains(id))
+        if (!which(id))
             continue;
         m_painter->invalidateText(id);
         if (m_library.placeholderIDs.contains(id))
@@ -262,10 +265,10 @@ void CollectionGridView::reloadTiles(const std::optional<QSet<QUuid>>& ids)
 
 std::optional<int> CollectionGridView::indexOf(const QUuid& id) const
 {
-    const auto it = m_indexByID.constFind(id);
-    if (it == m_indexByID.cend() || *it >= m_shown.size())
+    const std::optional<qsizetype> at = m_positions.positionOf(m_shown, id);
+    if (!at || *at >= m_shown.size())
         return std::nullopt;
-    return *it;
+    return int(*at);
 }
 
 // ---------------------------------------------------------------- layout and scrolling
@@ -471,8 +474,8 @@ void CollectionGridView::paintEvent(QPaintEvent* event)
     // Tiles that left the view keep no drawing state.
     if (m_painter->tileCount() > 4 * std::max(1, to - from) + 64) {
         const auto inView = [this, from = from, to = to](const QUuid& id) {
-            const int index = m_indexByID.value(id, -1);
-            return index >= from && index < to;
+            const std::optional<int> index = indexOf(id);
+            return index && *index >= from && *index < to;
         };
         m_painter->retain(inView);
         m_pictures->retain(inView);

@@ -9,6 +9,7 @@
 #include "grid/ui/TilePictures.h"
 #include "grid/ui/TileRenameEditor.h"
 #include "library/ImageAsset.h"
+#include "library/ShownPositions.h"
 #include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 #include "platform/Published.h"
@@ -97,6 +98,8 @@ public:
     void update();
     // Redraws every tile in view; with ids, only those tiles.
     void reloadTiles(const std::optional<QSet<QUuid>>& ids = std::nullopt);
+    // Redraws the tiles in view whose item `which` names.
+    void reloadTilesWhere(const std::function<bool(const QUuid&)>& which);
     GridSync::Kind lastSyncKind() const { return m_lastSyncKind; }
     int syncCount() const { return m_syncCount; }
     // How often a new list was compared tile by tile, for want of knowing
@@ -104,6 +107,9 @@ public:
     int tileWalks() const { return m_tileWalks; }
     // The ids whose tiles the last narrow reload redrew.
     const QSet<QUuid>& lastReloaded() const { return m_lastReloaded; }
+    // How many items changes of file state were looked for in: only those in
+    // view, however many items changed.
+    qsizetype fileStateLooks() const { return m_fileStateLooks; }
 
     // ---- What the tiles show
     const QList<ImageAsset>& shownItems() const { return m_shown; }
@@ -198,14 +204,14 @@ private:
 
     // What the tiles show now.
     QList<ImageAsset> m_shown;
-    QHash<QUuid, int> m_indexByID;
-    QList<QUuid> m_shownIDs;
+    ShownPositions m_positions;
     // The library's items revision when m_shown was all of its items.
     std::optional<quint64> m_shownMark;
     int m_tileWalks = 0;
     QSet<QUuid> m_missing;
     QSet<QUuid> m_changed;
     QHash<QUuid, FileNote> m_notes;
+    qsizetype m_fileStateLooks = 0;
     QHash<QUuid, int> m_lastOrientationEdits;
     std::optional<std::uint64_t> m_lastRevision;
     std::optional<int> m_lastFilterRevision;

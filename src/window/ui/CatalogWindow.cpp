@@ -7,6 +7,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LabelColor.h"
 #include "library/ShownChanges.h"
+#include "library/ShownPositions.h"
 #include "library/StarRating.h"
 #include "list/ListRules.h"
 #include "platform/ReleaseElsewhere.h"
@@ -68,13 +69,12 @@ public:
             return false;
         }
         beginResetModel();
+        if (m_catalog != &catalog)
+            m_positions.emplace(library);
         m_catalog = &catalog;
         ReleaseElsewhere::replace(m_items, shown);
         m_mark = ShownChanges::mark(library, shown);
-        m_rowOf.clear();
-        m_rowOf.reserve(m_items.size());
-        for (qsizetype row = 0; row < m_items.size(); ++row)
-            m_rowOf.insert(m_items.at(row).id(), int(row));
+        m_positions->listChanged();
         endResetModel();
         return true;
     }
@@ -85,13 +85,18 @@ public:
         m_catalog = nullptr;
         m_items.clear();
         m_mark.reset();
-        m_rowOf.clear();
+        m_positions.reset();
         endResetModel();
     }
 
     QUuid idAt(int row) const { return m_items.at(row).id(); }
     const ImageLibrary::Items& items() const { return m_items; }
-    int rowOf(const QUuid& id) const { return m_rowOf.value(id, -1); }
+    int rowOf(const QUuid& id) const
+    {
+        const std::optional<qsizetype> row
+            = m_positions ? m_positions->positionOf(m_items, id) : std::nullopt;
+        return row ? int(*row) : -1;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -137,7 +142,8 @@ private:
     ImageLibrary::Items m_items;
     // The library's items revision when m_items were all of its items.
     std::optional<quint64> m_mark;
-    QHash<QUuid, int> m_rowOf;
+    // The rows by id: the library's own index while the rows are all its items.
+    std::optional<ShownPositions> m_positions;
 };
 
 namespace {
@@ -406,7 +412,9 @@ void CatalogWindow::refreshItems()
 
 void CatalogWindow::showLibrarySelection()
 {
-    if (!m_catalog)
+    // Hidden behind the content view, the stand-in list shows no selection:
+    // following one of many items would walk its rows at every change.
+    if (!m_catalog || m_content)
         return;
     const ImageLibrary::IDSet& wanted = m_catalog->library().selectedIDs.get();
     // An edit of every selected item keeps the selection: no walk of the rows then.
@@ -550,6 +558,9 @@ void CatalogWindow::setContentView(QWidget* view)
     if (old == m_list) {
         old->hide();
         old->setParent(this);
+        // Hidden, the stand-in list lays out no rows: a tree view keeps a
+        // record of every row it shows, 67 bytes each.
+        m_list->setModel(nullptr);
     } else {
         delete old;
     }

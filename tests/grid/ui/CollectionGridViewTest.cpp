@@ -55,6 +55,48 @@ TEST_F(GridFixture, TheCurrentItemIsSpoken)
             + QStringLiteral(", changes saved in the catalog only"));
 }
 
+TEST_F(GridFixture, AFileCheckThatChangesEveryItemLooksOnlyAtTheTilesInView)
+{
+    make(3000);
+    const qsizetype inView
+        = qsizetype(view->columnCount()) * (view->height() / int(view->itemSize().height()) + 2);
+    ASSERT_LT(inView, 100);
+    // A drive gone: every item missing at once.
+    QSet<QUuid> all;
+    for (const ImageAsset& item : library.assets.get())
+        all.insert(item.id());
+    qsizetype before = view->fileStateLooks();
+    library.missingIDs.set(all);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->fileStateLooks(), before);
+    EXPECT_LE(view->fileStateLooks() - before, inView);
+    // Far down the list, one note more is looked for in the tiles in view there.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    before = view->fileStateLooks();
+    library.fileNotes.set({ { id(2990), FileNote::offline(QStringLiteral("Archive")) } });
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->fileStateLooks(), before);
+    EXPECT_LE(view->fileStateLooks() - before, inView);
+}
+
+TEST_F(GridFixture, AnItemChangedInPlaceLeavesNoEarlierListHeld)
+{
+    make(50);
+    library.selectSingle(id(7));
+    QCoreApplication::processEvents();
+    ImageLibrary::Items before = library.assets.get();
+    ImageLibrary::Items after = before;
+    after[3].setLabel(LabelColor::red);
+    library.assets.set(after);
+    after = {};
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->indexOf(id(7)), 7);
+    // Every value of the earlier list but one is in the new list too: a view
+    // holding the earlier list holds that one value twice.
+    EXPECT_TRUE(before.isDetached());
+}
+
 TEST_F(GridFixture, SelectionChangesNeverRebuildTheList)
 {
     make(10);
