@@ -187,9 +187,12 @@ EntryJudge::Verdict EntryJudge::judge(int folderFd, const QString& folder, const
     if (!m_allowed.contains(keyOf(name, path))) {
         if (kind != Kind::file)
             return {};
-        return noting(std::move(path),
-            MediaFormats::group(path) ? MediaFormats::Decision::leftOut
-                                      : MediaFormats::Decision::cannotBeAdded);
+        // Decided before the path is handed over: the order in which a call's
+        // arguments are worked out is the compiler's.
+        const MediaFormats::Decision decision = MediaFormats::group(path)
+            ? MediaFormats::Decision::leftOut
+            : MediaFormats::Decision::cannotBeAdded;
+        return noting(std::move(path), decision);
     }
 
     if (!status && kind == Kind::file) {
