@@ -19,13 +19,36 @@ void PositionIndex::build(const Items& items, quint64 revision) const
 {
     if (m_builtFor == revision)
         return;
-    m_positions.clear();
-    m_positions.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (!m_positions.contains(items.at(i).id()))
-            m_positions.insert(items.at(i).id(), i);
+    const qsizetype count = items.size();
+    // Each item's share, on several threads; then each share filled in list
+    // order on a thread of its own, so the first of an id held twice wins.
+    std::vector<quint8> itemShares(static_cast<std::size_t>(count));
+    inParts(count, kWalkedPerThread, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            itemShares[std::size_t(i)] = quint8(shareOf(items.at(i).id()));
+    });
+    const qsizetype perShare = count / qsizetype(kShares) + 1;
+    inParts(qsizetype(kShares), count < kWalkedPerThread ? qsizetype(kShares) : 1,
+        [&](qsizetype from, qsizetype to) {
+            for (qsizetype s = from; s < to; ++s) {
+                QHash<QUuid, qsizetype>& positions = m_positions[std::size_t(s)];
+                positions.clear();
+                positions.reserve(perShare);
+                for (qsizetype i = 0; i < count; ++i)
+                    if (itemShares[std::size_t(i)] == quint8(s) && !positions.contains(items.at(i).id()))
+                        positions.insert(items.at(i).id(), i);
+            }
+        });
     m_builtFor = revision;
     ++m_builds;
+}
+
+qsizetype PositionIndex::indexed() const
+{
+    qsizetype count = 0;
+    for (const QHash<QUuid, qsizetype>& positions : m_positions)
+        count += positions.size();
+    return count;
 }
 
 PositionIndex PositionIndex::of(const Items& items)
@@ -38,8 +61,9 @@ PositionIndex PositionIndex::of(const Items& items)
 
 std::optional<qsizetype> PositionIndex::knownPositionOf(const Items& items, const QUuid& id) const
 {
-    const auto at = m_positions.constFind(id);
-    if (at != m_positions.cend() && *at < items.size() && items.at(*at).id() == id)
+    const QHash<QUuid, qsizetype>& positions = share(id);
+    const auto at = positions.constFind(id);
+    if (at != positions.cend() && *at < items.size() && items.at(*at).id() == id)
         return *at;
     return std::nullopt;
 }
@@ -70,13 +94,13 @@ QList<qsizetype> PositionIndex::positionsOf(
     // An index made for an earlier list still serves while every item looked
     // for stands where it says: one moved, added or held twice since is found
     // somewhere else at least once, and then the index is made anew.
-    const bool earlier = m_builtFor != revision && !m_positions.isEmpty();
+    const bool earlier = m_builtFor != revision && indexed() > 0;
     if (earlier && walk(items, ids, Walk::earlierIndex, positions))
         return positions;
     // Made now, the index serves the edits that follow, and tells the first
     // position of an id held twice.
     build(items, revision);
-    walk(items, ids, m_positions.size() == items.size() ? Walk::idsHeldOnce : Walk::firstOfEachID, positions);
+    walk(items, ids, indexed() == items.size() ? Walk::idsHeldOnce : Walk::firstOfEachID, positions);
     return positions;
 }
 
@@ -97,7 +121,7 @@ bool PositionIndex::walk(
                 const QUuid& id = items.at(i).id();
                 if (!ids.contains(id))
                     continue;
-                if (how == Walk::idsHeldOnce || m_positions.value(id, -1) == i)
+                if (how == Walk::idsHeldOnce || share(id).value(id, -1) == i)
                     found[std::size_t(part)].append(i);
                 else if (how == Walk::earlierIndex)
                     misplaced.store(true, std::memory_order_relaxed);
