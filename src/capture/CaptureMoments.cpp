@@ -146,9 +146,8 @@ std::optional<CaptureMoment> resolved(const ExtendedMetadata* m, TimeZoneData& d
     return CaptureMoment::resolve(momentInputs(*m, data, trust), data.rules());
 }
 
-std::optional<ShownDate> shownDate(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
+std::optional<ShownDate> shownDate(const std::optional<CaptureMoment>& moment)
 {
-    const auto moment = of(m, data, trust);
     if (!moment)
         return std::nullopt;
     if (moment->local)
@@ -156,6 +155,11 @@ std::optional<ShownDate> shownDate(const ExtendedMetadata* m, TimeZoneData& data
     if (moment->utc)
         return ShownDate { dateOf(*moment->utc), true };
     return std::nullopt;
+}
+
+std::optional<ShownDate> shownDate(const ExtendedMetadata* m, TimeZoneData& data, const GPSTrust& trust)
+{
+    return shownDate(of(m, data, trust));
 }
 
 std::optional<ShownDate> shownDate(const ExtendedMetadata* m)

@@ -41,6 +41,8 @@ struct ShownDate {
 std::optional<ShownDate> shownDate(
     const ExtendedMetadata* metadata, TimeZoneData& data, const GPSTrust& trust);
 std::optional<ShownDate> shownDate(const ExtendedMetadata* metadata);
+// The date of a moment worked out already.
+std::optional<ShownDate> shownDate(const std::optional<CaptureMoment>& moment);
 
 // "Device Clock", "GPS Clock", the movie-date text, the converted-file text, or empty.
 QString timeSourceText(const ExtendedMetadata* metadata, TimeZoneData& data, const GPSTrust& trust);

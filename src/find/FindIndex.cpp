@@ -1,8 +1,11 @@
 #include "find/FindIndex.h"
 
+#include "capture/CaptureMoments.h"
+#include "capture/GPSTrust.h"
 #include "find/FindEdits.h"
 #include "find/FindFold.h"
 #include "platform/InParts.h"
+#include "timezones/TimeZoneData.h"
 
 #include <QHash>
 
@@ -219,7 +222,14 @@ FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edi
 
 void FindIndex::setDate(Entry& entry, const ImageAsset& item)
 {
-    const std::optional<qint64> date = FindRecords::captureDate(item);
+    // Worked out past the moments' cache, as a record's date is: the index
+    // keeps the date itself, and a cache of every item's moment held 580
+    // bytes an item, up to 200,000 of them.
+    std::optional<qint64> date;
+    if (const ExtendedMetadata* ext = item.extendedMetadata())
+        if (const auto shown = CaptureMoments::shownDate(
+                CaptureMoments::resolved(ext, TimeZoneData::shared(), GPSTrust::shared())))
+            date = shown->date.toMSecsSinceEpoch();
     entry.hasDate = date.has_value();
     entry.date = date.value_or(0);
     ++m_datesMade;

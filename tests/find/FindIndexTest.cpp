@@ -1,5 +1,6 @@
 #include "FindItems.h"
 
+#include "capture/CaptureMoments.h"
 #include "find/FindIndex.h"
 #include "find/FindRecords.h"
 #include "library/EditSnapshot.h"
@@ -99,6 +100,22 @@ TEST_F(FindIndexTest, EntriesMadeInPartsHoldWhatTheirItemsHold)
     index.update(items, EditSnapshot::noEdits());
     EXPECT_EQ(index.entriesMade(), 40000u);
     expectAsMade(index, items, EditSnapshot::noEdits(), 7);
+}
+
+// The index keeps each item's date itself: the process's cache of moments,
+// which a million items would fill to its bound, is left as it was.
+TEST_F(FindIndexTest, EntriesKeepTheirDatesWithoutCachingTheMoments)
+{
+    QList<ImageAsset> items;
+    for (int n = 0; n < 500; ++n)
+        items << item(n, QStringLiteral("Title"),
+            QStringLiteral("2019:06:%1 10:%2:%3").arg(n % 28 + 1).arg(n / 60 % 60).arg(n % 60));
+    const std::size_t cached = CaptureMoments::cachedCount();
+    FindIndex index;
+    index.update(items, EditSnapshot::noEdits());
+    EXPECT_EQ(CaptureMoments::cachedCount(), cached);
+    EXPECT_EQ(index.datesMade(), 500u);
+    expectAsMade(index, items, EditSnapshot::noEdits(), 13);
 }
 
 // Each change makes again the entry of the item it touches and no other; what
