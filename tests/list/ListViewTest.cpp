@@ -295,6 +295,31 @@ TEST(ListViewTest, ManyChangedRowsAreToldAsOneSpan)
     EXPECT_EQ(f.view->model()->index(120, 5).data().toString(), "640");
 }
 
+// A catch-up slice changes a few thousand of a million items: their rows are
+// looked up, where a walk over every row for each slice held the window.
+TEST(ListViewTest, ChangedRowsFewerThanAShareOfTheRowsAreLookedUp)
+{
+    Fixture f(20000);
+    letPicturesFinish();
+    f.settle();
+    ListTableModel& model = *f.view->model();
+    const auto change = [&](qsizetype from, qsizetype count) {
+        QList<ImageAsset> items = f.library.assets.get();
+        for (qsizetype row = from; row < from + count; ++row)
+            items[row].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 640; });
+        f.library.assets.set(items);
+        f.settle();
+    };
+    const int walks = model.rowWalks();
+    const int builds = model.rowIndexBuilds();
+    change(5000, 1000);
+    EXPECT_EQ(model.rowWalks(), walks);
+    // The rows are the library's items: its index found them.
+    EXPECT_EQ(model.rowIndexBuilds(), builds);
+    EXPECT_EQ(model.index(5999, 5).data().toString(), "640");
+    EXPECT_EQ(model.index(6000, 5).data().toString(), model.index(4999, 5).data().toString());
+}
+
 TEST(ListViewTest, AnEditLeavesTheLibrarysMapUnsharedWhileTheListShowsIt)
 {
     // A copy kept by the list would make the next edit copy the whole map.

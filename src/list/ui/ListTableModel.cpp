@@ -56,6 +56,7 @@ ListTableModel::ListTableModel(ImageLibrary& library, CatalogPictures& pictures,
     , m_library(library)
     , m_catalogPictures(pictures)
     , m_columns { thumbID }
+    , m_positions(library)
     , m_smallFont(QApplication::font())
     , m_largeFont(QApplication::font())
 {
@@ -72,36 +73,15 @@ int ListTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-void ListTableModel::makeRowIndex() const
-{
-    ++m_rowIndexBuilds;
-    m_rowIndex.clear();
-    m_rowIndex.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rowIndex.insert(m_rows[i].id(), i);
-    m_rowIndexValid = true;
-}
-
-void ListTableModel::forgetRowIndex()
-{
-    m_rowIndexValid = false;
-    if (m_rowIndex.size() < ReleaseElsewhere::kShortList) {
-        m_rowIndex.clear();
-        return;
-    }
-    // Freeing an index of a large list would take a turn of its own.
-    auto box = std::make_shared<QHash<QUuid, int>>(std::exchange(m_rowIndex, {}));
-    ReleaseElsewhere::run([box] { box->clear(); });
-}
-
 std::optional<int> ListTableModel::rowOf(const QUuid& id) const
 {
-    if (!m_rowIndexValid)
-        makeRowIndex();
-    const auto found = m_rowIndex.constFind(id);
-    if (found == m_rowIndex.constEnd())
-        return std::nullopt;
-    return *found;
+    const std::optional<qsizetype> row = m_positions.positionOf(m_rows, id);
+    return row ? std::optional<int>(int(*row)) : std::nullopt;
+}
+
+bool ListTableModel::looksUp(const QSet<QUuid>& ids) const
+{
+    return ids.size() < kRowsToldOneByOne || ids.size() * 8 < m_rows.size();
 }
 
 QList<int> ListTableModel::rowsOf(const QSet<QUuid>& ids) const
@@ -109,7 +89,7 @@ QList<int> ListTableModel::rowsOf(const QSet<QUuid>& ids) const
     QList<int> rows;
     if (ids.isEmpty())
         return rows;
-    if (ids.size() < kRowsToldOneByOne) {
+    if (looksUp(ids)) {
         for (const QUuid& id : ids) {
             if (const auto row = rowOf(id))
                 rows.append(*row);
@@ -117,6 +97,7 @@ QList<int> ListTableModel::rowsOf(const QSet<QUuid>& ids) const
         std::sort(rows.begin(), rows.end());
         return rows;
     }
+    ++m_rowWalks;
     for (int i = 0; i < m_rows.size(); ++i) {
         if (ids.contains(m_rows[i].id()))
             rows.append(i);
@@ -128,7 +109,7 @@ std::optional<int> ListTableModel::firstRowOf(const QSet<QUuid>& ids) const
 {
     if (ids.isEmpty())
         return std::nullopt;
-    if (ids.size() < kRowsToldOneByOne) {
+    if (looksUp(ids)) {
         std::optional<int> first;
         for (const QUuid& id : ids) {
             const auto row = rowOf(id);
@@ -137,6 +118,7 @@ std::optional<int> ListTableModel::firstRowOf(const QSet<QUuid>& ids) const
         }
         return first;
     }
+    ++m_rowWalks;
     for (int i = 0; i < m_rows.size(); ++i) {
         if (ids.contains(m_rows[i].id()))
             return i;
@@ -256,7 +238,7 @@ void ListTableModel::resetRows(const QList<ImageAsset>& rows)
 {
     beginResetModel();
     ReleaseElsewhere::replace(m_rows, rows);
-    forgetRowIndex();
+    m_positions.listChanged();
     endResetModel();
 }
 
@@ -276,7 +258,7 @@ void ListTableModel::reorderRows(const QList<ImageAsset>& rows)
             newRows.insert(item->id(), -1);
     }
     ReleaseElsewhere::replace(m_rows, rows);
-    forgetRowIndex();
+    m_positions.listChanged();
     qsizetype left = newRows.size();
     for (int i = 0; i < m_rows.size() && left > 0; ++i) {
         const auto it = newRows.find(m_rows.at(i).id());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/ImageAsset.h"
+#include "library/ShownPositions.h"
 #include "library/ViewMode.h"
 
 #include <QAbstractTableModel>
@@ -47,15 +48,19 @@ public:
 
     const QList<ImageAsset>& rows() const { return m_rows; }
     const QStringList& columns() const { return m_columns; }
-    // Through an index of the rows by item, made at the first look-up after
-    // the rows were replaced or put in another order.
+    // Through the library's index while the rows are its items, else through
+    // an index of the rows by item, made at the first look-up after the rows
+    // were replaced or put in another order.
     std::optional<int> rowOf(const QUuid& id) const;
-    // The rows of these items, in order; and the first of them. Few items are
-    // looked up, many found by one walk over the rows.
+    // The rows of these items, in order; and the first of them. Items fewer
+    // than a share of the rows are looked up, more found by one walk over
+    // the rows: a catch-up slice of a million items changes a few thousand.
     QList<int> rowsOf(const QSet<QUuid>& ids) const;
     std::optional<int> firstRowOf(const QSet<QUuid>& ids) const;
-    // How many times the index of rows was made.
-    int rowIndexBuilds() const { return m_rowIndexBuilds; }
+    // How many times an index of rows of the model's own was made.
+    int rowIndexBuilds() const { return m_positions.ownBuilds(); }
+    // How many times rowsOf or firstRowOf walked over every row.
+    int rowWalks() const { return m_rowWalks; }
     const ImageAsset* itemAt(int row) const;
 
     // Replaces the rows and redraws every one (the view's selection is cleared).
@@ -92,8 +97,8 @@ private:
     void pictureArrived(const QUuid& id, const std::optional<QImage>& image, int turns, int row) const;
     void retryLater(const ImageAsset& item, int row) const;
     QString cellText(const QString& columnID, const ImageAsset& item) const;
-    void makeRowIndex() const;
-    void forgetRowIndex();
+    // Fewer ids than this share of the rows are looked up one by one.
+    bool looksUp(const QSet<QUuid>& ids) const;
     // `row` while it still shows the item (a picture asked for a row drawn
     // comes back without a look-up), else the item's row looked up.
     std::optional<int> rowStillOf(const QUuid& id, int row) const;
@@ -103,9 +108,8 @@ private:
     QList<ImageAsset> m_rows;
     QStringList m_columns;
 
-    mutable QHash<QUuid, int> m_rowIndex;
-    mutable bool m_rowIndexValid = false;
-    mutable int m_rowIndexBuilds = 0;
+    ShownPositions m_positions;
+    mutable int m_rowWalks = 0;
     mutable QHash<QUuid, QImage> m_pictures;
     // The picture generation in which each item's picture request was answered.
     mutable QHash<QUuid, quint64> m_answered;
