@@ -2,84 +2,39 @@
 
 #include "filestate/FileStatus.h"
 #include "library/ImageAsset.h"
-#include "library/PresentedCaption.h"
-#include "library/StarRating.h"
 
 namespace vt {
 
 std::optional<QString> EditSnapshot::caption(const ImageAsset& asset) const
 {
-    const auto it = captions.constFind(asset.id());
-    if (it != captions.constEnd())
-        return *it;
-    const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext)
-        return std::nullopt;
-    return presentedCaption(ext->caption(), ext->make());
+    return values().caption(asset);
 }
 
 std::optional<QString> EditSnapshot::text(MetaField field, const ImageAsset& asset) const
 {
-    const auto fieldIt = texts.constFind(field);
-    if (fieldIt != texts.constEnd()) {
-        const auto it = fieldIt->constFind(asset.id());
-        if (it != fieldIt->constEnd())
-            return *it;
-    }
-    const MetaFields::TextPath path = MetaFields::textKeyPath(field);
-    const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!path || !ext)
-        return std::nullopt;
-    return (ext->*path)();
+    return values().text(field, asset);
 }
 
 QStringList EditSnapshot::list(MetaField field, const ImageAsset& asset) const
 {
-    const auto fieldIt = lists.constFind(field);
-    if (fieldIt != lists.constEnd()) {
-        const auto it = fieldIt->constFind(asset.id());
-        if (it != fieldIt->constEnd())
-            return *it;
-    }
-    const MetaFields::ListPath path = MetaFields::listKeyPath(field);
-    const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!path || !ext)
-        return {};
-    return (ext->*path)();
+    return values().list(field, asset);
 }
 
 QList<ShownPlace> EditSnapshot::shown(const ImageAsset& asset) const
 {
-    const auto it = places.constFind(asset.id());
-    if (it != places.constEnd())
-        return *it;
-    const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext || !ext->locationShown())
-        return {};
-    return *ext->locationShown();
+    return values().shown(asset);
 }
 
 std::optional<qint64> EditSnapshot::rating(const ImageAsset& asset) const
 {
-    const auto it = ratings.constFind(asset.id());
-    if (it != ratings.constEnd())
-        return StarRating::legal(*it);
-    const ExtendedMetadata* ext = asset.extendedMetadata();
-    if (!ext || !ext->rating())
-        return std::nullopt;
-    return StarRating::legal(*ext->rating());
+    return values().rating(asset);
 }
 
 std::pair<qint64, qint64> EditSnapshot::displayedSize(const ImageAsset& asset) const
 {
     if (!asset.metadata())
         return { 0, 0 };
-    int orientation = 1;
-    const auto it = orientations.constFind(asset.id());
-    if (it != orientations.constEnd())
-        orientation = *it;
-    else if (const ExtendedMetadata* ext = asset.extendedMetadata(); ext && ext->orientation())
-        orientation = int(*ext->orientation());
+    const int orientation = values().orientation(asset);
     const qint64 w = asset.metadata()->pixelWidth;
     const qint64 h = asset.metadata()->pixelHeight;
     if (orientation >= 5 && orientation <= 8)

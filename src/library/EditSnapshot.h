@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filestate/FileNote.h"
+#include "library/EditedValues.h"
 #include "library/MetaField.h"
 #include "library/ShownPlace.h"
 
@@ -45,6 +46,12 @@ struct EditSnapshot {
     std::pair<qint64, qint64> displayedSize(const ImageAsset& asset) const;
     // The rank of the item's file state in the file-status order (FileStatus::rank).
     int fileStatusRank(const QUuid& id) const;
+
+    // The shown values over this snapshot's edits.
+    EditedValues values() const
+    {
+        return EditedValues({ captions, texts, lists, places, orientations, ratings });
+    }
 
     // A snapshot without any edit.
     static const EditSnapshot& noEdits();

@@ -974,4 +974,92 @@ QList<RestorableAsset> ImageLibrary::restorables(const IDSet& ids) const
     return LibraryRemoval::restorables(*this, ids);
 }
 
+void ImageLibrary::afterEditMapAssigned(bool bumpTileText, bool bumpOrientation)
+{
+    sortOrderMayHaveChanged();
+    rerunFindAfterEdit();
+    if (bumpTileText)
+        ++tileTextRevision;
+    if (bumpOrientation)
+        ++orientationRevision;
+}
+
+void ImageLibrary::rerunFindAfterEdit()
+{
+    if (findMatches && !findText->isEmpty())
+        Q_EMIT findRunWanted(true, 0.05);
+}
+
+EditSnapshot ImageLibrary::editMaps() const
+{
+    EditSnapshot snapshot;
+    snapshot.captions = editedCaptions.get();
+    snapshot.texts = editedTextFields.get();
+    snapshot.lists = editedListFields.get();
+    snapshot.places = editedLocationShown.get();
+    snapshot.orientations = editedOrientations.get();
+    snapshot.ratings = editedRatings.get();
+    return snapshot;
+}
+
+EditSnapshot ImageLibrary::editSnapshot() const
+{
+    EditSnapshot snapshot = editMaps();
+    snapshot.changedFiles = changedIDs.get();
+    snapshot.missingFiles = missingIDs.get();
+    snapshot.fileNotes = fileNotes.get();
+    return snapshot;
+}
+
+EditedValues ImageLibrary::edited() const
+{
+    return EditedValues({ editedCaptions.get(), editedTextFields.get(), editedListFields.get(),
+        editedLocationShown.get(), editedOrientations.get(), editedRatings.get() });
+}
+
+std::optional<qint64> ImageLibrary::effectiveRating(const ImageAsset& asset) const
+{
+    return edited().rating(asset);
+}
+
+std::optional<QString> ImageLibrary::effectiveCaption(const ImageAsset& asset) const
+{
+    return edited().caption(asset);
+}
+
+std::optional<QString> ImageLibrary::effectiveText(MetaField field, const ImageAsset& asset) const
+{
+    return edited().text(field, asset);
+}
+
+QStringList ImageLibrary::effectiveList(MetaField field, const ImageAsset& asset) const
+{
+    return edited().list(field, asset);
+}
+
+QList<ShownPlace> ImageLibrary::effectiveShown(const ImageAsset& asset) const
+{
+    return edited().shown(asset);
+}
+
+int ImageLibrary::effectiveOrientation(const ImageAsset& asset) const
+{
+    return edited().orientation(asset);
+}
+
+std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset) const
+{
+    return edited().shownOrientation(asset);
+}
+
+std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset, std::optional<int> edit)
+{
+    return EditedValues::shownOrientation(asset, edit);
+}
+
+bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
+{
+    return edited().hasCatalogOnlyChanges(asset);
+}
+
 } // namespace vt

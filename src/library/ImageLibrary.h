@@ -444,6 +444,8 @@ public:
     int pendingChangeCount() const;
     bool hasPendingEmbeds() const;
     EditSnapshot editMaps() const;
+    // The shown values over the library's own edit maps, as they are now.
+    EditedValues edited() const;
     std::optional<qint64> effectiveRating(const ImageAsset& asset) const;
     std::optional<QString> effectiveCaption(const ImageAsset& asset) const;
     std::optional<QString> effectiveText(MetaField field, const ImageAsset& asset) const;
