@@ -4,6 +4,7 @@
 // With "pictures", every item also gets a stored picture of 8 KB in the package,
 // to show that opening does not read them.
 #include "PicturesWithoutSweep.h"
+#include "StepTimes.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWork.h"
@@ -120,18 +121,6 @@ bool resetPeak()
     return bool(clear);
 }
 
-template <class Condition> bool runUntil(Condition done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 } // namespace
 
 // Opens, edits and saves one package; run in a process of its own so that
@@ -148,7 +137,7 @@ int measure(const QString& package)
     const double readMs = ms(timer);
     catalog->makeWindowControllers();
     const double applyMs = ms(timer);
-    if (!runUntil([&] { return catalog->isReadyForEdits(); }))
+    if (!vt::bench::waitFor([&] { return catalog->isReadyForEdits(); }, 120000))
         return 1;
     const double readyMs = ms(timer);
     ImageLibrary& library = catalog->library();
@@ -166,10 +155,10 @@ int measure(const QString& package)
     timer.restart();
     for (int i = 0; i < edits; ++i) {
         library.setRating(5, { id });
-        if (!runUntil([&] { return catalog->isDocumentEdited(); }))
+        if (!vt::bench::waitFor([&] { return catalog->isDocumentEdited(); }, 120000))
             return 1;
         library.setRating(std::nullopt, { id });
-        if (!runUntil([&] { return !catalog->isDocumentEdited(); }))
+        if (!vt::bench::waitFor([&] { return !catalog->isDocumentEdited(); }, 120000))
             return 1;
     }
     std::printf("edit (one rating, real-change check included): %.2f ms each\n", ms(timer) / (2 * edits));
@@ -185,10 +174,10 @@ int measure(const QString& package)
     }
     std::printf("  of which the rating itself %.3f ms, the real-change check %.3f ms\n", settingMs / edits,
         checkingMs / edits);
-    runUntil([&] { return !catalog->isDocumentEdited(); });
+    vt::bench::waitFor([&] { return !catalog->isDocumentEdited(); }, 120000);
 
     library.setRating(3, { id });
-    runUntil([&] { return catalog->isDocumentEdited(); });
+    vt::bench::waitFor([&] { return catalog->isDocumentEdited(); }, 120000);
     const bool peakReset = resetPeak();
     const long beforeSave = statusKB("VmRSS");
     bool saved = false;
@@ -199,7 +188,7 @@ int measure(const QString& package)
             saved = true;
             error = failure;
         });
-    if (!runUntil([&] { return saved; }) || error)
+    if (!vt::bench::waitFor([&] { return saved; }, 120000) || error)
         return 1;
     std::printf("save: %.0f ms, peak %s %.1f MB above the %.1f MB before it\n", ms(timer),
         peakReset ? "(reset before the save)" : "(of the whole run: peak could not be reset)",

@@ -11,6 +11,7 @@
 //   bench_catalog_save [pictures=2000] [kilobytes=90] [runs=3]
 #include "PicturesWithoutSweep.h"
 #include "PlistlibBeside.h"
+#include "StepTimes.h"
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
@@ -57,18 +58,6 @@ double seconds(const QElapsedTimer& timer)
 double mib(qint64 bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
-}
-
-template <class Condition> bool runUntil(Condition done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // Pictures of about the size given, each its own bytes (as encoded pictures are).
@@ -168,7 +157,7 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
     PicturesWithoutSweep noSweep(catalog->library(), catalog->work().pictures());
     catalog->open(package, QString::fromLatin1(Catalog::typeName));
     catalog->makeWindowControllers();
-    if (!runUntil([&] { return catalog->isReadyForEdits(); }))
+    if (!vt::bench::waitFor([&] { return catalog->isReadyForEdits(); }, 600000))
         return std::nullopt;
     ImageLibrary& library = catalog->library();
     Run run;
@@ -195,13 +184,13 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
             saved = true;
             error = failure;
         });
-        if (!runUntil([&] { return saved; }) || error)
+        if (!vt::bench::waitFor([&] { return saved; }, 600000) || error)
             return std::nullopt;
         return seconds(saving);
     };
     // A rating, so that the save has a change of the user's to write.
     library.setRating(4, { library.assets->first().id() });
-    if (!runUntil([&] { return catalog->isDocumentEdited(); }))
+    if (!vt::bench::waitFor([&] { return catalog->isDocumentEdited(); }, 600000))
         return std::nullopt;
     const qint64 beforeSave = writtenBytes();
     const std::optional<double> inPlace = save(package, Document::SaveOperation::save);

@@ -10,6 +10,7 @@
 //   it shows, 60 by default; with --files the catalogs written are kept in DIR
 //   and reused by later runs). One size alone, without the table:
 //   bench_catalog_window --measure FILE.plist [--settle S]
+#include "ItemCounts.h"
 #include "PlistlibBeside.h"
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
@@ -158,9 +159,7 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--items") && i + 1 < arguments.size()) {
-            sizes.clear();
-            for (const QString& size : arguments[++i].split(QLatin1Char(',')))
-                sizes << size.toLongLong();
+            sizes = vt::bench::itemCountsFrom(arguments[++i]);
         } else if (arguments[i] == QLatin1String("--settle") && i + 1 < arguments.size()) {
             settleSeconds = arguments[++i].toDouble();
         } else if (arguments[i] == QLatin1String("--files") && i + 1 < arguments.size()) {

@@ -19,8 +19,10 @@
 // measures one file in this process and prints "figure NAME VALUE" lines: the
 // document first, then the format.
 
+#include "ItemCounts.h"
 #include "PicturesWithoutSweep.h"
 #include "PlistlibBeside.h"
+#include "StepTimes.h"
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogData.h"
@@ -60,18 +62,6 @@ namespace {
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-template <class Condition> bool runUntil(Condition done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // The passes that follow an opening run on the pool and hand their results to
@@ -165,14 +155,14 @@ int measureDocument(const QString& file)
     const double read = seconds(timer);
     catalog->makeWindowControllers();
     const double applied = seconds(timer);
-    if (!runUntil([&] { return catalog->isReadyForEdits(); }))
+    if (!vt::bench::waitFor([&] { return catalog->isReadyForEdits(); }, 600000))
         return 1;
     const double ready = seconds(timer);
     const std::optional<qint64> peak = statusKB("VmHWM");
     // Once the heap the opening let go of has gone back, on the releasing thread.
     auto givenBack = std::make_shared<std::atomic<bool>>(false);
     ReleaseElsewhere::run([givenBack] { givenBack->store(true); });
-    if (!runUntil([&] { return givenBack->load(); }))
+    if (!vt::bench::waitFor([&] { return givenBack->load(); }, 600000))
         return 1;
     reportMemory("readyResidentPerItem", "readyHeapPerItem", catalog->library().assets->size());
     report("open", applied);
@@ -198,16 +188,16 @@ int measureDocument(const QString& file)
     timer.restart();
     for (int i = 0; i < edits; ++i) {
         library.setRating(5, { id });
-        if (!runUntil([&] { return catalog->isDocumentEdited(); }))
+        if (!vt::bench::waitFor([&] { return catalog->isDocumentEdited(); }, 600000))
             return 1;
         library.setRating(std::nullopt, { id });
-        if (!runUntil([&] { return !catalog->isDocumentEdited(); }))
+        if (!vt::bench::waitFor([&] { return !catalog->isDocumentEdited(); }, 600000))
             return 1;
     }
     report("edit", seconds(timer) * 1000 / (2 * edits));
 
     library.setRating(3, { id });
-    runUntil([&] { return catalog->isDocumentEdited(); });
+    vt::bench::waitFor([&] { return catalog->isDocumentEdited(); }, 600000);
     malloc_trim(0);
     const bool savePeakReset = resetPeak();
     const std::optional<qint64> beforeSave = statusKB("VmRSS");
@@ -219,7 +209,7 @@ int measureDocument(const QString& file)
             saved = true;
             error = failure;
         });
-    if (!runUntil([&] { return saved; }) || error)
+    if (!vt::bench::waitFor([&] { return saved; }, 600000) || error)
         return 1;
     report("save", seconds(timer));
     const std::optional<qint64> savePeak = statusKB("VmHWM");
@@ -231,7 +221,7 @@ int measureDocument(const QString& file)
         QElapsedTimer sortTimer;
         sortTimer.start();
         library.setSort(field, true);
-        runUntil([&] { return library.sortsBeingApplied() == 0; });
+        vt::bench::waitFor([&] { return library.sortsBeingApplied() == 0; }, 600000);
 
         return seconds(sortTimer) * 1000;
     };
@@ -278,9 +268,7 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--items") && i + 1 < arguments.size()) {
-            sizes.clear();
-            for (const QString& size : arguments[++i].split(QLatin1Char(',')))
-                sizes << size.toLongLong();
+            sizes = vt::bench::itemCountsFrom(arguments[++i]);
         } else if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size()) {
             runs = std::max(1, arguments[++i].toInt());
         } else if (arguments[i] == QLatin1String("--measure")) {

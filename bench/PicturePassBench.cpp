@@ -12,6 +12,7 @@
 // measures one opening in this process and prints "figure NAME VALUE" lines.
 
 #include "AppWiring.h"
+#include "ItemCounts.h"
 #include "PicturesWithoutSweep.h"
 #include "PlistlibBeside.h"
 #include "catalog/Catalog.h"
@@ -158,9 +159,7 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--items") && i + 1 < arguments.size()) {
-            sizes.clear();
-            for (const QString& size : arguments[++i].split(QLatin1Char(',')))
-                sizes << size.toLongLong();
+            sizes = vt::bench::itemCountsFrom(arguments[++i]);
         } else if (arguments[i] == QLatin1String("--seconds") && i + 1 < arguments.size()) {
             seconds = std::max(1, arguments[++i].toInt());
         } else if (arguments[i] == QLatin1String("--measure") && i + 1 < arguments.size()) {
