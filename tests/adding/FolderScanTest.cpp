@@ -128,6 +128,14 @@ struct FolderScanTest : ::testing::Test {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
+    // Media, system files, hidden and skipped folders and names of no kind.
+    void mixedFiles()
+    {
+        for (const char* name : { "a.jpg", "b.JPG", "Icon.jpg", "Icon\r", "clip.mov", "notes.zzz", "photo.",
+                 ".hidden.jpg", "Thumbs.DB", "raw.XMP", "sub/deeper/d.jpg", "sub/.secret/e.jpg",
+                 "Old.LRDATA/f.jpg", "#recycle/g.jpg", "Letter.pages/h.jpg" })
+            file(QString::fromLatin1(name));
+    }
     void link(const QString& target, const QString& relative)
     {
         ASSERT_EQ(
@@ -143,21 +151,7 @@ struct FolderScanTest : ::testing::Test {
 
 TEST_F(FolderScanTest, TakesMediaFilesAndSortsOutTheRest)
 {
-    file(QStringLiteral("a.jpg"));
-    file(QStringLiteral("b.JPG"));
-    file(QStringLiteral("Icon.jpg"));
-    file(QStringLiteral("Icon\r"));
-    file(QStringLiteral("clip.mov"));
-    file(QStringLiteral("notes.zzz"));
-    file(QStringLiteral("photo."));
-    file(QStringLiteral(".hidden.jpg"));
-    file(QStringLiteral("Thumbs.DB"));
-    file(QStringLiteral("raw.XMP"));
-    file(QStringLiteral("sub/deeper/d.jpg"));
-    file(QStringLiteral("sub/.secret/e.jpg"));
-    file(QStringLiteral("Old.LRDATA/f.jpg"));
-    file(QStringLiteral("#recycle/g.jpg"));
-    file(QStringLiteral("Letter.pages/h.jpg"));
+    mixedFiles();
     link(at(QStringLiteral("a.jpg")), QStringLiteral("alias.jpg"));
     link(at(QStringLiteral("sub")), QStringLiteral("sublink"));
     link(root, QStringLiteral("sub/loop"));
@@ -691,21 +685,7 @@ void PrintTo(const Outcome& outcome, std::ostream* out)
 
 TEST_F(FolderScanTest, AListingWithoutTypesGivesTheSameWalk)
 {
-    file(QStringLiteral("a.jpg"));
-    file(QStringLiteral("b.JPG"));
-    file(QStringLiteral("Icon.jpg"));
-    file(QStringLiteral("Icon\r"));
-    file(QStringLiteral("clip.mov"));
-    file(QStringLiteral("notes.zzz"));
-    file(QStringLiteral("photo."));
-    file(QStringLiteral(".hidden.jpg"));
-    file(QStringLiteral("Thumbs.DB"));
-    file(QStringLiteral("raw.XMP"));
-    file(QStringLiteral("sub/deeper/d.jpg"));
-    file(QStringLiteral("sub/.secret/e.jpg"));
-    file(QStringLiteral("Old.LRDATA/f.jpg"));
-    file(QStringLiteral("#recycle/g.jpg"));
-    file(QStringLiteral("Letter.pages/h.jpg"));
+    mixedFiles();
     file(QStringLiteral("scan"), "\xFF\xD8\xFF\xE0");
     file(QStringLiteral("other"), "\xFF\xD8\xFF\xE0");
     ContentType::remember(at(QStringLiteral("scan")), QStringLiteral("jpg"));
