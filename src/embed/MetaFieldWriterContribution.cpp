@@ -47,9 +47,9 @@ Contribution contribution(MetaField field, const ImageAsset& asset, const ImageL
         const ExtendedMetadata* extended = asset.extendedMetadata();
         if (!extended || !extended->gpsTrustChoice())
             return Contribution::nothing();
-        // Read like every other reader of a stored choice, so that "Trust" written
-        // by hand is not taken for a removal.
-        switch (GPSTrustChoices::read(extended->gpsTrustChoice()).value_or(GPSTrustChoice::follow)) {
+        // Only the exact raw values write a value; any other text, "Trust" among
+        // them, removes the tag, so a stray value never lands in the file.
+        switch (GPSTrustChoices::fromRawValue(*extended->gpsTrustChoice()).value_or(GPSTrustChoice::follow)) {
         case GPSTrustChoice::trust:
             return Contribution::write(tag, Value::string(QStringLiteral("Trust")));
         case GPSTrustChoice::dontTrust:

@@ -21,8 +21,8 @@ std::optional<GPSTrustChoice> fromRawValue(const QString& raw);
 
 // A stored or file choice as read: letter case does not count; "trust" and
 // "donttrust" are choices, any other text (also "follow") is none. Every reader
-// of a stored choice goes through here, so that "Trust" written by hand or by an
-// older version is not taken for a removal.
+// of a stored choice goes through here; the embed writer alone takes only the
+// exact raw values and removes the file's tag for any other text.
 std::optional<GPSTrustChoice> read(const std::optional<QString>& stored);
 
 // The item's own choice: its stored choice when it has one (the file is then not

@@ -130,17 +130,41 @@ TEST(EmbedRunTest, FieldsOfAFileComeInRawValueOrder)
     EXPECT_EQ(order, QStringList({ "rating", "subLocation", "subjectCodes" }));
 }
 
-TEST(EmbedRunTest, GPSTrustChoiceIsReadWhateverItsLetterCase)
+// The stored choice decides the written value by exact raw value: anything else,
+// a capitalised "Trust" among it, removes the tag; no choice writes nothing.
+TEST(EmbedRunTest, AStoredGPSTrustChoiceWritesItsArgumentsOnlyWhenExact)
 {
-    Fixture f({ test::picture(QStringLiteral("a.jpg"),
-        [](ExtendedMetadata& m) { m.setGpsTrustChoice(QStringLiteral("Trust")); }) });
-    const ImageAsset asset = f.library.assets->first();
-    const MetaFieldWriter::Contribution answer
-        = MetaFieldWriter::contribution(MetaField::gpsTrust, asset, f.library);
-    EXPECT_EQ(answer,
-        MetaFieldWriter::Contribution::write(
-            QStringLiteral("XMP-vantorelle:GPSTrust"), Value::string(QStringLiteral("Trust"))));
-    Fixture none({ test::picture(QStringLiteral("b.jpg")) });
+    const struct {
+        std::optional<QString> stored;
+        std::optional<QStringList> arguments; // none: the field contributes nothing
+    } rows[] = {
+        { QStringLiteral("trust"), QStringList { "-XMP-vantorelle:GPSTrust=Trust" } },
+        { QStringLiteral("dontTrust"), QStringList { "-XMP-vantorelle:GPSTrust=DontTrust" } },
+        { QStringLiteral("Trust"), QStringList { "-XMP-vantorelle:GPSTrust=" } },
+        { QStringLiteral("TRUST"), QStringList { "-XMP-vantorelle:GPSTrust=" } },
+        { QStringLiteral("DontTrust"), QStringList { "-XMP-vantorelle:GPSTrust=" } },
+        { QStringLiteral("donttrust"), QStringList { "-XMP-vantorelle:GPSTrust=" } },
+        { QStringLiteral("follow"), QStringList { "-XMP-vantorelle:GPSTrust=" } },
+        { QString(), QStringList { "-XMP-vantorelle:GPSTrust=" } },
+        { std::nullopt, std::nullopt },
+    };
+    for (const auto& row : rows) {
+        const QString name = row.stored.value_or(QStringLiteral("(none)"));
+        Fixture f({ test::picture(
+            QStringLiteral("a.jpg"), [&](ExtendedMetadata& m) { m.setGpsTrustChoice(row.stored); }) });
+        const MetaFieldWriter::Contribution answer
+            = MetaFieldWriter::contribution(MetaField::gpsTrust, f.library.assets->first(), f.library);
+        if (!row.arguments) {
+            EXPECT_EQ(answer, MetaFieldWriter::Contribution::nothing()) << name.toStdString();
+            continue;
+        }
+        ASSERT_EQ(answer.kind, MetaFieldWriter::Contribution::Kind::write) << name.toStdString();
+        EXPECT_EQ(MetaFieldWriter::arguments(answer.tag, answer.value, std::nullopt), *row.arguments)
+            << name.toStdString();
+    }
+    // An item without extended metadata has no choice either.
+    ImageAsset bare(QUuid::createUuid(), QStringLiteral("/photos/b.jpg"), QStringLiteral("jpg"));
+    Fixture none({ bare });
     EXPECT_EQ(MetaFieldWriter::contribution(MetaField::gpsTrust, none.library.assets->first(), none.library),
         MetaFieldWriter::Contribution::nothing());
 }
