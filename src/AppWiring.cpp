@@ -31,6 +31,7 @@
 #include "window/ui/RenameFlow.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 
 namespace vt::AppWiring {
@@ -84,6 +85,8 @@ CatalogWindowController::Hooks windowHooks()
     hooks.moveToTrash = [](ImageLibrary& library, const QStringList& paths) {
         TrashAction::run(paths, library, filePrompts());
     };
+    hooks.removeSelected
+        = [](ImageLibrary& library) { GridRemoval::removeSelected(library, *filePrompts()); };
     hooks.renameFile = [](ImageLibrary& library, const QUuid& id, const QString& newName,
                            std::function<void(CatalogWindowController::RenameOutcome)> done) {
         FileRename::rename(library, id, newName,
@@ -113,10 +116,13 @@ void wireFileOperations(CatalogWindow& window, const CatalogContent& content)
         = [rename](ImageLibrary&, const QUuid& id, const QString& typed) { return rename(id, typed); };
     content.view->setRenameFile(
         [rename](ImageLibrary&, const QUuid& id, const QString& typed) { rename(id, typed); });
-    content.list->hooks.removeSelected = [win] {
-        if (win && win->controller().library())
-            GridRemoval::removeSelected(*win->controller().library(), *filePrompts());
+    // Backspace in the grid and the list asks as Edit > Remove Selected does.
+    const auto removeSelected = [win] {
+        if (win && win->controller().library() && win->controller().hooks.removeSelected)
+            win->controller().hooks.removeSelected(*win->controller().library());
     };
+    content.grid->removeRequested = removeSelected;
+    content.list->hooks.removeSelected = removeSelected;
     content.list->hooks.moveToTrash = [win](const QStringList& paths) {
         if (win && win->controller().library())
             TrashAction::run(paths, *win->controller().library(), filePrompts());
@@ -144,6 +150,18 @@ void wireFileOperations(CatalogWindow& window, const CatalogContent& content)
         }
         return false;
     };
+}
+
+// The tile menu and the list's row menu end with the window's one GPS Data submenu.
+void wireItemMenus(CatalogWindow& window, const CatalogContent& content)
+{
+    QPointer<CatalogWindow> win(&window);
+    const auto addGPSData = [win](QMenu& menu) {
+        if (win)
+            menu.addMenu(win->controller().makeGPSDataMenu(&menu));
+    };
+    content.grid->addGPSDataItem = addGPSData;
+    content.list->hooks.addGPSData = addGPSData;
 }
 
 } // namespace
@@ -183,6 +201,7 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     window->setContentView(content.view);
     window->controller().hooks = windowHooks();
     wireFileOperations(*window, content);
+    wireItemMenus(*window, content);
     // The window's slideshow: Play in the toolbar, Escape ends it.
     window->controller().slideshow = new CatalogSlideshow(*window, content, UserDefaults::shared());
     // The map window follows the show while it runs.

@@ -2,6 +2,7 @@
 
 #include "CatalogWindowFixture.h"
 #include "content/WindowFit.h"
+#include "library/LibraryRemoval.h"
 #include "library/SortField.h"
 #include "map/MapPrefs.h"
 #include "map/ui/LoupeSliderPanel.h"
@@ -141,7 +142,7 @@ TEST_F(CatalogWindowControllerTest, ItemsChangedInPlaceKeepTheWindowsRowsAndShow
 TEST_F(CatalogWindowControllerTest, CommandsWithoutTheirWorkStayDisabled)
 {
     library().selectedIDs.set({ a.id() });
-    EXPECT_TRUE(validated(QStringLiteral("removeFromGrid:")).enabled);
+    EXPECT_FALSE(validated(QStringLiteral("removeFromGrid:")).enabled);
     EXPECT_TRUE(validated(QStringLiteral("rotateClockwise:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("moveToTrash:")).enabled);
     EXPECT_FALSE(validated(QStringLiteral("relocateSelected:")).enabled);
@@ -155,6 +156,13 @@ TEST_F(CatalogWindowControllerTest, CommandsWithoutTheirWorkStayDisabled)
     EXPECT_TRUE(validated(QStringLiteral("moveToTrash:")).enabled);
     router.send(QStringLiteral("moveToTrash:"));
     EXPECT_EQ(trashed, QStringList { a.path() });
+    // Remove Selected never removes without its question, which the hook asks.
+    int asked = 0;
+    controller().hooks.removeSelected = [&asked](ImageLibrary&) { ++asked; };
+    EXPECT_TRUE(validated(QStringLiteral("removeFromGrid:")).enabled);
+    router.send(QStringLiteral("removeFromGrid:"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(library().assets->size(), 3);
 }
 
 TEST_F(CatalogWindowControllerTest, TheLoupeCommandsActOnTheMapOfThisWindow)
@@ -207,6 +215,7 @@ TEST_F(CatalogWindowControllerTest, TheLoupeCommandsActOnTheMapOfThisWindow)
 
 TEST_F(CatalogWindowControllerTest, RemoveIsUndoable)
 {
+    controller().hooks.removeSelected = [](ImageLibrary& from) { LibraryRemoval::removeSelected(from); };
     library().selectedIDs.set({ b.id() });
     router.send(QStringLiteral("removeFromGrid:"));
     EXPECT_EQ(library().assets->size(), 2);

@@ -67,8 +67,8 @@ public:
     // "revealSelectedInFileManager:", "relocateSelected:"); false when nothing
     // answers. Unset: the catalog window found through CatalogWindowRole.
     std::function<bool(const QString& action)> sendCommand;
-    // Delete: removes the selected items from the catalog (the files stay),
-    // asking first. Unset: the library removes them, undoably, without asking.
+    // Backspace: removes the selected items from the catalog (the files stay),
+    // asking first. Unset: the key does nothing.
     std::function<void()> removeRequested;
     // Whether the window runs a slideshow (Return, digits and menu items wait).
     std::function<bool()> slideshowRunning;

@@ -4,7 +4,6 @@
 #include "grid/ui/CollectionGridView.h"
 #include "grid/ui/GridSelection.h"
 #include "library/ImageLibrary.h"
-#include "library/LibraryRemoval.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -60,12 +59,8 @@ bool GridKeyboard::handle(QKeyEvent* event)
         if (!hasSelection)
             return true;
         QTimer::singleShot(0, view, [view] {
-            if (!view)
-                return;
-            if (view->removeRequested)
+            if (view && view->removeRequested)
                 view->removeRequested();
-            else
-                LibraryRemoval::removeSelected(view->library());
         });
         return true;
     case Kind::page: {

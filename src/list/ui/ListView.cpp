@@ -924,7 +924,9 @@ void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
     menu.addSeparator();
     auto* rename = menu.addAction(QStringLiteral("Rename…"));
     rename->setShortcut(QKeySequence(Qt::Key_Return));
-    rename->setEnabled(!slideshow && m_library.selectedIDs->size() == 1);
+    // As the window's rename command: one item, and its file at hand.
+    rename->setEnabled(!slideshow && m_library.selectedIDs->size() == 1
+        && !m_library.fileUnavailableReason(*m_library.selectedIDs->cbegin()));
     connect(rename, &QAction::triggered, this, [this] {
         if (m_library.selectedIDs->size() == 1)
             beginEdit(*m_library.selectedIDs->cbegin(), QStringLiteral("name"));

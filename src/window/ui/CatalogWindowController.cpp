@@ -6,7 +6,6 @@
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFilter.h"
-#include "library/LibraryRemoval.h"
 #include "library/LibraryViewSettings.h"
 #include "library/SortField.h"
 #include "library/TileDetails.h"
@@ -174,6 +173,7 @@ bool CatalogWindowController::validateMenuItem(MenuItemState& item)
     const bool decided = MenuValidation::decide(item, state(), UserDefaults::shared());
     if ((item.action == u"embedLabelsToFiles:" && !hooks.embedPendingLabels)
         || (item.action == u"moveToTrash:" && !hooks.moveToTrash)
+        || (item.action == u"removeFromGrid:" && !hooks.removeSelected)
         || (item.action == u"renameSelected:" && (!hooks.renameFile || !hooks.beginRename)))
         item.enabled = false;
     return decided && item.enabled;
@@ -286,9 +286,10 @@ void CatalogWindowController::perform(const MenuItemState& item)
             lib->selectAll();
     } else if (a == u"deselectAllItems:")
         lib->deselectAll();
-    else if (a == u"removeFromGrid:")
-        LibraryRemoval::removeSelected(*lib);
-    else if (a == u"moveToTrash:") {
+    else if (a == u"removeFromGrid:") {
+        if (hooks.removeSelected)
+            hooks.removeSelected(*lib);
+    } else if (a == u"moveToTrash:") {
         if (hooks.moveToTrash)
             hooks.moveToTrash(*lib, lib->selectedURLs());
     } else if (a == u"copy:" || a == u"copySelectedFiles:")

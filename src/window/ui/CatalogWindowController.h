@@ -86,6 +86,8 @@ public:
         std::function<void(ImageLibrary& library)> dismissRelocations;
         // Moves the files of these paths to the Trash; their items leave the catalog.
         std::function<void(ImageLibrary& library, const QStringList& paths)> moveToTrash;
+        // Asks, then takes the selected items out of the catalog; the files stay.
+        std::function<void(ImageLibrary& library)> removeSelected;
         // Ends typing in the info pane so that an edit in progress counts.
         std::function<void(CatalogWindow& window)> infoPaneCommitTyping;
     };
