@@ -42,4 +42,19 @@ QString textSizeName(TileTextSize size)
     return QStringLiteral("Extra Large");
 }
 
+QString locationBadgeTip()
+{
+    return QStringLiteral("Has a location");
+}
+
+QString clockBadgeTip()
+{
+    return QStringLiteral("The capture time is uncertain");
+}
+
+QString catalogOnlyBadgeTip()
+{
+    return QStringLiteral("Changes are saved in the catalog only");
+}
+
 } // namespace vt::GridWords

@@ -1,6 +1,7 @@
 #include "grid/ui/CollectionGridView.h"
 
 #include "catalog/ui/CatalogWindowRole.h"
+#include "grid/TileBadges.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridKeyboard.h"
 #include "grid/ui/GridPointer.h"
@@ -518,12 +519,22 @@ bool CollectionGridView::showToolTip(QHelpEvent* help)
     if (!i)
         return false;
     // Tiles with a file badge answer with their file state over the whole tile.
-    const QUuid& id = m_shown.at(*i).id();
-    const bool badged
-        = TileFileMarks::badge(TileFileMarks::of(id, m_missing, m_changed, m_notes)).has_value();
+    const ImageAsset& asset = m_shown.at(*i);
+    const QUuid& id = asset.id();
+    const TileFileMarks::State file = TileFileMarks::of(id, m_missing, m_changed, m_notes);
+    const bool badged = TileFileMarks::badge(file).has_value();
     const QString words = badged ? m_library.fileStateWords(id) : QString();
     if (!words.isEmpty()) {
         QToolTip::showText(help->globalPos(), words, viewport(), tileRect(*i));
+        return true;
+    }
+    // Otherwise each badge tells what it means.
+    const QRectF picture = m_layout.pictureRect(*i).translated(0, -scrollOffset());
+    const QList<TileBadges::Badge> badges = TileBadges::of(picture, m_painter->badgeFacts(asset, file));
+    if (const std::optional<TileBadges::Badge> badge = TileBadges::at(badges, help->pos());
+        badge && !TileBadges::tip(badge->kind).isEmpty()) {
+        QToolTip::showText(
+            help->globalPos(), TileBadges::tip(badge->kind), viewport(), badge->rect.toAlignedRect());
         return true;
     }
     // A caption line cut short shows its whole text.

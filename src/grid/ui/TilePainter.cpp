@@ -3,6 +3,7 @@
 #include "grid/TileDetailText.h"
 #include "grid/TileFailureBox.h"
 #include "grid/ui/GridVideoController.h"
+#include "grid/ui/TileBadgeArt.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
 #include "library/Orientation.h"
@@ -83,11 +84,25 @@ TilePainter::TilePainter(const QWidget& widget, const ImageLibrary& library, con
 {
 }
 
+// The caption sizes are the tile layout's points, one logical pixel each: as
+// font points they would grow by a third on a 96-dpi screen and cut dates and
+// names short.
 QFont TilePainter::captionFont(TileTextSize size)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(size.captionPointSize());
+    font.setPixelSize(int(std::lround(size.captionPointSize())));
     return font;
+}
+
+QStringList TilePainter::captionLines(
+    const TileDetailValues& values, TileDetails details, const QFont& font, double width)
+{
+    const QStringList lines = TileDetailText::lines(values, details);
+    const QFontMetricsF metrics(font);
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < 4; ++i)
+        shown << metrics.elidedText(lines.at(i), Qt::ElideMiddle, width);
+    return shown;
 }
 
 double TilePainter::captionLineHeight(TileTextSize size)
@@ -274,12 +289,8 @@ void TilePainter::paintCaption(QPainter& painter, Tile& tile, const ImageAsset& 
 {
     const Caption& text = caption(m_library.tileTextSize.get());
     if (tile.textRevision != marks.textRevision) {
-        const TileDetailValues values = m_library.tileDetailValues(asset);
-        const QStringList lines = TileDetailText::lines(values, m_library.tileDetails.get());
-        const QFontMetricsF metrics(text.font);
-        tile.lines.clear();
-        for (qsizetype i = 0; i < lines.size() && i < 4; ++i)
-            tile.lines << metrics.elidedText(lines.at(i), Qt::ElideMiddle, rect.width() - 12);
+        tile.lines = captionLines(
+            m_library.tileDetailValues(asset), m_library.tileDetails.get(), text.font, rect.width() - 12);
         tile.textRevision = marks.textRevision;
     }
     if (tile.lines.isEmpty())
@@ -301,45 +312,58 @@ void TilePainter::paintCaption(QPainter& painter, Tile& tile, const ImageAsset& 
     }
 }
 
+TileBadges::Facts TilePainter::badgeFacts(const ImageAsset& asset, const TileFileMarks::State& file) const
+{
+    TileBadges::Facts facts;
+    facts.details = m_library.tileDetails.get();
+    if (facts.details.contains(TileDetails::locationBadge)
+        || facts.details.contains(TileDetails::clockBadge)) {
+        const TileDetailValues values = m_library.tileDetailValues(asset);
+        facts.hasLocation = values.hasLocation;
+        facts.timeUncertain = values.timeUncertain;
+    }
+    facts.fileBadge = TileFileMarks::badge(file).has_value();
+    facts.catalogOnly = TileFileMarks::savesInCatalogOnly(
+        asset.fileExtension(), m_library.cantShowIDs.get().contains(asset.id()));
+    return facts;
+}
+
 void TilePainter::paintBadges(
     QPainter& painter, const ImageAsset& asset, const QRectF& square, const Marks& marks)
 {
     const QPalette& pal = m_widget.palette();
-    auto badge = [&](const QRectF& where, const QString& glyph, const QColor& tint) {
+    const auto ground = [&](const QRectF& where) {
         QPainterPath path;
         path.addRoundedRect(where, 5, 5);
         QColor back = pal.color(QPalette::Window);
         back.setAlphaF(0.85f);
         painter.fillPath(path, back);
-        painter.setPen(tint);
-        QFont f = m_widget.font();
-        f.setPixelSize(13);
-        f.setBold(true);
-        painter.setFont(f);
-        painter.drawText(where, Qt::AlignCenter, glyph);
     };
-    const TileDetails details = m_library.tileDetails.get();
-    if (details.contains(TileDetails::locationBadge) || details.contains(TileDetails::clockBadge)) {
-        const TileDetailValues values = m_library.tileDetailValues(asset);
-        if (details.contains(TileDetails::locationBadge) && values.hasLocation)
-            badge(
-                QRectF(square.left() + 4, square.top() + 4, 20, 20), QStringLiteral("\u2316"), pinGreen(pal));
-        if (details.contains(TileDetails::clockBadge) && values.timeUncertain)
-            badge(QRectF(square.left() + 4, square.bottom() - 24, 20, 20), QStringLiteral("?"),
-                QColor(255, 149, 0));
-    }
-    if (const std::optional<TileFileMarks::Badge> file = TileFileMarks::badge(marks.file))
-        badge(
-            QRectF(square.right() - 24, square.top() + 4, 20, 20), file->glyph, tintColour(file->tint, pal));
-    if (TileFileMarks::savesInCatalogOnly(
-            asset.fileExtension(), m_library.cantShowIDs.get().contains(asset.id()))
-        && !details.contains(TileDetails::hideCatalogOnlyBadge)) {
-        painter.setPen(labelColour(asset.label(), pal));
-        QFont f = m_widget.font();
-        f.setPixelSize(12);
-        painter.setFont(f);
-        painter.drawText(QRectF(square.center().x() - 10, square.top() + 4, 20, 20), Qt::AlignCenter,
-            QStringLiteral("\u25A3"));
+    for (const TileBadges::Badge& badge : TileBadges::of(square, badgeFacts(asset, marks.file))) {
+        switch (badge.kind) {
+        case TileBadges::Kind::location:
+            ground(badge.rect);
+            TileBadgeArt::pin(painter, badge.rect, pinGreen(pal));
+            break;
+        case TileBadges::Kind::clock:
+            ground(badge.rect);
+            TileBadgeArt::clockQuestion(painter, badge.rect, QColor(255, 149, 0));
+            break;
+        case TileBadges::Kind::file:
+            if (const std::optional<TileFileMarks::Badge> file = TileFileMarks::badge(marks.file)) {
+                ground(badge.rect);
+                painter.setPen(tintColour(file->tint, pal));
+                QFont f = m_widget.font();
+                f.setPixelSize(13);
+                f.setBold(true);
+                painter.setFont(f);
+                painter.drawText(badge.rect, Qt::AlignCenter, file->glyph);
+            }
+            break;
+        case TileBadges::Kind::catalogOnly:
+            TileBadgeArt::archiveBox(painter, badge.rect, labelColour(asset.label(), pal));
+            break;
+        }
     }
 }
 

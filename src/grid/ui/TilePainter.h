@@ -1,6 +1,9 @@
 #pragma once
 
+#include "grid/TileBadges.h"
 #include "grid/TileFileMarks.h"
+#include "library/TileDetailValues.h"
+#include "library/TileDetails.h"
 #include "library/TileTextSize.h"
 
 #include <QFont>
@@ -53,6 +56,12 @@ public:
     // The caption font and line height of a text size.
     static QFont captionFont(TileTextSize size);
     static double captionLineHeight(TileTextSize size);
+    // The caption lines of an item as a tile of that caption width shows
+    // them: cut in the middle where they do not fit.
+    static QStringList captionLines(
+        const TileDetailValues& values, TileDetails details, const QFont& font, double width);
+    // What decides the badges over an item's picture.
+    TileBadges::Facts badgeFacts(const ImageAsset& asset, const TileFileMarks::State& file) const;
     struct Caption {
         QFont font;
         double lineHeight = 0;
