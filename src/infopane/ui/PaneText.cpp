@@ -11,10 +11,13 @@
 namespace vt::PaneText {
 namespace {
 
-QFont smaller(QFont font, int delta = -1)
+// The pane's caption size in its layout's points, one pixel each: taken from
+// the desktop's font instead, labels outgrew the label column and wrapped.
+constexpr int kCaptionPixels = 10;
+
+QFont captionSized(QFont font)
 {
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() + delta);
+    font.setPixelSize(kCaptionPixels);
     return font;
 }
 
@@ -49,7 +52,7 @@ QColor fileStatusRed()
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(smaller(label->font()));
+    label->setFont(captionSized(label->font()));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     colour(label, secondary());
@@ -59,7 +62,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 QLabel* value(const QString& text, bool flagged, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = smaller(label->font());
+    QFont font = captionSized(label->font());
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     label->setFont(font);
     label->setWordWrap(true);
