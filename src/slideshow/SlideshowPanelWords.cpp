@@ -234,9 +234,10 @@ QString stopped()
     return QStringLiteral("\u25a0 Stopped");
 }
 
+// Two heavy bars stand for the pause sign, which the installed fonts lack.
 QString paused()
 {
-    return QStringLiteral("\u23f8 Paused");
+    return QStringLiteral("\u275a\u275a Paused");
 }
 
 QString running()

@@ -503,9 +503,8 @@ QWidget* InfoPane::noteLine(const QString& text, int sectionIndex, bool archive,
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(8, verticalPadding, 8, verticalPadding);
     layout->setSpacing(0);
-    QLabel* label = PaneText::caption(archive ? QStringLiteral("\U0001F5C3  ") + text : text, line);
+    QLabel* label = PaneText::caption(text, line);
     if (archive) {
-        label->setText(text);
         auto* icon = new QLabel(line);
         icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(12, 12));
         layout->addWidget(icon, 0, Qt::AlignTop);

@@ -72,7 +72,7 @@ TimeZonesPane::TimeZonesPane(TimeZoneData& data, std::function<QIcon(const QStri
     m_info->setAccessibleName(SettingsWords::cautionHelp());
     const QIcon icon = symbol ? symbol(QStringLiteral("info.circle")) : QIcon();
     if (icon.isNull())
-        m_info->setText(QStringLiteral("ⓘ"));
+        m_info->setText(QStringLiteral("\u2139"));
     else
         m_info->setIcon(icon);
     connect(m_info, &QToolButton::clicked, this, [this] { setCautionShown(!cautionShown()); });

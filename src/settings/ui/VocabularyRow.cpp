@@ -52,7 +52,7 @@ VocabularyRow::VocabularyRow(
     const QIcon pencil = symbol ? symbol(QStringLiteral("pencil")) : QIcon();
     const QIcon trash = symbol ? symbol(QStringLiteral("trash")) : QIcon();
     m_edit = plainButton(pencil, QStringLiteral("✎"), SettingsWords::editHelp(), m_display);
-    m_delete = plainButton(trash, QStringLiteral("🗑"), SettingsWords::deleteHelp(), m_display);
+    m_delete = plainButton(trash, QStringLiteral("\u2716"), SettingsWords::deleteHelp(), m_display);
     connect(m_edit, &QToolButton::clicked, this, [this] { startEditing(); });
     connect(m_delete, &QToolButton::clicked, this, [this] {
         if (onDelete)
