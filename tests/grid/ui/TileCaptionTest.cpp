@@ -45,7 +45,7 @@ TEST(TileCaptionTest, LinesFitWhereTheLayoutLeavesThemRoom)
         const char* shown; // the whole text when empty
     };
     const QList<Case> cases {
-        { "a camera name at the smallest tile", 80, TileTextSize::small, TileDetails::fileName,
+        { "a camera's file name at the smallest tile", 80, TileTextSize::small, TileDetails::fileName,
             named(QStringLiteral("IMG_0001.JPG")), "" },
         { "a capture date at 122", 122, TileTextSize::small, TileDetails::captureDate,
             named(QStringLiteral("a.jpg"), june), "" },
