@@ -115,7 +115,8 @@ QString resumeSlideshow()
 
 QString slideshowPreferences()
 {
-    return s("Slideshow preferences");
+    // The menu's name for the same panel, without its ellipsis.
+    return s("Slideshow Settings");
 }
 
 QString muteGridVideo()

@@ -18,8 +18,8 @@ inline QString refusal(InputSafety::NameCheck::Refusal broken)
         return QStringLiteral("Names cannot contain characters that change the text’s direction.");
     case Refusal::emptyName:
         return QStringLiteral("The name cannot be empty.");
-    case Refusal::slashOrColon:
-        return QStringLiteral("Names cannot contain “/” or “:”.");
+    case Refusal::slash:
+        return QStringLiteral("Names cannot contain “/”.");
     case Refusal::leadingDot:
         return QStringLiteral("Names cannot begin with “.”: the file would be hidden.");
     case Refusal::tooLong:

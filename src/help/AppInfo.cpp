@@ -1,10 +1,9 @@
 #include "help/AppInfo.h"
 
+#include "help/BuildVersion.h" // generated at every build
+
 #include <QGuiApplication>
 
-#ifndef VT_BUILD_VERSION
-#define VT_BUILD_VERSION ""
-#endif
 #ifndef VT_COPYRIGHT
 #define VT_COPYRIGHT ""
 #endif

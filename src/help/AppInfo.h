@@ -10,7 +10,7 @@ namespace AppInfo {
 
 QString name();
 QString version();
-// Empty when the build set none.
+// The name the build was given, else the commit it was built from.
 QString build();
 QString copyright();
 

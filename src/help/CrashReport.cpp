@@ -353,17 +353,49 @@ QString hangText(const QString& text, const QString& thisModel, const QString& t
     return hangText(text, thisModel, thisSystem, systemNames());
 }
 
+namespace {
+
+QString firmwareText(const char* path)
+{
+    QFile f(QString::fromLatin1(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(256)).remove(QChar(0)).trimmed();
+}
+
+// The processor's name as the kernel gives it ("model name" on x86, "Model"
+// or "cpu model" elsewhere).
+QString processorName()
+{
+    QFile f(QStringLiteral("/proc/cpuinfo"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QStringList names { QStringLiteral("model name"), QStringLiteral("Model"),
+        QStringLiteral("cpu model") };
+    for (const QString& line : QString::fromUtf8(f.read(1 << 16)).split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && names.contains(line.left(colon).trimmed()))
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
 QString machineModel()
 {
-    for (const char* file : { "/sys/class/dmi/id/product_name", "/sys/firmware/devicetree/base/model" }) {
-        QFile f(QString::fromLatin1(file));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString model = QString::fromUtf8(f.read(256)).remove(QChar(0)).trimmed();
-        if (!model.isEmpty())
-            return model;
+    const QString product = firmwareText("/sys/class/dmi/id/product_name");
+    if (!product.isEmpty()) {
+        const QString vendor = firmwareText("/sys/class/dmi/id/sys_vendor");
+        return vendor.isEmpty() || product.startsWith(vendor) ? product : vendor + QLatin1Char(' ') + product;
     }
-    return QStringLiteral("?");
+    if (const QString board = firmwareText("/sys/firmware/devicetree/base/model"); !board.isEmpty())
+        return board;
+    // Virtual machines and containers often have no firmware tables: the
+    // architecture and processor still tell what ran the program.
+    const QString processor = processorName();
+    const QString architecture = QSysInfo::currentCpuArchitecture();
+    return processor.isEmpty() ? architecture : architecture + QStringLiteral(", ") + processor;
 }
 
 QString systemVersion()

@@ -46,7 +46,8 @@ QString hangText(
     const QString& text, const QString& thisModel, const QString& thisSystem, const Names& names);
 QString hangText(const QString& text, const QString& thisModel, const QString& thisSystem);
 
-// This computer's model (from the firmware tables), "?" when unknown.
+// This computer's maker and model from the firmware tables; without them the
+// architecture and processor ("x86_64, AMD EPYC").
 QString machineModel();
 // The system's name and version, e.g. "Debian GNU/Linux 12 (bookworm)".
 QString systemVersion();

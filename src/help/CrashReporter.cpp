@@ -454,10 +454,11 @@ void removeStalePending(const QString& folder)
 
 QString hangHeader(const QDateTime& began, qint64 seconds)
 {
-    return QStringLiteral("Version: ") + AppInfo::version() + QStringLiteral("\nOS Version: ")
-        + CrashReport::systemVersion() + QStringLiteral("\nHardware model: ") + CrashReport::machineModel()
-        + QStringLiteral("\nDate/Time: ") + began.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        + QStringLiteral(" +0000\nDuration: ") + QString::number(seconds) + QStringLiteral(" seconds\n");
+    return QStringLiteral("Version: ") + AppInfo::version() + QStringLiteral(" (") + AppInfo::build()
+        + QStringLiteral(")\nOS Version: ") + CrashReport::systemVersion()
+        + QStringLiteral("\nHardware model: ") + CrashReport::machineModel() + QStringLiteral("\nDate/Time: ")
+        + began.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000\nDuration: ")
+        + QString::number(seconds) + QStringLiteral(" seconds\n");
 }
 
 } // namespace

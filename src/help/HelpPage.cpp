@@ -29,6 +29,25 @@ constexpr Band kBands[9] = {
     { "#a0703c", "#7d5228", "#d2a274", "#e0bb96" },
 };
 
+struct Colour {
+    const char* name;
+    const char* light;
+    const char* dark;
+};
+constexpr Colour kColours[] = {
+    { "text", "#1d1d1f", "#f5f5f7" },
+    { "muted", "#6e6e73", "#a1a1a6" },
+    { "rule", "#d2d2d7", "#424245" },
+    { "code", "#f2f2f4", "#2c2c2e" },
+    { "link", "#0066cc", "#4aa3ff" },
+    { "bg", "#ffffff", "#1e1e1e" },
+};
+
+const Band& bandOf(int part)
+{
+    return kBands[((part - 1) % 9 + 9) % 9];
+}
+
 QString partClass(qsizetype i)
 {
     return QStringLiteral("part-") + QString::number(i % 9 + 1);
@@ -118,6 +137,24 @@ QString styleSheet()
         "border-radius: 10px; background: var(--code); }\n"
         "blockquote.box p { margin: 6px 0; }\n");
     return css;
+}
+
+QString colour(const QString& name, bool dark)
+{
+    for (const Colour& c : kColours)
+        if (name == QLatin1String(c.name))
+            return QLatin1String(dark ? c.dark : c.light);
+    return {};
+}
+
+QString bandColour(int part, bool dark)
+{
+    return QLatin1String(dark ? bandOf(part).darkBand : bandOf(part).lightBand);
+}
+
+QString inkColour(int part, bool dark)
+{
+    return QLatin1String(dark ? bandOf(part).darkInk : bandOf(part).lightInk);
 }
 
 QString page(const QString& text, const QString& title)

@@ -51,8 +51,8 @@ NameCheck checkName(const QString& typed)
     const QString name = withoutControls(typed).trimmed();
     if (name.isEmpty())
         return NameCheck::invalid(NameCheck::Refusal::emptyName);
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
-        return NameCheck::invalid(NameCheck::Refusal::slashOrColon);
+    if (name.contains(QLatin1Char('/')))
+        return NameCheck::invalid(NameCheck::Refusal::slash);
     if (name.startsWith(QLatin1Char('.')))
         return NameCheck::invalid(NameCheck::Refusal::leadingDot);
     if (name.toUtf8().size() >= 256)

@@ -12,7 +12,7 @@ namespace InputSafety {
 struct NameCheck {
     enum class Kind { valid, invalid };
     // The rule a refused name breaks; its message is InputSafetyWords::refusal().
-    enum class Refusal { none, directionCharacters, emptyName, slashOrColon, leadingDot, tooLong };
+    enum class Refusal { none, directionCharacters, emptyName, slash, leadingDot, tooLong };
     Kind kind = Kind::invalid;
     // The cleaned name when valid.
     QString name;
@@ -27,7 +27,8 @@ struct NameCheck {
 
 // Judges a new name for a file on disk: refuses direction-changing characters,
 // then cleans (control characters dropped, white space trimmed) and refuses an
-// empty name, "/" or ":", a leading ".", and 256 or more UTF-8 bytes.
+// empty name, a "/", a leading ".", and 256 or more UTF-8 bytes. A ":" is an
+// ordinary character of a Linux file name.
 NameCheck checkName(const QString& typed);
 
 // Drops control characters from a typed annotation. Tabs become spaces; line

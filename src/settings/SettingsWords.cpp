@@ -429,9 +429,11 @@ QString fieldLabel()
 }
 QString entryCount(qsizetype shown, qsizetype total, const QString& filter)
 {
+    const QString entries
+        = total == 1 ? s("%1 entry").arg(qint64(total)) : s("%1 entries").arg(qint64(total));
     if (!filter.isEmpty())
-        return s("%1 of %2 entries").arg(qint64(shown)).arg(qint64(total));
-    return s("%1 entries").arg(qint64(total));
+        return s("%1 of ").arg(qint64(shown)) + entries;
+    return entries;
 }
 QString filterPlaceholder()
 {

@@ -116,7 +116,8 @@ QString checkNote();
 // Vocabulary
 QString vocabularyNote();
 QString fieldLabel();
-// "3 of 41 entries" while filtering (the untrimmed filter decides), else "41 entries".
+// "3 of 41 entries" while filtering (the untrimmed filter decides), else
+// "41 entries"; the noun follows the total ("1 entry", "0 of 1 entry").
 QString entryCount(qsizetype shown, qsizetype total, const QString& filter);
 QString filterPlaceholder();
 QString vocabularyEmpty();

@@ -114,8 +114,9 @@ QString showDocuments()
 
 QString showDocumentsNote()
 {
-    return QStringLiteral("Documents show their first page or Quick Look picture, for the same time as a "
-                          "photo. Files with no picture, and videos Vantorelle cannot play, are skipped.");
+    return QStringLiteral(
+        "Documents show their first page or the desktop’s thumbnail picture, for the same time as a "
+        "photo. Files with no picture, and videos Vantorelle cannot play, are skipped.");
 }
 
 QString playAudio()

@@ -32,6 +32,11 @@ QString rulesUpToDate()
     return QStringLiteral("Time zone rules are up to date.");
 }
 
+QString rulesNotChecked()
+{
+    return QStringLiteral("Time zone rules have not been checked yet.");
+}
+
 QString mapExpired()
 {
     return QStringLiteral("The Time Zone Regions Map has expired.");
@@ -40,6 +45,11 @@ QString mapExpired()
 QString mapUpToDate()
 {
     return QStringLiteral("The Time Zone Regions Map is up to date.");
+}
+
+QString mapNotChecked()
+{
+    return QStringLiteral("The Time Zone Regions Map has not been checked yet.");
 }
 
 QString waitingFor(const QString& service)

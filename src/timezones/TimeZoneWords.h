@@ -16,8 +16,11 @@ QString latestAvailable();
 QString lastChecked();
 QString rulesExpired();
 QString rulesUpToDate();
+// Beside a "Last checked" of "Never", where "up to date" would claim a check.
+QString rulesNotChecked();
 QString mapExpired();
 QString mapUpToDate();
+QString mapNotChecked();
 
 // "waiting for <service>’s limit"
 QString waitingFor(const QString& service);

@@ -34,21 +34,26 @@ Text text(TimeZoneData& data, const QDateTime& now)
     const QString mapKey = QStringLiteral("VT.tz.mapCheckOK");
     const auto rules = data.rules();
     const auto info = data.mapInfo();
+    const auto rulesChecked = data.date(rulesKey);
+    const auto mapChecked = data.date(mapKey);
 
     Text page;
     page.rulesRows = {
         { TimeZoneWords::inUse(), dayOrNever(rules ? rules->date() : std::nullopt) },
         { TimeZoneWords::latestAvailable(), dayOrNever(data.rulesLatestDate()) },
-        { TimeZoneWords::lastChecked(), checkOrNever(data.date(rulesKey)) },
+        { TimeZoneWords::lastChecked(), checkOrNever(rulesChecked) },
     };
-    page.rulesStatus
-        = data.expired(rulesKey, now) ? TimeZoneWords::rulesExpired() : TimeZoneWords::rulesUpToDate();
+    page.rulesStatus = data.expired(rulesKey, now) ? TimeZoneWords::rulesExpired()
+        : rulesChecked                             ? TimeZoneWords::rulesUpToDate()
+                                                   : TimeZoneWords::rulesNotChecked();
     page.mapRows = {
         { TimeZoneWords::inUse(), mapDayText(info ? std::optional<QString>(info->date) : std::nullopt) },
         { TimeZoneWords::latestAvailable(), mapDayText(data.mapLatestDate()) },
-        { TimeZoneWords::lastChecked(), checkOrNever(data.date(mapKey)) },
+        { TimeZoneWords::lastChecked(), checkOrNever(mapChecked) },
     };
-    page.mapStatus = data.expired(mapKey, now) ? TimeZoneWords::mapExpired() : TimeZoneWords::mapUpToDate();
+    page.mapStatus = data.expired(mapKey, now) ? TimeZoneWords::mapExpired()
+        : mapChecked                           ? TimeZoneWords::mapUpToDate()
+                                               : TimeZoneWords::mapNotChecked();
     return page;
 }
 

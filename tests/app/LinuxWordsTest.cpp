@@ -15,7 +15,7 @@ QString macOnlyWord(const QString& text)
 {
     static const QRegularExpression pattern(
         QStringLiteral("\\bMacs?\\b|\\bFinder\\b|Time Machine|System Settings|System Preferences|"
-                       "Full Disk Access|\\bOption\\b|\u2318|\u2325|\u2303"));
+                       "Full Disk Access|Quick Look|\\bOption\\b|\u2318|\u2325|\u2303"));
     return pattern.match(text).captured();
 }
 
@@ -60,6 +60,7 @@ TEST(LinuxWordsTest, MacOnlyWordsAreFoundAsWords)
         { "Open System Settings\u2026", "System Settings" },
         { "Option-click a label square", "Option" },
         { "Embed Annotations (\u2303\u2318B)", "\u2303" },
+        { "their first page or Quick Look picture", "Quick Look" },
         { "revealSelectedInFileManager:", "" },
         { "captureThisMac", "" },
         { "Show in File Manager", "" },
@@ -96,6 +97,13 @@ TEST(LinuxWordsTest, NoUserTextNamesMacOnlyThings)
                               .arg(word, literal.text);
         }
     }
+    // The user guide is a user text too.
+    QFile guide(root + QStringLiteral("/resources/USER-GUIDE.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(guide.readAll()).split(QLatin1Char('\n'));
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        if (const QString word = macOnlyWord(lines[k]); !word.isEmpty())
+            faults << QStringLiteral("resources/USER-GUIDE.md:%1: \u201C%2\u201D").arg(k + 1).arg(word);
     EXPECT_TRUE(sawMenu) << "the scan missed the main menu's texts";
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

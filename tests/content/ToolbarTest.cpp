@@ -1,3 +1,5 @@
+#include "app/ui/MainMenu.h"
+#include "app/ui/ZoomKeyMainMenu.h"
 #include "content/ToolbarModel.h"
 #include "content/ui/ContentToolbar.h"
 #include "platform/ui/CommandRouter.h"
@@ -144,6 +146,16 @@ TEST_F(ToolbarTest, MenuCommandsGoThroughTheCommandRouting)
     EXPECT_EQ(responder.sent.last().action, "invertSortOrder:");
     toolbar.slideshowPrefsButton()->click();
     EXPECT_EQ(responder.sent.last().action, "toggleSlideshowPreferences:");
+}
+
+// The button's tooltip names the panel as the menu item that opens it does.
+TEST_F(ToolbarTest, SlideshowSettingsButtonIsNamedAsItsMenuItem)
+{
+    ContentToolbar toolbar(library, router);
+    const auto bar = MainMenu::build(router);
+    const QAction* item = bar->item("toggleSlideshowPreferences:");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(toolbar.slideshowPrefsButton()->toolTip() + QStringLiteral("\u2026"), item->text());
 }
 
 TEST_F(ToolbarTest, DirectionItemsSizeMenuAndSoundChangeTheLibrary)

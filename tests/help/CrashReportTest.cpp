@@ -1,4 +1,5 @@
 #include "help/CrashReport.h"
+#include "help/AppInfo.h"
 
 #include "support/TestSupport.h"
 
@@ -229,6 +230,14 @@ TEST(CrashReportTest, NewestFindsOnlyThisApplicationsReportsAfterTheDate)
 
 TEST(CrashReportTest, SubjectNamesKindAndVersion)
 {
+    // Every build has a name: the one it was given, else its commit.
+    EXPECT_FALSE(AppInfo::build().isEmpty());
+    EXPECT_EQ(CrashReport::subject(CrashReport::Kind::crash),
+        QStringLiteral("Vantorelle crash report (") + AppInfo::version() + QStringLiteral(" (")
+            + AppInfo::build() + QStringLiteral("))"));
+    // The computer is named even without firmware tables (virtual machines, containers).
+    EXPECT_FALSE(CrashReport::machineModel().isEmpty());
+    EXPECT_NE(CrashReport::machineModel(), QStringLiteral("?"));
     EXPECT_TRUE(CrashReport::subject(CrashReport::Kind::crash)
                     .startsWith(QStringLiteral("Vantorelle crash report (")));
     EXPECT_TRUE(

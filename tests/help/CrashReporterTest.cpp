@@ -1,3 +1,4 @@
+#include "help/AppInfo.h"
 #include "help/CrashReport.h"
 #include "help/CrashReportOffer.h"
 #include "help/ui/CrashReportPrompt.h"
@@ -120,6 +121,15 @@ TEST_F(CrashReporterTest, ChildEndedBySignalsLeavesAReportOfferedOnceAtTheNextLa
             + QStringLiteral("?subject=Vantorelle crash report (")))
             << qPrintable(mail);
         EXPECT_TRUE(mail.contains(QString::fromLatin1(c.exception))) << qPrintable(mail);
+        // The build and the computer are named, never left as "?".
+        const QString version
+            = AppInfo::version() + QStringLiteral(" (") + AppInfo::build() + QLatin1Char(')');
+        EXPECT_TRUE(mail.contains(QStringLiteral("report (") + version + QLatin1Char(')')))
+            << qPrintable(mail);
+        EXPECT_TRUE(mail.contains(QStringLiteral("\nVantorelle: ") + version + QLatin1Char('\n')))
+            << qPrintable(mail);
+        EXPECT_FALSE(mail.contains(QStringLiteral("(?)"))) << qPrintable(mail);
+        EXPECT_FALSE(mail.contains(QStringLiteral("Computer: ?"))) << qPrintable(mail);
         EXPECT_TRUE(mail.contains(QStringLiteral("Crashed thread 0 (queue main-thread):")))
             << qPrintable(mail);
 
@@ -152,6 +162,10 @@ TEST_F(CrashReporterTest, HangingMainThreadLeavesAHangReportWhenItIsEnded)
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->found.kind, CrashReport::Kind::hang);
     EXPECT_TRUE(offer->summary.startsWith(QStringLiteral("Vantorelle hang report")));
+    EXPECT_TRUE(offer->summary.contains(QStringLiteral("\nVantorelle: ") + AppInfo::version()
+        + QStringLiteral(" (") + AppInfo::build() + QStringLiteral(")\n")))
+        << qPrintable(offer->summary);
+    EXPECT_FALSE(offer->summary.contains(QStringLiteral("Computer: ?"))) << qPrintable(offer->summary);
     EXPECT_TRUE(offer->summary.contains(QStringLiteral("\nMain thread:\n  0  ")))
         << qPrintable(offer->summary);
     EXPECT_FALSE(offer->summary.contains(QStringLiteral("[0x")));

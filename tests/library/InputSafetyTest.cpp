@@ -50,11 +50,14 @@ TEST(InputSafetyTest, CheckNameRulesInOrder)
         { QStringLiteral("   "), NameCheck::invalid(Refusal::emptyName) },
         { QStringLiteral("\t\n\r \n"), NameCheck::invalid(Refusal::emptyName) },
         { QStringLiteral("\u0000\u001b"), NameCheck::invalid(Refusal::emptyName) },
-        { QStringLiteral("a/b"), NameCheck::invalid(Refusal::slashOrColon) },
-        { QStringLiteral("a:b"), NameCheck::invalid(Refusal::slashOrColon) },
+        { QStringLiteral("a/b"), NameCheck::invalid(Refusal::slash) },
+        { QStringLiteral("/"), NameCheck::invalid(Refusal::slash) },
+        // Linux file names may hold a colon.
+        { QStringLiteral("a:b"), NameCheck::valid(QStringLiteral("a:b")) },
+        { QStringLiteral("10:30 Lake.jpg"), NameCheck::valid(QStringLiteral("10:30 Lake.jpg")) },
         { QStringLiteral(".hidden"), NameCheck::invalid(Refusal::leadingDot) },
         { QStringLiteral(" .hidden"), NameCheck::invalid(Refusal::leadingDot) },
-        { QStringLiteral("./x"), NameCheck::invalid(Refusal::slashOrColon) },
+        { QStringLiteral("./x"), NameCheck::invalid(Refusal::slash) },
         { QStringLiteral("name."), NameCheck::valid(QStringLiteral("name.")) },
     };
     for (const Case& c : cases) {

@@ -51,8 +51,20 @@ TEST(VocabularyListTest, TheFilterTrimsAndIgnoresCase)
     EXPECT_EQ(VocabularyList::filtered(entries, "  \t"), entries);
     EXPECT_EQ(VocabularyList::filtered(entries, " berg"), QStringList({ "Anna Berg", "BERGEN" }));
     EXPECT_TRUE(VocabularyList::filtered(entries, "zz").isEmpty());
-    EXPECT_EQ(SettingsWords::entryCount(3, 41, " "), QString("3 of 41 entries"));
-    EXPECT_EQ(SettingsWords::entryCount(1, 1, ""), QString("1 entries"));
+    const struct {
+        qsizetype shown, total;
+        const char* filter;
+        const char* text;
+    } counts[] = {
+        { 3, 41, " ", "3 of 41 entries" },
+        { 41, 41, "", "41 entries" },
+        { 1, 1, "", "1 entry" },
+        { 0, 0, "", "0 entries" },
+        { 0, 1, "zz", "0 of 1 entry" },
+        { 1, 2, "a", "1 of 2 entries" },
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(SettingsWords::entryCount(c.shown, c.total, c.filter), QString(c.text)) << c.text;
     EXPECT_EQ(VocabularyList::renameTo("  Anna \n", "anna"), QString("Anna"));
     EXPECT_FALSE(VocabularyList::renameTo("anna", "anna"));
     EXPECT_FALSE(VocabularyList::renameTo(" \n ", "anna"));
@@ -153,7 +165,7 @@ TEST(VocabularyPaneTest, DeleteDropsTheEntryAtOnce)
     Pane p({ "anna", "bert" });
     p.pane->row("anna")->deleteButton()->click();
     EXPECT_EQ(p.shown(), QStringList({ "bert" }));
-    EXPECT_EQ(p.pane->countLabel()->text(), QString("1 entries"));
+    EXPECT_EQ(p.pane->countLabel()->text(), QString("1 entry"));
     EXPECT_TRUE(p.store.suggestions(MetaField::people, "a").isEmpty());
 }
 

@@ -133,8 +133,20 @@ TEST_F(TimeZonesPageTest, NothingRecorded)
         = { { "In use", "Never" }, { "Latest available", "Never" }, { "Last checked", "Never" } };
     EXPECT_EQ(page.rulesRows, never);
     EXPECT_EQ(page.mapRows, never);
-    EXPECT_EQ(page.rulesStatus, "Time zone rules are up to date.");
-    EXPECT_EQ(page.mapStatus, "The Time Zone Regions Map is up to date.");
+    // Never checked is not said to be up to date.
+    EXPECT_EQ(page.rulesStatus, "Time zone rules have not been checked yet.");
+    EXPECT_EQ(page.mapStatus, "The Time Zone Regions Map has not been checked yet.");
+
+    // A first check a month ago and none since: expired, as before.
+    setDate("VT.tz.firstCheck", kNow.addSecs(-kMonth));
+    EXPECT_EQ(TimeZonesPage::text(*data, kNow).rulesStatus, "Time zone rules have expired.");
+    EXPECT_EQ(TimeZonesPage::text(*data, kNow).mapStatus, "The Time Zone Regions Map has expired.");
+    // One check of the rules a day ago: they are up to date, the map still unchecked.
+    setDate("VT.tz.firstCheck", kNow.addDays(-1));
+    setDate("VT.tz.rulesCheckOK", kNow.addDays(-1));
+    EXPECT_EQ(TimeZonesPage::text(*data, kNow).rulesStatus, "Time zone rules are up to date.");
+    EXPECT_EQ(
+        TimeZonesPage::text(*data, kNow).mapStatus, "The Time Zone Regions Map has not been checked yet.");
 }
 
 TEST_F(TimeZonesPageTest, RulesAndMapRows)

@@ -1,5 +1,6 @@
 #include "help/ui/HelpWindow.h"
 
+#include "help/HelpBrowserPage.h"
 #include "help/HelpMarkdown.h"
 #include "help/HelpPage.h"
 #include "help/HelpWords.h"
@@ -12,9 +13,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,21 +27,6 @@ QPointer<HelpWindow>& shared()
     static QPointer<HelpWindow> window;
     return window;
 }
-
-// The custom colours of the style sheet, light then dark.
-struct Colour {
-    const char* name;
-    const char* light;
-    const char* dark;
-};
-constexpr Colour kColours[] = {
-    { "text", "#1d1d1f", "#f5f5f7" },
-    { "muted", "#6e6e73", "#a1a1a6" },
-    { "rule", "#d2d2d7", "#424245" },
-    { "code", "#f2f2f4", "#2c2c2e" },
-    { "link", "#0066cc", "#4aa3ff" },
-    { "bg", "#ffffff", "#1e1e1e" },
-};
 
 } // namespace
 
@@ -105,7 +91,11 @@ HelpWindow::HelpWindow(const QString& html)
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);
     const bool dark = QApplication::palette().color(QPalette::Base).lightness() < 128;
+    // Lists indent by 1.6em.
+    m_browser->document()->setIndentWidth(22);
     m_browser->setHtml(forTextBrowser(html, dark));
+    m_browser->viewport()->installEventFilter(this);
+    fitColumn();
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::follow);
     layout->addWidget(m_browser);
     WindowFrameMemory::attach(this, HelpWords::helpTitle());
@@ -141,23 +131,32 @@ void HelpWindow::follow(const QUrl& url)
 
 QString HelpWindow::forTextBrowser(const QString& page, bool dark)
 {
-    QString html = page;
-    // The text browser knows neither media queries nor custom properties.
-    static const QRegularExpression media(QStringLiteral("@media[^{]*\\{([^{}]*\\{[^{}]*\\})*[^{}]*\\}\\n?"));
-    html.remove(media);
-    for (const Colour& c : kColours)
-        html.replace(QStringLiteral("var(--") + QLatin1String(c.name) + QLatin1Char(')'),
-            QLatin1String(dark ? c.dark : c.light));
-    const QString link = QLatin1String(dark ? kColours[4].dark : kColours[4].light);
-    const QString text = QLatin1String(dark ? kColours[0].dark : kColours[0].light);
-    html.replace(QStringLiteral("var(--band, ") + link + QLatin1Char(')'), link);
-    html.replace(QStringLiteral("var(--band)"), link);
-    html.replace(QStringLiteral("var(--ink)"), text);
-    // Cell borders come from the table's own attributes here.
-    html.replace(QStringLiteral("<table>"),
-        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-color: ")
-            + QLatin1String(dark ? kColours[2].dark : kColours[2].light) + QStringLiteral("\">"));
-    return html;
+    return HelpBrowserPage::page(page, dark);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_browser->viewport() && event->type() == QEvent::Resize)
+        fitColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::fitColumn()
+{
+    // The page's column: at most 46em of text, centred, with 32 px beside it
+    // and 24 px above and 64 px below.
+    QTextFrame* root = m_browser->document()->rootFrame();
+    const int column = 46 * 14 + 2 * 32;
+    const int side = 32 + std::max(0, (m_browser->viewport()->width() - column) / 2);
+    QTextFrameFormat format = root->frameFormat();
+    if (int(format.leftMargin()) == side && int(format.topMargin()) == 24)
+        return;
+    format.setMargin(0);
+    format.setLeftMargin(side);
+    format.setRightMargin(side);
+    format.setTopMargin(24);
+    format.setBottomMargin(64);
+    root->setFrameFormat(format);
 }
 
 void HelpWindow::closeEvent(QCloseEvent* event)

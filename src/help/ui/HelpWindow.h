@@ -27,18 +27,20 @@ public:
     enum class Navigation { withinPage, outside, nothing };
     static Navigation decide(const QUrl& url);
 
-    // The page as the text browser can show it: the style sheet's custom
-    // colours put in for the desktop's light or dark appearance.
+    // The page as the text browser can show it (HelpBrowserPage), for the
+    // desktop's light or dark appearance.
     static QString forTextBrowser(const QString& page, bool dark);
 
     QTextBrowser* browser() const { return m_browser; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit HelpWindow(const QString& html);
     void follow(const QUrl& url);
+    void fitColumn();
 
     QTextBrowser* m_browser = nullptr;
 };

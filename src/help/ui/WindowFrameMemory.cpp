@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace vt {
@@ -41,7 +42,15 @@ WindowFrameMemory::WindowFrameMemory(QWidget* window, const QString& name)
         window->resize(fitted.size().toSize().expandedTo(window->minimumSize()));
         window->move(fitted.topLeft().toPoint());
     } else if (screen) {
-        window->move(screen->availableGeometry().center() - window->rect().center());
+        // Centred, and no larger than the screen leaves room for, title bar
+        // included: a small screen would otherwise hide the bar out of reach.
+        const QRect room = screen->availableGeometry().adjusted(
+            0, 0, 0, -window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        QRect wanted(QPoint(), window->size());
+        wanted.moveCenter(room.center());
+        const QRect fitted = WindowGeometry::clamp(QRectF(wanted), QRectF(room)).toRect();
+        window->resize(fitted.size().expandedTo(window->minimumSize()));
+        window->move(fitted.topLeft());
     }
     window->installEventFilter(this);
 }

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextFrame>
 #include <QTimer>
 #include <QUrl>
 
@@ -132,6 +133,11 @@ TEST(HelpWindowTest, MissingGuideAlertsEveryTimeAndMakesNoWindow)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantorelle Help"));
     EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Contents")));
+    // A first window fits its screen when the screen is smaller than 760 x 820.
+    const QRect room = window->screen()->availableGeometry();
+    ASSERT_LT(room.height(), 820);
+    EXPECT_TRUE(room.contains(window->geometry()))
+        << window->geometry().y() << " " << window->geometry().height() << " in " << room.height();
     window->close();
     HelpWindow::guidePathForTest().clear();
 }
@@ -162,6 +168,34 @@ TEST(HelpWindowTest, ContentsEntriesScrollToTheirHeadings)
     HelpWindow::show();
     EXPECT_EQ(HelpWindow::existing(), window);
     EXPECT_TRUE(window->isVisible());
+    window->close();
+    HelpWindow::guidePathForTest().clear();
+}
+
+// However wide the window, the text keeps to a column of 46em with room
+// beside it, in the middle.
+TEST(HelpWindowTest, TheTextStaysInACentredColumn)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("USER-GUIDE.md"), "# Guide\n## Start\ntext\n"));
+    HelpWindow::guidePathForTest() = folder.file(QStringLiteral("USER-GUIDE.md"));
+    // The one window of the run (made by the tests above, or here).
+    HelpWindow::show();
+    HelpWindow* window = HelpWindow::existing();
+    ASSERT_TRUE(window);
+    QTextBrowser* browser = window->browser();
+    const auto margins = [browser] {
+        const QTextFrameFormat format = browser->document()->rootFrame()->frameFormat();
+        return std::pair(format.leftMargin(), format.rightMargin());
+    };
+    window->resize(1400, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return browser->viewport()->width() > 1300; }));
+    const int wide = browser->viewport()->width();
+    EXPECT_EQ(margins().first, margins().second);
+    EXPECT_NEAR(wide - margins().first - margins().second, 46 * 14, 2);
+    window->resize(500, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return browser->viewport()->width() < 520; }));
+    EXPECT_EQ(margins(), std::pair(32.0, 32.0));
     window->close();
     HelpWindow::guidePathForTest().clear();
 }
