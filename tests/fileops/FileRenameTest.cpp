@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(All, FileRenameOutcomes,
         OutcomeCase { "caseOnly", "img_1.jpg", Kind::renamed, "", "img_1.jpg" },
         OutcomeCase { "unchanged", "IMG_1.jpg", Kind::unchanged, "", "IMG_1.jpg" },
         OutcomeCase { "clash", "taken.jpg", Kind::collision, "taken.jpg", "IMG_1.jpg" },
-        OutcomeCase { "slash", "a/b.jpg", Kind::failed,
-            "Names cannot contain \u201C/\u201D or \u201C:\u201D.", "IMG_1.jpg" },
+        OutcomeCase { "slash", "a/b.jpg", Kind::failed, "Names cannot contain \u201C/\u201D.", "IMG_1.jpg" },
+        OutcomeCase { "colon", "10:30 Lake.jpg", Kind::renamed, "", "10:30 Lake.jpg" },
         OutcomeCase { "tooLong",
             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
             "aaaaa"
