@@ -1,0 +1,191 @@
+#include "AppWiring.h"
+#include "app/FullDiskAccessGate.h"
+#include "app/OpenCatalogsList.h"
+#include "app/ui/AppDelegate.h"
+#include "app/ui/CatalogDocumentController.h"
+#include "app/ui/ClosePrompts.h"
+#include "app/ui/QuitGate.h"
+#include "app/ui/StartWindow.h"
+#include "app/ui/ZoomKeyMainMenu.h"
+#include "catalog/Catalog.h"
+#include "find/ui/FindSearchField.h"
+#include "library/ImageLibrary.h"
+#include "list/ui/KeyTableView.h"
+#include "list/ui/ListTableModel.h"
+#include "list/ui/ListView.h"
+#include "platform/UserDefaults.h"
+#include "slideshow/ui/SlideshowPrefsPanel.h"
+#include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace vt {
+namespace {
+
+// The menu keys and the editors they meet, in the application as it wires
+// itself: catalogs opened through its document controller, keys pressed at
+// the windows the desktop delivers them to.
+class MenuKeysTest : public ::testing::Test {
+protected:
+    test::TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
+    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
+    std::unique_ptr<AppDelegate> delegate;
+
+    void SetUp() override
+    {
+        FullDiskAccessGate::reset();
+        AppDelegate::Environment environment = AppWiring::environment();
+        environment.beep = [] {};
+        environment.addItems = [](Catalog&, const QStringList&) {};
+        environment.terminate = [] {};
+        environment.showsStartWindow = true;
+        delegate = std::make_unique<AppDelegate>(environment);
+        delegate->openCatalogs().hooks.defaults = &settings;
+        delegate->hooks().startTimeZoneChecks = {};
+        delegate->hooks().offerCrashReport = {};
+        delegate->hooks().captureReopenList = {};
+        delegate->hooks().reopenMissing = {};
+        delegate->applicationWillFinishLaunching();
+        controller().recentStore = &settings;
+        controller().presentOpenError = [](const DocumentError&) {};
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        ClosePrompts::asker() = {};
+        QuitGate::resetApproval();
+        FullDiskAccessGate::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CatalogDocumentController& controller() { return delegate->controller(); }
+
+    // A saved catalog of photos that exist on disk.
+    QString makeCatalog(const QString& name, int items)
+    {
+        Catalog catalog;
+        ImageLibrary::Items assets;
+        for (int i = 0; i < items; ++i) {
+            const QString path = home.file(QStringLiteral("%1-%2.jpg").arg(name).arg(i));
+            QImage photo(64, 48, QImage::Format_RGB32);
+            photo.fill(Qt::darkCyan);
+            EXPECT_TRUE(photo.save(path));
+            assets << ImageAsset(QUuid::createUuid(), path, QStringLiteral("jpg"));
+        }
+        catalog.library().assets.set(assets);
+        const QString package = home.file(name + QStringLiteral(".vantorelle"));
+        bool done = false;
+        catalog.save(
+            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
+                EXPECT_FALSE(error);
+                done = true;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        return package;
+    }
+
+    CatalogWindow* open(const QString& name, int items = 2)
+    {
+        Catalog* opened = nullptr;
+        bool done = false;
+        controller().openDocument(
+            makeCatalog(name, items), true, [&](Catalog* document, bool, std::exception_ptr) {
+                opened = document;
+                done = true;
+            });
+        EXPECT_TRUE(test::waitUntil([&] { return done; }));
+        EXPECT_TRUE(opened);
+        return opened ? qobject_cast<CatalogWindow*>(controller().windowOf(opened)) : nullptr;
+    }
+
+    static bool activate(QWidget* window)
+    {
+        window->raise();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        return test::waitUntil([&] { return QApplication::activeWindow() == window; });
+    }
+
+    // A key as the desktop delivers it: to the window that has the keyboard.
+    static void press(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), Qt::Key(key), mods);
+        QCoreApplication::processEvents();
+    }
+
+    static ImageLibrary& library(CatalogWindow* window) { return window->catalog()->library(); }
+
+    // The titles of a menu's items once the menu has been opened.
+    static QMenu* opened(QMenu* menu)
+    {
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        menu->hide();
+        return menu;
+    }
+};
+
+TEST_F(MenuKeysTest, AnAlertHoldsTheKeysOfItsOwnWindowOnly)
+{
+    CatalogWindow* first = open(QStringLiteral("First"));
+    CatalogWindow* second = open(QStringLiteral("Second"));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(activate(first));
+    // An alert of the first window, as its sheets are made.
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vantorelle"),
+        QStringLiteral("Something to answer."), QMessageBox::Ok, first);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
+    ASSERT_TRUE(test::waitUntil([&] { return alert->isVisible(); }));
+
+    // The other window, in front or not, keeps its menu keys.
+    ASSERT_TRUE(activate(second));
+    press(second, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(library(second).viewMode.get(), ViewMode::list);
+    press(second, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(library(second).viewMode.get(), ViewMode::thumbnails);
+
+    // Keys typed into the alert are the alert's.
+    ASSERT_TRUE(activate(alert));
+    press(alert, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(library(first).viewMode.get(), ViewMode::thumbnails);
+    alert->done(QMessageBox::Ok);
+    delete alert;
+
+    // An alert of the whole application holds every window's keys.
+    QMessageBox modal(
+        QMessageBox::Warning, QStringLiteral("Vantorelle"), QStringLiteral("For everyone."), QMessageBox::Ok);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(test::waitUntil([&] { return modal.isVisible(); }));
+    QApplication::setActiveWindow(second);
+    press(second, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(library(second).viewMode.get(), ViewMode::thumbnails);
+    modal.done(QMessageBox::Ok);
+
+    // With the alert gone, the first window's keys are back.
+    ASSERT_TRUE(activate(first));
+    press(first, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(library(first).viewMode.get(), ViewMode::list);
+}
+
+} // namespace
+} // namespace vt
