@@ -187,5 +187,66 @@ TEST_F(MenuKeysTest, AnAlertHoldsTheKeysOfItsOwnWindowOnly)
     EXPECT_EQ(library(first).viewMode.get(), ViewMode::list);
 }
 
+TEST_F(MenuKeysTest, ShowSelectedWithACellEditorOpenLeavesEditingWorking)
+{
+    CatalogWindow* window = open(QStringLiteral("Edits"), 3);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(activate(window));
+    press(window, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(library(window).viewMode.get(), ViewMode::list);
+    ListView* list = window->findChild<ListView*>();
+    ASSERT_TRUE(list);
+    // The Title column beside the name, as the user adds it.
+    QList<ListColumnSpec> columns = library(window).listColumns.get();
+    columns.append({ QStringLiteral("title"), 120 });
+    library(window).listColumns.set(columns);
+    const QUuid second = library(window).assets->at(1).id();
+    library(window).selectSingle(second);
+    list->update();
+    list->table()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return list->table()->hasFocus(); }));
+
+    press(window, Qt::Key_Return);
+    ASSERT_TRUE(list->isEditing());
+    ASSERT_TRUE(list->editor());
+    // Show Selected while the editor is open.
+    press(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(test::waitUntil([&] {
+        list->update();
+        return list->model()->rowCount() == 1;
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(list->isEditing());
+
+    // Return, Rename… and Edit Title… open an editor again.
+    list->table()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return list->table()->hasFocus(); }));
+    press(window, Qt::Key_Return);
+    ASSERT_TRUE(list->isEditing());
+    ASSERT_TRUE(list->editor());
+    EXPECT_TRUE(list->editor()->isVisible());
+    EXPECT_EQ(list->editor()->objectName(), QStringLiteral("List:name"));
+    press(window, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !list->isEditing(); }));
+
+    ASSERT_TRUE(list->columnOf(QStringLiteral("title")));
+    for (const QString& title : { QStringLiteral("Rename…"), QStringLiteral("Edit Title…") }) {
+        QMenu menu;
+        list->fillRowMenu(menu, 0, QStringLiteral("title"));
+        QAction* item = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->text() == title)
+                item = action;
+        }
+        ASSERT_TRUE(item) << title.toStdString();
+        ASSERT_TRUE(item->isEnabled()) << title.toStdString();
+        item->trigger();
+        EXPECT_TRUE(test::waitUntil([&] { return list->isEditing() && list->editor(); }))
+            << title.toStdString();
+        press(window, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return !list->isEditing(); }));
+    }
+}
+
 } // namespace
 } // namespace vt
