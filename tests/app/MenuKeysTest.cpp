@@ -248,5 +248,46 @@ TEST_F(MenuKeysTest, ShowSelectedWithACellEditorOpenLeavesEditingWorking)
     }
 }
 
+TEST_F(MenuKeysTest, CtrlBackspaceInTheFindFieldDeletesThePreviousWord)
+{
+    CatalogWindow* window = open(QStringLiteral("Finding"), 2);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(activate(window));
+    const ImageAsset kept = library(window).assets->first();
+    library(window).selectSingle(kept.id());
+    // Move to Trash asks first; the question is answered Cancel.
+    int asked = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++asked;
+            box->reject();
+        }
+    });
+    answer.start();
+
+    press(window, Qt::Key_F, Qt::ControlModifier);
+    FindSearchField* field = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        field = window->findChild<FindSearchField*>();
+        return field && field->hasFocus();
+    }));
+    QTest::keyClicks(field, QStringLiteral("lake mist"));
+    ASSERT_EQ(field->text(), QStringLiteral("lake mist"));
+
+    press(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("lake "));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(QFile::exists(kept.path()));
+    EXPECT_EQ(library(window).assets->size(), 2);
+
+    // Out of the field the key is Move to Trash again.
+    field->clearFocus();
+    window->contentView()->setFocus();
+    press(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return asked == 1; }));
+}
+
 } // namespace
 } // namespace vt
