@@ -289,5 +289,23 @@ TEST_F(MenuKeysTest, CtrlBackspaceInTheFindFieldDeletesThePreviousWord)
     EXPECT_TRUE(test::waitUntil([&] { return asked == 1; }));
 }
 
+TEST_F(MenuKeysTest, TheWindowMenuNamesACatalogWithoutTheTitleBarsEditedMark)
+{
+    CatalogWindow* window = open(QStringLiteral("Cat1"), 1);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(activate(window));
+    library(window).setRating(3, { library(window).assets->first().id() });
+    ASSERT_TRUE(test::waitUntil([&] { return window->windowTitle() == QStringLiteral("Cat1 - Edited"); }));
+
+    QMenu* windows = opened(delegate->mainMenu()->windowsMenu());
+    QStringList listed;
+    for (const QAction* entry : windows->actions()) {
+        if (entry->property("vtWindowItem").toBool() && !entry->isSeparator())
+            listed << entry->text();
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("Cat1"))) << listed.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("Cat1 - Edited")));
+}
+
 } // namespace
 } // namespace vt

@@ -331,7 +331,10 @@ void ZoomKeyMainMenu::refreshWindowList()
     m_windowItems.last()->setProperty(kWindowItemProperty, true);
     QWidget* active = QApplication::activeWindow();
     for (QWidget* window : listed) {
-        QAction* entry = m_windowsMenu->addAction(MenuText::escaped(window->windowTitle()));
+        const CatalogWindowRole* role = CatalogWindowRole::of(window);
+        const QString name = role ? role->windowsMenuTitle() : QString();
+        QAction* entry
+            = m_windowsMenu->addAction(MenuText::escaped(name.isEmpty() ? window->windowTitle() : name));
         entry->setProperty(kWindowItemProperty, true);
         entry->setCheckable(window == active);
         entry->setChecked(window == active);
