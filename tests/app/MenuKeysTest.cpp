@@ -307,5 +307,27 @@ TEST_F(MenuKeysTest, TheWindowMenuNamesACatalogWithoutTheTitleBarsEditedMark)
     EXPECT_FALSE(listed.contains(QStringLiteral("Cat1 - Edited")));
 }
 
+TEST_F(MenuKeysTest, WithNoCatalogOpenNoViewCarriesACheckMark)
+{
+    CatalogWindow* window = open(QStringLiteral("Views"), 1);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(activate(window));
+    press(window, Qt::Key_2, Qt::ControlModifier);
+    QAction* listView = delegate->mainMenu()->item(QStringLiteral("showListView:"));
+    ASSERT_TRUE(listView);
+    QMenu* view = qobject_cast<QMenu*>(listView->parent());
+    opened(view);
+    ASSERT_TRUE(listView->isChecked());
+
+    controller().finalClose(*window->catalog());
+    ASSERT_TRUE(delegate->startWindow());
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->startWindow()->isVisible(); }));
+    activate(delegate->startWindow());
+    opened(view);
+    EXPECT_FALSE(listView->isEnabled());
+    for (const char* action : { "showGridView:", "showListView:", "showMediaView:" })
+        EXPECT_FALSE(delegate->mainMenu()->item(QString::fromLatin1(action))->isChecked()) << action;
+}
+
 } // namespace
 } // namespace vt
