@@ -329,5 +329,31 @@ TEST_F(MenuKeysTest, WithNoCatalogOpenNoViewCarriesACheckMark)
         EXPECT_FALSE(delegate->mainMenu()->item(QString::fromLatin1(action))->isChecked()) << action;
 }
 
+TEST_F(MenuKeysTest, TheSlideshowSettingsPanelOpensClearOfItsToggleSoASecondClickHidesIt)
+{
+    CatalogWindow* window = open(QStringLiteral("Shows"), 2);
+    ASSERT_TRUE(window);
+    // The window fills the screen, its toolbar under the panel's first place.
+    window->setGeometry(window->screen()->availableGeometry());
+    ASSERT_TRUE(activate(window));
+    auto* toggle = window->findChild<QToolButton*>(QStringLiteral("slideshowSettingsToggle"));
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(test::waitUntil([&] { return toggle->isVisible(); }));
+    const QPoint middle = toggle->mapToGlobal(toggle->rect().center());
+
+    // The panel is made once a run, where nobody has put it yet: an earlier
+    // test's panel and its place are let go.
+    SlideshowPrefsPanel& panel = SlideshowPrefsPanel::shared();
+    delete panel.window();
+    UserDefaults::shared().remove(SlideshowPrefsPanel::frameKey);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
+    EXPECT_FALSE(panel.window()->frameGeometry().contains(middle));
+    ASSERT_EQ(QApplication::widgetAt(middle), toggle);
+
+    QTest::mouseClick(QApplication::widgetAt(middle), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !panel.isVisible(); }));
+}
+
 } // namespace
 } // namespace vt
