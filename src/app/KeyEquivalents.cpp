@@ -21,6 +21,23 @@ int digit(int key)
     return -1;
 }
 
+bool isTextEditingKey(const KeyPress& press)
+{
+    const Qt::KeyboardModifiers m = reduced(press.modifiers);
+    switch (press.key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return m == kCommand;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return m == kCommand || m == (kCommand | Qt::ShiftModifier);
+    default:
+        return false;
+    }
+}
+
 Outcome decide(const KeyPress& press, Context& context)
 {
     const Qt::KeyboardModifiers m = reduced(press.modifiers);
@@ -32,9 +49,12 @@ Outcome decide(const KeyPress& press, Context& context)
         return context.stepView(press.key == Qt::Key_Right ? 1 : -1) ? Outcome::handled : Outcome::notHandled;
     }
 
-    // 2. Text being edited undoes its own typing; arrows move the selection
-    //    only when the catalog window can.
+    // 2. Text being edited undoes its own typing and keeps its word and line
+    //    keys (Ctrl+Backspace deletes the previous word there, not the files);
+    //    arrows move the selection only when the catalog window can.
     if (m == kCommand || m == (kCommand | Qt::ShiftModifier)) {
+        if (isTextEditingKey(press) && context.firstResponderIsTextView())
+            return Outcome::notHandled;
         if (press.key == Qt::Key_Z && context.firstResponderIsTextView()) {
             context.sendToFirstResponder(m == kCommand ? QStringLiteral("undo:") : QStringLiteral("redo:"));
             return Outcome::handled;

@@ -44,6 +44,11 @@ enum class Outcome {
 
 Outcome decide(const KeyPress& press, Context& context);
 
+// The keys a text field edits with on this desktop, Ctrl held: deleting a
+// word (Backspace, Delete) and moving or selecting by word and to either end
+// (the arrows left and right, Home, End, with or without Shift).
+bool isTextEditingKey(const KeyPress& press);
+
 // The four modifiers the menu knows.
 Qt::KeyboardModifiers reduced(Qt::KeyboardModifiers modifiers);
 

@@ -16,7 +16,13 @@ CommandResponder* target(const QList<CommandResponder*>& chain, const QString& a
 bool validate(const QList<CommandResponder*>& chain, MenuItemState& item)
 {
     CommandResponder* responder = target(chain, item.action);
-    item.enabled = responder ? responder->validateMenuItem(item) : false;
+    if (!responder) {
+        // Nobody to ask: no check mark stays from a window that is gone.
+        item.checked = false;
+        item.enabled = false;
+        return false;
+    }
+    item.enabled = responder->validateMenuItem(item);
     return item.enabled;
 }
 

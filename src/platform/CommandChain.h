@@ -12,8 +12,8 @@ namespace CommandChain {
 // The first responder that answers the action; null when none does.
 CommandResponder* target(const QList<CommandResponder*>& chain, const QString& action);
 
-// The item is disabled when no responder answers its action; otherwise the
-// answering responder validates it. Answers whether it is enabled.
+// The item is disabled and unchecked when no responder answers its action;
+// otherwise the answering responder validates it. Answers whether it is enabled.
 bool validate(const QList<CommandResponder*>& chain, MenuItemState& item);
 
 // Sends the command to its responder; false when none answers it.

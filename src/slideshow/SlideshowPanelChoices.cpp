@@ -65,9 +65,18 @@ std::optional<QRect> savedFrame(
     return std::nullopt;
 }
 
-QRect defaultFrame(const QRect& available, QSize size)
+QRect defaultFrame(const QRect& available, QSize size, const QRect& keepClear)
 {
-    return QRect(QPoint(available.right() + 1 - size.width() - 20, available.top() + 20), size);
+    QRect frame(QPoint(available.right() + 1 - size.width() - 20, available.top() + 20), size);
+    if (!keepClear.isValid() || !frame.intersects(keepClear))
+        return frame;
+    // Over the control that toggles it, a second click could not hide it.
+    const int below = keepClear.bottom() + 1 + 20;
+    if (below + size.height() <= available.bottom() + 1)
+        frame.moveTop(below);
+    else
+        frame.moveLeft(keepClear.left() - 20 - size.width());
+    return frame;
 }
 
 PlistValue::Array frameValue(const QRect& frame)

@@ -29,8 +29,10 @@ QString durationLabel(double seconds);
 std::optional<QRect> savedFrame(
     const std::optional<PlistValue::Array>& stored, const QList<QRect>& availableScreens);
 // The first place: the top-right corner 20 points in from the top-right of
-// the available area.
-QRect defaultFrame(const QRect& available, QSize size);
+// the available area; where that covers the area to keep clear (the control
+// that shows and hides the panel), 20 below it, or 20 to its left when the
+// area has no room below.
+QRect defaultFrame(const QRect& available, QSize size, const QRect& keepClear = {});
 PlistValue::Array frameValue(const QRect& frame);
 
 } // namespace SlideshowPanelChoices

@@ -295,6 +295,20 @@ TEST(KeyEquivalentsTest, DecisionsBeforeTheUsualMatching)
             Outcome::normalMatching, { "zoomInThumbnails:" } },
         { "Ctrl+keypad =", Qt::Key_Equal, ctrl | Qt::KeypadModifier, [](auto&) {}, Outcome::normalMatching,
             {} },
+        { "Ctrl+Backspace while typing deletes a word", Qt::Key_Backspace, ctrl,
+            [](auto& c) { c.textView = true; }, Outcome::notHandled, {} },
+        { "Ctrl+Delete while typing", Qt::Key_Delete, ctrl, [](auto& c) { c.textView = true; },
+            Outcome::notHandled, {} },
+        { "Ctrl+Shift+Left while typing selects a word", Qt::Key_Left, ctrl | shift,
+            [](auto& c) { c.textView = true; }, Outcome::notHandled, {} },
+        { "Ctrl+End while typing", Qt::Key_End, ctrl, [](auto& c) { c.textView = true; }, Outcome::notHandled,
+            {} },
+        { "Ctrl+Backspace in the grid is Move to Trash", Qt::Key_Backspace, ctrl, [](auto&) {},
+            Outcome::normalMatching, {} },
+        { "Ctrl+Alt+Backspace while typing is no editing key", Qt::Key_Backspace, ctrl | alt,
+            [](auto& c) { c.textView = true; }, Outcome::normalMatching, {} },
+        { "Ctrl+Shift+Backspace while typing is no editing key", Qt::Key_Backspace, ctrl | shift,
+            [](auto& c) { c.textView = true; }, Outcome::normalMatching, {} },
     };
     for (const auto& c : cases) {
         FakeKeyContext context;

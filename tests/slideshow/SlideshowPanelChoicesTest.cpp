@@ -48,5 +48,33 @@ TEST(SlideshowPanelChoices, FirstPlaceIsTwentyInFromTheTopRight)
     EXPECT_EQ(defaultFrame(QRect(0, 25, 1440, 850), QSize(360, 440)), QRect(1060, 45, 360, 440));
 }
 
+// The control that shows and hides the panel stays uncovered, so its second
+// click can hide the panel again.
+TEST(SlideshowPanelChoices, FirstPlaceKeepsClearOfItsToggle)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect lowScreen(0, 0, 1600, 700);
+    const QSize size(360, 440);
+    const struct {
+        const char* name;
+        QRect available;
+        QRect toggle;
+        QRect frame;
+    } cases[] = {
+        { "no toggle", screen, QRect(), QRect(1220, 20, 360, 440) },
+        { "a toggle elsewhere", screen, QRect(400, 60, 30, 30), QRect(1220, 20, 360, 440) },
+        { "a toggle under the corner: below it", screen, QRect(1300, 60, 30, 30),
+            QRect(1220, 110, 360, 440) },
+        { "touching its left edge", screen, QRect(1190, 60, 31, 30), QRect(1220, 110, 360, 440) },
+        { "just room below", lowScreen, QRect(1300, 200, 30, 20), QRect(1220, 240, 360, 440) },
+        { "no room below: left of it", lowScreen, QRect(1300, 300, 30, 30), QRect(920, 20, 360, 440) },
+    };
+    for (const auto& c : cases) {
+        const QRect frame = defaultFrame(c.available, size, c.toggle);
+        EXPECT_EQ(frame, c.frame) << c.name;
+        EXPECT_FALSE(frame.intersects(c.toggle)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vt

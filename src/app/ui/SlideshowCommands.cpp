@@ -44,6 +44,14 @@ void install(ApplicationCommands& commands, std::function<ImageLibrary*()> front
         const QList<CoverWindow*> covers = all.windows();
         return all.brain() == &show && !covers.isEmpty() ? covers.last() : nullptr;
     };
+    panel.toggleArea = []() -> QRect {
+        QWidget* window = ApplicationCommands::keyCatalogWindow();
+        const QWidget* toggle
+            = window ? window->findChild<QWidget*>(QStringLiteral("slideshowSettingsToggle")) : nullptr;
+        if (!toggle || !toggle->isVisible())
+            return {};
+        return QRect(toggle->mapToGlobal(QPoint(0, 0)), toggle->size());
+    };
     commands.setHandler(QStringLiteral("playSlideshowOnAllScreens:"),
         [](const MenuItemState&) { MultiScreenSlideshow::shared().playOnAllScreens(); });
     commands.setHandler(QStringLiteral("toggleSlideshowPreferences:"),

@@ -72,6 +72,37 @@ bool isFunctionKey(int key)
     return key >= Qt::Key_F1 && key <= Qt::Key_F35;
 }
 
+// Whether an alert holds the keys that arrive at this window. An alert
+// belongs to its own window: a sheet holds the keys of the window it is
+// attached to (and its own), an application-modal alert those of every window;
+// the other windows keep their menu keys.
+bool heldByAlert(const QWindow* target)
+{
+    if (!QApplication::activeModalWidget())
+        return false;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    const QWidget* keyed = nullptr;
+    for (const QWidget* window : windows) {
+        if (window->windowHandle() == target)
+            keyed = window;
+    }
+    if (!keyed || keyed->windowModality() != Qt::NonModal)
+        return true;
+    for (const QWidget* alert : windows) {
+        if (!alert->isVisible() || alert->windowModality() == Qt::NonModal)
+            continue;
+        if (alert->windowModality() == Qt::ApplicationModal)
+            return true;
+        // A sheet blocks the window it is attached to and that window's own parents.
+        for (const QWidget* parent = alert->parentWidget(); parent;
+             parent = parent->window()->parentWidget()) {
+            if (parent->window() == keyed)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ZoomKeyMainMenu::ZoomKeyMainMenu(CommandRouter& router, QObject* parent)
@@ -300,7 +331,10 @@ void ZoomKeyMainMenu::refreshWindowList()
     m_windowItems.last()->setProperty(kWindowItemProperty, true);
     QWidget* active = QApplication::activeWindow();
     for (QWidget* window : listed) {
-        QAction* entry = m_windowsMenu->addAction(MenuText::escaped(window->windowTitle()));
+        const CatalogWindowRole* role = CatalogWindowRole::of(window);
+        const QString name = role ? role->windowsMenuTitle() : QString();
+        QAction* entry
+            = m_windowsMenu->addAction(MenuText::escaped(name.isEmpty() ? window->windowTitle() : name));
         entry->setProperty(kWindowItemProperty, true);
         entry->setCheckable(window == active);
         entry->setChecked(window == active);
@@ -363,7 +397,8 @@ bool ZoomKeyMainMenu::eventFilter(QObject* watched, QEvent* event)
     // Each key once, where the system delivers it: at its window.
     if (type != QEvent::KeyPress || !qobject_cast<QWindow*>(watched))
         return false;
-    if (isModifierKey(key->key()) || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+    if (isModifierKey(key->key()) || QApplication::activePopupWidget()
+        || heldByAlert(static_cast<QWindow*>(watched)))
         return false;
     // Menu keys hold Ctrl, Alt or Meta, or are function keys (F11 is full screen).
     if (!(KeyEquivalents::reduced(key->modifiers())

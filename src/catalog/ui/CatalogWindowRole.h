@@ -2,6 +2,8 @@
 
 #include "platform/ui/CommandWindow.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace vt {
@@ -20,6 +22,9 @@ public:
     virtual bool stepView(int by) = 0;
     virtual bool canMoveSelection(bool toTop) const = 0;
     virtual bool canRateFromKeys() const = 0;
+    // The window's name in the Window menu: its title without the marks the
+    // title bar alone carries (" - Edited"); empty for the title itself.
+    virtual QString windowsMenuTitle() const { return {}; }
 
     // The role of a top-level widget, or null.
     static CatalogWindowRole* of(QWidget* window);

@@ -154,6 +154,7 @@ ContentToolbar::ContentToolbar(ImageLibrary& library, CommandRouter& router, QWi
         = iconButton(m_slideshowGroup, QStringLiteral("play.fill"), ContentWords::startSlideshow(), false);
     m_slideshowPrefs = iconButton(
         m_slideshowGroup, QStringLiteral("slider.horizontal.3"), ContentWords::slideshowPreferences(), false);
+    m_slideshowPrefs->setObjectName(QStringLiteral("slideshowSettingsToggle"));
     connect(m_slideshow, &QToolButton::clicked, this, [this] {
         const bool running = m_slideshowControl.isRunning && m_slideshowControl.isRunning();
         if (!running)

@@ -175,6 +175,13 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
             return MetaFields::filteredEditInput(*m_editingField, typed);
         return typed;
     };
+    // New rows or columns take the open editor away without closing it: the
+    // edit ends with it, or no cell could be edited again.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_editingID)
+            endEdit();
+        m_editor = nullptr;
+    });
     // Escape closes the editor without committing: the edit ends here.
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
         if (m_editingID)

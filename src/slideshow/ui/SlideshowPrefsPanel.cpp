@@ -131,7 +131,13 @@ void SlideshowPrefsPanel::makePanel(SlideshowController& show)
     const QWidget* key = QApplication::activeWindow();
     const QScreen* screen = key && key->screen() ? key->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    panel->setGeometry(SlideshowPanelChoices::defaultFrame(available, QSize(kWidth, kHeight)));
+    // The geometry set here leaves out the title bar the desktop puts above
+    // it, whose height is known only once the panel shows: room is kept for it.
+    constexpr int titleBarRoom = 40;
+    QRect keepClear = toggleArea ? toggleArea() : QRect();
+    if (keepClear.isValid())
+        keepClear.adjust(0, 0, 0, titleBarRoom);
+    panel->setGeometry(SlideshowPanelChoices::defaultFrame(available, QSize(kWidth, kHeight), keepClear));
 }
 
 void SlideshowPrefsPanel::floatAbove(SlideshowController& show)

@@ -42,6 +42,9 @@ public:
     // The cover window of a show on all screens, which the panel stays above
     // while bound to that show; none for a catalog window's show.
     std::function<QWidget*(const SlideshowController&)> coverWindowOf;
+    // The key window's control that shows and hides the panel, in screen
+    // coordinates; the panel's first place keeps clear of it. None: no such control.
+    std::function<QRect()> toggleArea;
 
     // The application menu's "Slideshow Settings…" and the toolbar's button.
     void toggleAnywhere();

@@ -550,6 +550,13 @@ bool CatalogWindow::canRateFromKeys() const
     return m_controller->canRateFromKeys();
 }
 
+QString CatalogWindow::windowsMenuTitle() const
+{
+    if (!m_catalog)
+        return {};
+    return titleFor(m_catalog->displayName(), m_catalog->openReadOnly(), false);
+}
+
 void CatalogWindow::setContentView(QWidget* view)
 {
     if (!view || view == m_content)

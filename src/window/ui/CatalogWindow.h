@@ -81,6 +81,7 @@ public:
     bool stepView(int by) override;
     bool canMoveSelection(bool toTop) const override;
     bool canRateFromKeys() const override;
+    QString windowsMenuTitle() const override;
 
     // MapFollowedWindow: the controller answers.
     ImageLibrary* mapLibrary() override;
