@@ -4,6 +4,7 @@
 #include "library/LabelSwatches.h"
 #include "library/LibraryFixtures.h"
 #include "library/LibraryViewSettings.h"
+#include "library/SortField.h"
 #include "list/MetaColumns.h"
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
@@ -37,6 +38,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace vt {
 namespace {
@@ -1513,6 +1515,51 @@ TEST(ListViewSizeTest, ARevealRequestScrollsTheFirstSelectedRowIntoView)
     f.settle();
     const QRect row = f.table().visualRect(f.view->model()->index(350, 1));
     EXPECT_TRUE(f.table().viewport()->rect().contains(row));
+}
+
+// The list lies hidden beside the grid until the window shows it, as in a
+// catalog window: whatever happened meanwhile, it opens on the selection.
+TEST(ListViewSizeTest, TheListOpensOnTheSelectionMadeOrSortedWhileItWasHidden)
+{
+    struct Case {
+        const char* name;
+        bool shownBefore;
+        bool sortedWhileHidden;
+    };
+    for (const Case& c : { Case { "never shown before", false, false }, Case { "shown before", true, false },
+             Case { "sorted while hidden", false, true } }) {
+        SCOPED_TRACE(c.name);
+        ImageLibrary library;
+        CatalogPictures pictures { library };
+        library.assets.set(photos(400));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* list = new ListView(library, pictures);
+        list->setVisible(c.shownBefore);
+        layout->addWidget(list);
+        window.resize(900, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        list->hide();
+        const QUuid chosen = library.cachedDisplayedAssets()[350].id();
+        library.selectedIDs.set({ chosen });
+        QCoreApplication::processEvents();
+        if (c.sortedWhileHidden) {
+            library.setSort(SortField::name, false);
+            ASSERT_TRUE(test::waitUntil([&] { return library.sortsBeingApplied() == 0; }));
+            QCoreApplication::processEvents();
+        }
+        list->show();
+        KeyTableView& table = *list->table();
+        const auto inView = [&] {
+            const std::optional<int> row = list->rowOf(chosen);
+            return row && table.viewport()->rect().contains(table.visualRect(list->model()->index(*row, 1)));
+        };
+        EXPECT_TRUE(test::waitUntil(inView));
+        EXPECT_EQ(list->rowOf(chosen), c.sortedWhileHidden ? 49 : 350);
+    }
+    letPicturesFinish();
 }
 
 } // namespace

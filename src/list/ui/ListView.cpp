@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -228,6 +229,16 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
         fitShownRows();
     return QWidget::eventFilter(watched, event);
+}
+
+void ListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window coming back from the taskbar leaves the rows where they were.
+    if (event->spontaneous())
+        return;
+    m_didInitialSelectionScroll = false;
+    scheduleUpdate();
 }
 
 void ListView::scheduleUpdate()

@@ -140,6 +140,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The list stays made while the window shows another view: shown again,
+    // it opens on the selection, as when it was first made.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void scheduleUpdate();
