@@ -111,17 +111,25 @@ std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList
     const qsizetype row = rows.indexOf(from);
     if (column < 0 || row < 0)
         return std::nullopt;
+    // A file name opens only when the user asks for it: Tab steps over it, so
+    // that typing on in the next cell never renames a file on disk.
+    const auto isText = [](const QString& id) { return id != QLatin1String("name"); };
     if (forward) {
-        if (column + 1 < editable.size())
-            return CellTarget { rows[row], editable[column + 1] };
-        if (row + 1 < rows.size())
-            return CellTarget { rows[row + 1], editable.first() };
+        const auto next = std::find_if(editable.cbegin() + column + 1, editable.cend(), isText);
+        if (next != editable.cend())
+            return CellTarget { rows[row], *next };
+        const auto first = std::find_if(editable.cbegin(), editable.cend(), isText);
+        if (row + 1 < rows.size() && first != editable.cend())
+            return CellTarget { rows[row + 1], *first };
         return std::nullopt;
     }
-    if (column > 0)
-        return CellTarget { rows[row], editable[column - 1] };
-    if (row > 0)
-        return CellTarget { rows[row - 1], editable.last() };
+    const auto before
+        = std::find_if(editable.crbegin() + (editable.size() - column), editable.crend(), isText);
+    if (before != editable.crend())
+        return CellTarget { rows[row], *before };
+    const auto last = std::find_if(editable.crbegin(), editable.crend(), isText);
+    if (row > 0 && last != editable.crend())
+        return CellTarget { rows[row - 1], *last };
     return std::nullopt;
 }
 

@@ -54,8 +54,9 @@ struct CellTarget {
     bool operator==(const CellTarget&) const = default;
 };
 // The cell Tab (forward) or Shift-Tab moves to: the next editable column of the
-// row, else the first of the next row; none past the last row. `columns` are the
-// shown columns in their current order.
+// row, else the first of the next row; none past the last row. The file name is
+// never one: it opens for renaming only at the user's own request. `columns` are
+// the shown columns in their current order.
 std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList<QUuid>& rows,
     const QUuid& from, const QString& columnID, bool forward);
 

@@ -91,23 +91,34 @@ TEST(ListRulesTest, TabChain)
     const QList<QUuid> rows { a, b };
     const QStringList columns { "thumb", "name", "size", "title", "city" };
     const struct {
+        QStringList columns;
         QUuid from;
         const char* column;
         bool forward;
         std::optional<CellTarget> next;
     } cases[] = {
-        { a, "name", true, CellTarget { a, "title" } }, { a, "city", true, CellTarget { b, "name" } },
-        { b, "city", true, std::nullopt }, { b, "name", false, CellTarget { a, "city" } },
-        { a, "name", false, std::nullopt }, { a, "title", false, CellTarget { a, "name" } },
-        { a, "size", true, std::nullopt }, // not an editable column
+        { columns, a, "title", true, CellTarget { a, "city" } },
+        { columns, a, "city", false, CellTarget { a, "title" } },
+        // Past the row's last text cell: the next row's first, never its file name.
+        { columns, a, "city", true, CellTarget { b, "title" } },
+        { columns, b, "title", false, CellTarget { a, "city" } },
+        { columns, a, "title", false, std::nullopt }, { columns, b, "city", true, std::nullopt },
+        // Leaving a file name goes on to the text cells, in either direction.
+        { columns, a, "name", true, CellTarget { a, "title" } },
+        { columns, b, "name", false, CellTarget { a, "city" } }, { columns, a, "name", false, std::nullopt },
+        // A file name between text cells is stepped over.
+        { { "thumb", "title", "name", "city" }, a, "title", true, CellTarget { a, "city" } },
+        { { "thumb", "title", "name", "city" }, a, "city", false, CellTarget { a, "title" } },
+        // Only the file name editable: Tab ends the edit.
+        { { "thumb", "name", "size" }, a, "name", true, std::nullopt },
+        { { "thumb", "name", "size" }, b, "name", false, std::nullopt },
+        { columns, a, "size", true, std::nullopt }, // not an editable column
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ListRules::nextEditTarget(columns, rows, c.from, QString::fromLatin1(c.column), c.forward),
+        EXPECT_EQ(
+            ListRules::nextEditTarget(c.columns, rows, c.from, QString::fromLatin1(c.column), c.forward),
             c.next)
-            << c.column << c.forward;
-    // Only the name column: row to row.
-    EXPECT_EQ(
-        ListRules::nextEditTarget({ "thumb", "name" }, rows, a, "name", true), (CellTarget { b, "name" }));
+            << c.columns.join(u',').toStdString() << " " << c.column << (c.forward ? " forward" : " back");
 }
 
 TEST(ListRulesTest, RowsRedrawnWhenTheirDetailsArriveLater)

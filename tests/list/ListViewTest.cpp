@@ -568,10 +568,11 @@ TEST(ListViewTest, TabMovesAlongTheEditableColumnsAndRows)
     QTest::keyClicks(editor, QStringLiteral("us1a"));
     EXPECT_EQ(editor->text(), "USA");
     QTest::keyClick(editor, Qt::Key_Tab);
-    // Past the last editable column: the next row's first one (the name).
+    // Past the last editable column: the next row's first text cell, not its
+    // file name, which only the user's own Return or Rename opens.
     ASSERT_TRUE(test::waitUntil([&] {
         auto* next = f.view->editor();
-        return next && next->objectName() == "List:name" && next->text() == "IMG_0001.jpg";
+        return next && next->objectName() == "List:title" && f.table().currentIndex().row() == 1;
     }));
     EXPECT_EQ(f.edited(MetaField::isoCountryCode, 0), QStringLiteral("USA"));
     editor = f.view->editor();
@@ -580,6 +581,41 @@ TEST(ListViewTest, TabMovesAlongTheEditableColumnsAndRows)
         auto* next = f.view->editor();
         return next && next->objectName() == "List:isoCountryCode" && next->text() == "USA";
     }));
+}
+
+// The window's columns with a Title column added at the end: Tab from a title
+// goes on to the next title, and no file is offered for renaming on the way.
+TEST(ListViewTest, TabFromTheLastTitleGoesToTheNextTitleAndNeverIntoARename)
+{
+    QList<ListColumnSpec> columns = MetaColumns::defaultColumns();
+    columns.append({ QStringLiteral("title"), 160 });
+    Fixture f(3, columns);
+    int renames = 0;
+    f.view->hooks.rename = [&](ImageLibrary&, const QUuid&, const QString&) { return bool(++renames); };
+    const auto editing = [&](const char* column, int row) {
+        return test::waitUntil([&] {
+            QLineEdit* editor = f.view->editor();
+            return editor && editor->hasFocus() && editor->objectName() == QLatin1String(column)
+                && f.table().currentIndex().row() == row;
+        });
+    };
+    f.view->beginEdit(f.id(0), QStringLiteral("title"));
+    ASSERT_TRUE(editing("List:title", 0));
+    QTest::keyClicks(f.view->editor(), QStringLiteral("Pier"));
+    QTest::keyClick(f.view->editor(), Qt::Key_Tab);
+    ASSERT_TRUE(editing("List:title", 1));
+    // Typing on as if in the next title names nothing on disk.
+    QTest::keyClicks(f.view->editor(), QStringLiteral("Dock"));
+    QTest::keyClick(f.view->editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(editing("List:title", 0));
+    QTest::keyClick(f.view->editor(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !f.view->isEditing(); }));
+    f.settle();
+    const auto title
+        = [&](int row) { return f.library.editedTextFields->value(MetaField::title).value(f.id(row)); };
+    EXPECT_EQ(title(0), QStringLiteral("Pier"));
+    EXPECT_EQ(title(1), QStringLiteral("Dock"));
+    EXPECT_EQ(renames, 0);
 }
 
 TEST(ListViewTest, ASecondEditWhileOneIsOpenDoesNothingAndUnavailableFilesAreNotEdited)
