@@ -28,6 +28,7 @@ public:
     virtual bool stepView(int by) = 0;
     virtual bool canMoveSelection(bool toTop) const = 0;
     virtual bool canRateFromKeys() const = 0;
+    // The first responder is a text view with an undo of its own.
     virtual bool firstResponderIsTextView() const = 0;
     // Sends "undo:" or "redo:" to the responders.
     virtual void sendToFirstResponder(const QString& action) = 0;

@@ -208,12 +208,13 @@ bool decideWithLibrary(MenuItemState& item, const WindowState& state, const User
     if (a == u"hideFind:")
         return library->findOpen.get();
     if (a == u"undoLastAction:") {
-        const bool enabled = !state.textEditing && library->undoAction->has_value();
+        const bool enabled = (!state.textEditing || state.textLeavesUndo) && library->undoAction->has_value();
         item.title = enabled ? UndoWords::menuTitle(*library->undoAction.get()) : QStringLiteral("Undo");
         return enabled;
     }
     if (a == u"redoLastAction:") {
-        const bool enabled = !state.textEditing && !state.blocking() && library->redoAction->has_value();
+        const bool enabled = (!state.textEditing || state.textLeavesUndo) && !state.blocking()
+            && library->redoAction->has_value();
         item.title = enabled ? UndoWords::redoMenuTitle(*library->redoAction.get()) : QStringLiteral("Redo");
         return enabled;
     }

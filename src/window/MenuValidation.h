@@ -20,6 +20,8 @@ struct WindowState {
     bool appModal = false;
     // The keyboard is in a text field or text view of the window.
     bool textEditing = false;
+    // That text field has nothing of its own to undo: Undo and Redo are the catalog's.
+    bool textLeavesUndo = false;
     // The keyboard is in a tree of the window (a list with disclosure rows).
     bool outlineFocus = false;
     bool slideshowRunning = false;

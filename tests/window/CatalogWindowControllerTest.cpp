@@ -1,7 +1,12 @@
 #include "window/ui/CatalogWindowController.h"
 
 #include "CatalogWindowFixture.h"
+#include "catalog/CatalogWork.h"
 #include "content/WindowFit.h"
+#include "content/ui/ContentView.h"
+#include "infopane/ui/InfoPane.h"
+#include "infopane/ui/InfoPaneTextField.h"
+#include "infopane/ui/ListEditBlock.h"
 #include "library/LibraryRemoval.h"
 #include "library/SortField.h"
 #include "map/MapPrefs.h"
@@ -10,6 +15,7 @@
 #include "map/ui/MapContainerView.h"
 #include "map/ui/MapWindowController.h"
 #include "platform/UserDefaults.h"
+#include "window/ui/CatalogContent.h"
 
 #include <QKeyEvent>
 #include <QTreeView>
@@ -35,6 +41,78 @@ TEST_F(CatalogWindowControllerTest, CtrlZTakesBackARatingChosenFromTheMenu)
     EXPECT_TRUE(validated(QStringLiteral("redoLastAction:")).enabled);
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(library().editedRatings->value(a.id()), 3);
+}
+
+// Keywords typed one after another in the info pane, then Edit > Undo with the
+// add row's box open and empty: the box holds nothing typed, so the keys and
+// the menu reach the catalog's Undo as from the grid; typing there has its own.
+TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLastKeyword)
+{
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    ListEditBlock* block = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+        return block && block->promptWidget() && block->promptWidget()->isVisible();
+    }));
+    const auto boxOpen = [&] {
+        return test::waitUntil(
+            [&] { return block->addEditing() && block->editorField() && block->editorField()->hasFocus(); });
+    };
+    const auto keywords
+        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
+    const auto shownRows = [&] {
+        QStringList shown;
+        for (const ListEditBlock::ListRow& row : block->rows())
+            shown << row.value;
+        return shown;
+    };
+
+    // lake, Return, mist, Return: lake is stored and the add row highlighted;
+    // mist goes to the highlight, which types nothing; Return opens the box again.
+    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
+    ASSERT_TRUE(boxOpen());
+    QTest::keyClicks(block->editorField(), QStringLiteral("lake"));
+    QTest::keyClick(block->editorField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return block->selectedRowID() == block->addRowID() && block->navProxy()->hasFocus(); }));
+    QTest::keyClicks(block->navProxy(), QStringLiteral("mist"));
+    QTest::keyClick(block->navProxy(), Qt::Key_Return);
+    ASSERT_TRUE(boxOpen());
+    EXPECT_EQ(block->editorField()->text(), QString());
+    EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
+    EXPECT_EQ(shownRows(), QStringList { QStringLiteral("lake") });
+
+    // Ctrl+Z takes lake back; the rows follow and the box stays open for typing.
+    const MenuItemState undo = validated(QStringLiteral("undoLastAction:"));
+    EXPECT_TRUE(undo.enabled);
+    EXPECT_NE(undo.title, QStringLiteral("Undo"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(keywords().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return shownRows().isEmpty(); }));
+    ASSERT_TRUE(boxOpen());
+    // Redo by the keys, Undo by the menu item.
+    EXPECT_TRUE(validated(QStringLiteral("redoLastAction:")).enabled);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
+    ASSERT_TRUE(validated(QStringLiteral("undoLastAction:")).enabled);
+    bar->item(QStringLiteral("undoLastAction:"))->trigger();
+    EXPECT_TRUE(keywords().isEmpty());
+    ASSERT_TRUE(boxOpen());
+
+    // Typed text is the box's own: Ctrl+Z takes the typing back, not a keyword.
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(keywords(), QStringList { QStringLiteral("lake") });
+    QTest::keyClicks(block->editorField(), QStringLiteral("m"));
+    EXPECT_FALSE(validated(QStringLiteral("undoLastAction:")).enabled);
+    // Emptied again by Backspace, it still has its typing to undo.
+    QTest::keyClick(block->editorField(), Qt::Key_Backspace);
+    EXPECT_FALSE(validated(QStringLiteral("undoLastAction:")).enabled);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(block->editorField()->text(), QStringLiteral("m"));
+    EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
 }
 
 TEST_F(CatalogWindowControllerTest, SelectAllSortAndViewCommandsReachTheLibrary)

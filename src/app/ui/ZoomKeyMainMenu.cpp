@@ -39,7 +39,8 @@ public:
     bool canRateFromKeys() const override { return role() && role()->canRateFromKeys(); }
     bool firstResponderIsTextView() const override
     {
-        return TextFieldCommands::textField(CommandRouter::firstResponder()) != nullptr;
+        QWidget* field = TextFieldCommands::textField(CommandRouter::firstResponder());
+        return field && !TextFieldCommands::leavesUndoToWindow(field);
     }
     void sendToFirstResponder(const QString& action) override { m_router.send(action); }
     bool currentCatalogShowsMediaView() const override

@@ -155,6 +155,11 @@ std::optional<QString> InfoPaneTextField::sameIgnoringCase(const QString& typed)
     return std::nullopt;
 }
 
+bool InfoPaneTextField::leavesUndoToWindow() const
+{
+    return m_options.leavesUndoWhileEmpty && text().isEmpty() && !isUndoAvailable();
+}
+
 void InfoPaneTextField::showText(const QString& text)
 {
     if (this->text() == text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/FieldPaste.h"
+#include "platform/ui/FieldUndo.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -26,7 +27,7 @@ struct TextEditSession {
 // through onCommit with a reason ("return", "endEditing", "arrow"), or asks the
 // row to drop a changed entry through onCancel (Escape). With completions it
 // shows the saved values that begin with the typed text under itself.
-class InfoPaneTextField : public QLineEdit, public FieldPaste {
+class InfoPaneTextField : public QLineEdit, public FieldPaste, public FieldUndo {
     Q_OBJECT
 public:
     struct Options {
@@ -47,6 +48,9 @@ public:
         bool keepsPastedLineBreaks = false;
         // The stored value this entry edits, when it edits an existing list value.
         std::optional<QString> ownValue;
+        // Empty, with nothing typed to undo, the field leaves Undo and Redo to
+        // the window (the add row of a list, which opens empty after each value).
+        bool leavesUndoWhileEmpty = false;
     };
 
     InfoPaneTextField(std::shared_ptr<TextEditSession> session, Options options, QWidget* parent = nullptr);
@@ -67,6 +71,7 @@ public:
     void commitPasted(const QString& text);
     // The Edit menu's Paste: the same as the key.
     void pasteFromClipboard() override { paste(); }
+    bool leavesUndoToWindow() const override;
     // The row's text shown in the field (not an edit of the user's).
     void showText(const QString& text);
 

@@ -244,18 +244,32 @@ void ListEditBlock::checkReseed()
             rebuildRows();
         return;
     }
-    if (old.seed != now.seed)
-        m_needsReseed = true;
+    if (old.seed == now.seed)
+        return;
+    if (m_addEditing && !m_session->isDirty && typedText().isEmpty()) {
+        // An empty add row holds nothing to keep: the rows follow at once (an
+        // undo made from the open box), and the box stays open.
+        m_needsReseed = false;
+        seedRows();
+        relayout();
+        return;
+    }
+    m_needsReseed = true;
 }
 
-void ListEditBlock::rebuildRows()
+void ListEditBlock::seedRows()
 {
-    m_needsReseed = false;
     m_rows.clear();
     if (m_seedList) {
         for (const QString& value : *m_seedList)
             m_rows.append({ QUuid::createUuid(), value });
     }
+}
+
+void ListEditBlock::rebuildRows()
+{
+    m_needsReseed = false;
+    seedRows();
     m_editingRowID.reset();
     m_addEditing = false;
     m_session->isDirty = false;
@@ -295,6 +309,7 @@ InfoPaneTextField* ListEditBlock::makeEditorField(const std::optional<QString>& 
     options.fieldName = m_label;
     options.keepsPastedLineBreaks = m_metaField == MetaField::keywords;
     options.ownValue = ownValue;
+    options.leavesUndoWhileEmpty = m_addEditing;
     options.onCancel = [this] { cancelEdit(); };
     if (m_addEditing) {
         options.onCommit = [this](const QString& trigger) { commitAdd(trigger); };

@@ -97,6 +97,8 @@ private:
     };
     ReseedKey reseedKey() const;
     void checkReseed();
+    // One row with a new identifier per value of the common list.
+    void seedRows();
     void relayout();
     void dropEditorField();
     InfoPaneTextField* makeEditorField(const std::optional<QString>& ownValue);

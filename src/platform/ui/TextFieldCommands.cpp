@@ -1,5 +1,6 @@
 #include "platform/ui/TextFieldCommands.h"
 #include "platform/ui/FieldPaste.h"
+#include "platform/ui/FieldUndo.h"
 
 #include <QAbstractSpinBox>
 #include <QClipboard>
@@ -51,6 +52,12 @@ QWidget* TextFieldCommands::textField(QWidget* focus)
     if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
         return focus;
     return nullptr;
+}
+
+bool TextFieldCommands::leavesUndoToWindow(const QWidget* field)
+{
+    const auto* own = dynamic_cast<const FieldUndo*>(field);
+    return own && own->leavesUndoToWindow();
 }
 
 bool TextFieldCommands::answers(const QString& action) const

@@ -14,6 +14,9 @@ public:
     // The focus widget when it is a text field (line edit, text edit, plain
     // text edit, spin box, editable combo box); null otherwise.
     static QWidget* textField(QWidget* focus);
+    // Whether the text field has nothing of its own to undo and leaves Undo
+    // and Redo to the window (FieldUndo).
+    static bool leavesUndoToWindow(const QWidget* field);
 
     void setField(QWidget* field) { m_field = field; }
     QWidget* field() const { return m_field; }

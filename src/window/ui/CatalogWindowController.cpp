@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/TextFieldCommands.h"
 #include "relocate/ui/LocateMissingFlow.h"
 #include "slideshow/SlideshowController.h"
 #include "window/WindowCommandsFacts.h"
@@ -147,6 +148,7 @@ WindowState CatalogWindowController::state() const
         s.sheetAttached = WindowAlerts::hasSheet(win);
         QWidget* focus = win->focusWidget();
         s.textEditing = focus && isTextWidget(focus) && focus->hasFocus();
+        s.textLeavesUndo = s.textEditing && TextFieldCommands::leavesUndoToWindow(focus);
         const auto* tree = qobject_cast<const QTreeView*>(focus);
         s.outlineFocus = tree && tree->rootIsDecorated() && tree->hasFocus();
     }

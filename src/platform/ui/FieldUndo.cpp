@@ -1,0 +1,7 @@
+#include "platform/ui/FieldUndo.h"
+
+namespace vt {
+
+FieldUndo::~FieldUndo() = default;
+
+} // namespace vt
