@@ -311,7 +311,11 @@ void InfoPaneTextField::keyPressEvent(QKeyEvent* event)
 void InfoPaneTextField::showFocus(bool on)
 {
     QWidget* box = parentWidget();
-    if (!box || box->objectName() != QLatin1String("fieldBox") || box->property("focused").toBool() == on)
+    if (!box || box->objectName() != QLatin1String("fieldBox"))
+        return;
+    // A box put back into the pane after a redraw keeps its mark but not its
+    // look: taking the focus always polishes it again.
+    if (!on && !box->property("focused").toBool())
         return;
     box->setProperty("focused", on);
     box->style()->unpolish(box);
