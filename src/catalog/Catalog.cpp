@@ -842,7 +842,7 @@ void Catalog::refreshInUse()
     }).then(this, [self, package, session](const std::optional<CatalogInUse::Marker>& marker) {
         if (!self)
             return;
-        if (CatalogInUse::onRefresh(marker, session, QDateTime::currentDateTimeUtc())
+        if (CatalogInUse::onRefresh(marker, session, QDateTime::currentDateTimeUtc(), inUseLiveness(package))
             == CatalogInUse::RefreshStep::displaced) {
             // Another live session took the catalog over: keep its marker and
             // stop refreshing; the next save is checked against the stamp.
@@ -859,17 +859,21 @@ void Catalog::writeMarkerInBackground(const QString& package, MarkerWrite kind)
     const QString session = m_inUseSession;
     const std::optional<QDateTime> documentDate = fileModificationDate();
     QPointer<Catalog> self(this);
-    PackageWrites::run(*m_packageQueue, [this, self, package, session, documentDate, kind] {
+    // Taken here: the open catalogs are the main thread's.
+    CatalogInUse::Liveness liveness = inUseLiveness(package);
+    PackageWrites::run(*m_packageQueue, [this, self, package, session, documentDate, kind, liveness] {
         PackageDate::Kept kept;
         {
             std::lock_guard lock(writeLock());
             if (kind == MarkerWrite::refresh
                 && CatalogInUse::onRefresh(
-                       CatalogInUse::read(package), session, QDateTime::currentDateTimeUtc())
+                       CatalogInUse::read(package), session, QDateTime::currentDateTimeUtc(), liveness)
                     == CatalogInUse::RefreshStep::displaced)
                 return;
-            kept = PackageDate::keep(
-                package, {}, {}, [&] { CatalogInUse::write(CatalogInUse::current(session), package); });
+            kept = PackageDate::keep(package, {}, {}, [&] {
+                CatalogInUse::write(
+                    CatalogInUse::current(session, QDateTime::currentDateTimeUtc(), package), package);
+            });
         }
         // The document's date follows the package's when the two matched before,
         // so the marker never makes the catalog look changed on disk.
@@ -881,6 +885,16 @@ void Catalog::writeMarkerInBackground(const QString& package, MarkerWrite kind)
                 self->setFileModificationDate(after);
         });
     });
+}
+
+CatalogInUse::Liveness Catalog::inUseLiveness(const QString& package)
+{
+    const QString here = PathText::canonical(package);
+    QStringList sessions;
+    for (const Catalog* open : openCatalogs())
+        if (open->fileURL() && PathText::canonical(*open->fileURL()) == here)
+            sessions.append(open->m_inUseSession);
+    return CatalogInUse::Liveness::forPackage(package, sessions);
 }
 
 void Catalog::removeMarkerInBackground(const QString& package)

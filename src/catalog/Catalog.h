@@ -177,6 +177,9 @@ public:
     // Queues the removal of this session's marker from the package, keeping
     // the package's dates (closing, and a save under a new place).
     void removeMarkerInBackground(const QString& package);
+    // What tells whether a marker in the package holds it: this machine's
+    // facts and the sessions this process's open catalogs have there.
+    static CatalogInUse::Liveness inUseLiveness(const QString& package);
 
     // --- State read by closing, the window and tests
     const std::optional<QString>& catalogID() const { return m_catalogID; }

@@ -2,13 +2,16 @@
 
 #include "platform/BinaryPlist.h"
 #include "platform/DurableWrite.h"
+#include "platform/FileIdentity.h"
 #include "platform/FilePackage.h"
 #include "platform/PlistValue.h"
+#include "platform/ProcessStart.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QMessageAuthenticationCode>
 #include <QUuid>
@@ -108,7 +111,18 @@ bool isVantorelleRunning(qint32 pid, const QString& name)
     return !processName.isEmpty() && processName.startsWith(name.left(15));
 }
 
-Marker current(const QString& session, const QDateTime& now)
+std::optional<QString> packageID(const QString& package)
+{
+    // The folder a link leads to: one copy may open it by a link, another not.
+    const QString folder = QFileInfo(package).canonicalFilePath();
+    const std::optional<FileIdentity> identity = FileIdentity::of(folder.isEmpty() ? package : folder);
+    if (!identity)
+        return std::nullopt;
+    return identity->volumeID + QLatin1Char('/') + QString::number(identity->fileID) + QLatin1Char('/')
+        + (identity->origin ? identity->origin->text() : QString());
+}
+
+Marker current(const QString& session, const QDateTime& now, const QString& package)
 {
     Marker marker;
     marker.machineID = machineID();
@@ -118,6 +132,9 @@ Marker current(const QString& session, const QDateTime& now)
     marker.pid = qint32(::getpid());
     marker.session = session;
     marker.refreshed = now;
+    marker.processStart = ProcessStart::of(marker.pid);
+    if (!package.isEmpty())
+        marker.package = packageID(package);
     return marker;
 }
 
@@ -136,6 +153,10 @@ QByteArray encode(const Marker& marker)
     root.insert(QStringLiteral("pid"), PlistValue(int(marker.pid)));
     root.insert(QStringLiteral("session"), marker.session);
     root.insert(QStringLiteral("refreshed"), PlistDate::fromDateTime(marker.refreshed));
+    if (marker.package)
+        root.insert(QStringLiteral("package"), *marker.package);
+    if (marker.processStart)
+        root.insert(QStringLiteral("processStart"), *marker.processStart);
     return BinaryPlist::write(PlistValue(root));
 }
 
@@ -163,8 +184,9 @@ std::optional<Marker> decode(const QByteArray& bytes)
     const std::int64_t number = pid.toInt64();
     if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
         return std::nullopt;
+    // The later keys are optional: of another type they count as absent.
     return Marker { *machine, *computer, *user, *fullName, qint32(number), *session,
-        refreshed.toDate().toDateTime() };
+        refreshed.toDate().toDateTime(), text("package"), text("processStart") };
 }
 
 bool write(const Marker& marker, const QString& package)
@@ -193,13 +215,41 @@ void remove(const QString& session, const QString& package)
 
 Liveness Liveness::system()
 {
-    return Liveness { machineID(), [](qint32 pid) { return isVantorelleRunning(pid); } };
+    Liveness liveness;
+    liveness.thisMachineID = machineID();
+    liveness.isRunning = [](qint32 pid) { return isVantorelleRunning(pid); };
+    liveness.processStart = [](qint32 pid) { return ProcessStart::of(pid); };
+    liveness.thisPid = qint32(::getpid());
+    return liveness;
+}
+
+Liveness Liveness::forPackage(const QString& package, const QStringList& sessions)
+{
+    Liveness liveness = system();
+    liveness.thisPackage = [package] { return packageID(package); };
+    liveness.holdsSession = [sessions](const QString& session) { return sessions.contains(session); };
+    return liveness;
 }
 
 bool isHeldElsewhere(const Marker& marker, const QDateTime& now, const Liveness& liveness)
 {
-    if (marker.machineID == liveness.thisMachineID)
+    if (marker.machineID == liveness.thisMachineID) {
+        // Identities are compared on this machine only: another one may see
+        // other inode numbers for the same folder on a shared drive.
+        if (marker.package && liveness.thisPackage) {
+            const std::optional<QString> here = liveness.thisPackage();
+            if (here && *here != *marker.package)
+                return false;
+        }
+        if (marker.processStart && liveness.processStart) {
+            const std::optional<QString> started = liveness.processStart(marker.pid);
+            if (started && *started != *marker.processStart)
+                return false;
+        }
+        if (liveness.thisPid > 0 && marker.pid == liveness.thisPid && liveness.holdsSession)
+            return liveness.holdsSession(marker.session);
         return liveness.isRunning && liveness.isRunning(marker.pid);
+    }
     const qint64 ageMs = marker.refreshed.msecsTo(now);
     return ageMs < qint64(staleSeconds) * 1000;
 }

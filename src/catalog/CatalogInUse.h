@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -27,6 +28,13 @@ struct Marker {
     qint32 pid = 0;
     QString session;
     QDateTime refreshed;
+    // Written beside the seven keys, which earlier versions read without them;
+    // none in their markers. The identity of the package folder the marker was
+    // written for (a copy of the package has another one) ...
+    std::optional<QString> package;
+    // ... and when its process started (ProcessStart), which a later process
+    // given the same number does not share.
+    std::optional<QString> processStart;
 
     bool operator==(const Marker&) const = default;
 
@@ -50,8 +58,14 @@ inline constexpr const char* executableName = "vantorelle";
 // whose name cannot be read for lack of permission counts as a copy.
 bool isVantorelleRunning(qint32 pid, const QString& name = QString::fromLatin1(executableName));
 
-// A marker for this process: now, this machine, computer, user and pid.
-Marker current(const QString& session, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// A marker for this process: now, this machine, computer, user, pid and the
+// process's start; with a package, that package's identity.
+Marker current(const QString& session, const QDateTime& now = QDateTime::currentDateTimeUtc(),
+    const QString& package = QString());
+
+// The identity of a package folder as written into markers: its volume, inode
+// and origin. None when the folder cannot be examined.
+std::optional<QString> packageID(const QString& package);
 
 // The marker file's path inside a package.
 QString markerPath(const QString& package);
@@ -69,16 +83,32 @@ QByteArray encode(const Marker& marker);
 std::optional<Marker> decode(const QByteArray& bytes);
 
 // What a liveness test needs to know of this machine; replaceable in tests.
+// Members left empty are not consulted.
 struct Liveness {
     QString thisMachineID;
     std::function<bool(qint32 pid)> isRunning;
+    // When a running process started (ProcessStart::of), none when unknown.
+    std::function<std::optional<QString>(qint32 pid)> processStart;
+    // The identity of the package checked (packageID), none when unknown.
+    std::function<std::optional<QString>()> thisPackage;
+    // This process, and whether one of its open catalogs has the session on
+    // the package checked: of its own markers this process knows which hold.
+    qint32 thisPid = 0;
+    std::function<bool(const QString& session)> holdsSession;
 
     static Liveness system();
+    // system() for one package, whose open catalogs in this process have
+    // `sessions`.
+    static Liveness forPackage(const QString& package, const QStringList& sessions);
 };
 
-// Whether a marker of another session still holds the catalog: on this machine
-// while its process is a running copy, whatever its age; from another machine
-// for less than staleSeconds after its refresh (a refresh in the future holds).
+// Whether a marker of another session still holds the catalog. From another
+// machine: for less than staleSeconds after its refresh (a refresh in the
+// future holds). On this machine, whatever its age, unless it was written for
+// another package (it came with a copy), by an earlier process with the same
+// number, or by this process for a session it no longer has; else while its
+// process is a running copy. A marker of an earlier version has no package or
+// start, and its process decides.
 bool isHeldElsewhere(
     const Marker& marker, const QDateTime& now, const Liveness& liveness = Liveness::system());
 

@@ -1,11 +1,13 @@
 #include "catalog/CatalogInUse.h"
 #include "app/InUseWords.h"
 #include "platform/BinaryPlist.h"
+#include "platform/ProcessStart.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,163 @@ TEST(CatalogInUseTest, OpenAndRefreshDecisions)
     EXPECT_EQ(CatalogInUse::onRefresh(otherStale, mine, kNow, liveness), RefreshStep::write);
     EXPECT_EQ(CatalogInUse::onRefresh(sameLive, mine, kNow, liveness), RefreshStep::displaced);
     EXPECT_EQ(CatalogInUse::onRefresh(otherFresh, mine, kNow, liveness), RefreshStep::displaced);
+}
+
+TEST(CatalogInUseTest, OnThisMachineAMarkerHoldsOnlyForItsPackageAndItsLiveProcess)
+{
+    // Two packages: the one the marker was written for, and a copy of it.
+    test::TempFolder folder;
+    const QString original = folder.file(QStringLiteral("My Trip 2024.vantorelle"));
+    const QString copy = folder.file(QStringLiteral("Copy of My Trip.vantorelle"));
+    ASSERT_TRUE(QDir().mkpath(original));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const std::optional<QString> originalID = CatalogInUse::packageID(original);
+    ASSERT_TRUE(originalID.has_value());
+    ASSERT_NE(CatalogInUse::packageID(copy), originalID);
+
+    constexpr qint32 self = 100;
+    constexpr qint32 otherCopy = 4242;
+    constexpr qint32 ended = 7;
+    constexpr qint32 reused = 5151; // now a copy of the application that started later
+    const auto liveness = [&](const QString& package, bool packageKnown) {
+        CatalogInUse::Liveness made;
+        made.thisMachineID = QStringLiteral("THIS");
+        made.isRunning = [](qint32 pid) { return pid == self || pid == otherCopy || pid == reused; };
+        made.processStart = [](qint32 pid) -> std::optional<QString> {
+            if (pid == ended)
+                return std::nullopt;
+            return QStringLiteral("boot/") + QString::number(pid == reused ? 9 : pid);
+        };
+        made.thisPackage = [package, packageKnown]() -> std::optional<QString> {
+            return packageKnown ? CatalogInUse::packageID(package) : std::nullopt;
+        };
+        made.thisPid = self;
+        made.holdsSession = [](const QString& session) { return session == QLatin1String("OPEN-HERE"); };
+        return made;
+    };
+    const auto marker = [&](const char* machine, qint32 pid, const char* session, bool newFormat) {
+        Marker made = sample();
+        made.machineID = QString::fromLatin1(machine);
+        made.pid = pid;
+        made.session = QString::fromLatin1(session);
+        if (newFormat) {
+            made.package = originalID;
+            made.processStart = QStringLiteral("boot/") + QString::number(pid);
+        }
+        return made;
+    };
+
+    const struct {
+        const char* name;
+        Marker marker;
+        QString checked;
+        bool packageKnown;
+        bool held;
+    } cases[] = {
+        { "another live copy, its package", marker("THIS", otherCopy, "S", true), original, true, true },
+        { "copy of a package another copy holds", marker("THIS", otherCopy, "S", true), copy, true, false },
+        { "copy of a package this process holds", marker("THIS", self, "OPEN-HERE", true), copy, true,
+            false },
+        { "this process, a session open here", marker("THIS", self, "OPEN-HERE", true), original, true,
+            true },
+        { "this process, a session it no longer has", marker("THIS", self, "CLOSED", true), original, true,
+            false },
+        { "this process, identity unknown, session open here", marker("THIS", self, "OPEN-HERE", true), copy,
+            false, true },
+        { "process ended", marker("THIS", ended, "S", true), original, true, false },
+        { "number reused by a later copy", marker("THIS", reused, "S", true), original, true, false },
+        { "earlier version, live copy", marker("THIS", otherCopy, "S", false), copy, true, true },
+        { "earlier version, process ended", marker("THIS", ended, "S", false), copy, true, false },
+        { "earlier version, this process's number", marker("THIS", self, "S", false), original, true, false },
+        // Another machine may see the folder under other numbers: its age decides.
+        { "other machine, fresh, another package", marker("OTHER", ended, "S", true), copy, true, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CatalogInUse::isHeldElsewhere(c.marker, kNow, liveness(c.checked, c.packageKnown)), c.held)
+            << c.name;
+
+    Marker stale = marker("OTHER", otherCopy, "S", true);
+    stale.refreshed = kNow.addSecs(-CatalogInUse::staleSeconds);
+    EXPECT_FALSE(CatalogInUse::isHeldElsewhere(stale, kNow, liveness(original, true)));
+}
+
+TEST(CatalogInUseTest, ACopiedPackagesMarkerDoesNotHoldTheCopy)
+{
+    // As `cp -a` while this process has the original open: the copy carries
+    // the marker of this very process, of a session that is not the copy's.
+    test::TempFolder folder;
+    const QString original = folder.file(QStringLiteral("My Trip 2024.vantorelle"));
+    const QString copy = folder.file(QStringLiteral("Copy of My Trip.vantorelle"));
+    ASSERT_TRUE(QDir().mkpath(original));
+    ASSERT_TRUE(
+        CatalogInUse::write(CatalogInUse::current(QStringLiteral("ORIGINAL"), kNow, original), original));
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), { QStringLiteral("-a"), original, copy });
+    ASSERT_TRUE(cp.waitForFinished());
+    ASSERT_EQ(cp.exitCode(), 0);
+    const auto copied = CatalogInUse::read(copy);
+    ASSERT_TRUE(copied.has_value());
+    ASSERT_EQ(copied, CatalogInUse::read(original));
+
+    // Taken for a copy of the application, whatever the test runner is named.
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString ownName = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    const auto asThisApp = [&](const QString& package, const QStringList& sessions) {
+        CatalogInUse::Liveness liveness = CatalogInUse::Liveness::forPackage(package, sessions);
+        liveness.isRunning
+            = [ownName](qint32 pid) { return CatalogInUse::isVantorelleRunning(pid, ownName); };
+        return liveness;
+    };
+    EXPECT_EQ(CatalogInUse::onOpen(copied, QStringLiteral("COPY"), kNow, asThisApp(copy, {})),
+        CatalogInUse::OpenStep::claim);
+    // The original stays held by its session, also for a second window of it.
+    EXPECT_EQ(CatalogInUse::onOpen(copied, QStringLiteral("SECOND"), kNow,
+                  asThisApp(original, { QStringLiteral("ORIGINAL") })),
+        CatalogInUse::OpenStep::askSameMachine);
+    // A marker of another process that wrote it for the original holds the
+    // original, not the copy.
+    Marker other = *copied;
+    other.pid = qint32(::getppid());
+    other.processStart = ProcessStart::of(other.pid);
+    ASSERT_TRUE(other.processStart.has_value());
+    const auto asParentApp = [&](const QString& package) {
+        CatalogInUse::Liveness liveness = CatalogInUse::Liveness::forPackage(package, {});
+        liveness.isRunning = [](qint32 pid) { return pid == qint32(::getppid()); };
+        return liveness;
+    };
+    EXPECT_TRUE(CatalogInUse::isHeldElsewhere(other, kNow, asParentApp(original)));
+    EXPECT_FALSE(CatalogInUse::isHeldElsewhere(other, kNow, asParentApp(copy)));
+    // ... nor once a later process has its number.
+    other.processStart = QStringLiteral("another-boot/1");
+    EXPECT_FALSE(CatalogInUse::isHeldElsewhere(other, kNow, asParentApp(original)));
+}
+
+TEST(CatalogInUseTest, TheLaterKeysLeaveTheSevenAsEarlierVersionsReadThem)
+{
+    test::TempFolder folder;
+    const QString package = makePackage(folder);
+    const Marker marker = CatalogInUse::current(QStringLiteral("S"), kNow, package);
+    ASSERT_TRUE(marker.package.has_value());
+    ASSERT_TRUE(marker.processStart.has_value());
+    EXPECT_EQ(marker.processStart, ProcessStart::of(qint32(::getpid())));
+    EXPECT_EQ(marker.package, CatalogInUse::packageID(package));
+
+    PlistValue::Dictionary root = BinaryPlist::read(CatalogInUse::encode(marker)).toDictionary();
+    EXPECT_EQ(root.keys(),
+        (QStringList { "computer", "fullName", "machineID", "package", "pid", "processStart", "refreshed",
+            "session", "user" }));
+    EXPECT_EQ(CatalogInUse::decode(BinaryPlist::write(PlistValue(root))), marker);
+    // Without them (a marker of an earlier version) the rest reads the same.
+    root.remove(QStringLiteral("package"));
+    root.remove(QStringLiteral("processStart"));
+    Marker earlier = marker;
+    earlier.package.reset();
+    earlier.processStart.reset();
+    EXPECT_EQ(CatalogInUse::decode(BinaryPlist::write(PlistValue(root))), earlier);
+    // Of another type they count as absent; the marker still reads.
+    root.insert(QStringLiteral("package"), PlistValue(12));
+    EXPECT_EQ(CatalogInUse::decode(BinaryPlist::write(PlistValue(root))), earlier);
 }
 
 TEST(CatalogInUseTest, ThisProcessesMarkerFromAnotherSessionHoldsOnRealLiveness)

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace vt {
@@ -72,6 +74,18 @@ struct KeeperFixture : ::testing::Test {
 };
 
 using InUseKeeperTest = KeeperFixture;
+
+// While it lives, this process goes by the application's name, so that the
+// system's liveness takes it for a running copy of the application.
+struct NamedAsTheApplication {
+    char saved[16] = {};
+    NamedAsTheApplication()
+    {
+        ::prctl(PR_GET_NAME, saved);
+        ::prctl(PR_SET_NAME, CatalogInUse::executableName);
+    }
+    ~NamedAsTheApplication() { ::prctl(PR_SET_NAME, saved); }
+};
 
 TEST_F(InUseKeeperTest, APackageWithoutMarkerIsClaimedByThisSession)
 {
@@ -138,6 +152,58 @@ TEST_F(InUseKeeperTest, OpenAnywayClaimsAndCloseCloses)
     InUseKeeper::checkOnOpen(second, &window, [this] { ++closes; });
     ASSERT_TRUE(answer(QStringLiteral("Close")));
     EXPECT_TRUE(test::waitUntil([&] { return closes == 1; }));
+}
+
+TEST_F(InUseKeeperTest, ACopyOfAnOpenPackageIsClaimedWithoutAQuestion)
+{
+    // This process has the original open; `cp -a` copies its marker along.
+    const NamedAsTheApplication named;
+    ASSERT_TRUE(CatalogInUse::isVantorelleRunning(qint32(::getpid())));
+    check();
+    ASSERT_EQ(marker()->session, catalog.inUseSession());
+    const QString copy = folder.file(QStringLiteral("Copy of Trip.vantorelle"));
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), { QStringLiteral("-a"), package, copy });
+    ASSERT_TRUE(cp.waitForFinished());
+    ASSERT_EQ(cp.exitCode(), 0);
+    ASSERT_EQ(CatalogInUse::read(copy)->session, catalog.inUseSession());
+
+    Catalog copied;
+    copied.setFileURL(copy);
+    InUseKeeper::checkOnOpen(copied, &window, [this] { ++closes; });
+    EXPECT_FALSE(copied.openElsewhereBy().has_value());
+    EXPECT_TRUE(copied.isRefreshingInUse());
+    PackageWrites::waitBeforeQuitting();
+    EXPECT_EQ(CatalogInUse::read(copy)->session, copied.inUseSession());
+    // The original keeps its own marker.
+    EXPECT_EQ(marker()->session, catalog.inUseSession());
+    copied.stopInUseRefresh();
+
+    // A second document of the original in this process is asked about it.
+    Catalog second;
+    second.setFileURL(package);
+    InUseKeeper::checkOnOpen(second, &window, [this] { ++closes; });
+    EXPECT_EQ(
+        second.openElsewhereBy(), std::optional<QString>(QStringLiteral("this computer by another user")));
+    ASSERT_TRUE(answer(QStringLiteral("Close")));
+    EXPECT_TRUE(test::waitUntil([&] { return closes == 1; }));
+}
+
+TEST_F(InUseKeeperTest, AMarkerOfThisProcessForASessionItNoLongerHasIsStale)
+{
+    const NamedAsTheApplication named;
+    {
+        // Closed without its marker being removed.
+        Catalog earlier;
+        earlier.setFileURL(package);
+        earlier.claimInUse();
+        earlier.stopInUseRefresh();
+        PackageWrites::waitBeforeQuitting();
+    }
+    ASSERT_EQ(marker()->pid, qint32(::getpid()));
+    check();
+    EXPECT_FALSE(catalog.openElsewhereBy().has_value());
+    EXPECT_EQ(marker()->session, catalog.inUseSession());
 }
 
 TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)

@@ -20,8 +20,8 @@ void checkOnOpen(Catalog& catalog, QWidget* window, std::function<void()> closeC
     const QString package = *catalog.fileURL();
     const std::optional<CatalogInUse::Marker> marker
         = catalog.prereadMarker() ? *catalog.prereadMarker() : CatalogInUse::read(package);
-    const CatalogInUse::OpenStep step
-        = CatalogInUse::onOpen(marker, catalog.inUseSession(), QDateTime::currentDateTimeUtc());
+    const CatalogInUse::OpenStep step = CatalogInUse::onOpen(
+        marker, catalog.inUseSession(), QDateTime::currentDateTimeUtc(), Catalog::inUseLiveness(package));
     if (step == CatalogInUse::OpenStep::claim) {
         catalog.claimInUse();
         return;
