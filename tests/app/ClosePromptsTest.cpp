@@ -92,6 +92,35 @@ TEST(ClosePromptsTest, TheRealSaveQuestionIsASheetWithItsKeys)
     ClosePrompts::asker() = {};
 }
 
+TEST(ClosePromptsTest, ThePendingPromptsKeys)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        QString pressed;
+    } cases[] = {
+        // The close prompt makes Embed and Save the first button, which Return presses.
+        { "Return", Qt::Key_Return, QStringLiteral("Embed and Save") },
+        { "Escape", Qt::Key_Escape, QStringLiteral("Cancel") },
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QMessageBox> box
+            = ClosePrompts::makeBox(ClosePrompts::pendingClosePrompt(QStringLiteral("Trips"), 3));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        QApplication::setActiveWindow(box.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+        QTest::keyClick(box->windowHandle(), c.key);
+        const QAbstractButton* pressed = box->clickedButton();
+        EXPECT_EQ(pressed ? pressed->text() : QString(), c.pressed) << c.name;
+    }
+    const std::unique_ptr<QMessageBox> box
+        = ClosePrompts::makeBox(ClosePrompts::pendingClosePrompt(QStringLiteral("Trips"), 3));
+    QAbstractButton* dontSave = buttonTitled(*box, QStringLiteral("Don’t Save"));
+    ASSERT_TRUE(dontSave);
+    EXPECT_EQ(dontSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+}
+
 TEST(ClosePromptsTest, EscapePressesKeepAddingOfAnUnsavedAdd)
 {
     BusyWords::Question question { QStringLiteral("Stop adding and save “Trips”?"), QStringLiteral("info"),

@@ -2,6 +2,10 @@
 
 #include "app/ui/QuitCoordinator.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
 using namespace vt;
 using namespace vt::test;
 
@@ -76,6 +80,50 @@ TEST_F(QuitCoordinatorTest, EachCatalogIsAskedInTurnAndClosedAsItAnswers)
     EXPECT_TRUE(QuitGate::approved());
     EXPECT_FALSE(QuitCoordinator::isUnderWay());
     EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(QuitCoordinatorTest, AfterASaveTheQuitAsksOnlyAboutAnnotationsNotYetEmbedded)
+{
+    // Both catalogs were rated and saved; only Rated's ratings are still to be
+    // written into its files.
+    auto rated = open(QStringLiteral("Rated"));
+    auto embedded = open(QStringLiteral("Embedded"));
+    int embeds = 0;
+    for (Catalog* catalog : { rated.get(), embedded.get() }) {
+        edit(*catalog);
+        CatalogClosing::of(*catalog).hooks.embedPending = [&](ImageLibrary&, auto reply) {
+            ++embeds;
+            reply({});
+        };
+    }
+    makePending(*rated, { MetaField::rating });
+    for (Catalog* catalog : { rated.get(), embedded.get() }) {
+        std::optional<bool> saved;
+        catalog->saveDocument([&](bool ok) { saved = ok; });
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        ASSERT_TRUE(*saved);
+        ASSERT_FALSE(catalog->isDocumentEdited());
+    }
+    ASSERT_TRUE(rated->library().hasPendingEmbeds());
+
+    QuitGate::quit();
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0].alert.message, QStringLiteral("Embed the changes in “Rated” and save it?"));
+    EXPECT_EQ(asked[0].alert.buttons,
+        (QStringList { QStringLiteral("Embed and Save"), QStringLiteral("Save"), QStringLiteral("Don’t Save"),
+            QStringLiteral("Cancel") }));
+    // Return presses the first button, as the close prompt has it.
+    const std::unique_ptr<QMessageBox> box = ClosePrompts::makeBox(asked[0].alert);
+    ASSERT_TRUE(box->defaultButton());
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Embed and Save"));
+
+    held.front()(first + 1); // Save: the files stay as they are
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1 || asked.size() > 1; }));
+    EXPECT_EQ(asked.size(), 1u); // nothing asked of Embedded
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(isClosed(*rated));
+    EXPECT_TRUE(isClosed(*embedded));
+    EXPECT_EQ(embeds, 0);
 }
 
 TEST_F(QuitCoordinatorTest, CancelAtTheSecondCatalogKeepsTheFirstClosedAndTheRestOpen)
