@@ -891,8 +891,10 @@ CatalogInUse::Liveness Catalog::inUseLiveness(const QString& package)
 {
     const QString here = PathText::canonical(package);
     QStringList sessions;
+    // A catalog being closed no longer holds its package, whether or not the
+    // removal of its marker has been written yet.
     for (const Catalog* open : openCatalogs())
-        if (open->fileURL() && PathText::canonical(*open->fileURL()) == here)
+        if (open->fileURL() && !open->m_library->isClosed && PathText::canonical(*open->fileURL()) == here)
             sessions.append(open->m_inUseSession);
     return CatalogInUse::Liveness::forPackage(package, sessions);
 }

@@ -193,7 +193,7 @@ TEST_F(InUseKeeperTest, AMarkerOfThisProcessForASessionItNoLongerHasIsStale)
 {
     const NamedAsTheApplication named;
     {
-        // Closed without its marker being removed.
+        // Gone without its marker being removed.
         Catalog earlier;
         earlier.setFileURL(package);
         earlier.claimInUse();
@@ -204,6 +204,16 @@ TEST_F(InUseKeeperTest, AMarkerOfThisProcessForASessionItNoLongerHasIsStale)
     check();
     EXPECT_FALSE(catalog.openElsewhereBy().has_value());
     EXPECT_EQ(marker()->session, catalog.inUseSession());
+
+    // Closing, its marker's removal not yet written: it holds nothing either.
+    catalog.stopInUseRefresh();
+    catalog.library().isClosed = true;
+    Catalog reopened;
+    reopened.setFileURL(package);
+    InUseKeeper::checkOnOpen(reopened, &window, [this] { ++closes; });
+    EXPECT_FALSE(reopened.openElsewhereBy().has_value());
+    EXPECT_EQ(marker()->session, reopened.inUseSession());
+    reopened.stopInUseRefresh();
 }
 
 TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)

@@ -146,7 +146,10 @@ protected:
     // starting with "gone-" is an item whose file is not there.
     void open(const QStringList& names)
     {
-        Catalog made;
+        const QString package = home.file(QStringLiteral("Menus.vantorelle"));
+        // The catalog that writes the package is gone before the application
+        // opens it: while it lived, it would hold the package.
+        auto made = std::make_unique<Catalog>();
         ImageLibrary::Items items;
         for (const QString& name : names) {
             const QString path = home.file(name);
@@ -165,14 +168,14 @@ protected:
             item.setMetadata(record);
             items << item;
         }
-        made.library().assets.set(items);
-        const QString package = home.file(QStringLiteral("Menus.vantorelle"));
+        made->library().assets.set(items);
         bool saved = false;
-        made.save(package, made.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
+        made->save(package, made->fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
             EXPECT_FALSE(error);
             saved = true;
         });
         ASSERT_TRUE(test::waitUntil([&] { return saved; }));
+        made.reset();
         bool done = false;
         delegate->controller().openDocument(package, true, [&](Catalog* document, bool, std::exception_ptr) {
             catalog = document;
