@@ -5,6 +5,7 @@
 #include "map/MapProjection.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
@@ -12,14 +13,16 @@
 
 #include <memory>
 
+class QPainter;
+
 namespace vt {
 
 struct MapRegion;
 
-// Draws the base map (land, coastlines, borders in a style's colours, the
-// world repeated east and west) into pictures. Its rings are made once from
-// the base map and never change, so one renderer may draw on several threads
-// at once.
+// Draws the base map (land, water, coastlines, borders and place names in a
+// style's colours, the world repeated east and west) into pictures, at the
+// level of detail the scale calls for. Its rings are made once from the base
+// map and never change, so one renderer may draw on several threads at once.
 class MapRenderer {
 public:
     explicit MapRenderer(const BaseMap* map);
@@ -33,12 +36,32 @@ public:
         QColor coast;
         QColor border;
         bool borders = true;
+        QColor river;
+        QColor regionBorder;
+        QColor townText;
+        QColor countryText;
+        QColor halo;
     };
     static Palette paletteFor(MapStyle style);
 
+    // The level of detail drawn when `spanX` map points are across the picture.
+    static BaseMap::Level levelFor(double spanX);
+
+    struct Label {
+        QString text;
+        QRectF box; // picture points
+        BaseMap::Place::Kind kind = BaseMap::Place::Kind::city;
+        QFont font;
+    };
+    // The place names a picture of `size` points would show, laid out as
+    // render() draws them.
+    QList<Label> labels(double originX, double originY, double scale, const QSizeF& size) const;
+
     // Fills the picture with the map whose top-left corner is at the map point
-    // (originX, originY), at `scale` map points per picture point.
-    void render(QImage& image, double originX, double originY, double scale, MapStyle style) const;
+    // (originX, originY), at `scale` map points per picture point; with the
+    // names of places unless `names` is false.
+    void render(
+        QImage& image, double originX, double originY, double scale, MapStyle style, bool names = true) const;
 
     // A picture of `size` points at twice its pixels showing the region, with
     // `dot` drawn centred on every point of `dots` (points, y downwards).
@@ -50,8 +73,19 @@ private:
         QPolygonF points; // map points
         QRectF bounds;
     };
-    QList<Ring> m_land[2];
-    QList<Ring> m_borders[2];
+    struct Place {
+        QPointF at; // map points
+        BaseMap::Place::Kind kind;
+        int rank;
+        QString name;
+    };
+    static void drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette);
+    const QList<Ring>& paths(BaseMap::Level level, BaseMap::Kind kind) const
+    {
+        return m_paths[int(level)][int(kind) - 1];
+    }
+    QList<Ring> m_paths[BaseMap::levelCount][BaseMap::kindCount];
+    QList<Place> m_places;
 };
 
 } // namespace vt
