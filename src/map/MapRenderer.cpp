@@ -18,9 +18,9 @@ using MapProjection::worldWidth;
 
 namespace {
 
-// Visible widths from 60° use the coarse level, from 8° the medium one.
+// Visible widths from 60° use the coarse level, from 18° the medium one.
 constexpr double kMediumBelow = worldWidth / 6;
-constexpr double kFineBelow = worldWidth / 45;
+constexpr double kFineBelow = worldWidth / 20;
 constexpr int kMostLabels = 200;
 constexpr double kLabelGap = 3; // points between two labels
 
@@ -175,7 +175,7 @@ QList<MapRenderer::Label> MapRenderer::labels(
             const QPointF centre((at.x() - originX) / scale, (at.y() - originY) / scale);
             const QRectF box(centre - QPointF(text.width() / 2, text.height() / 2), text);
             if (placer.offer(box))
-                out.append({ place.name, box, place.kind, fonts[k][r] });
+                out.append({ place.name, box, place.kind, fonts[k][r], metrics.ascent() });
         }
     }
     return out;
@@ -220,31 +220,32 @@ void MapRenderer::render(
     tiles.setFillRule(Qt::WindingFill);
     gather(BaseMap::Kind::landTiles, tiles, true);
     p.setTransform(QTransform(1 / scale, 0, 0, 1 / scale, -originX / scale, -originY / scale));
-    // Tiles and rings in one fill, so no seam shows where tiles meet.
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette.land);
-    if (tiles.isEmpty()) {
-        p.setPen(QPen(palette.coast, 0));
-        p.drawPath(land);
-    } else {
-        QPainterPath both = tiles;
-        both.addPath(land);
-        p.drawPath(both);
-        QPainterPath coast = land;
-        gather(BaseMap::Kind::coast, coast, false);
-        p.setPen(QPen(palette.coast, 0));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(coast);
-    }
+    // Fills are drawn without antialiasing, several times faster over a
+    // large picture; the antialiased outline drawn after them covers their
+    // edge.
+    const auto fillAndOutline
+        = [&](const QPainterPath& area, const QPainterPath& outline, const QColor& colour) {
+              p.setRenderHint(QPainter::Antialiasing, false);
+              p.setPen(Qt::NoPen);
+              p.setBrush(colour);
+              p.drawPath(area);
+              p.setRenderHint(QPainter::Antialiasing, true);
+              p.setPen(QPen(palette.coast, 0));
+              p.setBrush(Qt::NoBrush);
+              p.drawPath(outline);
+          };
+    // Tiles and rings in one fill, so no seam shows where tiles meet; the
+    // tiles' outline is the coast lines, not their edges.
+    QPainterPath coast = land;
+    gather(BaseMap::Kind::coast, coast, false);
+    tiles.addPath(land);
+    fillAndOutline(tiles, coast, palette.land);
     const auto fill = [&](BaseMap::Kind kind, const QColor& colour) {
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         gather(kind, path, true);
-        if (path.isEmpty())
-            return;
-        p.setPen(QPen(palette.coast, 0));
-        p.setBrush(colour);
-        p.drawPath(path);
+        if (!path.isEmpty())
+            fillAndOutline(path, path, colour);
     };
     const auto stroke = [&](BaseMap::Kind kind, const QPen& pen) {
         QPainterPath path;
@@ -257,7 +258,9 @@ void MapRenderer::render(
     };
     fill(BaseMap::Kind::lakes, palette.sea);
     fill(BaseMap::Kind::lakeIslands, palette.land);
-    stroke(BaseMap::Kind::rivers, QPen(palette.river, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPen rivers(palette.river, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    rivers.setCosmetic(true);
+    stroke(BaseMap::Kind::rivers, rivers);
     if (palette.borders) {
         QPen regions(palette.regionBorder, 1, Qt::DashLine);
         regions.setCosmetic(true);
@@ -276,11 +279,14 @@ void MapRenderer::drawLabels(QPainter& p, const QList<Label>& labels, const Pale
     static const QPointF around[] = { { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
     for (const Label& label : labels) {
         p.setFont(label.font);
+        // Drawn from its baseline: laying the text out in its box each time
+        // took longer than drawing it.
+        const QPointF at(label.box.left(), label.box.top() + label.ascent);
         p.setPen(palette.halo);
         for (const QPointF& d : around)
-            p.drawText(label.box.translated(d), Qt::AlignCenter, label.text);
+            p.drawText(at + d, label.text);
         p.setPen(label.kind == BaseMap::Place::Kind::country ? palette.countryText : palette.townText);
-        p.drawText(label.box, Qt::AlignCenter, label.text);
+        p.drawText(at, label.text);
     }
 }
 

@@ -52,6 +52,7 @@ public:
         QRectF box; // picture points
         BaseMap::Place::Kind kind = BaseMap::Place::Kind::city;
         QFont font;
+        double ascent = 0;
     };
     // The place names a picture of `size` points would show, laid out as
     // render() draws them.
