@@ -181,6 +181,34 @@ QList<MapRenderer::Label> MapRenderer::labels(
     return out;
 }
 
+std::optional<MapRenderer::Town> MapRenderer::nearestTown(const QPointF& at, double within) const
+{
+    const Place* best = nullptr;
+    double bestSquared = within * within;
+    for (const Place& place : m_places) {
+        if (place.kind != BaseMap::Place::Kind::city)
+            continue;
+        // Across the 180th meridian too.
+        double dx = std::abs(place.at.x() - at.x());
+        dx = std::min(dx, worldWidth - dx);
+        const double dy = place.at.y() - at.y();
+        // A larger town counts as nearer: a view beside a city's middle is
+        // named after the city rather than after a suburb a little closer.
+        const double weight = 1 + place.rank / 4.0;
+        const double squared = (dx * dx + dy * dy) * weight * weight;
+        if (squared < bestSquared) {
+            bestSquared = squared;
+            best = &place;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    const QFont font = labelFont(best->kind, best->rank);
+    const QFontMetricsF metrics(font);
+    const QRectF box(0, 0, metrics.horizontalAdvance(best->name), metrics.height());
+    return Town { best->at, { best->name, box, best->kind, font, metrics.ascent() } };
+}
+
 void MapRenderer::render(
     QImage& image, double originX, double originY, double scale, MapStyle style, bool names) const
 {

@@ -12,6 +12,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -58,6 +59,17 @@ public:
     // render() draws them.
     QList<Label> labels(double originX, double originY, double scale, const QSizeF& size) const;
 
+    // The town nearest to the map point within `within` map points, larger
+    // towns counting as nearer (by a quarter of their rank), its label laid
+    // out with its top-left corner at (0, 0); none when there is none.
+    struct Town {
+        QPointF at; // map points
+        Label label;
+    };
+    std::optional<Town> nearestTown(const QPointF& at, double within) const;
+    // Draws labels in the style's colours, each over a halo.
+    static void drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette);
+
     // Fills the picture with the map whose top-left corner is at the map point
     // (originX, originY), at `scale` map points per picture point; with the
     // names of places unless `names` is false.
@@ -80,7 +92,6 @@ private:
         int rank;
         QString name;
     };
-    static void drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette);
     const QList<Ring>& paths(BaseMap::Level level, BaseMap::Kind kind) const
     {
         return m_paths[int(level)][int(kind) - 1];
