@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace vt {
 
 namespace {
@@ -56,6 +58,7 @@ public:
         return true;
     }
     std::size_t left() const { return m_size - m_at; }
+    void skip(std::size_t count) { m_at += std::min(count, left()); }
     bool atEnd() const { return m_at == m_size; }
 
 private:
@@ -82,8 +85,9 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
 {
     if (!bytes.startsWith("VTBM"))
         return fail(error, QStringLiteral("not a base map"));
-    const QByteArray body = bytes.mid(4);
-    Reader r(body);
+    // Read in place: the fine level is megabytes, not worth a copy.
+    Reader r(bytes);
+    r.skip(4);
     std::uint8_t version = 0, layerCount = 0;
     if (!r.byte(version) || !r.byte(layerCount))
         return fail(error, QStringLiteral("truncated header"));
@@ -133,6 +137,8 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
             }
             layer.starts.append(std::uint32_t(layer.points.size()));
         }
+        // The points grew by doubling; what was not filled is given back.
+        layer.points.squeeze();
         map.m_layers.append(std::move(layer));
     }
     if (version >= 2) {

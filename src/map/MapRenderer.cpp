@@ -75,19 +75,25 @@ MapRenderer::MapRenderer(const BaseMap* map)
 {
     if (!map)
         return;
-    for (const BaseMap::Layer& layer : map->layers()) {
+    // The layers' lists are shared with the map, so the renderer keeps them
+    // alive without a copy of their points.
+    m_layers = map->layers();
+    for (const BaseMap::Layer& layer : std::as_const(m_layers)) {
         QList<Ring>& into = m_paths[int(layer.level)][int(layer.kind) - 1];
+        into.reserve(layer.pathCount());
         for (qsizetype i = 0; i < layer.pathCount(); ++i) {
-            Ring ring;
             const std::uint32_t from = layer.starts.at(i);
             const std::uint32_t to = layer.starts.at(i + 1);
-            ring.points.reserve(to - from);
+            std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
             for (std::uint32_t n = from; n < to; ++n) {
                 const BaseMap::Point& p = layer.points.at(n);
-                ring.points.append(QPointF(p.x * BaseMap::gridToMapPoints, p.y * BaseMap::gridToMapPoints));
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
             }
-            ring.bounds = ring.points.boundingRect();
-            into.append(std::move(ring));
+            const double g = BaseMap::gridToMapPoints;
+            into.append({ &layer, from, to, QRectF(QPointF(x0 * g, y0 * g), QPointF(x1 * g, y1 * g)) });
         }
     }
     m_places.reserve(map->places().size());
@@ -99,6 +105,18 @@ MapRenderer::MapRenderer(const BaseMap* map)
     // Offered most important first; the file's order within a rank stays.
     std::stable_sort(
         m_places.begin(), m_places.end(), [](const Place& a, const Place& b) { return a.rank < b.rank; });
+}
+
+QPolygonF MapRenderer::pointsOf(const Ring& ring, double shiftX) const
+{
+    QPolygonF out;
+    out.reserve(ring.to - ring.from);
+    const double g = BaseMap::gridToMapPoints;
+    for (std::uint32_t n = ring.from; n < ring.to; ++n) {
+        const BaseMap::Point& p = ring.layer->points.at(n);
+        out.append(QPointF(p.x * g + shiftX, p.y * g));
+    }
+    return out;
 }
 
 std::shared_ptr<const MapRenderer> MapRenderer::shared()
@@ -226,15 +244,14 @@ void MapRenderer::render(
     const auto gather = [&](BaseMap::Kind kind, QPainterPath& into, bool closed) {
         for (int copy = firstCopy; copy <= lastCopy; ++copy) {
             const QRectF local = visible.translated(-copy * worldWidth, 0);
-            const QTransform t = QTransform::fromTranslate(copy * worldWidth, 0);
             for (const Ring& ring : paths(level, kind)) {
                 if (!ring.bounds.intersects(local))
                     continue;
+                const QPolygonF moved = pointsOf(ring, copy * worldWidth);
                 if (closed) {
-                    into.addPolygon(t.map(ring.points));
+                    into.addPolygon(moved);
                     continue;
                 }
-                const QPolygonF moved = t.map(ring.points);
                 into.moveTo(moved.first());
                 for (qsizetype i = 1; i < moved.size(); ++i)
                     into.lineTo(moved.at(i));

@@ -82,10 +82,15 @@ public:
         const QImage& dot) const;
 
 private:
+    // A path of a layer, by its points' range; the points stay the base
+    // map's (shared, not copied), made map points only when drawn.
     struct Ring {
-        QPolygonF points; // map points
-        QRectF bounds;
+        const BaseMap::Layer* layer;
+        std::uint32_t from;
+        std::uint32_t to;
+        QRectF bounds; // map points
     };
+    QPolygonF pointsOf(const Ring& ring, double shiftX) const;
     struct Place {
         QPointF at; // map points
         BaseMap::Place::Kind kind;
@@ -96,6 +101,7 @@ private:
     {
         return m_paths[int(level)][int(kind) - 1];
     }
+    QList<BaseMap::Layer> m_layers; // shallow copies of the map's
     QList<Ring> m_paths[BaseMap::levelCount][BaseMap::kindCount];
     QList<Place> m_places;
 };
