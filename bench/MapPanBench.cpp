@@ -1,6 +1,6 @@
 // Panning the map window's map offscreen: prints the frames per second of the
 // map's drawing while it pans with 1,000 and 10,000 pins over Europe, in the
-// view fitted to them, a 20 km view and a 2 km view, each beside the same pan
+// view fitted to them, a 500 km, a 20 km and a 2 km view, each beside the same pan
 // drawing the base map alone, in the same run; and the base map alone while
 // zooming in and out around each view, which draws it anew every frame.
 //   bench_map_pan [frames] [points per frame]   (default 400 12; the pan is
@@ -117,6 +117,8 @@ int main(int argc, char** argv)
             MapCamera::Target target;
         } views[] = {
             { "fitted", fitted },
+            // The widest view drawn at the finest level of detail.
+            { "500 km", view.motion().camera().targetForDistances(at, 500000, 500000) },
             { "20 km", view.motion().camera().targetForDistances(at, 20000, 20000) },
             { "2 km", view.motion().camera().targetForDistances(at, 2000, 2000) },
         };

@@ -303,7 +303,9 @@ void MapRenderer::render(
     };
     fill(BaseMap::Kind::lakes, palette.sea);
     fill(BaseMap::Kind::lakeIslands, palette.land);
-    QPen rivers(palette.river, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // A cosmetic pen of one pixel is drawn on a fast path; a wider one with
+    // round joins was outlined point by point, 380 ms over a 500 km view.
+    QPen rivers(palette.river, 1);
     rivers.setCosmetic(true);
     stroke(BaseMap::Kind::rivers, rivers);
     if (palette.borders) {
