@@ -44,7 +44,9 @@ QList<AcknowledgedComponent> make()
         QStringLiteral("Time Zone Database"),
         [] { return LicenseText::bundledFile(QStringLiteral("TimeZoneData/RULES-LICENSE.txt")); } });
     list.append({ QStringLiteral("basemap"), QStringLiteral("Base Map"),
-        QStringLiteral("Made with Natural Earth\nworld-atlas by Michael Bostock"),
+        QStringLiteral(
+            "Made with Natural Earth\nworld-atlas by Michael Bostock\nGSHHG by Paul Wessel and Walter H. F. "
+            "Smith (LGPL)\nPlace names from GeoNames (CC BY 4.0)"),
         QStringLiteral("naturalearthdata.com"), QUrl(QStringLiteral("https://www.naturalearthdata.com")),
         QStringLiteral("Base Map License"),
         [] { return LicenseText::bundledFile(QStringLiteral("BaseMap/BASEMAP-LICENSE.txt")); } });

@@ -4,6 +4,9 @@
 #include "platform/Log.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace vt {
 
@@ -45,7 +48,17 @@ public:
         out = std::int64_t(z >> 1) ^ -std::int64_t(z & 1);
         return true;
     }
+    // `count` bytes as they are, or none when fewer are left.
+    bool bytes(std::size_t count, QByteArray& out)
+    {
+        if (count > left())
+            return false;
+        out = QByteArray(reinterpret_cast<const char*>(m_data + m_at), qsizetype(count));
+        m_at += count;
+        return true;
+    }
     std::size_t left() const { return m_size - m_at; }
+    void skip(std::size_t count) { m_at += std::min(count, left()); }
     bool atEnd() const { return m_at == m_size; }
 
 private:
@@ -63,16 +76,22 @@ std::optional<BaseMap> fail(QString* error, const QString& why)
 
 } // namespace
 
+bool BaseMap::isRing(Kind kind)
+{
+    return kind == Kind::land || kind == Kind::lakes || kind == Kind::lakeIslands || kind == Kind::landTiles;
+}
+
 std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
 {
     if (!bytes.startsWith("VTBM"))
         return fail(error, QStringLiteral("not a base map"));
-    const QByteArray body = bytes.mid(4);
-    Reader r(body);
+    // Read in place: the fine level is megabytes, not worth a copy.
+    Reader r(bytes);
+    r.skip(4);
     std::uint8_t version = 0, layerCount = 0;
     if (!r.byte(version) || !r.byte(layerCount))
         return fail(error, QStringLiteral("truncated header"));
-    if (version != 1)
+    if (version != 1 && version != 2)
         return fail(error, QStringLiteral("unknown version %1").arg(version));
     BaseMap map;
     std::uint64_t totalPoints = 0, totalPaths = 0;
@@ -81,7 +100,7 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
         std::uint64_t paths = 0;
         if (!r.byte(kind) || !r.byte(level) || !r.varint(paths))
             return fail(error, QStringLiteral("truncated layer %1").arg(n));
-        if ((kind != 1 && kind != 2) || level > 1)
+        if (kind < 1 || kind > kindCount || level >= levelCount)
             return fail(error, QStringLiteral("unknown layer %1").arg(n));
         // Every path takes at least one byte; more than the bytes left is damage.
         totalPaths += paths;
@@ -92,7 +111,7 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
         layer.level = Level(level);
         layer.starts.reserve(qsizetype(paths) + 1);
         layer.starts.append(0);
-        const std::uint64_t minimum = kind == 1 ? 3 : 2;
+        const std::uint64_t minimum = isRing(Kind(kind)) ? 3 : 2;
         for (std::uint64_t p = 0; p < paths; ++p) {
             std::uint64_t count = 0;
             if (!r.varint(count))
@@ -118,10 +137,42 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
             }
             layer.starts.append(std::uint32_t(layer.points.size()));
         }
+        // The points grew by doubling; what was not filled is given back.
+        layer.points.squeeze();
         map.m_layers.append(std::move(layer));
     }
+    if (version >= 2) {
+        std::uint64_t places = 0;
+        if (!r.varint(places))
+            return fail(error, QStringLiteral("truncated places"));
+        // A place takes six bytes at least.
+        if (places > r.left() / 6 || places > maxPlaces)
+            return fail(error, QStringLiteral("too many places"));
+        map.m_places.reserve(qsizetype(places));
+        for (std::uint64_t n = 0; n < places; ++n) {
+            std::uint8_t kind = 0, rank = 0;
+            std::uint64_t x = 0, y = 0, length = 0;
+            QByteArray name;
+            if (!r.byte(kind) || !r.byte(rank) || !r.varint(x) || !r.varint(y) || !r.varint(length))
+                return fail(error, QStringLiteral("truncated place %1").arg(n));
+            if (kind != 1 && kind != 2)
+                return fail(error, QStringLiteral("unknown place %1").arg(n));
+            if (x > gridSize || y > gridSize)
+                return fail(error, QStringLiteral("place %1 off the map").arg(n));
+            if (length == 0 || length > maxNameBytes || !r.bytes(std::size_t(length), name))
+                return fail(error, QStringLiteral("bad name of place %1").arg(n));
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = utf8.decode(name);
+            if (utf8.hasError())
+                return fail(error, QStringLiteral("bad name of place %1").arg(n));
+            map.m_places.append(
+                { Place::Kind(kind), rank, { std::int32_t(x), std::int32_t(y) }, std::move(text) });
+        }
+    }
     if (!r.atEnd())
-        return fail(error, QStringLiteral("bytes after the last layer"));
+        return fail(error,
+            version >= 2 ? QStringLiteral("bytes after the last place")
+                         : QStringLiteral("bytes after the last layer"));
     return map;
 }
 

@@ -9,8 +9,8 @@
 
 namespace vt {
 
-// The offline base map: land to fill and borders between countries to
-// stroke, at a coarse and a fine level of detail, read from the resource
+// The offline base map: land, water and borders at three levels of detail,
+// and the names of countries and towns, read from the resource
 // "BaseMap/base-map.bin". Points are on the plane in grid units: gridSize
 // across the world, y growing southwards; one unit is gridToMapPoints map
 // points.
@@ -22,9 +22,25 @@ public:
     // memory than the real map many times over.
     static constexpr std::uint64_t maxPoints = 8'000'000;
     static constexpr std::uint64_t maxPaths = 1'000'000;
+    static constexpr std::uint64_t maxPlaces = 500'000;
+    static constexpr std::uint64_t maxNameBytes = 200;
 
-    enum class Kind : std::uint8_t { land = 1, borders = 2 };
-    enum class Level : std::uint8_t { coarse = 0, fine = 1 };
+    // Land rings are filled and outlined; land tiles, the pieces of rings too
+    // large to draw whole, are only filled, their outline being coast lines.
+    enum class Kind : std::uint8_t {
+        land = 1,
+        borders = 2,
+        coast = 3,
+        lakes = 4,
+        lakeIslands = 5,
+        rivers = 6,
+        regionBorders = 7,
+        landTiles = 8,
+    };
+    static constexpr int kindCount = 8;
+    enum class Level : std::uint8_t { coarse = 0, medium = 1, fine = 2 };
+    static constexpr int levelCount = 3;
+    static bool isRing(Kind kind);
 
     struct Point {
         std::int32_t x = 0;
@@ -38,6 +54,14 @@ public:
         QList<Point> points;
         qsizetype pathCount() const { return starts.isEmpty() ? 0 : starts.size() - 1; }
     };
+    // A named place; places come most important first.
+    struct Place {
+        enum class Kind : std::uint8_t { country = 1, city = 2 };
+        Kind kind = Kind::city;
+        std::uint8_t rank = 0; // 0 for countries, then towns from the largest
+        Point at;
+        QString name;
+    };
 
     // The map in the bytes, or none with `error` saying what is wrong.
     static std::optional<BaseMap> read(const QByteArray& bytes, QString* error = nullptr);
@@ -47,9 +71,11 @@ public:
 
     const QList<Layer>& layers() const { return m_layers; }
     const Layer* layer(Kind kind, Level level) const;
+    const QList<Place>& places() const { return m_places; }
 
 private:
     QList<Layer> m_layers;
+    QList<Place> m_places;
 };
 
 } // namespace vt

@@ -1,11 +1,14 @@
 #include "map/MapRenderer.h"
 
 #include "map/LoupeFollow.h"
+#include "map/MapLabelPlacer.h"
 #include "map/MapSessionMemory.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -15,7 +18,11 @@ using MapProjection::worldWidth;
 
 namespace {
 
-constexpr double kFineBelow = worldWidth / 6; // visible widths under 60° use the fine level
+// Visible widths from 60° use the coarse level, from 18° the medium one.
+constexpr double kMediumBelow = worldWidth / 6;
+constexpr double kFineBelow = worldWidth / 20;
+constexpr int kMostLabels = 200;
+constexpr double kLabelGap = 3; // points between two labels
 
 int saturated(double value)
 {
@@ -28,28 +35,88 @@ int saturated(double value)
     return int(value);
 }
 
+// The least important town named when `degrees` of longitude are across the
+// picture; more of them as one zooms in. Countries have rank 0, towns from 1.
+int lastRankFor(double degrees)
+{
+    if (degrees >= 90)
+        return 1;
+    if (degrees >= 30)
+        return 2;
+    if (degrees >= 10)
+        return 3;
+    if (degrees >= 3)
+        return 5;
+    if (degrees >= 1)
+        return 6;
+    return 255;
+}
+
+QFont labelFont(BaseMap::Place::Kind kind, int rank)
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferAntialias);
+    if (kind == BaseMap::Place::Kind::country) {
+        font.setPixelSize(12);
+        font.setBold(true);
+        font.setCapitalization(QFont::AllUppercase);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        return font;
+    }
+    font.setPixelSize(rank <= 2 ? 13 : rank <= 4 ? 12 : 11);
+    if (rank <= 2)
+        font.setBold(true);
+    return font;
+}
+
 } // namespace
 
 MapRenderer::MapRenderer(const BaseMap* map)
 {
     if (!map)
         return;
-    for (const BaseMap::Layer& layer : map->layers()) {
-        QList<Ring>& into
-            = layer.kind == BaseMap::Kind::land ? m_land[int(layer.level)] : m_borders[int(layer.level)];
+    // The layers' lists are shared with the map, so the renderer keeps them
+    // alive without a copy of their points.
+    m_layers = map->layers();
+    for (const BaseMap::Layer& layer : std::as_const(m_layers)) {
+        QList<Ring>& into = m_paths[int(layer.level)][int(layer.kind) - 1];
+        into.reserve(layer.pathCount());
         for (qsizetype i = 0; i < layer.pathCount(); ++i) {
-            Ring ring;
             const std::uint32_t from = layer.starts.at(i);
             const std::uint32_t to = layer.starts.at(i + 1);
-            ring.points.reserve(to - from);
+            std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
             for (std::uint32_t n = from; n < to; ++n) {
                 const BaseMap::Point& p = layer.points.at(n);
-                ring.points.append(QPointF(p.x * BaseMap::gridToMapPoints, p.y * BaseMap::gridToMapPoints));
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
             }
-            ring.bounds = ring.points.boundingRect();
-            into.append(std::move(ring));
+            const double g = BaseMap::gridToMapPoints;
+            into.append({ &layer, from, to, QRectF(QPointF(x0 * g, y0 * g), QPointF(x1 * g, y1 * g)) });
         }
     }
+    m_places.reserve(map->places().size());
+    for (const BaseMap::Place& place : map->places()) {
+        m_places.append(
+            { QPointF(place.at.x * BaseMap::gridToMapPoints, place.at.y * BaseMap::gridToMapPoints),
+                place.kind, place.rank, place.name });
+    }
+    // Offered most important first; the file's order within a rank stays.
+    std::stable_sort(
+        m_places.begin(), m_places.end(), [](const Place& a, const Place& b) { return a.rank < b.rank; });
+}
+
+QPolygonF MapRenderer::pointsOf(const Ring& ring, double shiftX) const
+{
+    QPolygonF out;
+    out.reserve(ring.to - ring.from);
+    const double g = BaseMap::gridToMapPoints;
+    for (std::uint32_t n = ring.from; n < ring.to; ++n) {
+        const BaseMap::Point& p = ring.layer->points.at(n);
+        out.append(QPointF(p.x * g + shiftX, p.y * g));
+    }
+    return out;
 }
 
 std::shared_ptr<const MapRenderer> MapRenderer::shared()
@@ -64,21 +131,104 @@ MapRenderer::Palette MapRenderer::paletteFor(MapStyle style)
     switch (style) {
     case MapStyle::standardDark:
         return { QColor(0x1F, 0x2A, 0x36), QColor(0x3A, 0x3E, 0x42), QColor(0x55, 0x5C, 0x63),
-            QColor(0x70, 0x70, 0x78), true };
+            QColor(0x70, 0x70, 0x78), true, QColor(0x4E, 0x6E, 0x8E), QColor(0x5A, 0x5A, 0x62),
+            QColor(0xE6, 0xE6, 0xE6), QColor(0xA8, 0xA8, 0xB0), QColor(0x1A, 0x1C, 0x1E) };
     case MapStyle::satellite:
         return { QColor(0x0E, 0x2A, 0x47), QColor(0x4B, 0x5E, 0x32), QColor(0x3A, 0x4A, 0x2A), QColor(),
-            false };
+            false, QColor(0x1A, 0x3A, 0x5A), QColor(), QColor(0xF2, 0xF2, 0xF2), QColor(0xD8, 0xD8, 0xD8),
+            QColor(0x10, 0x14, 0x10) };
     case MapStyle::hybrid:
         return { QColor(0x0E, 0x2A, 0x47), QColor(0x4B, 0x5E, 0x32), QColor(0x3A, 0x4A, 0x2A),
-            QColor(0xE8, 0xE0, 0xC8), true };
+            QColor(0xE8, 0xE0, 0xC8), true, QColor(0x1A, 0x3A, 0x5A), QColor(0xB8, 0xB0, 0x98),
+            QColor(0xFF, 0xFF, 0xFF), QColor(0xF0, 0xE8, 0xD0), QColor(0x10, 0x14, 0x10) };
     case MapStyle::standardLight:
         break;
     }
     return { QColor(0xA8, 0xCF, 0xE8), QColor(0xF3, 0xF0, 0xE8), QColor(0x9A, 0xB4, 0xC4),
-        QColor(0xB8, 0xA0, 0xB8), true };
+        QColor(0xB8, 0xA0, 0xB8), true, QColor(0x8E, 0xC0, 0xE0), QColor(0xC8, 0xB8, 0xC8),
+        QColor(0x33, 0x33, 0x33), QColor(0x70, 0x60, 0x70), QColor(0xFF, 0xFF, 0xFF, 0xD8) };
 }
 
-void MapRenderer::render(QImage& image, double originX, double originY, double scale, MapStyle style) const
+BaseMap::Level MapRenderer::levelFor(double spanX)
+{
+    if (spanX < kFineBelow)
+        return BaseMap::Level::fine;
+    return spanX < kMediumBelow ? BaseMap::Level::medium : BaseMap::Level::coarse;
+}
+
+QList<MapRenderer::Label> MapRenderer::labels(
+    double originX, double originY, double scale, const QSizeF& size) const
+{
+    QList<Label> out;
+    if (!(scale > 0) || m_places.isEmpty())
+        return out;
+    const double spanX = size.width() * scale;
+    const double degrees = spanX / worldWidth * 360;
+    const int lastRank = lastRankFor(degrees);
+    // Country names help from afar; close in, their middle is rarely in view.
+    const bool countries = degrees >= 2;
+    const QRectF visible(originX, originY, spanX, size.height() * scale);
+    const int firstCopy = int(std::floor(originX / worldWidth));
+    const int lastCopy = int(std::floor((originX + spanX) / worldWidth));
+    MapLabelPlacer placer(QRectF(QPointF(0, 0), size), kLabelGap, kMostLabels);
+    QFont fonts[2][9];
+    bool made[2][9] = {};
+    for (const Place& place : m_places) {
+        if (place.rank > lastRank || placer.full())
+            break;
+        if (place.kind == BaseMap::Place::Kind::country && !countries)
+            continue;
+        for (int copy = firstCopy; copy <= lastCopy; ++copy) {
+            const QPointF at = place.at + QPointF(copy * worldWidth, 0);
+            if (!visible.contains(at))
+                continue;
+            const int k = place.kind == BaseMap::Place::Kind::country ? 0 : 1;
+            const int r = std::min(place.rank, 8);
+            if (!made[k][r]) {
+                fonts[k][r] = labelFont(place.kind, place.rank);
+                made[k][r] = true;
+            }
+            const QFontMetricsF metrics(fonts[k][r]);
+            const QSizeF text(metrics.horizontalAdvance(place.name), metrics.height());
+            const QPointF centre((at.x() - originX) / scale, (at.y() - originY) / scale);
+            const QRectF box(centre - QPointF(text.width() / 2, text.height() / 2), text);
+            if (placer.offer(box))
+                out.append({ place.name, box, place.kind, fonts[k][r], metrics.ascent() });
+        }
+    }
+    return out;
+}
+
+std::optional<MapRenderer::Town> MapRenderer::nearestTown(const QPointF& at, double within) const
+{
+    const Place* best = nullptr;
+    double bestSquared = within * within;
+    for (const Place& place : m_places) {
+        if (place.kind != BaseMap::Place::Kind::city)
+            continue;
+        // Across the 180th meridian too.
+        double dx = std::abs(place.at.x() - at.x());
+        dx = std::min(dx, worldWidth - dx);
+        const double dy = place.at.y() - at.y();
+        // A larger town counts as nearer: a view beside a city's middle is
+        // named after the city rather than after a suburb a little closer.
+        const double weight = 1 + place.rank / 4.0;
+        const double squared = (dx * dx + dy * dy) * weight * weight;
+        if (squared < bestSquared) {
+            bestSquared = squared;
+            best = &place;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    const QFont font = labelFont(best->kind, best->rank);
+    const QFontMetricsF metrics(font);
+    const QRectF box(0, 0, metrics.horizontalAdvance(best->name), metrics.height());
+    return Town { best->at, { best->name, box, best->kind, font, metrics.ascent() } };
+}
+
+void MapRenderer::render(
+    QImage& image, double originX, double originY, double scale, MapStyle style, bool names) const
 {
     const Palette palette = paletteFor(style);
     image.fill(palette.sea);
@@ -86,40 +236,104 @@ void MapRenderer::render(QImage& image, double originX, double originY, double s
     p.setRenderHint(QPainter::Antialiasing);
     const QSizeF size = image.deviceIndependentSize();
     const double spanX = size.width() * scale;
-    const int level = spanX < kFineBelow ? 1 : 0;
+    const BaseMap::Level level = levelFor(spanX);
     const QRectF visible(originX, originY, spanX, size.height() * scale);
     // Every copy of the world that the picture shows.
     const int firstCopy = int(std::floor(originX / worldWidth));
     const int lastCopy = int(std::floor((originX + spanX) / worldWidth));
-    QPainterPath land;
-    land.setFillRule(Qt::WindingFill);
-    QPainterPath borders;
-    for (int copy = firstCopy; copy <= lastCopy; ++copy) {
-        const QRectF local = visible.translated(-copy * worldWidth, 0);
-        const QTransform t = QTransform::fromTranslate(copy * worldWidth, 0);
-        for (const Ring& ring : m_land[level]) {
-            if (ring.bounds.intersects(local))
-                land.addPolygon(t.map(ring.points));
-        }
-        if (palette.borders) {
-            for (const Ring& line : m_borders[level]) {
-                if (!line.bounds.intersects(local))
+    const auto gather = [&](BaseMap::Kind kind, QPainterPath& into, bool closed) {
+        for (int copy = firstCopy; copy <= lastCopy; ++copy) {
+            const QRectF local = visible.translated(-copy * worldWidth, 0);
+            for (const Ring& ring : paths(level, kind)) {
+                if (!ring.bounds.intersects(local))
                     continue;
-                const QPolygonF moved = t.map(line.points);
-                borders.moveTo(moved.first());
+                const QPolygonF moved = pointsOf(ring, copy * worldWidth);
+                if (closed) {
+                    into.addPolygon(moved);
+                    continue;
+                }
+                into.moveTo(moved.first());
                 for (qsizetype i = 1; i < moved.size(); ++i)
-                    borders.lineTo(moved.at(i));
+                    into.lineTo(moved.at(i));
             }
         }
-    }
+    };
+    QPainterPath land;
+    land.setFillRule(Qt::WindingFill);
+    gather(BaseMap::Kind::land, land, true);
+    QPainterPath tiles;
+    tiles.setFillRule(Qt::WindingFill);
+    gather(BaseMap::Kind::landTiles, tiles, true);
     p.setTransform(QTransform(1 / scale, 0, 0, 1 / scale, -originX / scale, -originY / scale));
-    p.setPen(QPen(palette.coast, 0));
-    p.setBrush(palette.land);
-    p.drawPath(land);
-    if (palette.borders) {
-        p.setPen(QPen(palette.border, 0));
+    // Fills are drawn without antialiasing, several times faster over a
+    // large picture; the antialiased outline drawn after them covers their
+    // edge.
+    const auto fillAndOutline
+        = [&](const QPainterPath& area, const QPainterPath& outline, const QColor& colour) {
+              p.setRenderHint(QPainter::Antialiasing, false);
+              p.setPen(Qt::NoPen);
+              p.setBrush(colour);
+              p.drawPath(area);
+              p.setRenderHint(QPainter::Antialiasing, true);
+              p.setPen(QPen(palette.coast, 0));
+              p.setBrush(Qt::NoBrush);
+              p.drawPath(outline);
+          };
+    // Tiles and rings in one fill, so no seam shows where tiles meet; the
+    // tiles' outline is the coast lines, not their edges.
+    QPainterPath coast = land;
+    gather(BaseMap::Kind::coast, coast, false);
+    tiles.addPath(land);
+    fillAndOutline(tiles, coast, palette.land);
+    const auto fill = [&](BaseMap::Kind kind, const QColor& colour) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        gather(kind, path, true);
+        if (!path.isEmpty())
+            fillAndOutline(path, path, colour);
+    };
+    const auto stroke = [&](BaseMap::Kind kind, const QPen& pen) {
+        QPainterPath path;
+        gather(kind, path, false);
+        if (path.isEmpty())
+            return;
+        p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(borders);
+        p.drawPath(path);
+    };
+    fill(BaseMap::Kind::lakes, palette.sea);
+    fill(BaseMap::Kind::lakeIslands, palette.land);
+    // A cosmetic pen of one pixel is drawn on a fast path; a wider one with
+    // round joins was outlined point by point, 380 ms over a 500 km view.
+    QPen rivers(palette.river, 1);
+    rivers.setCosmetic(true);
+    stroke(BaseMap::Kind::rivers, rivers);
+    if (palette.borders) {
+        QPen regions(palette.regionBorder, 1, Qt::DashLine);
+        regions.setCosmetic(true);
+        stroke(BaseMap::Kind::regionBorders, regions);
+        stroke(BaseMap::Kind::borders, QPen(palette.border, 0));
+    }
+    p.resetTransform();
+    if (names)
+        drawLabels(p, labels(originX, originY, scale, size), palette);
+}
+
+void MapRenderer::drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette)
+{
+    // A halo in the picture's own colours keeps names legible on land, water
+    // and lines alike.
+    static const QPointF around[] = { { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
+    for (const Label& label : labels) {
+        p.setFont(label.font);
+        // Drawn from its baseline: laying the text out in its box each time
+        // took longer than drawing it.
+        const QPointF at(label.box.left(), label.box.top() + label.ascent);
+        p.setPen(palette.halo);
+        for (const QPointF& d : around)
+            p.drawText(at + d, label.text);
+        p.setPen(label.kind == BaseMap::Place::Kind::country ? palette.countryText : palette.townText);
+        p.drawText(at, label.text);
     }
 }
 

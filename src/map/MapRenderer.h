@@ -5,21 +5,25 @@
 #include "map/MapProjection.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
 
 #include <memory>
+#include <optional>
+
+class QPainter;
 
 namespace vt {
 
 struct MapRegion;
 
-// Draws the base map (land, coastlines, borders in a style's colours, the
-// world repeated east and west) into pictures. Its rings are made once from
-// the base map and never change, so one renderer may draw on several threads
-// at once.
+// Draws the base map (land, water, coastlines, borders and place names in a
+// style's colours, the world repeated east and west) into pictures, at the
+// level of detail the scale calls for. Its rings are made once from the base
+// map and never change, so one renderer may draw on several threads at once.
 class MapRenderer {
 public:
     explicit MapRenderer(const BaseMap* map);
@@ -33,12 +37,44 @@ public:
         QColor coast;
         QColor border;
         bool borders = true;
+        QColor river;
+        QColor regionBorder;
+        QColor townText;
+        QColor countryText;
+        QColor halo;
     };
     static Palette paletteFor(MapStyle style);
 
+    // The level of detail drawn when `spanX` map points are across the picture.
+    static BaseMap::Level levelFor(double spanX);
+
+    struct Label {
+        QString text;
+        QRectF box; // picture points
+        BaseMap::Place::Kind kind = BaseMap::Place::Kind::city;
+        QFont font;
+        double ascent = 0;
+    };
+    // The place names a picture of `size` points would show, laid out as
+    // render() draws them.
+    QList<Label> labels(double originX, double originY, double scale, const QSizeF& size) const;
+
+    // The town nearest to the map point within `within` map points, larger
+    // towns counting as nearer (by a quarter of their rank), its label laid
+    // out with its top-left corner at (0, 0); none when there is none.
+    struct Town {
+        QPointF at; // map points
+        Label label;
+    };
+    std::optional<Town> nearestTown(const QPointF& at, double within) const;
+    // Draws labels in the style's colours, each over a halo.
+    static void drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette);
+
     // Fills the picture with the map whose top-left corner is at the map point
-    // (originX, originY), at `scale` map points per picture point.
-    void render(QImage& image, double originX, double originY, double scale, MapStyle style) const;
+    // (originX, originY), at `scale` map points per picture point; with the
+    // names of places unless `names` is false.
+    void render(
+        QImage& image, double originX, double originY, double scale, MapStyle style, bool names = true) const;
 
     // A picture of `size` points at twice its pixels showing the region, with
     // `dot` drawn centred on every point of `dots` (points, y downwards).
@@ -46,12 +82,28 @@ public:
         const QImage& dot) const;
 
 private:
+    // A path of a layer, by its points' range; the points stay the base
+    // map's (shared, not copied), made map points only when drawn.
     struct Ring {
-        QPolygonF points; // map points
-        QRectF bounds;
+        const BaseMap::Layer* layer;
+        std::uint32_t from;
+        std::uint32_t to;
+        QRectF bounds; // map points
     };
-    QList<Ring> m_land[2];
-    QList<Ring> m_borders[2];
+    QPolygonF pointsOf(const Ring& ring, double shiftX) const;
+    struct Place {
+        QPointF at; // map points
+        BaseMap::Place::Kind kind;
+        int rank;
+        QString name;
+    };
+    const QList<Ring>& paths(BaseMap::Level level, BaseMap::Kind kind) const
+    {
+        return m_paths[int(level)][int(kind) - 1];
+    }
+    QList<BaseMap::Layer> m_layers; // shallow copies of the map's
+    QList<Ring> m_paths[BaseMap::levelCount][BaseMap::kindCount];
+    QList<Place> m_places;
 };
 
 } // namespace vt

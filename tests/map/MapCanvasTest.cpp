@@ -98,3 +98,36 @@ TEST(MapCanvasTest, LandAndSeaAndPinsAreWhereTheyBelong)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(MapCanvasTest, ACloseViewWithoutATownPointsToTheNearestOne)
+{
+    struct Case {
+        const char* what;
+        Coordinate at;
+        double meters;
+        QString hint;
+    };
+    const Case cases[] = {
+        // The Part's 2 km region around a pin: Paris's own point is 4 km east.
+        { "the Eiffel Tower", { 48.8584, 2.2945 }, 2000, QStringLiteral("Paris \u2192") },
+        { "south-west of Vaitape", { -16.52, -151.76 }, 500, QStringLiteral("Vaitape \u2197") },
+        // A town in view is named by the map itself.
+        { "Paris's own point", { 48.8534, 2.3488 }, 2000, QString() },
+        { "farther out", { 48.8584, 2.2945 }, 50000, QString() },
+        // No town within reach.
+        { "the open Atlantic", { 40, -40 }, 2000, QString() },
+    };
+    for (const Case& c : cases) {
+        View v;
+        v.view.motion().setTarget(
+            v.view.motion().camera().targetForDistances(c.at, c.meters, c.meters), false);
+        drawn(v.view);
+        EXPECT_EQ(v.view.canvas().townHint(), c.hint) << c.what;
+    }
+}
+
+} // namespace
+} // namespace vt

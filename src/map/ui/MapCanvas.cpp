@@ -4,6 +4,7 @@
 #include "map/MapWords.h"
 #include "map/MarkerArt.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kMargin = 256; // points of base picture beyond each edge
 constexpr double kDotHalf = MarkerArt::dotSide / 2;
+// How far from the view's centre the nearest town is still pointed to.
+constexpr double kTownHintMeters = 50000;
 
 } // namespace
 
@@ -125,10 +128,48 @@ void MapCanvas::drawBase(QPainter& painter)
         m_baseScale = scale;
         m_renderer->render(m_base, m_baseX, m_baseY, scale, m_style);
         m_baseValid = true;
+        m_nearestTown = m_renderer->nearestTown(QPointF(c.x, c.y),
+            kTownHintMeters / MapProjection::metersPerMapPoint(camera.centerCoordinate().latitude));
         painter.drawImage(QPointF(-kMargin, -kMargin), m_base);
-        return;
+    } else {
+        painter.drawImage(QPointF(-offX, -offY), m_base);
     }
-    painter.drawImage(QPointF(-offX, -offY), m_base);
+    drawTownHint(painter);
+}
+
+void MapCanvas::drawTownHint(QPainter& painter)
+{
+    m_townHint.clear();
+    if (!m_nearestTown)
+        return;
+    const MapCamera& camera = m_motion.camera();
+    const double scale = camera.scale();
+    const MapPoint c = camera.center();
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const QPointF d(
+        MapProjection::shortestDX(c.x, m_nearestTown->at.x()) / scale, (m_nearestTown->at.y() - c.y) / scale);
+    // A town in view has its own name on the map.
+    if (rect().contains((centre + d).toPoint()))
+        return;
+    // An arrow towards the town, on the side it points to.
+    static const char16_t arrows[]
+        = { u'\u2192', u'\u2197', u'\u2191', u'\u2196', u'\u2190', u'\u2199', u'\u2193', u'\u2198' };
+    const double angle = std::atan2(-d.y(), d.x());
+    const int sector = (int(std::lround(angle / (M_PI / 4))) + 8) % 8;
+    const QString arrow = QString(QChar(arrows[sector]));
+    MapRenderer::Label label = m_nearestTown->label;
+    label.text = sector >= 3 && sector <= 5 ? arrow + QLatin1Char(' ') + label.text
+                                            : label.text + QLatin1Char(' ') + arrow;
+    const QSizeF size(QFontMetricsF(label.font).horizontalAdvance(label.text), label.box.height());
+    // On the edge of the view inset by the label, on the line to the town.
+    const double halfW = std::max(1.0, width() / 2.0 - size.width() / 2 - 12);
+    const double halfH = std::max(1.0, height() / 2.0 - size.height() / 2 - 12);
+    const double t
+        = std::min(d.x() == 0 ? 1e9 : halfW / std::abs(d.x()), d.y() == 0 ? 1e9 : halfH / std::abs(d.y()));
+    const QPointF at = centre + d * t;
+    label.box = QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
+    MapRenderer::drawLabels(painter, { label }, MapRenderer::paletteFor(m_style));
+    m_townHint = label.text;
 }
 
 void MapCanvas::indexPins()

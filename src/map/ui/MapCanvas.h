@@ -71,6 +71,9 @@ public:
     void layoutMarkers();
     // The pins' index and the clustering over it (for tests).
     const PinClusters& clusters() const { return m_clusters; }
+    // The name of the nearest town drawn at the edge of the last frame,
+    // pointing to it, when it lies out of view; empty when none was.
+    QString townHint() const { return m_townHint; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +86,7 @@ protected:
 
 private:
     void drawBase(QPainter& painter);
+    void drawTownHint(QPainter& painter);
     void drawPins(QPainter& painter);
     void drawCallout(QPainter& painter);
     void zoomBy(double factor);
@@ -112,6 +116,9 @@ private:
     double m_baseY = 0;
     double m_baseScale = 0;
     bool m_baseValid = false;
+    // The town nearest to the view's centre when the base picture was drawn.
+    std::optional<MapRenderer::Town> m_nearestTown;
+    QString m_townHint;
     QPointF m_dragFrom;
     bool m_dragging = false;
     QToolButton* m_zoomIn = nullptr;
