@@ -3,13 +3,13 @@
 #include "help/ui/OpenInMenu.h"
 
 #include "platform/MenuText.h"
+#include "platform/ui/ElidedPushButton.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QtConcurrent>
 
 namespace vt {
@@ -20,10 +20,11 @@ OpenInRow::OpenInRow(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_open = new QPushButton(this);
-    m_menu = new QToolButton(this);
+    // The menu keeps its whole title; a long application name shortens the button instead.
+    m_open = new ElidedPushButton(this);
+    m_menu = new QPushButton(this);
     m_menu->setText(QStringLiteral("Open With"));
-    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_menu->setMenu(new QMenu(m_menu));
     layout->addWidget(m_open);
     layout->addWidget(m_menu);

@@ -8,9 +8,10 @@
 #include <optional>
 
 class QPushButton;
-class QToolButton;
 
 namespace vt {
+
+class ElidedPushButton;
 
 // The "Open in" button and the "Open With" menu of the info pane: the
 // applications able to open every given file, found in the background.
@@ -25,8 +26,8 @@ public:
     void setPaths(const QStringList& paths, const std::optional<OpenIn::Key>& key);
     const QStringList& paths() const { return m_paths; }
     const std::optional<OpenInApps>& apps() const { return m_apps; }
-    QPushButton* openButton() const { return m_open; }
-    QToolButton* menuButton() const { return m_menu; }
+    ElidedPushButton* openButton() const { return m_open; }
+    QPushButton* menuButton() const { return m_menu; }
 
 Q_SIGNALS:
     void appsChanged();
@@ -38,8 +39,8 @@ private:
     QStringList m_paths;
     std::optional<OpenInApps> m_apps;
     quint64 m_generation = 0;
-    QPushButton* m_open = nullptr;
-    QToolButton* m_menu = nullptr;
+    ElidedPushButton* m_open = nullptr;
+    QPushButton* m_menu = nullptr;
 };
 
 } // namespace vt

@@ -14,11 +14,14 @@
 #include "infopane/ui/OpenInRow.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
+#include "platform/ui/ElidedPushButton.h"
+#include "support/MenuButtonArrow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -584,6 +587,78 @@ TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
 
     OpenIn::places() = saved;
     OpenIn::forgetCache();
+}
+
+// Applications in a folder of their own, one per name, the first the default for JPEGs.
+struct DesktopApps {
+    explicit DesktopApps(const QStringList& names)
+    {
+        const QString apps = dir.filePath(QStringLiteral("applications"));
+        QDir().mkpath(apps);
+        QByteArray defaults = "[Default Applications]\nimage/jpeg=";
+        for (int i = 0; i < names.size(); ++i) {
+            QFile file(apps + QStringLiteral("/app%1.desktop").arg(i));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Desktop Entry]\nType=Application\nName=" + names[i].toUtf8()
+                + "\nExec=app %F\nMimeType=image/jpeg;\n");
+            if (i == 0)
+                defaults += "app0.desktop;\n";
+        }
+        QFile list(dir.filePath(QStringLiteral("mimeapps.list")));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(defaults);
+        OpenIn::Places mine;
+        mine.applicationDirs = { apps };
+        mine.configDirs = { dir.path() };
+        OpenIn::places() = mine;
+        OpenIn::forgetCache();
+    }
+    ~DesktopApps()
+    {
+        OpenIn::places() = saved;
+        OpenIn::forgetCache();
+    }
+    QTemporaryDir dir;
+    const OpenIn::Places saved = OpenIn::places();
+};
+
+TEST(OpenInRowTest, ALongApplicationNameShortensTheButtonAndLeavesTheMenuWhole)
+{
+    const QString name = QStringLiteral("ImageMagick (color depth=q16) with a longer name");
+    DesktopApps apps({ name, QStringLiteral("Viewer") });
+    // The row as the info pane holds it, in a pane narrower than the button's whole title.
+    QWidget line;
+    auto* layout = new QHBoxLayout(&line);
+    layout->setContentsMargins(8, 4, 8, 4);
+    auto* row = new OpenInRow(&line);
+    layout->addWidget(row);
+    row->setPaths({ QStringLiteral("/p/a.jpg") });
+    ASSERT_TRUE(test::waitUntil([&] { return row->apps().has_value(); }));
+    const QString title = QStringLiteral("Open in ") + name;
+    ASSERT_EQ(row->openButton()->text(), title);
+
+    struct Case {
+        int width;
+        bool shortened;
+    };
+    for (const Case& c : { Case { 260, true }, Case { 200, true }, Case { 1000, false } }) {
+        SCOPED_TRACE(c.width);
+        line.resize(c.width, 40);
+        line.show();
+        layout->activate();
+        QApplication::processEvents();
+        QAbstractButton* menu = row->menuButton();
+        // The menu at its own size, wholly inside the row, its title clear of its arrow.
+        EXPECT_EQ(menu->width(), menu->sizeHint().width());
+        EXPECT_LE(row->mapTo(&line, menu->geometry().bottomRight()).x(), c.width - 8);
+        EXPECT_TRUE(test::arrowStandsClear(menu));
+        // The button keeps its whole title as its text and draws what fits.
+        EXPECT_EQ(row->openButton()->text(), title);
+        const QString shown = row->openButton()->shownText();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.shortened) << shown.toStdString();
+        EXPECT_EQ(shown == title, !c.shortened);
+        EXPECT_LT(row->openButton()->fontMetrics().horizontalAdvance(shown), row->openButton()->width());
+    }
 }
 
 TEST(DateBlockViewTest, PlaceholderAndCautionPlaces)
