@@ -10,12 +10,14 @@
 #include "find/ui/FindSearchField.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFilter.h"
+#include "support/MenuButtonArrow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -149,6 +151,17 @@ TEST(FindBarTest, ControlsShowAndSetTheLibrarysChoices)
     f.bar->refresh();
     EXPECT_EQ(f.bar->searchIn()->text(), QStringLiteral("Search in: Title"));
     EXPECT_TRUE(choices[3]->isChecked());
+}
+
+TEST(FindBarTest, TheSearchInArrowStandsClearOfItsTitle)
+{
+    BarFixture f;
+    for (const FindSearchIn choice : { FindSearchIn::all, FindSearchIn::title }) {
+        f.library.findSearchIn.set(choice);
+        f.bar->refresh();
+        SCOPED_TRACE(f.bar->searchIn()->text().toStdString());
+        EXPECT_TRUE(test::arrowStandsClear(f.bar->searchIn()));
+    }
 }
 
 TEST(FindBarTest, TheHintShowsBesideTheBar)

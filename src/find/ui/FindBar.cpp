@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,8 +31,8 @@ FindBar::FindBar(ImageLibrary& library, FindServices services, QWidget* parent)
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
 
-    m_searchIn = new QToolButton(this);
-    m_searchIn->setPopupMode(QToolButton::InstantPopup);
+    // A push button with a menu keeps its arrow clear of the title.
+    m_searchIn = new QPushButton(this);
     m_searchIn->setFocusPolicy(Qt::NoFocus);
     auto* menu = new QMenu(m_searchIn);
     menu->addSection(FindWords::searchInTitle());

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 class QToolButton;
 
@@ -33,7 +34,7 @@ public:
     FindSearchField* field() const { return m_field; }
     FindScopeControl* scope() const { return m_scope; }
     FindMatchCaseButton* matchCase() const { return m_matchCase; }
-    QToolButton* searchIn() const { return m_searchIn; }
+    QPushButton* searchIn() const { return m_searchIn; }
     QToolButton* helpButton() const { return m_help; }
     QToolButton* hideButton() const { return m_hide; }
     QLabel* countLabel() const { return m_count; }
@@ -54,7 +55,7 @@ private:
 
     QPointer<ImageLibrary> m_library;
     FindServices m_services;
-    QToolButton* m_searchIn = nullptr;
+    QPushButton* m_searchIn = nullptr;
     FindSearchField* m_field = nullptr;
     FindMatchCaseButton* m_matchCase = nullptr;
     QToolButton* m_help = nullptr;
