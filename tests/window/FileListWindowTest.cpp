@@ -5,7 +5,10 @@
 #include "window/ui/WindowAlerts.h"
 
 #include <QCheckBox>
+#include <QMap>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,46 @@ TEST_F(FileListWindowTest, TheToggleFollowsTheCatalogBothWays)
     library.skippedAlertOff.set(false);
     EXPECT_TRUE(one->toggleBox()->isChecked());
     EXPECT_TRUE(two->toggleBox()->isChecked());
+}
+
+// What a table asks its style to draw in each cell: the text and where it may be cut.
+class CellRecorder : public QProxyStyle {
+public:
+    QMap<int, Qt::TextElideMode> elide;
+    QMap<int, QString> text;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+                auto* self = const_cast<CellRecorder*>(this);
+                self->elide[item->index.column()] = item->textElideMode;
+                self->text[item->index.column()] = item->text;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+TEST_F(FileListWindowTest, NamesAndTypesAreCutInTheMiddleAndFoldersAtTheirStart)
+{
+    const QString type = QStringLiteral("PDF document: turned off in Settings ▸ File Types");
+    const QList<FileListWindow::Row> rows {
+        { QStringLiteral("/photos/a long folder/of folders/A rather long file name.pdf"), type, std::nullopt }
+    };
+    FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
+    ASSERT_TRUE(window);
+    QTreeWidget* table = window->tables().value(0);
+    ASSERT_TRUE(table);
+    auto* recorder = new CellRecorder;
+    table->setStyle(recorder);
+    table->viewport()->grab();
+    EXPECT_EQ(recorder->text.value(1), type);
+    EXPECT_EQ(recorder->elide.value(0, Qt::ElideNone), Qt::ElideMiddle);
+    EXPECT_EQ(recorder->elide.value(1, Qt::ElideNone), Qt::ElideMiddle);
+    EXPECT_EQ(recorder->elide.value(2, Qt::ElideNone), Qt::ElideLeft);
+    delete window;
+    delete recorder;
 }
 
 } // namespace

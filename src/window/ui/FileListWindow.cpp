@@ -16,10 +16,29 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace vt {
+
+namespace {
+
+// Names and types are cut in the middle, folders at their start, so that
+// what tells rows apart stays in view.
+class CellElision : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = index.column() == 2 ? Qt::ElideLeft : Qt::ElideMiddle;
+    }
+};
+
+} // namespace
 
 QList<FileListWindow*>& FileListWindow::open()
 {
@@ -64,6 +83,7 @@ FileListWindow::FileListWindow(
         table->setColumnWidth(0, 200);
         table->setColumnWidth(1, 150);
         table->setColumnWidth(2, 240);
+        table->setItemDelegate(new CellElision(table));
         table->header()->setStretchLastSection(true);
         table->header()->setMinimumSectionSize(60);
         table->setMinimumHeight(80);
