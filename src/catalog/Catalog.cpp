@@ -427,6 +427,7 @@ void Catalog::finishOpening(bool needsResave)
         openingFinished(*this);
     // What reading and applying let go of goes back to the system.
     m_openingSteps.reset();
+    m_idleGiveBack.arm();
 }
 
 void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)

@@ -15,6 +15,7 @@
 #include "library/UnfinishedAdd.h"
 #include "platform/Document.h"
 #include "platform/HeapGrowth.h"
+#include "platform/IdleGiveBack.h"
 #include "platform/Published.h"
 
 #include <QHash>
@@ -263,6 +264,8 @@ private:
     QTimer* m_inUseTimer = nullptr;
     // From reading the record until the opening has finished.
     std::optional<HeapGrowth::LargeSteps> m_openingSteps;
+    // And once the work that follows the opening has ended.
+    IdleGiveBack m_idleGiveBack;
 };
 
 } // namespace vt
