@@ -28,6 +28,8 @@
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/SerialQueue.h"
+#include "timezones/TimeZoneData.h"
+#include "timezones/TimeZoneMap.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +51,17 @@
 namespace vt {
 
 namespace {
+
+// Once the work after an opening has ended: the zone lookups' grid, made for
+// every item's position, goes, then what the heaps hold free.
+void giveBackAfterOpening()
+{
+    ReleaseElsewhere::run([] {
+        if (const std::shared_ptr<const TimeZoneMap> map = TimeZoneData::shared().inUse().map)
+            map->letGoOfLookups();
+        HeapGrowth::giveBack();
+    });
+}
 
 QList<Catalog*>& registry()
 {
@@ -116,6 +129,7 @@ Catalog::Catalog()
     , m_work(std::make_unique<CatalogWork>(*m_library))
     , m_inUseSession(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_packageQueue(std::make_unique<SerialQueue>(QString::fromLatin1(PackageWrites::queueLabel)))
+    , m_idleGiveBack({ {}, &giveBackAfterOpening })
 {
     setFileType(QString::fromLatin1(typeName));
     // A save in flight counts among the package writes that quitting waits for.

@@ -124,6 +124,30 @@ struct TimeZoneMap::Candidate {
     int hit = -1; // the polygon's answer all over the node, when it has one
 };
 
+// The grid, made cell by cell on first use by whichever thread reaches a cell
+// first; several threads make different cells at once. A cell is published
+// whole, after the polygons it needs are decoded; two threads making the same
+// cell make the same one, and the first published stays. Each polygon and
+// each row's boxes are made once, by the first thread that needs them, while
+// the others needing the same one wait.
+struct TimeZoneMap::Lookups {
+    std::unique_ptr<std::atomic<std::uintptr_t>[]> cells;
+    std::unique_ptr<std::once_flag[]> polygonOnce; // by box
+    std::vector<std::unique_ptr<Polygon>> polygons; // by box
+    std::unique_ptr<std::once_flag[]> rowOnce; // by row
+    std::vector<std::unique_ptr<RowBoxes>> rowBoxes; // by row
+    std::atomic<std::int64_t> decodeBudget = 0; // points still allowed to be decoded
+
+    ~Lookups()
+    {
+        for (std::size_t i = 0; i < std::size_t(kGridSide) * kGridSide; ++i) {
+            const std::uintptr_t slot = cells[i].load(std::memory_order_relaxed);
+            if (slot && !(slot & 1))
+                delete[] reinterpret_cast<const std::uint32_t*>(slot);
+        }
+    }
+};
+
 std::optional<TimeZoneMap::Hit> TimeZoneMap::hit(int raw)
 {
     if (raw < 0 || raw > 4)
@@ -289,7 +313,6 @@ bool TimeZoneMap::load()
     if (!m_bands.empty()) {
         m_gridShift = m_precision - kGridBits;
         m_stripShift = std::max(0, m_gridShift - 6);
-        m_cells = std::make_unique<std::atomic<std::uintptr_t>[]>(std::size_t(kGridSide) * kGridSide);
         // The answers: every zone record a box refers to, by offset.
         for (const Box& box : m_boxes)
             m_answerRecords.push_back(box.meta);
@@ -300,25 +323,39 @@ bool TimeZoneMap::load()
         m_answers.push_back(std::nullopt);
         for (const std::int64_t meta : m_answerRecords)
             m_answers.push_back(name(meta));
-        m_polygonOnce = std::make_unique<std::once_flag[]>(m_boxes.size());
-        m_polygons.resize(m_boxes.size());
-        m_rowOnce = std::make_unique<std::once_flag[]>(kGridSide);
-        m_rowBoxes.resize(kGridSide);
-        m_decodeBudget.store(std::min(kDecodeCap, std::int64_t(length) + kDecodeAllowance));
+        m_lookups.store(freshLookups());
     }
     return true;
 }
 
-TimeZoneMap::~TimeZoneMap()
+std::shared_ptr<TimeZoneMap::Lookups> TimeZoneMap::freshLookups() const
 {
-    if (!m_cells)
-        return;
-    for (std::size_t i = 0; i < std::size_t(kGridSide) * kGridSide; ++i) {
-        const std::uintptr_t slot = m_cells[i].load(std::memory_order_relaxed);
-        if (slot && !(slot & 1))
-            delete[] reinterpret_cast<const std::uint32_t*>(slot);
-    }
+    auto lookups = std::make_shared<Lookups>();
+    lookups->cells = std::make_unique<std::atomic<std::uintptr_t>[]>(std::size_t(kGridSide) * kGridSide);
+    lookups->polygonOnce = std::make_unique<std::once_flag[]>(m_boxes.size());
+    lookups->polygons.resize(m_boxes.size());
+    lookups->rowOnce = std::make_unique<std::once_flag[]>(kGridSide);
+    lookups->rowBoxes.resize(kGridSide);
+    lookups->decodeBudget.store(std::min(kDecodeCap, std::int64_t(m_bytes.size()) + kDecodeAllowance));
+    return lookups;
 }
+
+void TimeZoneMap::letGoOfLookups() const
+{
+    if (m_lookups.load())
+        m_lookups.store(freshLookups());
+}
+
+std::size_t TimeZoneMap::decodedPolygons() const
+{
+    const std::shared_ptr<Lookups> lookups = m_lookups.load();
+    if (!lookups)
+        return 0;
+    return std::size_t(std::count_if(lookups->polygons.begin(), lookups->polygons.end(),
+        [](const std::unique_ptr<Polygon>& p) { return p != nullptr; }));
+}
+
+TimeZoneMap::~TimeZoneMap() = default;
 
 std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> TimeZoneMap::points(const Box& box) const
 {
@@ -462,7 +499,8 @@ std::optional<QString> TimeZoneMap::zoneByWalking(double latitude, double longit
 
 std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) const
 {
-    if (!m_cells)
+    const std::shared_ptr<Lookups> lookups = m_lookups.load(std::memory_order_acquire);
+    if (!lookups)
         return zoneByWalking(latitude, longitude);
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90
         || std::fabs(longitude) > 180)
@@ -474,9 +512,9 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     const std::int64_t row = std::min<std::int64_t>((lat + half) >> m_gridShift, kGridSide - 1);
     const std::int64_t column = std::min<std::int64_t>((lon + half) >> m_gridShift, kGridSide - 1);
     const std::size_t index = std::size_t(row * kGridSide + column);
-    std::uintptr_t slot = m_cells[index].load(std::memory_order_acquire);
+    std::uintptr_t slot = lookups->cells[index].load(std::memory_order_acquire);
     if (!slot)
-        slot = makeCell(index);
+        slot = makeCell(*lookups, index);
     if (slot & 1)
         return m_answers[slot >> 1];
     // A made cell in one block: where its lists start, its own node, its other nodes, its lists.
@@ -507,7 +545,7 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
             if (!(box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon))
                 continue;
             // Published before the cell that lists it.
-            const Polygon& p = *m_polygons[entry[0]];
+            const Polygon& p = *lookups->polygons[entry[0]];
             if (p.walk) {
                 const auto walked = pointInPolygon(box, lat, lon);
                 if (!walked)
@@ -524,11 +562,11 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     return answer ? m_answers[*answer] : std::nullopt;
 }
 
-std::uintptr_t TimeZoneMap::makeCell(std::size_t index) const
+std::uintptr_t TimeZoneMap::makeCell(Lookups& lookups, std::size_t index) const
 {
-    const std::uintptr_t made = buildCell(index);
+    const std::uintptr_t made = buildCell(lookups, index);
     std::uintptr_t published = 0;
-    if (m_cells[index].compare_exchange_strong(
+    if (lookups.cells[index].compare_exchange_strong(
             published, made, std::memory_order_acq_rel, std::memory_order_acquire))
         return made;
     // Another thread made the same cell first: its copy is the one in use.
@@ -537,17 +575,17 @@ std::uintptr_t TimeZoneMap::makeCell(std::size_t index) const
     return published;
 }
 
-const TimeZoneMap::Polygon& TimeZoneMap::polygon(std::uint32_t box) const
+const TimeZoneMap::Polygon& TimeZoneMap::polygon(Lookups& lookups, std::uint32_t box) const
 {
-    std::call_once(m_polygonOnce[box], [this, box] { decodePolygon(box); });
-    return *m_polygons[box];
+    std::call_once(lookups.polygonOnce[box], [this, &lookups, box] { decodePolygon(lookups, box); });
+    return *lookups.polygons[box];
 }
 
-void TimeZoneMap::decodePolygon(std::uint32_t box) const
+void TimeZoneMap::decodePolygon(Lookups& lookups, std::uint32_t box) const
 {
     auto slot = std::make_unique<Polygon>();
     Polygon& p = *slot;
-    const auto publish = qScopeGuard([&] { m_polygons[box] = std::move(slot); });
+    const auto publish = qScopeGuard([&] { lookups.polygons[box] = std::move(slot); });
     ZoneWalker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset,
         m_dataOffset + m_boxes[box].data };
     std::vector<std::int32_t> points;
@@ -556,7 +594,7 @@ void TimeZoneMap::decodePolygon(std::uint32_t box) const
         if (step == ZoneWalker::end)
             break;
         if (step == ZoneWalker::damaged
-            || std::int64_t(points.size() / 2) >= m_decodeBudget.load(std::memory_order_relaxed)
+            || std::int64_t(points.size() / 2) >= lookups.decodeBudget.load(std::memory_order_relaxed)
             || std::abs(std::int64_t(walker.lat)) > kCoordinateLimit
             || std::abs(std::int64_t(walker.lon)) > kCoordinateLimit) {
             p.walk = true;
@@ -567,11 +605,11 @@ void TimeZoneMap::decodePolygon(std::uint32_t box) const
     }
     const std::size_t count = points.size() / 2;
     // The points are taken from the budget whole, or the polygon is walked.
-    std::int64_t budget = m_decodeBudget.load(std::memory_order_relaxed);
+    std::int64_t budget = lookups.decodeBudget.load(std::memory_order_relaxed);
     while (!p.walk && !points.empty()) {
         if (budget < std::int64_t(count))
             p.walk = true;
-        else if (m_decodeBudget.compare_exchange_weak(budget, budget - std::int64_t(count)))
+        else if (lookups.decodeBudget.compare_exchange_weak(budget, budget - std::int64_t(count)))
             break;
     }
     if (p.walk || points.empty()) {
@@ -640,13 +678,13 @@ std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const
     return std::uint32_t(it - m_answerRecords.begin()) + 1;
 }
 
-const TimeZoneMap::RowBoxes& TimeZoneMap::rowBoxes(std::size_t row) const
+const TimeZoneMap::RowBoxes& TimeZoneMap::rowBoxes(Lookups& lookups, std::size_t row) const
 {
-    std::call_once(m_rowOnce[row], [this, row] { makeRowBoxes(row); });
-    return *m_rowBoxes[row];
+    std::call_once(lookups.rowOnce[row], [this, &lookups, row] { makeRowBoxes(lookups, row); });
+    return *lookups.rowBoxes[row];
 }
 
-void TimeZoneMap::makeRowBoxes(std::size_t row) const
+void TimeZoneMap::makeRowBoxes(Lookups& lookups, std::size_t row) const
 {
     auto slot = std::make_unique<RowBoxes>();
     const std::int64_t half = std::int64_t(1) << (m_precision - 1);
@@ -683,10 +721,10 @@ void TimeZoneMap::makeRowBoxes(std::size_t row) const
         for (std::size_t c = columnOf(m_boxes[i].minLon); c <= columnOf(m_boxes[i].maxLon); ++c)
             slot->ids[fill[c]++] = i;
     }
-    m_rowBoxes[row] = std::move(slot);
+    lookups.rowBoxes[row] = std::move(slot);
 }
 
-std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
+std::uintptr_t TimeZoneMap::buildCell(Lookups& lookups, std::size_t index) const
 {
     const std::int64_t half = std::int64_t(1) << (m_precision - 1);
     const std::int64_t size = std::int64_t(1) << m_gridShift;
@@ -699,7 +737,7 @@ std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
 
     // The boxes reaching the cell, in file order. A box holding no point (its
     // minimum above its maximum) is never tested and is left out.
-    const RowBoxes& rowBoxes = this->rowBoxes(std::size_t(row));
+    const RowBoxes& rowBoxes = this->rowBoxes(lookups, std::size_t(row));
     std::vector<std::uint32_t> ids;
     for (std::uint32_t e = rowBoxes.starts[std::size_t(column)]; e < rowBoxes.starts[std::size_t(column) + 1];
          ++e) {
@@ -714,7 +752,7 @@ std::uintptr_t TimeZoneMap::buildCell(std::size_t index) const
     for (const std::uint32_t id : ids) {
         Candidate& candidate = candidates.emplace_back();
         candidate.box = id;
-        candidate.polygon = &polygon(id);
+        candidate.polygon = &polygon(lookups, id);
         const Polygon& p = *candidate.polygon;
         auto reaches = [&](std::size_t k, std::size_t next) {
             const std::int64_t aLat = p.lat(k), aLon = p.lon(k);

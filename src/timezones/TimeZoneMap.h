@@ -71,22 +71,32 @@ public:
     // The zone name of a record; nothing when it cannot be read or is empty.
     std::optional<QString> name(std::int64_t meta) const;
 
+    // Lets go of the grid and the polygons decoded for it so far, which a
+    // pass over every item makes all of (tens of megabytes): the lookups in
+    // flight keep what they use until they end, later ones make it again,
+    // with the same answers.
+    void letGoOfLookups() const;
+    // The polygons decoded for the grid in use; from one thread after its lookups.
+    std::size_t decodedPolygons() const;
+
 private:
     struct Polygon;
     struct Cell;
     struct Candidate;
     struct RowBoxes;
+    struct Lookups;
 
     TimeZoneMap() = default;
     bool load();
+    std::shared_ptr<Lookups> freshLookups() const;
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
-    std::uintptr_t makeCell(std::size_t index) const;
-    const RowBoxes& rowBoxes(std::size_t row) const;
-    const Polygon& polygon(std::uint32_t box) const;
-    void decodePolygon(std::uint32_t box) const;
-    void makeRowBoxes(std::size_t row) const;
+    std::uintptr_t makeCell(Lookups& lookups, std::size_t index) const;
+    const RowBoxes& rowBoxes(Lookups& lookups, std::size_t row) const;
+    const Polygon& polygon(Lookups& lookups, std::uint32_t box) const;
+    void decodePolygon(Lookups& lookups, std::uint32_t box) const;
+    void makeRowBoxes(Lookups& lookups, std::size_t row) const;
     // A cell's slot: its answer (shifted, low bit set) or its block of nodes and lists.
-    std::uintptr_t buildCell(std::size_t index) const;
+    std::uintptr_t buildCell(Lookups& lookups, std::size_t index) const;
     std::uint32_t buildNode(Cell& cell, int shift, std::int64_t latLo, std::int64_t latHi, std::int64_t lonLo,
         std::int64_t lonHi, std::vector<Candidate>& candidates) const;
     std::uint32_t answerOf(std::int64_t meta) const;
@@ -107,20 +117,11 @@ private:
     std::int64_t m_bandLow = 0;
     int m_bandShift = 0;
 
-    // The grid, made cell by cell on first use by whichever thread reaches a
-    // cell first; several threads make different cells at once. A cell is
-    // published whole, after the polygons it needs are decoded; two threads
-    // making the same cell make the same one, and the first published stays.
-    mutable std::unique_ptr<std::atomic<std::uintptr_t>[]> m_cells;
     std::vector<std::int64_t> m_answerRecords; // the zone records boxes refer to, in order
     std::vector<std::optional<QString>> m_answers; // no zone, then their names
-    // Each polygon and each row's boxes are made once, by the first thread
-    // that needs them, while the others needing the same one wait.
-    mutable std::unique_ptr<std::once_flag[]> m_polygonOnce; // by box
-    mutable std::vector<std::unique_ptr<Polygon>> m_polygons; // by box
-    mutable std::unique_ptr<std::once_flag[]> m_rowOnce; // by row
-    mutable std::vector<std::unique_ptr<RowBoxes>> m_rowBoxes; // by row
-    mutable std::atomic<std::int64_t> m_decodeBudget = 0; // points still allowed to be decoded
+    // What lookups make as they go (the grid, decoded polygons), replaced
+    // whole when let go of; none without the grid.
+    mutable std::atomic<std::shared_ptr<Lookups>> m_lookups;
     int m_gridShift = 0;
     int m_stripShift = 0;
 };

@@ -713,3 +713,59 @@ TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
+{
+    const auto reference = builtInMap();
+    ASSERT_TRUE(reference);
+    std::vector<std::pair<double, double>> targets;
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> lat(-60, 70);
+    std::uniform_real_distribution<double> lon(-180, 180);
+    for (int i = 0; i < 1500; ++i)
+        targets.emplace_back(lat(random), lon(random));
+    std::vector<std::optional<QString>> expected;
+    for (const auto& [a, b] : targets)
+        expected.push_back(reference->zoneByWalking(a, b));
+
+    const auto map
+        = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+    ASSERT_TRUE(map);
+    const auto lookAll = [&] {
+        int wrong = 0;
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            wrong += map->zone(targets[k].first, targets[k].second) != expected[k];
+        return wrong;
+    };
+    EXPECT_EQ(lookAll(), 0);
+    const std::size_t decoded = map->decodedPolygons();
+    EXPECT_GT(decoded, 1000u);
+    map->letGoOfLookups();
+    EXPECT_EQ(map->decodedPolygons(), 0u);
+    // Made again as they are needed, the same polygons, the same answers.
+    EXPECT_EQ(lookAll(), 0);
+    EXPECT_EQ(map->decodedPolygons(), decoded);
+
+    // Let go of while other threads look up: each lookup ends on what it began with.
+    std::atomic<int> wrong = 0;
+    std::atomic<bool> done = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const std::size_t k = (i * 7 + std::size_t(t) * 500) % targets.size();
+                if (map->zone(targets[k].first, targets[k].second) != expected[k])
+                    ++wrong;
+            }
+        });
+    }
+    std::thread lettingGo([&] {
+        while (!done.load())
+            map->letGoOfLookups();
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    done = true;
+    lettingGo.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
