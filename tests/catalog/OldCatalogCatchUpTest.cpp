@@ -147,5 +147,35 @@ TEST_F(OldCatalogCatchUpTest, OpeningBringsEveryOlderRecordUpToDate)
     EXPECT_EQ(drone->gpsFixFlagSource(), QStringLiteral("GPSStatus V"));
 }
 
+// The zone lookups of the opening make the map's grid for every position; it
+// goes once the work after the opening has ended, and the zones stay.
+TEST_F(OldCatalogCatchUpTest, TheZoneGridGoesOnceTheWorkAfterOpeningHasEnded)
+{
+    if (test::findTool(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const QString package = m_folder.file(QStringLiteral("Old.vantorelle"));
+    test::runPython(QString::fromLatin1(kOldCatalog), { package, m_folder.path() });
+    static const QByteArray bytes = test::mapBytes({ { QStringLiteral("Europe/Paris"), 48.85, 2.35 } });
+    const std::shared_ptr<const TimeZoneMap> map = TimeZoneMap::fromData(bytes);
+    ASSERT_TRUE(map);
+    TimeZoneData& zones = TimeZoneData::shared();
+    zones.loadIfNeeded();
+    zones.use(map,
+        { QStringLiteral("map-8"), QStringLiteral("2024-01-01"), QStringLiteral("test"),
+            TimeZoneData::MapSource::builtIn });
+
+    const Catalog::Preread preread = Catalog::preread(package);
+    ASSERT_TRUE(preread.wrapper);
+    auto catalog = Catalog::openPreread(preread, std::nullopt);
+    ASSERT_TRUE(catalog);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const ExtendedMetadata* paris = record(*catalog, "33333333-3333-4333-8333-333333333333");
+        return paris && paris->locationZoneMap() == QStringLiteral("map-8");
+    }));
+    EXPECT_TRUE(test::waitUntil([&] { return map->decodedPolygons() == 0; }));
+    EXPECT_EQ(record(*catalog, "33333333-3333-4333-8333-333333333333")->locationZone(),
+        QStringLiteral("Europe/Paris"));
+}
+
 } // namespace
 } // namespace vt
