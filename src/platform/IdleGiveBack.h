@@ -10,7 +10,7 @@ namespace vt {
 // opening has ended. That work (find records, sort keys, zone lookups, file
 // checks ...) makes its temporaries on every worker thread's heap, and what
 // they let go of stays there free, resident, long after the opening's own
-// give-back: about 400 bytes an item in a large catalog. Looks now and then
+// give-back: about 300 bytes an item in a large catalog. Looks now and then
 // from the main thread; gives back once, at the first look that finds the
 // work over.
 class IdleGiveBack {
