@@ -89,6 +89,18 @@ std::optional<QString> offsetText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
+    // The form cameras write, read without taking the text apart: asked for
+    // every item's moment, the general reading below was a good part of it.
+    const QString& t = *text;
+    const auto digit = [&t](qsizetype i) { return t.at(i) >= u'0' && t.at(i) <= u'9'; };
+    if (t.size() == 6 && (t.at(0) == u'+' || t.at(0) == u'-') && digit(1) && digit(2) && t.at(3) == u':'
+        && digit(4) && digit(5)) {
+        const int hours = (t.at(1).unicode() - u'0') * 10 + (t.at(2).unicode() - u'0');
+        const int minutes = (t.at(4).unicode() - u'0') * 10 + (t.at(5).unicode() - u'0');
+        if (hours > 14 || minutes > 59)
+            return std::nullopt;
+        return t;
+    }
     const QString trimmed = TextTrim::whitespace(*text);
     if (trimmed == QLatin1String("Z"))
         return QStringLiteral("+00:00");

@@ -67,6 +67,8 @@ TEST(CaptureClockTest, OffsetTexts)
         { "-08", "-08:00" }, { " +02:00 ", "+02:00" }, { "+14:30", "+14:30" }, { "-00:00", "-00:00" },
         { "+00:59", "+00:59" }, { "+5", nullptr }, { "+053", nullptr }, { "+15:00", nullptr },
         { "+05:60", nullptr }, { "UTC", nullptr }, { "05:00", nullptr }, { "z", nullptr }, { "", nullptr },
+        { "+09:00", "+09:00" }, { "-14:59", "-14:59" }, { "-15:00", nullptr }, { "+08:99", nullptr },
+        { "+1:000", "+10:00" }, { "+10:0a", nullptr }, { "+10-00", "+10:00" },
         { "+\u0660\u0665", nullptr }, // numbers that are not ASCII digits
         { "\n+02:00", nullptr }, // line breaks are not trimmed
     };
