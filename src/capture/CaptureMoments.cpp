@@ -75,7 +75,8 @@ std::optional<QString> validZone(const ExtendedMetadata& m, TimeZoneData& data, 
     if (!GPSFacts::gpsPositionValid(m, trust))
         return std::nullopt;
     if (m.locationZone() && m.locationZoneMap()) {
-        const auto info = data.mapInfo();
+        // Read in place: copies of the shared texts would count on one place from every thread.
+        const std::optional<TimeZoneData::MapInfo>& info = data.inUseHere().mapInfo;
         if (info && *m.locationZoneMap() == info->version)
             return m.locationZone()->isEmpty() ? std::nullopt : m.locationZone();
     }
@@ -119,7 +120,7 @@ std::optional<CaptureMoment> of(const ExtendedMetadata* m, TimeZoneData& data, c
         }
     }
     // Resolved outside the lock: two threads may resolve equal inputs and store the same value.
-    const auto moment = CaptureMoment::resolve(inputs, data.rules());
+    const auto moment = CaptureMoment::resolve(inputs, data.inUseHere().rules);
     if (generation != c.generation.load() || c.count.load() > kMaxCached)
         clearAll(c, generation);
     std::lock_guard guard(shard.lock);
@@ -143,7 +144,8 @@ std::optional<CaptureMoment> resolved(const ExtendedMetadata* m, TimeZoneData& d
 {
     if (!m || (!m->captureClock() && !m->gpsTimestamp()))
         return std::nullopt;
-    return CaptureMoment::resolve(momentInputs(*m, data, trust), data.rules());
+    const CaptureMoment::Inputs inputs = momentInputs(*m, data, trust);
+    return CaptureMoment::resolve(inputs, data.inUseHere().rules);
 }
 
 std::optional<ShownDate> shownDate(const std::optional<CaptureMoment>& moment)

@@ -194,6 +194,30 @@ TimeZoneData& TimeZoneData::shared()
     return *instance;
 }
 
+namespace {
+
+std::atomic<quint64> nextSerial { 1 };
+
+// What one thread last read of one object's data in use.
+struct SeenInUse {
+    quint64 serial = 0;
+    std::int64_t generation = -1;
+    TimeZoneData::InUse inUse;
+};
+
+thread_local SeenInUse seenInUse;
+
+constexpr std::size_t kZoneShards = 64;
+
+} // namespace
+
+struct TimeZoneData::ZoneShard {
+    std::shared_mutex lock;
+    QHash<QPair<std::int64_t, std::int64_t>, std::optional<QString>> zones;
+    // The generation of the data the answers came from.
+    std::int64_t generation = -1;
+};
+
 TimeZoneData::TimeZoneData(std::optional<QString> builtIn, QString macOSLatest,
     std::optional<QString> mapsRoot, UserDefaults& defaults)
     : m_builtInFolder(std::move(builtIn))
@@ -201,6 +225,8 @@ TimeZoneData::TimeZoneData(std::optional<QString> builtIn, QString macOSLatest,
     , m_mapsRoot(std::move(mapsRoot))
     , m_defaults(defaults)
     , m_network(TimeZoneUpdates::network())
+    , m_serial(nextSerial++)
+    , m_zoneShards(std::make_unique<ZoneShard[]>(kZoneShards))
     , m_copies(std::make_unique<WorkGroup>())
 {
 }
@@ -288,41 +314,49 @@ void TimeZoneData::loadIfNeeded()
 
 std::optional<QString> TimeZoneData::zone(double latitude, double longitude)
 {
-    loadIfNeeded();
+    const InUse& now = inUseHere();
     const auto key = Place::of(latitude, longitude);
-    std::shared_ptr<const TimeZoneMap> map;
-    std::optional<QString> version;
+    if (!now.map || !key)
+        return std::nullopt;
+    const QPair<std::int64_t, std::int64_t> place { key->lat, key->lon };
+    ZoneShard& shard = m_zoneShards[qHash(place) % kZoneShards];
     {
-        // Several capture-date threads ask at once: a cached answer needs
-        // only a shared lock, so they do not wake each other.
-        std::shared_lock guard(m_lock);
-        map = m_map;
-        if (!map || !key)
-            return std::nullopt;
-        if (m_mapInfo)
-            version = m_mapInfo->version;
-        if (m_zoneCacheMap == version) {
-            const auto found = m_zoneCache.constFind({ key->lat, key->lon });
-            if (found != m_zoneCache.constEnd())
+        std::shared_lock guard(shard.lock);
+        if (shard.generation == now.generation) {
+            const auto found = shard.zones.constFind(place);
+            if (found != shard.zones.constEnd())
                 return found.value();
         }
     }
-    const auto answer = map->zone(latitude, longitude);
-    std::lock_guard guard(m_lock);
-    // The map may have been replaced meanwhile; the answer is cached only for
-    // the one it came from.
-    const std::optional<QString> current
-        = m_mapInfo ? std::optional<QString>(m_mapInfo->version) : std::nullopt;
-    if (current != version || m_map != map)
+    const std::int64_t generation = now.generation;
+    const auto answer = now.map->zone(latitude, longitude);
+    std::lock_guard guard(shard.lock);
+    // The data may have been replaced meanwhile; the answer is cached only
+    // for the data it came from.
+    if (shard.generation > generation)
         return answer;
-    if (m_zoneCacheMap != version) {
-        m_zoneCache.clear();
-        m_zoneCacheMap = version;
+    if (shard.generation < generation) {
+        shard.zones.clear();
+        shard.generation = generation;
     }
-    if (m_zoneCache.size() > maxCachedZones)
-        m_zoneCache.clear();
-    m_zoneCache.insert({ key->lat, key->lon }, answer);
+    if (shard.zones.size() > qsizetype(maxCachedZones / kZoneShards))
+        shard.zones.clear();
+    shard.zones.insert(place, answer);
     return answer;
+}
+
+const TimeZoneData::InUse& TimeZoneData::inUseHere()
+{
+    loadIfNeeded();
+    SeenInUse& seen = seenInUse;
+    if (seen.serial == m_serial && seen.generation == m_generationNow.load(std::memory_order_acquire))
+        return seen.inUse;
+    std::shared_lock guard(m_lock);
+    ++m_lockedReads;
+    seen.inUse = { m_rules, m_map, m_mapInfo, m_generation };
+    seen.serial = m_serial;
+    seen.generation = m_generation;
+    return seen.inUse;
 }
 
 bool TimeZoneData::readMacOSRules(const QDateTime& now, bool recordFirst)

@@ -129,6 +129,14 @@ public:
     // runs on a worker thread.
     CheckResult dailyCheck(const QDateTime& now);
 
+    // The data in use as this thread last read it, read again under the lock
+    // only once the generation moved: many threads ask for it for every item
+    // at once, and even a shared lock kept them waiting on each other. Valid
+    // on the calling thread until its next call.
+    const InUse& inUseHere();
+    // How many times inUseHere() read under the lock.
+    quint64 lockedReads() const { return m_lockedReads.load(); }
+
     // Read under the lock, after loading.
     InUse inUse();
     std::shared_ptr<RulesFolder> rules();
@@ -187,8 +195,13 @@ private:
     // item of a find, from several threads at once.
     std::atomic<bool> m_loadedNow { false };
     std::atomic<std::int64_t> m_generationNow { 0 };
-    QHash<QPair<std::int64_t, std::int64_t>, std::optional<QString>> m_zoneCache;
-    std::optional<QString> m_zoneCacheMap;
+    // Tells this object's copies in each thread from those of others.
+    const quint64 m_serial;
+    std::atomic<quint64> m_lockedReads { 0 };
+    // The zone cache, in shards with a lock each: a lookup not cached yet
+    // writes, and with one lock every thread waited on each such write.
+    struct ZoneShard;
+    std::unique_ptr<ZoneShard[]> m_zoneShards;
 
     std::unique_ptr<WorkGroup> m_copies;
 };

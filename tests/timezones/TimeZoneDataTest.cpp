@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <numeric>
 #include <thread>
 
 namespace vt {
@@ -281,6 +282,48 @@ TEST_F(TimeZoneDataTest, ZoneCacheByMicroDegree)
     data->use(other, { "2026a", "2026-01-01", "2026-01-02", Source::downloaded });
     EXPECT_EQ(data->generation(), generation + 1);
     EXPECT_FALSE(data->zone(10.4999999, 10));
+}
+
+TEST_F(TimeZoneDataTest, ThreadsReadTheDataInUseUnderTheLockOnlyAfterAChange)
+{
+    Layout setup;
+    QList<test::MapZone> zones = test::fixedZones();
+    zones << test::MapZone { "Europe/Paris", 10, 10 };
+    ASSERT_TRUE(test::makeBuiltIn(setup.builtIn(), "2024a", "2024b", zones));
+    auto data = setup.make();
+    data->loadIfNeeded();
+    constexpr int kAskers = 6;
+    constexpr int kQuestions = 200;
+    // Each asker asks at places of its own, so that most questions are not cached yet.
+    const auto ask = [&](const std::optional<QString>& expected) {
+        std::latch start(kAskers);
+        std::vector<int> wrong(kAskers, 0);
+        std::vector<std::thread> askers;
+        for (int i = 0; i < kAskers; ++i)
+            askers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                for (int k = 0; k < kQuestions; ++k) {
+                    const double at = 10 + 0.4 * (i * kQuestions + k) / (kAskers * kQuestions);
+                    if (data->zone(at, 10) != expected || !data->inUseHere().rules)
+                        ++wrong[std::size_t(i)];
+                }
+            });
+        for (std::thread& asker : askers)
+            asker.join();
+        return std::accumulate(wrong.begin(), wrong.end(), 0);
+    };
+    const quint64 before = data->lockedReads();
+    EXPECT_EQ(ask(QStringLiteral("Europe/Paris")), 0);
+    EXPECT_LE(data->lockedReads() - before, quint64(kAskers));
+
+    // A new map is read again, once per thread, and answers at once.
+    const auto other = TimeZoneMap::fromData(test::mapBytes(test::fixedZones()));
+    data->use(other, { "2026a", "2026-01-01", "2026-01-02", Source::downloaded });
+    const quint64 afterChange = data->lockedReads();
+    EXPECT_EQ(ask(std::nullopt), 0);
+    EXPECT_LE(data->lockedReads() - afterChange, quint64(kAskers));
+    EXPECT_GE(data->lockedReads() - afterChange, 1u);
+    EXPECT_EQ(data->inUseHere().mapInfo->version, "2026a");
 }
 
 TEST_F(TimeZoneDataTest, SavedCopyIsWrittenAndReadBack)
