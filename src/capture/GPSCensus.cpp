@@ -17,35 +17,42 @@ constexpr int kCensusPriority = -1; // below the sort
 
 GPSCensus::Counts GPSCensus::count(const ImageLibrary::Items& items, bool full, int minPhotos)
 {
+    GPSCensusMarks marks;
+    return count(items, full, minPhotos, marks);
+}
+
+GPSCensus::Counts GPSCensus::count(
+    const ImageLibrary::Items& items, bool full, int minPhotos, GPSCensusMarks& marks)
+{
+    const std::vector<GPSCensusMarks::Mark>& marked = marks.of(items);
+    const QStringList& devices = marks.devices();
+    // By device number: the marks carry no text.
+    std::vector<int> counted(std::size_t(devices.size()), 0);
+    std::vector<int> flagged(std::size_t(devices.size()), 0);
+    std::vector<bool> seen(std::size_t(devices.size()), false);
+    bool addedLater = false;
+    for (const GPSCensusMarks::Mark& mark : marked) {
+        seen[std::size_t(mark.device)] = true;
+        addedLater = addedLater || mark.addedLater;
+        if (!mark.positioned)
+            continue;
+        ++counted[std::size_t(mark.device)];
+        if (mark.flagged)
+            ++flagged[std::size_t(mark.device)];
+    }
     Counts census;
-    QHash<QString, int> counted;
-    QHash<QString, int> flagged;
-    for (const ImageAsset& asset : items) {
-        const ExtendedMetadata* ext = asset.extendedMetadata();
-        if (!ext) {
-            if (full)
-                census.seen.insert(GPSDevices::kUnknownKey);
+    for (std::size_t d = 0; d < std::size_t(devices.size()); ++d) {
+        if (full && seen[d])
+            census.seen.insert(devices[qsizetype(d)]);
+        if (counted[d] == 0)
             continue;
-        }
-        const QString key = GPSDevices::key(ext->make(), ext->model());
-        if (full) {
-            census.seen.insert(key);
-            if (GPSFacts::gpsAddedLater(*ext))
-                census.seen.insert(GPSDevices::kAddedLaterKey);
-        }
-        if (!ext->latitude() || !ext->longitude())
-            continue;
-        ++counted[key];
-        if (ext->gpsFixInvalid().value_or(false))
-            ++flagged[key];
+        if (counted[d] >= minPhotos && flagged[d] == counted[d])
+            census.allVoid.insert(devices[qsizetype(d)]);
+        if (flagged[d] < counted[d])
+            census.notAllVoid.insert(devices[qsizetype(d)]);
     }
-    for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
-        const int invalid = flagged.value(it.key(), 0);
-        if (it.value() >= minPhotos && invalid == it.value())
-            census.allVoid.insert(it.key());
-        if (invalid < it.value())
-            census.notAllVoid.insert(it.key());
-    }
+    if (full && addedLater)
+        census.seen.insert(GPSDevices::kAddedLaterKey);
     return census;
 }
 
@@ -82,8 +89,8 @@ void GPSCensus::start(const ImageLibrary::Items& items, bool full)
     m_running = true;
     QPointer<GPSCensus> self(this);
     QThreadPool::globalInstance()->start(
-        [items, full, run, self] {
-            Counts census = count(items, full, kMinPhotos);
+        [items, full, run, self, marks = m_marks] {
+            Counts census = count(items, full, kMinPhotos, *marks);
             MainDelivery::post([census = std::move(census), full, run, self]() mutable {
                 if (self)
                     self->finished(std::move(census), full, run);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/GPSCensusMarks.h"
 #include "library/ImageLibrary.h"
 #include "platform/Published.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vt {
@@ -33,6 +35,8 @@ public:
     };
     // Counts the items' devices; `full` also notes every device seen. Any thread.
     static Counts count(const ImageLibrary::Items& items, bool full, int minPhotos);
+    // The same, with the marks of records counted before.
+    static Counts count(const ImageLibrary::Items& items, bool full, int minPhotos, GPSCensusMarks& marks);
 
     explicit GPSCensus(ImageLibrary& library);
 
@@ -42,6 +46,9 @@ public:
     void recount();
     // Counts started so far.
     std::uint64_t runs() const { return m_run; }
+    // Items whose records were read by the counts so far; a count reads only
+    // the records changed since the one before. Once no count runs.
+    std::uint64_t recordsRead() const { return m_marks->made(); }
 
 private:
     struct Waiting {
@@ -57,6 +64,8 @@ private:
     std::uint64_t m_run = 0;
     bool m_running = false;
     std::optional<Waiting> m_waiting;
+    // Used by one count at a time, and kept by it past the census.
+    std::shared_ptr<GPSCensusMarks> m_marks = std::make_shared<GPSCensusMarks>();
     Subscription m_items;
 };
 

@@ -101,5 +101,51 @@ TEST(GPSCensusTest, ABurstOfChangesIsCountedOnceMoreFromTheNewestItems)
     EXPECT_LE(running.runs(), 3U);
 }
 
+TEST(GPSCensusTest, ACountReadsOnlyTheRecordsChangedSinceTheOneBefore)
+{
+    ImageLibrary::Items items;
+    for (int i = 0; i < 12; ++i)
+        items << picture(QStringLiteral("p%1.jpg").arg(i), [](ExtendedMetadata& m) {
+            m.setMake(QStringLiteral("Acme"));
+            m.setModel(QStringLiteral("Ten"));
+            m.setLatitude(48.1);
+            m.setLongitude(11.5);
+            m.setGpsFixInvalid(true);
+        });
+    items << unread(QStringLiteral("unread.jpg"));
+    const QString ten = GPSDevices::key(QStringLiteral("Acme"), QStringLiteral("Ten"));
+    const auto unflagFirst = [](ImageLibrary::Items list) {
+        list[0].updateMetadata(
+            [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setGpsFixInvalid(false); });
+        return list;
+    };
+
+    GPSCensusMarks marks;
+    const GPSCensus::Counts first = GPSCensus::count(items, true, 10, marks);
+    EXPECT_EQ(marks.made(), 13U);
+    EXPECT_EQ(first.allVoid, QSet<QString> { ten });
+    const GPSCensus::Counts again = GPSCensus::count(items, true, 10, marks);
+    EXPECT_EQ(marks.made(), 13U);
+    EXPECT_EQ(again.seen, first.seen);
+    EXPECT_EQ(again.allVoid, first.allVoid);
+    // One record changed: only it is read, and it counts as it is now.
+    const ImageLibrary::Items changed = unflagFirst(items);
+    const GPSCensus::Counts after = GPSCensus::count(changed, true, 10, marks);
+    EXPECT_EQ(marks.made(), 14U);
+    const GPSCensus::Counts fresh = GPSCensus::count(changed, true, 10);
+    EXPECT_EQ(after.allVoid, fresh.allVoid);
+    EXPECT_EQ(after.notAllVoid, (QSet<QString> { ten }));
+    EXPECT_EQ(after.seen, fresh.seen);
+
+    // The catalog's census keeps its marks from count to count.
+    ImageLibrary library;
+    GPSCensus running(library);
+    library.assets.set(items);
+    ASSERT_TRUE(test::waitUntil([&] { return library.gpsFlagIgnoredModels() == QSet<QString> { ten }; }));
+    library.assets.set(unflagFirst(library.assets.get()));
+    ASSERT_TRUE(test::waitUntil([&] { return library.gpsFlagIgnoredModels().isEmpty(); }));
+    EXPECT_EQ(running.recordsRead(), 14U);
+}
+
 } // namespace
 } // namespace vt
