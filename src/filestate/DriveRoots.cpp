@@ -22,6 +22,8 @@ qsizetype rootEnd(const QString& canonical, qsizetype prefixLength, int componen
     return end;
 }
 
+std::atomic<quint64> nextSerial { 1 };
+
 bool isRootPoint(const MountTable::Entry& entry)
 {
     return PathText::canonical(entry.mountPoint) == QLatin1String("/");
@@ -37,6 +39,7 @@ DriveRoots& DriveRoots::shared()
 
 DriveRoots::DriveRoots(Seams seams)
     : m_seams(std::move(seams))
+    , m_serial(nextSerial++)
 {
     if (!m_seams.mounts)
         m_seams.mounts = [] { return MountTable::current(); };
@@ -125,9 +128,22 @@ std::optional<QString> DriveRoots::root(const QString& path)
     if (std::optional<QString> root = mountFolderRoot(canonical))
         return root;
     const MountTable table = m_seams.mounts();
-    const std::lock_guard lock(m_lock);
-    reindexLocked(table);
-    return find(canonical, m_index, m_seen);
+    // Each thread searches the index it last read while the mounts are the
+    // same: every item of a catalog is asked for, from several threads at once,
+    // and the lock kept them waiting on each other.
+    struct Seen {
+        quint64 serial = 0;
+        quint64 generation = 0;
+        std::shared_ptr<const Indexed> indexed;
+    };
+    thread_local Seen seen;
+    if (seen.serial != m_serial || seen.generation != table.generation() || !seen.indexed) {
+        const std::lock_guard lock(m_lock);
+        ++m_lockedLookups;
+        reindexLocked(table);
+        seen = { m_serial, table.generation(), m_indexed };
+    }
+    return find(canonical, seen.indexed->index, seen.indexed->seen);
 }
 
 void DriveRoots::reindexLocked(const MountTable& table)
@@ -141,6 +157,7 @@ void DriveRoots::reindexLocked(const MountTable& table)
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
         if (*it)
             m_seen.insert(it.key());
+    m_indexed = std::make_shared<const Indexed>(Indexed { m_index, m_seen });
 }
 
 std::optional<DriveRoots::Shared> DriveRoots::rootOfEntries(const QString& folder)

@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -47,6 +49,9 @@ public:
     std::optional<Shared> rootOfEntries(const QString& folder);
     // How many times the mounts were indexed.
     quint64 indexings() const;
+    // How many times root() took the lock: once per thread and change of the
+    // mounts, since each thread keeps the index it last read.
+    quint64 lockedLookups() const { return m_lockedLookups.load(); }
 
     // The root in this table alone, without drives seen before.
     static std::optional<QString> rootIn(const QString& path, const MountTable& table);
@@ -62,6 +67,12 @@ private:
     using Index = QHash<QString, bool>;
 
     static Index indexOf(const MountTable& table);
+    // What root() searches, as of one indexing; shared with the threads' copies.
+    struct Indexed {
+        Index index;
+        QSet<QString> seen;
+    };
+
     // The index up to date with the mounts; the lock held by the caller.
     void reindexLocked(const MountTable& table);
     static std::optional<QString> find(
@@ -73,6 +84,11 @@ private:
     Index m_index;
     QSet<QString> m_seen; // every drive mount point indexed so far
     quint64 m_indexings = 0;
+    // The index and drives seen as of the last indexing, for the threads' copies.
+    std::shared_ptr<const Indexed> m_indexed;
+    // Tells this object's copies in each thread from those of others.
+    const quint64 m_serial;
+    std::atomic<quint64> m_lockedLookups { 0 };
 };
 
 } // namespace vt

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace vt {
 namespace {
 
@@ -153,6 +157,49 @@ TEST(DriveRootsTest, TheMountsAreIndexedOncePerChange)
     machine.roots.root(QStringLiteral("/data/a.jpg"));
     machine.roots.root(QStringLiteral("/data/b.jpg"));
     EXPECT_EQ(machine.roots.indexings(), 2u);
+}
+
+TEST(DriveRootsTest, EachThreadSearchesItsOwnCopyUntilTheMountsChange)
+{
+    ChangingMounts machine(kDesktop);
+    constexpr int kAskers = 4;
+    // Every asker's answers, wrong ones counted.
+    const auto ask = [&](const std::optional<QString>& dataRoot, const std::optional<QString>& usrRoot) {
+        std::atomic<int> wrong = 0;
+        std::vector<std::thread> askers;
+        for (int i = 0; i < kAskers; ++i)
+            askers.emplace_back([&, i] {
+                for (int k = 0; k < 500; ++k) {
+                    if (machine.roots.root(QStringLiteral("/srv/photos/%1/%2.jpg").arg(i).arg(k))
+                        != QStringLiteral("/srv/photos"))
+                        ++wrong;
+                    if (machine.roots.root(QStringLiteral("/data/%1.jpg").arg(k)) != dataRoot)
+                        ++wrong;
+                    if (machine.roots.root(QStringLiteral("/usr/%1.jpg").arg(k)) != usrRoot)
+                        ++wrong;
+                }
+            });
+        for (std::thread& asker : askers)
+            asker.join();
+        return wrong.load();
+    };
+    const quint64 before = machine.roots.lockedLookups();
+    EXPECT_EQ(ask(QStringLiteral("/data"), std::nullopt), 0);
+    EXPECT_LE(machine.roots.lockedLookups() - before, quint64(kAskers));
+
+    // Unmounted, and another drive mounted: each thread reads the new index
+    // once, and the drives seen before keep their roots.
+    machine.mount(kStartupOnly + "42 22 8:81 / /usr rw - ext4 /dev/sdf1 rw\n");
+    const quint64 changed = machine.roots.lockedLookups();
+    EXPECT_EQ(ask(QStringLiteral("/data"), QStringLiteral("/usr")), 0);
+    EXPECT_GE(machine.roots.lockedLookups() - changed, 1u);
+    EXPECT_LE(machine.roots.lockedLookups() - changed, quint64(kAskers));
+
+    // Another object asked on the same thread, with the same mounts, has its own history.
+    DriveRoots fresh { { [&machine] { return machine.table; } } };
+    EXPECT_EQ(machine.roots.root(QStringLiteral("/srv/photos/a.jpg")), QStringLiteral("/srv/photos"));
+    EXPECT_EQ(fresh.root(QStringLiteral("/srv/photos/a.jpg")), std::nullopt);
+    EXPECT_EQ(machine.roots.root(QStringLiteral("/srv/photos/a.jpg")), QStringLiteral("/srv/photos"));
 }
 
 TEST(DriveRootsTest, TheEntriesOfAFolderShareItsAnswerUnlessOneMayHaveItsOwn)
