@@ -412,15 +412,23 @@ TEST(ReadChangesTest, ReadingChangesMakesThePictureAgainFromTheFile)
         ASSERT_EQ(inodeOf(path), inode);
         library.fileNotes.set({ { item.id(), FileNote::changed() } });
         const int version = library.assets->at(0).contentVersion();
+        // The old pictures are gone, in memory and in the store, when the read
+        // ends: looked at then, since the file being usable again soon has a
+        // pass make its new picture.
+        std::optional<bool> oldPictureKept;
+        const Subscription whenRead = library.realChangeRecheck.subscribe(
+            [&](int) {
+                oldPictureKept = library.thumbnailStore.hasCached(item.id())
+                    || work.pictures().cached(CatalogPictures::thumbnailCacheKey(path, 256));
+            },
+            Published<int>::Start::skipCurrentValue);
         work.readChanges().readChanges({ item.id() });
         ASSERT_TRUE(test::waitUntil([&] { return library.realChangeRecheck.get() == 1; }));
         const ImageAsset read = library.assets->at(0);
         EXPECT_EQ(read.metadata()->pixelWidth, c.width);
         EXPECT_EQ(read.extendedMetadata()->rating(), c.rating);
         EXPECT_EQ(read.contentVersion(), version + 1);
-        // The old pictures are gone, in memory and in the store.
-        EXPECT_FALSE(library.thumbnailStore.hasCached(item.id()));
-        EXPECT_FALSE(work.pictures().cached(CatalogPictures::thumbnailCacheKey(path, 256)));
+        EXPECT_EQ(oldPictureKept, std::optional<bool>(false));
 
         const Pictures after = picturesOf(library, work.pictures(), 0);
         ASSERT_TRUE(after.asked && after.stored);
