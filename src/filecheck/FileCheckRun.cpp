@@ -55,6 +55,15 @@ struct Leftovers {
     FileStateMerge::Result result;
 };
 
+// The union of two sets, the smaller walked into the larger.
+QSet<QUuid> united(QSet<QUuid> a, const QSet<QUuid>& b)
+{
+    if (a.size() >= b.size())
+        return a.unite(b);
+    QSet<QUuid> larger = b;
+    return larger.unite(a);
+}
+
 bool isDue(const QString& root, const QHash<QString, QDateTime>& last, const QDateTime& now)
 {
     const auto at = last.constFind(root);
@@ -368,34 +377,43 @@ void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generati
     const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty()
         || !found.searching.isEmpty();
     QPointer<FileCheckRun> self(this);
+    const Revisions revisions { m_library.missingIDs.revision(), m_library.changedIDs.revision(),
+        m_library.fileNotes.revision() };
     m_seams.background(
         [self, snapshot, found = std::move(found), scoped, items = m_library.assets.get(), generation,
             missing = m_library.missingIDs.get(), changed = m_library.changedIDs.get(),
-            notes = m_library.fileNotes.get(), checkedOnce = m_checkedOnce]() mutable {
+            notes = m_library.fileNotes.get(), checkedOnce = m_checkedOnce, revisions]() mutable {
             QList<FileStateMerge::NowItem> now;
             now.reserve(items.size());
             for (const ImageAsset& item : std::as_const(items))
                 now.append({ item.id(), item.path(), item.relocationDeclined() });
             FileStateMerge::Result result = FileStateMerge::merge(
                 found.states, found.checked, scoped, now, missing, changed, notes, checkedOnce);
-            MainDelivery::post(
-                [self, snapshot, found = std::move(found), result = std::move(result), generation]() mutable {
-                    if (self && self->m_generation == generation)
-                        self->apply(snapshot, found, result, generation);
-                    // This call often holds the last copies of the run's lists
-                    // (the items as they were, every path checked): at a million
-                    // items freeing them took a turn.
-                    auto leftovers = std::make_shared<Leftovers>(
-                        Leftovers { std::move(snapshot), std::move(found), std::move(result) });
-                    ReleaseElsewhere::run([leftovers] { *leftovers = {}; });
-                });
+            // What the main thread would otherwise walk, every item of a
+            // large catalog, in the turn that applies the run.
+            Outcome outcome;
+            outcome.sameAs = revisions;
+            outcome.sameMissing = missing == result.missing;
+            outcome.sameChanged = changed == result.changed;
+            outcome.sameNotes = notes == result.notes;
+            outcome.checkedOnce = united(std::move(checkedOnce), result.checked);
+            MainDelivery::post([self, snapshot, found = std::move(found), result = std::move(result),
+                                   outcome = std::move(outcome), generation]() mutable {
+                if (self && self->m_generation == generation)
+                    self->apply(snapshot, found, result, outcome);
+                // This call often holds the last copies of the run's lists
+                // (the items as they were, every path checked): at a million
+                // items freeing them took a turn.
+                auto leftovers = std::make_shared<Leftovers>(
+                    Leftovers { std::move(snapshot), std::move(found), std::move(result) });
+                ReleaseElsewhere::run([leftovers] { *leftovers = {}; });
+            });
         });
 }
 
 void FileCheckRun::apply(
-    const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result, quint64 generation)
+    const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result, Outcome& outcome)
 {
-    Q_UNUSED(generation);
     ImageLibrary& library = m_library;
 
     // 1. Items whose path changed meanwhile are looked at again.
@@ -409,11 +427,16 @@ void FileCheckRun::apply(
     // 2. The three values, each only when it changed; the unreachable paths once.
     const std::uint64_t revision = library.fileStateRevision();
     library.applyingCheck = true;
-    if (library.missingIDs.get() != result.missing)
+    // Compared off the main thread while the library's values stay those the
+    // merge was given.
+    const auto differs = [](const auto& value, const auto& merged, quint64 revisionThen, bool sameThen) {
+        return value.revision() == revisionThen ? !sameThen : value.get() != merged;
+    };
+    if (differs(library.missingIDs, result.missing, outcome.sameAs.missing, outcome.sameMissing))
         library.missingIDs.set(result.missing);
-    if (library.changedIDs.get() != result.changed)
+    if (differs(library.changedIDs, result.changed, outcome.sameAs.changed, outcome.sameChanged))
         library.changedIDs.set(result.changed);
-    if (library.fileNotes.get() != result.notes)
+    if (differs(library.fileNotes, result.notes, outcome.sameAs.notes, outcome.sameNotes))
         library.fileNotes.set(result.notes);
     library.applyingCheck = false;
     LibraryFileState::setUnreachable(library, result.unreachable);
@@ -451,7 +474,7 @@ void FileCheckRun::apply(
         followBack(found);
 
     // 8.
-    m_checkedOnce.unite(result.checked);
+    m_checkedOnce = std::move(outcome.checkedOnce);
 
     // 9. Told with the files put back from the Trash outside.
     FileStateMerge::Outside outside = result.outside;

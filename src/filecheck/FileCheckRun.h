@@ -150,9 +150,24 @@ public:
 
 private:
     void start(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode mode);
+    // The file-state values' revisions when a merge began.
+    struct Revisions {
+        quint64 missing = 0;
+        quint64 changed = 0;
+        quint64 notes = 0;
+    };
+    // What the merge found beside its result, off the main thread: whether
+    // each value came out as it went in, and every item checked so far.
+    struct Outcome {
+        Revisions sameAs;
+        bool sameMissing = false;
+        bool sameChanged = false;
+        bool sameNotes = false;
+        QSet<QUuid> checkedOnce;
+    };
     void merge(const Snapshot& snapshot, Found found, quint64 generation);
-    void apply(const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result,
-        quint64 generation);
+    void apply(
+        const Snapshot& snapshot, const Found& found, const FileStateMerge::Result& result, Outcome& outcome);
     void followBack(const Found& found);
     // Trashed items whose files are back come back; what to tell of them.
     FileStateMerge::Outside takeBackReturned(const Found& found);

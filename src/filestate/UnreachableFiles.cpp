@@ -1,5 +1,7 @@
 #include "filestate/UnreachableFiles.h"
 
+#include "platform/ReleaseElsewhere.h"
+
 namespace vt {
 
 UnreachableFiles& UnreachableFiles::shared()
@@ -10,11 +12,16 @@ UnreachableFiles& UnreachableFiles::shared()
 
 void UnreachableFiles::set(const QHash<QString, QString>& reasons, const QUuid& owner)
 {
-    const std::lock_guard lock(m_lock);
-    if (reasons.isEmpty())
-        m_byOwner.remove(owner);
-    else
-        m_byOwner.insert(owner, reasons);
+    QHash<QString, QString> old;
+    {
+        const std::lock_guard lock(m_lock);
+        old = m_byOwner.take(owner);
+        if (!reasons.isEmpty())
+            m_byOwner.insert(owner, reasons);
+    }
+    // The map replaced is let go of outside the lock, a large one elsewhere:
+    // a million unreachable paths took a turn of the main thread to free.
+    ReleaseElsewhere::hash(std::move(old));
 }
 
 std::optional<QString> UnreachableFiles::reason(const QString& path) const

@@ -32,6 +32,16 @@ public:
     // How many times the index was made.
     int builds() const { return m_builds; }
 
+    // The share of the index that holds an id. Taken from the top bits of the
+    // id's mixed hash: an id's hash in a share's own table is the same hash
+    // with the seed folded in, so shares by its low bits left each table
+    // fifteen of every sixteen buckets empty and its look-ups long.
+    static std::size_t shareOf(const QUuid& id)
+    {
+        static_assert(kShares == 16);
+        return std::size_t((quint64(qHash(id)) * 0x9E3779B97F4A7C15ull) >> 60);
+    }
+
     // The index of a list made ahead, on any thread, before the list has a
     // revision; madeFor() then gives it the revision the list took.
     static PositionIndex of(const Items& items);
@@ -52,7 +62,6 @@ private:
     // The positions in shares by the id's hash, each filled on a thread of
     // its own: one table of a million items took a fifth of a second to fill.
     static constexpr std::size_t kShares = 16;
-    static std::size_t shareOf(const QUuid& id) { return qHash(id) % kShares; }
     const QHash<QUuid, qsizetype>& share(const QUuid& id) const { return m_positions[shareOf(id)]; }
     qsizetype indexed() const;
     mutable std::array<QHash<QUuid, qsizetype>, kShares> m_positions;

@@ -1,5 +1,7 @@
 #include "list/ListRules.h"
 
+#include "filestate/FileStatus.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -176,30 +178,76 @@ QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>
     return ids;
 }
 
-QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after)
+namespace {
+
+// The rank the list sorts and shows for an item's file state; none when present.
+std::optional<int> rankOf(const FileStateInputs& inputs, const QUuid& id)
 {
+    if (inputs.changed.contains(id))
+        return FileStatus::kReplaced;
+    if (inputs.missing.contains(id))
+        return FileStatus::kNotFound;
+    const auto note = inputs.notes.constFind(id);
+    if (note != inputs.notes.constEnd())
+        return FileStatus::noteRank(note->kind);
+    return std::nullopt;
+}
+
+// Adds the ids held by only one of the sets.
+void addDifference(const QSet<QUuid>& before, const QSet<QUuid>& after, QSet<QUuid>& ids, qsizetype& visited)
+{
+    for (const QUuid& id : after)
+        if (!before.contains(id))
+            ids.insert(id);
+    for (const QUuid& id : before)
+        if (!after.contains(id))
+            ids.insert(id);
+    visited += before.size() + after.size();
+}
+
+} // namespace
+
+std::optional<QSet<QUuid>> changedRanks(
+    const FileStateInputs& before, const FileStateInputs& after, qsizetype rows, qsizetype* visited)
+{
+    const bool changedMoved = before.changedRevision != after.changedRevision;
+    const bool missingMoved = before.missingRevision != after.missingRevision;
+    const bool notesMoved = before.notesRevision != after.notesRevision;
+    // At least this many ids are in one value and not the other.
+    if ((changedMoved && manyRows(std::abs(after.changed.size() - before.changed.size()), rows))
+        || (missingMoved && manyRows(std::abs(after.missing.size() - before.missing.size()), rows))
+        || (notesMoved && manyRows(std::abs(after.notes.size() - before.notes.size()), rows)))
+        return std::nullopt;
+    qsizetype walked = 0;
+    QSet<QUuid> candidates;
+    if (changedMoved)
+        addDifference(before.changed, after.changed, candidates, walked);
+    if (missingMoved)
+        addDifference(before.missing, after.missing, candidates, walked);
+    if (notesMoved) {
+        for (auto it = after.notes.cbegin(); it != after.notes.cend(); ++it) {
+            const auto old = before.notes.constFind(it.key());
+            if (old == before.notes.cend()
+                || FileStatus::noteRank(old->kind) != FileStatus::noteRank(it->kind))
+                candidates.insert(it.key());
+        }
+        for (auto it = before.notes.cbegin(); it != before.notes.cend(); ++it)
+            if (!after.notes.contains(it.key()))
+                candidates.insert(it.key());
+        walked += before.notes.size() + after.notes.size();
+    }
+    if (visited)
+        *visited += walked;
     QSet<QUuid> ids;
-    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-        const auto old = before.constFind(it.key());
-        if (old == before.constEnd() || *old != *it)
-            ids.insert(it.key());
-    }
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-        if (!after.contains(it.key()))
-            ids.insert(it.key());
-    }
+    for (const QUuid& id : std::as_const(candidates))
+        if (rankOf(before, id) != rankOf(after, id))
+            ids.insert(id);
     return ids;
 }
 
 bool manyRows(qsizetype changed, qsizetype rows)
 {
     return changed >= 64 && changed * 8 > rows;
-}
-
-bool manyRanksChanged(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after, qsizetype rows)
-{
-    // At least this many ids are in one map and not the other.
-    return manyRows(std::abs(after.size() - before.size()), rows);
 }
 
 QList<int> closedRange(int a, int b)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate/FileNote.h"
 #include "library/ImageAsset.h"
 #include "library/MetaField.h"
 #include "library/ViewMode.h"
@@ -69,14 +70,26 @@ QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>
 // Same ids at every index.
 bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
     const std::optional<QList<qsizetype>>& at = std::nullopt);
-// The ids whose file-state rank differs (present in only one map counts).
-QSet<QUuid> changedRanks(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after);
+// What the rows' file-state ranks are made of, as the library publishes it,
+// with each value's revision. Copies share the library's values.
+struct FileStateInputs {
+    QSet<QUuid> changed;
+    QSet<QUuid> missing;
+    QHash<QUuid, FileNote> notes;
+    quint64 changedRevision = 0;
+    quint64 missingRevision = 0;
+    quint64 notesRevision = 0;
+};
+// The ids whose file-state rank differs between two inputs. Only the values
+// whose revision moved are walked: at a million missing files a table of every
+// rank, made again at each change, took a turn. None when one value alone grew
+// or shrank by so many rows that the table is told of all rows at once.
+// `visited`, when given, counts the entries walked.
+std::optional<QSet<QUuid>> changedRanks(const FileStateInputs& before, const FileStateInputs& after,
+    qsizetype rows, qsizetype* visited = nullptr);
 // Whether so many of `rows` rows changed that the table is told of all of them
 // at once rather than row by row: past 64, and an eighth of the rows.
 bool manyRows(qsizetype changed, qsizetype rows);
-// Whether the sizes of two rank maps alone show that many rows changed, so
-// that the ids need not be found one by one.
-bool manyRanksChanged(const QHash<QUuid, int>& before, const QHash<QUuid, int>& after, qsizetype rows);
 
 // ---- Keyboard selection.
 // The rows a Shift-extension selects: the closed range between two rows.

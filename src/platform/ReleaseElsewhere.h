@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
@@ -31,6 +32,17 @@ template <class T> void list(QList<T>&& list)
     // the one task empties.
     auto box = std::make_shared<QList<T>>(std::move(held));
     run([box] { *box = QList<T>(); });
+}
+
+// The same for a hash: a million entries, each a node of keys and values
+// that own blocks of their own, took as long to free as such a list.
+template <class K, class V> void hash(QHash<K, V>&& hash)
+{
+    QHash<K, V> held = std::move(hash);
+    if (held.size() < kShortList || !held.isDetached())
+        return;
+    auto box = std::make_shared<QHash<K, V>>(std::move(held));
+    run([box] { *box = QHash<K, V>(); });
 }
 
 // Replaces `held` with `value`, letting go of the old list elsewhere.

@@ -191,6 +191,42 @@ TEST_F(FileCheckRunTest, ADueOnlyRunKeepsTheVerdictsOfLocalItems)
     EXPECT_EQ(skipped.last(), QSet<QString> { kShare });
 }
 
+// The items checked so far gather over scoped runs. What the merge found the
+// same holds only while the library's values stay those it was given: a value
+// set meanwhile is compared again when the run is applied.
+TEST_F(FileCheckRunTest, ARunAppliesWhatItFoundAgainstTheValuesOfTheLibraryThen)
+{
+    const ImageAsset a = add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset b = add(QStringLiteral("/p/b.jpg"));
+    verdicts.insert(a.path(), FileState::missing());
+    library.checkMissingFiles(QSet<QUuid> { a.id() }, Mode::always);
+    settle();
+    library.checkMissingFiles(QSet<QUuid> { b.id() }, Mode::always);
+    settle();
+    EXPECT_EQ(run->checkedOnce(), (QSet<QUuid> { a.id(), b.id() }));
+    ASSERT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { a.id() });
+
+    // The next run finds the same; before it is applied, the item is taken
+    // for found.
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    const auto runJobs = [this] {
+        while (!jobs.empty()) {
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+    };
+    runJobs(); // the look
+    QCoreApplication::sendPostedEvents(); // the merge begins
+    runJobs(); // the merge
+    library.missingIDs.set({});
+    const quint64 notesRevision = library.fileNotes.revision();
+    settle();
+    EXPECT_EQ(library.missingIDs.get(), ImageLibrary::IDSet { a.id() });
+    // A value that stayed, found the same, is not set again.
+    EXPECT_EQ(library.fileNotes.revision(), notesRevision);
+}
+
 TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
 {
     ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));

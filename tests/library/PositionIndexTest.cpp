@@ -140,3 +140,27 @@ TEST(PositionIndexTest, AKnownPositionIsNeverAWrongOneAndAskingDoesNotMakeTheInd
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+// The ids of one share fall on every part of its own table: the table places
+// an id by the low bits of its seeded hash, which for a QUuid is the plain
+// hash with the seed folded in, so shares cut by those bits filled one bucket
+// in sixteen and made each look-up walk a long run of taken ones.
+TEST(PositionIndexTest, TheIdsOfAShareSpreadOverItsTable)
+{
+    std::array<QSet<std::size_t>, 16> lowBits;
+    const std::size_t seed = QHashSeed::globalSeed();
+    for (int i = 0; i < 8192; ++i) {
+        const QUuid id = QUuid::createUuid();
+        const std::size_t share = PositionIndex::shareOf(id);
+        ASSERT_LT(share, lowBits.size());
+        lowBits[share].insert(qHash(id, seed) & 15);
+    }
+    for (std::size_t share = 0; share < lowBits.size(); ++share)
+        EXPECT_EQ(lowBits[share].size(), 16) << "share " << share;
+}
+
+} // namespace
+} // namespace vt

@@ -146,23 +146,73 @@ TEST(ListRulesTest, RowsRedrawnWhenTheirDetailsArriveLater)
     EXPECT_FALSE(ListRules::sameRows(before, { first }));
 }
 
+// The file-state inputs of a library, each value with a revision of its own.
+ListRules::FileStateInputs inputs(const QSet<QUuid>& changed, const QSet<QUuid>& missing,
+    const QHash<QUuid, FileNote>& notes, quint64 changedRevision = 0, quint64 missingRevision = 0,
+    quint64 notesRevision = 0)
+{
+    return { changed, missing, notes, changedRevision, missingRevision, notesRevision };
+}
+
+// The rows told again are those whose rank differs, whichever value moved:
+// the same ids a table of every rank before and after gives.
 TEST(ListRulesTest, ChangedRanks)
 {
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
     const QUuid c = QUuid::createUuid();
-    EXPECT_EQ(ListRules::changedRanks({ { a, 1 }, { b, 2 } }, { { a, 1 }, { b, 3 }, { c, 1 } }),
-        (QSet<QUuid> { b, c }));
-    EXPECT_EQ(ListRules::changedRanks({ { a, 1 } }, {}), QSet<QUuid> { a });
+    const FileNote offline = FileNote::offline(QStringLiteral("Archive"));
+    const auto base = inputs({ a }, { a, b }, { { c, FileNote::inTrash() } });
+    const struct {
+        const char* what;
+        ListRules::FileStateInputs after;
+        QSet<QUuid> changed;
+    } cases[] = {
+        // Missing under replaced: the rank stays replaced.
+        { "a no longer missing", inputs({ a }, { b }, { { c, FileNote::inTrash() } }, 0, 1, 0), {} },
+        { "a no longer replaced", inputs({}, { a, b }, { { c, FileNote::inTrash() } }, 1, 0, 0), { a } },
+        { "b found, c missing", inputs({ a }, { a, c }, { { c, FileNote::inTrash() } }, 0, 1, 0), { b, c } },
+        { "c offline instead of in the Trash", inputs({ a }, { a, b }, { { c, offline } }, 0, 0, 1), { c } },
+        // Another drive name is the same rank.
+        { "a note under missing",
+            inputs({ a }, { a, b }, { { c, FileNote::inTrash() }, { b, offline } }, 0, 0, 1), {} },
+        { "every value moved, to the same", inputs({ a }, { a, b }, { { c, FileNote::inTrash() } }, 1, 1, 1),
+            {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListRules::changedRanks(base, c.after, 1'000), std::optional<QSet<QUuid>>(c.changed))
+            << c.what;
 }
 
-TEST(ListRulesTest, ManyChangedRowsAreToldAtOnceAndRankMapsOfFarApartSizesAreMany)
+// A value whose revision stayed is not walked, however large: one note more
+// beside a million missing files walks the notes only.
+TEST(ListRulesTest, ChangedRanksWalkOnlyTheValuesThatMoved)
+{
+    QSet<QUuid> missing;
+    for (int i = 0; i < 50'000; ++i)
+        missing.insert(QUuid::createUuid());
+    const QUuid noted = QUuid::createUuid();
+    const auto before = inputs({}, missing, {}, 3, 7, 1);
+    const auto after = inputs({}, missing, { { noted, FileNote::inTrash() } }, 3, 7, 2);
+    qsizetype visited = 0;
+    EXPECT_EQ(
+        ListRules::changedRanks(before, after, 50'001, &visited), std::optional<QSet<QUuid>>({ noted }));
+    EXPECT_EQ(visited, 1);
+    // Nothing moved: nothing walked.
+    visited = 0;
+    EXPECT_EQ(
+        ListRules::changedRanks(after, after, 50'001, &visited), std::optional<QSet<QUuid>>(QSet<QUuid> {}));
+    EXPECT_EQ(visited, 0);
+}
+
+TEST(ListRulesTest, ManyChangedRowsAreToldAtOnceAndValuesOfFarApartSizesAreMany)
 {
     const struct {
-        qsizetype changed, rows;
+        qsizetype changed;
+        qsizetype rows;
         bool many;
     } rowCases[] = {
-        { 63, 100, false }, // under the floor, even most rows
+        { 63, 100, false }, // too few to matter
         { 64, 100, true },
         { 64, 512, false }, // an eighth exactly is not past it
         { 65, 512, true },
@@ -172,19 +222,27 @@ TEST(ListRulesTest, ManyChangedRowsAreToldAtOnceAndRankMapsOfFarApartSizesAreMan
     for (const auto& c : rowCases)
         EXPECT_EQ(ListRules::manyRows(c.changed, c.rows), c.many) << c.changed << " of " << c.rows;
 
-    auto ranks = [](int count, int rank) {
-        QHash<QUuid, int> map;
+    auto ids = [](int count) {
+        QSet<QUuid> set;
         for (int i = 0; i < count; ++i)
-            map.insert(QUuid::createUuid(), rank);
-        return map;
+            set.insert(QUuid::createUuid());
+        return set;
     };
-    // Every file turning missing at once, and back.
-    EXPECT_TRUE(ListRules::manyRanksChanged({}, ranks(1'000, 1), 1'000));
-    EXPECT_TRUE(ListRules::manyRanksChanged(ranks(1'000, 1), {}, 1'000));
+    // Every file turning missing at once, and back: many, without a walk.
+    const QSet<QUuid> all = ids(1'000);
+    qsizetype visited = 0;
+    EXPECT_EQ(ListRules::changedRanks(inputs({}, {}, {}), inputs({}, all, {}, 0, 1, 0), 1'000, &visited),
+        std::nullopt);
+    EXPECT_EQ(ListRules::changedRanks(inputs({}, all, {}), inputs({}, {}, {}, 0, 1, 0), 1'000, &visited),
+        std::nullopt);
+    EXPECT_EQ(visited, 0);
     // Sizes that stay close say nothing: the ids are looked at one by one.
-    const QHash<QUuid, int> same = ranks(1'000, 1);
-    EXPECT_FALSE(ListRules::manyRanksChanged(same, ranks(1'000, 3), 1'000));
-    EXPECT_FALSE(ListRules::manyRanksChanged(ranks(10, 1), ranks(70, 1), 1'000));
+    const std::optional<QSet<QUuid>> close
+        = ListRules::changedRanks(inputs({}, ids(10), {}), inputs({}, ids(70), {}, 0, 1, 0), 1'000);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->size(), 80);
+    // A value that did not move says nothing either, whatever its size.
+    EXPECT_TRUE(ListRules::changedRanks(inputs({}, {}, {}), inputs({}, all, {}), 1'000));
 }
 
 TEST(ListRulesTest, RowSteps)

@@ -272,6 +272,30 @@ TEST(ListViewTest, ChangedRowsAreFoundWithoutComparingEveryRowAndEveryFallbackKe
     EXPECT_EQ(resets.count(), 0);
 }
 
+// A file-state change walks only the value that moved: one note beside
+// thousands of missing files does not walk the missing ones, and its row is
+// told again by itself.
+TEST(ListViewTest, AFileStateChangeWalksOnlyTheValueThatMoved)
+{
+    Fixture f(3000);
+    QSet<QUuid> missing;
+    for (int row = 0; row < 3000; ++row)
+        if (row != 5)
+            missing.insert(f.id(row));
+    f.library.missingIDs.set(missing);
+    f.settle();
+    const qsizetype visits = f.view->rankVisits();
+    QSignalSpy told(f.view->model(), &QAbstractItemModel::dataChanged);
+    f.library.fileNotes.set({ { f.id(5), FileNote::inTrash() } });
+    f.settle();
+    EXPECT_EQ(f.view->rankVisits() - visits, 1);
+    ASSERT_GE(told.count(), 1);
+    for (const QList<QVariant>& span : told) {
+        EXPECT_EQ(span.at(0).value<QModelIndex>().row(), 5);
+        EXPECT_EQ(span.at(1).value<QModelIndex>().row(), 5);
+    }
+}
+
 TEST(ListViewTest, ManyChangedRowsAreToldAsOneSpan)
 {
     Fixture f(1000);

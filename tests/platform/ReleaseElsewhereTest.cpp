@@ -115,3 +115,43 @@ TEST(ReleaseElsewhereTest, ASharedListStaysWithItsOtherHolder)
     EXPECT_EQ(kept.at(size - 1).value, 7);
     watched = nullptr;
 }
+
+// A hash is let go of as a list is: a long one held once is freed on another
+// thread, each value once; a short one, or one still shared, where it is let go of.
+TEST(ReleaseElsewhereTest, ALongHashHeldOnceIsFreedOnAnotherThread)
+{
+    const auto made = [](qsizetype size) {
+        QHash<int, Counted> hash;
+        hash.reserve(size);
+        for (int i = 0; i < size; ++i)
+            hash.insert(i, Counted());
+        return hash;
+    };
+    Destructions destructions;
+    const qsizetype longSize = ReleaseElsewhere::kShortList * 2;
+    QHash<int, Counted> longHash = made(longSize);
+    QHash<int, Counted> shortHash = made(ReleaseElsewhere::kShortList - 1);
+    QHash<int, Counted> kept = made(longSize);
+    QHash<int, Counted> shared = kept;
+    watched = &destructions;
+    ReleaseElsewhere::hash(std::move(longHash));
+    ASSERT_TRUE(destructions.waitFor(longSize));
+    drain();
+    {
+        std::lock_guard<std::mutex> hold(destructions.lock);
+        EXPECT_EQ(destructions.count, longSize);
+        EXPECT_FALSE(destructions.threads.contains(std::this_thread::get_id()));
+        destructions.count = 0;
+        destructions.threads.clear();
+    }
+    ReleaseElsewhere::hash(std::move(shortHash));
+    ReleaseElsewhere::hash(std::move(shared));
+    drain();
+    {
+        std::lock_guard<std::mutex> hold(destructions.lock);
+        EXPECT_EQ(destructions.count, ReleaseElsewhere::kShortList - 1);
+        EXPECT_EQ(destructions.threads, std::set<std::thread::id> { std::this_thread::get_id() });
+    }
+    EXPECT_EQ(kept.size(), longSize);
+    watched = nullptr;
+}

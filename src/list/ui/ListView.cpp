@@ -263,10 +263,10 @@ std::optional<int> ListView::columnOf(const QString& columnID) const
     return column < 0 ? std::nullopt : std::optional<int>(int(column));
 }
 
-QHash<QUuid, int> ListView::currentRanks() const
+ListRules::FileStateInputs ListView::currentFileState() const
 {
-    return ItemOrder::fileStatusRanks(
-        m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get());
+    return { m_library.changedIDs.get(), m_library.missingIDs.get(), m_library.fileNotes.get(),
+        m_library.changedIDs.revision(), m_library.missingIDs.revision(), m_library.fileNotes.revision() };
 }
 
 std::array<quint64, 5> ListView::editRevisions() const
@@ -338,11 +338,13 @@ void ListView::update()
         bool manyRanks = false;
         if (m_lastFileState != fileState) {
             m_lastFileState = fileState;
-            QHash<QUuid, int> ranks = currentRanks();
-            manyRanks = ListRules::manyRanksChanged(m_lastRanks, ranks, shown.size());
-            if (!manyRanks)
-                ids.unite(ListRules::changedRanks(m_lastRanks, ranks));
-            m_lastRanks = std::move(ranks);
+            ListRules::FileStateInputs now = currentFileState();
+            const std::optional<QSet<QUuid>> ranked
+                = ListRules::changedRanks(m_lastFileStateInputs, now, shown.size(), &m_rankVisits);
+            manyRanks = !ranked;
+            if (ranked)
+                ids.unite(*ranked);
+            m_lastFileStateInputs = std::move(now);
         }
         // Many rows changed: told at once, not row by row.
         if (manyRanks || ListRules::manyRows(ids.size(), shown.size()))
@@ -358,7 +360,7 @@ void ListView::update()
         m_lastRevision = revision;
         m_lastFilterRevision = filterRevision;
         m_lastFileState = fileState;
-        m_lastRanks = currentRanks();
+        m_lastFileStateInputs = currentFileState();
         ReleaseElsewhere::replace(m_lastRows, shown);
         m_lastRowsMark = ShownChanges::mark(m_library, shown);
         recordEdits();
@@ -382,12 +384,14 @@ void ListView::update()
         m_syncingSelection = false;
     } else if (m_lastFileState != fileState) {
         m_lastFileState = fileState;
-        QHash<QUuid, int> ranks = currentRanks();
-        if (ListRules::manyRanksChanged(m_lastRanks, ranks, shown.size()))
+        ListRules::FileStateInputs now = currentFileState();
+        const std::optional<QSet<QUuid>> ranked
+            = ListRules::changedRanks(m_lastFileStateInputs, now, shown.size(), &m_rankVisits);
+        if (!ranked)
             m_model->reloadAllRows();
         else
-            m_model->reloadRows(ListRules::changedRanks(m_lastRanks, ranks));
-        m_lastRanks = std::move(ranks);
+            m_model->reloadRows(*ranked);
+        m_lastFileStateInputs = std::move(now);
     } else if (!editsSame()) {
         // An edit shows in many cells: every row is drawn again (the rows stay).
         recordEdits();

@@ -5,6 +5,7 @@
 #include "library/MetaField.h"
 #include "library/ViewMode.h"
 #include "list/ListRowHeights.h"
+#include "list/ListRules.h"
 #include "platform/Published.h"
 
 #include <QColor>
@@ -97,6 +98,8 @@ public:
     // How often a new list of the same rows was compared row by row, for want
     // of knowing which of its items changed.
     int rowWalks() const { return m_rowWalks; }
+    // File-state entries walked to find the rows whose rank changed.
+    qsizetype rankVisits() const { return m_rankVisits; }
     // How many row heights were worked out.
     int rowHeightsWorkedOut() const { return m_heights.heightsWorkedOut(); }
 
@@ -170,7 +173,7 @@ private:
     void takeFocusIfNeeded();
     void committed(const QModelIndex& index, const QString& typed, int movement);
     void endEdit();
-    QHash<QUuid, int> currentRanks() const;
+    ListRules::FileStateInputs currentFileState() const;
     std::array<quint64, 5> editRevisions() const;
     bool editsSame() const;
     void recordEdits();
@@ -196,7 +199,8 @@ private:
     int m_lastRevealRequest = 0;
     bool m_didInitialSelectionScroll = false;
     std::optional<quint64> m_lastFileState;
-    QHash<QUuid, int> m_lastRanks;
+    ListRules::FileStateInputs m_lastFileStateInputs;
+    qsizetype m_rankVisits = 0;
     QList<ImageAsset> m_lastRows;
     // The library's items revision when m_lastRows were all of its items.
     std::optional<quint64> m_lastRowsMark;
