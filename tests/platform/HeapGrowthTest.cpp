@@ -2,6 +2,8 @@
 
 #include "platform/ReleaseElsewhere.h"
 
+#include "support/ResidentMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -13,44 +15,11 @@
 
 using namespace vt;
 
+using test::kOwnAllocator;
+using test::releasesDone;
+using test::residentMB;
+
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOwnAllocator = true;
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-
-qint64 residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) / 1024;
-    return -1;
-}
-
-// Waits until what was handed to the releasing thread so far has run.
-void releasesDone()
-{
-    std::mutex lock;
-    std::condition_variable ran;
-    bool done = false;
-    ReleaseElsewhere::run([&] {
-        const std::lock_guard hold(lock);
-        done = true;
-        ran.notify_all();
-    });
-    std::unique_lock hold(lock);
-    ran.wait(hold, [&] { return done; });
-}
 
 // Small blocks made and let go of on several threads, as an opening does, with
 // one block in 512 kept so that no heap can shrink from its top alone.

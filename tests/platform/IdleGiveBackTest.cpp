@@ -1,6 +1,7 @@
 #include "platform/IdleGiveBack.h"
 
 #include "platform/ReleaseElsewhere.h"
+#include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
 
 #include <QThreadPool>
@@ -16,46 +17,9 @@
 
 using namespace vt;
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOwnAllocator = true;
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-#else
-constexpr bool kOwnAllocator = false;
-#endif
-
-qint64 residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) / 1024;
-    return -1;
-}
-
-// Waits until what was handed to the releasing thread so far has run.
-void releasesDone()
-{
-    std::mutex lock;
-    std::condition_variable ran;
-    bool done = false;
-    ReleaseElsewhere::run([&] {
-        const std::lock_guard hold(lock);
-        done = true;
-        ran.notify_all();
-    });
-    std::unique_lock hold(lock);
-    ran.wait(hold, [&] { return done; });
-}
-
-} // namespace
+using test::kOwnAllocator;
+using test::releasesDone;
+using test::residentMB;
 
 TEST(IdleGiveBackTest, GivesBackOnceAtTheFirstLookThatFindsTheWorkOver)
 {
