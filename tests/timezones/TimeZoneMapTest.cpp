@@ -564,6 +564,22 @@ std::shared_ptr<const TimeZoneMap> builtInMap()
     return map;
 }
 
+// Positions over the inhabited latitudes, with the zones the walk gives them.
+std::pair<std::vector<std::pair<double, double>>, std::vector<std::optional<QString>>> walkedTargets(
+    const TimeZoneMap& reference, unsigned seed)
+{
+    std::vector<std::pair<double, double>> targets;
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> lat(-60, 70);
+    std::uniform_real_distribution<double> lon(-180, 180);
+    for (int i = 0; i < 1500; ++i)
+        targets.emplace_back(lat(random), lon(random));
+    std::vector<std::optional<QString>> expected;
+    for (const auto& [a, b] : targets)
+        expected.push_back(reference.zoneByWalking(a, b));
+    return { targets, expected };
+}
+
 } // namespace
 
 TEST(TimeZoneMapTest, GridAnswersAsTheWalkOverTheBuiltInMap)
@@ -684,15 +700,7 @@ TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
 {
     const auto reference = builtInMap();
     ASSERT_TRUE(reference);
-    std::vector<std::pair<double, double>> targets;
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> lat(-60, 70);
-    std::uniform_real_distribution<double> lon(-180, 180);
-    for (int i = 0; i < 1500; ++i)
-        targets.emplace_back(lat(random), lon(random));
-    std::vector<std::optional<QString>> expected;
-    for (const auto& [a, b] : targets)
-        expected.push_back(reference->zoneByWalking(a, b));
+    const auto [targets, expected] = walkedTargets(*reference, 7);
 
     // A new map: its grid is made by the threads as they go.
     const auto map
@@ -718,15 +726,7 @@ TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
 {
     const auto reference = builtInMap();
     ASSERT_TRUE(reference);
-    std::vector<std::pair<double, double>> targets;
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> lat(-60, 70);
-    std::uniform_real_distribution<double> lon(-180, 180);
-    for (int i = 0; i < 1500; ++i)
-        targets.emplace_back(lat(random), lon(random));
-    std::vector<std::optional<QString>> expected;
-    for (const auto& [a, b] : targets)
-        expected.push_back(reference->zoneByWalking(a, b));
+    const auto [targets, expected] = walkedTargets(*reference, 11);
 
     const auto map
         = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
