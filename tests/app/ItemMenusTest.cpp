@@ -1,4 +1,5 @@
 #include "AppWiring.h"
+#include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/AppDelegate.h"
@@ -102,44 +103,19 @@ struct Question {
 // The application as it runs: the delegate through the first half of the
 // launch, with the main menu on every catalog window, and a catalog of
 // pictures opened in the window the application makes.
-class ItemMenusTest : public ::testing::Test {
+class ItemMenusTest : public test::RunningApp {
 protected:
-    test::TempFolder home;
-    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
-    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
-    std::unique_ptr<AppDelegate> delegate;
     Catalog* catalog = nullptr;
     CatalogWindow* window = nullptr;
     QList<QUuid> ids;
 
-    void SetUp() override
-    {
-        FullDiskAccessGate::reset();
-        AppDelegate::Environment environment = AppWiring::environment();
-        environment.beep = [] {};
-        environment.addItems = [](Catalog&, const QStringList&) {};
-        environment.terminate = [] {};
-        delegate = std::make_unique<AppDelegate>(environment);
-        delegate->openCatalogs().hooks.defaults = &settings;
-        delegate->hooks().captureReopenList = {};
-        delegate->hooks().reopenMissing = {};
-        delegate->hooks().startTimeZoneChecks = {};
-        delegate->hooks().offerCrashReport = {};
-        delegate->applicationWillFinishLaunching();
-        delegate->controller().recentStore = &settings;
-        delegate->controller().presentOpenError = [](const DocumentError&) {};
-    }
+    void SetUp() override { launch(); }
 
     void TearDown() override
     {
         if (catalog)
-            delegate->controller().finalClose(*catalog);
-        delegate.reset();
-        ClosePrompts::asker() = {};
-        QuitGate::resetApproval();
-        FullDiskAccessGate::reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            controller().finalClose(*catalog);
+        RunningApp::TearDown();
     }
 
     // Opens a saved catalog of these files in its window, in front; a name

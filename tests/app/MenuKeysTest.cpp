@@ -1,4 +1,5 @@
 #include "AppWiring.h"
+#include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/AppDelegate.h"
@@ -40,43 +41,12 @@ namespace {
 // The menu keys and the editors they meet, in the application as it wires
 // itself: catalogs opened through its document controller, keys pressed at
 // the windows the desktop delivers them to.
-class MenuKeysTest : public ::testing::Test {
+class MenuKeysTest : public test::RunningApp {
 protected:
-    test::TempFolder home;
-    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
-    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
-    std::unique_ptr<AppDelegate> delegate;
-
     void SetUp() override
     {
-        FullDiskAccessGate::reset();
-        AppDelegate::Environment environment = AppWiring::environment();
-        environment.beep = [] {};
-        environment.addItems = [](Catalog&, const QStringList&) {};
-        environment.terminate = [] {};
-        environment.showsStartWindow = true;
-        delegate = std::make_unique<AppDelegate>(environment);
-        delegate->openCatalogs().hooks.defaults = &settings;
-        delegate->hooks().startTimeZoneChecks = {};
-        delegate->hooks().offerCrashReport = {};
-        delegate->hooks().captureReopenList = {};
-        delegate->hooks().reopenMissing = {};
-        delegate->applicationWillFinishLaunching();
-        controller().recentStore = &settings;
-        controller().presentOpenError = [](const DocumentError&) {};
+        launch([](AppDelegate::Environment& environment) { environment.showsStartWindow = true; });
     }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        ClosePrompts::asker() = {};
-        QuitGate::resetApproval();
-        FullDiskAccessGate::reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    CatalogDocumentController& controller() { return delegate->controller(); }
 
     // A saved catalog of photos that exist on disk.
     QString makeCatalog(const QString& name, int items)
