@@ -565,8 +565,12 @@ std::shared_ptr<const TimeZoneMap> builtInMap()
 }
 
 // Positions over the inhabited latitudes, with the zones the walk gives them.
-std::pair<std::vector<std::pair<double, double>>, std::vector<std::optional<QString>>> walkedTargets(
-    const TimeZoneMap& reference, unsigned seed)
+struct WalkedTargets {
+    std::vector<std::pair<double, double>> positions;
+    std::vector<std::optional<QString>> zones;
+};
+
+WalkedTargets walkedTargets(const TimeZoneMap& reference, unsigned seed)
 {
     std::vector<std::pair<double, double>> targets;
     std::mt19937_64 random(seed);
@@ -700,7 +704,9 @@ TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
 {
     const auto reference = builtInMap();
     ASSERT_TRUE(reference);
-    const auto [targets, expected] = walkedTargets(*reference, 7);
+    const WalkedTargets walked = walkedTargets(*reference, 7);
+    const auto& targets = walked.positions;
+    const auto& expected = walked.zones;
 
     // A new map: its grid is made by the threads as they go.
     const auto map
@@ -726,7 +732,9 @@ TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
 {
     const auto reference = builtInMap();
     ASSERT_TRUE(reference);
-    const auto [targets, expected] = walkedTargets(*reference, 11);
+    const WalkedTargets walked = walkedTargets(*reference, 11);
+    const auto& targets = walked.positions;
+    const auto& expected = walked.zones;
 
     const auto map
         = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
