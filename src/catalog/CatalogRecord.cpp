@@ -5,6 +5,7 @@
 #include "library/LibraryServices.h"
 #include "library/LibraryViewSettings.h"
 #include "library/MetaColumnTable.h"
+#include "library/PositionIndex.h"
 #include "library/PaneSections.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
@@ -236,16 +237,18 @@ std::vector<char> renamedTiles(const std::vector<Made>& made)
         for (qsizetype i = from; i < to; ++i) {
             const QUuid& id = made[std::size_t(i)].id;
             renamed[std::size_t(i)] = id.isNull();
-            shares[std::size_t(i)] = quint32(qHash(id));
+            shares[std::size_t(i)] = quint32(PositionIndex::shareOf(id));
         }
     });
+    // The sixteen shares of the position index: shared by the low bits of the
+    // hash, each set would use one bucket in sixteen.
     constexpr qsizetype kShares = 16;
     inParts(kShares, 1, [&](qsizetype from, qsizetype to) {
         for (qsizetype share = from; share < to; ++share) {
             QSet<QUuid> seen;
             seen.reserve(count / kShares + 1);
             for (qsizetype i = 0; i < count; ++i) {
-                if (renamed[std::size_t(i)] || shares[std::size_t(i)] % kShares != quint32(share))
+                if (renamed[std::size_t(i)] || shares[std::size_t(i)] != quint32(share))
                     continue;
                 const qsizetype before = seen.size();
                 seen.insert(made[std::size_t(i)].id);
