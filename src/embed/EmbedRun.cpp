@@ -3,6 +3,7 @@
 #include "embed/EmbedBatch.h"
 #include "embed/EmbedWorker.h"
 #include "embed/MetaFieldWriter.h"
+#include "embed/PendingContribution.h"
 #include "filestate/OwnFileChanges.h"
 #include "library/FileWorkRun.h"
 
@@ -55,7 +56,7 @@ std::optional<EmbedTarget> EmbedRun::embedTarget(const ImageAsset& asset) const
     target.url = asset.path();
     using Kind = MetaFieldWriter::Value::Kind;
     for (MetaField field : std::as_const(fields)) {
-        const MetaFieldWriter::Contribution answer = MetaFieldWriter::contribution(field, asset, m_library);
+        const MetaFieldWriter::Contribution answer = PendingContribution::of(field, asset, m_library);
         if (answer.kind == MetaFieldWriter::Contribution::Kind::notWritable)
             continue;
         target.clearFields.insert(field);

@@ -13,9 +13,6 @@
 
 namespace vt {
 
-class ImageAsset;
-class ImageLibrary;
-
 // Which tag of a file receives each editable field, and the ExifTool write
 // arguments of a value with its EXIF and IPTC-IIM twins.
 namespace MetaFieldWriter {
@@ -71,9 +68,6 @@ struct TextWriter {
 std::optional<TextWriter> textWriter(MetaField field);
 // The tag written for any field (label, rating … GPS trust).
 QString tagOf(MetaField field);
-
-// The item's edit of one pending field as a tag and value. Main thread.
-Contribution contribution(MetaField field, const ImageAsset& asset, const ImageLibrary& library);
 
 // The items a list tag receives: empty ones are left out, as an empty item
 // would clear the whole list.

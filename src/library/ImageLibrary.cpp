@@ -645,39 +645,6 @@ void ImageLibrary::revealNewlyAddedUnderFilter(const IDSet& ids)
     hiddenLabelClasses.set(hiddenLabelClasses.get() - toShow);
 }
 
-qint64 ImageLibrary::addedSoFar(const UnfinishedAdd& record) const
-{
-    QStringList folders;
-    QSet<QString> files;
-    for (const UnfinishedAdd::Source& source : record.sources) {
-        if (source.done.value_or(false))
-            continue;
-        if (source.isFolder)
-            folders.append(
-                source.path.endsWith(QLatin1Char('/')) ? source.path : source.path + QLatin1Char('/'));
-        else
-            files.insert(source.path);
-    }
-    qint64 count = 0;
-    for (const ImageAsset& asset : assets.get()) {
-        const QString path = PathText::canonical(asset.path());
-        bool under = files.contains(path);
-        for (qsizetype i = 0; !under && i < folders.size(); ++i)
-            under = path.startsWith(folders[i]);
-        if (under)
-            ++count;
-    }
-    return count;
-}
-
-bool ImageLibrary::hasUnfinishedAdd() const
-{
-    const std::optional<UnfinishedAdd>& record = unfinishedAdd.get();
-    return record
-        && std::any_of(record->sources.cbegin(), record->sources.cend(),
-            [](const UnfinishedAdd::Source& source) { return !source.done.value_or(false); });
-}
-
 QList<QUuid> ImageLibrary::unreadStoppedIDs() const
 {
     QList<QUuid> ids;
@@ -1015,51 +982,6 @@ EditedValues ImageLibrary::edited() const
 {
     return EditedValues({ editedCaptions.get(), editedTextFields.get(), editedListFields.get(),
         editedLocationShown.get(), editedOrientations.get(), editedRatings.get() });
-}
-
-std::optional<qint64> ImageLibrary::effectiveRating(const ImageAsset& asset) const
-{
-    return edited().rating(asset);
-}
-
-std::optional<QString> ImageLibrary::effectiveCaption(const ImageAsset& asset) const
-{
-    return edited().caption(asset);
-}
-
-std::optional<QString> ImageLibrary::effectiveText(MetaField field, const ImageAsset& asset) const
-{
-    return edited().text(field, asset);
-}
-
-QStringList ImageLibrary::effectiveList(MetaField field, const ImageAsset& asset) const
-{
-    return edited().list(field, asset);
-}
-
-QList<ShownPlace> ImageLibrary::effectiveShown(const ImageAsset& asset) const
-{
-    return edited().shown(asset);
-}
-
-int ImageLibrary::effectiveOrientation(const ImageAsset& asset) const
-{
-    return edited().orientation(asset);
-}
-
-std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset) const
-{
-    return edited().shownOrientation(asset);
-}
-
-std::optional<int> ImageLibrary::shownOrientation(const ImageAsset& asset, std::optional<int> edit)
-{
-    return EditedValues::shownOrientation(asset, edit);
-}
-
-bool ImageLibrary::hasCatalogOnlyChanges(const ImageAsset& asset) const
-{
-    return edited().hasCatalogOnlyChanges(asset);
 }
 
 } // namespace vt

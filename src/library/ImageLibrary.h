@@ -14,6 +14,7 @@
 #include "library/DetailsRead.h"
 #include "library/EditSnapshot.h"
 #include "library/EditTrail.h"
+#include "library/EditedValues.h"
 #include "library/FileIdentityCoding.h"
 #include "library/FileWorkRun.h"
 #include "library/FindSearchIn.h"
@@ -446,16 +447,31 @@ public:
     EditSnapshot editMaps() const;
     // The shown values over the library's own edit maps, as they are now.
     EditedValues edited() const;
-    std::optional<qint64> effectiveRating(const ImageAsset& asset) const;
-    std::optional<QString> effectiveCaption(const ImageAsset& asset) const;
-    std::optional<QString> effectiveText(MetaField field, const ImageAsset& asset) const;
-    QStringList effectiveList(MetaField field, const ImageAsset& asset) const;
-    QList<ShownPlace> effectiveShown(const ImageAsset& asset) const;
-    int effectiveOrientation(const ImageAsset& asset) const;
-    bool hasCatalogOnlyChanges(const ImageAsset& asset) const;
-    static std::optional<int> shownOrientation(const ImageAsset& asset, std::optional<int> edit);
+    std::optional<qint64> effectiveRating(const ImageAsset& asset) const { return edited().rating(asset); }
+    std::optional<QString> effectiveCaption(const ImageAsset& asset) const { return edited().caption(asset); }
+    std::optional<QString> effectiveText(MetaField field, const ImageAsset& asset) const
+    {
+        return edited().text(field, asset);
+    }
+    QStringList effectiveList(MetaField field, const ImageAsset& asset) const
+    {
+        return edited().list(field, asset);
+    }
+    QList<ShownPlace> effectiveShown(const ImageAsset& asset) const { return edited().shown(asset); }
+    int effectiveOrientation(const ImageAsset& asset) const { return edited().orientation(asset); }
+    bool hasCatalogOnlyChanges(const ImageAsset& asset) const
+    {
+        return edited().hasCatalogOnlyChanges(asset);
+    }
+    static std::optional<int> shownOrientation(const ImageAsset& asset, std::optional<int> edit)
+    {
+        return EditedValues::shownOrientation(asset, edit);
+    }
     // With this library's edit of the item's orientation, if any.
-    std::optional<int> shownOrientation(const ImageAsset& asset) const;
+    std::optional<int> shownOrientation(const ImageAsset& asset) const
+    {
+        return edited().shownOrientation(asset);
+    }
 
     // --- Adding (driven by adding and loading)
     Published<bool> isScanning { &objectWillChange, false };
@@ -614,7 +630,7 @@ public:
     // The total count of the add's pending sources has been stored in the record.
     Published<bool> totalCounted { &objectWillChange, false };
     // The number of items under the record's pending sources.
-    qint64 addedSoFar(const UnfinishedAdd& record) const;
+    qint64 addedSoFar(const UnfinishedAdd& record) const { return record.itemsUnderPending(assets.get()); }
     // The record is kept by the catalog's add run (adding/AddRecordKeeper).
     // Sets, or with none clears, the unfinished-add record: stamps it with the
     // time and mirrors it beside the catalog.
@@ -623,7 +639,7 @@ public:
     // catalog document installs its own.
     std::function<std::optional<QString>()> addRecordID;
     // A record with at least one root not done.
-    bool hasUnfinishedAdd() const;
+    bool hasUnfinishedAdd() const { return unfinishedAdd.get() && unfinishedAdd.get()->hasPending(); }
     // After a save: drops the roots that were done when it was saved.
     void addRecordSaved(const QSet<QString>& doneAtSave);
     void relocateUnfinishedSource(const QString& path, const QString& to);

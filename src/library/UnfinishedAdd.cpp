@@ -1,5 +1,6 @@
 #include "library/UnfinishedAdd.h"
 
+#include "library/ImageAsset.h"
 #include "platform/Bookmark.h"
 #include "platform/PathText.h"
 
@@ -152,6 +153,37 @@ Decoded<UnfinishedAdd> UnfinishedAdd::fromPlist(const PlistValue& stored)
     reader.field(QStringLiteral("started"), record.started);
     reader.field(QStringLiteral("updated"), record.updated);
     return reader.finish(std::move(record));
+}
+
+qint64 UnfinishedAdd::itemsUnderPending(const QList<ImageAsset>& items) const
+{
+    QStringList folders;
+    QSet<QString> files;
+    for (const Source& source : sources) {
+        if (source.done.value_or(false))
+            continue;
+        if (source.isFolder)
+            folders.append(
+                source.path.endsWith(QLatin1Char('/')) ? source.path : source.path + QLatin1Char('/'));
+        else
+            files.insert(source.path);
+    }
+    qint64 count = 0;
+    for (const ImageAsset& asset : items) {
+        const QString path = PathText::canonical(asset.path());
+        bool under = files.contains(path);
+        for (qsizetype i = 0; !under && i < folders.size(); ++i)
+            under = path.startsWith(folders[i]);
+        if (under)
+            ++count;
+    }
+    return count;
+}
+
+bool UnfinishedAdd::hasPending() const
+{
+    return std::any_of(
+        sources.cbegin(), sources.cend(), [](const Source& source) { return !source.done.value_or(false); });
 }
 
 } // namespace vt

@@ -12,6 +12,8 @@
 
 namespace vt {
 
+class ImageAsset;
+
 // The record of an add that has not finished, kept in the catalog so that the
 // add can be offered again when the catalog next opens.
 struct UnfinishedAdd {
@@ -53,6 +55,10 @@ struct UnfinishedAdd {
     void merge(const UnfinishedAdd& other);
     // Marks the sources with these paths done; the total is stale in any case.
     void markDone(const QSet<QString>& paths);
+    // How many of the items lie under the sources not done yet.
+    qint64 itemsUnderPending(const QList<ImageAsset>& items) const;
+    // At least one source is not done.
+    bool hasPending() const;
     // The record without the sources that are done; none when none is left.
     std::optional<UnfinishedAdd> afterSave() const;
 

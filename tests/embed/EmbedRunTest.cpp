@@ -1,4 +1,5 @@
 #include "embed/EmbedRun.h"
+#include "embed/PendingContribution.h"
 
 #include "embed/EmbedRunFixture.h"
 #include "library/ImageLibrary.h"
@@ -153,7 +154,7 @@ TEST(EmbedRunTest, AStoredGPSTrustChoiceWritesItsArgumentsOnlyWhenExact)
         Fixture f({ test::picture(
             QStringLiteral("a.jpg"), [&](ExtendedMetadata& m) { m.setGpsTrustChoice(row.stored); }) });
         const MetaFieldWriter::Contribution answer
-            = MetaFieldWriter::contribution(MetaField::gpsTrust, f.library.assets->first(), f.library);
+            = PendingContribution::of(MetaField::gpsTrust, f.library.assets->first(), f.library);
         if (!row.arguments) {
             EXPECT_EQ(answer, MetaFieldWriter::Contribution::nothing()) << name.toStdString();
             continue;
@@ -165,7 +166,7 @@ TEST(EmbedRunTest, AStoredGPSTrustChoiceWritesItsArgumentsOnlyWhenExact)
     // An item without extended metadata has no choice either.
     ImageAsset bare(QUuid::createUuid(), QStringLiteral("/photos/b.jpg"), QStringLiteral("jpg"));
     Fixture none({ bare });
-    EXPECT_EQ(MetaFieldWriter::contribution(MetaField::gpsTrust, none.library.assets->first(), none.library),
+    EXPECT_EQ(PendingContribution::of(MetaField::gpsTrust, none.library.assets->first(), none.library),
         MetaFieldWriter::Contribution::nothing());
 }
 

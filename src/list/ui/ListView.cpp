@@ -908,32 +908,6 @@ void ListView::rowDoubleClicked(int row)
 
 // ---- Menus
 
-void ListView::fillSortMenu(QMenu& menu)
-{
-    QMenu* sortBy = menu.addMenu(QStringLiteral("Sort by"));
-    ColumnMenus::populate(*sortBy, ColumnMenuLayout::Kind::sortMenu,
-        [this](const QString& title, const QString& id, QMenu& into) {
-            auto* action = new QAction(title, &into);
-            const auto field = SortFields::fromRawValue(id);
-            action->setCheckable(true);
-            action->setChecked(field && m_library.sortField.get() == field);
-            connect(action, &QAction::triggered, this, [this, field] {
-                if (field)
-                    m_library.setSort(
-                        *field, m_library.sortField.get() == field ? m_library.sortAscending.get() : true);
-            });
-            return action;
-        });
-    menu.addSeparator();
-    auto* invert = menu.addAction(QStringLiteral("Invert Sort Order"));
-    invert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Semicolon));
-    invert->setEnabled(m_library.sortField.get().has_value());
-    connect(invert, &QAction::triggered, this, [this] {
-        if (const auto field = m_library.sortField.get())
-            m_library.setSort(*field, !m_library.sortAscending.get());
-    });
-}
-
 void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
 {
     const bool slideshow = slideshowRunning();

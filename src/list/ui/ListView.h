@@ -6,6 +6,7 @@
 #include "library/ViewMode.h"
 #include "list/ListRowHeights.h"
 #include "list/ListRules.h"
+#include "list/ui/ListSortMenu.h"
 #include "platform/Published.h"
 
 #include <QColor>
@@ -115,7 +116,7 @@ public:
 
     // The header's column menu and the sort menu of the space below the rows.
     QMenu* columnMenu() const { return m_columnMenu; }
-    void fillSortMenu(QMenu& menu);
+    void fillSortMenu(QMenu& menu) { ListSortMenu::fill(menu, m_library, this); }
     // The row menu for a click on a row in a column.
     void fillRowMenu(QMenu& menu, int row, const QString& columnID);
 

@@ -1,11 +1,17 @@
-#include "embed/MetaFieldWriter.h"
+#include "embed/PendingContribution.h"
 
 #include "library/GPSTrustChoice.h"
 #include "library/ImageLibrary.h"
 
-namespace vt::MetaFieldWriter {
+namespace vt::PendingContribution {
 
-Contribution contribution(MetaField field, const ImageAsset& asset, const ImageLibrary& library)
+using MetaFieldWriter::Contribution;
+using MetaFieldWriter::tagOf;
+using MetaFieldWriter::TextWriter;
+using MetaFieldWriter::textWriter;
+using MetaFieldWriter::Value;
+
+Contribution of(MetaField field, const ImageAsset& asset, const ImageLibrary& library)
 {
     const QUuid id = asset.id();
     const QString tag = tagOf(field);
@@ -84,4 +90,4 @@ Contribution contribution(MetaField field, const ImageAsset& asset, const ImageL
         writer->tag, writer->isLangAlt ? Value::langAlt(*found) : Value::string(*found));
 }
 
-} // namespace vt::MetaFieldWriter
+} // namespace vt::PendingContribution
