@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QVideoFrame>
 
@@ -128,8 +127,20 @@ struct Tiles : ::testing::Test {
     // 4 KB of random bytes under a video's name: no player can play it.
     ImageAsset brokenVideo()
     {
-        QByteArray bytes(4096, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        // An MP4 file type box and a media box without the movie box: every reader takes it
+        // for MP4 and refuses it. Random bytes were sometimes read as a raw stream and played.
+        QByteArray bytes;
+        const auto box = [&bytes](quint32 size, const char* type) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char((size >> shift) & 0xff));
+            bytes.append(type, 4);
+        };
+        box(24, "ftyp");
+        bytes.append("isom", 4);
+        bytes.append("\0\0\2\0isommp41", 12);
+        box(4072, "mdat");
+        for (int i = 0; bytes.size() < 4096; ++i)
+            bytes.append(char((i * 37) & 0xff));
         EXPECT_TRUE(folder.write(QStringLiteral("bad.mp4"), bytes));
         return item(folder.file(QStringLiteral("bad.mp4")), MediaKind::video,
             [](ExtendedMetadata& e) { e.setDuration(3.0); });
