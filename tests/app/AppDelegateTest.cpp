@@ -1,5 +1,6 @@
 #include "app/ui/AppDelegate.h"
 #include "AppWiring.h"
+#include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/LaunchReopen.h"
 #include "app/OpenCatalogsList.h"
@@ -20,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/UpdateChecker.h"
 #include "settings/ui/SettingsWindow.h"
+#include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "window/RefusalNotice.h"
 #include "window/RotationCatalogOnlyNotice.h"
@@ -49,13 +51,8 @@ struct Added {
 
 // A delegate through the first half of launching, with the test's settings,
 // beeps and adds; catalogs are saved by the catalog's own code.
-class AppDelegateTest : public ::testing::Test {
+class AppDelegateTest : public test::RunningApp {
 protected:
-    test::TempFolder home;
-    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
-    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
-    std::unique_ptr<AppDelegate> delegate;
     int beeps = 0;
     int terminated = 0;
     QList<Added> added;
@@ -65,72 +62,36 @@ protected:
     // that keeps it where it was when another window opens.
     QStringList focusRefused;
 
-    void SetUp() override
-    {
-        makeDelegate();
-        delegate->hooks().captureReopenList = {};
-        delegate->hooks().reopenMissing = {};
-        delegate->applicationWillFinishLaunching();
-        setControllerSeams();
-    }
+    void SetUp() override { launch(counted()); }
 
-    void makeDelegate()
+    void makeDelegate() { RunningApp::makeDelegate(counted()); }
+
+    std::function<void(AppDelegate::Environment&)> counted()
     {
-        FullDiskAccessGate::reset();
-        AppDelegate::Environment environment = AppWiring::environment();
-        environment.beep = [this] { ++beeps; };
-        environment.addItems = [this](Catalog& catalog, const QStringList& items) {
-            added << Added { &catalog, items };
+        return [this](AppDelegate::Environment& environment) {
+            environment.beep = [this] { ++beeps; };
+            environment.addItems = [this](Catalog& catalog, const QStringList& items) {
+                added << Added { &catalog, items };
+            };
+            environment.terminate = [this] { ++terminated; };
+            environment.showsStartWindow = true;
+            environment.makeWindow = [this, make = environment.makeWindow](Catalog& catalog) {
+                std::unique_ptr<DocumentWindow> window = make(catalog);
+                if (window && catalog.fileURL()
+                    && focusRefused.contains(QFileInfo(*catalog.fileURL()).fileName()))
+                    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+                return window;
+            };
         };
-        environment.terminate = [this] { ++terminated; };
-        environment.showsStartWindow = true;
-        environment.makeWindow = [this, make = environment.makeWindow](Catalog& catalog) {
-            std::unique_ptr<DocumentWindow> window = make(catalog);
-            if (window && catalog.fileURL()
-                && focusRefused.contains(QFileInfo(*catalog.fileURL()).fileName()))
-                window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-            return window;
-        };
-        delegate = std::make_unique<AppDelegate>(environment);
-        delegate->openCatalogs().hooks.defaults = &settings;
-        delegate->hooks().startTimeZoneChecks = {};
-        delegate->hooks().offerCrashReport = {};
     }
-
-    void setControllerSeams()
-    {
-        controller().recentStore = &settings;
-        controller().presentOpenError = [](const DocumentError&) {};
-    }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        ClosePrompts::asker() = {};
-        QuitGate::resetApproval();
-        FullDiskAccessGate::reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    CatalogDocumentController& controller() { return delegate->controller(); }
 
     QString makeCatalog(const QString& name, int items = 0)
     {
-        Catalog catalog;
         ImageLibrary::Items assets;
         for (int i = 0; i < items; ++i)
             assets << ImageAsset(QUuid::createUuid(), home.file(QStringLiteral("%1-%2.jpg").arg(name).arg(i)),
                 QStringLiteral("jpg"));
-        catalog.library().assets.set(assets);
-        const QString package = home.file(name + QStringLiteral(".vantorelle"));
-        bool done = false;
-        catalog.save(
-            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
-                EXPECT_FALSE(error);
-                done = true;
-            });
-        EXPECT_TRUE(test::waitUntil([&] { return done; }));
-        return package;
+        return test::savedCatalog(home.file(name + QStringLiteral(".vantorelle")), assets);
     }
 
     Catalog* openCatalog(const QString& path)

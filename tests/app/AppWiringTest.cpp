@@ -27,6 +27,7 @@
 #include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
+#include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
@@ -104,18 +105,8 @@ protected:
 
     QString savedCatalog()
     {
-        Catalog catalog;
-        catalog.library().assets.set(
+        return test::savedCatalog(home.file(QStringLiteral("Wired.vantorelle")),
             { ImageAsset(QUuid::createUuid(), home.file(QStringLiteral("a.jpg")), QStringLiteral("jpg")) });
-        const QString package = home.file(QStringLiteral("Wired.vantorelle"));
-        bool done = false;
-        catalog.save(
-            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
-                EXPECT_FALSE(error);
-                done = true;
-            });
-        EXPECT_TRUE(test::waitUntil([&] { return done; }));
-        return package;
     }
 };
 

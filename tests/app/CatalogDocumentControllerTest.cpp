@@ -7,6 +7,7 @@
 #include "platform/DocumentError.h"
 #include "platform/PathText.h"
 #include "platform/UserDefaults.h"
+#include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -73,23 +74,11 @@ protected:
     // A package of `items` files, saved with Save As by an untitled catalog.
     QString makeCatalog(const QString& name, int items = 1)
     {
-        Catalog catalog;
         ImageLibrary::Items assets;
         for (int i = 0; i < items; ++i)
             assets << ImageAsset(QUuid::createUuid(),
                 home.file(QStringLiteral("photos/%1-%2.jpg").arg(name).arg(i)), QStringLiteral("jpg"));
-        catalog.library().assets.set(assets);
-        const QString package = home.file(name + QStringLiteral(".vantorelle"));
-        bool done = false;
-        std::exception_ptr failure;
-        catalog.save(
-            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
-                done = true;
-                failure = error;
-            });
-        EXPECT_TRUE(test::waitUntil([&] { return done; }));
-        EXPECT_FALSE(failure);
-        return package;
+        return test::savedCatalog(home.file(name + QStringLiteral(".vantorelle")), assets);
     }
 
     Opened open(const QString& path)

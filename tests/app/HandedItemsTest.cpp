@@ -9,6 +9,7 @@
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
 #include "platform/UserDefaults.h"
+#include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -76,19 +77,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QString emptyCatalog(const QString& name)
-    {
-        Catalog catalog;
-        const QString package = home.file(name);
-        bool done = false;
-        catalog.save(
-            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
-                EXPECT_FALSE(error);
-                done = true;
-            });
-        EXPECT_TRUE(test::waitUntil([&] { return done; }));
-        return package;
-    }
+    QString emptyCatalog(const QString& name) { return test::savedCatalog(home.file(name)); }
 
     void picture(const QString& name, QSize size)
     {

@@ -17,6 +17,7 @@
 #include "list/ui/ListView.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -123,9 +124,6 @@ protected:
     void open(const QStringList& names)
     {
         const QString package = home.file(QStringLiteral("Menus.vantorelle"));
-        // The catalog that writes the package is gone before the application
-        // opens it: while it lived, it would hold the package.
-        auto made = std::make_unique<Catalog>();
         ImageLibrary::Items items;
         for (const QString& name : names) {
             const QString path = home.file(name);
@@ -144,14 +142,9 @@ protected:
             item.setMetadata(record);
             items << item;
         }
-        made->library().assets.set(items);
-        bool saved = false;
-        made->save(package, made->fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
-            EXPECT_FALSE(error);
-            saved = true;
-        });
-        ASSERT_TRUE(test::waitUntil([&] { return saved; }));
-        made.reset();
+        // The catalog that writes the package is gone before the application
+        // opens it: while it lived, it would hold the package.
+        test::savedCatalog(package, items);
         bool done = false;
         delegate->controller().openDocument(package, true, [&](Catalog* document, bool, std::exception_ptr) {
             catalog = document;

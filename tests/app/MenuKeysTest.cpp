@@ -16,6 +16,7 @@
 #include "list/ui/ListView.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/ui/SlideshowPrefsPanel.h"
+#include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -51,7 +52,6 @@ protected:
     // A saved catalog of photos that exist on disk.
     QString makeCatalog(const QString& name, int items)
     {
-        Catalog catalog;
         ImageLibrary::Items assets;
         for (int i = 0; i < items; ++i) {
             const QString path = home.file(QStringLiteral("%1-%2.jpg").arg(name).arg(i));
@@ -60,16 +60,7 @@ protected:
             EXPECT_TRUE(photo.save(path));
             assets << ImageAsset(QUuid::createUuid(), path, QStringLiteral("jpg"));
         }
-        catalog.library().assets.set(assets);
-        const QString package = home.file(name + QStringLiteral(".vantorelle"));
-        bool done = false;
-        catalog.save(
-            package, catalog.fileType(), Document::SaveOperation::saveAs, [&](std::exception_ptr error) {
-                EXPECT_FALSE(error);
-                done = true;
-            });
-        EXPECT_TRUE(test::waitUntil([&] { return done; }));
-        return package;
+        return test::savedCatalog(home.file(name + QStringLiteral(".vantorelle")), assets);
     }
 
     CatalogWindow* open(const QString& name, int items = 2)

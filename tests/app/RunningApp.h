@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 
     // `adjust` changes the environment before the delegate is made.
-    void launch(const std::function<void(AppDelegate::Environment&)>& adjust = {})
+    void makeDelegate(const std::function<void(AppDelegate::Environment&)>& adjust = {})
     {
         FullDiskAccessGate::reset();
         AppDelegate::Environment environment = AppWiring::environment();
@@ -47,11 +47,22 @@ protected:
             adjust(environment);
         delegate = std::make_unique<AppDelegate>(environment);
         delegate->openCatalogs().hooks.defaults = &settings;
-        delegate->hooks().captureReopenList = {};
-        delegate->hooks().reopenMissing = {};
         delegate->hooks().startTimeZoneChecks = {};
         delegate->hooks().offerCrashReport = {};
+    }
+
+    // The delegate through the first half of the launch, without the reopen list.
+    void launch(const std::function<void(AppDelegate::Environment&)>& adjust = {})
+    {
+        makeDelegate(adjust);
+        delegate->hooks().captureReopenList = {};
+        delegate->hooks().reopenMissing = {};
         delegate->applicationWillFinishLaunching();
+        setControllerSeams();
+    }
+
+    void setControllerSeams()
+    {
         controller().recentStore = &settings;
         controller().presentOpenError = [](const DocumentError&) {};
     }
