@@ -1,4 +1,5 @@
 #include "AppWiring.h"
+#include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenArguments.h"
 #include "app/OpenCatalogsList.h"
@@ -45,36 +46,18 @@ print(json.dumps({'tiles': tiles, 'roots': roots}))
 
 // The application as launched from a command line naming a catalog, a folder
 // and a file, with the system's own add of handed items.
-class HandedItemsTest : public ::testing::Test {
+class HandedItemsTest : public test::RunningApp {
 protected:
-    test::TempFolder home;
-    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
-    UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
-    std::unique_ptr<AppDelegate> delegate;
     int beeps = 0;
 
     void SetUp() override
     {
-        FullDiskAccessGate::reset();
-        AppDelegate::Environment environment = AppWiring::environment();
-        environment.beep = [this] { ++beeps; };
-        environment.terminate = [] {};
-        delegate = std::make_unique<AppDelegate>(environment);
-        delegate->openCatalogs().hooks.defaults = &settings;
+        makeDelegate([this](AppDelegate::Environment& environment) {
+            environment.beep = [this] { ++beeps; };
+            environment.addItems = AppWiring::environment().addItems;
+        });
         delegate->hooks().captureReopenList = {};
         delegate->hooks().reopenMissing = {};
-        delegate->hooks().startTimeZoneChecks = {};
-        delegate->hooks().offerCrashReport = {};
-    }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        ClosePrompts::asker() = {};
-        QuitGate::resetApproval();
-        FullDiskAccessGate::reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QString emptyCatalog(const QString& name) { return test::savedCatalog(home.file(name)); }

@@ -1,4 +1,5 @@
 #include "AppWiring.h"
+#include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/ui/AppDelegate.h"
 #include "app/ui/ClosePrompts.h"
@@ -63,39 +64,17 @@ const QRegularExpression& keyPattern()
     return pattern;
 }
 
-struct GuideFixture : ::testing::Test {
-    test::TempFolder home;
-    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
-    std::unique_ptr<AppDelegate> delegate;
+struct GuideFixture : test::RunningApp {
     QString guide;
 
     void SetUp() override
     {
-        FullDiskAccessGate::reset();
-        AppDelegate::Environment environment = AppWiring::environment();
-        environment.beep = [] {};
-        environment.terminate = [] {};
-        delegate = std::make_unique<AppDelegate>(environment);
-        delegate->hooks().startTimeZoneChecks = {};
-        delegate->hooks().offerCrashReport = {};
-        delegate->hooks().captureReopenList = {};
-        delegate->hooks().reopenMissing = {};
-        delegate->applicationWillFinishLaunching();
+        launch();
         // The guide the Help menu shows.
         QFile file(HelpWindow::guidePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << HelpWindow::guidePath().toStdString();
         guide = QString::fromUtf8(file.readAll());
         ASSERT_FALSE(guide.isEmpty());
-    }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        ClosePrompts::asker() = {};
-        QuitGate::resetApproval();
-        FullDiskAccessGate::reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     const ZoomKeyMainMenu& bar() const { return *delegate->mainMenu(); }
