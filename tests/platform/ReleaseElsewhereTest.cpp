@@ -59,6 +59,18 @@ void drain()
     ASSERT_TRUE(ran.wait_for(hold, std::chrono::seconds(30), [&] { return done; }));
 }
 
+// `count` elements were freed, none on this thread; the count starts again.
+void expectFreedElsewhere(Destructions& destructions, qsizetype count)
+{
+    ASSERT_TRUE(destructions.waitFor(count));
+    drain();
+    std::lock_guard<std::mutex> hold(destructions.lock);
+    EXPECT_EQ(destructions.count, count);
+    EXPECT_FALSE(destructions.threads.contains(std::this_thread::get_id()));
+    destructions.count = 0;
+    destructions.threads.clear();
+}
+
 } // namespace
 
 // A long list whose last holder lets it go is freed on another thread, each
@@ -72,15 +84,7 @@ TEST(ReleaseElsewhereTest, ALongListHeldOnceIsFreedOnAnotherThreadAndAShortOneAt
         QList<Counted> list(longSize);
         ReleaseElsewhere::list(std::move(list));
     }
-    ASSERT_TRUE(destructions.waitFor(longSize));
-    drain();
-    {
-        std::lock_guard<std::mutex> hold(destructions.lock);
-        EXPECT_EQ(destructions.count, longSize);
-        EXPECT_FALSE(destructions.threads.contains(std::this_thread::get_id()));
-        destructions.count = 0;
-        destructions.threads.clear();
-    }
+    expectFreedElsewhere(destructions, longSize);
 
     const qsizetype shortSize = ReleaseElsewhere::kShortList - 1;
     ReleaseElsewhere::list(QList<Counted>(shortSize));
@@ -135,15 +139,7 @@ TEST(ReleaseElsewhereTest, ALongHashHeldOnceIsFreedOnAnotherThread)
     QHash<int, Counted> shared = kept;
     watched = &destructions;
     ReleaseElsewhere::hash(std::move(longHash));
-    ASSERT_TRUE(destructions.waitFor(longSize));
-    drain();
-    {
-        std::lock_guard<std::mutex> hold(destructions.lock);
-        EXPECT_EQ(destructions.count, longSize);
-        EXPECT_FALSE(destructions.threads.contains(std::this_thread::get_id()));
-        destructions.count = 0;
-        destructions.threads.clear();
-    }
+    expectFreedElsewhere(destructions, longSize);
     ReleaseElsewhere::hash(std::move(shortHash));
     ReleaseElsewhere::hash(std::move(shared));
     drain();

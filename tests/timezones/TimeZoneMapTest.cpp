@@ -557,10 +557,15 @@ struct WalkComparison {
     void atFixed(std::int64_t lat, std::int64_t lon) { at(latOf(lat), lonOf(lon)); }
 };
 
+// The built-in map read anew: its grid and lookups are made as it is asked.
+std::shared_ptr<const TimeZoneMap> freshMap()
+{
+    return TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+}
+
 std::shared_ptr<const TimeZoneMap> builtInMap()
 {
-    static const auto map
-        = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+    static const auto map = freshMap();
     return map;
 }
 
@@ -570,8 +575,12 @@ struct WalkedTargets {
     std::vector<std::optional<QString>> zones;
 };
 
-WalkedTargets walkedTargets(const TimeZoneMap& reference, unsigned seed)
+// Empty when the built-in map cannot be read.
+WalkedTargets walkedTargets(unsigned seed)
 {
+    const auto reference = builtInMap();
+    if (!reference)
+        return {};
     std::vector<std::pair<double, double>> targets;
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> lat(-60, 70);
@@ -580,7 +589,7 @@ WalkedTargets walkedTargets(const TimeZoneMap& reference, unsigned seed)
         targets.emplace_back(lat(random), lon(random));
     std::vector<std::optional<QString>> expected;
     for (const auto& [a, b] : targets)
-        expected.push_back(reference.zoneByWalking(a, b));
+        expected.push_back(reference->zoneByWalking(a, b));
     return { targets, expected };
 }
 
@@ -702,15 +711,13 @@ TEST(TimeZoneMapTest, GridAnswersAsTheWalkOnDamagedPolygons)
 
 TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
 {
-    const auto reference = builtInMap();
-    ASSERT_TRUE(reference);
-    const WalkedTargets walked = walkedTargets(*reference, 7);
+    const WalkedTargets walked = walkedTargets(7);
+    ASSERT_FALSE(walked.positions.empty());
     const auto& targets = walked.positions;
     const auto& expected = walked.zones;
 
     // A new map: its grid is made by the threads as they go.
-    const auto map
-        = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+    const auto map = freshMap();
     ASSERT_TRUE(map);
     std::atomic<int> wrong = 0;
     std::vector<std::thread> threads;
@@ -730,14 +737,12 @@ TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
 
 TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
 {
-    const auto reference = builtInMap();
-    ASSERT_TRUE(reference);
-    const WalkedTargets walked = walkedTargets(*reference, 11);
+    const WalkedTargets walked = walkedTargets(11);
+    ASSERT_FALSE(walked.positions.empty());
     const auto& targets = walked.positions;
     const auto& expected = walked.zones;
 
-    const auto map
-        = TimeZoneMap::fromFile(QStringLiteral(VT_SOURCE_DIR "/resources/TimeZoneData/timezone-map.bin"));
+    const auto map = freshMap();
     ASSERT_TRUE(map);
     const auto lookAll = [&] {
         int wrong = 0;
