@@ -111,7 +111,7 @@ TEST(MapCanvasTest, ACloseViewWithoutATownPointsToTheNearestOne)
         QString hint;
     };
     const Case cases[] = {
-        // The Part's 2 km region around a pin: Paris's own point is 4 km east.
+        // A 2 km region around a pin, as the map opens on one: Paris's own point is 4 km east.
         { "the Eiffel Tower", { 48.8584, 2.2945 }, 2000, QStringLiteral("Paris \u2192") },
         { "south-west of Vaitape", { -16.52, -151.76 }, 500, QStringLiteral("Vaitape \u2197") },
         // A town in view is named by the map itself.

@@ -86,7 +86,7 @@ TEST(MapRendererTest, PlacesAreNamedWithoutOverlapsAndMoreOfThemCloserIn)
         QStringList unnamed;
     };
     const Case cases[] = {
-        // The Part's 2 km region around a pin.
+        // A 2 km region around a pin, as the map opens on one.
         { 2000, { QStringLiteral("Paris") }, {} },
         { 50000, { QStringLiteral("Paris"), QStringLiteral("Versailles") }, {} },
         { 500000, { QStringLiteral("Paris"), QStringLiteral("Rouen") }, { QStringLiteral("Barbizon") } },
