@@ -288,6 +288,35 @@ TEST_F(Tiles, APlayerStartsItsVideoOnlyOnceTheFileIsLoaded)
     }
 }
 
+// Those who watch a player start at `loaded`: its end or refusal always comes
+// after it, also when the player refused the file while it was being given it;
+// and a file it neither opens nor refuses within its limit counts as refused.
+TEST_F(Tiles, APlayersOutcomeComesAfterItsLoadedSignal)
+{
+    const QString path = clip(QStringLiteral("clip.mp4"), 2, false);
+    ASSERT_FALSE(path.isEmpty());
+    struct Case {
+        const char* what;
+        bool refusedEarly;
+        std::chrono::milliseconds openLimit;
+    };
+    for (const Case& c : { Case { "refused before it was loaded", true, SlideshowQtPlayer::kOpenLimit },
+             Case { "not opened within its limit", false, std::chrono::milliseconds(1) } }) {
+        SCOPED_TRACE(c.what);
+        SlideshowQtPlayer player(true, nullptr, {}, c.openLimit);
+        QStringList told;
+        QObject::connect(&player, &SlideshowQtPlayer::loaded, [&] { told << QStringLiteral("loaded"); });
+        QObject::connect(&player, &SlideshowQtPlayer::failed, [&] { told << QStringLiteral("failed"); });
+        QObject::connect(&player, &SlideshowQtPlayer::ended, [&] { told << QStringLiteral("ended"); });
+        player.load(path);
+        if (c.refusedEarly)
+            Q_EMIT player.player()->errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("refused"));
+        ASSERT_TRUE(test::waitUntil([&] { return told.size() >= 2; }));
+        EXPECT_EQ(told, (QStringList { QStringLiteral("loaded"), QStringLiteral("failed") }));
+        EXPECT_TRUE(player.isFinished());
+    }
+}
+
 // The player's renderer waits 300 ms at most for a frame to be taken. A first
 // picture that takes longer to make (its converter is set up then) leaves the
 // video playing all the same.

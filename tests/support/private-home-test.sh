@@ -52,7 +52,9 @@ run() {
     QT_QPA_PLATFORM=offscreen "${wrap[@]}" "$@" >"$output" 2>&1
   local status=$?
   if ((status != 0)); then
-    tail -n 40 "$output"
+    # What each failed check said, then how the program ended.
+    grep -A 12 -E '(Failure|error):?$|^.*: Failure' "$output" | grep -v 'does not support' | head -n 80
+    tail -n 20 "$output"
     fail "$1 ended with $status"
   fi
   # A refused write is often only logged: the log names the folder it tried.

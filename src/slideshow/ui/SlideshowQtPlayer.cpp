@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <utility>
@@ -34,13 +35,21 @@ bool isReady(QMediaPlayer::MediaStatus status)
 
 } // namespace
 
-SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent, VideoFramePictures::MakePicture makePicture)
+SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent, VideoFramePictures::MakePicture makePicture,
+    std::chrono::milliseconds openLimit)
     : QObject(parent)
     , m_player(new QMediaPlayer(this))
     , m_audio(new QAudioOutput(this))
     , m_pictures(new VideoFramePictures(this, std::move(makePicture)))
+    , m_openWatch(new QTimer(this))
     , m_muted(muted)
 {
+    m_openWatch->setSingleShot(true);
+    m_openWatch->setInterval(openLimit);
+    connect(m_openWatch, &QTimer::timeout, this, [this] {
+        if (!isReady(m_player->mediaStatus()))
+            finish(Outcome::failed);
+    });
     m_audio->setMuted(muted);
     m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_pictures->sink());
@@ -51,24 +60,41 @@ SlideshowQtPlayer::SlideshowQtPlayer(bool muted, QObject* parent, VideoFramePict
     });
     connect(m_player, &QMediaPlayer::positionChanged, this, &SlideshowQtPlayer::positionChanged);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (m_wantPlay && !m_ended && isReady(status)
+        if (isReady(status))
+            m_openWatch->stop();
+        if (m_wantPlay && !isFinished() && isReady(status)
             && m_player->playbackState() != QMediaPlayer::PlayingState) {
             m_player->play();
         }
-        if (status == QMediaPlayer::EndOfMedia && !m_ended) {
-            m_ended = true;
-            Q_EMIT ended();
-        } else if (status == QMediaPlayer::InvalidMedia && !m_ended) {
-            m_ended = true;
-            Q_EMIT failed();
-        }
+        if (status == QMediaPlayer::EndOfMedia)
+            finish(Outcome::ended);
+        else if (status == QMediaPlayer::InvalidMedia)
+            finish(Outcome::failed);
     });
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError && !m_ended) {
-            m_ended = true;
-            Q_EMIT failed();
-        }
+        if (error != QMediaPlayer::NoError)
+            finish(Outcome::failed);
     });
+}
+
+void SlideshowQtPlayer::finish(Outcome outcome)
+{
+    if (m_outcome != Outcome::none)
+        return;
+    m_outcome = outcome;
+    m_openWatch->stop();
+    // Those who watch the player start at `loaded`: an outcome before it
+    // (the player can refuse a file while its source is being set) waits for it.
+    if (m_loadedTold)
+        tellOutcome();
+}
+
+void SlideshowQtPlayer::tellOutcome()
+{
+    if (m_outcome == Outcome::ended)
+        Q_EMIT ended();
+    else if (m_outcome == Outcome::failed)
+        Q_EMIT failed();
 }
 
 SlideshowQtPlayer::~SlideshowQtPlayer()
@@ -85,23 +111,27 @@ void SlideshowQtPlayer::load(const QString& path)
             return;
         self->m_player->setSource(QUrl::fromLocalFile(path));
         self->m_hasSource = true;
+        self->m_openWatch->start();
         // Shows the first frame; playing waits until the file is loaded.
         self->m_player->pause();
+        self->m_loadedTold = true;
         Q_EMIT self->loaded();
+        if (self && self->isFinished())
+            self->tellOutcome();
     });
 }
 
 void SlideshowQtPlayer::play()
 {
     m_wantPlay = true;
-    if (m_hasSource && !m_ended && isReady(m_player->mediaStatus()))
+    if (m_hasSource && !isFinished() && isReady(m_player->mediaStatus()))
         m_player->play();
 }
 
 void SlideshowQtPlayer::pause()
 {
     m_wantPlay = false;
-    if (m_hasSource && !m_ended)
+    if (m_hasSource && !isFinished())
         m_player->pause();
 }
 

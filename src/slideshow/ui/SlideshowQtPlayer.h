@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class QAudioOutput;
 class QMediaPlayer;
+class QTimer;
 
 namespace vt {
 
@@ -21,12 +24,18 @@ namespace vt {
 class SlideshowQtPlayer : public QObject, public SlideshowTilePlayer {
     Q_OBJECT
 public:
+    // A file the player has neither opened nor refused this long after it was
+    // given counts as refused: GStreamer can stall on a file it cannot play
+    // without saying so, which would hold the show on it.
+    static constexpr std::chrono::milliseconds kOpenLimit { 15000 };
+
     // Without `makePicture` a frame becomes a picture through QVideoFrame::toImage().
-    explicit SlideshowQtPlayer(
-        bool muted, QObject* parent = nullptr, VideoFramePictures::MakePicture makePicture = {});
+    explicit SlideshowQtPlayer(bool muted, QObject* parent = nullptr,
+        VideoFramePictures::MakePicture makePicture = {}, std::chrono::milliseconds openLimit = kOpenLimit);
     ~SlideshowQtPlayer() override;
 
-    // Opens the file; `loaded` follows once the player has it.
+    // Opens the file; `loaded` follows once the player has it, and `ended` or
+    // `failed` come only after `loaded`.
     void load(const QString& path);
     QString path() const { return m_path; }
     bool hasSource() const { return m_hasSource; }
@@ -45,6 +54,8 @@ public:
     // Clockwise quarter turns the player gives the frames.
     int frameTurns() const { return m_frameTurns; }
     QMediaPlayer* player() const { return m_player; }
+    // Played to its end or refused by the player.
+    bool isFinished() const { return m_outcome != Outcome::none; }
 
 Q_SIGNALS:
     void loaded();
@@ -54,16 +65,22 @@ Q_SIGNALS:
     void positionChanged();
 
 private:
+    enum class Outcome { none, ended, failed };
+    void finish(Outcome outcome);
+    void tellOutcome();
+
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     VideoFramePictures* m_pictures = nullptr;
+    QTimer* m_openWatch = nullptr;
     QString m_path;
     QImage m_frame;
     int m_frameTurns = 0;
     bool m_muted = false;
     bool m_wantPlay = false;
     bool m_hasSource = false;
-    bool m_ended = false;
+    bool m_loadedTold = false;
+    Outcome m_outcome = Outcome::none;
 };
 
 } // namespace vt
