@@ -31,17 +31,18 @@ GPSCensusMarks::Mark GPSCensusMarks::markOf(const ImageAsset& item)
 const std::vector<GPSCensusMarks::Mark>& GPSCensusMarks::of(const ImageLibrary::Items& items)
 {
     std::vector<Mark> marks(std::size_t(items.size()));
-    const qsizetype before = m_items.size();
+    std::vector<quint64> stamps(std::size_t(items.size()));
+    const std::size_t before = m_stamps.size();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const ImageAsset& item = items.at(i);
-        // Compared in place first: the list's own entries, without reading the items.
-        if (i < before
-            && (item.sharesValueWith(m_items.at(i)) || item.metadataStamp() == m_items.at(i).metadataStamp()))
-            marks[std::size_t(i)] = m_marks[std::size_t(i)];
+        const std::size_t at = std::size_t(i);
+        // A mark reads the record only; the record's stamp changes with every change of it.
+        stamps[at] = items.at(i).metadataStamp();
+        if (at < before && stamps[at] == m_stamps[at])
+            marks[at] = m_marks[at];
         else
-            marks[std::size_t(i)] = markOf(item);
+            marks[at] = markOf(items.at(i));
     }
-    m_items = items;
+    m_stamps = std::move(stamps);
     m_marks = std::move(marks);
     return m_marks;
 }

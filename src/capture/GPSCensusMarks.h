@@ -15,8 +15,8 @@ namespace vt {
 // What each item's record gives the GPS census, kept from one count to the
 // next: the census counts the items after every change of them, and at
 // opening a large catalog changes a slice at a time while most items stay the
-// same. An item the list still shares, or whose record kept its stamp, keeps
-// its mark without its record being read. Used by one count at a time.
+// same. An item whose record kept its stamp keeps its mark without its record
+// being read. Used by one count at a time.
 class GPSCensusMarks {
 public:
     struct Mark {
@@ -37,7 +37,9 @@ public:
 private:
     Mark markOf(const ImageAsset& item);
 
-    ImageLibrary::Items m_items; // as last marked
+    // The records' stamps as last marked. Never the items themselves: a list
+    // held here kept every record the library replaced since alive.
+    std::vector<quint64> m_stamps;
     std::vector<Mark> m_marks;
     QStringList m_devices;
     QHash<QString, int> m_deviceNumbers;

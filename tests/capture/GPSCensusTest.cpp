@@ -101,6 +101,29 @@ TEST(GPSCensusTest, ABurstOfChangesIsCountedOnceMoreFromTheNewestItems)
     EXPECT_LE(running.runs(), 3U);
 }
 
+// The marks keep no item: a record the library changes after a count is
+// changed in place, never copied because the marks still held the old one.
+TEST(GPSCensusTest, TheMarksHoldNoItemOfTheCountedList)
+{
+    ImageLibrary::Items items;
+    for (int i = 0; i < 3; ++i)
+        items << picture(QStringLiteral("p%1.jpg").arg(i), [](ExtendedMetadata& m) {
+            m.setLatitude(48.1);
+            m.setLongitude(11.5);
+        });
+    GPSCensusMarks marks;
+    GPSCensus::count(items, true, 10, marks);
+    const ExtendedMetadata* record = items.at(1).extendedMetadata();
+    ASSERT_TRUE(record);
+    items[1].updateMetadata(
+        [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setGpsFixInvalid(true); });
+    EXPECT_EQ(items.at(1).extendedMetadata(), record);
+    // The changed record is read again at the next count.
+    const std::uint64_t made = marks.made();
+    GPSCensus::count(items, true, 10, marks);
+    EXPECT_EQ(marks.made(), made + 1);
+}
+
 TEST(GPSCensusTest, ACountReadsOnlyTheRecordsChangedSinceTheOneBefore)
 {
     ImageLibrary::Items items;
