@@ -352,7 +352,7 @@ void CatalogChangeTracker::compare(
     // cache, where the place the list changed at is at hand.
     std::vector<char> differ(std::size_t(list.size()), same);
     std::atomic<qsizetype> lookups = 0;
-    inParts(list.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+    inParts(list.size(), kItemsComparedPerThread, [&](qsizetype from, qsizetype to) {
         qsizetype partLookups = 0;
         for (qsizetype i = from; i < to; ++i) {
             const QUuid& id = list.at(i);

@@ -33,6 +33,10 @@ private:
 public:
     // Fewer items than this per thread are compared on the calling thread.
     static constexpr qsizetype kComparedPerThread = 4096;
+    // Fewer items than this per thread are compared with the baseline on the
+    // calling thread: each costs misses of the cache in the edit maps and the
+    // saved values, where a place in the list costs one.
+    static constexpr qsizetype kItemsComparedPerThread = 1024;
 
     // The library as an update saw it at one moment.
     class Moment {
