@@ -38,6 +38,8 @@ namespace {
 
 struct DatesJob {
     QUuid id;
+    // Where the item stood in the list the job was chosen from.
+    qsizetype place = 0;
     QString path;
     bool movie = false;
     // Lower-cased extension, or the remembered content type of a file without one.
@@ -96,6 +98,7 @@ std::optional<CaptureDates> readDates(const DatesJob& job, const QTimeZone& zone
 
 struct GPSStatusJob {
     QUuid id;
+    qsizetype place = 0;
     QString path;
 };
 
@@ -126,6 +129,7 @@ std::optional<GPSStatusResult> readGPSStatus(const GPSStatusJob& job, const Unre
 
 struct ZoneJob {
     QUuid id;
+    qsizetype place = 0;
     double latitude = 0;
     double longitude = 0;
 };
@@ -143,19 +147,31 @@ ImageLibrary::Items copyInParts(const ImageLibrary::Items& items)
 // Fewer changed items than this per thread get their own copies on the calling thread.
 constexpr qsizetype kOwnCopiesPerThread = 2048;
 
+// The results of a pass, each with the place its item had in the list its job
+// was chosen from.
+template <typename Value> struct Results {
+    QList<QPair<QUuid, Value>> values;
+    QList<qsizetype> places;
+};
+
 // Hands the results from `from` to `to` to their items' extended metadata, for
-// the items still there with metadata, in one assignment when any is. The items
-// are found through the library's index of positions, not by walking the list.
+// the items still there with metadata, in one assignment when any is. An item
+// still at the place of its job is taken there; the others are found through
+// the library's index of positions, not by walking the list.
 template <typename Value, typename Apply>
-void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& results, qsizetype from,
-    qsizetype to, Apply apply)
+void applyResults(ImageLibrary& library, const Results<Value>& all, qsizetype from, qsizetype to, Apply apply)
 {
+    const QList<QPair<QUuid, Value>>& results = all.values;
     // Read through the constant list: the list is copied only for a change.
     const ImageLibrary::Items& now = library.assets.get();
-    // Each result's place, in the order of the results.
+    // Each result's place, in the order of the results. A look-up in the index
+    // of a million items costs misses of the cache the place at hand does not.
     QList<QPair<qsizetype, qsizetype>> targets;
     for (qsizetype i = from; i < to; ++i) {
-        const std::optional<qsizetype> at = library.positionOf(results.at(i).first);
+        const QUuid& id = results.at(i).first;
+        const qsizetype place = all.places.at(i);
+        const std::optional<qsizetype> at
+            = place < now.size() && now.at(place).id() == id ? std::optional(place) : library.positionOf(id);
         if (at && now.at(*at).extendedMetadata())
             targets.append({ *at, i });
     }
@@ -173,6 +189,18 @@ void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& resul
         places.push_back(target.first);
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
+    if (places.size() == std::size_t(targets.size())) {
+        // One result an item: each is handed over beside its copy, on several
+        // threads, where the main thread spent a third of a slice on them.
+        inParts(targets.size(), kOwnCopiesPerThread, [&](qsizetype first, qsizetype last) {
+            for (qsizetype k = first; k < last; ++k)
+                out[targets[k].first].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+                    apply(results.at(targets[k].second).second, metadata->extendedMetadata.edit());
+                });
+        });
+        library.assets.set(std::move(items));
+        return;
+    }
     inParts(qsizetype(places.size()), kOwnCopiesPerThread, [&](qsizetype first, qsizetype last) {
         for (qsizetype k = first; k < last; ++k)
             out[places[k]].updateMetadata(
@@ -190,26 +218,27 @@ void applyResults(ImageLibrary& library, const QList<QPair<QUuid, Value>>& resul
 // Hands the results over a slice a turn, from `from` on, while `wanted` holds;
 // each slice goes to the items of its own moment.
 template <typename Value, typename Apply, typename Wanted>
-void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const QList<QPair<QUuid, Value>>> results,
+void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const Results<Value>> results,
     qsizetype from, Apply apply, Wanted wanted)
 {
     if (!library || !wanted())
         return;
-    const qsizetype to = std::min(results->size(), from + CatchUp::resultsPerTurn(library->assets->size()));
+    const qsizetype to
+        = std::min(results->values.size(), from + CatchUp::resultsPerTurn(library->assets->size()));
     applyResults(*library, *results, from, to, apply);
     // The next slice waits on a timer, not a posted call: behind a chain of
     // posted calls the loop's timers waited across two slices and the views'
     // redraws of each.
-    if (to < results->size())
+    if (to < results->values.size())
         QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, library.data(),
             [library, results, to, apply, wanted] { applyInTurns(library, results, to, apply, wanted); });
 }
 
 template <typename Value, typename Apply>
-void applyInTurns(QPointer<ImageLibrary> library, QList<QPair<QUuid, Value>> results, Apply apply)
+void applyInTurns(QPointer<ImageLibrary> library, Results<Value> results, Apply apply)
 {
-    applyInTurns(library, std::make_shared<const QList<QPair<QUuid, Value>>>(std::move(results)), 0, apply,
-        [] { return true; });
+    applyInTurns(
+        library, std::make_shared<const Results<Value>>(std::move(results)), 0, apply, [] { return true; });
 }
 
 } // namespace
@@ -237,24 +266,27 @@ void CatchUp::upgradeCaptureDates()
     // The jobs are chosen in the task, from this copy of the list.
     QThreadPool::globalInstance()->start([self, items = now, seam = seams.driveKnownUnreachable]() mutable {
         QList<DatesJob> jobs;
-        for (const ImageAsset& item : std::as_const(items)) {
+        for (qsizetype place = 0; place < items.size(); ++place) {
+            const ImageAsset& item = items.at(place);
             const ExtendedMetadata* record = item.extendedMetadata();
             if (!record || record->captureDatesVersion())
                 continue;
             QString kind = ImageAsset::extensionOf(item.path());
             if (kind.isEmpty())
                 kind = ContentType::known(item.path()).value_or(QString());
-            jobs << DatesJob { item.id(), item.path(), item.mediaKind() == MediaKind::video, kind,
+            jobs << DatesJob { item.id(), place, item.path(), item.mediaKind() == MediaKind::video, kind,
                 record->captureDate() };
         }
         // Held through the reads, the copy would keep every item the library
         // changes meanwhile twice.
         items = {};
         const QTimeZone zone = QTimeZone::systemTimeZone();
-        QList<DatesResult> results;
+        Results<CaptureDates> results;
         for (const DatesJob& job : jobs) {
-            if (std::optional<CaptureDates> dates = readDates(job, zone, seam))
-                results << DatesResult { job.id, std::move(*dates) };
+            if (std::optional<CaptureDates> dates = readDates(job, zone, seam)) {
+                results.values << DatesResult { job.id, std::move(*dates) };
+                results.places << job.place;
+            }
         }
         MainDelivery::post([self, results = std::move(results)]() mutable {
             applyInTurns(self, std::move(results), ItemFields::applyCaptureDates);
@@ -332,14 +364,18 @@ void CatchUp::rereadOldDJIGPSStatus()
     // The jobs are chosen in the task, from this copy of the list.
     QThreadPool::globalInstance()->start(
         [self, items = m_library.assets.get(), seam = seams.driveKnownUnreachable] {
-            QList<GPSStatusResult> results;
-            for (const ImageAsset& item : items) {
+            Results<std::optional<GPSValidity::Verdict>> results;
+            for (qsizetype place = 0; place < items.size(); ++place) {
+                const ImageAsset& item = items.at(place);
                 if (!isDronePictureOfOldRule(item))
                     continue;
-                if (std::optional<GPSStatusResult> result = readGPSStatus({ item.id(), item.path() }, seam))
-                    results << std::move(*result);
+                if (std::optional<GPSStatusResult> result
+                    = readGPSStatus({ item.id(), place, item.path() }, seam)) {
+                    results.values << std::move(*result);
+                    results.places << place;
+                }
             }
-            if (results.isEmpty())
+            if (results.values.isEmpty())
                 return;
             MainDelivery::post([self, results = std::move(results)]() mutable {
                 applyInTurns(self, std::move(results),
@@ -363,46 +399,51 @@ void CatchUp::fillLocationZones()
         return;
     QPointer<ImageLibrary> self(&m_library);
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
-    QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
-                                             items = m_library.assets.get(),
-                                             trust = GPSTrust::shared().snapshot()]() mutable {
-        QList<ZoneJob> jobs;
-        for (const ImageAsset& item : std::as_const(items)) {
-            const ExtendedMetadata* record = item.extendedMetadata();
-            if (!record || record->locationZoneMap() == version
-                || !GPSFacts::gpsPositionValid(*record, *trust))
-                continue;
-            jobs << ZoneJob { item.id(), record->latitude().value_or(0), record->longitude().value_or(0) };
-        }
-        // Held through the lookups, the copy would keep every item the library
-        // changes meanwhile twice.
-        items = {};
-        if (jobs.isEmpty())
-            return;
-        // The map's lookups scale with threads, and the first ones make its grid.
-        QList<ZoneResult> results(jobs.size());
-        ZoneResult* out = results.data();
-        inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i)
-                out[i] = ZoneResult { jobs[i].id,
-                    zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
+    QThreadPool::globalInstance()->start(
+        [self, version = map->version, zones = inUse.map, items = m_library.assets.get(),
+            trust = GPSTrust::shared().snapshot()]() mutable {
+            QList<ZoneJob> jobs;
+            for (qsizetype place = 0; place < items.size(); ++place) {
+                const ExtendedMetadata* record = items.at(place).extendedMetadata();
+                if (!record || record->locationZoneMap() == version
+                    || !GPSFacts::gpsPositionValid(*record, *trust))
+                    continue;
+                jobs << ZoneJob { items.at(place).id(), place, record->latitude().value_or(0),
+                    record->longitude().value_or(0) };
+            }
+            // Held through the lookups, the copy would keep every item the library
+            // changes meanwhile twice.
+            items = {};
+            if (jobs.isEmpty())
+                return;
+            // The map's lookups scale with threads, and the first ones make its grid.
+            Results<QString> results;
+            results.values.resize(jobs.size());
+            results.places.reserve(jobs.size());
+            for (const ZoneJob& job : std::as_const(jobs))
+                results.places << job.place;
+            ZoneResult* out = results.values.data();
+            inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
+                for (qsizetype i = from; i < to; ++i)
+                    out[i] = ZoneResult { jobs[i].id,
+                        zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
+            });
+            MainDelivery::post([self, version, results = std::move(results)]() mutable {
+                // Zones of a map no longer in use are not kept; a later run looks
+                // them up in the map of then.
+                const auto mapStillInUse = [version] {
+                    const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+                    return now && now->version == version;
+                };
+                applyInTurns(
+                    self, std::make_shared<const Results<QString>>(std::move(results)), 0,
+                    [version](const QString& zone, ExtendedMetadata& e) {
+                        e.setLocationZone(zone);
+                        e.setLocationZoneMap(version);
+                    },
+                    mapStillInUse);
+            });
         });
-        MainDelivery::post([self, version, results = std::move(results)]() mutable {
-            // Zones of a map no longer in use are not kept; a later run looks
-            // them up in the map of then.
-            const auto mapStillInUse = [version] {
-                const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
-                return now && now->version == version;
-            };
-            applyInTurns(
-                self, std::make_shared<const QList<ZoneResult>>(std::move(results)), 0,
-                [version](const QString& zone, ExtendedMetadata& e) {
-                    e.setLocationZone(zone);
-                    e.setLocationZoneMap(version);
-                },
-                mapStillInUse);
-        });
-    });
 }
 
 } // namespace vt

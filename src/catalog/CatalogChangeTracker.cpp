@@ -112,6 +112,7 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
         recomputeAll(lib);
     } else {
         QSet<QUuid> touched;
+        QHash<QUuid, qsizetype> at;
         if (items.constData() != m_seen.items.constData()) {
             const std::optional<ImageLibrary::Reordering>& reordering = lib.lastReordering();
             if (reordering && reordering->from.isSharedWith(m_seen.items)
@@ -130,11 +131,11 @@ bool CatalogChangeTracker::update(const ImageLibrary& lib)
                     ++m_itemWalks;
                     m_misplaced += changedPlaces(m_seen.items, items, places);
                 }
-                changedValues(m_seen.items, items, places, touched);
+                changedValues(m_seen.items, items, places, touched, at);
             }
         }
         touchedEdits(lib, touched);
-        compare(lib, touched);
+        compare(lib, touched, at);
         bool followedTouched = lib.followedSinceSave != m_seen.followed;
         for (auto it = touched.cbegin(); !followedTouched && it != touched.cend(); ++it)
             followedTouched = lib.followedSinceSave.contains(*it);
@@ -211,7 +212,7 @@ qsizetype CatalogChangeTracker::changedPlacesAmong(const ImageLibrary::Items& be
 }
 
 void CatalogChangeTracker::changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
-    const std::vector<qsizetype>& places, QSet<QUuid>& touched)
+    const std::vector<qsizetype>& places, QSet<QUuid>& touched, QHash<QUuid, qsizetype>& at)
 {
     // Both lists hold their values alive, so equal identities are one value.
     using Held = std::pair<quintptr, qsizetype>;
@@ -232,9 +233,15 @@ void CatalogChangeTracker::changedValues(const ImageLibrary::Items& before, cons
     auto n = is.cbegin();
     while (w != was.cend() || n != is.cend()) {
         if (n == is.cend() || (w != was.cend() && w->first < n->first)) {
-            touched.insert(before.at(w++->second).id());
+            const qsizetype place = w++->second;
+            const QUuid& id = before.at(place).id();
+            touched.insert(id);
+            if (now.at(place).id() == id)
+                at.insert(id, place);
         } else if (w == was.cend() || n->first < w->first) {
-            touched.insert(now.at(n++->second).id());
+            const qsizetype place = n++->second;
+            touched.insert(now.at(place).id());
+            at.insert(now.at(place).id(), place);
         } else {
             ++w;
             ++n;
@@ -329,7 +336,8 @@ void CatalogChangeTracker::recomputeAll(const ImageLibrary& lib)
     m_followedDiffer = followedAway(lib, m_baseline);
 }
 
-void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& ids)
+void CatalogChangeTracker::compare(
+    const ImageLibrary& lib, const QSet<QUuid>& ids, const QHash<QUuid, qsizetype>& at)
 {
     const QList<QUuid> list(ids.cbegin(), ids.cend());
     m_comparedItems += list.size();
@@ -340,15 +348,28 @@ void CatalogChangeTracker::compare(const ImageLibrary& lib, const QSet<QUuid>& i
     const ImageLibrary::Items& items = lib.assets.get();
     const PositionIndex& index = lib.positionIndex();
     enum : char { same, differing, unknown };
+    // Each of a slice of a million items costs the index a miss of the
+    // cache, where the place the list changed at is at hand.
     std::vector<char> differ(std::size_t(list.size()), same);
-    inParts(list.size(), kComparedPerThread, [&](qsizetype from, qsizetype to) {
+    std::atomic<qsizetype> lookups = 0;
+    inParts(list.size(), kItemsComparedPerThread, [&](qsizetype from, qsizetype to) {
+        qsizetype partLookups = 0;
         for (qsizetype i = from; i < to; ++i) {
-            const std::optional<qsizetype> at = index.knownPositionOf(items, list.at(i));
-            differ[std::size_t(i)] = !at                   ? unknown
-                : differs(list.at(i), &items.at(*at), lib) ? differing
-                                                           : same;
+            const QUuid& id = list.at(i);
+            std::optional<qsizetype> place;
+            if (const auto known = at.constFind(id); known != at.cend() && items.at(*known).id() == id) {
+                place = *known;
+            } else {
+                ++partLookups;
+                place = index.knownPositionOf(items, id);
+            }
+            differ[std::size_t(i)] = !place           ? unknown
+                : differs(id, &items.at(*place), lib) ? differing
+                                                      : same;
         }
+        lookups += partLookups;
     });
+    m_indexLookups += lookups.load();
     for (qsizetype i = 0; i < list.size(); ++i)
         if (differ[std::size_t(i)] == unknown)
             differ[std::size_t(i)] = differs(list.at(i), lib.item(list.at(i)), lib) ? differing : same;

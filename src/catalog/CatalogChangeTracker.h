@@ -33,6 +33,10 @@ private:
 public:
     // Fewer items than this per thread are compared on the calling thread.
     static constexpr qsizetype kComparedPerThread = 4096;
+    // Fewer items than this per thread are compared with the baseline on the
+    // calling thread: each costs misses of the cache in the edit maps and the
+    // saved values, where a place in the list costs one.
+    static constexpr qsizetype kItemsComparedPerThread = 1024;
 
     // The library as an update saw it at one moment.
     class Moment {
@@ -60,6 +64,8 @@ public:
     int itemWalks() const { return m_itemWalks; }
     // How many items all updates compared with the baseline.
     qsizetype comparedItems() const { return m_comparedItems; }
+    // How many of them were looked for in the library's index of positions.
+    qsizetype indexLookups() const { return m_indexLookups; }
 
     // The same answer by comparing every item with the baseline.
     static bool compareAll(const ImageLibrary& lib, const CatalogSaveModel::Baseline& baseline);
@@ -76,14 +82,16 @@ private:
         const QList<qsizetype>& candidates, std::vector<qsizetype>& places)
         const; // The items of the list now that no longer hold the value they had: of
     // those at `places` (where the two lists differ), the ones whose value
-    // is not found at another of them. An item moved keeps its value.
+    // is not found at another of them. An item moved keeps its value. Where
+    // such an item stands in the list now is put into `at` when known.
     static void changedValues(const ImageLibrary::Items& before, const ImageLibrary::Items& now,
-        const std::vector<qsizetype>& places, QSet<QUuid>& touched);
+        const std::vector<qsizetype>& places, QSet<QUuid>& touched, QHash<QUuid, qsizetype>& at);
     // How many of these items stand out of their saved place.
     qsizetype misplacedIn(const ImageLibrary::Items& items) const;
     void recomputeAll(const ImageLibrary& lib);
-    // Puts each of `ids` into the differing items or takes it out.
-    void compare(const ImageLibrary& lib, const QSet<QUuid>& ids);
+    // Puts each of `ids` into the differing items or takes it out. `at` tells
+    // where some of them stand: only the others are looked for in the index.
+    void compare(const ImageLibrary& lib, const QSet<QUuid>& ids, const QHash<QUuid, qsizetype>& at = {});
     bool misplacedAt(qsizetype index, const QUuid& id) const;
     // Whether the item of this id (none when the library holds none) differs from the baseline.
     bool differs(const QUuid& id, const ImageAsset* item, const ImageLibrary& lib) const;
@@ -98,6 +106,7 @@ private:
     int m_fullComparisons = 0;
     int m_itemWalks = 0;
     qsizetype m_comparedItems = 0;
+    qsizetype m_indexLookups = 0;
 };
 
 } // namespace vt

@@ -60,17 +60,22 @@ FolderWatching::~FolderWatching()
 
 void FolderWatching::restart()
 {
-    QStringList itemPaths;
-    itemPaths.reserve(m_library.assets->size());
-    for (const ImageAsset& asset : m_library.assets.get())
-        itemPaths << asset.path();
     QStringList roots;
     for (const AccessRoot& root : m_library.accessRoots())
         roots << root.path;
     const quint64 run = ++m_foldersRun;
     QPointer<FolderWatching> self(this);
-    // Existence and mount questions may wait on a drive: never on the main thread.
-    QThreadPool::globalInstance()->start([self, itemPaths, roots, run] {
+    // Existence and mount questions may wait on a drive: never on the main
+    // thread. The paths are gathered there too, from a copy of the list: at
+    // a million items gathering them took a tenth of a second of an opening's turn.
+    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(), roots, run]() mutable {
+        QStringList itemPaths;
+        itemPaths.reserve(items.size());
+        for (const ImageAsset& asset : std::as_const(items))
+            itemPaths << asset.path();
+        // Held through the walk, the copy would keep every item the library
+        // changes meanwhile twice.
+        items = {};
         const QStringList folders = FolderWatcher::watchFolders(itemPaths, roots);
         MainDelivery::post([self, folders, run] {
             if (self && self->m_foldersRun == run)

@@ -32,7 +32,7 @@ Visibility visibility(const ImageLibrary& library, VideoPresence* videos)
     const bool grid = library.viewMode.get() == ViewMode::thumbnails;
     const ImageLibrary::Items& items = library.assets.get();
     shown.gridSound = grid
-        && (videos ? videos->anyVideo(items)
+        && (videos ? videos->anyVideo(library)
                    : std::any_of(items.cbegin(), items.cend(),
                        [](const ImageAsset& item) { return item.mediaKind() == MediaKind::video; }));
     shown.sizeMenu = grid;

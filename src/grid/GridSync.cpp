@@ -1,7 +1,10 @@
 #include "grid/GridSync.h"
 
+#include "platform/InParts.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace vt::GridSync {
 namespace {
@@ -87,8 +90,22 @@ Result compare(const QList<ImageAsset>& oldItems, const QList<ImageAsset>& items
                 result.reload.insert(after.id());
         };
         if (known) {
-            for (const qsizetype i : *changedAt)
-                look(i);
+            // A catch-up slice of a million items has the details of a few
+            // thousand read, each a miss of the cache: on several threads.
+            std::mutex joining;
+            inParts(changedAt->size(), kLookedAtPerThread, [&](qsizetype from, qsizetype to) {
+                QList<QUuid> part;
+                for (qsizetype k = from; k < to; ++k) {
+                    const qsizetype i = changedAt->at(k);
+                    const ImageAsset& before = oldItems.at(i);
+                    const ImageAsset& after = items.at(i);
+                    if (!before.sharesValueWith(after) && needsReload(before, after))
+                        part.append(after.id());
+                }
+                const std::lock_guard lock(joining);
+                for (const QUuid& id : std::as_const(part))
+                    result.reload.insert(id);
+            });
             return result;
         }
         const qsizetype common = std::min(oldItems.size(), items.size());

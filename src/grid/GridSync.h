@@ -30,6 +30,8 @@ struct Result {
 
 // More added or removed items than this apply plainly.
 inline constexpr int kPlainApplyCount = 50;
+// Fewer changed items than this per thread are read on the calling thread.
+inline constexpr qsizetype kLookedAtPerThread = 1024;
 
 // `oldItems` as the grid shows them; `items` the library's new shown list.
 // With `changedAt`, only the items at those positions may differ (every other

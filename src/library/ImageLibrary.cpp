@@ -476,6 +476,7 @@ const ImageAsset* ImageLibrary::item(const QUuid& id) const
 
 std::optional<qsizetype> ImageLibrary::positionOf(const QUuid& id) const
 {
+    ++m_positionLookups;
     return m_positionIndex.positionOf(assets.get(), assets.revision(), id);
 }
 

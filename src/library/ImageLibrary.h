@@ -124,6 +124,8 @@ public:
     // positions, so an edit of one item does not walk the whole list. Main thread.
     QList<qsizetype> positionsOf(const IDSet& ids) const;
     std::optional<qsizetype> positionOf(const QUuid& id) const;
+    // How many items positionOf looked for.
+    qsizetype positionLookups() const { return m_positionLookups; }
     // For lookups on several threads while the main thread waits for them.
     const PositionIndex& positionIndex() const { return m_positionIndex; }
     // Takes an index made ahead (off the main thread) of `items`, when they
@@ -911,6 +913,7 @@ private:
     PictureRole* m_pictures = nullptr;
     PositionIndex m_positionIndex;
     ItemTrail m_itemTrail;
+    mutable qsizetype m_positionLookups = 0;
 
     void installReactions();
     void installFileStateReactions();

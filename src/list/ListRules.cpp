@@ -153,7 +153,7 @@ bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
 }
 
 QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
-    const std::optional<QList<qsizetype>>& at)
+    const std::optional<QList<qsizetype>>& at, QList<int>* rows)
 {
     QSet<QUuid> ids;
     const qsizetype count = std::min(before.size(), after.size());
@@ -163,8 +163,11 @@ QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>
         if (a.sharesValueWith(b))
             return;
         if (a.path() != b.path() || a.label() != b.label() || a.contentVersion() != b.contentVersion()
-            || a.metadataStamp() != b.metadataStamp())
+            || a.metadataStamp() != b.metadataStamp()) {
             ids.insert(b.id());
+            if (rows)
+                rows->append(int(i));
+        }
     };
     if (at) {
         for (const qsizetype i : *at) {

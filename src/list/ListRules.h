@@ -65,8 +65,9 @@ std::optional<CellTarget> nextEditTarget(const QStringList& columns, const QList
 // file, label, content, or details read later (a new metadata stamp). Both lists
 // hold the same ids in the same order. With `at`, only the items at those
 // positions may differ (every other one is the same value): only they are read.
+// `rows` gets the rows of those ids, in order.
 QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
-    const std::optional<QList<qsizetype>>& at = std::nullopt);
+    const std::optional<QList<qsizetype>>& at = std::nullopt, QList<int>* rows = nullptr);
 // Same ids at every index.
 bool sameRows(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
     const std::optional<QList<qsizetype>>& at = std::nullopt);

@@ -604,6 +604,51 @@ TEST_F(CatchUpTest, ManyResultsAreHandedOverInSlicesEachItsOwnAssignment)
     }
 }
 
+// Each result goes to the place its job was chosen at while its item is still
+// there: a slice of a million items looks none up in the index. Items that
+// moved meanwhile are found through it and miss nothing.
+TEST_F(CatchUpTest, ResultsGoToTheirJobsPlacesAndOnlyMovedItemsAreLookedUp)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    constexpr int count = 5000;
+    ImageLibrary::Items items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items << test::readItem(
+            m_folder.file(QStringLiteral("p%1.jpg").arg(i)), MediaKind::image, placedAt(48.8566, 2.3522));
+    library.assets.set(items);
+    const auto zonesOfMap = [&](const QString& version) {
+        for (const ImageAsset& item : library.assets.get())
+            if (item.extendedMetadata()->locationZoneMap() != version
+                || item.extendedMetadata()->locationZone() != QStringLiteral("Europe/Paris"))
+                return false;
+        return true;
+    };
+
+    qsizetype lookups = library.positionLookups();
+    quint64 before = library.assets.revision();
+    catchUp.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() - before >= 3; }));
+    settle();
+    EXPECT_TRUE(zonesOfMap(QStringLiteral("map-1")));
+    EXPECT_EQ(library.positionLookups(), lookups);
+
+    // The first item goes before the results come: every other one stands a place earlier.
+    useParisMap(QStringLiteral("map-2"));
+    catchUp.fillLocationZones();
+    QThreadPool::globalInstance()->waitForDone();
+    library.assets.set(library.assets->mid(1));
+    lookups = library.positionLookups();
+    before = library.assets.revision();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() - before >= 3; }));
+    settle();
+    EXPECT_EQ(library.assets->size(), count - 1);
+    EXPECT_TRUE(zonesOfMap(QStringLiteral("map-2")));
+    EXPECT_EQ(library.positionLookups() - lookups, count);
+}
+
 TEST(CatchUpSlices, SlicesStaySmallInASmallCatalogAndFewInALargeOne)
 {
     struct Case {

@@ -104,3 +104,45 @@ TEST(CatalogChangeTrackerTrailTest, AnAnswerAfterASortOrManyAssignmentsComparesA
     EXPECT_EQ(tracker.itemWalks(), walks + 2);
     EXPECT_EQ(tracker.fullComparisons(), 1);
 }
+
+TEST(CatalogChangeTrackerTrailTest, ItemsTheListChangedAtAreComparedWhereTheyStandWithoutTheIndex)
+{
+    ImageLibrary lib;
+    CatalogChangeTracker tracker;
+    startSaved(lib, tracker, 100);
+    const qsizetype compared = tracker.comparedItems();
+    const qsizetype lookups = tracker.indexLookups();
+
+    // A slice of results handed to every other item of 20..59, as the
+    // catch-up does: nothing the user sees changed.
+    ImageLibrary::Items items = lib.assets.get();
+    for (qsizetype i = 20; i < 60; i += 2)
+        items[i].updateMetadata([](std::optional<AssetMetadata>& metadata) {
+            metadata->extendedMetadata.edit().setLocationZone(QStringLiteral("Europe/Paris"));
+        });
+    lib.assets.set(std::move(items));
+    EXPECT_FALSE(tracker.update(lib));
+    EXPECT_EQ(tracker.comparedItems(), compared + 20);
+    EXPECT_EQ(tracker.indexLookups(), lookups);
+
+    // A label given the same way is a change, still found without the index.
+    relabel(lib, 70, LabelColor::red);
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.indexLookups(), lookups);
+
+    // An edit tells ids only: its item is looked for.
+    lib.setRating(3, { lib.assets->at(5).id() });
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.indexLookups(), lookups + 1);
+
+    // An item replaced in its place by another: the one gone is looked for and
+    // not found, the one come is compared where it is.
+    items = lib.assets.get();
+    items[90] = test::picture(QStringLiteral("new.jpg"), {}, LabelColor::blue);
+    lib.assets.set(std::move(items));
+    EXPECT_TRUE(tracker.update(lib));
+    EXPECT_EQ(tracker.indexLookups(), lookups + 2);
+    EXPECT_EQ(tracker.update(lib), CatalogChangeTracker::compareAll(lib, tracker.baseline()));
+    EXPECT_EQ(tracker.itemWalks(), 0);
+    EXPECT_EQ(tracker.fullComparisons(), 1);
+}

@@ -126,3 +126,33 @@ TEST(GridSyncTest, FileStateAndOrientationChanges)
     EXPECT_EQ(GridSync::mapChanges({ { a, 6 } }, { { a, 8 }, { b, 1 } }), (QSet<QUuid> { a, b }));
     EXPECT_TRUE(GridSync::mapChanges({ { a, 6 } }, { { a, 6 } }).isEmpty());
 }
+
+// A slice of many changed places is read in parts: the tiles to redraw are
+// exactly those whose shown details changed, whichever part read them, and
+// places the list did not name are not read.
+TEST(GridSyncTest, ManyNamedPlacesReloadExactlyTheTilesWhoseDetailsChanged)
+{
+    const QList<ImageAsset> before = items(20000);
+    QList<ImageAsset> after = before;
+    QList<qsizetype> changedAt;
+    QSet<QUuid> expected;
+    for (qsizetype i = 0; i < after.size(); i += 3) {
+        changedAt.append(i);
+        if (i % 7 == 0) {
+            after[i].updateMetadata(
+                [](std::optional<AssetMetadata>& m) { m->extendedMetadata.edit().setRating(4); });
+            expected.insert(after[i].id());
+        } else {
+            // A value of its own whose tile shows nothing new.
+            after[i].updateMetadata([](std::optional<AssetMetadata>& m) {
+                m->extendedMetadata.edit().setLocationZone(QStringLiteral("Europe/Paris"));
+            });
+        }
+    }
+    // A change at a place not named is not looked at.
+    after[1].setLabel(LabelColor::red);
+    const GridSync::Result r = GridSync::compare(before, after, false, changedAt);
+    ASSERT_GT(changedAt.size(), 2 * GridSync::kLookedAtPerThread);
+    EXPECT_EQ(r.kind, GridSync::Kind::sameIDs);
+    EXPECT_EQ(r.reload, expected);
+}

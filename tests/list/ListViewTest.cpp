@@ -346,6 +346,53 @@ TEST(ListViewTest, ChangedRowsFewerThanAShareOfTheRowsAreLookedUp)
     EXPECT_EQ(model.index(6000, 5).data().toString(), model.index(4999, 5).data().toString());
 }
 
+// Where the library tells the places an assignment changed, the rows are
+// those places: no row is looked up, and each changed row is told again.
+TEST(ListViewTest, RowsTheLibraryToldAreReloadedWithoutLookingUpTheirItems)
+{
+    Fixture f(20000);
+    letPicturesFinish();
+    f.settle();
+    ListTableModel& model = *f.view->model();
+    const qsizetype lookups = model.rowLookups();
+    QSignalSpy told(&model, &QAbstractItemModel::dataChanged);
+    QList<ImageAsset> items = f.library.assets.get();
+    // A slice of a few thousand, and one row by itself.
+    for (qsizetype row = 5000; row < 6000; ++row)
+        items[row].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 640; });
+    items[17].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 320; });
+    f.library.assets.set(items);
+    f.settle();
+    EXPECT_EQ(model.rowLookups(), lookups);
+    EXPECT_EQ(model.index(17, 5).data().toString(), "320");
+    EXPECT_EQ(model.index(5999, 5).data().toString(), "640");
+    QList<std::pair<int, int>> spans;
+    for (const QList<QVariant>& span : std::as_const(told)) {
+        const QModelIndex top = span.at(0).value<QModelIndex>();
+        const QModelIndex bottom = span.at(1).value<QModelIndex>();
+        if (top.column() == 0 && bottom.column() == 0)
+            continue; // a late picture
+        spans.append({ top.row(), bottom.row() });
+    }
+    const QList<std::pair<int, int>> expected { { 17, 5999 } };
+    EXPECT_EQ(spans, expected);
+
+    // A file-state change in the same turn names its item only: that one is looked up.
+    items = f.library.assets.get();
+    items[9000].updateMetadata([](std::optional<AssetMetadata>& m) { m->pixelWidth = 800; });
+    f.library.assets.set(items);
+    f.library.fileNotes.set({ { f.id(12000), FileNote::inTrash() } });
+    told.clear();
+    f.settle();
+    EXPECT_EQ(model.rowLookups(), lookups + 1);
+    QList<int> rows;
+    for (const QList<QVariant>& span : std::as_const(told))
+        if (span.at(1).value<QModelIndex>().column() > 0)
+            rows.append(span.at(0).value<QModelIndex>().row());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, QList<int>({ 9000, 12000 }));
+}
+
 TEST(ListViewTest, AnEditLeavesTheLibrarysMapUnsharedWhileTheListShowsIt)
 {
     // A copy kept by the list would make the next edit copy the whole map.

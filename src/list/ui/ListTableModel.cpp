@@ -90,6 +90,7 @@ QList<int> ListTableModel::rowsOf(const QSet<QUuid>& ids) const
     if (ids.isEmpty())
         return rows;
     if (looksUp(ids)) {
+        m_rowLookups += ids.size();
         for (const QUuid& id : ids) {
             if (const auto row = rowOf(id))
                 rows.append(*row);
@@ -287,17 +288,21 @@ void ListTableModel::reloadRows(const QSet<QUuid>& ids)
 {
     if (ids.isEmpty() || m_columns.isEmpty())
         return;
+    reloadRowsAt(rowsOf(ids));
+}
+
+void ListTableModel::reloadRowsAt(const QList<int>& rows)
+{
+    if (rows.isEmpty() || m_columns.isEmpty())
+        return;
     // Many rows are told as one span: a signal each cost a catch-up slice of
     // a million items several milliseconds for the same redraw.
-    const QList<int> rows = rowsOf(ids);
     for (const int row : rows) {
         // Ask again; the old picture shows until the new one comes.
         const QUuid& id = m_rows.at(row).id();
         m_answered.remove(id);
         m_cantShow.remove(id);
     }
-    if (rows.isEmpty())
-        return;
     const int lastColumn = int(m_columns.size()) - 1;
     if (rows.size() > kRowsToldOneByOne) {
         Q_EMIT dataChanged(index(rows.first(), 0), index(rows.last(), lastColumn));

@@ -61,6 +61,8 @@ public:
     int rowIndexBuilds() const { return m_positions.ownBuilds(); }
     // How many times rowsOf or firstRowOf walked over every row.
     int rowWalks() const { return m_rowWalks; }
+    // How many items rowsOf looked up one by one.
+    qsizetype rowLookups() const { return m_rowLookups; }
     const ImageAsset* itemAt(int row) const;
 
     // Replaces the rows and redraws every one (the view's selection is cleared).
@@ -74,6 +76,8 @@ public:
     // for again, the old one shown until the new one comes. More rows than
     // kRowsToldOneByOne are told as one span from the first to the last.
     void reloadRows(const QSet<QUuid>& ids);
+    // As reloadRows for the rows, in order, where their items are known.
+    void reloadRowsAt(const QList<int>& rows);
     static constexpr qsizetype kRowsToldOneByOne = 64;
     // As reloadRows for every row, told at once.
     void reloadAllRows();
@@ -110,6 +114,7 @@ private:
 
     ShownPositions m_positions;
     mutable int m_rowWalks = 0;
+    mutable qsizetype m_rowLookups = 0;
     mutable QHash<QUuid, QImage> m_pictures;
     // The picture generation in which each item's picture request was answered.
     mutable QHash<QUuid, quint64> m_answered;

@@ -39,6 +39,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <numeric>
 
 namespace vt {
@@ -314,7 +315,11 @@ void ListView::update()
         // The same rows: redraw only the items that changed.
         m_lastRevision = revision;
         m_lastFilterRevision = filterRevision;
-        QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown, changedAt);
+        // Where the library told the changed places, the rows are known too:
+        // looking each item up again cost a slice of a million items a miss
+        // of the cache per row.
+        QList<int> rows;
+        QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown, changedAt, changedAt ? &rows : nullptr);
         // Details read later may give a row its shape; a row whose shape is
         // known and whose size and turn stayed keeps its height.
         const auto reshape = [&](int row) {
@@ -342,13 +347,24 @@ void ListView::update()
             const std::optional<QSet<QUuid>> ranked
                 = ListRules::changedRanks(m_lastFileStateInputs, now, shown.size(), &m_rankVisits);
             manyRanks = !ranked;
-            if (ranked)
-                ids.unite(*ranked);
+            if (ranked) {
+                QSet<QUuid> more;
+                for (const QUuid& id : *ranked)
+                    if (!ids.contains(id))
+                        more.insert(id);
+                if (changedAt && !more.isEmpty()) {
+                    rows.append(m_model->rowsOf(more));
+                    std::sort(rows.begin(), rows.end());
+                }
+                ids.unite(more);
+            }
             m_lastFileStateInputs = std::move(now);
         }
         // Many rows changed: told at once, not row by row.
         if (manyRanks || ListRules::manyRows(ids.size(), shown.size()))
             m_model->reloadAllRows();
+        else if (changedAt)
+            m_model->reloadRowsAt(rows);
         else
             m_model->reloadRows(ids);
         if (!editsSame()) {
