@@ -24,7 +24,7 @@ namespace {
 CatalogInUse::Marker otherMachine(const QDateTime& refreshed)
 {
     return { "00000000-0000-0000-0000-0000000000AA", "studio", "ana", "Ana Lima", 77, "THEIR-SESSION",
-        refreshed };
+        refreshed, {}, {} };
 }
 
 struct KeeperFixture : ::testing::Test {

@@ -82,8 +82,9 @@ TEST(InfoFieldsTest, TableHasOneHundredRowsWithUniqueLabels)
             for (const InfoField& f : band.fields) {
                 ++rows;
                 labels.insert(f.label);
-                if (f.prompt)
+                if (f.prompt) {
                     EXPECT_TRUE(f.prompt->endsWith(QChar(0x2026))) << f.prompt->toStdString();
+                }
             }
         }
     }

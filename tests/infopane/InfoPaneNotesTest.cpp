@@ -167,8 +167,9 @@ TEST_F(InfoPaneNotesTest, OneItemShowsTheFirstStateByPrecedence)
     for (const Case& c : cases) {
         const auto banner = InfoPaneShown::banner(library, c.item);
         EXPECT_EQ(banner ? std::optional<QString>(banner->title) : std::nullopt, c.title);
-        if (banner)
+        if (banner) {
             EXPECT_EQ(banner->legend, c.legend) << banner->title.toStdString();
+        }
     }
     EXPECT_TRUE(InfoPaneShown::banner(library, both)->red);
     EXPECT_TRUE(InfoPaneShown::banner(library, away)->secondary);

@@ -248,19 +248,22 @@ TEST_F(SelectionValuesTest, OneWalkGivesWhatEachRowsOwnWalkGave)
             EXPECT_EQ(got->shown, want.shown);
             if (!want.shown)
                 continue;
-            if (field->style == FieldStyle::scalar || field->style == FieldStyle::paragraph)
+            if (field->style == FieldStyle::scalar || field->style == FieldStyle::paragraph) {
                 EXPECT_EQ(got->text, want.text);
+            }
             EXPECT_EQ(got->swatch.has_value(), want.swatch.has_value());
-            if (got->swatch && want.swatch)
+            if (got->swatch && want.swatch) {
                 EXPECT_EQ(got->swatch->text, want.swatch->text);
+            }
             EXPECT_EQ(got->common.mixed, want.common.mixed);
             EXPECT_EQ(got->common.text, want.common.text);
             EXPECT_EQ(got->common.list, want.common.list);
             EXPECT_EQ(got->common.places, want.common.places);
             EXPECT_EQ(got->common.rating, want.common.rating);
-            if (field->style == FieldStyle::dateBlock)
+            if (field->style == FieldStyle::dateBlock) {
                 EXPECT_EQ(
                     got->date, InfoPaneModel::dateBlock(field->dateKind, SelectedItems(c.items), now, zone));
+            }
         }
         EXPECT_EQ(values.allGPSUntrusted(), c.untrustedGPS);
     }
@@ -524,10 +527,12 @@ TEST_F(SelectionValuesTest, ThePanesRowsOverItemsThatAgreeFormatAFewItemsEach)
         EXPECT_LE(it.value(), it.key() == QLatin1String("size") ? 4 : 2) << it.key().toStdString();
     }
     for (const InfoField* field : SelectionValues::paneFields()) {
-        if (field->label == QLatin1String("Make"))
+        if (field->label == QLatin1String("Make")) {
             EXPECT_EQ(values.row(*field)->text, QStringLiteral("Canon"));
-        if (field->label == QLatin1String("Keywords"))
+        }
+        if (field->label == QLatin1String("Keywords")) {
             EXPECT_EQ(values.row(*field)->common.list, QStringList { "sea" });
+        }
     }
 }
 

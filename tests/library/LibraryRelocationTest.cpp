@@ -367,8 +367,9 @@ TEST(LibraryRelocationTest, IdentityMapPassesOverFoldersItCannotRead)
     EXPECT_EQ(map.size(), 3);
     for (const QString& name : listed) {
         const QString photo = folder.file(name + QStringLiteral("/inner/photo.jpg"));
-        if (folder.file(name) != closed)
+        if (folder.file(name) != closed) {
             EXPECT_EQ(map.find(*FileIdentity::of(photo), std::nullopt), photo);
+        }
     }
 }
 

@@ -188,12 +188,14 @@ TEST(PreviewSharpeningTest, EveryFollowUpReasonStartsAnotherRunAlsoDuringAnAdd)
             ASSERT_TRUE(s.waitIdle());
             EXPECT_EQ(s.jobs.size(), 3); // exactly one follow-up run
             EXPECT_FALSE(s.library.thumbnailStore.provisionalIDs.contains(a.id()));
-            if (reason != Reason::askedAgain)
+            if (reason != Reason::askedAgain) {
                 EXPECT_TRUE(s.library.thumbnailStore.provisionalIDs.isEmpty());
+            }
             // Renamed during the run: stored only from the picture of its new path.
-            if (reason == Reason::moved)
+            if (reason == Reason::moved) {
                 EXPECT_EQ(
                     s.library.thumbnailStore.cachedData(b.id()), QByteArray("whole:/follow/renamed.jpg"));
+            }
         }
     }
 }
