@@ -33,6 +33,9 @@ bool GridSelection::follow(const QSet<QUuid>& selected)
 std::optional<QUuid> GridSelection::currentID() const
 {
     const QSet<QUuid>& selected = m_library.selectedIDs.get();
+    // Asked at every update of the grid: nothing selected must not walk a large catalog.
+    if (selected.isEmpty())
+        return std::nullopt;
     if (m_library.anchorID.get() && selected.contains(*m_library.anchorID.get()))
         return m_library.anchorID.get();
     for (const ImageAsset& asset : m_library.cachedDisplayedAssets())
