@@ -380,12 +380,19 @@ void CatchUp::fillLocationZones()
         if (jobs.isEmpty())
             return;
         // The map's lookups scale with threads, and the first ones make its grid.
+        // While the map is still the one in use, the places the capture moments
+        // looked up already (every item's, at opening) come from the zone data's
+        // cache: the grid let go of after opening is not made again for them.
+        TimeZoneData& data = TimeZoneData::shared();
         QList<ZoneResult> results(jobs.size());
         ZoneResult* out = results.data();
         inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i)
-                out[i] = ZoneResult { jobs[i].id,
-                    zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
+            const bool cached = data.inUseHere().map == zones;
+            for (qsizetype i = from; i < to; ++i) {
+                const std::optional<QString> zone = cached ? data.zone(jobs[i].latitude, jobs[i].longitude)
+                                                           : zones->zone(jobs[i].latitude, jobs[i].longitude);
+                out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
+            }
         });
         MainDelivery::post([self, version, results = std::move(results)]() mutable {
             // Zones of a map no longer in use are not kept; a later run looks
