@@ -4,6 +4,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "content/ui/ContentView.h"
+#include "filecheck/FileCheckRun.h"
 #include "fileops/DiskUndo.h"
 #include "fileops/FileRename.h"
 #include "fileops/GridRemoval.h"
@@ -213,7 +214,8 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     catalog.openingFinished = [before](Catalog& opened) {
         if (before)
             before(opened);
-        opened.library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        if (FileCheckRun* checks = opened.work().fileChecks())
+            checks->checkAtOpening();
     };
     // What the catalog finds nothing to act on rings the desktop's alert.
     QObject::connect(

@@ -399,51 +399,58 @@ void CatchUp::fillLocationZones()
         return;
     QPointer<ImageLibrary> self(&m_library);
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
-    QThreadPool::globalInstance()->start(
-        [self, version = map->version, zones = inUse.map, items = m_library.assets.get(),
-            trust = GPSTrust::shared().snapshot()]() mutable {
-            QList<ZoneJob> jobs;
-            for (qsizetype place = 0; place < items.size(); ++place) {
-                const ExtendedMetadata* record = items.at(place).extendedMetadata();
-                if (!record || record->locationZoneMap() == version
-                    || !GPSFacts::gpsPositionValid(*record, *trust))
-                    continue;
-                jobs << ZoneJob { items.at(place).id(), place, record->latitude().value_or(0),
-                    record->longitude().value_or(0) };
+    QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
+                                             items = m_library.assets.get(),
+                                             trust = GPSTrust::shared().snapshot()]() mutable {
+        QList<ZoneJob> jobs;
+        for (qsizetype place = 0; place < items.size(); ++place) {
+            const ExtendedMetadata* record = items.at(place).extendedMetadata();
+            if (!record || record->locationZoneMap() == version
+                || !GPSFacts::gpsPositionValid(*record, *trust))
+                continue;
+            jobs << ZoneJob { items.at(place).id(), place, record->latitude().value_or(0),
+                record->longitude().value_or(0) };
+        }
+        // Held through the lookups, the copy would keep every item the library
+        // changes meanwhile twice.
+        items = {};
+        if (jobs.isEmpty())
+            return;
+        // The map's lookups scale with threads, and the first ones make its grid.
+        Results<QString> results;
+        results.values.resize(jobs.size());
+        results.places.reserve(jobs.size());
+        for (const ZoneJob& job : std::as_const(jobs))
+            results.places << job.place;
+        // While the map is still the one in use, the places the capture moments
+        // looked up already (every item's, at opening) come from the zone data's
+        // cache: the grid let go of after opening is not made again for them.
+        TimeZoneData& data = TimeZoneData::shared();
+        ZoneResult* out = results.values.data();
+        inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
+            const bool cached = data.inUseHere().map == zones;
+            for (qsizetype i = from; i < to; ++i) {
+                const std::optional<QString> zone = cached ? data.zone(jobs[i].latitude, jobs[i].longitude)
+                                                           : zones->zone(jobs[i].latitude, jobs[i].longitude);
+                out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
             }
-            // Held through the lookups, the copy would keep every item the library
-            // changes meanwhile twice.
-            items = {};
-            if (jobs.isEmpty())
-                return;
-            // The map's lookups scale with threads, and the first ones make its grid.
-            Results<QString> results;
-            results.values.resize(jobs.size());
-            results.places.reserve(jobs.size());
-            for (const ZoneJob& job : std::as_const(jobs))
-                results.places << job.place;
-            ZoneResult* out = results.values.data();
-            inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
-                for (qsizetype i = from; i < to; ++i)
-                    out[i] = ZoneResult { jobs[i].id,
-                        zones->zone(jobs[i].latitude, jobs[i].longitude).value_or(QString()) };
-            });
-            MainDelivery::post([self, version, results = std::move(results)]() mutable {
-                // Zones of a map no longer in use are not kept; a later run looks
-                // them up in the map of then.
-                const auto mapStillInUse = [version] {
-                    const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
-                    return now && now->version == version;
-                };
-                applyInTurns(
-                    self, std::make_shared<const Results<QString>>(std::move(results)), 0,
-                    [version](const QString& zone, ExtendedMetadata& e) {
-                        e.setLocationZone(zone);
-                        e.setLocationZoneMap(version);
-                    },
-                    mapStillInUse);
-            });
         });
+        MainDelivery::post([self, version, results = std::move(results)]() mutable {
+            // Zones of a map no longer in use are not kept; a later run looks
+            // them up in the map of then.
+            const auto mapStillInUse = [version] {
+                const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+                return now && now->version == version;
+            };
+            applyInTurns(
+                self, std::make_shared<const Results<QString>>(std::move(results)), 0,
+                [version](const QString& zone, ExtendedMetadata& e) {
+                    e.setLocationZone(zone);
+                    e.setLocationZoneMap(version);
+                },
+                mapStillInUse);
+        });
+    });
 }
 
 } // namespace vt

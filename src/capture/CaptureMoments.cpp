@@ -70,10 +70,11 @@ QDateTime dateOf(std::int64_t seconds)
 
 } // namespace
 
-std::optional<QString> validZone(const ExtendedMetadata& m, TimeZoneData& data, const GPSTrust& trust)
+namespace {
+
+// The zone of a position already judged valid.
+std::optional<QString> zoneOfValid(const ExtendedMetadata& m, TimeZoneData& data)
 {
-    if (!GPSFacts::gpsPositionValid(m, trust))
-        return std::nullopt;
     if (m.locationZone() && m.locationZoneMap()) {
         // Read in place: copies of the shared texts would count on one place from every thread.
         const std::optional<TimeZoneData::MapInfo>& info = data.inUseHere().mapInfo;
@@ -81,6 +82,15 @@ std::optional<QString> validZone(const ExtendedMetadata& m, TimeZoneData& data, 
             return m.locationZone()->isEmpty() ? std::nullopt : m.locationZone();
     }
     return data.zone(*m.latitude(), *m.longitude());
+}
+
+} // namespace
+
+std::optional<QString> validZone(const ExtendedMetadata& m, TimeZoneData& data, const GPSTrust& trust)
+{
+    if (!GPSFacts::gpsPositionValid(m, trust))
+        return std::nullopt;
+    return zoneOfValid(m, data);
 }
 
 CaptureMoment::Inputs momentInputs(const ExtendedMetadata& m, TimeZoneData& data, const GPSTrust& trust)
@@ -93,10 +103,13 @@ CaptureMoment::Inputs momentInputs(const ExtendedMetadata& m, TimeZoneData& data
     if (m.gpsTimestamp())
         in.gpsUTC = m.gpsTimestamp()->secondsSince2001 + kSecondsFrom1970To2001;
     in.gpsTimeIncluded = m.gpsTimeIncluded().value_or(false);
-    in.gpsValid = GPSFacts::gpsPositionValid(m, trust);
-    in.zone = validZone(m, data, trust);
+    // One judgement: the trust store and the device key are read once per item.
+    const GPSFacts::PositionJudgement judged = GPSFacts::judgePosition(m, trust);
+    in.gpsValid = judged.valid;
+    if (in.gpsValid)
+        in.zone = zoneOfValid(m, data);
     in.gpsRejected = hasPosition(m) && !in.gpsValid;
-    in.gpsInvalid = GPSFacts::gpsInvalid(m, trust);
+    in.gpsInvalid = judged.invalid;
     in.software = m.software();
     in.makerOffset = m.captureMakerOffset();
     in.subseconds = m.captureSubseconds();

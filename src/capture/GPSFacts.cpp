@@ -85,6 +85,17 @@ bool gpsInvalid(const ExtendedMetadata& m)
     return gpsInvalid(m, GPSTrust::shared());
 }
 
+PositionJudgement judgePosition(const ExtendedMetadata& m, const GPSTrust& trust)
+{
+    PositionJudgement judged;
+    if (!m.latitude() || !m.longitude())
+        return judged;
+    const bool usable = CaptureMoment::gpsValid(m.latitude(), m.longitude(), voidForValidity(m, trust));
+    judged.valid = usable && gpsTrusted(m, trust);
+    judged.invalid = !usable;
+    return judged;
+}
+
 bool gpsAddedLater(const ExtendedMetadata& m)
 {
     if (!m.latitude() || !m.longitude())

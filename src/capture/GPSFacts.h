@@ -39,6 +39,14 @@ bool gpsPositionValid(const ExtendedMetadata& metadata);
 bool gpsInvalid(const ExtendedMetadata& metadata, const GPSTrust& trust);
 bool gpsInvalid(const ExtendedMetadata& metadata);
 
+// Both answers above from one reading of the flags and the trust store, as a
+// capture moment needs them for every item.
+struct PositionJudgement {
+    bool valid = false; // gpsPositionValid
+    bool invalid = false; // gpsInvalid
+};
+PositionJudgement judgePosition(const ExtendedMetadata& metadata, const GPSTrust& trust);
+
 // The position has the marks of one added later by another application: a
 // still picture with coordinates but neither GPS time nor GPS status.
 bool gpsAddedLater(const ExtendedMetadata& metadata);

@@ -168,18 +168,21 @@ void GPSTrust::forget(const QString& key)
 bool GPSTrust::isTrusted(const QString& key) const
 {
     std::lock_guard guard(m_lock);
+    ++m_reads;
     return !m_untrusted.contains(key);
 }
 
 bool GPSTrust::isKnown(const QString& key) const
 {
     std::lock_guard guard(m_lock);
+    ++m_reads;
     return m_known.contains(key);
 }
 
 bool GPSTrust::isQuirky(const QString& key) const
 {
     std::lock_guard guard(m_lock);
+    ++m_reads;
     return m_quirky.contains(key);
 }
 
@@ -199,6 +202,12 @@ QSet<QString> GPSTrust::quirky() const
 {
     std::lock_guard guard(m_lock);
     return m_quirky;
+}
+
+std::uint64_t GPSTrust::reads() const
+{
+    std::lock_guard guard(m_lock);
+    return m_reads;
 }
 
 std::uint64_t GPSTrust::generation() const

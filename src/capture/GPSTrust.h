@@ -51,6 +51,8 @@ public:
     QSet<QString> untrusted() const;
     QSet<QString> quirky() const;
     std::uint64_t generation() const;
+    // How many times the decisions were read (isTrusted, isKnown, isQuirky), for tests that count them.
+    std::uint64_t reads() const;
 
 private:
     struct Frozen { };
@@ -70,6 +72,7 @@ private:
     QSet<QString> m_known;
     QSet<QString> m_quirky;
     std::uint64_t m_generation = 0;
+    mutable std::uint64_t m_reads = 0; // under m_lock
     std::map<std::uintptr_t, Evidence> m_evidence;
 };
 

@@ -170,8 +170,19 @@ void FileCheckRun::checkMissingFiles(const std::optional<QSet<QUuid>>& only, Net
         m_pendingIDs.unite(*only);
         return;
     }
+    if (m_openingRunning && mode != Mode::always)
+        return;
     m_pendingFull = true;
     m_pendingMode = m_pendingMode ? NetworkCheckRule::stronger(*m_pendingMode, mode) : mode;
+}
+
+void FileCheckRun::checkAtOpening()
+{
+    // With a run already under way the look is its always follow-up, which
+    // later full requests fold into anyway.
+    const bool idle = !m_running;
+    checkMissingFiles(std::nullopt, Mode::always);
+    m_openingRunning = idle && m_running;
 }
 
 void FileCheckRun::checkRenamedFiles(
@@ -532,6 +543,7 @@ void FileCheckRun::apply(
 
     // 16.
     m_running = false;
+    m_openingRunning = false;
     m_ownWork.reset();
     startFollowUp();
 }

@@ -120,6 +120,11 @@ public:
     ~FileCheckRun() override;
 
     void checkMissingFiles(const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network) override;
+    // The full check once an opened catalog's data is applied. While it runs,
+    // full requests that only ask whether time has passed (the window becoming
+    // key as it first shows, the share catch-up) are the same look and start
+    // no follow-up; requests in `always` mode and scoped ones still do.
+    void checkAtOpening();
     void checkRenamedFiles(
         const std::optional<QSet<QUuid>>& only, const QHash<QUuid, QString>& renamedTo) override;
     // Handed to the catalog's stamp adoption, set where the catalog's work is made.
@@ -180,6 +185,7 @@ private:
     ImageLibrary& m_library;
     Seams m_seams;
     bool m_running = false;
+    bool m_openingRunning = false;
     quint64 m_generation = 0;
     int m_runsStarted = 0;
     bool m_pendingFull = false;

@@ -6,6 +6,9 @@ namespace vt {
 
 namespace {
 
+// The folders' answers a thread keeps, at most.
+constexpr qsizetype kFoldersKept = 4096;
+
 // The end of the root that has `components` more components after the
 // prefix, or -1 when the path has fewer.
 qsizetype rootEnd(const QString& canonical, qsizetype prefixLength, int components)
@@ -143,7 +146,30 @@ std::optional<QString> DriveRoots::root(const QString& path)
         reindexLocked(table);
         seen = { m_serial, table.generation(), m_indexed };
     }
-    return find(canonical, seen.indexed->index, seen.indexed->seen);
+    const Index& index = seen.indexed->index;
+    const QSet<QString>& gone = seen.indexed->seen;
+    // A path that is no mount point of its own has its folder's answer, and a
+    // catalog's items lie in few folders: each thread keeps the answers of the
+    // folders it met while the index it searched stays the same.
+    const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || index.contains(canonical) || gone.contains(canonical))
+        return find(canonical, index, gone);
+    struct Folders {
+        quint64 serial = 0;
+        quint64 generation = 0;
+        QHash<QString, std::optional<QString>> roots;
+    };
+    thread_local Folders met;
+    if (met.serial != seen.serial || met.generation != seen.generation || met.roots.size() >= kFoldersKept)
+        met = { seen.serial, seen.generation, {} };
+    QString folder = canonical.left(slash);
+    const auto known = met.roots.constFind(folder);
+    if (known != met.roots.constEnd())
+        return *known;
+    ++m_foldersSearched;
+    std::optional<QString> root = find(folder, index, gone);
+    met.roots.insert(std::move(folder), root);
+    return root;
 }
 
 void DriveRoots::reindexLocked(const MountTable& table)

@@ -52,6 +52,9 @@ public:
     // How many times root() took the lock: once per thread and change of the
     // mounts, since each thread keeps the index it last read.
     quint64 lockedLookups() const { return m_lockedLookups.load(); }
+    // How many times root() searched the index for a path's folder: once per
+    // folder on each thread while the mounts stay the same.
+    quint64 foldersSearched() const { return m_foldersSearched.load(); }
 
     // The root in this table alone, without drives seen before.
     static std::optional<QString> rootIn(const QString& path, const MountTable& table);
@@ -89,6 +92,7 @@ private:
     // Tells this object's copies in each thread from those of others.
     const quint64 m_serial;
     std::atomic<quint64> m_lockedLookups { 0 };
+    std::atomic<quint64> m_foldersSearched { 0 };
 };
 
 } // namespace vt

@@ -4,6 +4,8 @@
 #include "capture/GPSTrust.h"
 #include "find/FindEdits.h"
 #include "find/FindFold.h"
+#include "library/LibraryServices.h"
+#include "library/SortKeys.h"
 #include "platform/InParts.h"
 #include "timezones/TimeZoneData.h"
 
@@ -99,11 +101,9 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
             toMake.push_back(i);
         }
     }
-    inParts(qsizetype(dated.size()), kItemsPerPart, [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to; ++k)
-            setDate(entries[std::size_t(dated[std::size_t(k)])], items[dated[std::size_t(k)]]);
-    });
     makeEntries(items, edits, toMake, entries);
+    dated.insert(dated.end(), toMake.begin(), toMake.end());
+    setDates(items, dated, entries);
     std::size_t held = 0;
     for (const Entry& entry : entries)
         held += entry.textCount;
@@ -215,9 +215,39 @@ FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edi
         keys.push_back(std::uint8_t(key));
         ++entry.textCount;
     });
-    setDate(entry, item);
     ++m_entriesMade;
     return entry;
+}
+
+void FindIndex::setDates(
+    const QList<ImageAsset>& items, const std::vector<qsizetype>& positions, std::vector<Entry>& entries)
+{
+    const LibraryServices& services = LibraryServices::shared();
+    if (!services.captureMomentsVersion || !services.captureMomentOnce) {
+        inParts(qsizetype(positions.size()), kItemsPerPart, [&](qsizetype from, qsizetype to) {
+            for (qsizetype k = from; k < to; ++k)
+                setDate(entries[std::size_t(positions[std::size_t(k)])], items[positions[std::size_t(k)]]);
+        });
+        return;
+    }
+    // The moments a sort of the items works out, or will find kept: each item's
+    // moment is worked out once for both.
+    const std::vector<SortKeys::MomentKey> keys = SortKeys::momentKeys(items, positions, services);
+    inParts(qsizetype(positions.size()), kItemsPerPart, [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k) {
+            const qsizetype i = positions[std::size_t(k)];
+            Entry& entry = entries[std::size_t(i)];
+            const SortKeys::MomentKey& key = keys[std::size_t(k)];
+            if (!key.shownKept) {
+                setDate(entry, items[i]);
+                continue;
+            }
+            const std::optional<qint64> seconds = key.shownSeconds();
+            entry.hasDate = seconds.has_value();
+            entry.date = seconds.value_or(0) * 1000;
+            ++m_datesMade;
+        }
+    });
 }
 
 void FindIndex::setDate(Entry& entry, const ImageAsset& item)

@@ -66,6 +66,9 @@ private:
         const std::vector<qsizetype>& positions, std::vector<Entry>& entries);
     Entry made(const ImageAsset& item, const EditSnapshot& edits, Making& making, FindTexts& texts,
         std::vector<FindTexts::Id>& ids, std::vector<std::uint8_t>& keys);
+    // The capture dates of the entries at these positions.
+    void setDates(
+        const QList<ImageAsset>& items, const std::vector<qsizetype>& positions, std::vector<Entry>& entries);
     void setDate(Entry& entry, const ImageAsset& item);
     // Lets go of the texts no entry holds any more.
     void compact();

@@ -103,7 +103,19 @@ KeptMomentKeys& keptMomentKeys()
 MomentKey momentKeyOf(const std::optional<CaptureMomentKeys>& moment)
 {
     const std::optional<double> key = captureDateKey(moment);
-    return MomentKey { key.value_or(0), key.has_value(), moment && moment->utc };
+    MomentKey made;
+    made.key = key.value_or(0);
+    made.present = key.has_value();
+    made.utc = moment && moment->utc;
+    const std::optional<qint64> shown = moment ? (moment->local ? moment->local : moment->utc) : std::nullopt;
+    if (shown) {
+        made.shown = true;
+        const qint64 distance = *shown - qint64(std::floor(made.key));
+        made.shownKept = distance >= std::numeric_limits<std::int32_t>::min()
+            && distance <= std::numeric_limits<std::int32_t>::max();
+        made.shownFromKey = made.shownKept ? std::int32_t(distance) : 0;
+    }
+    return made;
 }
 
 constexpr qsizetype kKeysPerThread = 4096;
@@ -199,14 +211,20 @@ private:
 
 } // namespace
 
-std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryServices& services)
+namespace {
+
+// The keys of the items at count positions, the k-th at at(k).
+template <typename At>
+std::vector<MomentKey> keysAt(
+    const QList<ImageAsset>& items, qsizetype count, const At& at, const LibraryServices& services)
 {
-    std::vector<MomentKey> keys(std::size_t(items.size()));
+    std::vector<MomentKey> keys(static_cast<std::size_t>(count));
     if (!services.captureMomentsVersion || !services.captureMomentOnce) {
         if (services.captureMoment) {
-            inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
-                for (qsizetype i = from; i < to; ++i)
-                    keys[std::size_t(i)] = momentKeyOf(services.captureMoment(items[i].extendedMetadata()));
+            inParts(count, kKeysPerThread, [&](qsizetype from, qsizetype to) {
+                for (qsizetype k = from; k < to; ++k)
+                    keys[std::size_t(k)]
+                        = momentKeyOf(services.captureMoment(items[at(k)].extendedMetadata()));
             });
         }
         return keys;
@@ -216,25 +234,26 @@ std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryS
     KeptMomentKeys& kept = keptMomentKeys();
     std::lock_guard one(kept.making);
     const std::uint64_t version = services.captureMomentsVersion();
-    std::vector<unsigned char> made(std::size_t(items.size()), 0);
+    std::vector<unsigned char> made(static_cast<std::size_t>(count), 0);
     {
         std::shared_lock reading(kept.lock);
         const bool valid = kept.version == version;
         const QHash<quint64, MomentKey>& byStamp = kept.byStamp;
-        inParts(items.size(), kKeysPerThread, [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = from; i < to; ++i) {
-                const ExtendedMetadata* metadata = items[i].extendedMetadata();
+        inParts(count, kKeysPerThread, [&](qsizetype from, qsizetype to) {
+            for (qsizetype k = from; k < to; ++k) {
+                const ImageAsset& item = items[at(k)];
+                const ExtendedMetadata* metadata = item.extendedMetadata();
                 if (!metadata)
                     continue; // no record, no moment
                 if (valid) {
-                    const auto found = byStamp.constFind(items[i].metadataStamp());
+                    const auto found = byStamp.constFind(item.metadataStamp());
                     if (found != byStamp.constEnd()) {
-                        keys[std::size_t(i)] = *found;
+                        keys[std::size_t(k)] = *found;
                         continue;
                     }
                 }
-                keys[std::size_t(i)] = momentKeyOf(services.captureMomentOnce(metadata));
-                made[std::size_t(i)] = 1;
+                keys[std::size_t(k)] = momentKeyOf(services.captureMomentOnce(metadata));
+                made[std::size_t(k)] = 1;
             }
         });
     }
@@ -247,17 +266,41 @@ std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryS
         kept.version = version;
     }
     // Keys of records that changed since pile up: past twice this list, only
-    // this list's keys stay.
+    // the keys asked for now stay.
     const bool startAfresh = kept.byStamp.size() + newKeys > 2 * items.size() + kKeysPerThread;
     if (startAfresh) {
         kept.byStamp.clear();
-        kept.byStamp.reserve(items.size());
+        kept.byStamp.reserve(count);
     }
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (made[std::size_t(i)] || (startAfresh && items[i].extendedMetadata()))
-            kept.byStamp.insert(items[i].metadataStamp(), keys[std::size_t(i)]);
+    for (qsizetype k = 0; k < count; ++k) {
+        const ImageAsset& item = items[at(k)];
+        if (made[std::size_t(k)] || (startAfresh && item.extendedMetadata()))
+            kept.byStamp.insert(item.metadataStamp(), keys[std::size_t(k)]);
     }
     return keys;
+}
+
+} // namespace
+
+std::optional<qint64> MomentKey::shownSeconds() const
+{
+    if (!shown)
+        return std::nullopt;
+    return qint64(std::floor(key)) + shownFromKey;
+}
+
+std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryServices& services)
+{
+    return keysAt(
+        items, items.size(), [](qsizetype k) { return k; }, services);
+}
+
+std::vector<MomentKey> momentKeys(
+    const QList<ImageAsset>& items, const std::vector<qsizetype>& positions, const LibraryServices& services)
+{
+    return keysAt(
+        items, qsizetype(positions.size()), [&positions](qsizetype k) { return positions[std::size_t(k)]; },
+        services);
 }
 
 std::size_t keptMomentKeyCount()

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,11 +55,18 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// One item's capture-date key (captureDateKey) and whether its moment has UTC seconds.
+// One item's capture-date key (captureDateKey) and whether its moment has UTC
+// seconds; beside it the seconds of the date the item is found by (its local
+// clock, else UTC), kept as their distance from the key's whole seconds.
 struct MomentKey {
     double key = 0;
+    std::int32_t shownFromKey = 0;
     bool present = false;
     bool utc = false;
+    bool shown = false; // the moment has a local or UTC time
+    bool shownKept = true; // false: the distance did not fit, the date is worked out anew
+    // The found-by date's seconds; none when the moment has none.
+    std::optional<qint64> shownSeconds() const;
 };
 
 // The capture keys of the items, in list order, worked out on several threads.
@@ -67,6 +75,10 @@ struct MomentKey {
 // records not seen before are worked out; the kept keys are those of the
 // latest lists asked for, at most twice the longest.
 std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryServices& services);
+// The same keys of the items at these positions only, kept with the others:
+// the find's dates come from the moments a sort worked out, and the other way round.
+std::vector<MomentKey> momentKeys(
+    const QList<ImageAsset>& items, const std::vector<qsizetype>& positions, const LibraryServices& services);
 std::size_t keptMomentKeyCount();
 
 // Negative, zero or positive for two present values of one key.

@@ -499,6 +499,7 @@ std::optional<QString> TimeZoneMap::zoneByWalking(double latitude, double longit
 
 std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) const
 {
+    m_zonesAsked.fetch_add(1, std::memory_order_relaxed);
     const std::shared_ptr<Lookups> lookups = m_lookups.load(std::memory_order_acquire);
     if (!lookups)
         return zoneByWalking(latitude, longitude);

@@ -78,6 +78,8 @@ public:
     void letGoOfLookups() const;
     // The polygons decoded for the grid in use; from one thread after its lookups.
     std::size_t decodedPolygons() const;
+    // The zones asked of this map so far (zone), for tests that count them.
+    std::uint64_t zonesAsked() const { return m_zonesAsked.load(std::memory_order_relaxed); }
 
 private:
     struct Polygon;
@@ -122,6 +124,7 @@ private:
     // What lookups make as they go (the grid, decoded polygons), replaced
     // whole when let go of; none without the grid.
     mutable std::atomic<std::shared_ptr<Lookups>> m_lookups;
+    mutable std::atomic<std::uint64_t> m_zonesAsked { 0 };
     int m_gridShift = 0;
     int m_stripShift = 0;
 };

@@ -649,6 +649,33 @@ TEST_F(CatchUpTest, ResultsGoToTheirJobsPlacesAndOnlyMovedItemsAreLookedUp)
     EXPECT_EQ(library.positionLookups() - lookups, count);
 }
 
+TEST_F(CatchUpTest, PlacesTheMomentsLookedUpAreNotAskedOfTheMapAgain)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    const ImageAsset paris
+        = test::readItem(m_folder.file("paris.jpg"), MediaKind::image, placedAt(48.8566, 2.3522));
+    const ImageAsset near
+        = test::readItem(m_folder.file("near.jpg"), MediaKind::image, placedAt(48.8570, 2.3530));
+    library.assets.set({ paris, near });
+    TimeZoneData& data = TimeZoneData::shared();
+    const std::shared_ptr<const TimeZoneMap> map = data.inUse().map;
+    ASSERT_TRUE(map);
+    // As every item's capture moment does at opening, for one of the two places.
+    EXPECT_EQ(data.zone(48.8566, 2.3522), QStringLiteral("Europe/Paris"));
+    const std::uint64_t asked = map->zonesAsked();
+
+    const quint64 before = library.assets.revision();
+    catchUp.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() != before; }));
+    settle();
+    EXPECT_EQ(map->zonesAsked() - asked, 1u) << "only the place not looked up yet";
+    for (const ImageAsset& item : { paris, near })
+        EXPECT_EQ(test::itemOf(library, item.id()).extendedMetadata()->locationZone(),
+            QStringLiteral("Europe/Paris"));
+}
+
 TEST(CatchUpSlices, SlicesStaySmallInASmallCatalogAndFewInALargeOne)
 {
     struct Case {

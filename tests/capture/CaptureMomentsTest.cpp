@@ -1,6 +1,7 @@
 #include "capture/CaptureMoments.h"
 
 #include "capture/GPSDevices.h"
+#include "capture/GPSFacts.h"
 #include "capture/GPSTrust.h"
 #include "library/ExtendedMetadata.h"
 #include "library/LibraryServices.h"
@@ -132,6 +133,51 @@ TEST_F(CaptureMomentsTest, RejectedPositionsGiveNoZoneAndSayWhy)
     ExtendedMetadata none = picture();
     EXPECT_FALSE(CaptureMoments::momentInputs(none, data(), trust()).gpsRejected);
     EXPECT_EQ(CaptureMoments::of(&none, data(), trust())->offsetSource, OS::unknown);
+}
+
+// Every item's moment is worked out at opening from several threads: the
+// trust store, under its lock, is read once per item, not once per question.
+TEST_F(CaptureMomentsTest, InputsReadTheTrustStoreOncePerItem)
+{
+    test::TempFolder folder;
+    UserDefaults defaults(folder.file(QStringLiteral("Defaults.json")));
+    GPSTrust store(defaults);
+    store.set(GPSDevices::key(QStringLiteral("Nikon"), QStringLiteral("Z 6")), false);
+
+    ExtendedMetadata trusted = picture();
+    placeInParis(trusted);
+    ExtendedMetadata untrusted = trusted;
+    untrusted.setMake(QStringLiteral("Nikon"));
+    untrusted.setModel(QStringLiteral("Z 6"));
+    ExtendedMetadata noFix = trusted;
+    noFix.setGpsFixInvalid(true);
+    ExtendedMetadata zero = picture();
+    zero.setLatitude(0.0);
+    zero.setLongitude(0.0);
+    const ExtendedMetadata none = picture();
+
+    const struct {
+        const char* name;
+        const ExtendedMetadata& metadata;
+        std::uint64_t reads;
+    } cases[] = {
+        { "trusted", trusted, 1 },
+        { "untrusted device", untrusted, 1 },
+        { "no-fix flag", noFix, 1 },
+        { "zero position", zero, 0 },
+        { "no position", none, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = store.reads();
+        const CaptureMoment::Inputs in = CaptureMoments::momentInputs(c.metadata, data(), store);
+        EXPECT_EQ(store.reads() - before, c.reads);
+        // The same answers as the questions asked one by one.
+        EXPECT_EQ(in.gpsValid, GPSFacts::gpsPositionValid(c.metadata, store));
+        EXPECT_EQ(in.gpsInvalid, GPSFacts::gpsInvalid(c.metadata, store));
+        EXPECT_EQ(in.zone, CaptureMoments::validZone(c.metadata, data(), store));
+    }
+    EXPECT_EQ(CaptureMoments::momentInputs(trusted, data(), store).zone, kParis);
 }
 
 TEST_F(CaptureMomentsTest, StoredZonesCountWhileTheirMapIsInUse)

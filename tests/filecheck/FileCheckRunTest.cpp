@@ -40,6 +40,7 @@ protected:
     std::vector<std::function<void()>> walkNews; // waiting for news of a drive walk
     // Plain files on the disk by path: size and modification time.
     QHash<QString, QPair<qint64, double>> files;
+    FileCheckRun::Seams made; // the run's, for a new run over the same fakes
     std::unique_ptr<FileCheckRun> run;
 
     void SetUp() override
@@ -80,6 +81,7 @@ protected:
         disk.whenWalked = [this](std::function<void()> done) { walkNews.push_back(std::move(done)); };
         seams.now = [this] { return now; };
         seams.background = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+        made = seams;
         run = std::make_unique<FileCheckRun>(library, seams);
         run->sharesSkipped = [this](const QSet<QString>& s, const QHash<QString, QDateTime>&) {
             if (!s.isEmpty())
@@ -156,6 +158,51 @@ TEST_F(FileCheckRunTest, RequestsDuringARunFoldIntoOneFollowUpOfTheStrongestMode
     // The dueOnly request ran at once and found the share not due yet.
     EXPECT_EQ(run->runsStarted(), 4);
     EXPECT_EQ(classified, (QStringList { local.path(), shared.path() }));
+}
+
+TEST_F(FileCheckRunTest, TheOpeningsCheckLooksAtEveryFileOnce)
+{
+    const ImageAsset local = add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset shared = add(kShare + QStringLiteral("/b.jpg"));
+    const QStringList once { local.path(), shared.path() };
+    run->checkAtOpening();
+    EXPECT_TRUE(run->running());
+    // The window becoming key as it first shows and the share catch-up ask
+    // for nothing the opening's look does not answer.
+    library.checkMissingFiles(std::nullopt, Mode::focus);
+    library.checkMissingFiles(std::nullopt, Mode::dueOnly);
+    settle();
+    EXPECT_EQ(run->runsStarted(), 1);
+    EXPECT_EQ(classified, once);
+
+    // Once it is applied, the window becoming key looks again.
+    classified.clear();
+    library.checkMissingFiles(std::nullopt, Mode::focus);
+    settle();
+    EXPECT_EQ(run->runsStarted(), 2);
+    EXPECT_EQ(classified, QStringList { local.path() }) << "the share was checked a moment ago";
+
+    // Requests of every drive and scoped ones made during it still have their follow-up.
+    const struct {
+        const char* name;
+        std::optional<QSet<QUuid>> only;
+        Mode mode;
+        QStringList second;
+    } cases[] = {
+        { "always", std::nullopt, Mode::always, once },
+        { "scoped", QSet<QUuid> { shared.id() }, Mode::focus, { shared.path() } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.reset();
+        run = std::make_unique<FileCheckRun>(library, made);
+        classified.clear();
+        run->checkAtOpening();
+        library.checkMissingFiles(c.only, c.mode);
+        settle();
+        EXPECT_EQ(run->runsStarted(), 2);
+        EXPECT_EQ(classified, once + c.second);
+    }
 }
 
 TEST_F(FileCheckRunTest, ADueOnlyRunKeepsTheVerdictsOfLocalItems)

@@ -159,6 +159,42 @@ TEST(DriveRootsTest, TheMountsAreIndexedOncePerChange)
     EXPECT_EQ(machine.roots.indexings(), 2u);
 }
 
+TEST(DriveRootsTest, PathsOfOneFolderAreSearchedOnceTogether)
+{
+    ChangingMounts machine(kDesktop);
+    struct Case {
+        const char* path;
+        std::optional<QString> root;
+        quint64 searches; // folder searches the path adds
+    };
+    const Case cases[] = {
+        { "/srv/photos/2024/a.jpg", QStringLiteral("/srv/photos"), 1 },
+        { "/srv/photos/2024/b.jpg", QStringLiteral("/srv/photos"), 0 },
+        { "/data/a.jpg", QStringLiteral("/data"), 1 },
+        // A mount point of its own in the folder is not given the folder's answer.
+        { "/data/cache", std::nullopt, 0 },
+        { "/data/b.jpg", QStringLiteral("/data"), 0 },
+        { "/srv/photos/2024/c.jpg", QStringLiteral("/srv/photos"), 0 },
+        { "/srv/photos/2023/a.jpg", QStringLiteral("/srv/photos"), 1 },
+    };
+    for (const Case& c : cases) {
+        const quint64 before = machine.roots.foldersSearched();
+        EXPECT_EQ(machine.roots.root(QString::fromLatin1(c.path)), c.root) << c.path;
+        EXPECT_EQ(machine.roots.foldersSearched() - before, c.searches) << c.path;
+    }
+    const quint64 before = machine.roots.foldersSearched();
+    // Folders met in any order.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(machine.roots.root(QStringLiteral("/srv/photos/%1/%2.jpg").arg(2023 + i % 2).arg(i)),
+            QStringLiteral("/srv/photos"));
+    EXPECT_EQ(machine.roots.foldersSearched() - before, 0u);
+
+    // Other mounts: the folder is searched again.
+    machine.mount(kStartupOnly + "41 22 8:65 / /srv/photos/2024 rw - ext4 /dev/sde1 rw\n");
+    EXPECT_EQ(
+        machine.roots.root(QStringLiteral("/srv/photos/2024/d.jpg")), QStringLiteral("/srv/photos/2024"));
+}
+
 TEST(DriveRootsTest, EachThreadSearchesItsOwnCopyUntilTheMountsChange)
 {
     ChangingMounts machine(kDesktop);

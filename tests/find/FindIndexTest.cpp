@@ -4,6 +4,8 @@
 #include "find/FindIndex.h"
 #include "find/FindRecords.h"
 #include "library/EditSnapshot.h"
+#include "library/LibraryServices.h"
+#include "library/SortKeys.h"
 
 #include <QLocale>
 
@@ -232,6 +234,75 @@ TEST_F(FindIndexTest, TextsNoEntryHoldsAreLetGo)
     EXPECT_EQ(index.entriesMade(), 50u + kRounds);
     EXPECT_LT(index.texts().size(), texts + kRounds / 2);
     expectAsMade(index, items, edits);
+}
+
+// The application's moments, counted as they are worked out.
+class CountedMoments {
+public:
+    CountedMoments()
+        : m_saved(LibraryServices::shared())
+    {
+        CaptureMoments::installLibraryServices();
+        LibraryServices& services = LibraryServices::shared();
+        services.captureMomentOnce = [this, once = services.captureMomentOnce](const ExtendedMetadata* m) {
+            ++worked;
+            return once(m);
+        };
+    }
+    ~CountedMoments() { LibraryServices::shared() = m_saved; }
+
+    std::atomic<int> worked { 0 };
+
+private:
+    LibraryServices m_saved;
+};
+
+// Local clocks alone, with their offset, with digits past the second, and none.
+QList<ImageAsset> variedMoments(int count, int from)
+{
+    QList<ImageAsset> items;
+    for (int n = from; n < from + count; ++n)
+        items << test::findItem(
+            QStringLiteral("/Photos/M/IMG_%1.JPG").arg(n), [n](AssetMetadata&, ExtendedMetadata& e) {
+                if (n % 7 == 6)
+                    return;
+                e.setCaptureClock(QStringLiteral("2019:06:15 10:%1:%2")
+                                      .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
+                                      .arg(n % 60, 2, 10, QLatin1Char('0')));
+                e.setCaptureSource(CaptureMoment::kExifOriginal);
+                if (n % 3 == 1)
+                    e.setCaptureOffset(n % 2 ? QStringLiteral("+02:00") : QStringLiteral("-09:30"));
+                if (n % 5 == 2)
+                    e.setCaptureSubseconds(QStringLiteral("999"));
+            });
+    return items;
+}
+
+TEST_F(FindIndexTest, EachItemsMomentIsWorkedOutOnceForTheFindAndTheSort)
+{
+    CountedMoments moments;
+    const LibraryServices& services = LibraryServices::shared();
+    const int count = 400;
+
+    // The sort first, as at opening: the find takes its dates from the sort's moments.
+    const QList<ImageAsset> sorted = variedMoments(count, 0);
+    SortKeys::momentKeys(sorted, services);
+    const int records = moments.worked.load();
+    EXPECT_GT(records, count / 2);
+    FindIndex index(services.captureMomentsVersion);
+    index.update(sorted, EditSnapshot::noEdits());
+    EXPECT_EQ(moments.worked.load(), records);
+    EXPECT_EQ(index.datesMade(), std::uint64_t(count));
+    expectAsMade(index, sorted, EditSnapshot::noEdits());
+
+    // The find first: the sort finds them.
+    const QList<ImageAsset> found = variedMoments(count, count);
+    FindIndex other(services.captureMomentsVersion);
+    other.update(found, EditSnapshot::noEdits());
+    EXPECT_EQ(moments.worked.load(), 2 * records);
+    SortKeys::momentKeys(found, services);
+    EXPECT_EQ(moments.worked.load(), 2 * records);
+    expectAsMade(other, found, EditSnapshot::noEdits());
 }
 
 } // namespace
