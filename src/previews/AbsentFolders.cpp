@@ -24,17 +24,10 @@ bool thereOnDisk(const QString& folder)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
-QSet<QString> of(const QList<ImageAsset>& items, const Look& look)
+QStringList foldersOf(const QList<ImageAsset>& items)
 {
-    const auto there = look.there ? look.there : std::function<bool(const QString&)>(&thereOnDisk);
-    const auto network
-        = look.onNetworkDrive ? look.onNetworkDrive : std::function<bool(const QString&)>(&isOnNetworkDrive);
-    const auto unreachable = look.driveKnownUnreachable
-        ? look.driveKnownUnreachable
-        : std::function<bool(const QString&)>(
-            [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); });
+    QStringList folders;
     QSet<QString> seen;
-    QSet<QString> absent;
     QString last;
     for (const ImageAsset& item : items) {
         // Items of one folder mostly follow each other.
@@ -45,10 +38,30 @@ QSet<QString> of(const QList<ImageAsset>& items, const Look& look)
         if (seen.contains(folder))
             continue;
         seen.insert(folder);
-        if (unreachable(folder) || (!network(folder) && !there(folder)))
-            absent.insert(std::move(folder));
+        folders << std::move(folder);
     }
+    return folders;
+}
+
+QSet<QString> absentAmong(const QStringList& folders, const Look& look)
+{
+    const auto there = look.there ? look.there : std::function<bool(const QString&)>(&thereOnDisk);
+    const auto network
+        = look.onNetworkDrive ? look.onNetworkDrive : std::function<bool(const QString&)>(&isOnNetworkDrive);
+    const auto unreachable = look.driveKnownUnreachable
+        ? look.driveKnownUnreachable
+        : std::function<bool(const QString&)>(
+            [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); });
+    QSet<QString> absent;
+    for (const QString& folder : folders)
+        if (unreachable(folder) || (!network(folder) && !there(folder)))
+            absent.insert(folder);
     return absent;
+}
+
+QSet<QString> of(const QList<ImageAsset>& items, const Look& look)
+{
+    return absentAmong(foldersOf(items), look);
 }
 
 } // namespace vt::AbsentFolders

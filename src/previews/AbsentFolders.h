@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,9 @@ QString folderOf(const QString& path);
 
 // The folders of the items' files that are not there.
 QSet<QString> of(const QList<ImageAsset>& items, const Look& look);
+// The same in two steps: the items' folders, each once, then those not there.
+QStringList foldersOf(const QList<ImageAsset>& items);
+QSet<QString> absentAmong(const QStringList& folders, const Look& look);
 
 // False only when the folder, or a folder above it, does not exist; a folder
 // that cannot be examined otherwise counts as there, for the picture maker to

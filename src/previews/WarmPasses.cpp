@@ -62,6 +62,8 @@ struct WarmPasses::WarmPass {
     std::uint64_t epoch = 0;
     IDSet ids; // a batch pass: the items asked for
     QList<ImageAsset> items;
+    // Of the whole-catalog pass: the library's list revision `items` is.
+    quint64 itemsRevision = 0;
     qsizetype cursor = 0;
     int underWay = 0;
     int done = 0;
@@ -173,8 +175,11 @@ void WarmPasses::lookAtFolders(const std::shared_ptr<WarmPass>& pass)
     pass->looking = true;
     QPointer<WarmPasses> self(this);
     std::weak_ptr<WarmPass> weak = pass;
-    QThreadPool::globalInstance()->start([self, weak, items = pass->items, look = folderLook()] {
-        QSet<QString> absent = AbsentFolders::of(items, look);
+    QThreadPool::globalInstance()->start([self, weak, items = pass->items, look = folderLook()]() mutable {
+        // The copy goes before the looks, which may wait on slow drives.
+        const QStringList folders = AbsentFolders::foldersOf(items);
+        items = {};
+        QSet<QString> absent = AbsentFolders::absentAmong(folders, look);
         MainDelivery::post([self, weak, absent = std::move(absent)]() mutable {
             const std::shared_ptr<WarmPass> pass = weak.lock();
             if (!self || !pass || pass->ended)
@@ -219,6 +224,7 @@ void WarmPasses::warmAllThumbnails()
     auto pass = std::make_shared<WarmPass>();
     pass->wholeCatalog = true;
     pass->items = m_library.assets.get();
+    pass->itemsRevision = m_library.assets.revision();
     if (m_library.addStage.get() != AddStage::none)
         m_library.setAddStage(AddStage::previews);
     m_library.thumbnailProgress->begin(int(pass->items.size()));
@@ -230,10 +236,37 @@ void WarmPasses::warmAllThumbnails()
     warmStep(pass);
 }
 
+std::optional<quint64> WarmPasses::wholePassListRevision() const
+{
+    if (!m_warmPass || m_warmPass->ended)
+        return std::nullopt;
+    return m_warmPass->itemsRevision;
+}
+
+void WarmPasses::followInPlaceChanges(WarmPass& pass)
+{
+    const quint64 now = m_library.assets.revision();
+    if (!pass.wholeCatalog || pass.itemsRevision == now)
+        return;
+    const ImageLibrary::Items& current = m_library.assets.get();
+    if (current.size() != pass.items.size())
+        return;
+    const std::optional<QList<qsizetype>> changed
+        = m_library.itemTrail().changedBetween(pass.itemsRevision, now);
+    if (!changed)
+        return;
+    for (const qsizetype at : *changed)
+        if (current.at(at).id() != pass.items.at(at).id())
+            return;
+    ReleaseElsewhere::replace(pass.items, current);
+    pass.itemsRevision = now;
+}
+
 void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
 {
     if (pass->ended || pass->park)
         return;
+    followInPlaceChanges(*pass);
     const qsizetype count = pass->items.size();
     qsizetype lookedAt = 0;
     PictureReach reach(m_library, m_pictures.seams.driveKnownUnreachable);

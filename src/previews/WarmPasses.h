@@ -53,6 +53,9 @@ public:
     void stopPicturePasses();
     // Whole-catalog passes now running.
     int sweepRunning() const { return m_sweepRunning; }
+    // The revision of the library's list the running whole-catalog pass goes
+    // through; none without one. It follows changes made in place.
+    std::optional<quint64> wholePassListRevision() const;
 
 private:
     struct WarmPass;
@@ -60,6 +63,10 @@ private:
     AbsentFolders::Look folderLook() const;
     void lookAtFolders(const std::shared_ptr<WarmPass>& pass);
     void warmStep(const std::shared_ptr<WarmPass>& pass);
+    // Takes up the library's list when it holds the same items at the same
+    // places as the pass's copy, which would otherwise keep every item a
+    // catch-up replaced alive until the pass ends.
+    void followInPlaceChanges(WarmPass& pass);
     // `item` is the pass's own copy of the item the picture was asked for;
     // `stamp` the file's when its decoding failed.
     void warmResult(const std::shared_ptr<WarmPass>& pass, const ImageAsset& item,

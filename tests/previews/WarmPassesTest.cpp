@@ -335,6 +335,57 @@ TEST(WarmPassesTest, EmptyCatalogFinishesAtOnceAndScanningStartsNothing)
     EXPECT_EQ(scanning.thumbnailProgress->total.get(), 0);
 }
 
+// The whole pass takes up the library's list when a change kept every item at
+// its place (a catch-up's slice): its own copy would keep each replaced item
+// alive to its end. A list in another order is not taken up: the pass would
+// skip or repeat items.
+TEST(WarmPassesTest, TheWholePassFollowsChangesMadeInPlaceOnly)
+{
+    auto asks = std::make_shared<Asks>();
+    const test::ReplacedMaker maker(noting(asks));
+    test::TempFolder folder;
+    QList<ImageAsset> items;
+    // In a folder that is not there: passed over a part a turn once it is looked at.
+    for (int i = 0; i < 20000; ++i)
+        items << itemAt(folder.file(QStringLiteral("gone/p%1.jpg").arg(i)));
+    for (const bool inPlace : { true, false }) {
+        SCOPED_TRACE(inPlace ? "the same items at their places" : "two items changed places");
+        ImageLibrary library;
+        CatalogPictures pictures(library);
+        auto gate = std::make_shared<Asks>();
+        gate->held.insert(QStringLiteral("look"));
+        pictures.seams.folderThere = [gate](const QString& at) {
+            std::unique_lock guard(gate->lock);
+            gate->opened.wait(guard, [&] { return !gate->held.contains(QStringLiteral("look")); });
+            return AbsentFolders::thereOnDisk(at);
+        };
+        library.assets.set(items);
+        pictures.warmPasses().warmAllThumbnails();
+        const quint64 started = library.assets.revision();
+        ASSERT_EQ(pictures.warmPasses().wholePassListRevision(), started);
+
+        ImageLibrary::Items changed = items;
+        if (inPlace)
+            changed[7].setLabel(LabelColor::green);
+        else
+            changed.swapItemsAt(3, 4);
+        library.assets.set(changed);
+        // What the pass goes through as it first passes items over.
+        std::optional<quint64> followed;
+        const Subscription watch = library.thumbnailProgress->done.subscribe(
+            [&](int done) {
+                if (done > 0 && !followed)
+                    followed = pictures.warmPasses().wholePassListRevision();
+            },
+            Published<int>::Start::skipCurrentValue);
+        gate->release(QStringLiteral("look"));
+        ASSERT_TRUE(test::waitUntil([&] { return followed.has_value(); }));
+        EXPECT_EQ(*followed, inPlace ? library.assets.revision() : started);
+        pictures.warmPasses().stopPicturePasses();
+    }
+    EXPECT_TRUE(asks->taken().isEmpty());
+}
+
 TEST(WarmPassesTest, ASecondWholePassReplacesTheFirst)
 {
     test::TempFolder folder;
