@@ -53,9 +53,29 @@ void utcMovieStoredAsLocal(ExtendedMetadata& e)
     e.setCaptureDatesVersion(1);
 }
 
+auto placedAt(double latitude, double longitude, const std::function<void(ExtendedMetadata&)>& more = {})
+{
+    return [=](ExtendedMetadata& e) {
+        e.setLatitude(latitude);
+        e.setLongitude(longitude);
+        if (more)
+            more(e);
+    };
+}
+
 class CatchUpTest : public ::testing::Test {
 protected:
-    // Runs the capture-date upgrade and waits for its one publication.
+    // `count` photos taken in Paris, more than two catch-up slices' worth at 5,000.
+    ImageLibrary::Items inParis(int count)
+    {
+        ImageLibrary::Items items;
+        items.reserve(count);
+        for (int i = 0; i < count; ++i)
+            items << test::readItem(
+                m_folder.file(QStringLiteral("p%1.jpg").arg(i)), MediaKind::image, placedAt(48.8566, 2.3522));
+        return items;
+    }
+
     // Runs the capture-date pass to its end; the item list is published once
     // when an item changed, and not at all when none did.
     void upgrade(ImageLibrary& library, CatchUp& catchUp, bool changes = true)
@@ -520,16 +540,6 @@ TEST_F(CatchUpTest, ADronePictureThatCannotBeReadKeepsTheOlderRule)
     EXPECT_FALSE(test::itemOf(library, gone.id()).extendedMetadata()->gpsVerdictRule());
 }
 
-auto placedAt(double latitude, double longitude, const std::function<void(ExtendedMetadata&)>& more = {})
-{
-    return [=](ExtendedMetadata& e) {
-        e.setLatitude(latitude);
-        e.setLongitude(longitude);
-        if (more)
-            more(e);
-    };
-}
-
 TEST_F(CatchUpTest, TrustedPositionsGetTheZoneOfTheMapInUse)
 {
     useParisMap(QStringLiteral("map-1"));
@@ -586,11 +596,7 @@ TEST_F(CatchUpTest, ManyResultsAreHandedOverInSlicesEachItsOwnAssignment)
     CatchUp catchUp(library);
     // More than two slices' worth.
     constexpr int count = 5000;
-    ImageLibrary::Items items;
-    items.reserve(count);
-    for (int i = 0; i < count; ++i)
-        items << test::readItem(
-            m_folder.file(QStringLiteral("p%1.jpg").arg(i)), MediaKind::image, placedAt(48.8566, 2.3522));
+    const ImageLibrary::Items items = inParis(count);
     library.assets.set(items);
     const quint64 before = library.assets.revision();
     catchUp.fillLocationZones();
@@ -613,11 +619,7 @@ TEST_F(CatchUpTest, ResultsGoToTheirJobsPlacesAndOnlyMovedItemsAreLookedUp)
     ImageLibrary library;
     CatchUp catchUp(library);
     constexpr int count = 5000;
-    ImageLibrary::Items items;
-    items.reserve(count);
-    for (int i = 0; i < count; ++i)
-        items << test::readItem(
-            m_folder.file(QStringLiteral("p%1.jpg").arg(i)), MediaKind::image, placedAt(48.8566, 2.3522));
+    const ImageLibrary::Items items = inParis(count);
     library.assets.set(items);
     const auto zonesOfMap = [&](const QString& version) {
         for (const ImageAsset& item : library.assets.get())
