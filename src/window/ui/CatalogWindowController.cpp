@@ -484,8 +484,9 @@ QMenu* CatalogWindowController::makeGPSDataMenu(QWidget* parent)
     for (const auto& [choice, title] : titles) {
         QAction* action = menu->addAction(title);
         action->setData(GPSTrustChoices::rawValue(choice));
-        action->setCheckable(current == choice);
-        action->setChecked(current == choice);
+        const bool chosen = current.has_value() && *current == choice;
+        action->setCheckable(chosen);
+        action->setChecked(chosen);
         action->setEnabled(enabled);
         QPointer<CatalogWindowController> self(this);
         connect(action, &QAction::triggered, this, [self, choice = choice] {
