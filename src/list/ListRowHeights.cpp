@@ -68,4 +68,26 @@ void ListRowHeights::forgetShape(const QUuid& id)
     m_aspects.remove(id);
 }
 
+void ListRowHeights::forgetChangedShapes(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
+    const QSet<QUuid>& changed, const std::optional<QList<qsizetype>>& at)
+{
+    if (changed.isEmpty())
+        return;
+    const auto reshape = [&](qsizetype place) {
+        const ImageAsset& was = before.at(place);
+        const ImageAsset& now = after.at(place);
+        if (was.sharesValueWith(now) || !changed.contains(now.id()))
+            return;
+        if (!knowsShape(now.id()) || !sameShape(was, now))
+            forgetShape(now.id());
+    };
+    if (at) {
+        for (const qsizetype place : *at)
+            reshape(place);
+    } else {
+        for (qsizetype place = 0; place < after.size(); ++place)
+            reshape(place);
+    }
+}
+
 } // namespace vt

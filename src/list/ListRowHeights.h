@@ -4,6 +4,8 @@
 #include "library/ViewMode.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QSize>
 #include <QUuid>
 
@@ -46,6 +48,12 @@ public:
     // The item changed (its details were read, its file replaced): its shape
     // is asked again.
     void forgetShape(const QUuid& id);
+    // The changed items of a list holding the same items at the same places:
+    // details read later may give a row its shape, and a row whose shape is
+    // known and whose item kept its size and turn keeps its height. `at`: the
+    // places that may have changed, when known; else every place is looked at.
+    void forgetChangedShapes(const QList<ImageAsset>& before, const QList<ImageAsset>& after,
+        const QSet<QUuid>& changed, const std::optional<QList<qsizetype>>& at);
 
 private:
     const ImageLibrary& m_library;

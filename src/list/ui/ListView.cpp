@@ -320,23 +320,7 @@ void ListView::update()
         // of the cache per row.
         QList<int> rows;
         QSet<QUuid> ids = ListRules::changedRows(m_lastRows, shown, changedAt, changedAt ? &rows : nullptr);
-        // Details read later may give a row its shape; a row whose shape is
-        // known and whose size and turn stayed keeps its height.
-        const auto reshape = [&](int row) {
-            const ImageAsset& before = m_lastRows.at(row);
-            const ImageAsset& after = shown[row];
-            if (before.sharesValueWith(after) || !ids.contains(after.id()))
-                return;
-            if (!m_heights.knowsShape(after.id()) || !ListRowHeights::sameShape(before, after))
-                m_heights.forgetShape(after.id());
-        };
-        if (!ids.isEmpty() && changedAt) {
-            for (const qsizetype row : *changedAt)
-                reshape(int(row));
-        } else if (!ids.isEmpty()) {
-            for (int row = 0; row < shown.size(); ++row)
-                reshape(row);
-        }
+        m_heights.forgetChangedShapes(m_lastRows, shown, ids, changedAt);
         ReleaseElsewhere::replace(m_lastRows, shown);
         m_lastRowsMark = ShownChanges::mark(m_library, shown);
         m_model->takeRows(shown);
