@@ -35,6 +35,8 @@ PlistValue sortedArray(const QSet<QString>& set)
     return array;
 }
 
+std::atomic<std::uint64_t> g_serials { 0 };
+
 } // namespace
 
 GPSTrust& GPSTrust::shared()
@@ -45,21 +47,43 @@ GPSTrust& GPSTrust::shared()
 
 GPSTrust::GPSTrust(UserDefaults& defaults)
     : m_defaults(defaults)
-    , m_untrusted(readSet(defaults, kUntrustedKey))
-    , m_known(readSet(defaults, kKnownKey))
-    , m_quirky(readSet(defaults, kQuirkyKey))
+    , m_decisions(std::make_shared<const Decisions>(Decisions {
+          readSet(defaults, kUntrustedKey), readSet(defaults, kKnownKey), readSet(defaults, kQuirkyKey) }))
+    , m_serial(++g_serials)
 {
 }
 
 GPSTrust::GPSTrust(const GPSTrust& from, Frozen)
     : m_defaults(from.m_defaults)
+    , m_serial(++g_serials)
 {
     std::lock_guard guard(from.m_lock);
-    m_untrusted = from.m_untrusted;
-    m_known = from.m_known;
-    m_quirky = from.m_quirky;
+    m_decisions = from.m_decisions;
     m_generation = from.m_generation;
     m_evidence = from.m_evidence;
+}
+
+const GPSTrust::Decisions& GPSTrust::decisions() const
+{
+    struct Seen {
+        std::uint64_t serial = 0;
+        std::uint64_t version = 0;
+        std::shared_ptr<const Decisions> decisions;
+    };
+    thread_local Seen seen;
+    const std::uint64_t version = m_version.load(std::memory_order_acquire);
+    if (seen.serial != m_serial || seen.version != version || !seen.decisions) {
+        std::lock_guard guard(m_lock);
+        m_lockedReads.fetch_add(1, std::memory_order_relaxed);
+        seen = { m_serial, m_version.load(std::memory_order_relaxed), m_decisions };
+    }
+    return *seen.decisions;
+}
+
+void GPSTrust::publishLocked(Decisions next)
+{
+    m_decisions = std::make_shared<const Decisions>(std::move(next));
+    m_version.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<const GPSTrust> GPSTrust::snapshot() const
@@ -69,9 +93,9 @@ std::shared_ptr<const GPSTrust> GPSTrust::snapshot() const
 
 void GPSTrust::saveLocked()
 {
-    m_defaults.set(QString::fromLatin1(kUntrustedKey), sortedArray(m_untrusted));
-    m_defaults.set(QString::fromLatin1(kKnownKey), sortedArray(m_known));
-    m_defaults.set(QString::fromLatin1(kQuirkyKey), sortedArray(m_quirky));
+    m_defaults.set(QString::fromLatin1(kUntrustedKey), sortedArray(m_decisions->untrusted));
+    m_defaults.set(QString::fromLatin1(kKnownKey), sortedArray(m_decisions->known));
+    m_defaults.set(QString::fromLatin1(kQuirkyKey), sortedArray(m_decisions->quirky));
 }
 
 void GPSTrust::postChanged()
@@ -83,13 +107,14 @@ void GPSTrust::set(const QString& key, bool trusted)
 {
     {
         std::lock_guard guard(m_lock);
-        const qsizetype before = m_untrusted.size();
+        Decisions next = *m_decisions;
         if (trusted)
-            m_untrusted.remove(key);
+            next.untrusted.remove(key);
         else
-            m_untrusted.insert(key);
-        if (m_untrusted.size() == before)
+            next.untrusted.insert(key);
+        if (next.untrusted.size() == m_decisions->untrusted.size())
             return;
+        publishLocked(std::move(next));
         ++m_generation;
         saveLocked();
     }
@@ -101,10 +126,13 @@ void GPSTrust::resetToDefault()
     bool wasEmpty;
     {
         std::lock_guard guard(m_lock);
-        wasEmpty = m_untrusted.isEmpty();
-        m_untrusted.clear();
-        if (!wasEmpty)
+        wasEmpty = m_decisions->untrusted.isEmpty();
+        if (!wasEmpty) {
+            Decisions next = *m_decisions;
+            next.untrusted.clear();
+            publishLocked(std::move(next));
             ++m_generation;
+        }
         saveLocked();
     }
     if (!wasEmpty)
@@ -114,10 +142,12 @@ void GPSTrust::resetToDefault()
 void GPSTrust::noteSeen(const QSet<QString>& keys)
 {
     std::lock_guard guard(m_lock);
-    const QSet<QString> added = keys - m_known;
+    const QSet<QString> added = keys - m_decisions->known;
     if (added.isEmpty())
         return;
-    m_known += added;
+    Decisions next = *m_decisions;
+    next.known += added;
+    publishLocked(std::move(next));
     saveLocked();
 }
 
@@ -133,11 +163,13 @@ void GPSTrust::noteVoidEvidence(
             anyAllVoid += evidence.allVoid;
             anyNotAllVoid += evidence.notAllVoid;
         }
-        QSet<QString> next = m_quirky - anyNotAllVoid;
-        next += (anyAllVoid - anyNotAllVoid) - GPSDevices::voidMeansNothing();
-        if (next == m_quirky)
+        QSet<QString> quirky = m_decisions->quirky - anyNotAllVoid;
+        quirky += (anyAllVoid - anyNotAllVoid) - GPSDevices::voidMeansNothing();
+        if (quirky == m_decisions->quirky)
             return;
-        m_quirky = next;
+        Decisions next = *m_decisions;
+        next.quirky = std::move(quirky);
+        publishLocked(std::move(next));
         ++m_generation;
         saveLocked();
     }
@@ -154,10 +186,13 @@ void GPSTrust::forget(const QString& key)
 {
     {
         std::lock_guard guard(m_lock);
-        const bool wasUntrusted = m_untrusted.remove(key);
-        const bool wasQuirky = m_quirky.remove(key);
+        Decisions next = *m_decisions;
+        const bool wasUntrusted = next.untrusted.remove(key);
+        const bool wasQuirky = next.quirky.remove(key);
         const bool decided = wasUntrusted || wasQuirky;
-        m_known.remove(key);
+        const bool wasKnown = next.known.remove(key);
+        if (decided || wasKnown)
+            publishLocked(std::move(next));
         if (decided)
             ++m_generation;
         saveLocked();
@@ -167,47 +202,40 @@ void GPSTrust::forget(const QString& key)
 
 bool GPSTrust::isTrusted(const QString& key) const
 {
-    std::lock_guard guard(m_lock);
-    ++m_reads;
-    return !m_untrusted.contains(key);
+    m_reads.fetch_add(1, std::memory_order_relaxed);
+    return !decisions().untrusted.contains(key);
 }
 
 bool GPSTrust::isKnown(const QString& key) const
 {
-    std::lock_guard guard(m_lock);
-    ++m_reads;
-    return m_known.contains(key);
+    m_reads.fetch_add(1, std::memory_order_relaxed);
+    return decisions().known.contains(key);
 }
 
 bool GPSTrust::isQuirky(const QString& key) const
 {
-    std::lock_guard guard(m_lock);
-    ++m_reads;
-    return m_quirky.contains(key);
+    m_reads.fetch_add(1, std::memory_order_relaxed);
+    return decisions().quirky.contains(key);
 }
 
 QSet<QString> GPSTrust::known() const
 {
-    std::lock_guard guard(m_lock);
-    return m_known;
+    return decisions().known;
 }
 
 QSet<QString> GPSTrust::untrusted() const
 {
-    std::lock_guard guard(m_lock);
-    return m_untrusted;
+    return decisions().untrusted;
 }
 
 QSet<QString> GPSTrust::quirky() const
 {
-    std::lock_guard guard(m_lock);
-    return m_quirky;
+    return decisions().quirky;
 }
 
 std::uint64_t GPSTrust::reads() const
 {
-    std::lock_guard guard(m_lock);
-    return m_reads;
+    return m_reads.load();
 }
 
 std::uint64_t GPSTrust::generation() const

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +15,8 @@ class UserDefaults;
 
 // The per-device decisions about GPS data, shared by the whole process and kept
 // in the user defaults: which devices are not trusted, which were seen, and
-// which always mark their positions as no fix (quirky).
+// which always mark their positions as no fix (quirky). Reads take no lock
+// while the decisions stay the same: each thread keeps the ones it last read.
 class GPSTrust {
 public:
     static constexpr const char* kChanged = "VT.gpsTrustChanged";
@@ -53,6 +55,8 @@ public:
     std::uint64_t generation() const;
     // How many times the decisions were read (isTrusted, isKnown, isQuirky), for tests that count them.
     std::uint64_t reads() const;
+    // How many of them took the lock: once per thread and change of the decisions.
+    std::uint64_t lockedReads() const { return m_lockedReads.load(); }
 
 private:
     struct Frozen { };
@@ -62,17 +66,29 @@ private:
         QSet<QString> allVoid;
         QSet<QString> notAllVoid;
     };
+    // One state of the decisions; never changed once published.
+    struct Decisions {
+        QSet<QString> untrusted;
+        QSet<QString> known;
+        QSet<QString> quirky;
+    };
 
+    // The decisions as published, from this thread's copy when none changed
+    // since; good until this thread's next call (no count shared across threads).
+    const Decisions& decisions() const;
+    // Publishes changed decisions; the lock held by the caller.
+    void publishLocked(Decisions next);
     void saveLocked();
     void postChanged();
 
     UserDefaults& m_defaults;
     mutable std::mutex m_lock;
-    QSet<QString> m_untrusted;
-    QSet<QString> m_known;
-    QSet<QString> m_quirky;
+    std::shared_ptr<const Decisions> m_decisions; // under m_lock
+    std::atomic<std::uint64_t> m_version { 0 }; // one more at each publishing
+    const std::uint64_t m_serial; // tells this object's copies in each thread from others'
     std::uint64_t m_generation = 0;
-    mutable std::uint64_t m_reads = 0; // under m_lock
+    mutable std::atomic<std::uint64_t> m_reads { 0 };
+    mutable std::atomic<std::uint64_t> m_lockedReads { 0 };
     std::map<std::uintptr_t, Evidence> m_evidence;
 };
 

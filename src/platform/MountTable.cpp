@@ -122,20 +122,34 @@ namespace {
 
 std::atomic<quint64> g_reads { 0 };
 
-// The table as last read, kept until the kernel marks the open mountinfo file
-// changed (POLLPRI), so that asking for every picture or path costs no reading.
-struct CurrentTable {
+// The text the process read last and its generation, so that threads reading
+// the same mounts hand out one generation and their users index them once.
+struct LastReading {
     std::mutex lock;
+    QByteArray text;
+    quint64 generation = 0;
+};
+
+LastReading& lastReading()
+{
+    static LastReading* reading = new LastReading; // lives as long as the process
+    return *reading;
+}
+
+// Each thread keeps its own open mountinfo file and the table it read from it:
+// the kernel marks every open file changed (POLLPRI) on its own, so asking
+// costs one poll and no lock, and one thread's poll never hides a change from
+// another.
+struct ThreadTable {
     int fd = -1;
     bool valid = false;
     MountTable table;
+    ~ThreadTable()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
-
-CurrentTable& currentTable()
-{
-    static CurrentTable* table = new CurrentTable; // lives as long as the process
-    return *table;
-}
 
 std::optional<QByteArray> readAll(int fd)
 {
@@ -160,8 +174,7 @@ std::optional<QByteArray> readAll(int fd)
 
 MountTable MountTable::current()
 {
-    CurrentTable& cached = currentTable();
-    std::lock_guard guard(cached.lock);
+    thread_local ThreadTable cached;
     if (cached.fd < 0) {
         cached.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
         if (cached.fd < 0) {
@@ -190,7 +203,18 @@ MountTable MountTable::current()
         return {};
     }
     ++g_reads;
-    cached.table = fromText(*text);
+    MountTable table = fromText(*text);
+    {
+        LastReading& last = lastReading();
+        std::lock_guard guard(last.lock);
+        if (last.generation != 0 && last.text == *text) {
+            table.m_generation = last.generation;
+        } else {
+            last.text = *text;
+            last.generation = table.m_generation;
+        }
+    }
+    cached.table = std::move(table);
     cached.valid = true;
     return cached.table;
 }

@@ -33,17 +33,19 @@ public:
 
     MountTable() = default;
 
-    // The process's mounts now; empty when /proc cannot be read. The table is
-    // read again only after the kernel reports a change of the mounts.
+    // The process's mounts now; empty when /proc cannot be read. Each thread
+    // reads the table once and again only after the kernel reports a change of
+    // the mounts; readings of the same mounts share one generation.
     static MountTable current();
-    // How many times current() has read the table from the kernel.
+    // How many times current() has read the table from the kernel, on any thread.
     static quint64 readsSoFar();
     // Lines in the mountinfo format; lines that do not parse are skipped.
     static MountTable fromText(const QByteArray& text);
 
     const QList<Entry>& entries() const { return m_entries; }
-    // Tells snapshots apart: copies of one reading share the number, every
-    // reading or parse gets a larger one; 0 for an empty table never read.
+    // Tells snapshots apart: copies of one reading, and readings of the same
+    // mounts by current(), share the number; every other reading or parse gets
+    // a larger one; 0 for an empty table never read.
     quint64 generation() const { return m_generation; }
 
     // The mount holding `path`: the longest mount point containing it, whole

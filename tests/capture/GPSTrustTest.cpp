@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace vt {
 namespace {
 
@@ -113,6 +117,41 @@ TEST_F(GPSTrustTest, ASnapshotKeepsTheDecisionsOfItsMoment)
     EXPECT_EQ(before->generation(), 2u);
     EXPECT_EQ(trust.snapshot()->untrusted(), QSet<QString> {});
     EXPECT_EQ(stored(GPSTrust::kUntrustedKey), QStringList {});
+}
+
+// Reading every item's device on many threads takes the lock once per thread
+// and change, and a change is seen by the next read on every thread.
+TEST_F(GPSTrustTest, ReadersOnOtherThreadsTakeTheLockOncePerChangeAndSeeEachChange)
+{
+    GPSTrust trust(defaults);
+    const QString cam = GPSDevices::key(QStringLiteral("Canon"), QStringLiteral("EOS R5"));
+    const auto readMany = [&](bool expected) {
+        std::vector<std::thread> threads;
+        std::atomic<int> wrong { 0 };
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 1000; ++i)
+                    if (trust.isTrusted(cam) != expected)
+                        ++wrong;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        return wrong.load();
+    };
+
+    EXPECT_EQ(readMany(true), 0);
+    EXPECT_EQ(trust.lockedReads(), 4u);
+    EXPECT_EQ(trust.reads(), 4000u);
+
+    std::thread reader([&] { EXPECT_TRUE(trust.isTrusted(cam)); });
+    reader.join();
+    trust.set(cam, false);
+    EXPECT_FALSE(trust.isTrusted(cam));
+    EXPECT_EQ(readMany(false), 0);
+    trust.noteSeen({ cam }); // the known devices change too
+    EXPECT_TRUE(trust.isKnown(cam));
+    EXPECT_EQ(trust.lockedReads(), 4u + 1 + 1 + 4 + 1);
 }
 
 TEST_F(GPSTrustTest, TwoCatalogsThatDisagreeSettle)

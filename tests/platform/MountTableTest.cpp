@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 
 namespace vt {
 namespace {
@@ -39,11 +40,30 @@ int mountChild(const QString& folder)
             return 2;
     if (MountTable::readsSoFar() != reads)
         return 3;
-    if (::mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) != 0)
+    // Another thread reads for itself, and the same mounts keep their generation.
+    std::promise<bool> otherRead;
+    std::promise<void> mounted;
+    std::future<bool> otherSees = std::async(std::launch::async, [&, wait = mounted.get_future()] {
+        otherRead.set_value(MountTable::current().generation() == before.generation());
+        wait.wait();
+        return onFolder(MountTable::current());
+    });
+    if (!otherRead.get_future().get()) {
+        mounted.set_value();
+        return 9;
+    }
+    if (::mount("none", QFile::encodeName(folder).constData(), "tmpfs", 0, nullptr) != 0) {
+        mounted.set_value();
         return kCannotMount;
-    if (!onFolder(MountTable::current()))
+    }
+    const bool seen = onFolder(MountTable::current());
+    // This thread's reading must not hide the change from the other.
+    mounted.set_value();
+    if (!seen)
         return 4;
-    if (MountTable::readsSoFar() != reads + 1 || !onFolder(MountTable::current()))
+    if (!otherSees.get())
+        return 8;
+    if (MountTable::readsSoFar() != reads + 3 || !onFolder(MountTable::current()))
         return 5;
     if (::umount(QFile::encodeName(folder).constData()) != 0)
         return 6;
