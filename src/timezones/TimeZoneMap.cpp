@@ -132,6 +132,9 @@ struct TimeZoneMap::Candidate {
 // the others needing the same one wait.
 struct TimeZoneMap::Lookups {
     std::unique_ptr<std::atomic<std::uintptr_t>[]> cells;
+    // Whether a cell was asked before: its first target is tested against the
+    // polygons reaching it, and the cell is made when a second one comes.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> asked;
     std::unique_ptr<std::once_flag[]> polygonOnce; // by box
     std::vector<std::unique_ptr<Polygon>> polygons; // by box
     std::unique_ptr<std::once_flag[]> rowOnce; // by row
@@ -332,6 +335,7 @@ std::shared_ptr<TimeZoneMap::Lookups> TimeZoneMap::freshLookups() const
 {
     auto lookups = std::make_shared<Lookups>();
     lookups->cells = std::make_unique<std::atomic<std::uintptr_t>[]>(std::size_t(kGridSide) * kGridSide);
+    lookups->asked = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(kGridSide) * kGridSide);
     lookups->polygonOnce = std::make_unique<std::once_flag[]>(m_boxes.size());
     lookups->polygons.resize(m_boxes.size());
     lookups->rowOnce = std::make_unique<std::once_flag[]>(kGridSide);
@@ -514,8 +518,13 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     const std::int64_t column = std::min<std::int64_t>((lon + half) >> m_gridShift, kGridSide - 1);
     const std::size_t index = std::size_t(row * kGridSide + column);
     std::uintptr_t slot = lookups->cells[index].load(std::memory_order_acquire);
-    if (!slot)
+    if (!slot) {
+        // Places spread over the world ask most cells once: making a cell
+        // costs far more than testing its polygons at one target.
+        if (lookups->asked[index].exchange(1, std::memory_order_relaxed) == 0)
+            return zoneInCell(*lookups, std::size_t(row), std::size_t(column), lat, lon);
         slot = makeCell(*lookups, index);
+    }
     if (slot & 1)
         return m_answers[slot >> 1];
     // A made cell in one block: where its lists start, its own node, its other nodes, its lists.
@@ -561,6 +570,45 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     }
     const auto answer = winner(found.data(), std::size_t(found.size()));
     return answer ? m_answers[*answer] : std::nullopt;
+}
+
+std::optional<QString> TimeZoneMap::zoneInCell(
+    Lookups& lookups, std::size_t row, std::size_t column, std::int32_t lat, std::int32_t lon) const
+{
+    // The boxes reaching the cell in file order, as a made cell lists them.
+    const RowBoxes& boxes = rowBoxes(lookups, row);
+    QVarLengthArray<Found<std::uint32_t>, 32> found;
+    for (std::uint32_t e = boxes.starts[column]; e < boxes.starts[column + 1]; ++e) {
+        const std::uint32_t id = boxes.ids[e];
+        const Box& box = m_boxes[id];
+        if (!(box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon))
+            continue;
+        const Polygon& p = polygon(lookups, id);
+        Hit h;
+        if (p.walk) {
+            const auto walked = pointInPolygon(box, lat, lon);
+            if (!walked)
+                return std::nullopt;
+            h = *walked;
+        } else {
+            h = p.hit(lat, lon, m_stripShift);
+        }
+        if (h != Hit::notInZone)
+            found.append({ answerOf(box.meta), h });
+    }
+    const auto answer = winner(found.data(), std::size_t(found.size()));
+    return answer ? m_answers[*answer] : std::nullopt;
+}
+
+std::size_t TimeZoneMap::madeCells() const
+{
+    const std::shared_ptr<Lookups> lookups = m_lookups.load();
+    if (!lookups)
+        return 0;
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < std::size_t(kGridSide) * kGridSide; ++i)
+        made += lookups->cells[i].load(std::memory_order_relaxed) != 0;
+    return made;
 }
 
 std::uintptr_t TimeZoneMap::makeCell(Lookups& lookups, std::size_t index) const

@@ -17,7 +17,8 @@ namespace vt {
 // A boundary map: the polygons of the world's time zones with their zone
 // names, loaded whole and validated before use. Immutable once made, so one
 // map answers lookups from several threads at once. Lookups go through a grid
-// of cells built on first use: a cell wholly inside one answer gives it at
+// of cells built when a second target falls in them (the first tests the
+// polygons reaching its cell): a cell wholly inside one answer gives it at
 // once, the others test only the polygons that reach them, decoded once.
 class TimeZoneMap {
 public:
@@ -78,6 +79,8 @@ public:
     void letGoOfLookups() const;
     // The polygons decoded for the grid in use; from one thread after its lookups.
     std::size_t decodedPolygons() const;
+    // The cells of the grid in use made so far; from one thread after its lookups.
+    std::size_t madeCells() const;
     // The zones asked of this map so far (zone), for tests that count them.
     std::uint64_t zonesAsked() const { return m_zonesAsked.load(std::memory_order_relaxed); }
 
@@ -93,6 +96,9 @@ private:
     std::shared_ptr<Lookups> freshLookups() const;
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
     std::uintptr_t makeCell(Lookups& lookups, std::size_t index) const;
+    // The answer at a target of a cell not made, from the polygons reaching it.
+    std::optional<QString> zoneInCell(
+        Lookups& lookups, std::size_t row, std::size_t column, std::int32_t lat, std::int32_t lon) const;
     const RowBoxes& rowBoxes(Lookups& lookups, std::size_t row) const;
     const Polygon& polygon(Lookups& lookups, std::uint32_t box) const;
     void decodePolygon(Lookups& lookups, std::uint32_t box) const;

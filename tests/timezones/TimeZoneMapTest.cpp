@@ -735,6 +735,32 @@ TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// Places spread over the world ask most cells once: a cell is made for the
+// second place that falls in it, never for the first, with the same answers.
+TEST(TimeZoneMapTest, ACellIsMadeWhenASecondPlaceFallsInIt)
+{
+    const auto map = freshMap();
+    ASSERT_TRUE(map);
+    const struct {
+        double lat;
+        double lon;
+        std::size_t cellsAfter;
+    } asked[] = {
+        { 48.8566, 2.3522, 0 }, // Paris
+        { 40.7128, -74.0060, 0 }, // New York: another cell
+        { 48.8606, 2.3376, 1 }, // Paris again: its cell is made
+        { 48.8530, 2.3499, 1 }, // and answers from then on
+        { 40.7306, -73.9866, 2 },
+    };
+    for (const auto& place : asked) {
+        EXPECT_EQ(map->zone(place.lat, place.lon), map->zoneByWalking(place.lat, place.lon))
+            << place.lat << ", " << place.lon;
+        EXPECT_EQ(map->madeCells(), place.cellsAfter) << place.lat << ", " << place.lon;
+    }
+    EXPECT_EQ(map->zone(48.8566, 2.3522), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(map->zone(40.7128, -74.0060), QStringLiteral("America/New_York"));
+}
+
 TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
 {
     const WalkedTargets walked = walkedTargets(11);
@@ -751,8 +777,9 @@ TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
         return wrong;
     };
     EXPECT_EQ(lookAll(), 0);
+    // Each cell's first target decodes only the polygons whose box holds it.
     const std::size_t decoded = map->decodedPolygons();
-    EXPECT_GT(decoded, 1000u);
+    EXPECT_GT(decoded, 250u);
     map->letGoOfLookups();
     EXPECT_EQ(map->decodedPolygons(), 0u);
     // Made again as they are needed, the same polygons, the same answers.
