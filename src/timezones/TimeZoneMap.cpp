@@ -132,8 +132,8 @@ struct TimeZoneMap::Candidate {
 // the others needing the same one wait.
 struct TimeZoneMap::Lookups {
     std::unique_ptr<std::atomic<std::uintptr_t>[]> cells;
-    // Whether a cell was asked before: its first target is tested against the
-    // polygons reaching it, and the cell is made when a second one comes.
+    // The targets a cell not made was asked for: they are tested against the
+    // polygons reaching it until the cell is made for one more.
     std::unique_ptr<std::atomic<std::uint8_t>[]> asked;
     std::unique_ptr<std::once_flag[]> polygonOnce; // by box
     std::vector<std::unique_ptr<Polygon>> polygons; // by box
@@ -519,10 +519,13 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
     const std::size_t index = std::size_t(row * kGridSide + column);
     std::uintptr_t slot = lookups->cells[index].load(std::memory_order_acquire);
     if (!slot) {
-        // Places spread over the world ask most cells once: making a cell
-        // costs far more than testing its polygons at one target.
-        if (lookups->asked[index].exchange(1, std::memory_order_relaxed) == 0)
+        // Places spread over the world ask most cells a few times: making a
+        // cell costs about as much as testing its polygons at twenty targets.
+        std::atomic<std::uint8_t>& asked = lookups->asked[index];
+        if (asked.load(std::memory_order_relaxed) < targetsBeforeCell) {
+            asked.fetch_add(1, std::memory_order_relaxed);
             return zoneInCell(*lookups, std::size_t(row), std::size_t(column), lat, lon);
+        }
         slot = makeCell(*lookups, index);
     }
     if (slot & 1)

@@ -17,9 +17,9 @@ namespace vt {
 // A boundary map: the polygons of the world's time zones with their zone
 // names, loaded whole and validated before use. Immutable once made, so one
 // map answers lookups from several threads at once. Lookups go through a grid
-// of cells built when a second target falls in them (the first tests the
-// polygons reaching its cell): a cell wholly inside one answer gives it at
-// once, the others test only the polygons that reach them, decoded once.
+// of cells, each built once it was asked for targetsBeforeCell targets (those
+// test the polygons reaching the cell): a cell wholly inside one answer gives
+// it at once, the others test only the polygons that reach them, decoded once.
 class TimeZoneMap {
 public:
     TimeZoneMap(const TimeZoneMap&) = delete;
@@ -29,6 +29,7 @@ public:
     static constexpr qint64 maxFileSize = 67108864;
     static constexpr qint64 minFileSize = 16;
     static constexpr std::int64_t maxWalkSteps = 2000000;
+    static constexpr int targetsBeforeCell = 16;
 
     struct Box {
         std::int32_t minLat = 0;

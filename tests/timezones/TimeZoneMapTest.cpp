@@ -735,30 +735,28 @@ TEST(TimeZoneMapTest, LookupsFromSeveralThreadsWhileTheGridIsMade)
     EXPECT_EQ(wrong.load(), 0);
 }
 
-// Places spread over the world ask most cells once: a cell is made for the
-// second place that falls in it, never for the first, with the same answers.
-TEST(TimeZoneMapTest, ACellIsMadeWhenASecondPlaceFallsInIt)
+// Places spread over the world ask most cells a few times: a cell is made
+// once it was asked for targetsBeforeCell places, with the same answers.
+TEST(TimeZoneMapTest, ACellIsMadeOnceItWasAskedForSeveralPlaces)
 {
     const auto map = freshMap();
     ASSERT_TRUE(map);
-    const struct {
-        double lat;
-        double lon;
-        std::size_t cellsAfter;
-    } asked[] = {
-        { 48.8566, 2.3522, 0 }, // Paris
-        { 40.7128, -74.0060, 0 }, // New York: another cell
-        { 48.8606, 2.3376, 1 }, // Paris again: its cell is made
-        { 48.8530, 2.3499, 1 }, // and answers from then on
-        { 40.7306, -73.9866, 2 },
+    const auto ask = [&](double lat, double lon) {
+        const auto zone = map->zone(lat, lon);
+        EXPECT_EQ(zone, map->zoneByWalking(lat, lon)) << lat << ", " << lon;
+        return zone;
     };
-    for (const auto& place : asked) {
-        EXPECT_EQ(map->zone(place.lat, place.lon), map->zoneByWalking(place.lat, place.lon))
-            << place.lat << ", " << place.lon;
-        EXPECT_EQ(map->madeCells(), place.cellsAfter) << place.lat << ", " << place.lon;
+    for (int i = 0; i < TimeZoneMap::targetsBeforeCell; ++i) {
+        EXPECT_EQ(ask(48.85 + 0.001 * i, 2.35), QStringLiteral("Europe/Paris")); // one cell
+        EXPECT_EQ(ask(40.71, -74.0 + 0.001 * i), QStringLiteral("America/New_York")); // another
     }
-    EXPECT_EQ(map->zone(48.8566, 2.3522), QStringLiteral("Europe/Paris"));
-    EXPECT_EQ(map->zone(40.7128, -74.0060), QStringLiteral("America/New_York"));
+    EXPECT_EQ(map->madeCells(), 0u);
+    EXPECT_EQ(ask(48.86, 2.34), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(map->madeCells(), 1u);
+    EXPECT_EQ(ask(48.87, 2.33), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(map->madeCells(), 1u);
+    EXPECT_EQ(ask(40.72, -73.99), QStringLiteral("America/New_York"));
+    EXPECT_EQ(map->madeCells(), 2u);
 }
 
 TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
