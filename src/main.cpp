@@ -12,6 +12,7 @@
 #include "platform/DisplayOpenGL.h"
 #include "platform/ExitDeadline.h"
 #include "platform/QuitSignals.h"
+#include "platform/ReleaseElsewhere.h"
 #include "slideshow/SlideshowDecodes.h"
 
 #include <QApplication>
@@ -126,5 +127,7 @@ int main(int argc, char** argv)
     // The slideshow's pool is never destroyed: decodes still under way finish
     // before the end of the process takes the objects they use.
     vt::SlideshowDecodes::waitForDone();
+    // So are lists let go of on the releasing thread.
+    vt::ReleaseElsewhere::waitForDone();
     return status;
 }

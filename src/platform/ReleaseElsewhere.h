@@ -22,6 +22,9 @@ inline constexpr qsizetype kShortList = 16384;
 
 // Runs `release` on the releasing thread, after what was handed over before.
 void run(std::function<void()> release);
+// Returns once everything handed over so far is let go of: before the process
+// ends, whose teardown destroys what the elements' destructors use.
+void waitForDone();
 
 template <class T> void list(QList<T>&& list)
 {

@@ -1,5 +1,6 @@
 // One main for every test executable: a Qt application object exists for the
 // whole run, so code under test can use timers, queued calls and the event loop.
+#include "platform/ReleaseElsewhere.h"
 #include "previews/ThumbnailService.h"
 #include "slideshow/SlideshowDecodes.h"
 #include "support/PrivateHome.h"
@@ -43,5 +44,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->waitForDone();
     // So are a slideshow's decodes, on a pool that is never destroyed.
     vt::SlideshowDecodes::waitForDone();
+    // And lists let go of on the releasing thread.
+    vt::ReleaseElsewhere::waitForDone();
     return result;
 }
