@@ -129,7 +129,8 @@ GPSTime gpsTimestamp(const std::optional<QString>& dateStamp, const QVariant& ti
     }
     if (ymd.size() != 3)
         return {};
-    std::optional<int> hour, minute;
+    int hour = 0; // a part that is not a number counts as 0
+    int minute = 0;
     double seconds = 0;
     bool included = false;
     const QVariantList list
@@ -142,10 +143,10 @@ GPSTime gpsTimestamp(const std::optional<QString>& dateStamp, const QVariant& ti
     } else if (timeStamp.typeId() == QMetaType::QString && !timeStamp.toString().isEmpty()) {
         const QStringList pieces = timeStamp.toString().split(QLatin1Char(':'), Qt::SkipEmptyParts);
         bool ok = false;
-        if (!pieces.isEmpty() && (void(hour = pieces[0].toInt(&ok)), !ok))
-            hour.reset();
-        if (pieces.size() > 1 && (void(minute = pieces[1].toInt(&ok)), !ok))
-            minute.reset();
+        if (!pieces.isEmpty())
+            hour = pieces[0].toInt(&ok) * int(ok);
+        if (pieces.size() > 1)
+            minute = pieces[1].toInt(&ok) * int(ok);
         if (pieces.size() > 2) {
             seconds = pieces[2].toDouble(&ok);
             if (!ok)
@@ -166,7 +167,7 @@ GPSTime gpsTimestamp(const std::optional<QString>& dateStamp, const QVariant& ti
     if (!date.isValid())
         return {};
     QDateTime at(date, QTime(0, 0), Qt::UTC);
-    at = at.addSecs(qint64(hour.value_or(0)) * 3600 + qint64(minute.value_or(0)) * 60);
+    at = at.addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
     if (second > -1'000'000'000'000 && second < 1'000'000'000'000)
         at = at.addSecs(second);
     at = at.addMSecs(nanos / 1'000'000);

@@ -222,7 +222,9 @@ struct FolderWatcher::State {
     void run()
     {
         alignas(inotify_event) char buffer[64 * 1024];
-        std::optional<Clock::time_point> deadline;
+        // No delivery due while it is the largest time point.
+        constexpr Clock::time_point none = Clock::time_point::max();
+        Clock::time_point deadline = none;
         const auto later = [this] {
             return Clock::now()
                 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(latency));
@@ -232,9 +234,9 @@ struct FolderWatcher::State {
             deadline = later();
         while (!stopped) {
             int timeout = -1;
-            if (deadline)
+            if (deadline != none)
                 timeout = int(std::max<qint64>(0,
-                    std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
             pollfd fds[2] = { { inotify, POLLIN, 0 }, { wake, POLLIN, 0 } };
             const int ready = ::poll(fds, 2, timeout);
             if (stopped)
@@ -250,11 +252,11 @@ struct FolderWatcher::State {
                     take(*event);
                     at += ssize_t(sizeof(inotify_event)) + event->len;
                 }
-                if (!deadline && (lost || !pending.isEmpty()))
+                if (deadline == none && (lost || !pending.isEmpty()))
                     deadline = later();
             }
-            if (deadline && Clock::now() >= *deadline) {
-                deadline.reset();
+            if (deadline != none && Clock::now() >= deadline) {
+                deadline = none;
                 deliver();
             }
         }

@@ -306,7 +306,7 @@ void writeCrash(int sig, siginfo_t* info, void* context)
     const Mapping* images[kMaxImages];
     int imageCount = 0;
 
-    Out out { g_fd };
+    Out out { g_fd, {} };
     out.put(g_header);
     struct timespec now { };
     clock_gettime(CLOCK_REALTIME, &now);
@@ -387,7 +387,7 @@ void writeCrash(int sig, siginfo_t* info, void* context)
     g_fd = -1;
 
     char finalPath[sizeof g_folder + 64];
-    Out name { -1 };
+    Out name { -1, {} };
     name.put(g_folder);
     name.put("/Vantorelle-");
     putDate(name, when, true);

@@ -369,8 +369,9 @@ TEST_F(FolderScanTest, RootsThatAreSystemNamesOrEmptyGiveNothing)
         SCOPED_TRACE(name.toStdString());
         const QString path = folder.file(name);
         ASSERT_TRUE(QDir().mkpath(path));
-        if (name != QStringLiteral("Empty"))
+        if (name != QStringLiteral("Empty")) {
             ASSERT_TRUE(folder.write(name + QStringLiteral("/a.jpg"), "x"));
+        }
         SkipCollector skips;
         Walk walk;
         walk.run(path, photosOnly(), &skips, nullptr);

@@ -177,7 +177,7 @@ TEST(InUseAlertTest, SheetWithThreeAnswers)
     QMainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    CatalogInUse::Marker marker { "M", "studio", "ana", "", 1, "S", QDateTime::currentDateTimeUtc() };
+    CatalogInUse::Marker marker { "M", "studio", "ana", "", 1, "S", QDateTime::currentDateTimeUtc(), {}, {} };
 
     std::unique_ptr<QMessageBox> alert(InUseAlert::make(&window, QString(), marker, false));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
