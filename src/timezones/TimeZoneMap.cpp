@@ -558,21 +558,24 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
             if (!(box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon))
                 continue;
             // Published before the cell that lists it.
-            const Polygon& p = *lookups->polygons[entry[0]];
-            if (p.walk) {
-                const auto walked = pointInPolygon(box, lat, lon);
-                if (!walked)
-                    return std::nullopt;
-                h = *walked;
-            } else {
-                h = p.hit(lat, lon, m_stripShift);
-            }
+            const auto tested = hitAt(box, *lookups->polygons[entry[0]], lat, lon);
+            if (!tested)
+                return std::nullopt;
+            h = *tested;
         }
         if (h != Hit::notInZone)
             found.append({ entry[2], h });
     }
     const auto answer = winner(found.data(), std::size_t(found.size()));
     return answer ? m_answers[*answer] : std::nullopt;
+}
+
+std::optional<TimeZoneMap::Hit> TimeZoneMap::hitAt(
+    const Box& box, const Polygon& polygon, std::int32_t lat, std::int32_t lon) const
+{
+    if (polygon.walk)
+        return pointInPolygon(box, lat, lon);
+    return polygon.hit(lat, lon, m_stripShift);
 }
 
 std::optional<QString> TimeZoneMap::zoneInCell(
@@ -586,18 +589,11 @@ std::optional<QString> TimeZoneMap::zoneInCell(
         const Box& box = m_boxes[id];
         if (!(box.minLat <= lat && lat <= box.maxLat && box.minLon <= lon && lon <= box.maxLon))
             continue;
-        const Polygon& p = polygon(lookups, id);
-        Hit h;
-        if (p.walk) {
-            const auto walked = pointInPolygon(box, lat, lon);
-            if (!walked)
-                return std::nullopt;
-            h = *walked;
-        } else {
-            h = p.hit(lat, lon, m_stripShift);
-        }
-        if (h != Hit::notInZone)
-            found.append({ answerOf(box.meta), h });
+        const auto h = hitAt(box, polygon(lookups, id), lat, lon);
+        if (!h)
+            return std::nullopt;
+        if (*h != Hit::notInZone)
+            found.append({ answerOf(box.meta), *h });
     }
     const auto answer = winner(found.data(), std::size_t(found.size()));
     return answer ? m_answers[*answer] : std::nullopt;

@@ -97,6 +97,8 @@ private:
     std::shared_ptr<Lookups> freshLookups() const;
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
     std::uintptr_t makeCell(Lookups& lookups, std::size_t index) const;
+    // A decoded polygon's answer at a target, from its bytes when it is walked; nothing on damage.
+    std::optional<Hit> hitAt(const Box& box, const Polygon& polygon, std::int32_t lat, std::int32_t lon) const;
     // The answer at a target of a cell not made, from the polygons reaching it.
     std::optional<QString> zoneInCell(
         Lookups& lookups, std::size_t row, std::size_t column, std::int32_t lat, std::int32_t lon) const;
