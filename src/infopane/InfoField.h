@@ -129,8 +129,6 @@ struct CommonValue {
     std::optional<qint64> rating;
     bool mixed = false;
 };
-// One selected item whose Location Shown is pending and cannot be written safely.
-bool showRefusalNote(const SelectedItems& selected, const ImageLibrary& library);
 
 } // namespace InfoPaneModel
 

@@ -2,6 +2,7 @@
 
 #include "capture/GPSValidity.h"
 #include "infopane/DateBlockContent.h"
+#include "infopane/LocationShownRefusal.h"
 #include "infopane/ui/DateBlockView.h"
 #include "infopane/ui/PaneText.h"
 #include "library/ImageAsset.h"
@@ -187,7 +188,7 @@ QWidget* BandView::editorRow(const InfoField& field, const SelectionValues::Row&
         return nullptr;
     const InfoPaneModel::CommonValue& common = values.common;
     const bool refusal
-        = field.style == FieldStyle::placesEdit && InfoPaneModel::showRefusalNote(selected, m_library);
+        = field.style == FieldStyle::placesEdit && LocationShownRefusal::showRefusalNote(selected, m_library);
     if (m_editors) {
         const EditorRequest request { field, common, m_inputs, m_library,
             identityOf(field, m_inputs.selectionKey), refusal };

@@ -1,9 +1,10 @@
-// The note the Location Shown editor shows for one item.
-#include "infopane/InfoField.h"
+#include "infopane/LocationShownRefusal.h"
+
+#include "infopane/SelectedItems.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 
-namespace vt::InfoPaneModel {
+namespace vt::LocationShownRefusal {
 
 bool showRefusalNote(const SelectedItems& selected, const ImageLibrary& library)
 {
@@ -18,4 +19,4 @@ bool showRefusalNote(const SelectedItems& selected, const ImageLibrary& library)
         || library.locationShownRefusedIDs->contains(item.id());
 }
 
-} // namespace vt::InfoPaneModel
+} // namespace vt::LocationShownRefusal
