@@ -1,6 +1,7 @@
 #include "capture/CaptureMoment.h"
 
 #include "capture/CaptureClock.h"
+#include "capture/CaptureMomentText.h"
 #include "capture/CaptureWords.h"
 #include "timezones/RulesFolder.h"
 
@@ -401,6 +402,38 @@ std::optional<CaptureMoment> CaptureMoment::resolve(
     // 8.
     moment->clockFarFromGPS = clockFar;
     return moment;
+}
+
+QList<QPair<QString, QString>> CaptureMoment::lines(
+    const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac) const
+{
+    return CaptureMomentText::lines(*this, rules, thisMac);
+}
+
+QList<QPair<QString, QString>> CaptureMoment::offsetRows(
+    const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac) const
+{
+    return CaptureMomentText::offsetRows(*this, rules, thisMac);
+}
+
+std::optional<QString> CaptureMoment::captureCaution() const
+{
+    return CaptureMomentText::captureCaution(*this);
+}
+
+bool CaptureMoment::timeUncertain() const
+{
+    return CaptureMomentText::timeUncertain(*this);
+}
+
+QString CaptureMoment::seaNote(std::optional<int> offset)
+{
+    return CaptureMomentText::seaNote(offset);
+}
+
+QString CaptureMoment::offsetText(int seconds)
+{
+    return CaptureMomentText::offsetText(seconds);
 }
 
 } // namespace vt

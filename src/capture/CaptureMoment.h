@@ -80,7 +80,8 @@ struct CaptureMoment {
     static bool gpsValid(std::optional<double> latitude, std::optional<double> longitude, bool fixVoid);
     static bool isEditingApp(const std::optional<QString>& software);
 
-    // The texts of the date block: Location, UTC and This Computer, then the two offsets.
+    // The texts of the date block: Location, UTC and This Computer, then the two
+    // offsets; handed on to CaptureMomentText.
     QList<QPair<QString, QString>> lines(
         const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac) const;
     QList<QPair<QString, QString>> offsetRows(

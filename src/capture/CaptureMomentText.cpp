@@ -1,4 +1,5 @@
-// The texts through which a capture moment is shown.
+#include "capture/CaptureMomentText.h"
+
 #include "capture/CaptureClock.h"
 #include "capture/CaptureMoment.h"
 #include "capture/CaptureWords.h"
@@ -8,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace vt {
+namespace vt::CaptureMomentText {
 
 namespace {
 
@@ -49,19 +50,21 @@ Missing missing(CaptureMoment::OffsetSource source)
 
 } // namespace
 
-QList<QPair<QString, QString>> CaptureMoment::lines(
-    const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac) const
+QList<QPair<QString, QString>> lines(
+    const CaptureMoment& moment, const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac)
 {
-    const Missing texts = missing(offsetSource);
+    const Missing texts = missing(moment.offsetSource);
     QString location = texts.row;
-    if (local) {
-        location = CaptureClock::dayTime(instant(*local), subseconds);
-        if (!offset)
+    if (moment.local) {
+        location = CaptureClock::dayTime(instant(*moment.local), moment.subseconds);
+        if (!moment.offset)
             location += texts.suffix;
     }
-    const QString utcText = utc ? CaptureClock::dayTime(instant(*utc), subseconds) : texts.row;
-    const QString macText = utc
-        ? CaptureClock::dayTime(instant(*utc + thisMacOffset(*utc, rules, thisMac)), subseconds)
+    const QString utcText
+        = moment.utc ? CaptureClock::dayTime(instant(*moment.utc), moment.subseconds) : texts.row;
+    const QString macText = moment.utc
+        ? CaptureClock::dayTime(
+            instant(*moment.utc + thisMacOffset(*moment.utc, rules, thisMac)), moment.subseconds)
         : utcText;
     return {
         { CaptureWords::locationRow(), location },
@@ -70,43 +73,44 @@ QList<QPair<QString, QString>> CaptureMoment::lines(
     };
 }
 
-QList<QPair<QString, QString>> CaptureMoment::offsetRows(
-    const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac) const
+QList<QPair<QString, QString>> offsetRows(
+    const CaptureMoment& moment, const std::shared_ptr<RulesFolder>& rules, const QTimeZone& thisMac)
 {
-    const Missing texts = missing(offsetSource);
+    const Missing texts = missing(moment.offsetSource);
     return {
-        { CaptureWords::locationOffsetRow(), offset ? offsetText(*offset) : texts.offsetRow },
+        { CaptureWords::locationOffsetRow(), moment.offset ? offsetText(*moment.offset) : texts.offsetRow },
         { CaptureWords::thisMacOffsetRow(),
-            utc ? offsetText(thisMacOffset(*utc, rules, thisMac)) : texts.offsetRow },
+            moment.utc ? offsetText(thisMacOffset(*moment.utc, rules, thisMac)) : texts.offsetRow },
     };
 }
 
-std::optional<QString> CaptureMoment::captureCaution() const
+std::optional<QString> captureCaution(const CaptureMoment& moment)
 {
-    if (timeSource == TimeSource::gpsClock)
+    if (moment.timeSource == CaptureMoment::TimeSource::gpsClock)
         return CaptureWords::gpsTimeCaution();
-    if (offsetSource == OffsetSource::gps)
+    if (moment.offsetSource == CaptureMoment::OffsetSource::gps)
         return CaptureWords::gpsOffsetCaution();
     return std::nullopt;
 }
 
-bool CaptureMoment::timeUncertain() const
+bool timeUncertain(const CaptureMoment& moment)
 {
-    if (offsetSource == OffsetSource::notTrusted || offsetSource == OffsetSource::invalid
-        || offsetSource == OffsetSource::unknown)
+    using Source = CaptureMoment::OffsetSource;
+    const Source source = moment.offsetSource;
+    if (source == Source::notTrusted || source == Source::invalid || source == Source::unknown)
         return true;
-    if (clockFarFromGPS)
+    if (moment.clockFarFromGPS)
         return true;
     // Positions with no official zone get one estimated from the longitude.
-    return offsetSource == OffsetSource::gps && zone && zone->startsWith(QLatin1String("Etc/"));
+    return source == Source::gps && moment.zone && moment.zone->startsWith(QLatin1String("Etc/"));
 }
 
-QString CaptureMoment::seaNote(std::optional<int> offset)
+QString seaNote(std::optional<int> offset)
 {
     return CaptureWords::seaNote(offset ? offsetText(*offset) : QString());
 }
 
-QString CaptureMoment::offsetText(int seconds)
+QString offsetText(int seconds)
 {
     const int magnitude = std::abs(seconds);
     const QChar sign = seconds < 0 ? QChar(0x2212) : QLatin1Char('+');
@@ -114,4 +118,4 @@ QString CaptureMoment::offsetText(int seconds)
         + QString::asprintf("%02d:%02d", magnitude / 3600, (magnitude % 3600) / 60);
 }
 
-} // namespace vt
+} // namespace vt::CaptureMomentText
