@@ -1,3 +1,5 @@
+#include "list/MetaColumns.h"
+
 #include "capture/CaptureClock.h"
 #include "capture/CaptureMoment.h"
 #include "capture/CaptureMoments.h"
@@ -14,7 +16,6 @@
 #include "library/PresentedCaption.h"
 #include "library/ShownPlace.h"
 #include "library/VideoDetails.h"
-#include "list/MetaColumns.h"
 #include "timezones/TimeZoneData.h"
 
 #include <QFileInfo>
