@@ -22,6 +22,15 @@ constexpr quint64 kTrailerSize = 32;
 constexpr quint64 kMinValueBudget = quint64(1) << 22;
 constexpr quint64 kValuesPerByte = 32;
 
+// The kinds (high four bits of a marker) of the two containers.
+constexpr quint8 kArray = 0xA;
+constexpr quint8 kDictionary = 0xD;
+
+inline quint64 saturatingAdd(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
 inline quint64 readBigEndian(const uchar* p, int size)
 {
     quint64 value = 0;

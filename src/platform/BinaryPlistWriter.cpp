@@ -16,9 +16,6 @@ namespace {
 using namespace BinaryPlist::Bytes;
 using BinaryPlist::kMaxDepth;
 
-constexpr quint8 kArray = 0xA;
-constexpr quint8 kDictionary = 0xD;
-
 void appendBigEndian(QByteArray& out, quint64 value, int width)
 {
     for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
