@@ -1,6 +1,5 @@
 #include "catalog/Catalog.h"
 
-#include "adding/PackageDate.h"
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
@@ -35,12 +34,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <cerrno>
-#include <cmath>
 #include <future>
 #include <system_error>
 
@@ -127,8 +123,8 @@ DocumentError changedElsewhereError(const CatalogChangedElsewhere& changed)
 Catalog::Catalog()
     : m_library(std::make_unique<ImageLibrary>())
     , m_work(std::make_unique<CatalogWork>(*m_library))
-    , m_inUseSession(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_packageQueue(std::make_unique<SerialQueue>(QString::fromLatin1(PackageWrites::queueLabel)))
+    , m_inUse(*this)
     , m_idleGiveBack({ {}, &giveBackAfterOpening })
 {
     setFileType(QString::fromLatin1(typeName));
@@ -812,115 +808,6 @@ void Catalog::updateChangeCount(ChangeKind kind)
 bool Catalog::isUntouchedUntitled() const
 {
     return !fileURL() && !m_library->hasEverHadItems() && !isDocumentEdited();
-}
-
-std::chrono::milliseconds& Catalog::inUseRefreshInterval()
-{
-    static std::chrono::milliseconds interval = std::chrono::seconds(CatalogInUse::refreshSeconds);
-    return interval;
-}
-
-void Catalog::claimInUse()
-{
-    if (!fileURL() || PreviousCopies::isInBackups(fileURL()) || m_openReadOnly)
-        return;
-    writeMarkerInBackground(*fileURL());
-    stopInUseRefresh();
-    m_inUseTimer = new QTimer(this);
-    m_inUseTimer->setInterval(inUseRefreshInterval());
-    connect(m_inUseTimer, &QTimer::timeout, this, &Catalog::refreshInUse);
-    m_inUseTimer->start();
-}
-
-void Catalog::stopInUseRefresh()
-{
-    delete m_inUseTimer;
-    m_inUseTimer = nullptr;
-}
-
-bool Catalog::isRefreshingInUse() const
-{
-    return m_inUseTimer && m_inUseTimer->isActive();
-}
-
-void Catalog::refreshInUse()
-{
-    if (!fileURL()) {
-        stopInUseRefresh();
-        return;
-    }
-    const QString package = *fileURL();
-    const QString session = m_inUseSession;
-    QPointer<Catalog> self(this);
-    QtConcurrent::run([package] {
-        return CatalogInUse::read(package);
-    }).then(this, [self, package, session](const std::optional<CatalogInUse::Marker>& marker) {
-        if (!self)
-            return;
-        if (CatalogInUse::onRefresh(marker, session, QDateTime::currentDateTimeUtc(), inUseLiveness(package))
-            == CatalogInUse::RefreshStep::displaced) {
-            // Another live session took the catalog over: keep its marker and
-            // stop refreshing; the next save is checked against the stamp.
-            self->m_openElsewhereBy = marker->who();
-            self->stopInUseRefresh();
-            return;
-        }
-        self->writeMarkerInBackground(package, MarkerWrite::refresh);
-    });
-}
-
-void Catalog::writeMarkerInBackground(const QString& package, MarkerWrite kind)
-{
-    const QString session = m_inUseSession;
-    const std::optional<QDateTime> documentDate = fileModificationDate();
-    QPointer<Catalog> self(this);
-    // Taken here: the open catalogs are the main thread's.
-    CatalogInUse::Liveness liveness = inUseLiveness(package);
-    PackageWrites::run(*m_packageQueue, [this, self, package, session, documentDate, kind, liveness] {
-        PackageDate::Kept kept;
-        {
-            std::lock_guard lock(writeLock());
-            if (kind == MarkerWrite::refresh
-                && CatalogInUse::onRefresh(
-                       CatalogInUse::read(package), session, QDateTime::currentDateTimeUtc(), liveness)
-                    == CatalogInUse::RefreshStep::displaced)
-                return;
-            kept = PackageDate::keep(package, {}, {}, [&] {
-                CatalogInUse::write(
-                    CatalogInUse::current(session, QDateTime::currentDateTimeUtc(), package), package);
-            });
-        }
-        // The document's date follows the package's when the two matched before,
-        // so the marker never makes the catalog look changed on disk.
-        if (!documentDate || !kept.before || !kept.after
-            || std::abs(kept.before->msecsTo(*documentDate)) >= 1)
-            return;
-        MainDelivery::post([self, documentDate, after = *kept.after] {
-            if (self && self->fileModificationDate() == documentDate)
-                self->setFileModificationDate(after);
-        });
-    });
-}
-
-CatalogInUse::Liveness Catalog::inUseLiveness(const QString& package)
-{
-    const QString here = PathText::canonical(package);
-    QStringList sessions;
-    // A catalog being closed no longer holds its package, whether or not the
-    // removal of its marker has been written yet.
-    for (const Catalog* open : openCatalogs())
-        if (open->fileURL() && !open->m_library->isClosed && PathText::canonical(*open->fileURL()) == here)
-            sessions.append(open->m_inUseSession);
-    return CatalogInUse::Liveness::forPackage(package, sessions);
-}
-
-void Catalog::removeMarkerInBackground(const QString& package)
-{
-    const QString session = m_inUseSession;
-    PackageWrites::run(*m_packageQueue, [this, package, session] {
-        std::lock_guard lock(writeLock());
-        PackageDate::keep(package, {}, {}, [&] { CatalogInUse::remove(session, package); });
-    });
 }
 
 } // namespace vt

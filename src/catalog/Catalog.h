@@ -3,6 +3,7 @@
 #include "catalog/CatalogChangeTracker.h"
 #include "catalog/CatalogData.h"
 #include "catalog/CatalogInUse.h"
+#include "catalog/CatalogInUseClaim.h"
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogSaveModel.h"
 #include "catalog/CatalogStamp.h"
@@ -27,8 +28,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-class QTimer;
 
 namespace vt {
 
@@ -169,18 +168,21 @@ public:
     // Writes this document's in-use marker into its package and (re)starts its
     // refresh (not for backups or read-only catalogs). Every claim comes here:
     // opening, Open Anyway and each save.
-    void claimInUse();
+    void claimInUse() { m_inUse.claim(); }
     // Stops refreshing the marker (closing does this before removing it).
-    void stopInUseRefresh();
-    bool isRefreshingInUse() const;
+    void stopInUseRefresh() { m_inUse.stopRefresh(); }
+    bool isRefreshingInUse() const { return m_inUse.isRefreshing(); }
     // The refresh period; tests shorten it.
-    static std::chrono::milliseconds& inUseRefreshInterval();
+    static std::chrono::milliseconds& inUseRefreshInterval() { return CatalogInUseClaim::refreshInterval(); }
     // Queues the removal of this session's marker from the package, keeping
     // the package's dates (closing, and a save under a new place).
-    void removeMarkerInBackground(const QString& package);
+    void removeMarkerInBackground(const QString& package) { m_inUse.removeMarkerInBackground(package); }
     // What tells whether a marker in the package holds it: this machine's
     // facts and the sessions this process's open catalogs have there.
-    static CatalogInUse::Liveness inUseLiveness(const QString& package);
+    static CatalogInUse::Liveness inUseLiveness(const QString& package)
+    {
+        return CatalogInUseClaim::liveness(package);
+    }
 
     // --- State read by closing, the window and tests
     const std::optional<QString>& catalogID() const { return m_catalogID; }
@@ -195,7 +197,7 @@ public:
     bool isReadyForEdits() const { return m_isReadyForEdits; }
     bool quietDirty() const { return m_quietDirty; }
     bool isStillWorking() const { return m_savingData.has_value(); }
-    const QString& inUseSession() const { return m_inUseSession; }
+    const QString& inUseSession() const { return m_inUse.session(); }
     bool openReadOnly() const { return m_openReadOnly; }
     void setOpenReadOnly(bool readOnly, std::optional<QString> by = std::nullopt);
     const std::optional<QString>& openElsewhereBy() const { return m_openElsewhereBy; }
@@ -208,6 +210,8 @@ Q_SIGNALS:
 private:
     // Works on the document's save state.
     friend class CatalogQuietWrite;
+    // Notes who displaced the claim.
+    friend class CatalogInUseClaim;
 
     CatalogRecord::ResolvedRoots resolveRoots(
         const QList<CatalogAccessRoot>& stored, QList<AccessRoot>& later) const;
@@ -218,14 +222,6 @@ private:
     void saveFinished(std::exception_ptr error, SaveOperation operation, const CatalogData& snapshot,
         const std::optional<QString>& previousURL, const QString& target,
         const CatalogThumbnails::SaveSnapshot& store, const QSet<QString>& finishedSources);
-    // One refresh tick: reads the marker in the background, then writes ours
-    // again or, when another live session holds the catalog, stops.
-    void refreshInUse();
-    // Queues one marker write, keeping the package folder's date.
-    // A refresh writes only while the marker is still ours when the write runs:
-    // another session may have taken the catalog over since the refresh read it.
-    enum class MarkerWrite { claim, refresh };
-    void writeMarkerInBackground(const QString& package, MarkerWrite kind = MarkerWrite::claim);
 
     std::unique_ptr<ImageLibrary> m_library;
     // After the library: its work ends first.
@@ -240,7 +236,6 @@ private:
     std::optional<qint64> m_openedNewerVersion;
     std::optional<UnfinishedAdd> m_pendingSavedAdd;
     std::optional<CatalogStamp> m_diskStamp;
-    QString m_inUseSession;
     std::optional<QString> m_openElsewhereBy;
     bool m_openReadOnly = false;
     std::vector<Subscription> m_cancellables;
@@ -261,7 +256,7 @@ private:
     std::unique_ptr<SerialQueue> m_packageQueue;
     CatalogWriter::Calls m_writerCalls;
     std::optional<std::optional<CatalogInUse::Marker>> m_prereadMarker;
-    QTimer* m_inUseTimer = nullptr;
+    CatalogInUseClaim m_inUse;
     // From reading the record until the opening has finished.
     std::optional<HeapGrowth::LargeSteps> m_openingSteps;
     // And once the work that follows the opening has ended.

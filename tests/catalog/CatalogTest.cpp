@@ -742,6 +742,25 @@ TEST_F(CatalogTest, ASaveThatClaimsTheMarkerKeepsRefreshingIt)
     PackageWrites::waitBeforeQuitting();
 }
 
+TEST_F(CatalogTest, ABackupOrAReadOnlyCatalogClaimsNothing)
+{
+    const QString backup = makePackage(
+        QDir(home.path())
+            .relativeFilePath(QDir(PreviousCopies::folder()).filePath(QStringLiteral("Trips - backup"))),
+        sample());
+    const QString shared = makePackage(QStringLiteral("Trips"), sample());
+    auto fromBackups = open(backup);
+    auto readOnly = open(shared);
+    readOnly->setOpenReadOnly(true, QStringLiteral("studio"));
+    for (Catalog* catalog : { fromBackups.get(), readOnly.get() }) {
+        catalog->claimInUse();
+        EXPECT_FALSE(catalog->isRefreshingInUse()) << catalog->fileURL()->toStdString();
+    }
+    ASSERT_TRUE(PackageWrites::waitBeforeQuitting());
+    EXPECT_FALSE(CatalogInUse::read(backup).has_value());
+    EXPECT_FALSE(CatalogInUse::read(shared).has_value());
+}
+
 TEST_F(CatalogTest, WritingTheMarkerKeepsThePackageDate)
 {
     const QString package = makePackage(QStringLiteral("Trips"), sample());
