@@ -53,7 +53,7 @@ public:
     {
         PlistValue result;
         if (parseTrailer()) {
-            if (const Slot* top = decode(m_top, 0))
+            if (const Slot* top = decode(m_trailer.top, 0))
                 result = top->value;
         }
         if (error)
@@ -64,16 +64,16 @@ public:
     // Runs every check; true when read() would return a value.
     bool check(QString* error)
     {
-        const bool ok = parseTrailer() && decode(m_top, 0) != nullptr;
+        const bool ok = parseTrailer() && decode(m_trailer.top, 0) != nullptr;
         if (error)
             *error = ok ? QString() : m_error;
         return ok;
     }
 
-    int offsetSize() const { return m_offsetSize; }
-    int refSize() const { return m_refSize; }
-    quint64 top() const { return m_top; }
-    quint64 tableOffset() const { return m_tableOffset; }
+    int offsetSize() const { return m_trailer.offsetSize; }
+    int refSize() const { return m_trailer.refSize; }
+    quint64 top() const { return m_trailer.top; }
+    quint64 tableOffset() const { return m_trailer.tableOffset; }
     auto& slots() { return m_slots; }
 
 private:
@@ -130,9 +130,9 @@ private:
         Trailer trailer;
         if (const std::optional<QString> wrong = Trailer::read(m_data, m_size, trailer))
             return damaged(*wrong);
-        take(trailer);
+        m_trailer = trailer;
         // The count is bounded by the size of the offset table checked above.
-        m_slots.resize(m_count);
+        m_slots.resize(m_trailer.count);
         return true;
     }
 
@@ -161,7 +161,7 @@ private:
 
     bool need(quint64 ref, quint64 pos, quint64 length)
     {
-        if (length > m_tableOffset - pos)
+        if (length > m_trailer.tableOffset - pos)
             return damaged(QStringLiteral("object %1 is cut short").arg(ref));
         return true;
     }
@@ -188,7 +188,7 @@ private:
 
     bool checkClaim(quint64 ref, quint64 pos, quint64 count, quint64 unit)
     {
-        if (count > (m_tableOffset - pos) / unit)
+        if (count > (m_trailer.tableOffset - pos) / unit)
             return damaged(QStringLiteral("object %1 claims a length of %2, more than the file holds")
                                .arg(ref)
                                .arg(count));
@@ -198,16 +198,16 @@ private:
     // A reference to another object, checked against the object count.
     bool child(quint64 ref, quint64 at, int depth, const Slot*& out)
     {
-        const quint64 target = readBigEndian(m_data + at, m_refSize);
-        if (target >= m_count)
-            return damaged(m_count == 1
+        const quint64 target = readBigEndian(m_data + at, m_trailer.refSize);
+        if (target >= m_trailer.count)
+            return damaged(m_trailer.count == 1
                     ? QStringLiteral("object %1 refers to object %2, but the file holds only one object")
                           .arg(ref)
                           .arg(target)
                     : QStringLiteral("object %1 refers to object %2, but the file holds only %3 objects")
                           .arg(ref)
                           .arg(target)
-                          .arg(m_count));
+                          .arg(m_trailer.count));
         out = decode(target, depth);
         if constexpr (!Build) {
             if (out && m_slots[target].references < 2)
@@ -218,9 +218,9 @@ private:
 
     bool decodeContents(quint64 ref, int depth, Slot& slot)
     {
-        const quint64 offset
-            = readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
-        if (offset < kHeaderSize || offset >= m_tableOffset)
+        const quint64 offset = readBigEndian(
+            m_data + m_trailer.tableOffset + ref * quint64(m_trailer.offsetSize), m_trailer.offsetSize);
+        if (offset < kHeaderSize || offset >= m_trailer.tableOffset)
             return damaged(QStringLiteral("object %1 lies outside the file").arg(ref));
         const quint8 marker = m_data[offset];
         const quint8 kind = marker >> 4;
@@ -348,7 +348,7 @@ private:
             return false;
         const quint64 refsPerElement = kind == kDictionary ? 2 : 1;
         // Checked before anything is reserved: a claimed count cannot exceed the bytes present.
-        if (!checkClaim(ref, pos, count, refsPerElement * quint64(m_refSize)))
+        if (!checkClaim(ref, pos, count, refsPerElement * quint64(m_trailer.refSize)))
             return false;
 
         quint64 values = 1;
@@ -363,7 +363,7 @@ private:
             if constexpr (Build)
                 array.reserve(qsizetype(count));
             for (quint64 i = 0; i < count; ++i) {
-                if (!child(ref, pos + i * quint64(m_refSize), depth + 1, element))
+                if (!child(ref, pos + i * quint64(m_trailer.refSize), depth + 1, element))
                     return false;
                 account(element);
                 if constexpr (Build)
@@ -374,11 +374,11 @@ private:
             PlistValue::Dictionary dictionary;
             const Slot* key = nullptr;
             for (quint64 i = 0; i < count; ++i) {
-                if (!child(ref, pos + i * quint64(m_refSize), depth + 1, key))
+                if (!child(ref, pos + i * quint64(m_trailer.refSize), depth + 1, key))
                     return false;
                 if (key->type != PlistValue::Type::String)
                     return damaged(QStringLiteral("a key of dictionary object %1 is not a string").arg(ref));
-                if (!child(ref, pos + (count + i) * quint64(m_refSize), depth + 1, element))
+                if (!child(ref, pos + (count + i) * quint64(m_trailer.refSize), depth + 1, element))
                     return false;
                 account(key);
                 account(element);
@@ -387,33 +387,18 @@ private:
             }
             set(slot, PlistValue::Type::Dictionary, [&] { return PlistValue(dictionary); });
         }
-        if (values > m_budget)
+        if (values > m_trailer.budget)
             return fail(QStringLiteral(
                 "The property list is too large: its shared objects expand to more than %1 values.")
-                            .arg(m_budget));
+                            .arg(m_trailer.budget));
         slot.values = values;
         slot.height = height + 1;
         return true;
     }
 
-    void take(const Trailer& trailer)
-    {
-        m_offsetSize = trailer.offsetSize;
-        m_refSize = trailer.refSize;
-        m_count = trailer.count;
-        m_top = trailer.top;
-        m_tableOffset = trailer.tableOffset;
-        m_budget = trailer.budget;
-    }
-
     const uchar* m_data;
     quint64 m_size;
-    int m_offsetSize = 0;
-    int m_refSize = 0;
-    quint64 m_count = 0;
-    quint64 m_top = 0;
-    quint64 m_tableOffset = 0;
-    quint64 m_budget = 0;
+    Trailer m_trailer;
     std::vector<Slot> m_slots;
     QString m_error;
 };

@@ -37,10 +37,10 @@ bool WholeCheck::run()
 {
     if (!trailer())
         return false;
-    m_types.assign(m_count, 0);
-    m_references = std::vector<std::atomic<quint8>>(m_count);
-    m_values.assign(m_count, 1);
-    m_heights.assign(m_count, 0);
+    m_types.assign(m_trailer.count, 0);
+    m_references = std::vector<std::atomic<quint8>>(m_trailer.count);
+    m_values.assign(m_trailer.count, 1);
+    m_heights.assign(m_trailer.count, 0);
     if (!inRanges([this](quint64, quint64 begin, quint64 end) { return objects(begin, end); }))
         return false;
     std::atomic<bool> later { false };
@@ -59,20 +59,21 @@ bool WholeCheck::trailer()
     Trailer trailer;
     if (Trailer::read(m_data, m_size, trailer))
         return false;
-    take(trailer);
+    m_trailer = trailer;
     return true;
 }
 
 quint64 WholeCheck::rangeCount() const
 {
-    return std::clamp<quint64>(
-        std::min<quint64>(quint64(std::max(1u, std::thread::hardware_concurrency())), m_count / 65536), 1,
-        16);
+    return std::clamp<quint64>(std::min<quint64>(quint64(std::max(1u, std::thread::hardware_concurrency())),
+                                   m_trailer.count / 65536),
+        1, 16);
 }
 
 quint64 WholeCheck::offsetOf(quint64 ref) const
 {
-    return readBigEndian(m_data + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
+    return readBigEndian(
+        m_data + m_trailer.tableOffset + ref * quint64(m_trailer.offsetSize), m_trailer.offsetSize);
 }
 
 // As the reader reads a length; false when the length is malformed or cut short.
@@ -82,13 +83,13 @@ bool WholeCheck::length(quint8 info, quint64& pos, quint64& count) const
         count = info;
         return true;
     }
-    if (pos >= m_tableOffset)
+    if (pos >= m_trailer.tableOffset)
         return false;
     const quint8 marker = m_data[pos++];
     if ((marker >> 4) != 0x1 || (marker & 0xF) > 3)
         return false;
     const int width = 1 << (marker & 0xF);
-    if (quint64(width) > m_tableOffset - pos)
+    if (quint64(width) > m_trailer.tableOffset - pos)
         return false;
     count = readBigEndian(m_data + pos, width);
     pos += quint64(width);
@@ -109,12 +110,12 @@ bool WholeCheck::objects(quint64 begin, quint64 end)
 {
     for (quint64 ref = begin; ref < end; ++ref) {
         const quint64 offset = offsetOf(ref);
-        if (offset < kHeaderSize || offset >= m_tableOffset)
+        if (offset < kHeaderSize || offset >= m_trailer.tableOffset)
             return false;
         const quint8 marker = m_data[offset];
         const quint8 info = marker & 0xF;
         quint64 pos = offset + 1;
-        const quint64 room = m_tableOffset - pos;
+        const quint64 room = m_trailer.tableOffset - pos;
         PlistValue::Type type = PlistValue::Type::Invalid;
         switch (marker >> 4) {
         case 0x0:
@@ -144,7 +145,7 @@ bool WholeCheck::objects(quint64 begin, quint64 end)
         case 0x6: {
             quint64 count;
             const quint64 unit = (marker >> 4) == 0x6 ? 2 : 1;
-            if (!length(info, pos, count) || count > (m_tableOffset - pos) / unit)
+            if (!length(info, pos, count) || count > (m_trailer.tableOffset - pos) / unit)
                 break;
             if ((marker >> 4) == 0x5) {
                 const uchar* start = m_data + pos;
@@ -161,8 +162,8 @@ bool WholeCheck::objects(quint64 begin, quint64 end)
         case kArray:
         case kDictionary: {
             quint64 count;
-            const quint64 refs = ((marker >> 4) == kDictionary ? 2 : 1) * quint64(m_refSize);
-            if (!length(info, pos, count) || count > (m_tableOffset - pos) / refs)
+            const quint64 refs = ((marker >> 4) == kDictionary ? 2 : 1) * quint64(m_trailer.refSize);
+            if (!length(info, pos, count) || count > (m_trailer.tableOffset - pos) / refs)
                 break;
             type = (marker >> 4) == kArray ? PlistValue::Type::Array : PlistValue::Type::Dictionary;
             break;
@@ -197,8 +198,8 @@ bool WholeCheck::edges(quint64 begin, quint64 end, std::atomic<bool>& later, std
         const bool dictionary = m_types[ref] == quint8(PlistValue::Type::Dictionary);
         const quint64 total = dictionary ? 2 * count : count;
         for (quint64 i = 0; i < total; ++i) {
-            const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
-            if (target >= m_count)
+            const quint64 target = readBigEndian(at + i * quint64(m_trailer.refSize), m_trailer.refSize);
+            if (target >= m_trailer.count)
                 return false;
             if (dictionary && i < count && m_types[target] != quint8(PlistValue::Type::String))
                 return false;
@@ -230,7 +231,7 @@ WholeCheck::Swept WholeCheck::sweepOne(quint64 ref, quint64 begin, quint64 end)
     quint64 values = 1;
     int height = 0;
     for (quint64 i = 0; i < total; ++i) {
-        const quint64 target = readBigEndian(at + i * quint64(m_refSize), m_refSize);
+        const quint64 target = readBigEndian(at + i * quint64(m_trailer.refSize), m_trailer.refSize);
         // Other objects keep their starting values: one value, no height.
         if (isContainer(target) && (target < begin || target >= end || m_heights[target] == kDeferred)) {
             m_heights[ref] = kDeferred;
@@ -239,7 +240,7 @@ WholeCheck::Swept WholeCheck::sweepOne(quint64 ref, quint64 begin, quint64 end)
         values = saturatingAdd(values, m_values[target]);
         height = std::max(height, int(m_heights[target]));
     }
-    if (values > m_budget || height + 1 > kMaxDepth)
+    if (values > m_trailer.budget || height + 1 > kMaxDepth)
         return Swept::failed;
     m_values[ref] = values;
     m_heights[ref] = quint16(height + 1);
@@ -270,20 +271,10 @@ bool WholeCheck::sweep(bool later)
         return false;
     for (quint64 p = 0; p < ranges; ++p) {
         for (const quint64 ref : deferred[later ? ranges - 1 - p : p])
-            if (sweepOne(ref, 0, m_count) != Swept::done)
+            if (sweepOne(ref, 0, m_trailer.count) != Swept::done)
                 return false;
     }
     return true;
-}
-
-void WholeCheck::take(const Trailer& trailer)
-{
-    m_offsetSize = trailer.offsetSize;
-    m_refSize = trailer.refSize;
-    m_count = trailer.count;
-    m_top = trailer.top;
-    m_tableOffset = trailer.tableOffset;
-    m_budget = trailer.budget;
 }
 
 } // namespace vt::BinaryPlist

@@ -23,10 +23,10 @@ public:
 
     bool run();
 
-    int offsetSize() const { return m_offsetSize; }
-    int refSize() const { return m_refSize; }
-    quint64 top() const { return m_top; }
-    quint64 tableOffset() const { return m_tableOffset; }
+    int offsetSize() const { return m_trailer.offsetSize; }
+    int refSize() const { return m_trailer.refSize; }
+    quint64 top() const { return m_trailer.top; }
+    quint64 tableOffset() const { return m_trailer.tableOffset; }
     PlistValue::Type type(quint64 ref) const { return PlistValue::Type(m_types[ref]); }
     bool shared(quint64 ref) const { return m_references[ref].load(std::memory_order_relaxed) > 1; }
     std::vector<quint8>& types() { return m_types; }
@@ -36,7 +36,7 @@ private:
 
     bool trailer();
     quint64 rangeCount() const;
-    quint64 rangeBegin(quint64 part, quint64 ranges) const { return m_count * part / ranges; }
+    quint64 rangeBegin(quint64 part, quint64 ranges) const { return m_trailer.count * part / ranges; }
     // Runs work(part, begin, end) over rangeCount() ranges of the objects, each on a thread.
     template <class Work> bool inRanges(Work work);
     quint64 offsetOf(quint64 ref) const;
@@ -47,16 +47,10 @@ private:
     bool edges(quint64 begin, quint64 end, std::atomic<bool>& later, std::atomic<bool>& earlier);
     Swept sweepOne(quint64 ref, quint64 begin, quint64 end);
     bool sweep(bool later);
-    void take(const Bytes::Trailer& trailer);
 
     const uchar* m_data;
     quint64 m_size;
-    int m_offsetSize = 0;
-    int m_refSize = 0;
-    quint64 m_count = 0;
-    quint64 m_top = 0;
-    quint64 m_tableOffset = 0;
-    quint64 m_budget = 0;
+    Bytes::Trailer m_trailer;
     std::vector<quint8> m_types;
     std::vector<std::atomic<quint8>> m_references;
     std::vector<quint64> m_values;
