@@ -324,8 +324,9 @@ TEST_F(CatalogSaveWritesTest, ASaveToANewPlaceLinksTheSpilledPicturesIn)
         const QString saved = elsewhere + QStringLiteral("/Thumbnails/") + name;
         EXPECT_EQ(readBytes(saved), QByteArray(1000, char('a' + i)));
         EXPECT_EQ(store.spilled.contains(name), i > 0);
-        if (store.spilled.contains(name))
+        if (store.spilled.contains(name)) {
             EXPECT_EQ(statOf(saved).inode, statOf(store.spilled.value(name)).inode) << i;
+        }
     }
     EXPECT_EQ(store.spilledBytes(), 3000);
 }

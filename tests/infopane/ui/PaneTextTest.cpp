@@ -65,9 +65,10 @@ TEST(PaneTextTest, EveryLabelFitsTheLabelColumn)
             const int line = QFontMetrics(label->font()).lineSpacing();
             // Too long for the column at its own size too: it wraps, whole.
             const int lines = text == QLatin1String("Focal Length (35mm equiv.)") ? 2 : 1;
-            if (lines == 1)
+            if (lines == 1) {
                 EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(text), PaneText::kLabelWidth)
                     << desktop << " pt: " << text.toStdString();
+            }
             EXPECT_LT(label->heightForWidth(PaneText::kLabelWidth), (lines + 1) * line)
                 << desktop << " pt: " << text.toStdString();
         }
