@@ -50,6 +50,11 @@ struct DetailsPass::Run {
     double exifToolSeconds = 0;
     DetailsIO::Totals::Snapshot io;
     QSet<QUuid> queued;
+    // The first group and the one after it, as the first look off the main
+    // thread chose them; taken by the first group while the library is still
+    // as that look saw it.
+    std::optional<Pick> firstPick;
+    Moment firstPickAt;
     std::vector<DetailsReader<DetailsRead>::Job> group;
     int read = 0;
     SidecarProblems problems;
@@ -76,20 +81,71 @@ DetailsPass::DetailsPass(ImageLibrary& library)
 
 DetailsPass::~DetailsPass() = default;
 
+struct DetailsPass::Eligibility {
+    ImageLibrary::IDSet stopped;
+    ImageLibrary::IDSet missing;
+    ImageLibrary::IDSet changed;
+    ImageLibrary::IDMap<FileNote> notes;
+    std::function<bool(const QString&)> driveKnownUnreachable;
+
+    bool operator()(const ImageAsset& asset, const QSet<QUuid>& queued) const
+    {
+        const std::optional<AssetMetadata>& metadata = asset.metadata();
+        if (!metadata || metadata->detailsPending != true)
+            return false;
+        if (queued.contains(asset.id()) || stopped.contains(asset.id()))
+            return false;
+        const auto note = notes.constFind(asset.id());
+        if (FileStateMerge::unusable(missing.contains(asset.id()), changed.contains(asset.id()),
+                note == notes.constEnd() ? nullptr : &*note))
+            return false;
+        return !unreachable(driveKnownUnreachable, asset.path());
+    }
+};
+
+namespace {
+
+// The group to read next and the one after it, in the order of the list.
+template <typename Eligible>
+DetailsPass::Pick pickGroups(const ImageLibrary::Items& items, const Eligible& eligible,
+    const QSet<QUuid>& queued, int* count = nullptr)
+{
+    DetailsPass::Pick pick;
+    for (const ImageAsset& asset : items) {
+        const bool full = pick.group.size() >= std::size_t(kGroupSize);
+        if (full && pick.lookahead.size() >= std::size_t(kGroupSize) && !count)
+            break;
+        if (!eligible(asset, queued))
+            continue;
+        if (count)
+            ++*count;
+        if (!full)
+            pick.group.push_back({ asset.id(), asset.path() });
+        else if (pick.lookahead.size() < std::size_t(kGroupSize)
+            && std::none_of(pick.group.begin(), pick.group.end(),
+                [&](const DetailsPass::Job& job) { return job.id == asset.id(); }))
+            pick.lookahead.push_back({ asset.id(), asset.path() });
+    }
+    return pick;
+}
+
+} // namespace
+
+DetailsPass::Eligibility DetailsPass::eligibilityNow() const
+{
+    return Eligibility { m_library.stoppedIDs, m_library.missingIDs.get(), m_library.changedIDs.get(),
+        m_library.fileNotes.get(), seams.driveKnownUnreachable };
+}
+
+DetailsPass::Moment DetailsPass::momentNow() const
+{
+    return { m_library.assets.revision(), m_library.missingIDs.revision(), m_library.changedIDs.revision(),
+        m_library.fileNotes.revision() };
+}
+
 bool DetailsPass::eligible(const ImageAsset& asset, const QSet<QUuid>& queued) const
 {
-    const std::optional<AssetMetadata>& metadata = asset.metadata();
-    if (!metadata || metadata->detailsPending != true)
-        return false;
-    if (queued.contains(asset.id()) || m_library.stoppedIDs.contains(asset.id()))
-        return false;
-    const auto& notes = m_library.fileNotes.get();
-    const auto note = notes.constFind(asset.id());
-    if (FileStateMerge::unavailableReason(m_library.missingIDs->contains(asset.id()),
-            m_library.changedIDs->contains(asset.id()),
-            note == notes.constEnd() ? std::nullopt : std::optional<FileNote>(*note)))
-        return false;
-    return !unreachable(seams.driveKnownUnreachable, asset.path());
+    return eligibilityNow()(asset, queued);
 }
 
 void DetailsPass::readPendingDetails()
@@ -137,13 +193,44 @@ void DetailsPass::begin(const std::shared_ptr<Run>& pass)
     }
     DetailsIO::totals().resetLargest();
     pass->io = DetailsIO::totals().snapshot();
+    look(pass);
+}
 
-    int count = 0;
-    for (const ImageAsset& asset : m_library.assets.get())
-        if (eligible(asset, pass->queued))
-            ++count;
+void DetailsPass::look(const std::shared_ptr<Run>& pass)
+{
+    // Counting the pending items walks the whole list: at a million items that
+    // took a tenth of a second of the opening's turn, twice with the first
+    // group's walk. Both are done in one walk off the main thread, over a copy
+    // of the list and of what eligibility reads.
+    QPointer<DetailsPass> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, pass, items = m_library.assets.get(), rules = eligibilityNow(), seen = momentNow()]() mutable {
+            int count = 0;
+            Pick pick = pickGroups(items, rules, {}, &count);
+            // Held on, the copy would keep every item the library replaces meanwhile.
+            items = {};
+            MainDelivery::post([self, pass, count, seen, pick = std::move(pick)]() mutable {
+                if (self)
+                    self->looked(pass, count, seen, std::move(pick));
+            });
+        });
+}
+
+void DetailsPass::looked(const std::shared_ptr<Run>& pass, int count, const Moment& seen, Pick pick)
+{
+    if (pass->cancelled) {
+        cancelledEnd(pass);
+        return;
+    }
+    // What the look read changed meanwhile: it looks again.
+    if (seen != momentNow()) {
+        look(pass);
+        return;
+    }
     if (count > 0)
         m_library.detailsProgress.set(WorkCount { 0, count });
+    pass->firstPick = std::move(pick);
+    pass->firstPickAt = seen;
 
     DetailsReader<DetailsRead>::ReadOne read = seams.readOne;
     if (!read)
@@ -180,22 +267,20 @@ void DetailsPass::cycle(const std::shared_ptr<Run>& pass)
 
 void DetailsPass::group(const std::shared_ptr<Run>& pass)
 {
-    using Job = DetailsReader<DetailsRead>::Job;
-    std::vector<Job> group;
-    std::vector<Job> lookahead;
-    for (const ImageAsset& asset : m_library.assets.get()) {
-        if (group.size() < std::size_t(kGroupSize)) {
-            if (eligible(asset, pass->queued))
-                group.push_back(Job { asset.id(), asset.path() });
-        } else if (lookahead.size() < std::size_t(kGroupSize)) {
-            if (eligible(asset, pass->queued)
-                && std::none_of(
-                    group.begin(), group.end(), [&](const Job& job) { return job.id == asset.id(); }))
-                lookahead.push_back(Job { asset.id(), asset.path() });
-        } else {
-            break;
-        }
+    // The first look's choice holds while the library is as it saw it; only
+    // a stop since then takes items out of it.
+    std::optional<Pick> first = std::exchange(pass->firstPick, std::nullopt);
+    if (first && pass->firstPickAt != momentNow())
+        first.reset();
+    Pick pick
+        = first ? std::move(*first) : pickGroups(m_library.assets.get(), eligibilityNow(), pass->queued);
+    if (first) {
+        const auto stopped = [this](const Job& job) { return m_library.stoppedIDs.contains(job.id); };
+        std::erase_if(pick.group, stopped);
+        std::erase_if(pick.lookahead, stopped);
     }
+    std::vector<Job>& group = pick.group;
+    std::vector<Job>& lookahead = pick.lookahead;
     if (group.empty()) {
         normalEnd(pass);
         return;
@@ -285,7 +370,9 @@ void DetailsPass::normalEnd(const std::shared_ptr<Run>& pass)
 
 void DetailsPass::cancelledEnd(const std::shared_ptr<Run>& pass)
 {
-    pass->reader->stop();
+    // Stopped during the first look, the pass has no reader yet.
+    if (pass->reader)
+        pass->reader->stop();
     pass->running = false;
     // A pass started after the stop may already be under way: it owns the flag now.
     if (!m_pass || !m_pass->running)

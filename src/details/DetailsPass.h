@@ -5,6 +5,7 @@
 #include "details/SidecarReread.h"
 #include "library/DetailsReading.h"
 #include "metadata/DetailsIO.h"
+#include "metadata/DetailsReader.h"
 
 #include <QList>
 #include <QObject>
@@ -12,6 +13,8 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -82,9 +85,30 @@ public:
         m_sidecars.rereadUnreadableSidecars(std::move(done));
     }
 
+    using Job = DetailsReader<DetailsRead>::Job;
+    // The group to read next and the one after it.
+    struct Pick {
+        std::vector<Job> group;
+        std::vector<Job> lookahead;
+    };
+
 private:
     struct Run;
+    // What eligibility reads of the library at one moment, for a look off the main thread.
+    struct Eligibility;
+    // The revisions of the library's values eligibility reads but for the stopped items.
+    struct Moment {
+        quint64 items = 0;
+        quint64 missing = 0;
+        quint64 changed = 0;
+        quint64 notes = 0;
+        bool operator==(const Moment&) const = default;
+    };
+    Eligibility eligibilityNow() const;
+    Moment momentNow() const;
     void begin(const std::shared_ptr<Run>& pass);
+    void look(const std::shared_ptr<Run>& pass);
+    void looked(const std::shared_ptr<Run>& pass, int count, const Moment& seen, Pick pick);
     void cycle(const std::shared_ptr<Run>& pass);
     void group(const std::shared_ptr<Run>& pass);
     void normalEnd(const std::shared_ptr<Run>& pass);

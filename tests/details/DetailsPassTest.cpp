@@ -9,7 +9,9 @@
 #include "platform/MainDelivery.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QThread>
 
 #include <QRegularExpression>
 
@@ -154,6 +156,7 @@ protected:
     int sharpened = 0;
     test::FakePictures pictures;
     QStringList readPaths;
+    std::mutex m_firstLock;
 
 private:
     std::mutex m_readLock;
@@ -322,6 +325,159 @@ TEST_F(DetailsPassTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCount
     got.sort();
     EXPECT_EQ(got, (QStringList { byApp.path(), cloud.path(), plain.path() }));
     EXPECT_EQ(ended(library), QList<int> { 3 });
+}
+
+// Which threads asked whether an item's drive answers, and whether the main thread was one.
+class DriveAsks {
+public:
+    bool answer(const QString& path)
+    {
+        std::lock_guard lock(m_lock);
+        (QThread::currentThread() == QCoreApplication::instance()->thread() ? m_onMain : m_elsewhere) << path;
+        return path.startsWith(QLatin1String("/mnt/dead/"));
+    }
+    QStringList onMain()
+    {
+        std::lock_guard lock(m_lock);
+        return m_onMain;
+    }
+    QStringList elsewhere()
+    {
+        std::lock_guard lock(m_lock);
+        return m_elsewhere;
+    }
+
+private:
+    std::mutex m_lock;
+    QStringList m_onMain;
+    QStringList m_elsewhere;
+};
+
+TEST_F(DetailsPassTest, TheLookAtEveryItemForTheCountAndFirstGroupIsMadeOffTheMainThread)
+{
+    // At a million items the look is a whole walk of the list: none of it in a turn of the main thread.
+    struct Case {
+        const char* name;
+        QStringList pending;
+        QStringList read;
+    };
+    const QList<Case> cases {
+        { "none can be read", { "/mnt/dead/a.jpg", "/mnt/dead/b.jpg", "/mnt/dead/c.jpg" }, {} },
+        { "one group", { "/mnt/dead/a.jpg", "/photos/b.jpg", "/mnt/dead/c.jpg", "/photos/d.jpg" },
+            { "/photos/b.jpg", "/photos/d.jpg" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readPaths.clear();
+        ImageLibrary library;
+        DetailsPass pass(library);
+        pass.seams = seams;
+        const auto asks = std::make_shared<DriveAsks>();
+        pass.seams.driveKnownUnreachable = [asks](const QString& path) { return asks->answer(path); };
+        // Asked on the main thread before the first read: a walk in the pass's first turns.
+        auto askedFirst = std::make_shared<std::optional<QStringList>>();
+        pass.seams.readOne = [this, asks, askedFirst, read = seams.readOne](const QString& path) {
+            {
+                std::lock_guard lock(m_firstLock);
+                if (!*askedFirst)
+                    *askedFirst = asks->onMain();
+            }
+            return read(path);
+        };
+        ImageLibrary::Items items { test::picture(QStringLiteral("/photos/done.jpg")) };
+        for (const QString& path : c.pending)
+            items << pendingItem(path);
+        library.assets.set(items);
+        std::optional<WorkCount> first;
+        const Subscription watch = library.detailsProgress.subscribe(
+            [&](const std::optional<WorkCount>& value) {
+                if (!first)
+                    first = value;
+            },
+            Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+        followPhases(library);
+        pass.readPendingDetails();
+        ASSERT_TRUE(passOver(pass, library));
+        // Later groups are looked for on the main thread.
+        EXPECT_EQ(askedFirst->value_or(asks->onMain()), QStringList {});
+        EXPECT_EQ(asks->elsewhere(), c.pending);
+        QStringList got = reads();
+        got.sort();
+        EXPECT_EQ(got, c.read);
+        EXPECT_EQ(
+            first, c.read.isEmpty() ? std::nullopt : std::optional(WorkCount { 0, int(c.read.size()) }));
+    }
+}
+
+// Holds the pass's look off the main thread at its first item until opened.
+struct HeldLook {
+    std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
+    std::function<bool(const QString&)> seam()
+    {
+        return [gate = gate](const QString&) {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                gate->pass();
+            return false;
+        };
+    }
+};
+
+TEST_F(DetailsPassTest, ItemsChangedDuringTheFirstLookAreLookedAtAgain)
+{
+    ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
+    HeldLook held;
+    pass.seams.driveKnownUnreachable = held.seam();
+    const ImageAsset early = pendingItem(QStringLiteral("/photos/early.jpg"));
+    library.assets.set({ early });
+    std::optional<WorkCount> first;
+    const Subscription watch = library.detailsProgress.subscribe(
+        [&](const std::optional<WorkCount>& value) {
+            if (!first)
+                first = value;
+        },
+        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
+    pass.readPendingDetails();
+    ASSERT_TRUE(test::waitUntil([&] { return held.gate->started() > 0; }));
+    // Added while the look is under way: counted and read.
+    const ImageAsset late = pendingItem(QStringLiteral("/photos/late.jpg"));
+    library.assets.set({ late, early });
+    held.gate->open();
+    ASSERT_TRUE(passOver(pass, library));
+    EXPECT_EQ(first, (WorkCount { 0, 2 }));
+    QStringList got = reads();
+    got.sort();
+    EXPECT_EQ(got, (QStringList { early.path(), late.path() }));
+}
+
+TEST_F(DetailsPassTest, AStopDuringTheFirstLookShowsAndReadsNothing)
+{
+    ImageLibrary library;
+    DetailsPass pass(library);
+    pass.seams = seams;
+    HeldLook held;
+    pass.seams.driveKnownUnreachable = held.seam();
+    library.assets.set({ pendingItem(QStringLiteral("/photos/a.jpg")) });
+    QList<std::optional<WorkCount>> progress;
+    const Subscription watch
+        = library.detailsProgress.subscribe([&](const std::optional<WorkCount>& value) { progress << value; },
+            Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    followPhases(library);
+    pass.readPendingDetails();
+    ASSERT_TRUE(test::waitUntil([&] { return held.gate->started() > 0; }));
+    pass.stopDetails();
+    held.gate->open();
+    ASSERT_TRUE(test::waitUntil([&] { return !library.detailsRunning; }));
+    // A turn for anything the look would still post.
+    bool turned = false;
+    MainDelivery::post([&] { turned = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return turned; }));
+    EXPECT_EQ(progress, (QList<std::optional<WorkCount>> { std::nullopt }));
+    EXPECT_FALSE(library.detailsReader);
+    EXPECT_TRUE(reads().isEmpty());
+    EXPECT_TRUE(ended(library).isEmpty());
 }
 
 TEST_F(DetailsPassTest, AnEmbedRunHoldsThePassUntilItEnds)
