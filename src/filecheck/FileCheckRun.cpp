@@ -26,6 +26,7 @@
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace vt {
 
@@ -217,7 +218,7 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
         if (!only || only->contains(item.asset.id()))
             snapshot.trashed.append(item.asset);
     QPointer<FileCheckRun> self(this);
-    m_seams.background([self, snapshot, disk = m_seams.disk, generation] {
+    m_seams.background([self, snapshot = std::move(snapshot), disk = m_seams.disk, generation]() mutable {
         Found found = look(snapshot, disk);
         MainDelivery::post([self, snapshot, found = std::move(found), generation]() mutable {
             if (self && self->m_generation == generation)
@@ -226,20 +227,27 @@ void FileCheckRun::start(const std::optional<QSet<QUuid>>& only, NetworkCheckRul
     });
 }
 
-FileCheckRun::Found FileCheckRun::look(const Snapshot& snapshot, const Disk& disk)
+FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
 {
     Found found;
     const MountTable mounts = disk.mounts ? disk.mounts() : MountTable();
     std::optional<VolumeTable> volumes;
     QHash<QString, std::optional<QString>> shareOfFolder;
     QHash<QString, bool> due;
+    // Each item is let go of once looked at. The look takes seconds at a
+    // million files, and the list held through it kept alive beside its new
+    // value every item the library replaced meanwhile: the catch-up after an
+    // opening replaces half of them.
+    std::vector<ImageAsset> items(snapshot.items.cbegin(), snapshot.items.cend());
+    snapshot.items = {};
     QStringList itemPaths;
     if (!snapshot.only) {
-        itemPaths.reserve(snapshot.items.size());
-        found.checked.reserve(snapshot.items.size());
+        itemPaths.reserve(qsizetype(items.size()));
+        found.checked.reserve(qsizetype(items.size()));
     }
 
-    for (const ImageAsset& item : snapshot.items) {
+    for (ImageAsset& held : items) {
+        const ImageAsset item = std::move(held);
         const QString& path = item.path();
         if (!snapshot.only)
             itemPaths << path;

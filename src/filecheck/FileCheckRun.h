@@ -143,8 +143,9 @@ public:
     // Runs started since the run was made, follow-ups included.
     int runsStarted() const { return m_runsStarted; }
 
-    // The look at the files, over a snapshot. Touches the drives: background only.
-    static Found look(const Snapshot& snapshot, const Disk& disk);
+    // The look at the files, over a snapshot, whose items it takes and lets
+    // go of one by one. Touches the drives: background only.
+    static Found look(Snapshot& snapshot, const Disk& disk);
     // The mount point of the network share holding the path; none on a local drive.
     static std::optional<QString> shareRoot(const QString& path, const MountTable& mounts);
     // The share's name as shown for its offline files.

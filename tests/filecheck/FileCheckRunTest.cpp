@@ -41,6 +41,7 @@ protected:
     // Plain files on the disk by path: size and modification time.
     QHash<QString, QPair<qint64, double>> files;
     FileCheckRun::Seams made; // the run's, for a new run over the same fakes
+    std::function<void(const QString& path)> whileClassifying;
     std::unique_ptr<FileCheckRun> run;
 
     void SetUp() override
@@ -51,6 +52,8 @@ protected:
                             bool following, const std::optional<FileStamp>&) {
             classified << path;
             followingAsked.insert(path, following);
+            if (whileClassifying)
+                whileClassifying(path);
             const FileState state = verdicts.value(path, FileState::present());
             // As the classifier does: a file not followed is only missing.
             return state.kind == FileState::Kind::moved && !following ? FileState::missing() : state;
@@ -203,6 +206,38 @@ TEST_F(FileCheckRunTest, TheOpeningsCheckLooksAtEveryFileOnce)
         EXPECT_EQ(run->runsStarted(), 2);
         EXPECT_EQ(classified, once + c.second);
     }
+}
+
+TEST_F(FileCheckRunTest, TheLookLetsGoOfEachItemOnceLookedAt)
+{
+    // The items the library replaces while the look goes on live only in
+    // their new value once looked at: at a million items the look takes
+    // seconds, and the catch-up after opening replaces half of the items meanwhile.
+    const QString title = QStringLiteral("title of a.jpg ") + QUuid::createUuid().toString();
+    const QUuid id = QUuid::createUuid();
+    {
+        ImageAsset first(id, QStringLiteral("/p/a.jpg"), QStringLiteral("jpg"));
+        AssetMetadata record;
+        ExtendedMetadata extended;
+        extended.setTitle(title);
+        record.extendedMetadata = extended;
+        first.setMetadata(record);
+        library.assets.set({ first });
+    }
+    const ImageAsset second = add(QStringLiteral("/p/b.jpg"));
+    ASSERT_FALSE(title.isDetached());
+    std::optional<bool> stillHeld;
+    whileClassifying = [&](const QString& path) {
+        if (path != second.path())
+            return;
+        // The first item replaced after it was looked at, as a catch-up slice does.
+        library.assets.set({ ImageAsset(id, QStringLiteral("/p/a.jpg"), QStringLiteral("jpg")), second });
+        stillHeld = !title.isDetached();
+    };
+    run->checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    EXPECT_EQ(classified, (QStringList { QStringLiteral("/p/a.jpg"), second.path() }));
+    EXPECT_EQ(stillHeld, false);
 }
 
 TEST_F(FileCheckRunTest, ADueOnlyRunKeepsTheVerdictsOfLocalItems)
