@@ -215,12 +215,19 @@ void applyResults(ImageLibrary& library, const Results<Value>& all, qsizetype fr
     library.assets.set(std::move(items));
 }
 
+// The library a pass hands its results to, and what follows its last slice.
+struct Target {
+    QPointer<ImageLibrary> library;
+    std::function<void()> handedOver;
+};
+
 // Hands the results over a slice a turn, from `from` on, while `wanted` holds;
 // each slice goes to the items of its own moment.
 template <typename Value, typename Apply, typename Wanted>
-void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const Results<Value>> results,
-    qsizetype from, Apply apply, Wanted wanted)
+void applyInTurns(
+    Target target, std::shared_ptr<const Results<Value>> results, qsizetype from, Apply apply, Wanted wanted)
 {
+    const QPointer<ImageLibrary>& library = target.library;
     if (!library || !wanted())
         return;
     const qsizetype to
@@ -231,14 +238,16 @@ void applyInTurns(QPointer<ImageLibrary> library, std::shared_ptr<const Results<
     // redraws of each.
     if (to < results->values.size())
         QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, library.data(),
-            [library, results, to, apply, wanted] { applyInTurns(library, results, to, apply, wanted); });
+            [target, results, to, apply, wanted] { applyInTurns(target, results, to, apply, wanted); });
+    else if (target.handedOver)
+        target.handedOver();
 }
 
 template <typename Value, typename Apply>
-void applyInTurns(QPointer<ImageLibrary> library, Results<Value> results, Apply apply)
+void applyInTurns(Target target, Results<Value> results, Apply apply)
 {
     applyInTurns(
-        library, std::make_shared<const Results<Value>>(std::move(results)), 0, apply, [] { return true; });
+        target, std::make_shared<const Results<Value>>(std::move(results)), 0, apply, [] { return true; });
 }
 
 } // namespace
@@ -262,7 +271,7 @@ void CatchUp::upgradeCaptureDates()
     });
     if (!any)
         return;
-    QPointer<ImageLibrary> self(&m_library);
+    const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list.
     QThreadPool::globalInstance()->start([self, items = now, seam = seams.driveKnownUnreachable]() mutable {
         QList<DatesJob> jobs;
@@ -360,7 +369,7 @@ void CatchUp::rereadOldDJIGPSStatus()
     m_library.observeDataChanges();
     if (m_library.assets->isEmpty())
         return;
-    QPointer<ImageLibrary> self(&m_library);
+    const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list.
     QThreadPool::globalInstance()->start(
         [self, items = m_library.assets.get(), seam = seams.driveKnownUnreachable] {
@@ -397,7 +406,7 @@ void CatchUp::fillLocationZones()
     const std::optional<TimeZoneData::MapInfo> map = inUse.mapInfo;
     if (!map || !inUse.map)
         return;
-    QPointer<ImageLibrary> self(&m_library);
+    const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
     QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
                                              items = m_library.assets.get(),

@@ -45,6 +45,10 @@ public:
     void fillLocationZones() override;
 
     Seams seams;
+    // Called on the main thread once a pass has handed its last results to
+    // the items: the values they replaced are let go of by then, and what
+    // the heap holds free of them may go back to the system.
+    std::function<void()> handedOver;
 
     // Results handed to the items in one turn of the event loop while a
     // catalog of `items` catches up: a slice keeps each turn short, and in a

@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 
+#include "adding/CatchUp.h"
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/CatalogError.h"
 #include "catalog/CatalogFormat.h"
@@ -134,6 +135,9 @@ Catalog::Catalog()
     m_library->thumbnailStore.readFromPackage = [this](const QString& name) -> std::optional<QByteArray> {
         return fileURL() ? CatalogPackage::readPicture(*fileURL(), name) : std::nullopt;
     };
+    // A catch-up after opening replaces many items: what they held goes back
+    // once it has ended, as what reading the catalog held does.
+    m_work->catchUp().handedOver = [this] { m_idleGiveBack.arm(); };
     // The mirror of the unfinished add is kept under the catalog's identifier;
     // a catalog in the backups folder keeps none.
     QPointer<Catalog> self(this);

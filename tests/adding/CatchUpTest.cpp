@@ -610,6 +610,28 @@ TEST_F(CatchUpTest, ManyResultsAreHandedOverInSlicesEachItsOwnAssignment)
     }
 }
 
+TEST_F(CatchUpTest, APassTellsOnceThatItHandedOverItsLastSlice)
+{
+    // What the replaced items held may go back to the system then, not before.
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    constexpr int count = 5000;
+    library.assets.set(inParis(count));
+    const quint64 before = library.assets.revision();
+    QList<quint64> toldAfter;
+    catchUp.handedOver = [&] { toldAfter << library.assets.revision() - before; };
+    catchUp.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return !toldAfter.isEmpty(); }));
+    settle();
+    EXPECT_EQ(toldAfter, QList<quint64> { 3 }) << "once, after the third slice";
+
+    // A pass with nothing to hand over tells nothing.
+    catchUp.fillLocationZones();
+    settle();
+    EXPECT_EQ(toldAfter, QList<quint64> { 3 });
+}
+
 // Each result goes to the place its job was chosen at while its item is still
 // there: a slice of a million items looks none up in the index. Items that
 // moved meanwhile are found through it and miss nothing.
