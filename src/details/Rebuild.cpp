@@ -176,7 +176,9 @@ void Rebuild::rebuildInPlace(const QList<Target>& targets, bool keepPicture, Don
             }
             box->finish();
         });
-    poll(state);
+    // Looked at after a batch interval even when the reader is done at once:
+    // the run ends after the call that started it, never inside it.
+    pollLater(state);
 }
 
 // Takes in what was read every batch interval, on the main thread; the main
@@ -187,6 +189,11 @@ void Rebuild::poll(const std::shared_ptr<Run>& state)
         end(state);
         return;
     }
+    pollLater(state);
+}
+
+void Rebuild::pollLater(const std::shared_ptr<Run>& state)
+{
     QTimer::singleShot(seams.batchMilliseconds, this, [this, state] {
         apply(state->box->take(), *state);
         refreshProgress();

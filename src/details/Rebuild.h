@@ -102,6 +102,7 @@ public:
 private:
     struct Run;
     void poll(const std::shared_ptr<Run>& state);
+    void pollLater(const std::shared_ptr<Run>& state);
     void end(const std::shared_ptr<Run>& state);
     void apply(const QList<Reread>& batch, Run& state);
     void refreshProgress();
