@@ -438,9 +438,12 @@ void CatchUp::fillLocationZones()
         ZoneResult* out = results.values.data();
         inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
             const bool cached = data.inUseHere().map == zones;
+            // One reader a part: each lookup of the map's own took its grid anew.
+            const TimeZoneMap::Reader reader(*zones);
             for (qsizetype i = from; i < to; ++i) {
-                const std::optional<QString> zone = cached ? data.zone(jobs[i].latitude, jobs[i].longitude)
-                                                           : zones->zone(jobs[i].latitude, jobs[i].longitude);
+                const ZoneJob& job = jobs[i];
+                const std::optional<QString> zone = cached ? data.zone(job.latitude, job.longitude, reader)
+                                                           : reader.zone(job.latitude, job.longitude);
                 out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
             }
         });
