@@ -19,6 +19,7 @@
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneMap.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -27,9 +28,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vt {
@@ -77,6 +80,17 @@ CaptureDates fromCatalog(const DatesJob& job, const QTimeZone& zone)
     dates.source = QStringLiteral("converted from the catalog in ") + QString::fromUtf8(zone.id())
         + QStringLiteral(" (file not reachable)");
     return dates;
+}
+
+// Whether the file's folder, on a drive not known to be unreachable, is gone:
+// then no file of it is there either.
+bool folderGone(const Unreachable& seam, const QString& path, const QString& folder)
+{
+    if (knownUnreachable(seam, path))
+        return false;
+    struct stat info { };
+    return ::lstat(QFile::encodeName(folder).constData(), &info) != 0
+        && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::optional<CaptureDates> readDates(const DatesJob& job, const QTimeZone& zone, const Unreachable& seam)
@@ -291,10 +305,20 @@ void CatchUp::upgradeCaptureDates()
         items = {};
         const QTimeZone zone = QTimeZone::systemTimeZone();
         Results<CaptureDates> results;
+        // A catalog of files on a drive that is not connected holds many in
+        // few folders: once a folder is seen gone, its other files are not
+        // looked at one by one.
+        QSet<QString> goneFolders;
         for (const DatesJob& job : jobs) {
+            const qsizetype slash = job.path.lastIndexOf(QLatin1Char('/'));
+            const QString folder = slash <= 0 ? QStringLiteral("/") : job.path.left(slash);
+            if (goneFolders.contains(folder))
+                continue;
             if (std::optional<CaptureDates> dates = readDates(job, zone, seam)) {
                 results.values << DatesResult { job.id, std::move(*dates) };
                 results.places << job.place;
+            } else if (folderGone(seam, job.path, folder)) {
+                goneFolders.insert(folder);
             }
         }
         MainDelivery::post([self, results = std::move(results)]() mutable {
@@ -438,9 +462,12 @@ void CatchUp::fillLocationZones()
         ZoneResult* out = results.values.data();
         inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
             const bool cached = data.inUseHere().map == zones;
+            // One reader a part: each lookup of the map's own took its grid anew.
+            const TimeZoneMap::Reader reader(*zones);
             for (qsizetype i = from; i < to; ++i) {
-                const std::optional<QString> zone = cached ? data.zone(jobs[i].latitude, jobs[i].longitude)
-                                                           : zones->zone(jobs[i].latitude, jobs[i].longitude);
+                const ZoneJob& job = jobs[i];
+                const std::optional<QString> zone = cached ? data.zone(job.latitude, job.longitude, reader)
+                                                           : reader.zone(job.latitude, job.longitude);
                 out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
             }
         });

@@ -314,6 +314,18 @@ void TimeZoneData::loadIfNeeded()
 
 std::optional<QString> TimeZoneData::zone(double latitude, double longitude)
 {
+    return zoneThrough(latitude, longitude, nullptr);
+}
+
+std::optional<QString> TimeZoneData::zone(
+    double latitude, double longitude, const TimeZoneMap::Reader& reader)
+{
+    return zoneThrough(latitude, longitude, &reader);
+}
+
+std::optional<QString> TimeZoneData::zoneThrough(
+    double latitude, double longitude, const TimeZoneMap::Reader* reader)
+{
     const InUse& now = inUseHere();
     const auto key = Place::of(latitude, longitude);
     if (!now.map || !key)
@@ -329,7 +341,8 @@ std::optional<QString> TimeZoneData::zone(double latitude, double longitude)
         }
     }
     const std::int64_t generation = now.generation;
-    const auto answer = now.map->zone(latitude, longitude);
+    const auto answer = reader && &reader->map() == now.map.get() ? reader->zone(latitude, longitude)
+                                                                  : now.map->zone(latitude, longitude);
     std::lock_guard guard(shard.lock);
     // The data may have been replaced meanwhile; the answer is cached only
     // for the data it came from.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timezones/BuiltInTimeZoneData.h"
+#include "timezones/TimeZoneMap.h"
 #include "timezones/TimeZoneUpdates.h"
 
 #include <QDateTime>
@@ -109,6 +110,9 @@ public:
 
     // The zone name at a coordinate in degrees, or nothing.
     std::optional<QString> zone(double latitude, double longitude);
+    // The same; a place not cached is looked up through the reader when it
+    // reads the map in use.
+    std::optional<QString> zone(double latitude, double longitude, const TimeZoneMap::Reader& reader);
 
     // Reads the system's rules again and chooses the rules in use; true when
     // they were replaced. Posts the change unless `recordFirst` (the load's call).
@@ -165,6 +169,7 @@ public:
     static constexpr int maxCachedZones = 200000;
 
 private:
+    std::optional<QString> zoneThrough(double latitude, double longitude, const TimeZoneMap::Reader* reader);
     std::shared_ptr<RulesFolder> readSavedCopy() const;
     void startCopy(std::shared_ptr<RulesFolder> source);
     QString waitingText() const;

@@ -505,6 +505,28 @@ std::optional<QString> TimeZoneMap::zone(double latitude, double longitude) cons
 {
     m_zonesAsked.fetch_add(1, std::memory_order_relaxed);
     const std::shared_ptr<Lookups> lookups = m_lookups.load(std::memory_order_acquire);
+    return zoneWith(lookups.get(), latitude, longitude);
+}
+
+TimeZoneMap::Reader::Reader(const TimeZoneMap& map)
+    : m_map(map)
+    , m_lookups(map.m_lookups.load(std::memory_order_acquire))
+{
+}
+
+TimeZoneMap::Reader::~Reader()
+{
+    m_map.m_zonesAsked.fetch_add(m_asked, std::memory_order_relaxed);
+}
+
+std::optional<QString> TimeZoneMap::Reader::zone(double latitude, double longitude) const
+{
+    ++m_asked;
+    return m_map.zoneWith(m_lookups.get(), latitude, longitude);
+}
+
+std::optional<QString> TimeZoneMap::zoneWith(Lookups* lookups, double latitude, double longitude) const
+{
     if (!lookups)
         return zoneByWalking(latitude, longitude);
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90

@@ -52,6 +52,13 @@ public:
     // The zone name at a coordinate in degrees; nothing when no zone holds it,
     // the coordinate is invalid or the polygons met are damaged.
     std::optional<QString> zone(double latitude, double longitude) const;
+
+    // Many lookups of one thread in a row, with the answers of zone(): the
+    // grid is taken once for them all, where each zone() takes it anew, and
+    // threads looking up side by side queued for that. A reader keeps the
+    // grid it took while it lives, also when the map lets go of it.
+    class Reader;
+
     // The same answer found the plain way: every polygon in reach walked from
     // its bytes. What zone() must always agree with.
     std::optional<QString> zoneByWalking(double latitude, double longitude) const;
@@ -82,7 +89,8 @@ public:
     std::size_t decodedPolygons() const;
     // The cells of the grid in use made so far; from one thread after its lookups.
     std::size_t madeCells() const;
-    // The zones asked of this map so far (zone), for tests that count them.
+    // The zones asked of this map so far (zone, and readers that ended), for
+    // tests that count them.
     std::uint64_t zonesAsked() const { return m_zonesAsked.load(std::memory_order_relaxed); }
 
 private:
@@ -95,6 +103,7 @@ private:
     TimeZoneMap() = default;
     bool load();
     std::shared_ptr<Lookups> freshLookups() const;
+    std::optional<QString> zoneWith(Lookups* lookups, double latitude, double longitude) const;
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
     std::uintptr_t makeCell(Lookups& lookups, std::size_t index) const;
     // A decoded polygon's answer at a target, from its bytes when it is walked; nothing on damage.
@@ -136,6 +145,23 @@ private:
     mutable std::atomic<std::uint64_t> m_zonesAsked { 0 };
     int m_gridShift = 0;
     int m_stripShift = 0;
+};
+
+class TimeZoneMap::Reader {
+public:
+    explicit Reader(const TimeZoneMap& map);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    std::optional<QString> zone(double latitude, double longitude) const;
+    const TimeZoneMap& map() const { return m_map; }
+
+private:
+    const TimeZoneMap& m_map;
+    std::shared_ptr<Lookups> m_lookups;
+    // Added to the map's count when the reader ends.
+    mutable std::uint64_t m_asked = 0;
 };
 
 } // namespace vt

@@ -369,6 +369,50 @@ TEST_F(CatchUpTest, AFileThatCannotBeReachedKeepsItsStoredDatesForALaterOpening)
     EXPECT_FALSE(e->captureOffset());
 }
 
+TEST_F(CatchUpTest, TheFilesOfAFolderThatIsGoneAreNotLookedAtOneByOne)
+{
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    std::mutex lock;
+    QStringList asked;
+    catchUp.seams.driveKnownUnreachable = [&](const QString& path) {
+        const std::lock_guard guard(lock);
+        if (!asked.contains(path))
+            asked << path;
+        return false;
+    };
+    auto stored = [](ExtendedMetadata& e) {
+        e.setCaptureClock(QStringLiteral("2020:01:02 03:04:05"));
+        e.setCaptureDate(at("2020-01-02T03:04:05Z"));
+    };
+    // Three files of a folder that is gone, between them one file beside a
+    // file that is missing in a folder that is there.
+    const QString goneFolder = m_folder.file(QStringLiteral("gone"));
+    ImageLibrary::Items items;
+    for (const char* name : { "a.jpg", "b.mov", "c.jpg" })
+        items << test::readItem(goneFolder + QLatin1Char('/') + QLatin1String(name),
+            QLatin1String(name).endsWith(QLatin1String(".mov")) ? MediaKind::video : MediaKind::image,
+            stored);
+    const ImageAsset missing
+        = test::readItem(m_folder.file(QStringLiteral("missing.jpg")), MediaKind::image, stored);
+    const ImageAsset there = test::readItem(jpeg(QStringLiteral("there.jpg")), MediaKind::image, stored);
+    items.insert(1, missing);
+    items.insert(3, there);
+    library.assets.set(items);
+    upgrade(library, catchUp);
+
+    const QStringList inGone = asked.filter(goneFolder + QLatin1Char('/'));
+    EXPECT_EQ(inGone, QStringList { items.at(0).path() }) << asked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(asked.contains(missing.path()));
+    // The missing file's folder is there: the file after it is still read.
+    EXPECT_EQ(test::itemOf(library, there.id()).extendedMetadata()->captureDatesVersion(), 1);
+    for (const ImageAsset& kept : items) {
+        if (kept.id() == there.id())
+            continue;
+        EXPECT_TRUE(test::itemOf(library, kept.id()).sharesValueWith(kept)) << kept.path().toStdString();
+    }
+}
+
 TEST_F(CatchUpTest, FilesNoReaderGivesDatesForAreConvertedFromTheCatalog)
 {
     // Declared first so that it runs last, once the old zone is back.

@@ -284,6 +284,35 @@ TEST_F(TimeZoneDataTest, ZoneCacheByMicroDegree)
     EXPECT_FALSE(data->zone(10.4999999, 10));
 }
 
+TEST_F(TimeZoneDataTest, APlaceNotCachedIsLookedUpThroughAReaderOfTheMapInUseOnly)
+{
+    Layout setup;
+    QList<test::MapZone> zones = test::fixedZones();
+    zones << test::MapZone { "Europe/Paris", 10, 10 };
+    ASSERT_TRUE(test::makeBuiltIn(setup.builtIn(), "2024a", "2024b", zones));
+    auto data = setup.make();
+    const std::shared_ptr<const TimeZoneMap> inUse = data->inUse().map;
+    ASSERT_TRUE(inUse);
+    // A map that has no zone at the place: a reader of it never answers for the map in use.
+    const auto other = TimeZoneMap::fromData(test::mapBytes(test::fixedZones()));
+    ASSERT_TRUE(other);
+    const std::uint64_t asked = inUse->zonesAsked();
+    {
+        const TimeZoneMap::Reader otherReader(*other);
+        EXPECT_EQ(data->zone(10.2, 10.2, otherReader), "Europe/Paris");
+    }
+    EXPECT_EQ(other->zonesAsked(), 0u);
+
+    {
+        const TimeZoneMap::Reader reader(*inUse);
+        EXPECT_EQ(data->zone(10.1, 10.1, reader), "Europe/Paris");
+        EXPECT_EQ(data->zone(10.1, 10.1, reader), "Europe/Paris"); // from the cache
+        EXPECT_FALSE(data->zone(12.0, 12.0, reader));
+        EXPECT_EQ(inUse->zonesAsked(), asked + 1) << "the plain lookup of the other map's place only";
+    }
+    EXPECT_EQ(inUse->zonesAsked(), asked + 3) << "the reader's two places, counted as it ends";
+}
+
 TEST_F(TimeZoneDataTest, ThreadsReadTheDataInUseUnderTheLockOnlyAfterAChange)
 {
     Layout setup;

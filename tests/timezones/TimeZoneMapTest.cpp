@@ -759,6 +759,36 @@ TEST(TimeZoneMapTest, ACellIsMadeOnceItWasAskedForSeveralPlaces)
     EXPECT_EQ(map->madeCells(), 2u);
 }
 
+TEST(TimeZoneMapTest, AReaderAnswersAsZoneFromTheGridItTookOnce)
+{
+    const WalkedTargets walked = walkedTargets(13);
+    ASSERT_FALSE(walked.positions.empty());
+    const auto& targets = walked.positions;
+    const auto map = freshMap();
+    ASSERT_TRUE(map);
+    const std::uint64_t asked = map->zonesAsked();
+    {
+        const TimeZoneMap::Reader reader(*map);
+        // The map's grid is replaced after the reader took it: the reader's
+        // lookups go on in the grid it took, so the grid now in use makes nothing.
+        map->letGoOfLookups();
+        int wrong = 0;
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            wrong += reader.zone(targets[k].first, targets[k].second) != walked.zones[k];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_FALSE(reader.zone(91, 0));
+        EXPECT_FALSE(reader.zone(std::nan(""), 0));
+        EXPECT_EQ(map->decodedPolygons(), 0u);
+        EXPECT_EQ(map->madeCells(), 0u);
+    }
+    EXPECT_EQ(map->zonesAsked() - asked, targets.size() + 2) << "counted once the reader ends";
+    // A reader taken now reads the grid in use.
+    const TimeZoneMap::Reader later(*map);
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        EXPECT_EQ(later.zone(targets[k].first, targets[k].second), walked.zones[k]);
+    EXPECT_GT(map->decodedPolygons(), 0u);
+}
+
 TEST(TimeZoneMapTest, LettingGoOfTheLookupsKeepsTheAnswers)
 {
     const WalkedTargets walked = walkedTargets(11);
