@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 #include "timezones/ZoneDetectCoding.h"
 #include "timezones/ZoneEdges.h"
+#include "timezones/ZonePolygon.h"
 #include "timezones/ZoneWalker.h"
 
 #include <QFile>
@@ -32,8 +33,6 @@ constexpr int kSplitLevels = 2;
 // Decoded points kept in all: the file's size plus this, never above the cap.
 constexpr std::int64_t kDecodeAllowance = 1 << 20;
 constexpr std::int64_t kDecodeCap = std::int64_t(1) << 25;
-// Decoded points stay within this, so the side tests below fit in 64 bits.
-constexpr std::int32_t kCoordinateLimit = 1 << 29;
 
 // A node of a cell: an answer, four by four children, or a list of polygons to test.
 constexpr std::uint32_t kTagMask = 3u << 30;
@@ -56,51 +55,6 @@ bool boxHolds(const TimeZoneMap::Box& box, std::int64_t latLo, std::int64_t latH
 }
 
 } // namespace
-
-// A decoded polygon: its points as the walk gives them (the closing point
-// included), as offsets from its lowest corner when they fit in 16 bits, and
-// its edges (by first point) by strips of latitude from its lowest point: a
-// target meets only the edges of its strip.
-struct TimeZoneMap::Polygon {
-    bool walk = false; // damaged, out of range or over the budget: tested from the bytes
-    std::size_t count = 0;
-    std::int32_t baseLat = 0;
-    std::int32_t baseLon = 0;
-    std::vector<std::int32_t> wide;
-    std::vector<std::uint16_t> narrow;
-    std::vector<std::uint32_t> stripStarts; // one more than the strips
-    std::vector<std::uint32_t> wideEdges;
-    std::vector<std::uint16_t> narrowEdges;
-
-    std::int32_t lat(std::size_t k) const { return narrow.empty() ? wide[2 * k] : baseLat + narrow[2 * k]; }
-    std::int32_t lon(std::size_t k) const
-    {
-        return narrow.empty() ? wide[2 * k + 1] : baseLon + narrow[2 * k + 1];
-    }
-
-    Hit hit(std::int32_t lat, std::int32_t lon, int shift) const
-    {
-        if (count == 1)
-            return this->lat(0) == lat && this->lon(0) == lon ? Hit::onVertex : Hit::notInZone;
-        if (lat < baseLat)
-            return Hit::notInZone; // below every point
-        const std::size_t strip = std::size_t((std::int64_t(lat) - baseLat) >> shift);
-        if (strip + 1 >= stripStarts.size())
-            return Hit::notInZone; // above every point
-        const std::uint32_t from = stripStarts[strip];
-        const std::uint32_t to = stripStarts[strip + 1];
-        if (!narrow.empty()) {
-            const NarrowPoints at { narrow.data(), baseLat, baseLon };
-            if (!narrowEdges.empty())
-                return edgesHit(at, narrowEdges.data() + from, narrowEdges.data() + to, lat, lon);
-            return edgesHit(at, wideEdges.data() + from, wideEdges.data() + to, lat, lon);
-        }
-        const WidePoints at { wide.data() };
-        if (!narrowEdges.empty())
-            return edgesHit(at, narrowEdges.data() + from, narrowEdges.data() + to, lat, lon);
-        return edgesHit(at, wideEdges.data() + from, wideEdges.data() + to, lat, lon);
-    }
-};
 
 // A cell whose answer changes inside it, while it is made. Cells with one
 // answer all over take no memory: their slot holds the answer.
@@ -653,93 +607,9 @@ const TimeZoneMap::Polygon& TimeZoneMap::polygon(Lookups& lookups, std::uint32_t
 
 void TimeZoneMap::decodePolygon(Lookups& lookups, std::uint32_t box) const
 {
-    auto slot = std::make_unique<Polygon>();
-    Polygon& p = *slot;
-    const auto publish = qScopeGuard([&] { lookups.polygons[box] = std::move(slot); });
-    ZoneWalker walker { bytes(), std::size_t(m_bytes.size()), m_dataOffset,
-        m_dataOffset + m_boxes[box].data };
-    std::vector<std::int32_t> points;
-    for (;;) {
-        const auto step = walker.next();
-        if (step == ZoneWalker::end)
-            break;
-        if (step == ZoneWalker::damaged
-            || std::int64_t(points.size() / 2) >= lookups.decodeBudget.load(std::memory_order_relaxed)
-            || std::abs(std::int64_t(walker.lat)) > kCoordinateLimit
-            || std::abs(std::int64_t(walker.lon)) > kCoordinateLimit) {
-            p.walk = true;
-            break;
-        }
-        points.push_back(walker.lat);
-        points.push_back(walker.lon);
-    }
-    const std::size_t count = points.size() / 2;
-    // The points are taken from the budget whole, or the polygon is walked.
-    std::int64_t budget = lookups.decodeBudget.load(std::memory_order_relaxed);
-    while (!p.walk && !points.empty()) {
-        if (budget < std::int64_t(count))
-            p.walk = true;
-        else if (lookups.decodeBudget.compare_exchange_weak(budget, budget - std::int64_t(count)))
-            break;
-    }
-    if (p.walk || points.empty()) {
-        p.walk = true;
-        return;
-    }
-    p.count = count;
-    std::int32_t highLat = points[0];
-    std::int32_t highLon = points[1];
-    p.baseLat = points[0];
-    p.baseLon = points[1];
-    for (std::size_t k = 0; k < count; ++k) {
-        p.baseLat = std::min(p.baseLat, points[2 * k]);
-        highLat = std::max(highLat, points[2 * k]);
-        p.baseLon = std::min(p.baseLon, points[2 * k + 1]);
-        highLon = std::max(highLon, points[2 * k + 1]);
-    }
-    if (std::int64_t(highLat) - p.baseLat <= 0xFFFF && std::int64_t(highLon) - p.baseLon <= 0xFFFF) {
-        p.narrow.resize(points.size());
-        for (std::size_t k = 0; k < count; ++k) {
-            p.narrow[2 * k] = std::uint16_t(points[2 * k] - p.baseLat);
-            p.narrow[2 * k + 1] = std::uint16_t(points[2 * k + 1] - p.baseLon);
-        }
-    } else {
-        p.wide = std::move(points);
-        p.wide.shrink_to_fit();
-    }
-    if (count == 1)
-        return;
-
-    const std::size_t strips = std::size_t((std::int64_t(highLat) - p.baseLat) >> m_stripShift) + 1;
-    std::vector<std::uint32_t>& starts = p.stripStarts;
-    starts.assign(strips + 1, 0);
-    auto stripsOf = [&](std::size_t k) {
-        const std::int64_t a = p.lat(k), b = p.lat(k + 1);
-        return std::pair { std::size_t((std::min(a, b) - p.baseLat) >> m_stripShift),
-            std::size_t((std::max(a, b) - p.baseLat) >> m_stripShift) };
-    };
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-        const auto [s0, s1] = stripsOf(k);
-        for (std::size_t s = s0; s <= s1; ++s)
-            ++starts[s + 1];
-    }
-    for (std::size_t s = 0; s < strips; ++s)
-        starts[s + 1] += starts[s];
-    const bool narrowEdges = count <= 0x10000;
-    if (narrowEdges)
-        p.narrowEdges.resize(starts[strips]);
-    else
-        p.wideEdges.resize(starts[strips]);
-    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-        const auto [s0, s1] = stripsOf(k);
-        for (std::size_t s = s0; s <= s1; ++s) {
-            if (narrowEdges)
-                p.narrowEdges[fill[s]++] = std::uint16_t(k);
-            else
-                p.wideEdges[fill[s]++] = std::uint32_t(k);
-        }
-    }
+    lookups.polygons[box] = ZonePolygon::decode(
+        ZoneWalker { bytes(), std::size_t(m_bytes.size()), m_dataOffset, m_dataOffset + m_boxes[box].data },
+        lookups.decodeBudget, m_stripShift);
 }
 
 std::uint32_t TimeZoneMap::answerOf(std::int64_t meta) const

@@ -14,6 +14,8 @@
 
 namespace vt {
 
+struct ZonePolygon;
+
 // A boundary map: the polygons of the world's time zones with their zone
 // names, loaded whole and validated before use. Immutable once made, so one
 // map answers lookups from several threads at once. Lookups go through a grid
@@ -94,7 +96,7 @@ public:
     std::uint64_t zonesAsked() const { return m_zonesAsked.load(std::memory_order_relaxed); }
 
 private:
-    struct Polygon;
+    using Polygon = ZonePolygon;
     struct Cell;
     struct Candidate;
     struct RowBoxes;
@@ -107,7 +109,8 @@ private:
     std::optional<std::int64_t> walkedZone(std::int32_t lat, std::int32_t lon) const;
     std::uintptr_t makeCell(Lookups& lookups, std::size_t index) const;
     // A decoded polygon's answer at a target, from its bytes when it is walked; nothing on damage.
-    std::optional<Hit> hitAt(const Box& box, const Polygon& polygon, std::int32_t lat, std::int32_t lon) const;
+    std::optional<Hit> hitAt(
+        const Box& box, const Polygon& polygon, std::int32_t lat, std::int32_t lon) const;
     // The answer at a target of a cell not made, from the polygons reaching it.
     std::optional<QString> zoneInCell(
         Lookups& lookups, std::size_t row, std::size_t column, std::int32_t lat, std::int32_t lon) const;
