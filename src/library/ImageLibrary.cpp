@@ -109,13 +109,6 @@ ImageLibrary::ImageLibrary(QObject* parent)
     listColumns.set(MetaColumns::defaultColumns());
     infoPaneExpandedSections.set(PaneSections::allSectionTitles());
 
-    m_keepInViewSettle.setSingleShot(true);
-    m_keepInViewSettle.setInterval(250);
-    connect(&m_keepInViewSettle, &QTimer::timeout, this, [this] {
-        if (!selectedIDs->isEmpty())
-            revealRequest.set(revealRequest + 1);
-    });
-
     installReactions();
 }
 
@@ -153,7 +146,6 @@ void ImageLibrary::installReactions()
         filterRevision.set(filterRevision + 1);
     });
 
-    selectedIDs.onDidSet([this](const IDSet& previous) { onSelectionChanged(previous); });
     gridVolume.onDidSet([this](const float&) {
         UserDefaults::shared().set(QStringLiteral("VT.grid.volume"), double(gridVolume.get()));
     });
@@ -233,6 +225,24 @@ void ImageLibrary::reactToOutsideData()
     Q_EMIT outsideDataChanged();
 }
 
+void ImageLibrary::flashStatus(const QString& text, std::optional<IDSet> about)
+{
+    transientStatus.set(text);
+    transientIDs = std::move(about);
+}
+
+void ImageLibrary::clearActionMessage()
+{
+    if (transientStatus.get())
+        transientStatus.set(std::nullopt);
+    transientIDs.reset();
+}
+
+bool ImageLibrary::openWithListened() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageLibrary::openWithWanted));
+}
+
 void ImageLibrary::handOverEmbedDisplay()
 {
     const std::optional<EmbedProgress> ending = embedEnding.get();
@@ -263,74 +273,12 @@ void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)
         Qt::QueuedConnection);
 }
 
-OrderSnapshot ImageLibrary::orderSnapshot() const
-{
-    OrderSnapshot snapshot;
-    snapshot.order = ItemOrder::idsOf(assets.get());
-    snapshot.sortField = sortField.get();
-    snapshot.sortAscending = sortAscending.get();
-    snapshot.lastSortField = lastSortField.get();
-    snapshot.lastSortAscending = lastSortAscending.get();
-    snapshot.selection = selectedIDs.get();
-    snapshot.anchor = anchorID.get();
-    return snapshot;
-}
-
 void ImageLibrary::setUndo(UndoableAction action)
 {
     undoAction.set(std::move(action));
     ++undoGeneration;
     redoAction.set(std::nullopt);
     redoInverseAction.reset();
-}
-
-void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
-{
-    sorting.retireRunning();
-    // Items go back in the saved order; items that came since follow in their order.
-    QHash<QUuid, qsizetype> position;
-    position.reserve(assets->size());
-    for (qsizetype i = 0; i < assets->size(); ++i)
-        position.insert(assets->at(i).id(), i);
-    Items restored;
-    restored.reserve(assets->size());
-    QSet<QUuid> placed;
-    for (const QUuid& id : snapshot.order) {
-        const auto it = position.constFind(id);
-        if (it != position.constEnd() && !placed.contains(id)) {
-            restored.append(assets->at(*it));
-            placed.insert(id);
-        }
-    }
-    for (const ImageAsset& asset : assets.get()) {
-        if (!placed.contains(asset.id()))
-            restored.append(asset);
-    }
-    if (ItemOrder::sameOrder(restored, assets.get())) {
-    } else if (restored.size() == assets->size()) {
-        // No id was held twice: the same items, in another order.
-        assignReordering(assets.get(), restored);
-    } else {
-        assets.set(std::move(restored));
-    }
-    sortField.set(snapshot.sortField);
-    sortAscending.set(snapshot.sortAscending);
-    lastSortField.set(snapshot.lastSortField);
-    lastSortAscending.set(snapshot.lastSortAscending);
-    IDSet selection;
-    for (const QUuid& id : snapshot.selection) {
-        if (position.contains(id))
-            selection.insert(id);
-    }
-    std::optional<QUuid> anchor;
-    if (snapshot.anchor && position.contains(*snapshot.anchor))
-        anchor = snapshot.anchor;
-    else if (!selection.isEmpty())
-        anchor = *selection.cbegin();
-    selectedIDs.set(std::move(selection));
-    anchorID.set(anchor);
-    pruneSelectionToVisible();
-    revealRequest.set(revealRequest + 1);
 }
 
 std::optional<Refusal> ImageLibrary::refusal(const QUuid& id) const
@@ -601,23 +549,6 @@ void ImageLibrary::fillLocationZones()
 {
     if (m_catchUp)
         m_catchUp->fillLocationZones();
-}
-
-// A question of the file state and a status line, both the model's own.
-bool ImageLibrary::explainUnusableQuietly(const QUuid& id)
-{
-    if (missingIDs->contains(id) || changedIDs->contains(id))
-        return false;
-    const std::optional<QString> reason = fileUnavailableReason(id);
-    if (!reason)
-        return false;
-    const ImageAsset* found = item(id);
-    if (!found)
-        return false;
-    flashStatus(
-        *reason + QStringLiteral(" (") + found->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
-        IDSet { id });
-    return true;
 }
 
 void ImageLibrary::clearSkippedAlert()
@@ -911,18 +842,6 @@ void ImageLibrary::recomputeDisplayed()
         findScopeCount.set(*shown.scopeCount);
     ReleaseElsewhere::replace(m_cachedDisplayedAssets, shown.displayed);
     ++m_shownRevision;
-}
-
-void ImageLibrary::pruneSelectionToVisible()
-{
-    IDSet visible;
-    visible.reserve(m_cachedDisplayedAssets.size());
-    for (const ImageAsset& asset : std::as_const(m_cachedDisplayedAssets))
-        visible.insert(asset.id());
-    if (!visible.contains(selectedIDs.get()))
-        selectedIDs.set(selectedIDs.get() & visible);
-    if (anchorID.get() && !visible.contains(*anchorID.get()))
-        anchorID.set(std::nullopt);
 }
 
 void ImageLibrary::followMovedRoots(const QList<AccessRoot>& roots)

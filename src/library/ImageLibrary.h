@@ -20,9 +20,14 @@
 #include "library/FindSearchIn.h"
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
+#include "library/GridPlayback.h"
 #include "library/ImageAsset.h"
 #include "library/ItemTrail.h"
 #include "library/LabelColor.h"
+#include "library/LibraryAnnotations.h"
+#include "library/LibraryOrder.h"
+#include "library/LibrarySelection.h"
+#include "library/LibrarySelectionFacts.h"
 #include "library/LibrarySorting.h"
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
@@ -159,11 +164,10 @@ public:
     std::optional<UndoableAction> redoInverseAction;
     std::uint64_t undoGeneration = 0;
 
-    OrderSnapshot orderSnapshot() const;
+    OrderSnapshot orderSnapshot() const { return LibraryOrder::snapshot(*this); }
     // Makes the action the single undo step and empties the redo slot.
     void setUndo(UndoableAction action);
-    // Puts back order, sort, selection and anchor from a snapshot.
-    void undoOrder(const OrderSnapshot& snapshot);
+    void undoOrder(const OrderSnapshot& snapshot) { LibraryOrder::restore(*this, snapshot); }
 
     // --- Shown list and label filter
     // A change of either set recomputes the shown list and raises filterRevision.
@@ -176,7 +180,9 @@ public:
     static int labelClass(const ImageAsset& asset);
     static const QSet<int>& allSwatchClasses();
     void recomputeDisplayed();
-    void pruneSelectionToVisible();
+    // Raised with every new shown list.
+    std::uint64_t shownRevision() const { return m_shownRevision; }
+    void pruneSelectionToVisible() { selection.pruneToVisible(); }
     // The commands that change them are LibraryFilter.
 
     // --- GPS-flag census (counted by GPSCensus)
@@ -192,29 +198,30 @@ public:
     // Both are written to the user defaults on every change.
     Published<float> gridVolume { &objectWillChange, 1.0f };
     Published<bool> gridMuted { &objectWillChange, true };
-    void selectAll();
-    // Whether the selection holds the ids of every item of `items` and no
-    // other, as Select All left it over the shown list `items` shares. Known
-    // from the revisions of then: any later change of the selection or of the
-    // shown list ends it, and callers walk the items as before.
-    bool selectsAllOf(const Items& items) const;
-    void deselectAll();
-    void selectSingle(const QUuid& id);
-    void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor);
-    void landSelection(const QUuid& id);
-    void keepSelectionInView();
-    // A reveal after the last keep-in-view request is still to come.
-    bool keepInViewPending() const { return m_keepInViewSettle.isActive(); }
-    QStringList selectedURLs() const;
-    void openFind();
-    int absoluteIndex(int displayedRow) const;
-    void moveRows(const QList<int>& indexes, int target);
-    void moveDisplayedRows(const QList<QUuid>& ids, int displayedTarget);
-    void moveSelectedToEdge(bool top);
-    bool selectionIsAtEdge(bool top) const;
-    bool videoCanPlay(const QUuid& id) const;
-    void toggleGridPlaying(const QUuid& id);
-    void stopGridPlaybackIfRemoving(const IDSet& ids);
+    // The commands are `selection`'s (LibrarySelection), the moves LibraryOrder's
+    // and the playback GridPlayback's.
+    void selectAll() { selection.selectAll(); }
+    void deselectAll() { selection.deselectAll(); }
+    void selectSingle(const QUuid& id) { selection.selectSingle(id); }
+    void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor)
+    {
+        selection.syncFromGrid(std::move(ids), anchor);
+    }
+    void landSelection(const QUuid& id) { selection.land(id); }
+    void keepSelectionInView() { selection.keepInView(); }
+    QStringList selectedURLs() const { return selection.selectedURLs(); }
+    void openFind() { selection.openFind(); }
+    int absoluteIndex(int displayedRow) const { return LibraryOrder::absoluteIndex(*this, displayedRow); }
+    void moveRows(const QList<int>& indexes, int target) { LibraryOrder::moveRows(*this, indexes, target); }
+    void moveDisplayedRows(const QList<QUuid>& ids, int displayedTarget)
+    {
+        LibraryOrder::moveDisplayedRows(*this, ids, displayedTarget);
+    }
+    void moveSelectedToEdge(bool top) { LibraryOrder::moveSelectedToEdge(*this, top); }
+    bool selectionIsAtEdge(bool top) const { return LibraryOrder::selectionIsAtEdge(*this, top); }
+    bool videoCanPlay(const QUuid& id) const { return GridPlayback::videoCanPlay(*this, id); }
+    void toggleGridPlaying(const QUuid& id) { GridPlayback::toggle(*this, id); }
+    void stopGridPlaybackIfRemoving(const IDSet& ids) { GridPlayback::stopIfRemoving(*this, ids); }
 
     // --- Sort
     Published<std::optional<SortField>> sortField { &objectWillChange };
@@ -514,48 +521,48 @@ public:
     Published<qint64> addFound { &objectWillChange, 0 };
 
     // ==== Annotation commands, undo and redo, removal ====
-    // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
-    // EditUndo, LibraryRestore, LibraryRemoval.
+    // Kept apart from the rest of the library: LibraryAnnotations, EditUndo,
+    // LibraryRestore, LibraryRemoval.
     using GPSTrustChoice = vt::GPSTrustChoice;
-    template <class T> using Previous = UndoableAction::Previous<T>;
-    using PreviousPending = UndoableAction::PreviousPending;
-
-    // One change to a list field.
-    struct ListItemChange {
-        enum class Kind { add, remove, replace };
-        Kind kind = Kind::add;
-        QString text; // add: the typed entries; remove and replace: the existing entry
-        QString replacement; // replace: the typed text that takes its place
-        static ListItemChange add(const QString& typed) { return { Kind::add, typed, {} }; }
-        static ListItemChange remove(const QString& entry) { return { Kind::remove, entry, {} }; }
-        static ListItemChange replace(const QString& entry, const QString& typed)
-        {
-            return { Kind::replace, entry, typed };
-        }
-    };
-
-    // The only file types into which an orientation edit is written.
-    static const QSet<QString>& orientationWritableExtensions();
-    // Whether the item's file can take embedded annotations: an embeddable type
-    // whose picture can be shown.
-    bool canHoldAnnotations(const ImageAsset& asset) const;
-
-    // Each setter changes the catalog only, marks what the files can hold as
-    // pending, and records one undo step; a call that changes nothing records none.
-    void setRating(std::optional<int> rating, const IDSet& ids);
-    void rotate(const IDSet& ids, bool clockwise);
-    void setGPSTrust(const IDSet& ids, GPSTrustChoice choice);
-    // The choice shared by the items; none when they differ or none matches.
-    std::optional<GPSTrustChoice> gpsTrustMenuState(const IDSet& ids) const;
-    void setLabel(std::optional<LabelColor> label, const IDSet& ids);
-    void setCaption(std::optional<QString> caption, const IDSet& ids);
-    void setText(MetaField field, std::optional<QString> text, const IDSet& ids);
-    bool applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids);
-    void setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids);
-
-    // The items without those whose location now holds a different file; says so
-    // with a beep and a status message when it leaves any out.
-    IDSet editableIDs(const IDSet& ids);
+    using ListItemChange = LibraryAnnotations::ListItemChange;
+    static const QSet<QString>& orientationWritableExtensions()
+    {
+        return LibraryAnnotations::orientationWritableExtensions();
+    }
+    void setRating(std::optional<int> rating, const IDSet& ids)
+    {
+        LibraryAnnotations::setRating(*this, rating, ids);
+    }
+    void rotate(const IDSet& ids, bool clockwise) { LibraryAnnotations::rotate(*this, ids, clockwise); }
+    void setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
+    {
+        LibraryAnnotations::setGPSTrust(*this, ids, choice);
+    }
+    std::optional<GPSTrustChoice> gpsTrustMenuState(const IDSet& ids) const
+    {
+        return LibraryAnnotations::gpsTrustMenuState(*this, ids);
+    }
+    void setLabel(std::optional<LabelColor> label, const IDSet& ids)
+    {
+        LibraryAnnotations::setLabel(*this, label, ids);
+    }
+    void setCaption(std::optional<QString> caption, const IDSet& ids)
+    {
+        LibraryAnnotations::setCaption(*this, std::move(caption), ids);
+    }
+    void setText(MetaField field, std::optional<QString> text, const IDSet& ids)
+    {
+        LibraryAnnotations::setText(*this, field, std::move(text), ids);
+    }
+    bool applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids)
+    {
+        return LibraryAnnotations::applyListItem(*this, field, change, ids);
+    }
+    void setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids)
+    {
+        LibraryAnnotations::setLocationShown(*this, std::move(places), ids);
+    }
+    IDSet editableIDs(const IDSet& ids) { return LibraryAnnotations::editableIDs(*this, ids); }
     void flashStatus(const QString& text, std::optional<IDSet> about);
     void clearActionMessage();
 
@@ -572,8 +579,7 @@ public:
         redoAction.set(std::move(original));
         redoInverseAction = std::move(inverse);
     }
-    // Selects the items and makes them visible; the number found.
-    int selectRevealing(const IDSet& ids);
+    int selectRevealing(const IDSet& ids) { return selection.selectRevealing(ids); }
 
     // Putting items back is LibraryRestore.
 
@@ -792,39 +798,45 @@ public:
     IDSet embeddedSinceSave;
     // ==== end of catalog document ====
 
-    // ==== Selection facts and status words ====
-    // Read-only answers for menus, the status bar and tiles, worked out on demand
-    // from the published state; ImageLibrarySelectionFacts.cpp.
-    // Past this many selected items the status bar shows no file-state words.
-    static constexpr int kMaxSelectionForStateWords = 10000;
-    // Selected items with fields still to be written into their files.
-    IDSet selectedPendingIDs() const;
-    // The given items whose changes cannot be written into their files.
-    IDSet catalogOnlyChangeIDs(const IDSet& ids) const;
-    // True also when no item of the library is among them.
-    bool allVideos(const IDSet& ids) const;
-    // Selected items another application changed, in library order.
-    QList<QUuid> changedByAppSelection() const;
-    RefusalText::CatalogOnlyNoun catalogOnlyNoun(const IDSet& ids) const;
-    // Selected items that are missing or on a drive that is not connected.
-    Items locateTargets() const;
-    // Missing first, then replaced, then the item's note; none when usable.
-    std::optional<QString> fileUnavailableReason(const QUuid& id) const;
-    // Says in the status line why the item's file cannot be used (not for
-    // missing or replaced files, which have alerts of their own); true when
-    // something was said.
-    bool explainUnusableQuietly(const QUuid& id);
-    QString fileStateWords(const QUuid& id) const;
-    // The list's file-status column: the item's sort rank and short words.
-    int fileStatusRank(const QUuid& id) const;
-    QString fileStatusShort(const QUuid& id) const;
-    // The file state shared by every selected item; none when any differs or is
-    // available, or the selection is empty or too large.
-    std::optional<QString> selectionStateWords() const;
-    TileDetailValues tileDetailValues(const ImageAsset& asset) const;
-    // The capture device's display name: the GPS device of its make and model,
-    // else the camera its movie firmware names.
-    static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata);
+    // ==== Selection facts and status words (LibrarySelectionFacts) ====
+    IDSet selectedPendingIDs() const { return LibrarySelectionFacts::selectedPendingIDs(*this); }
+    IDSet catalogOnlyChangeIDs(const IDSet& ids) const
+    {
+        return LibrarySelectionFacts::catalogOnlyChangeIDs(*this, ids);
+    }
+    bool allVideos(const IDSet& ids) const { return LibrarySelectionFacts::allVideos(*this, ids); }
+    QList<QUuid> changedByAppSelection() const { return LibrarySelectionFacts::changedByAppSelection(*this); }
+    RefusalText::CatalogOnlyNoun catalogOnlyNoun(const IDSet& ids) const
+    {
+        return LibrarySelectionFacts::catalogOnlyNoun(*this, ids);
+    }
+    Items locateTargets() const { return LibrarySelectionFacts::locateTargets(*this); }
+    std::optional<QString> fileUnavailableReason(const QUuid& id) const
+    {
+        return LibrarySelectionFacts::fileUnavailableReason(*this, id);
+    }
+    bool explainUnusableQuietly(const QUuid& id)
+    {
+        return LibrarySelectionFacts::explainUnusableQuietly(*this, id);
+    }
+    QString fileStateWords(const QUuid& id) const { return LibrarySelectionFacts::fileStateWords(*this, id); }
+    int fileStatusRank(const QUuid& id) const { return LibrarySelectionFacts::fileStatusRank(*this, id); }
+    QString fileStatusShort(const QUuid& id) const
+    {
+        return LibrarySelectionFacts::fileStatusShort(*this, id);
+    }
+    std::optional<QString> selectionStateWords() const
+    {
+        return LibrarySelectionFacts::selectionStateWords(*this);
+    }
+    TileDetailValues tileDetailValues(const ImageAsset& asset) const
+    {
+        return LibrarySelectionFacts::tileDetailValues(*this, asset);
+    }
+    static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata)
+    {
+        return LibrarySelectionFacts::sourceDevice(metadata);
+    }
     // ==== end of selection facts ====
 
     // ==== Files found or moved elsewhere (LibraryRelocation) ====
@@ -878,6 +890,8 @@ public:
     // An alert sound: a command found nothing to act on. Whoever shows the
     // catalog connects beepWanted to the desktop's alert.
     void beep() { Q_EMIT beepWanted(); }
+    // A part takes openWithWanted: only then is its list worked out.
+    bool openWithListened() const;
 
     // Starts listening for changes of time-zone data and GPS trust, which
     // outsideDataChanged passes on; the items pipeline starts it once there are
@@ -921,8 +935,6 @@ private:
     void reactToOutsideData();
     void afterEditMapAssigned(bool bumpTileText, bool bumpOrientation);
     void rerunFindAfterEdit();
-    void onSelectionChanged(const IDSet& previous);
-    void warmOpenWith();
 
     FileChecking* m_fileChecks = nullptr;
     DragOuts* m_dragOuts = nullptr;
@@ -938,17 +950,11 @@ private:
 
     std::optional<Reordering> m_lastReordering;
     Items m_cachedDisplayedAssets;
-    // Raised with every new shown list.
     std::uint64_t m_shownRevision = 0;
-    // The selection's and the shown list's revisions when Select All took
-    // every shown item.
-    std::optional<std::pair<quint64, std::uint64_t>> m_allSelectedAt;
     Items m_labelFilteredAssets;
     QSet<int> m_cachedMixedClasses;
 
     QSet<QString> m_gpsFlagIgnoredModels;
-
-    QTimer m_keepInViewSettle;
 
     // Not owned; set while the catalog's work lives.
     AddRunner* m_addRun = nullptr;
@@ -961,8 +967,9 @@ private:
     LongJobs* m_longWork = nullptr;
 
 public:
-    // Made last, after every value it follows.
+    // Made last, after every value they follow.
     LibrarySorting sorting { *this };
+    LibrarySelection selection { *this };
 };
 
 } // namespace vt

@@ -282,28 +282,28 @@ TEST_F(SelectionTest, SelectionCommands)
 TEST_F(SelectionTest, SelectAllIsKnownUntilTheSelectionOrTheShownListChanges)
 {
     const auto shown = [&] { return library.cachedDisplayedAssets(); };
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
-    EXPECT_TRUE(library.selectsAllOf(shown()));
+    EXPECT_TRUE(library.selection.selectsAllOf(shown()));
     // Equal items in a list of their own are not the shown list.
     const Items equal(shown().cbegin(), shown().cend());
-    EXPECT_FALSE(library.selectsAllOf(equal));
+    EXPECT_FALSE(library.selection.selectsAllOf(equal));
 
     library.syncSelectionFromGrid({ items[0].id(), items[1].id(), items[2].id() }, items[0].id());
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
     library.selectedIDs.modify([&](ImageLibrary::IDSet& ids) { ids.remove(items[3].id()); });
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
 
     // The same items assigned again make a new shown list.
     library.selectAll();
     library.assets.set(library.assets.get());
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
     library.individuallyHiddenIDs.set({ items[1].id() });
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
-    EXPECT_TRUE(library.selectsAllOf(shown()));
+    EXPECT_TRUE(library.selection.selectsAllOf(shown()));
     EXPECT_EQ(library.selectedIDs->size(), 3);
 
     // A shown list made while the selection is told is not the one selected from.
@@ -312,7 +312,7 @@ TEST_F(SelectionTest, SelectAllIsKnownUntilTheSelectionOrTheShownListChanges)
         = library.selectedIDs.subscribe([&](const ImageLibrary::IDSet&) { library.recomputeDisplayed(); },
             Published<ImageLibrary::IDSet>::Start::skipCurrentValue);
     library.selectAll();
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
 }
 
 TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
@@ -325,7 +325,7 @@ TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
     EXPECT_EQ(library.revealRequest, start + 3);
     EXPECT_TRUE(waitUntil([&] { return library.revealRequest == start + 4; }));
     // Nothing more is to come.
-    EXPECT_FALSE(library.keepInViewPending());
+    EXPECT_FALSE(library.selection.keepInViewPending());
     QCoreApplication::processEvents();
     EXPECT_EQ(library.revealRequest, start + 4);
 }

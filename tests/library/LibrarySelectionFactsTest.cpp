@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "library/LibraryFixtures.h"
+#include "library/LibrarySelectionFacts.h"
 #include "library/UndoWords.h"
 
 #include <QLocale>
@@ -111,7 +112,7 @@ TEST(LibrarySelectionFactsTest, SelectionStateWordsGiveUpOnHugeSelections)
 {
     ImageLibrary library;
     ImageLibrary::IDSet many;
-    for (int i = 0; i < ImageLibrary::kMaxSelectionForStateWords + 1; ++i)
+    for (int i = 0; i < LibrarySelectionFacts::kMaxSelectionForStateWords + 1; ++i)
         many.insert(QUuid::createUuid());
     library.missingIDs.set(many);
     library.selectedIDs.set(many);
