@@ -12,7 +12,6 @@
 #include "library/FileChecking.h"
 #include "library/ItemOrder.h"
 #include "library/LibraryFileState.h"
-#include "library/LibraryRemoval.h"
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
 #include "library/PictureRole.h"
@@ -85,16 +84,6 @@ QStringList ImageLibrary::watchFolders(const Items& items, const QStringList& ro
     for (const ImageAsset& asset : items)
         paths << asset.path();
     return FolderWatcher::candidateFolders(paths, roots);
-}
-
-double ImageLibrary::Clock::systemUptime()
-{
-    return DetailsReaderParts::uptime();
-}
-
-QDateTime ImageLibrary::Clock::systemNow()
-{
-    return QDateTime::currentDateTimeUtc();
 }
 
 ImageLibrary::ImageLibrary(QObject* parent)
@@ -281,22 +270,17 @@ void ImageLibrary::setUndo(UndoableAction action)
     redoInverseAction.reset();
 }
 
-std::optional<Refusal> ImageLibrary::refusal(const QUuid& id) const
+void ImageLibrary::clearUndo()
 {
-    if (!item(id))
-        return std::nullopt;
-    if (missingIDs->contains(id))
-        return Refusal { Refusal::Kind::notFound, {} };
-    if (changedIDs->contains(id))
-        return Refusal { Refusal::Kind::replaced, {} };
-    const auto note = fileNotes->constFind(id);
-    if (note == fileNotes->constEnd())
-        return std::nullopt;
-    if (note->kind == FileNote::Kind::inTrash)
-        return Refusal { Refusal::Kind::inTrash, {} };
-    if (note->kind == FileNote::Kind::offline)
-        return Refusal::driveNotConnected(note->driveName);
-    return std::nullopt;
+    undoAction.set(std::nullopt);
+    redoAction.set(std::nullopt);
+    redoInverseAction.reset();
+}
+
+void ImageLibrary::setRedo(UndoableAction original, UndoableAction inverse)
+{
+    redoAction.set(std::move(original));
+    redoInverseAction = std::move(inverse);
 }
 
 // --- Hand-overs to the catalog's details pass and reading of changes
@@ -854,11 +838,6 @@ void ImageLibrary::restoreSkipped(QStringList files, QStringList leftOut, bool a
     skippedFiles.set(std::move(files));
     leftOutFiles.set(std::move(leftOut));
     skippedAlertOff.set(alertOff);
-}
-
-QList<RestorableAsset> ImageLibrary::restorables(const IDSet& ids) const
-{
-    return LibraryRemoval::restorables(*this, ids);
 }
 
 void ImageLibrary::afterEditMapAssigned(bool bumpTileText, bool bumpOrientation)

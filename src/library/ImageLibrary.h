@@ -9,14 +9,17 @@
 #include "filestate/SameFileVerdict.h"
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
+#include "library/AddRequest.h"
 #include "library/CarriedEdits.h"
 #include "library/CatchUpPasses.h"
 #include "library/DetailsRead.h"
 #include "library/EditSnapshot.h"
 #include "library/EditTrail.h"
 #include "library/EditedValues.h"
+#include "library/EmbedOutcome.h"
 #include "library/FileIdentityCoding.h"
 #include "library/FileWorkRun.h"
+#include "library/FilesNotAddedRows.h"
 #include "library/FindSearchIn.h"
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
@@ -25,19 +28,23 @@
 #include "library/ItemTrail.h"
 #include "library/LabelColor.h"
 #include "library/LibraryAnnotations.h"
+#include "library/LibraryClock.h"
+#include "library/LibraryFileState.h"
 #include "library/LibraryOrder.h"
+#include "library/LibraryRemoval.h"
 #include "library/LibrarySelection.h"
-#include "library/LibrarySelectionFacts.h"
 #include "library/LibrarySorting.h"
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
 #include "library/MetaFieldSet.h"
 #include "library/MoveTrail.h"
+#include "library/MoveWork.h"
 #include "library/OrderSnapshot.h"
 #include "library/OwnFileOperations.h"
 #include "library/PositionIndex.h"
 #include "library/ProgressRecords.h"
 #include "library/Relocating.h"
+#include "library/SelectionFacts.h"
 #include "library/ShownPlace.h"
 #include "library/SortField.h"
 #include "library/ThumbnailFailure.h"
@@ -283,21 +290,7 @@ public:
     // Runs shared with their workers; read and stopped only under each run's lock.
     QList<std::shared_ptr<FileWorkRun>> embedRuns;
     QList<std::shared_ptr<FileWorkRun>> rebuildRuns;
-    // A running move of files on disk, shared with its worker.
-    struct MoveWork {
-        MoveWork(int total, QString what)
-            : total(total)
-            , what(std::move(what))
-        {
-        }
-        MoveWork(const MoveWork&) = delete;
-        MoveWork& operator=(const MoveWork&) = delete;
-        int total = 0;
-        QString what;
-        mutable std::mutex lock;
-        int done = 0;
-        bool stop = false;
-    };
+    using MoveWork = vt::MoveWork;
     Published<std::shared_ptr<MoveWork>> moveWork { &objectWillChange };
     // Items whose files are being written right now.
     IDSet writingIDs;
@@ -305,12 +298,7 @@ public:
     // pictures; a user's Stop reads them and a rebuild forgets them.
     IDMap<ThumbnailFailure> thumbnailFailures;
     // The clocks of the library's timing rules; tests install their own.
-    struct Clock {
-        static double systemUptime();
-        static QDateTime systemNow();
-        std::function<double()> uptime = &Clock::systemUptime; // seconds since boot
-        std::function<QDateTime()> now = &Clock::systemNow;
-    };
+    using Clock = LibraryClock;
     Clock clock;
 
     // Stoppable work is under way: embedding, rebuilding, drops, moves, adding.
@@ -344,9 +332,7 @@ public:
     // orientation and the new. Main thread.
     void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW);
 
-    // What stops writing the item's file now: not found, replaced, in the
-    // Trash, drive not connected; none when nothing does.
-    std::optional<Refusal> refusal(const QUuid& id) const;
+    std::optional<Refusal> refusal(const QUuid& id) const { return LibraryFileState::refusal(*this, id); }
     // Takes into the chosen items what another application saved into their
     // files, keeping the catalog's label and edits; one undo step.
     void readChanges(const QList<QUuid>& ids);
@@ -356,8 +342,6 @@ public:
     // The catalog's reading of changes, which the two above hand over to; none:
     // they do nothing. Set where the catalog is wired.
     void setReadChanges(ChangesReading* role) { m_readChanges = role; }
-
-    // ==== end of long work ====
 
     // ==== Details passes ====
     // What the light records of an add leave out, read in the background by the
@@ -386,13 +370,6 @@ public:
     // The catalog's details pass, which the members above hand over to; none:
     // they do nothing. Set where the catalog is wired.
     void setDetailsPass(DetailsReading* role) { m_detailsPass = role; }
-
-private:
-    DetailsReading* m_detailsPass = nullptr;
-    ChangesReading* m_readChanges = nullptr;
-
-public:
-    // ==== end of details passes ====
 
     // --- Find (driven by find)
     // The runs are the catalog's find run (find/FindRun), which takes the
@@ -493,16 +470,12 @@ public:
     // empty when nothing waits.
     Published<QList<MediaFormats::Skipped>> skippedAlert { &objectWillChange };
     void clearSkippedAlert();
-    struct FilesNotAdded {
-        QList<MediaFormats::Skipped> files;
-        QList<MediaFormats::Skipped> leftOut;
-    };
+    using FilesNotAdded = FilesNotAddedRows;
     // The rows of both lists with their reasons, without files that were added
     // since or are gone (which also leave the lists). `done` runs on the main
     // thread; not when the library is gone first (at once with no rows when the
     // catalog has no add run).
     void listFilesNotAdded(std::function<void(FilesNotAdded)> done);
-    // ==== end of files not added ====
 
     // ==== New items ====
     // Unhides the label classes of new items, keeping the items of those classes
@@ -510,7 +483,6 @@ public:
     void revealNewlyAddedUnderFilter(const IDSet& ids);
     // The folders an add or a load could not reach, for the window's alert.
     Published<std::optional<AccessRefusal::Alert>> accessAlert { &objectWillChange };
-    // ==== end of new items ====
 
     // ---- Adding: the found count. The walks of the catalog's add run count
     // into it; the run publishes it (adding/FoundCount).
@@ -568,24 +540,18 @@ public:
 
     // Undo and redo slots: never an undo and a redo at once. The undo of edits
     // and the inverse taken before an undo are EditUndo.
-    void clearUndo()
-    {
-        undoAction.set(std::nullopt);
-        redoAction.set(std::nullopt);
-        redoInverseAction.reset();
-    }
-    void setRedo(UndoableAction original, UndoableAction inverse)
-    {
-        redoAction.set(std::move(original));
-        redoInverseAction = std::move(inverse);
-    }
+    void clearUndo();
+    void setRedo(UndoableAction original, UndoableAction inverse);
     int selectRevealing(const IDSet& ids) { return selection.selectRevealing(ids); }
 
     // Putting items back is LibraryRestore.
 
     // Removing items from the catalog is LibraryRemoval; undo reads what it
     // needs to put them back here.
-    QList<RestorableAsset> restorables(const IDSet& ids) const;
+    QList<RestorableAsset> restorables(const IDSet& ids) const
+    {
+        return LibraryRemoval::restorables(*this, ids);
+    }
 
     ThumbnailStore thumbnailStore;
     // Progress of picture making and of saving, read by the status bar.
@@ -629,10 +595,9 @@ public:
     // The details of an add ended while its pictures were still being made:
     // the end of the pictures starts the sharpening and sums the add up.
     bool sharpenWhenPicturesEnd = false;
-    // ==== end of annotation commands, undo and redo, removal ====
 
     // ==== Catalog record: what catalog.plist keeps of the library beyond items and views ====
-    // Read and written by CatalogRecord; ImageLibraryCatalogRecord.cpp.
+    // Read and written by CatalogRecord.
     // The add that has not finished, offered again when the catalog opens.
     Published<std::optional<UnfinishedAdd>> unfinishedAdd { &objectWillChange };
     // The total count of the add's pending sources has been stored in the record.
@@ -689,7 +654,6 @@ public:
     void fillLocationZones();
     // The catalog's work that runs the catch-up; none: the passes do nothing.
     void setCatchUp(CatchUpPasses* catchUp) { m_catchUp = catchUp; }
-    // ==== end of catalog record ====
 
     // ==== Holding an add ====
     // While the catalog asks its close or quit question a running add waits at
@@ -697,7 +661,6 @@ public:
     bool addPaused() const;
     // Sets or ends the hold; ending it resumes every waiting step.
     void holdAdd(bool held);
-    // ==== end of holding an add ====
 
     // ==== Add and load runs, stopping them, add phases ====
     // The runs are the catalog's add run's (adding/AddRun), handed in where the
@@ -705,22 +668,12 @@ public:
     void setAddRun(AddRunner* runner);
     // The catalog's title when its folder was chosen or dropped; none before.
     Published<std::optional<QString>> folderName { &objectWillChange };
-    struct AddRequest {
-        QStringList folders;
-        QStringList looseFiles;
-        std::optional<QString> title;
-        // Where the new items go (a drop between tiles); none: the sort decides.
-        std::optional<qsizetype> at;
-        bool selectWhenDone = false;
-        bool registersUndo = true;
-        bool finishing = false;
-    };
+    using AddRequest = vt::AddRequest;
     // Adds folders and files to the catalog: prepared in the background, walked
     // folder by folder, appended without duplicates in gathered batches, then
     // reported, undoable and read for details. Runs one after the other.
     void add(const AddRequest& request);
-    using DropTitle
-        = std::function<std::optional<QString>(const QStringList& folders, const QStringList& files)>;
+    using DropTitle = vt::DropTitle;
     // Paths handed over as one list: sorted into folders and files off the main
     // thread, then added with the rest of `request`: its lists are replaced, and
     // its title by `title`'s answer when given; nothing when both lists are empty.
@@ -751,23 +704,13 @@ public:
     void previewsEnded(qint64 count);
     void detailsEnded(qint64 count);
     void emitPhases(bool stopped);
-    // ==== end of add and load runs ====
 
     // ==== Embedding pending annotations into files ====
     // The runs are the catalog's EmbedRun, handed in through setEmbedding; the
     // entries below hand over to it.
-    // A file the run did not write: its path and the failure's message (a refusal
-    // code, "drive-stopped-responding:" and the drive's name, or a sentence).
-    struct EmbedFailure {
-        QString url;
-        QString message;
-        bool operator==(const EmbedFailure&) const = default;
-    };
-    struct EmbedOutcome {
-        int embedded = 0;
-        QList<EmbedFailure> failures;
-    };
-    using EmbedDone = std::function<void(EmbedOutcome)>;
+    using EmbedOutcome = vt::EmbedOutcome;
+    using EmbedFailure = EmbedOutcome::Failure;
+    using EmbedDone = vt::EmbedDone;
     // Writes the pending annotations of the given items (none: of every item)
     // into their files, in one run per call: refused items first, then the files
     // in per-drive lanes, taking in what was written every half second. `done`
@@ -786,66 +729,47 @@ public:
     // Lifts the pause of every embed and rebuild run and of a held add.
     void resumeBusyWork();
 
-private:
-    Embedding* m_embedding = nullptr;
-
-public:
-    // ==== end of embedding ====
-
     // ==== Catalog document: what its edited state reads ====
     // Items whose pending edits were written into their files since the last
     // save; the save empties it.
     IDSet embeddedSinceSave;
-    // ==== end of catalog document ====
 
-    // ==== Selection facts and status words (LibrarySelectionFacts) ====
-    IDSet selectedPendingIDs() const { return LibrarySelectionFacts::selectedPendingIDs(*this); }
+    // ==== Selection facts and status words (SelectionFacts) ====
+    IDSet selectedPendingIDs() const { return SelectionFacts::selectedPendingIDs(*this); }
     IDSet catalogOnlyChangeIDs(const IDSet& ids) const
     {
-        return LibrarySelectionFacts::catalogOnlyChangeIDs(*this, ids);
+        return SelectionFacts::catalogOnlyChangeIDs(*this, ids);
     }
-    bool allVideos(const IDSet& ids) const { return LibrarySelectionFacts::allVideos(*this, ids); }
-    QList<QUuid> changedByAppSelection() const { return LibrarySelectionFacts::changedByAppSelection(*this); }
+    bool allVideos(const IDSet& ids) const { return SelectionFacts::allVideos(*this, ids); }
+    QList<QUuid> changedByAppSelection() const { return SelectionFacts::changedByAppSelection(*this); }
     RefusalText::CatalogOnlyNoun catalogOnlyNoun(const IDSet& ids) const
     {
-        return LibrarySelectionFacts::catalogOnlyNoun(*this, ids);
+        return SelectionFacts::catalogOnlyNoun(*this, ids);
     }
-    Items locateTargets() const { return LibrarySelectionFacts::locateTargets(*this); }
+    Items locateTargets() const { return SelectionFacts::locateTargets(*this); }
     std::optional<QString> fileUnavailableReason(const QUuid& id) const
     {
-        return LibrarySelectionFacts::fileUnavailableReason(*this, id);
+        return SelectionFacts::fileUnavailableReason(*this, id);
     }
-    bool explainUnusableQuietly(const QUuid& id)
-    {
-        return LibrarySelectionFacts::explainUnusableQuietly(*this, id);
-    }
-    QString fileStateWords(const QUuid& id) const { return LibrarySelectionFacts::fileStateWords(*this, id); }
-    int fileStatusRank(const QUuid& id) const { return LibrarySelectionFacts::fileStatusRank(*this, id); }
-    QString fileStatusShort(const QUuid& id) const
-    {
-        return LibrarySelectionFacts::fileStatusShort(*this, id);
-    }
-    std::optional<QString> selectionStateWords() const
-    {
-        return LibrarySelectionFacts::selectionStateWords(*this);
-    }
+    bool explainUnusableQuietly(const QUuid& id) { return SelectionFacts::explainUnusableQuietly(*this, id); }
+    QString fileStateWords(const QUuid& id) const { return SelectionFacts::fileStateWords(*this, id); }
+    int fileStatusRank(const QUuid& id) const { return SelectionFacts::fileStatusRank(*this, id); }
+    QString fileStatusShort(const QUuid& id) const { return SelectionFacts::fileStatusShort(*this, id); }
+    std::optional<QString> selectionStateWords() const { return SelectionFacts::selectionStateWords(*this); }
     TileDetailValues tileDetailValues(const ImageAsset& asset) const
     {
-        return LibrarySelectionFacts::tileDetailValues(*this, asset);
+        return SelectionFacts::tileDetailValues(*this, asset);
     }
     static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata)
     {
-        return LibrarySelectionFacts::sourceDevice(metadata);
+        return SelectionFacts::sourceDevice(metadata);
     }
-    // ==== end of selection facts ====
 
     // ==== Files found or moved elsewhere (LibraryRelocation) ====
     // Move trails of items whose files went to another drive.
     IDMap<MoveTrail> crossDiskTrails;
     // Relocations found and waiting for the user's answer.
     Published<IDMap<QString>> pendingRelocations { &objectWillChange };
-
-    // ==== end of files found or moved elsewhere ====
 
     // ==== Locate Missing and relocation hand-overs ====
     // LibraryLocate; the searches and the reconnect are the catalog's
@@ -854,12 +778,6 @@ public:
     Relocating* relocating() const { return m_relocating; }
     // Files the last add found already in the catalog at a new place.
     Published<int> readdNoticeCount { &objectWillChange, 0 };
-
-private:
-    Relocating* m_relocating = nullptr;
-
-public:
-    // ==== end of relocation ====
 
     // ==== Sharpening previews ====
     // Pictures made from a small preview stored in the file are made again from
@@ -877,7 +795,6 @@ public:
     CallbackList<IDSet> previewsSharpened;
     // Pictures replaced since the library was made.
     int sharpenedCount = 0;
-    // ==== end of sharpening previews ====
 
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;
@@ -965,6 +882,10 @@ private:
     // Not owned: set and cleared by the catalog's work.
     CatchUpPasses* m_catchUp = nullptr;
     LongJobs* m_longWork = nullptr;
+    DetailsReading* m_detailsPass = nullptr;
+    ChangesReading* m_readChanges = nullptr;
+    Embedding* m_embedding = nullptr;
+    Relocating* m_relocating = nullptr;
 
 public:
     // Made last, after every value they follow.

@@ -1,4 +1,4 @@
-#include "library/LibrarySelectionFacts.h"
+#include "library/SelectionFacts.h"
 
 #include "capture/CaptureMoments.h"
 #include "capture/GPSDevices.h"
@@ -14,7 +14,7 @@
 
 #include <QTimeZone>
 
-namespace vt::LibrarySelectionFacts {
+namespace vt::SelectionFacts {
 
 namespace {
 
@@ -261,4 +261,4 @@ TileDetailValues tileDetailValues(const ImageLibrary& library, const ImageAsset&
     return values;
 }
 
-} // namespace vt::LibrarySelectionFacts
+} // namespace vt::SelectionFacts

@@ -19,7 +19,7 @@ struct ExtendedMetadata;
 // Read-only answers for menus, the status bar and tiles about the selection and
 // single items, worked out on demand from the library's published state; the
 // one exception says its answer in the status line. Main thread.
-namespace LibrarySelectionFacts {
+namespace SelectionFacts {
 
 // Past this many selected items the status bar shows no file-state words.
 constexpr int kMaxSelectionForStateWords = 10000;
@@ -52,5 +52,5 @@ TileDetailValues tileDetailValues(const ImageLibrary& library, const ImageAsset&
 // else the camera its movie firmware names.
 std::optional<QString> sourceDevice(const ExtendedMetadata* metadata);
 
-} // namespace LibrarySelectionFacts
+} // namespace SelectionFacts
 } // namespace vt
