@@ -276,6 +276,37 @@ TEST_F(SelectionTest, SelectionCommands)
     EXPECT_EQ(library.selectedURLs(), (QStringList { "/photos/B", "/photos/D" }));
 }
 
+// Each change of the selection hands the Open With menus its first file and
+// one file of each of the first 21 types met in catalog order; an equal or an
+// empty selection hands nothing.
+TEST_F(SelectionTest, OpenWithIsWarmedWithOneFilePerTypeOfTheSelection)
+{
+    Items many;
+    for (int i = 0; i < 30; ++i)
+        many << picture(QStringLiteral("a%1.t%1").arg(i)) << picture(QStringLiteral("b%1.t%1").arg(i));
+    library.assets.set(many);
+    QList<QStringList> asked;
+    QObject::connect(
+        &library, &ImageLibrary::openWithWanted, [&asked](const QStringList& paths) { asked << paths; });
+
+    QSet<QUuid> all;
+    for (const ImageAsset& asset : std::as_const(many))
+        all.insert(asset.id());
+    library.selectedIDs.set(all);
+    QStringList expected { "/photos/a0.t0" };
+    for (int i = 0; i < 21; ++i)
+        expected << QStringLiteral("/photos/a%1.t%1").arg(i);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), expected);
+
+    library.selectedIDs.set(all);
+    library.selectedIDs.set({});
+    EXPECT_EQ(asked.size(), 1);
+    library.selectedIDs.set({ many[5].id(), many[3].id() });
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last(), (QStringList { "/photos/b1.t1", "/photos/b1.t1", "/photos/b2.t2" }));
+}
+
 // Select All is known to hold every shown item only while neither the
 // selection nor the shown list changed since; any change leaves the callers to
 // walk the items.
