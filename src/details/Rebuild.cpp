@@ -5,6 +5,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryAnnotations.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
@@ -323,7 +324,7 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             continue;
         }
 
-        const bool holds = library.canHoldAnnotations(old);
+        const bool holds = LibraryAnnotations::canHoldAnnotations(library, old);
         std::optional<AssetMetadata> metadata = record.metadata;
         ImageAsset::carryGPS(old.metadata(), metadata, !holds);
 

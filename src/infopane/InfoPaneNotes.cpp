@@ -68,7 +68,7 @@ QList<ImageAsset> items(const ImageLibrary& library, const std::optional<QUuid>&
         return shown;
     // Select All over a list that hides nothing: every item, shared.
     const ImageLibrary::Items& displayed = library.cachedDisplayedAssets();
-    if (library.selectsAllOf(displayed) && displayed.isSharedWith(library.assets.get()))
+    if (library.selection.selectsAllOf(displayed) && displayed.isSharedWith(library.assets.get()))
         return library.assets.get();
     // In catalog order; a few selected items are looked up, not walked to.
     const ImageLibrary::Items& all = library.assets.get();

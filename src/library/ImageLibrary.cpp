@@ -12,7 +12,6 @@
 #include "library/FileChecking.h"
 #include "library/ItemOrder.h"
 #include "library/LibraryFileState.h"
-#include "library/LibraryRemoval.h"
 #include "library/MetaColumnTable.h"
 #include "library/PaneSections.h"
 #include "library/PictureRole.h"
@@ -87,16 +86,6 @@ QStringList ImageLibrary::watchFolders(const Items& items, const QStringList& ro
     return FolderWatcher::candidateFolders(paths, roots);
 }
 
-double ImageLibrary::Clock::systemUptime()
-{
-    return DetailsReaderParts::uptime();
-}
-
-QDateTime ImageLibrary::Clock::systemNow()
-{
-    return QDateTime::currentDateTimeUtc();
-}
-
 ImageLibrary::ImageLibrary(QObject* parent)
     : QObject(parent)
     , documentID(QUuid::createUuid())
@@ -108,13 +97,6 @@ ImageLibrary::ImageLibrary(QObject* parent)
     tileTextSize.set(TileDetailPrefs::newCatalogTextSize());
     listColumns.set(MetaColumns::defaultColumns());
     infoPaneExpandedSections.set(PaneSections::allSectionTitles());
-
-    m_keepInViewSettle.setSingleShot(true);
-    m_keepInViewSettle.setInterval(250);
-    connect(&m_keepInViewSettle, &QTimer::timeout, this, [this] {
-        if (!selectedIDs->isEmpty())
-            revealRequest.set(revealRequest + 1);
-    });
 
     installReactions();
 }
@@ -153,7 +135,6 @@ void ImageLibrary::installReactions()
         filterRevision.set(filterRevision + 1);
     });
 
-    selectedIDs.onDidSet([this](const IDSet& previous) { onSelectionChanged(previous); });
     gridVolume.onDidSet([this](const float&) {
         UserDefaults::shared().set(QStringLiteral("VT.grid.volume"), double(gridVolume.get()));
     });
@@ -233,6 +214,24 @@ void ImageLibrary::reactToOutsideData()
     Q_EMIT outsideDataChanged();
 }
 
+void ImageLibrary::flashStatus(const QString& text, std::optional<IDSet> about)
+{
+    transientStatus.set(text);
+    transientIDs = std::move(about);
+}
+
+void ImageLibrary::clearActionMessage()
+{
+    if (transientStatus.get())
+        transientStatus.set(std::nullopt);
+    transientIDs.reset();
+}
+
+bool ImageLibrary::openWithListened() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageLibrary::openWithWanted));
+}
+
 void ImageLibrary::handOverEmbedDisplay()
 {
     const std::optional<EmbedProgress> ending = embedEnding.get();
@@ -263,19 +262,6 @@ void ImageLibrary::setAccessRoots(QList<AccessRoot> roots)
         Qt::QueuedConnection);
 }
 
-OrderSnapshot ImageLibrary::orderSnapshot() const
-{
-    OrderSnapshot snapshot;
-    snapshot.order = ItemOrder::idsOf(assets.get());
-    snapshot.sortField = sortField.get();
-    snapshot.sortAscending = sortAscending.get();
-    snapshot.lastSortField = lastSortField.get();
-    snapshot.lastSortAscending = lastSortAscending.get();
-    snapshot.selection = selectedIDs.get();
-    snapshot.anchor = anchorID.get();
-    return snapshot;
-}
-
 void ImageLibrary::setUndo(UndoableAction action)
 {
     undoAction.set(std::move(action));
@@ -284,71 +270,17 @@ void ImageLibrary::setUndo(UndoableAction action)
     redoInverseAction.reset();
 }
 
-void ImageLibrary::undoOrder(const OrderSnapshot& snapshot)
+void ImageLibrary::clearUndo()
 {
-    sorting.retireRunning();
-    // Items go back in the saved order; items that came since follow in their order.
-    QHash<QUuid, qsizetype> position;
-    position.reserve(assets->size());
-    for (qsizetype i = 0; i < assets->size(); ++i)
-        position.insert(assets->at(i).id(), i);
-    Items restored;
-    restored.reserve(assets->size());
-    QSet<QUuid> placed;
-    for (const QUuid& id : snapshot.order) {
-        const auto it = position.constFind(id);
-        if (it != position.constEnd() && !placed.contains(id)) {
-            restored.append(assets->at(*it));
-            placed.insert(id);
-        }
-    }
-    for (const ImageAsset& asset : assets.get()) {
-        if (!placed.contains(asset.id()))
-            restored.append(asset);
-    }
-    if (ItemOrder::sameOrder(restored, assets.get())) {
-    } else if (restored.size() == assets->size()) {
-        // No id was held twice: the same items, in another order.
-        assignReordering(assets.get(), restored);
-    } else {
-        assets.set(std::move(restored));
-    }
-    sortField.set(snapshot.sortField);
-    sortAscending.set(snapshot.sortAscending);
-    lastSortField.set(snapshot.lastSortField);
-    lastSortAscending.set(snapshot.lastSortAscending);
-    IDSet selection;
-    for (const QUuid& id : snapshot.selection) {
-        if (position.contains(id))
-            selection.insert(id);
-    }
-    std::optional<QUuid> anchor;
-    if (snapshot.anchor && position.contains(*snapshot.anchor))
-        anchor = snapshot.anchor;
-    else if (!selection.isEmpty())
-        anchor = *selection.cbegin();
-    selectedIDs.set(std::move(selection));
-    anchorID.set(anchor);
-    pruneSelectionToVisible();
-    revealRequest.set(revealRequest + 1);
+    undoAction.set(std::nullopt);
+    redoAction.set(std::nullopt);
+    redoInverseAction.reset();
 }
 
-std::optional<Refusal> ImageLibrary::refusal(const QUuid& id) const
+void ImageLibrary::setRedo(UndoableAction original, UndoableAction inverse)
 {
-    if (!item(id))
-        return std::nullopt;
-    if (missingIDs->contains(id))
-        return Refusal { Refusal::Kind::notFound, {} };
-    if (changedIDs->contains(id))
-        return Refusal { Refusal::Kind::replaced, {} };
-    const auto note = fileNotes->constFind(id);
-    if (note == fileNotes->constEnd())
-        return std::nullopt;
-    if (note->kind == FileNote::Kind::inTrash)
-        return Refusal { Refusal::Kind::inTrash, {} };
-    if (note->kind == FileNote::Kind::offline)
-        return Refusal::driveNotConnected(note->driveName);
-    return std::nullopt;
+    redoAction.set(std::move(original));
+    redoInverseAction = std::move(inverse);
 }
 
 // --- Hand-overs to the catalog's details pass and reading of changes
@@ -601,23 +533,6 @@ void ImageLibrary::fillLocationZones()
 {
     if (m_catchUp)
         m_catchUp->fillLocationZones();
-}
-
-// A question of the file state and a status line, both the model's own.
-bool ImageLibrary::explainUnusableQuietly(const QUuid& id)
-{
-    if (missingIDs->contains(id) || changedIDs->contains(id))
-        return false;
-    const std::optional<QString> reason = fileUnavailableReason(id);
-    if (!reason)
-        return false;
-    const ImageAsset* found = item(id);
-    if (!found)
-        return false;
-    flashStatus(
-        *reason + QStringLiteral(" (") + found->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
-        IDSet { id });
-    return true;
 }
 
 void ImageLibrary::clearSkippedAlert()
@@ -913,18 +828,6 @@ void ImageLibrary::recomputeDisplayed()
     ++m_shownRevision;
 }
 
-void ImageLibrary::pruneSelectionToVisible()
-{
-    IDSet visible;
-    visible.reserve(m_cachedDisplayedAssets.size());
-    for (const ImageAsset& asset : std::as_const(m_cachedDisplayedAssets))
-        visible.insert(asset.id());
-    if (!visible.contains(selectedIDs.get()))
-        selectedIDs.set(selectedIDs.get() & visible);
-    if (anchorID.get() && !visible.contains(*anchorID.get()))
-        anchorID.set(std::nullopt);
-}
-
 void ImageLibrary::followMovedRoots(const QList<AccessRoot>& roots)
 {
     Q_EMIT movedRootsToFollow(roots);
@@ -935,11 +838,6 @@ void ImageLibrary::restoreSkipped(QStringList files, QStringList leftOut, bool a
     skippedFiles.set(std::move(files));
     leftOutFiles.set(std::move(leftOut));
     skippedAlertOff.set(alertOff);
-}
-
-QList<RestorableAsset> ImageLibrary::restorables(const IDSet& ids) const
-{
-    return LibraryRemoval::restorables(*this, ids);
 }
 
 void ImageLibrary::afterEditMapAssigned(bool bumpTileText, bool bumpOrientation)

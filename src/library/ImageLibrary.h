@@ -9,30 +9,42 @@
 #include "filestate/SameFileVerdict.h"
 #include "library/AccessRoot.h"
 #include "library/AddPhaseRecord.h"
+#include "library/AddRequest.h"
 #include "library/CarriedEdits.h"
 #include "library/CatchUpPasses.h"
 #include "library/DetailsRead.h"
 #include "library/EditSnapshot.h"
 #include "library/EditTrail.h"
 #include "library/EditedValues.h"
+#include "library/EmbedOutcome.h"
 #include "library/FileIdentityCoding.h"
 #include "library/FileWorkRun.h"
+#include "library/FilesNotAddedRows.h"
 #include "library/FindSearchIn.h"
 #include "library/FoundCounter.h"
 #include "library/GPSTrustChoice.h"
+#include "library/GridPlayback.h"
 #include "library/ImageAsset.h"
 #include "library/ItemTrail.h"
 #include "library/LabelColor.h"
+#include "library/LibraryAnnotations.h"
+#include "library/LibraryClock.h"
+#include "library/LibraryFileState.h"
+#include "library/LibraryOrder.h"
+#include "library/LibraryRemoval.h"
+#include "library/LibrarySelection.h"
 #include "library/LibrarySorting.h"
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
 #include "library/MetaFieldSet.h"
 #include "library/MoveTrail.h"
+#include "library/MoveWork.h"
 #include "library/OrderSnapshot.h"
 #include "library/OwnFileOperations.h"
 #include "library/PositionIndex.h"
 #include "library/ProgressRecords.h"
 #include "library/Relocating.h"
+#include "library/SelectionFacts.h"
 #include "library/ShownPlace.h"
 #include "library/SortField.h"
 #include "library/ThumbnailFailure.h"
@@ -159,11 +171,10 @@ public:
     std::optional<UndoableAction> redoInverseAction;
     std::uint64_t undoGeneration = 0;
 
-    OrderSnapshot orderSnapshot() const;
+    OrderSnapshot orderSnapshot() const { return LibraryOrder::snapshot(*this); }
     // Makes the action the single undo step and empties the redo slot.
     void setUndo(UndoableAction action);
-    // Puts back order, sort, selection and anchor from a snapshot.
-    void undoOrder(const OrderSnapshot& snapshot);
+    void undoOrder(const OrderSnapshot& snapshot) { LibraryOrder::restore(*this, snapshot); }
 
     // --- Shown list and label filter
     // A change of either set recomputes the shown list and raises filterRevision.
@@ -176,7 +187,9 @@ public:
     static int labelClass(const ImageAsset& asset);
     static const QSet<int>& allSwatchClasses();
     void recomputeDisplayed();
-    void pruneSelectionToVisible();
+    // Raised with every new shown list.
+    std::uint64_t shownRevision() const { return m_shownRevision; }
+    void pruneSelectionToVisible() { selection.pruneToVisible(); }
     // The commands that change them are LibraryFilter.
 
     // --- GPS-flag census (counted by GPSCensus)
@@ -192,29 +205,30 @@ public:
     // Both are written to the user defaults on every change.
     Published<float> gridVolume { &objectWillChange, 1.0f };
     Published<bool> gridMuted { &objectWillChange, true };
-    void selectAll();
-    // Whether the selection holds the ids of every item of `items` and no
-    // other, as Select All left it over the shown list `items` shares. Known
-    // from the revisions of then: any later change of the selection or of the
-    // shown list ends it, and callers walk the items as before.
-    bool selectsAllOf(const Items& items) const;
-    void deselectAll();
-    void selectSingle(const QUuid& id);
-    void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor);
-    void landSelection(const QUuid& id);
-    void keepSelectionInView();
-    // A reveal after the last keep-in-view request is still to come.
-    bool keepInViewPending() const { return m_keepInViewSettle.isActive(); }
-    QStringList selectedURLs() const;
-    void openFind();
-    int absoluteIndex(int displayedRow) const;
-    void moveRows(const QList<int>& indexes, int target);
-    void moveDisplayedRows(const QList<QUuid>& ids, int displayedTarget);
-    void moveSelectedToEdge(bool top);
-    bool selectionIsAtEdge(bool top) const;
-    bool videoCanPlay(const QUuid& id) const;
-    void toggleGridPlaying(const QUuid& id);
-    void stopGridPlaybackIfRemoving(const IDSet& ids);
+    // The commands are `selection`'s (LibrarySelection), the moves LibraryOrder's
+    // and the playback GridPlayback's.
+    void selectAll() { selection.selectAll(); }
+    void deselectAll() { selection.deselectAll(); }
+    void selectSingle(const QUuid& id) { selection.selectSingle(id); }
+    void syncSelectionFromGrid(IDSet ids, std::optional<QUuid> anchor)
+    {
+        selection.syncFromGrid(std::move(ids), anchor);
+    }
+    void landSelection(const QUuid& id) { selection.land(id); }
+    void keepSelectionInView() { selection.keepInView(); }
+    QStringList selectedURLs() const { return selection.selectedURLs(); }
+    void openFind() { selection.openFind(); }
+    int absoluteIndex(int displayedRow) const { return LibraryOrder::absoluteIndex(*this, displayedRow); }
+    void moveRows(const QList<int>& indexes, int target) { LibraryOrder::moveRows(*this, indexes, target); }
+    void moveDisplayedRows(const QList<QUuid>& ids, int displayedTarget)
+    {
+        LibraryOrder::moveDisplayedRows(*this, ids, displayedTarget);
+    }
+    void moveSelectedToEdge(bool top) { LibraryOrder::moveSelectedToEdge(*this, top); }
+    bool selectionIsAtEdge(bool top) const { return LibraryOrder::selectionIsAtEdge(*this, top); }
+    bool videoCanPlay(const QUuid& id) const { return GridPlayback::videoCanPlay(*this, id); }
+    void toggleGridPlaying(const QUuid& id) { GridPlayback::toggle(*this, id); }
+    void stopGridPlaybackIfRemoving(const IDSet& ids) { GridPlayback::stopIfRemoving(*this, ids); }
 
     // --- Sort
     Published<std::optional<SortField>> sortField { &objectWillChange };
@@ -276,21 +290,7 @@ public:
     // Runs shared with their workers; read and stopped only under each run's lock.
     QList<std::shared_ptr<FileWorkRun>> embedRuns;
     QList<std::shared_ptr<FileWorkRun>> rebuildRuns;
-    // A running move of files on disk, shared with its worker.
-    struct MoveWork {
-        MoveWork(int total, QString what)
-            : total(total)
-            , what(std::move(what))
-        {
-        }
-        MoveWork(const MoveWork&) = delete;
-        MoveWork& operator=(const MoveWork&) = delete;
-        int total = 0;
-        QString what;
-        mutable std::mutex lock;
-        int done = 0;
-        bool stop = false;
-    };
+    using MoveWork = vt::MoveWork;
     Published<std::shared_ptr<MoveWork>> moveWork { &objectWillChange };
     // Items whose files are being written right now.
     IDSet writingIDs;
@@ -298,12 +298,7 @@ public:
     // pictures; a user's Stop reads them and a rebuild forgets them.
     IDMap<ThumbnailFailure> thumbnailFailures;
     // The clocks of the library's timing rules; tests install their own.
-    struct Clock {
-        static double systemUptime();
-        static QDateTime systemNow();
-        std::function<double()> uptime = &Clock::systemUptime; // seconds since boot
-        std::function<QDateTime()> now = &Clock::systemNow;
-    };
+    using Clock = LibraryClock;
     Clock clock;
 
     // Stoppable work is under way: embedding, rebuilding, drops, moves, adding.
@@ -337,9 +332,7 @@ public:
     // orientation and the new. Main thread.
     void rotateCachedThumbnails(const QUuid& id, const QString& path, int quarterTurnsCW);
 
-    // What stops writing the item's file now: not found, replaced, in the
-    // Trash, drive not connected; none when nothing does.
-    std::optional<Refusal> refusal(const QUuid& id) const;
+    std::optional<Refusal> refusal(const QUuid& id) const { return LibraryFileState::refusal(*this, id); }
     // Takes into the chosen items what another application saved into their
     // files, keeping the catalog's label and edits; one undo step.
     void readChanges(const QList<QUuid>& ids);
@@ -349,8 +342,6 @@ public:
     // The catalog's reading of changes, which the two above hand over to; none:
     // they do nothing. Set where the catalog is wired.
     void setReadChanges(ChangesReading* role) { m_readChanges = role; }
-
-    // ==== end of long work ====
 
     // ==== Details passes ====
     // What the light records of an add leave out, read in the background by the
@@ -379,13 +370,6 @@ public:
     // The catalog's details pass, which the members above hand over to; none:
     // they do nothing. Set where the catalog is wired.
     void setDetailsPass(DetailsReading* role) { m_detailsPass = role; }
-
-private:
-    DetailsReading* m_detailsPass = nullptr;
-    ChangesReading* m_readChanges = nullptr;
-
-public:
-    // ==== end of details passes ====
 
     // --- Find (driven by find)
     // The runs are the catalog's find run (find/FindRun), which takes the
@@ -486,16 +470,12 @@ public:
     // empty when nothing waits.
     Published<QList<MediaFormats::Skipped>> skippedAlert { &objectWillChange };
     void clearSkippedAlert();
-    struct FilesNotAdded {
-        QList<MediaFormats::Skipped> files;
-        QList<MediaFormats::Skipped> leftOut;
-    };
+    using FilesNotAdded = FilesNotAddedRows;
     // The rows of both lists with their reasons, without files that were added
     // since or are gone (which also leave the lists). `done` runs on the main
     // thread; not when the library is gone first (at once with no rows when the
     // catalog has no add run).
     void listFilesNotAdded(std::function<void(FilesNotAdded)> done);
-    // ==== end of files not added ====
 
     // ==== New items ====
     // Unhides the label classes of new items, keeping the items of those classes
@@ -503,7 +483,6 @@ public:
     void revealNewlyAddedUnderFilter(const IDSet& ids);
     // The folders an add or a load could not reach, for the window's alert.
     Published<std::optional<AccessRefusal::Alert>> accessAlert { &objectWillChange };
-    // ==== end of new items ====
 
     // ---- Adding: the found count. The walks of the catalog's add run count
     // into it; the run publishes it (adding/FoundCount).
@@ -514,72 +493,65 @@ public:
     Published<qint64> addFound { &objectWillChange, 0 };
 
     // ==== Annotation commands, undo and redo, removal ====
-    // Kept apart from the rest of the library: ImageLibraryAnnotations.cpp,
-    // EditUndo, LibraryRestore, LibraryRemoval.
+    // Kept apart from the rest of the library: LibraryAnnotations, EditUndo,
+    // LibraryRestore, LibraryRemoval.
     using GPSTrustChoice = vt::GPSTrustChoice;
-    template <class T> using Previous = UndoableAction::Previous<T>;
-    using PreviousPending = UndoableAction::PreviousPending;
-
-    // One change to a list field.
-    struct ListItemChange {
-        enum class Kind { add, remove, replace };
-        Kind kind = Kind::add;
-        QString text; // add: the typed entries; remove and replace: the existing entry
-        QString replacement; // replace: the typed text that takes its place
-        static ListItemChange add(const QString& typed) { return { Kind::add, typed, {} }; }
-        static ListItemChange remove(const QString& entry) { return { Kind::remove, entry, {} }; }
-        static ListItemChange replace(const QString& entry, const QString& typed)
-        {
-            return { Kind::replace, entry, typed };
-        }
-    };
-
-    // The only file types into which an orientation edit is written.
-    static const QSet<QString>& orientationWritableExtensions();
-    // Whether the item's file can take embedded annotations: an embeddable type
-    // whose picture can be shown.
-    bool canHoldAnnotations(const ImageAsset& asset) const;
-
-    // Each setter changes the catalog only, marks what the files can hold as
-    // pending, and records one undo step; a call that changes nothing records none.
-    void setRating(std::optional<int> rating, const IDSet& ids);
-    void rotate(const IDSet& ids, bool clockwise);
-    void setGPSTrust(const IDSet& ids, GPSTrustChoice choice);
-    // The choice shared by the items; none when they differ or none matches.
-    std::optional<GPSTrustChoice> gpsTrustMenuState(const IDSet& ids) const;
-    void setLabel(std::optional<LabelColor> label, const IDSet& ids);
-    void setCaption(std::optional<QString> caption, const IDSet& ids);
-    void setText(MetaField field, std::optional<QString> text, const IDSet& ids);
-    bool applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids);
-    void setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids);
-
-    // The items without those whose location now holds a different file; says so
-    // with a beep and a status message when it leaves any out.
-    IDSet editableIDs(const IDSet& ids);
+    using ListItemChange = LibraryAnnotations::ListItemChange;
+    static const QSet<QString>& orientationWritableExtensions()
+    {
+        return LibraryAnnotations::orientationWritableExtensions();
+    }
+    void setRating(std::optional<int> rating, const IDSet& ids)
+    {
+        LibraryAnnotations::setRating(*this, rating, ids);
+    }
+    void rotate(const IDSet& ids, bool clockwise) { LibraryAnnotations::rotate(*this, ids, clockwise); }
+    void setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
+    {
+        LibraryAnnotations::setGPSTrust(*this, ids, choice);
+    }
+    std::optional<GPSTrustChoice> gpsTrustMenuState(const IDSet& ids) const
+    {
+        return LibraryAnnotations::gpsTrustMenuState(*this, ids);
+    }
+    void setLabel(std::optional<LabelColor> label, const IDSet& ids)
+    {
+        LibraryAnnotations::setLabel(*this, label, ids);
+    }
+    void setCaption(std::optional<QString> caption, const IDSet& ids)
+    {
+        LibraryAnnotations::setCaption(*this, std::move(caption), ids);
+    }
+    void setText(MetaField field, std::optional<QString> text, const IDSet& ids)
+    {
+        LibraryAnnotations::setText(*this, field, std::move(text), ids);
+    }
+    bool applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids)
+    {
+        return LibraryAnnotations::applyListItem(*this, field, change, ids);
+    }
+    void setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids)
+    {
+        LibraryAnnotations::setLocationShown(*this, std::move(places), ids);
+    }
+    IDSet editableIDs(const IDSet& ids) { return LibraryAnnotations::editableIDs(*this, ids); }
     void flashStatus(const QString& text, std::optional<IDSet> about);
     void clearActionMessage();
 
     // Undo and redo slots: never an undo and a redo at once. The undo of edits
     // and the inverse taken before an undo are EditUndo.
-    void clearUndo()
-    {
-        undoAction.set(std::nullopt);
-        redoAction.set(std::nullopt);
-        redoInverseAction.reset();
-    }
-    void setRedo(UndoableAction original, UndoableAction inverse)
-    {
-        redoAction.set(std::move(original));
-        redoInverseAction = std::move(inverse);
-    }
-    // Selects the items and makes them visible; the number found.
-    int selectRevealing(const IDSet& ids);
+    void clearUndo();
+    void setRedo(UndoableAction original, UndoableAction inverse);
+    int selectRevealing(const IDSet& ids) { return selection.selectRevealing(ids); }
 
     // Putting items back is LibraryRestore.
 
     // Removing items from the catalog is LibraryRemoval; undo reads what it
     // needs to put them back here.
-    QList<RestorableAsset> restorables(const IDSet& ids) const;
+    QList<RestorableAsset> restorables(const IDSet& ids) const
+    {
+        return LibraryRemoval::restorables(*this, ids);
+    }
 
     ThumbnailStore thumbnailStore;
     // Progress of picture making and of saving, read by the status bar.
@@ -623,10 +595,9 @@ public:
     // The details of an add ended while its pictures were still being made:
     // the end of the pictures starts the sharpening and sums the add up.
     bool sharpenWhenPicturesEnd = false;
-    // ==== end of annotation commands, undo and redo, removal ====
 
     // ==== Catalog record: what catalog.plist keeps of the library beyond items and views ====
-    // Read and written by CatalogRecord; ImageLibraryCatalogRecord.cpp.
+    // Read and written by CatalogRecord.
     // The add that has not finished, offered again when the catalog opens.
     Published<std::optional<UnfinishedAdd>> unfinishedAdd { &objectWillChange };
     // The total count of the add's pending sources has been stored in the record.
@@ -683,7 +654,6 @@ public:
     void fillLocationZones();
     // The catalog's work that runs the catch-up; none: the passes do nothing.
     void setCatchUp(CatchUpPasses* catchUp) { m_catchUp = catchUp; }
-    // ==== end of catalog record ====
 
     // ==== Holding an add ====
     // While the catalog asks its close or quit question a running add waits at
@@ -691,7 +661,6 @@ public:
     bool addPaused() const;
     // Sets or ends the hold; ending it resumes every waiting step.
     void holdAdd(bool held);
-    // ==== end of holding an add ====
 
     // ==== Add and load runs, stopping them, add phases ====
     // The runs are the catalog's add run's (adding/AddRun), handed in where the
@@ -699,22 +668,12 @@ public:
     void setAddRun(AddRunner* runner);
     // The catalog's title when its folder was chosen or dropped; none before.
     Published<std::optional<QString>> folderName { &objectWillChange };
-    struct AddRequest {
-        QStringList folders;
-        QStringList looseFiles;
-        std::optional<QString> title;
-        // Where the new items go (a drop between tiles); none: the sort decides.
-        std::optional<qsizetype> at;
-        bool selectWhenDone = false;
-        bool registersUndo = true;
-        bool finishing = false;
-    };
+    using AddRequest = vt::AddRequest;
     // Adds folders and files to the catalog: prepared in the background, walked
     // folder by folder, appended without duplicates in gathered batches, then
     // reported, undoable and read for details. Runs one after the other.
     void add(const AddRequest& request);
-    using DropTitle
-        = std::function<std::optional<QString>(const QStringList& folders, const QStringList& files)>;
+    using DropTitle = vt::DropTitle;
     // Paths handed over as one list: sorted into folders and files off the main
     // thread, then added with the rest of `request`: its lists are replaced, and
     // its title by `title`'s answer when given; nothing when both lists are empty.
@@ -745,23 +704,13 @@ public:
     void previewsEnded(qint64 count);
     void detailsEnded(qint64 count);
     void emitPhases(bool stopped);
-    // ==== end of add and load runs ====
 
     // ==== Embedding pending annotations into files ====
     // The runs are the catalog's EmbedRun, handed in through setEmbedding; the
     // entries below hand over to it.
-    // A file the run did not write: its path and the failure's message (a refusal
-    // code, "drive-stopped-responding:" and the drive's name, or a sentence).
-    struct EmbedFailure {
-        QString url;
-        QString message;
-        bool operator==(const EmbedFailure&) const = default;
-    };
-    struct EmbedOutcome {
-        int embedded = 0;
-        QList<EmbedFailure> failures;
-    };
-    using EmbedDone = std::function<void(EmbedOutcome)>;
+    using EmbedOutcome = vt::EmbedOutcome;
+    using EmbedFailure = EmbedOutcome::Failure;
+    using EmbedDone = vt::EmbedDone;
     // Writes the pending annotations of the given items (none: of every item)
     // into their files, in one run per call: refused items first, then the files
     // in per-drive lanes, taking in what was written every half second. `done`
@@ -780,60 +729,47 @@ public:
     // Lifts the pause of every embed and rebuild run and of a held add.
     void resumeBusyWork();
 
-private:
-    Embedding* m_embedding = nullptr;
-
-public:
-    // ==== end of embedding ====
-
     // ==== Catalog document: what its edited state reads ====
     // Items whose pending edits were written into their files since the last
     // save; the save empties it.
     IDSet embeddedSinceSave;
-    // ==== end of catalog document ====
 
-    // ==== Selection facts and status words ====
-    // Read-only answers for menus, the status bar and tiles, worked out on demand
-    // from the published state; ImageLibrarySelectionFacts.cpp.
-    // Past this many selected items the status bar shows no file-state words.
-    static constexpr int kMaxSelectionForStateWords = 10000;
-    // Selected items with fields still to be written into their files.
-    IDSet selectedPendingIDs() const;
-    // The given items whose changes cannot be written into their files.
-    IDSet catalogOnlyChangeIDs(const IDSet& ids) const;
-    // True also when no item of the library is among them.
-    bool allVideos(const IDSet& ids) const;
-    // Selected items another application changed, in library order.
-    QList<QUuid> changedByAppSelection() const;
-    RefusalText::CatalogOnlyNoun catalogOnlyNoun(const IDSet& ids) const;
-    // Selected items that are missing or on a drive that is not connected.
-    Items locateTargets() const;
-    // Missing first, then replaced, then the item's note; none when usable.
-    std::optional<QString> fileUnavailableReason(const QUuid& id) const;
-    // Says in the status line why the item's file cannot be used (not for
-    // missing or replaced files, which have alerts of their own); true when
-    // something was said.
-    bool explainUnusableQuietly(const QUuid& id);
-    QString fileStateWords(const QUuid& id) const;
-    // The list's file-status column: the item's sort rank and short words.
-    int fileStatusRank(const QUuid& id) const;
-    QString fileStatusShort(const QUuid& id) const;
-    // The file state shared by every selected item; none when any differs or is
-    // available, or the selection is empty or too large.
-    std::optional<QString> selectionStateWords() const;
-    TileDetailValues tileDetailValues(const ImageAsset& asset) const;
-    // The capture device's display name: the GPS device of its make and model,
-    // else the camera its movie firmware names.
-    static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata);
-    // ==== end of selection facts ====
+    // ==== Selection facts and status words (SelectionFacts) ====
+    IDSet selectedPendingIDs() const { return SelectionFacts::selectedPendingIDs(*this); }
+    IDSet catalogOnlyChangeIDs(const IDSet& ids) const
+    {
+        return SelectionFacts::catalogOnlyChangeIDs(*this, ids);
+    }
+    bool allVideos(const IDSet& ids) const { return SelectionFacts::allVideos(*this, ids); }
+    QList<QUuid> changedByAppSelection() const { return SelectionFacts::changedByAppSelection(*this); }
+    RefusalText::CatalogOnlyNoun catalogOnlyNoun(const IDSet& ids) const
+    {
+        return SelectionFacts::catalogOnlyNoun(*this, ids);
+    }
+    Items locateTargets() const { return SelectionFacts::locateTargets(*this); }
+    std::optional<QString> fileUnavailableReason(const QUuid& id) const
+    {
+        return SelectionFacts::fileUnavailableReason(*this, id);
+    }
+    bool explainUnusableQuietly(const QUuid& id) { return SelectionFacts::explainUnusableQuietly(*this, id); }
+    QString fileStateWords(const QUuid& id) const { return SelectionFacts::fileStateWords(*this, id); }
+    int fileStatusRank(const QUuid& id) const { return SelectionFacts::fileStatusRank(*this, id); }
+    QString fileStatusShort(const QUuid& id) const { return SelectionFacts::fileStatusShort(*this, id); }
+    std::optional<QString> selectionStateWords() const { return SelectionFacts::selectionStateWords(*this); }
+    TileDetailValues tileDetailValues(const ImageAsset& asset) const
+    {
+        return SelectionFacts::tileDetailValues(*this, asset);
+    }
+    static std::optional<QString> sourceDevice(const ExtendedMetadata* metadata)
+    {
+        return SelectionFacts::sourceDevice(metadata);
+    }
 
     // ==== Files found or moved elsewhere (LibraryRelocation) ====
     // Move trails of items whose files went to another drive.
     IDMap<MoveTrail> crossDiskTrails;
     // Relocations found and waiting for the user's answer.
     Published<IDMap<QString>> pendingRelocations { &objectWillChange };
-
-    // ==== end of files found or moved elsewhere ====
 
     // ==== Locate Missing and relocation hand-overs ====
     // LibraryLocate; the searches and the reconnect are the catalog's
@@ -842,12 +778,6 @@ public:
     Relocating* relocating() const { return m_relocating; }
     // Files the last add found already in the catalog at a new place.
     Published<int> readdNoticeCount { &objectWillChange, 0 };
-
-private:
-    Relocating* m_relocating = nullptr;
-
-public:
-    // ==== end of relocation ====
 
     // ==== Sharpening previews ====
     // Pictures made from a small preview stored in the file are made again from
@@ -865,7 +795,6 @@ public:
     CallbackList<IDSet> previewsSharpened;
     // Pictures replaced since the library was made.
     int sharpenedCount = 0;
-    // ==== end of sharpening previews ====
 
     // --- Picture refresh
     CallbackList<> thumbnailsChanged;
@@ -878,6 +807,8 @@ public:
     // An alert sound: a command found nothing to act on. Whoever shows the
     // catalog connects beepWanted to the desktop's alert.
     void beep() { Q_EMIT beepWanted(); }
+    // A part takes openWithWanted: only then is its list worked out.
+    bool openWithListened() const;
 
     // Starts listening for changes of time-zone data and GPS trust, which
     // outsideDataChanged passes on; the items pipeline starts it once there are
@@ -921,8 +852,6 @@ private:
     void reactToOutsideData();
     void afterEditMapAssigned(bool bumpTileText, bool bumpOrientation);
     void rerunFindAfterEdit();
-    void onSelectionChanged(const IDSet& previous);
-    void warmOpenWith();
 
     FileChecking* m_fileChecks = nullptr;
     DragOuts* m_dragOuts = nullptr;
@@ -938,17 +867,11 @@ private:
 
     std::optional<Reordering> m_lastReordering;
     Items m_cachedDisplayedAssets;
-    // Raised with every new shown list.
     std::uint64_t m_shownRevision = 0;
-    // The selection's and the shown list's revisions when Select All took
-    // every shown item.
-    std::optional<std::pair<quint64, std::uint64_t>> m_allSelectedAt;
     Items m_labelFilteredAssets;
     QSet<int> m_cachedMixedClasses;
 
     QSet<QString> m_gpsFlagIgnoredModels;
-
-    QTimer m_keepInViewSettle;
 
     // Not owned; set while the catalog's work lives.
     AddRunner* m_addRun = nullptr;
@@ -959,10 +882,15 @@ private:
     // Not owned: set and cleared by the catalog's work.
     CatchUpPasses* m_catchUp = nullptr;
     LongJobs* m_longWork = nullptr;
+    DetailsReading* m_detailsPass = nullptr;
+    ChangesReading* m_readChanges = nullptr;
+    Embedding* m_embedding = nullptr;
+    Relocating* m_relocating = nullptr;
 
 public:
-    // Made last, after every value it follows.
+    // Made last, after every value they follow.
     LibrarySorting sorting { *this };
+    LibrarySelection selection { *this };
 };
 
 } // namespace vt

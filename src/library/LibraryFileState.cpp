@@ -79,4 +79,22 @@ void releaseFiles(ImageLibrary& library, const QString& driveRoot)
         { { QStringLiteral("root"), driveRoot } }, &library);
 }
 
+std::optional<Refusal> refusal(const ImageLibrary& library, const QUuid& id)
+{
+    if (!library.item(id))
+        return std::nullopt;
+    if (library.missingIDs->contains(id))
+        return Refusal { Refusal::Kind::notFound, {} };
+    if (library.changedIDs->contains(id))
+        return Refusal { Refusal::Kind::replaced, {} };
+    const auto note = library.fileNotes->constFind(id);
+    if (note == library.fileNotes->constEnd())
+        return std::nullopt;
+    if (note->kind == FileNote::Kind::inTrash)
+        return Refusal { Refusal::Kind::inTrash, {} };
+    if (note->kind == FileNote::Kind::offline)
+        return Refusal::driveNotConnected(note->driveName);
+    return std::nullopt;
+}
+
 } // namespace vt::LibraryFileState

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "filestate/Refusal.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 namespace vt {
 
@@ -25,6 +29,9 @@ void followQuietly(ImageLibrary& library, const QHash<QUuid, QString>& moved);
 // A drive stopped answering: the grid lets go of its playing video and the
 // media views are told through "VTDriveStoppedAnswering".
 void releaseFiles(ImageLibrary& library, const QString& driveRoot);
+// What stops writing the item's file now: not found, replaced, in the Trash,
+// drive not connected; none when nothing does.
+std::optional<Refusal> refusal(const ImageLibrary& library, const QUuid& id);
 
 } // namespace LibraryFileState
 } // namespace vt

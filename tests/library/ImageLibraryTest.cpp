@@ -276,34 +276,65 @@ TEST_F(SelectionTest, SelectionCommands)
     EXPECT_EQ(library.selectedURLs(), (QStringList { "/photos/B", "/photos/D" }));
 }
 
+// Each change of the selection hands the Open With menus its first file and
+// one file of each of the first 21 types met in catalog order; an equal or an
+// empty selection hands nothing.
+TEST_F(SelectionTest, OpenWithIsWarmedWithOneFilePerTypeOfTheSelection)
+{
+    Items many;
+    for (int i = 0; i < 30; ++i)
+        many << picture(QStringLiteral("a%1.t%1").arg(i)) << picture(QStringLiteral("b%1.t%1").arg(i));
+    library.assets.set(many);
+    QList<QStringList> asked;
+    QObject::connect(
+        &library, &ImageLibrary::openWithWanted, [&asked](const QStringList& paths) { asked << paths; });
+
+    QSet<QUuid> all;
+    for (const ImageAsset& asset : std::as_const(many))
+        all.insert(asset.id());
+    library.selectedIDs.set(all);
+    QStringList expected { "/photos/a0.t0" };
+    for (int i = 0; i < 21; ++i)
+        expected << QStringLiteral("/photos/a%1.t%1").arg(i);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), expected);
+
+    library.selectedIDs.set(all);
+    library.selectedIDs.set({});
+    EXPECT_EQ(asked.size(), 1);
+    library.selectedIDs.set({ many[5].id(), many[3].id() });
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last(), (QStringList { "/photos/b1.t1", "/photos/b1.t1", "/photos/b2.t2" }));
+}
+
 // Select All is known to hold every shown item only while neither the
 // selection nor the shown list changed since; any change leaves the callers to
 // walk the items.
 TEST_F(SelectionTest, SelectAllIsKnownUntilTheSelectionOrTheShownListChanges)
 {
     const auto shown = [&] { return library.cachedDisplayedAssets(); };
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
-    EXPECT_TRUE(library.selectsAllOf(shown()));
+    EXPECT_TRUE(library.selection.selectsAllOf(shown()));
     // Equal items in a list of their own are not the shown list.
     const Items equal(shown().cbegin(), shown().cend());
-    EXPECT_FALSE(library.selectsAllOf(equal));
+    EXPECT_FALSE(library.selection.selectsAllOf(equal));
 
     library.syncSelectionFromGrid({ items[0].id(), items[1].id(), items[2].id() }, items[0].id());
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
     library.selectedIDs.modify([&](ImageLibrary::IDSet& ids) { ids.remove(items[3].id()); });
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
 
     // The same items assigned again make a new shown list.
     library.selectAll();
     library.assets.set(library.assets.get());
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
     library.individuallyHiddenIDs.set({ items[1].id() });
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
     library.selectAll();
-    EXPECT_TRUE(library.selectsAllOf(shown()));
+    EXPECT_TRUE(library.selection.selectsAllOf(shown()));
     EXPECT_EQ(library.selectedIDs->size(), 3);
 
     // A shown list made while the selection is told is not the one selected from.
@@ -312,7 +343,7 @@ TEST_F(SelectionTest, SelectAllIsKnownUntilTheSelectionOrTheShownListChanges)
         = library.selectedIDs.subscribe([&](const ImageLibrary::IDSet&) { library.recomputeDisplayed(); },
             Published<ImageLibrary::IDSet>::Start::skipCurrentValue);
     library.selectAll();
-    EXPECT_FALSE(library.selectsAllOf(shown()));
+    EXPECT_FALSE(library.selection.selectsAllOf(shown()));
 }
 
 TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
@@ -325,7 +356,7 @@ TEST_F(SelectionTest, KeepInViewRevealsAgainAfterItSettles)
     EXPECT_EQ(library.revealRequest, start + 3);
     EXPECT_TRUE(waitUntil([&] { return library.revealRequest == start + 4; }));
     // Nothing more is to come.
-    EXPECT_FALSE(library.keepInViewPending());
+    EXPECT_FALSE(library.selection.keepInViewPending());
     QCoreApplication::processEvents();
     EXPECT_EQ(library.revealRequest, start + 4);
 }

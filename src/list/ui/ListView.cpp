@@ -677,7 +677,7 @@ void ListView::syncSelection()
     QList<int> rows;
     if (!wanted.isEmpty()) {
         const QList<ImageAsset>& shown = m_model->rows();
-        if (m_library.selectsAllOf(shown)) {
+        if (m_library.selection.selectsAllOf(shown)) {
             rows.resize(shown.size());
             std::iota(rows.begin(), rows.end(), 0);
         } else {

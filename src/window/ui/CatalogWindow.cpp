@@ -436,7 +436,7 @@ void CatalogWindow::showLibrarySelection()
         std::sort(found.begin(), found.end());
         shownWanted = found.size();
         rows = selectionOfRows(*m_rows, found, lastColumn);
-    } else if (m_catalog->library().selectsAllOf(m_rows->items())) {
+    } else if (m_catalog->library().selection.selectsAllOf(m_rows->items())) {
         // Select All: one run of every row, no row looked at.
         shownWanted = count;
         if (count > 0)
@@ -485,7 +485,7 @@ bool CatalogWindow::listShows(const QSet<QUuid>& wanted, qsizetype shownWanted) 
     if (rows != shownWanted)
         return false;
     // The runs hold every row once: with all of them selected there is no row to look at.
-    if (rows == m_rows->rowCount() && m_catalog->library().selectsAllOf(m_rows->items()))
+    if (rows == m_rows->rowCount() && m_catalog->library().selection.selectsAllOf(m_rows->items()))
         return true;
     for (const auto& run : merged) {
         for (int row = run.first; row <= run.second; ++row) {

@@ -1,7 +1,6 @@
-// The annotation commands: each walks the items once, assigns every changed map
-// once and records one undo step.
-#include "library/ImageLibrary.h"
+#include "library/LibraryAnnotations.h"
 
+#include "library/ImageLibrary.h"
 #include "library/InputSafety.h"
 #include "library/Orientation.h"
 #include "library/TableChanges.h"
@@ -10,16 +9,22 @@
 #include "platform/InParts.h"
 #include "platform/TextCompare.h"
 
-namespace vt {
+namespace vt::LibraryAnnotations {
 
 namespace {
+
+using IDSet = ImageLibrary::IDSet;
+using Items = ImageLibrary::Items;
+template <class T> using IDMap = ImageLibrary::IDMap<T>;
+template <class T> using Previous = UndoableAction::Previous<T>;
+using PreviousPending = UndoableAction::PreviousPending;
 
 // Items one thread decides on when an annotation goes to many at once.
 constexpr qsizetype kDecidedPerThread = 8192;
 // Changed items from which an edit's tables are filled on threads of their own.
 constexpr qsizetype kFilledApart = 16384;
 
-using Pending = ImageLibrary::IDMap<MetaFieldSet>;
+using Pending = IDMap<MetaFieldSet>;
 
 void markPending(Pending& pending, const QUuid& id, MetaField field)
 {
@@ -28,7 +33,7 @@ void markPending(Pending& pending, const QUuid& id, MetaField field)
 
 // What an item had pending before an edit; an item with nothing pending is left
 // out, which reads back as nothing.
-void notePrevious(ImageLibrary::PreviousPending& previousPending, const Pending& pending, const QUuid& id)
+void notePrevious(PreviousPending& previousPending, const Pending& pending, const QUuid& id)
 {
     const auto it = pending.constFind(id);
     if (it != pending.cend() && !it->isEmpty())
@@ -66,11 +71,10 @@ bool sameList(const QStringList& a, const QStringList& b)
 // undo maps and `changes`, and the field becomes pending in `marks` where the
 // shown text changes and the file can hold it.
 template <class FileValue, class CanHold>
-void editText(const ImageLibrary::Items& items, const QList<qsizetype>& positions,
-    const std::optional<QString>& text, MetaField field, const ImageLibrary::IDMap<QString>& edits,
-    EntryChanges<QString>& changes, const Pending& pending, PendingChanges& marks,
-    ImageLibrary::Previous<QString>& previous, ImageLibrary::PreviousPending& previousPending,
-    FileValue fileValue, CanHold canHold)
+void editText(const Items& items, const QList<qsizetype>& positions, const std::optional<QString>& text,
+    MetaField field, const IDMap<QString>& edits, EntryChanges<QString>& changes, const Pending& pending,
+    PendingChanges& marks, Previous<QString>& previous, PreviousPending& previousPending, FileValue fileValue,
+    CanHold canHold)
 {
     for (const qsizetype at : positions) {
         const ImageAsset& asset = items.at(at);
@@ -164,60 +168,48 @@ bool holds(const QStringList& list, const QString& entry, bool ignoringCase)
 
 } // namespace
 
-const QSet<QString>& ImageLibrary::orientationWritableExtensions()
+const QSet<QString>& orientationWritableExtensions()
 {
     static const QSet<QString> extensions { QStringLiteral("jpg"), QStringLiteral("jpeg"),
         QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("png") };
     return extensions;
 }
 
-bool ImageLibrary::canHoldAnnotations(const ImageAsset& asset) const
+bool canHoldAnnotations(const ImageLibrary& library, const ImageAsset& asset)
 {
     // The stored extension is the path's, lower-cased, as the path never changes.
     return MediaFormats::embeddableExtensions().contains(asset.fileExtension())
-        && !cantShowIDs->contains(asset.id());
+        && !library.cantShowIDs->contains(asset.id());
 }
 
-ImageLibrary::IDSet ImageLibrary::editableIDs(const IDSet& ids)
+IDSet editableIDs(ImageLibrary& library, const IDSet& ids)
 {
-    const IDSet refused = ids & changedIDs.get();
+    const IDSet refused = ids & library.changedIDs.get();
     if (refused.isEmpty())
         return ids;
-    beep();
+    library.beep();
     std::optional<QString> name;
     if (refused.size() == 1) {
-        for (const ImageAsset& asset : assets.get()) {
+        for (const ImageAsset& asset : library.assets.get()) {
             if (refused.contains(asset.id())) {
                 name = MediaFormats::lastPathComponent(asset.path());
                 break;
             }
         }
     }
-    flashStatus(name ? UndoWords::notChangedOne(*name) : UndoWords::notChangedMany(refused.size()), refused);
+    library.flashStatus(
+        name ? UndoWords::notChangedOne(*name) : UndoWords::notChangedMany(refused.size()), refused);
     return ids - refused;
 }
 
-void ImageLibrary::flashStatus(const QString& text, std::optional<IDSet> about)
+void setRating(ImageLibrary& library, std::optional<int> rating, const IDSet& ids)
 {
-    transientStatus.set(text);
-    transientIDs = std::move(about);
-}
-
-void ImageLibrary::clearActionMessage()
-{
-    if (transientStatus.get())
-        transientStatus.set(std::nullopt);
-    transientIDs.reset();
-}
-
-void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
-{
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return;
-    const IDMap<int>& ratings = editedRatings.get();
-    const Pending& pending = pendingEmbedFields.get();
-    const QList<qsizetype> positions = positionsOf(targets);
+    const IDMap<int>& ratings = library.editedRatings.get();
+    const Pending& pending = library.pendingEmbedFields.get();
+    const QList<qsizetype> positions = library.positionsOf(targets);
     Previous<int> previous;
     previous.reserve(positions.size());
     PreviousPending previousPending;
@@ -231,7 +223,7 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
     std::vector<std::optional<int>> edits(std::size_t(positions.size()));
     inParts(positions.size(), kDecidedPerThread, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            const ImageAsset& asset = assets->at(positions.at(i));
+            const ImageAsset& asset = library.assets->at(positions.at(i));
             const std::optional<int> edit = editOf(ratings, asset.id());
             if (edit == rating)
                 continue;
@@ -240,7 +232,7 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
             const std::optional<qint64> file = ext ? ext->rating() : std::nullopt;
             const std::optional<qint64> before = edit ? std::optional<qint64>(*edit) : file;
             const std::optional<qint64> after = rating ? std::optional<qint64>(*rating) : file;
-            const bool marks = !(before && after && *before == *after) && canHoldAnnotations(asset);
+            const bool marks = !(before && after && *before == *after) && canHoldAnnotations(library, asset);
             decisions[std::size_t(i)] = marks ? changedAndMarked : changedOnly;
         }
     });
@@ -248,7 +240,7 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
     for (qsizetype i = 0; i < positions.size(); ++i) {
         if (decisions[std::size_t(i)] == unchanged)
             continue;
-        const QUuid& id = assets->at(positions.at(i)).id();
+        const QUuid& id = library.assets->at(positions.at(i)).id();
         changedAt.push_back(i);
         changed.append(id);
         if (decisions[std::size_t(i)] == changedAndMarked)
@@ -287,43 +279,43 @@ void ImageLibrary::setRating(std::optional<int> rating, const IDSet& ids)
             break;
         }
     };
-    editedRatings.modify([&](IDMap<int>& map) {
+    library.editedRatings.modify([&](IDMap<int>& map) {
         const qsizetype tables = apart ? 3 : 2;
         inParts(tables, apart ? 1 : tables, [&](qsizetype from, qsizetype to) {
             for (qsizetype table = from; table < to; ++table)
                 fill(map, table);
         });
     });
-    editTrail.note(EditTrail::Map::ratings, editedRatings.revision(), std::move(changed));
+    library.editTrail.note(EditTrail::Map::ratings, library.editedRatings.revision(), std::move(changed));
     if (apart) {
-        pendingEmbedFields.set(std::move(markedPending));
+        library.pendingEmbedFields.set(std::move(markedPending));
     } else {
-        pendingEmbedFields.modify([&](Pending& inPlace) {
+        library.pendingEmbedFields.modify([&](Pending& inPlace) {
             for (const QUuid& id : std::as_const(marked))
                 markPending(inPlace, id, MetaField::rating);
         });
     }
-    setUndo(
+    library.setUndo(
         UndoableAction { UndoableAction::EditRating { std::move(previous), std::move(previousPending) } });
 }
 
-void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
+void rotate(ImageLibrary& library, const IDSet& ids, bool clockwise)
 {
-    IDSet targets = editableIDs(ids);
-    for (const qsizetype at : positionsOf(targets)) {
-        if (assets->at(at).mediaKind() == MediaKind::audio)
-            targets.remove(assets->at(at).id());
+    IDSet targets = editableIDs(library, ids);
+    for (const qsizetype at : library.positionsOf(targets)) {
+        if (library.assets->at(at).mediaKind() == MediaKind::audio)
+            targets.remove(library.assets->at(at).id());
     }
     if (targets.isEmpty())
         return;
-    const IDMap<int>& orientations = editedOrientations.get();
-    const Pending& pending = pendingEmbedFields.get();
+    const IDMap<int>& orientations = library.editedOrientations.get();
+    const Pending& pending = library.pendingEmbedFields.get();
     EntryChanges<int> changes;
     PendingChanges marks;
     Previous<int> previous;
     PreviousPending previousPending;
-    for (const qsizetype at : positionsOf(targets)) {
-        const ImageAsset& asset = assets->at(at);
+    for (const qsizetype at : library.positionsOf(targets)) {
+        const ImageAsset& asset = library.assets->at(at);
         const QUuid id = asset.id();
         const std::optional<int> edit = editOf(orientations, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
@@ -340,28 +332,30 @@ void ImageLibrary::rotate(const IDSet& ids, bool clockwise)
             continue;
         }
         changes.set(id, turned);
-        if (orientationWritableExtensions().contains(asset.fileExtension()) && canHoldAnnotations(asset))
+        if (orientationWritableExtensions().contains(asset.fileExtension())
+            && canHoldAnnotations(library, asset))
             marks.mark(id, MetaField::orientation);
     }
     if (previous.isEmpty())
         return;
-    editedOrientations.modify([&](IDMap<int>& map) { changes.applyTo(map); });
-    editTrail.note(EditTrail::Map::orientations, editedOrientations.revision(), previous.keys());
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditOrientation { previous, previousPending } });
+    library.editedOrientations.modify([&](IDMap<int>& map) { changes.applyTo(map); });
+    library.editTrail.note(
+        EditTrail::Map::orientations, library.editedOrientations.revision(), previous.keys());
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditOrientation { previous, previousPending } });
 }
 
-void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
+void setGPSTrust(ImageLibrary& library, const IDSet& ids, GPSTrustChoice choice)
 {
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return;
-    Items items = assets.get();
-    const Pending& pending = pendingEmbedFields.get();
+    Items items = library.assets.get();
+    const Pending& pending = library.pendingEmbedFields.get();
     PendingChanges marks;
     Previous<QString> previous;
     PreviousPending previousPending;
-    for (const qsizetype at : positionsOf(targets)) {
+    for (const qsizetype at : library.positionsOf(targets)) {
         ImageAsset& asset = items[at];
         const QUuid id = asset.id();
         // An item that was never read has no record to hold the choice: marking
@@ -394,23 +388,23 @@ void ImageLibrary::setGPSTrust(const IDSet& ids, GPSTrustChoice choice)
         });
         if (!wanted)
             marks.unmark(id, MetaField::gpsTrust);
-        else if (canHoldAnnotations(asset))
+        else if (canHoldAnnotations(library, asset))
             marks.mark(id, MetaField::gpsTrust);
     }
     if (previous.isEmpty())
         return;
-    ++tileTextRevision;
-    assets.set(std::move(items));
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditGPSTrust { previous, previousPending } });
-    sortOrderMayHaveChanged();
+    ++library.tileTextRevision;
+    library.assets.set(std::move(items));
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditGPSTrust { previous, previousPending } });
+    library.sortOrderMayHaveChanged();
 }
 
-std::optional<ImageLibrary::GPSTrustChoice> ImageLibrary::gpsTrustMenuState(const IDSet& ids) const
+std::optional<GPSTrustChoice> gpsTrustMenuState(const ImageLibrary& library, const IDSet& ids)
 {
     std::optional<GPSTrustChoice> state;
-    for (const qsizetype at : positionsOf(ids)) {
-        const ImageAsset& asset = assets->at(at);
+    for (const qsizetype at : library.positionsOf(ids)) {
+        const ImageAsset& asset = library.assets->at(at);
         const GPSTrustChoice choice
             = GPSTrustChoices::photoChoice(asset.extendedMetadata()).value_or(GPSTrustChoice::follow);
         if (!state)
@@ -421,17 +415,17 @@ std::optional<ImageLibrary::GPSTrustChoice> ImageLibrary::gpsTrustMenuState(cons
     return state;
 }
 
-void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
+void setLabel(ImageLibrary& library, std::optional<LabelColor> label, const IDSet& ids)
 {
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return;
-    Items items = assets.get();
-    const Pending& pending = pendingEmbedFields.get();
+    Items items = library.assets.get();
+    const Pending& pending = library.pendingEmbedFields.get();
     PendingChanges marks;
     Previous<LabelColor> previous;
     PreviousPending previousPending;
-    for (const qsizetype at : positionsOf(targets)) {
+    for (const qsizetype at : library.positionsOf(targets)) {
         ImageAsset& asset = items[at];
         const QUuid id = asset.id();
         if (asset.label() == label)
@@ -439,21 +433,21 @@ void ImageLibrary::setLabel(std::optional<LabelColor> label, const IDSet& ids)
         previous.insert(id, asset.label());
         notePrevious(previousPending, pending, id);
         asset.setLabel(label);
-        if (canHoldAnnotations(asset))
+        if (canHoldAnnotations(library, asset))
             marks.mark(id, MetaField::label);
     }
     if (previous.isEmpty())
         return;
-    labelOnlyWrite = true;
-    assets.set(std::move(items));
-    labelOnlyWrite = false;
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditLabel { previous, previousPending } });
+    library.labelOnlyWrite = true;
+    library.assets.set(std::move(items));
+    library.labelOnlyWrite = false;
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditLabel { previous, previousPending } });
 }
 
-void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
+void setCaption(ImageLibrary& library, std::optional<QString> caption, const IDSet& ids)
 {
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return;
     if (caption)
@@ -463,21 +457,21 @@ void ImageLibrary::setCaption(std::optional<QString> caption, const IDSet& ids)
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), caption, MetaField::caption, editedCaptions.get(), changes,
-        pendingEmbedFields.get(), marks, previous, previousPending,
-        [](const ExtendedMetadata& m) { return m.caption(); },
-        [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
+        library.assets.get(), library.positionsOf(targets), caption, MetaField::caption,
+        library.editedCaptions.get(), changes, library.pendingEmbedFields.get(), marks, previous,
+        previousPending, [](const ExtendedMetadata& m) { return m.caption(); },
+        [&library](const ImageAsset& asset) { return canHoldAnnotations(library, asset); });
     if (previous.isEmpty())
         return;
-    editedCaptions.modify([&](IDMap<QString>& map) { changes.applyTo(map); });
-    editTrail.note(EditTrail::Map::captions, editedCaptions.revision(), previous.keys());
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditCaption { previous, previousPending } });
+    library.editedCaptions.modify([&](IDMap<QString>& map) { changes.applyTo(map); });
+    library.editTrail.note(EditTrail::Map::captions, library.editedCaptions.revision(), previous.keys());
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditCaption { previous, previousPending } });
 }
 
-void ImageLibrary::setText(MetaField field, std::optional<QString> text, const IDSet& ids)
+void setText(ImageLibrary& library, MetaField field, std::optional<QString> text, const IDSet& ids)
 {
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return;
     const MetaFields::TextPath path = MetaFields::textKeyPath(field);
@@ -488,7 +482,7 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
         if (field == MetaField::isoCountryCode && !text->isEmpty() && text->size() != 3)
             return;
     }
-    const QHash<MetaField, IDMap<QString>>& texts = editedTextFields.get();
+    const QHash<MetaField, IDMap<QString>>& texts = library.editedTextFields.get();
     const IDMap<QString> none;
     const auto edited = texts.constFind(field);
     EntryChanges<QString> changes;
@@ -496,26 +490,26 @@ void ImageLibrary::setText(MetaField field, std::optional<QString> text, const I
     Previous<QString> previous;
     PreviousPending previousPending;
     editText(
-        assets.get(), positionsOf(targets), text, field, edited != texts.cend() ? *edited : none, changes,
-        pendingEmbedFields.get(), marks, previous, previousPending,
-        [path](const ExtendedMetadata& m) { return (m.*path)(); },
-        [this](const ImageAsset& asset) { return canHoldAnnotations(asset); });
+        library.assets.get(), library.positionsOf(targets), text, field,
+        edited != texts.cend() ? *edited : none, changes, library.pendingEmbedFields.get(), marks, previous,
+        previousPending, [path](const ExtendedMetadata& m) { return (m.*path)(); },
+        [&library](const ImageAsset& asset) { return canHoldAnnotations(library, asset); });
     if (previous.isEmpty())
         return;
-    editedTextFields.modify([&](QHash<MetaField, IDMap<QString>>& all) {
+    library.editedTextFields.modify([&](QHash<MetaField, IDMap<QString>>& all) {
         IDMap<QString>& inner = all[field];
         changes.applyTo(inner);
         if (inner.isEmpty())
             all.remove(field);
     });
-    editTrail.note(EditTrail::Map::texts, editedTextFields.revision(), previous.keys());
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditField { field, previous, previousPending } });
+    library.editTrail.note(EditTrail::Map::texts, library.editedTextFields.revision(), previous.keys());
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditField { field, previous, previousPending } });
 }
 
-bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, const IDSet& ids)
+bool applyListItem(ImageLibrary& library, MetaField field, const ListItemChange& change, const IDSet& ids)
 {
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return false;
     const MetaFields::ListPath path = MetaFields::listKeyPath(field);
@@ -528,19 +522,19 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
     else if (change.kind == ListItemChange::Kind::replace)
         typed = typedEntries(field, change.replacement);
     for (const QString& entry : typed)
-        Q_EMIT listValueTyped(field, entry);
+        Q_EMIT library.listValueTyped(field, entry);
 
-    const QHash<MetaField, IDMap<QStringList>>& lists = editedListFields.get();
+    const QHash<MetaField, IDMap<QStringList>>& lists = library.editedListFields.get();
     const IDMap<QStringList> none;
     const auto edited = lists.constFind(field);
     const IDMap<QStringList>& inner = edited != lists.cend() ? *edited : none;
-    const Pending& pending = pendingEmbedFields.get();
+    const Pending& pending = library.pendingEmbedFields.get();
     EntryChanges<QStringList> changes;
     PendingChanges marks;
     Previous<QStringList> previous;
     PreviousPending previousPending;
-    for (const qsizetype at : positionsOf(targets)) {
-        const ImageAsset& asset = assets->at(at);
+    for (const qsizetype at : library.positionsOf(targets)) {
+        const ImageAsset& asset = library.assets->at(at);
         const QUuid id = asset.id();
         const std::optional<QStringList> edit = editOf(inner, id);
         const ExtendedMetadata* ext = asset.extendedMetadata();
@@ -582,31 +576,32 @@ bool ImageLibrary::applyListItem(MetaField field, const ListItemChange& change, 
         previous.insert(id, edit);
         notePrevious(previousPending, pending, id);
         changes.set(id, after);
-        if (canHoldAnnotations(asset))
+        if (canHoldAnnotations(library, asset))
             marks.mark(id, field);
     }
     if (previous.isEmpty())
         return false;
-    editedListFields.modify([&](QHash<MetaField, IDMap<QStringList>>& all) { changes.applyTo(all[field]); });
-    editTrail.note(EditTrail::Map::lists, editedListFields.revision(), previous.keys());
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditListField { field, previous, previousPending } });
+    library.editedListFields.modify(
+        [&](QHash<MetaField, IDMap<QStringList>>& all) { changes.applyTo(all[field]); });
+    library.editTrail.note(EditTrail::Map::lists, library.editedListFields.revision(), previous.keys());
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditListField { field, previous, previousPending } });
     return true;
 }
 
-void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, const IDSet& ids)
+void setLocationShown(ImageLibrary& library, std::optional<QList<ShownPlace>> places, const IDSet& ids)
 {
-    const IDSet targets = editableIDs(ids);
+    const IDSet targets = editableIDs(library, ids);
     if (targets.isEmpty())
         return;
-    const IDMap<QList<ShownPlace>>& shown = editedLocationShown.get();
-    const Pending& pending = pendingEmbedFields.get();
+    const IDMap<QList<ShownPlace>>& shown = library.editedLocationShown.get();
+    const Pending& pending = library.pendingEmbedFields.get();
     EntryChanges<QList<ShownPlace>> changes;
     PendingChanges marks;
     Previous<QList<ShownPlace>> previous;
     PreviousPending previousPending;
-    for (const qsizetype at : positionsOf(targets)) {
-        const ImageAsset& asset = assets->at(at);
+    for (const qsizetype at : library.positionsOf(targets)) {
+        const ImageAsset& asset = library.assets->at(at);
         const QUuid id = asset.id();
         const std::optional<QList<ShownPlace>> edit = editOf(shown, id);
         if (edit ? places && samePlaces(*edit, *places) : !places)
@@ -622,15 +617,15 @@ void ImageLibrary::setLocationShown(std::optional<QList<ShownPlace>> places, con
             changes.set(id, *places);
         else
             changes.remove(id);
-        if (!samePlaceTexts(before, after) && canHoldAnnotations(asset))
+        if (!samePlaceTexts(before, after) && canHoldAnnotations(library, asset))
             marks.mark(id, MetaField::locationShown);
     }
     if (previous.isEmpty())
         return;
-    editedLocationShown.modify([&](IDMap<QList<ShownPlace>>& map) { changes.applyTo(map); });
-    editTrail.note(EditTrail::Map::places, editedLocationShown.revision(), previous.keys());
-    pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    setUndo(UndoableAction { UndoableAction::EditLocationShown { previous, previousPending } });
+    library.editedLocationShown.modify([&](IDMap<QList<ShownPlace>>& map) { changes.applyTo(map); });
+    library.editTrail.note(EditTrail::Map::places, library.editedLocationShown.revision(), previous.keys());
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditLocationShown { previous, previousPending } });
 }
 
-} // namespace vt
+} // namespace vt::LibraryAnnotations

@@ -1,4 +1,4 @@
-#include "library/ImageLibrary.h"
+#include "library/SelectionFacts.h"
 
 #include "capture/CaptureMoments.h"
 #include "capture/GPSDevices.h"
@@ -8,13 +8,18 @@
 #include "filestate/FileStateMerge.h"
 #include "filestate/FileStateWords.h"
 #include "filestate/FileStatus.h"
+#include "library/ImageLibrary.h"
+#include "library/LibraryAnnotations.h"
 #include "metadata/MediaFormats.h"
 
 #include <QTimeZone>
 
-namespace vt {
+namespace vt::SelectionFacts {
 
 namespace {
+
+using IDSet = ImageLibrary::IDSet;
+using Items = ImageLibrary::Items;
 
 std::optional<FileNote> noteOf(const ImageLibrary::IDMap<FileNote>& notes, const QUuid& id)
 {
@@ -30,12 +35,12 @@ bool hasNote(const ImageLibrary::IDMap<FileNote>& notes, const QUuid& id, FileNo
 
 } // namespace
 
-ImageLibrary::IDSet ImageLibrary::selectedPendingIDs() const
+IDSet selectedPendingIDs(const ImageLibrary& library)
 {
     IDSet result;
-    const IDSet& selected = selectedIDs.get();
-    const auto& pending = pendingEmbedFields.get();
-    for (const ImageAsset& asset : assets.get()) {
+    const IDSet& selected = library.selectedIDs.get();
+    const auto& pending = library.pendingEmbedFields.get();
+    for (const ImageAsset& asset : library.assets.get()) {
         if (!selected.contains(asset.id()))
             continue;
         const auto it = pending.constFind(asset.id());
@@ -45,51 +50,52 @@ ImageLibrary::IDSet ImageLibrary::selectedPendingIDs() const
     return result;
 }
 
-ImageLibrary::IDSet ImageLibrary::catalogOnlyChangeIDs(const IDSet& ids) const
+IDSet catalogOnlyChangeIDs(const ImageLibrary& library, const IDSet& ids)
 {
     IDSet result;
     if (ids.isEmpty())
         return result;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const ImageAsset& asset : library.assets.get()) {
         if (!ids.contains(asset.id()))
             continue;
-        if (canHoldAnnotations(asset)) {
+        if (LibraryAnnotations::canHoldAnnotations(library, asset)) {
             // Such a file holds every annotation except, for some types, the orientation.
-            if (editedOrientations->contains(asset.id())
-                && !orientationWritableExtensions().contains(asset.fileExtension()))
+            if (library.editedOrientations->contains(asset.id())
+                && !LibraryAnnotations::orientationWritableExtensions().contains(asset.fileExtension()))
                 result.insert(asset.id());
-        } else if (hasCatalogOnlyChanges(asset)) {
+        } else if (library.hasCatalogOnlyChanges(asset)) {
             result.insert(asset.id());
         }
     }
     return result;
 }
 
-bool ImageLibrary::allVideos(const IDSet& ids) const
+bool allVideos(const ImageLibrary& library, const IDSet& ids)
 {
-    for (const ImageAsset& asset : assets.get()) {
+    for (const ImageAsset& asset : library.assets.get()) {
         if (ids.contains(asset.id()) && asset.mediaKind() != MediaKind::video)
             return false;
     }
     return true;
 }
 
-QList<QUuid> ImageLibrary::changedByAppSelection() const
+QList<QUuid> changedByAppSelection(const ImageLibrary& library)
 {
     QList<QUuid> result;
-    const IDSet& selected = selectedIDs.get();
-    for (const ImageAsset& asset : assets.get()) {
-        if (selected.contains(asset.id()) && hasNote(fileNotes.get(), asset.id(), FileNote::Kind::changed))
+    const IDSet& selected = library.selectedIDs.get();
+    for (const ImageAsset& asset : library.assets.get()) {
+        if (selected.contains(asset.id())
+            && hasNote(library.fileNotes.get(), asset.id(), FileNote::Kind::changed))
             result.append(asset.id());
     }
     return result;
 }
 
-RefusalText::CatalogOnlyNoun ImageLibrary::catalogOnlyNoun(const IDSet& ids) const
+RefusalText::CatalogOnlyNoun catalogOnlyNoun(const ImageLibrary& library, const IDSet& ids)
 {
     using Noun = RefusalText::CatalogOnlyNoun;
     std::optional<MediaKind> kind;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const ImageAsset& asset : library.assets.get()) {
         if (!ids.contains(asset.id()))
             continue;
         if (kind && !(*kind == asset.mediaKind()))
@@ -113,32 +119,50 @@ RefusalText::CatalogOnlyNoun ImageLibrary::catalogOnlyNoun(const IDSet& ids) con
     return Noun::mixed;
 }
 
-ImageLibrary::Items ImageLibrary::locateTargets() const
+Items locateTargets(const ImageLibrary& library)
 {
     Items result;
-    const IDSet& selected = selectedIDs.get();
+    const IDSet& selected = library.selectedIDs.get();
     if (selected.isEmpty())
         return result;
-    for (const ImageAsset& asset : assets.get()) {
+    for (const ImageAsset& asset : library.assets.get()) {
         if (!selected.contains(asset.id()))
             continue;
-        if (missingIDs->contains(asset.id()) || hasNote(fileNotes.get(), asset.id(), FileNote::Kind::offline))
+        if (library.missingIDs->contains(asset.id())
+            || hasNote(library.fileNotes.get(), asset.id(), FileNote::Kind::offline))
             result.append(asset);
     }
     return result;
 }
 
-std::optional<QString> ImageLibrary::fileUnavailableReason(const QUuid& id) const
+std::optional<QString> fileUnavailableReason(const ImageLibrary& library, const QUuid& id)
 {
-    return FileStateMerge::unavailableReason(
-        missingIDs->contains(id), changedIDs->contains(id), noteOf(fileNotes.get(), id));
+    return FileStateMerge::unavailableReason(library.missingIDs->contains(id),
+        library.changedIDs->contains(id), noteOf(library.fileNotes.get(), id));
 }
 
-QString ImageLibrary::fileStateWords(const QUuid& id) const
+// A question of the file state and a status line, both the model's own.
+bool explainUnusableQuietly(ImageLibrary& library, const QUuid& id)
 {
-    if (auto reason = fileUnavailableReason(id))
+    if (library.missingIDs->contains(id) || library.changedIDs->contains(id))
+        return false;
+    const std::optional<QString> reason = fileUnavailableReason(library, id);
+    if (!reason)
+        return false;
+    const ImageAsset* found = library.item(id);
+    if (!found)
+        return false;
+    library.flashStatus(
+        *reason + QStringLiteral(" (") + found->path().section(QLatin1Char('/'), -1) + QLatin1Char(')'),
+        IDSet { id });
+    return true;
+}
+
+QString fileStateWords(const ImageLibrary& library, const QUuid& id)
+{
+    if (auto reason = fileUnavailableReason(library, id))
         return *reason;
-    const auto note = noteOf(fileNotes.get(), id);
+    const auto note = noteOf(library.fileNotes.get(), id);
     if (note && note->kind == FileNote::Kind::cloudOnly)
         return FileStateWords::cloudOnly();
     if (note && note->kind == FileNote::Kind::changed)
@@ -146,30 +170,31 @@ QString ImageLibrary::fileStateWords(const QUuid& id) const
     return FileStateWords::available();
 }
 
-int ImageLibrary::fileStatusRank(const QUuid& id) const
+int fileStatusRank(const ImageLibrary& library, const QUuid& id)
 {
-    return FileStatus::rank(changedIDs->contains(id), missingIDs->contains(id), noteOf(fileNotes.get(), id));
+    return FileStatus::rank(library.changedIDs->contains(id), library.missingIDs->contains(id),
+        noteOf(library.fileNotes.get(), id));
 }
 
-QString ImageLibrary::fileStatusShort(const QUuid& id) const
+QString fileStatusShort(const ImageLibrary& library, const QUuid& id)
 {
-    return FileStatus::shortText(
-        changedIDs->contains(id), missingIDs->contains(id), noteOf(fileNotes.get(), id));
+    return FileStatus::shortText(library.changedIDs->contains(id), library.missingIDs->contains(id),
+        noteOf(library.fileNotes.get(), id));
 }
 
-std::optional<QString> ImageLibrary::selectionStateWords() const
+std::optional<QString> selectionStateWords(const ImageLibrary& library)
 {
-    const IDSet& selected = selectedIDs.get();
+    const IDSet& selected = library.selectedIDs.get();
     if (selected.isEmpty() || selected.size() > kMaxSelectionForStateWords)
         return std::nullopt;
     std::optional<QString> common;
     for (const QUuid& id : selected) {
         std::optional<QString> words;
-        if (missingIDs->contains(id)) {
+        if (library.missingIDs->contains(id)) {
             words = FileStateWords::notFound();
-        } else if (changedIDs->contains(id)) {
+        } else if (library.changedIDs->contains(id)) {
             words = FileStateWords::replaced();
-        } else if (const auto note = noteOf(fileNotes.get(), id)) {
+        } else if (const auto note = noteOf(library.fileNotes.get(), id)) {
             switch (note->kind) {
             case FileNote::Kind::cloudOnly:
                 words = FileStateWords::cloudOnly();
@@ -192,7 +217,7 @@ std::optional<QString> ImageLibrary::selectionStateWords() const
     return common;
 }
 
-std::optional<QString> ImageLibrary::sourceDevice(const ExtendedMetadata* metadata)
+std::optional<QString> sourceDevice(const ExtendedMetadata* metadata)
 {
     if (!metadata)
         return std::nullopt;
@@ -201,12 +226,12 @@ std::optional<QString> ImageLibrary::sourceDevice(const ExtendedMetadata* metada
     return GoProFirmware::device(metadata->videoFirmware());
 }
 
-TileDetailValues ImageLibrary::tileDetailValues(const ImageAsset& asset) const
+TileDetailValues tileDetailValues(const ImageLibrary& library, const ImageAsset& asset)
 {
     TileDetailValues values;
     const ExtendedMetadata* ext = asset.extendedMetadata();
     values.fileName = MediaFormats::lastPathComponent(asset.path());
-    values.rating = effectiveRating(asset);
+    values.rating = library.effectiveRating(asset);
     if (const auto moment = CaptureMoments::of(ext)) {
         if (moment->local) {
             values.captureDate = QDateTime::fromSecsSinceEpoch(*moment->local, QTimeZone::utc());
@@ -218,13 +243,13 @@ TileDetailValues ImageLibrary::tileDetailValues(const ImageAsset& asset) const
     }
     if (ext)
         values.captureSubseconds = ext->captureSubseconds();
-    values.title = effectiveText(MetaField::title, asset);
-    values.description = effectiveCaption(asset);
-    values.people = effectiveList(MetaField::people, asset);
+    values.title = library.effectiveText(MetaField::title, asset);
+    values.description = library.effectiveCaption(asset);
+    values.people = library.effectiveList(MetaField::people, asset);
     values.camera = sourceDevice(ext);
     values.pixelWidth = asset.effectivePixelWidth();
     values.pixelHeight = asset.effectivePixelHeight();
-    if (const int orientation = effectiveOrientation(asset); orientation >= 5 && orientation <= 8)
+    if (const int orientation = library.effectiveOrientation(asset); orientation >= 5 && orientation <= 8)
         std::swap(values.pixelWidth, values.pixelHeight);
     const MediaKind kind = asset.mediaKind();
     if (ext && (kind == MediaKind::video || kind == MediaKind::audio))
@@ -236,4 +261,4 @@ TileDetailValues ImageLibrary::tileDetailValues(const ImageAsset& asset) const
     return values;
 }
 
-} // namespace vt
+} // namespace vt::SelectionFacts

@@ -1,6 +1,7 @@
 #include "library/ImageLibrary.h"
 
 #include "library/LibraryFixtures.h"
+#include "library/SelectionFacts.h"
 #include "library/UndoWords.h"
 
 #include <QLocale>
@@ -41,7 +42,7 @@ struct States {
     }
 };
 
-TEST(LibrarySelectionFactsTest, FileStateWordsOfOneItemByPrecedence)
+TEST(SelectionFactsTest, FileStateWordsOfOneItemByPrecedence)
 {
     States s;
     s.library.missingIDs.set({ s.id(0) });
@@ -66,7 +67,7 @@ TEST(LibrarySelectionFactsTest, FileStateWordsOfOneItemByPrecedence)
     EXPECT_EQ(s.library.fileStateWords(QUuid::createUuid()), QStringLiteral("Available"));
 }
 
-TEST(LibrarySelectionFactsTest, SelectionStateWordsOnlyWhenAllAgree)
+TEST(SelectionFactsTest, SelectionStateWordsOnlyWhenAllAgree)
 {
     struct Case {
         const char* what;
@@ -93,7 +94,7 @@ TEST(LibrarySelectionFactsTest, SelectionStateWordsOnlyWhenAllAgree)
     }
 }
 
-TEST(LibrarySelectionFactsTest, SelectionStateWordsOfDrivesAndNotes)
+TEST(SelectionFactsTest, SelectionStateWordsOfDrivesAndNotes)
 {
     States s;
     s.library.fileNotes.set({ { s.id(0), FileNote::offline(QStringLiteral("Card")) },
@@ -107,11 +108,11 @@ TEST(LibrarySelectionFactsTest, SelectionStateWordsOfDrivesAndNotes)
     EXPECT_EQ(s.library.selectionStateWords(), QStringLiteral("Changed by another app"));
 }
 
-TEST(LibrarySelectionFactsTest, SelectionStateWordsGiveUpOnHugeSelections)
+TEST(SelectionFactsTest, SelectionStateWordsGiveUpOnHugeSelections)
 {
     ImageLibrary library;
     ImageLibrary::IDSet many;
-    for (int i = 0; i < ImageLibrary::kMaxSelectionForStateWords + 1; ++i)
+    for (int i = 0; i < SelectionFacts::kMaxSelectionForStateWords + 1; ++i)
         many.insert(QUuid::createUuid());
     library.missingIDs.set(many);
     library.selectedIDs.set(many);
@@ -121,7 +122,7 @@ TEST(LibrarySelectionFactsTest, SelectionStateWordsGiveUpOnHugeSelections)
     EXPECT_EQ(library.selectionStateWords(), QStringLiteral("File not found"));
 }
 
-TEST(LibrarySelectionFactsTest, LocateTargetsAreSelectedMissingOrOfflineItemsInOrder)
+TEST(SelectionFactsTest, LocateTargetsAreSelectedMissingOrOfflineItemsInOrder)
 {
     States s;
     s.library.missingIDs.set({ s.id(3) });
@@ -132,7 +133,7 @@ TEST(LibrarySelectionFactsTest, LocateTargetsAreSelectedMissingOrOfflineItemsInO
     EXPECT_EQ(test::namesOf(s.library.locateTargets()), QStringList({ "a.jpg", "d.jpg" }));
 }
 
-TEST(LibrarySelectionFactsTest, ChangedByAppSelectionInLibraryOrder)
+TEST(SelectionFactsTest, ChangedByAppSelectionInLibraryOrder)
 {
     States s;
     s.library.fileNotes.set({ { s.id(0), FileNote::changed() }, { s.id(2), FileNote::changed() },
@@ -141,7 +142,7 @@ TEST(LibrarySelectionFactsTest, ChangedByAppSelectionInLibraryOrder)
     EXPECT_EQ(s.library.changedByAppSelection(), QList<QUuid>({ s.id(0), s.id(3) }));
 }
 
-TEST(LibrarySelectionFactsTest, SelectedPendingIDs)
+TEST(SelectionFactsTest, SelectedPendingIDs)
 {
     States s;
     s.library.pendingEmbedFields.set(
@@ -150,7 +151,7 @@ TEST(LibrarySelectionFactsTest, SelectedPendingIDs)
     EXPECT_EQ(s.library.selectedPendingIDs(), ImageLibrary::IDSet({ s.id(0) }));
 }
 
-TEST(LibrarySelectionFactsTest, AllVideos)
+TEST(SelectionFactsTest, AllVideos)
 {
     ImageLibrary library;
     const ImageAsset clip = picture("a.mov", {}, std::nullopt, MediaKind::video);
@@ -163,7 +164,7 @@ TEST(LibrarySelectionFactsTest, AllVideos)
     EXPECT_TRUE(library.allVideos({}));
 }
 
-TEST(LibrarySelectionFactsTest, CatalogOnlyNounByKind)
+TEST(SelectionFactsTest, CatalogOnlyNounByKind)
 {
     ImageLibrary library;
     const ImageAsset still = picture("a.jpg");
@@ -182,7 +183,7 @@ TEST(LibrarySelectionFactsTest, CatalogOnlyNounByKind)
     EXPECT_EQ(library.catalogOnlyNoun({}), Noun::mixed);
 }
 
-TEST(LibrarySelectionFactsTest, CatalogOnlyNounWords)
+TEST(SelectionFactsTest, CatalogOnlyNounWords)
 {
     const QList<std::tuple<Noun, const char*, const char*>> table {
         { Noun::video, "video", "videos" },
@@ -199,7 +200,7 @@ TEST(LibrarySelectionFactsTest, CatalogOnlyNounWords)
     }
 }
 
-TEST(LibrarySelectionFactsTest, CatalogOnlyChanges)
+TEST(SelectionFactsTest, CatalogOnlyChanges)
 {
     ImageLibrary library;
     const ImageAsset png = picture("a.png");
@@ -241,7 +242,7 @@ TEST_F(LibraryStatusWordsTest, UndoAndRedoTitlesGroupCounts)
     EXPECT_EQ(UndoWords::redoMenuTitle(rating), QStringLiteral("Redo Edit Rating"));
 }
 
-TEST(LibrarySelectionFactsTest, TileDetailValuesPreferEdits)
+TEST(SelectionFactsTest, TileDetailValuesPreferEdits)
 {
     ImageLibrary library;
     const ImageAsset asset = picture("IMG_1.jpg", [](ExtendedMetadata& m) {
@@ -273,7 +274,7 @@ TEST(LibrarySelectionFactsTest, TileDetailValuesPreferEdits)
     EXPECT_EQ(values.duration, std::nullopt);
 }
 
-TEST(LibrarySelectionFactsTest, TileDetailValuesWithoutMetadata)
+TEST(SelectionFactsTest, TileDetailValuesWithoutMetadata)
 {
     ImageLibrary library;
     const ImageAsset asset = test::unread("clip.mov");
@@ -291,7 +292,7 @@ TEST(LibrarySelectionFactsTest, TileDetailValuesWithoutMetadata)
     EXPECT_EQ(values.fileType, QStringLiteral("MOV"));
 }
 
-TEST(LibrarySelectionFactsTest, TileDetailValuesOfCaptureLocationAndDuration)
+TEST(SelectionFactsTest, TileDetailValuesOfCaptureLocationAndDuration)
 {
     ImageLibrary library;
     const ImageAsset clip = picture(
@@ -325,7 +326,7 @@ TEST(LibrarySelectionFactsTest, TileDetailValuesOfCaptureLocationAndDuration)
     EXPECT_EQ(other.duration, std::nullopt);
 }
 
-TEST(LibrarySelectionFactsTest, SourceDevice)
+TEST(SelectionFactsTest, SourceDevice)
 {
     ExtendedMetadata phone;
     phone.setMake(QStringLiteral("Apple"));
