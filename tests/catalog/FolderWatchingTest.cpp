@@ -121,7 +121,6 @@ TEST(FolderWatchingTest, LostEventsAndBurstsCheckTheWholeCatalog)
 // renames of files no item has, are checked as before.
 TEST(FolderWatchingTest, RenamedItemsAreCheckedWithTheirNewPaths)
 {
-    using Rename = FolderWatcher::Rename;
     Watched w;
     const ImageAsset a = itemAt(QStringLiteral("/p/trip/a.jpg"));
     const ImageAsset b = itemAt(QStringLiteral("/p/trip/sub/b.jpg"));

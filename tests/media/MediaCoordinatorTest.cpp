@@ -130,8 +130,9 @@ TEST_F(Media, NavigationSteps)
         const quint64 token = media->loadToken();
         media->navigate(c.step, false);
         EXPECT_EQ(media->targetID(), id(c.expected)) << c.what;
-        if (c.expected == c.landed)
+        if (c.expected == c.landed) {
             EXPECT_EQ(media->loadToken(), token) << c.what << ": nothing is loaded";
+        }
         world.runJobs();
         turn();
     }
