@@ -2,7 +2,6 @@
 
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
-#include "window/FileManagerReveal.h"
 #include "window/WindowWords.h"
 #include "window/ui/WindowAlerts.h"
 
@@ -234,7 +233,7 @@ void FileListWindow::reveal(const QStringList& paths)
             beep();
         return;
     }
-    if (FileManagerReveal::show(reachable))
+    if (showInFileManager && showInFileManager(reachable))
         return;
     WindowAlerts::Alert alert;
     alert.window = this;

@@ -2,6 +2,7 @@
 
 #include "platform/Published.h"
 #include "window/FileListContent.h"
+#include "window/FileManagerReveal.h"
 
 #include <QApplication>
 #include <QList>
@@ -56,6 +57,8 @@ public:
     void showSelected();
     // The alert when nothing could be shown; tests count it.
     std::function<void()> beep = [] { QApplication::beep(); };
+    // Shows files in the file manager; whether it answered. Tests put their own here.
+    std::function<bool(const QStringList& paths)> showInFileManager = &FileManagerReveal::show;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
