@@ -97,7 +97,7 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
                   reply(failures);
               });
           };
-    ClosePrompts::embedFailureText() = [](const QList<ClosePrompts::EmbedFailure>& failures) {
+    closing.embedFailureText = [](const QList<ClosePrompts::EmbedFailure>& failures) {
         QStringList messages;
         for (const ClosePrompts::EmbedFailure& failure : failures)
             messages << failure.second;
