@@ -235,7 +235,7 @@ TEST_F(AppDelegateTest, FilesOpenedWhileTheGateIsClosedAreAddedInOrderOnceItOpen
     delegate->open({ second });
     EXPECT_TRUE(added.isEmpty());
     EXPECT_FALSE(controller().hasDocuments());
-    FullDiskAccessGate::open();
+    delegate->accessGranted();
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(added.at(0).items, QStringList { first });
     EXPECT_EQ(added.at(1).items, QStringList { second });
@@ -310,7 +310,7 @@ TEST_F(AppDelegateTest, UntitledCatalogAtLaunchWaitsForTheGate)
     FullDiskAccessGate::close();
     EXPECT_FALSE(delegate->applicationShouldOpenUntitledFile());
     EXPECT_TRUE(FullDiskAccessGate::wantsUntitledCatalog());
-    FullDiskAccessGate::open();
+    delegate->accessGranted();
     ASSERT_EQ(controller().documents().size(), 1);
     EXPECT_TRUE(controller().documents().first()->isUntouchedUntitled());
 }
@@ -498,9 +498,9 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     ASSERT_TRUE(exiftool.waitForFinished(60000));
     EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("5"));
 
-    ASSERT_TRUE(ClosePrompts::embedFailureText());
-    EXPECT_EQ(
-        ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
+    ASSERT_TRUE(delegate->closingHooks().embedFailureText);
+    EXPECT_EQ(delegate->closingHooks().embedFailureText(
+                  { { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
 }
 

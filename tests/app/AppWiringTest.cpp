@@ -8,7 +8,6 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
-#include "catalog/ui/CatalogErrorAlert.h"
 #include "edits/UndoRunner.h"
 #include "help/HelpWords.h"
 #include "library/ImageLibrary.h"
@@ -274,10 +273,6 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "open-catalogs list openCatalogCount", bool(list.openCatalogCount) },
         { "open-catalogs list openUntitled", bool(list.openUntitled) },
         { "open-catalogs list frontCatalogLibrary", bool(list.frontCatalogLibrary) },
-        { "catalog error alert openDocument", bool(CatalogErrorAlert::openDocument()) },
-        { "close prompts embedFailureText", bool(ClosePrompts::embedFailureText()) },
-        { "Full Disk Access gate hasDocuments", bool(FullDiskAccessGate::documentSide().hasDocuments) },
-        { "Full Disk Access gate newDocument", bool(FullDiskAccessGate::documentSide().newDocument) },
     });
 
     Catalog* catalog = nullptr;
@@ -301,6 +296,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "closing frameworkClose", bool(closing.frameworkClose) },
         { "closing showWindows", bool(closing.showWindows) },
         { "closing embedPending", bool(closing.embedPending) },
+        { "closing embedFailureText", bool(closing.embedFailureText) },
         { "closing commitTyping", bool(closing.commitTyping) },
         { "closing noteClosed", bool(closing.noteClosed) },
         { "window embedPendingLabels", bool(windowHooks.embedPendingLabels) },

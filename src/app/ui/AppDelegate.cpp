@@ -187,7 +187,6 @@ AppDelegate::~AppDelegate()
 {
     m_menuCommands.reset();
     m_closeAll.reset();
-    FullDiskAccessGate::documentSide() = {};
     if (m_startWindow)
         m_startWindow->removeEventFilter(this);
     m_controller.reset();
@@ -207,8 +206,6 @@ void AppDelegate::applicationWillFinishLaunching()
     m_controller = std::make_unique<CatalogDocumentController>();
     CatalogDocumentController* controller = m_controller.get();
     controller->makeWindow = m_environment.makeWindow;
-    FullDiskAccessGate::documentSide() = { [controller] { return controller->hasDocuments(); },
-        [controller] { controller->newDocument(); } };
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     QPointer<AppDelegate> self(this);
@@ -323,8 +320,19 @@ void AppDelegate::applicationDidFinishLaunching()
             return;
         if (self->m_environment.runUntilGranted)
             self->m_environment.runUntilGranted();
-        FullDiskAccessGate::open();
+        self->accessGranted();
     });
+}
+
+void AppDelegate::accessGranted()
+{
+    CatalogDocumentController* controller = m_controller.get();
+    if (!controller) {
+        FullDiskAccessGate::open();
+        return;
+    }
+    FullDiskAccessGate::open(
+        { [controller] { return controller->hasDocuments(); }, [controller] { controller->newDocument(); } });
 }
 
 void AppDelegate::launch(const QStringList& items)

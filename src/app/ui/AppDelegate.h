@@ -102,6 +102,9 @@ public:
     void applicationWillFinishLaunching();
     bool applicationShouldOpenUntitledFile();
     void applicationDidFinishLaunching();
+    // Opens the start gate once Full Disk Access is there; the untitled catalog
+    // asked for meanwhile is made by the document controller.
+    void accessGranted();
     // The whole launch of the process: the first half, the launch's own open
     // request or the untitled catalog, the second half on the next turn.
     void launch(const QStringList& items);
