@@ -8,7 +8,6 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
-#include "edits/UndoRunner.h"
 #include "help/HelpWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -82,7 +81,6 @@ protected:
     test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
     UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
     LibraryServices servicesBefore = LibraryServices::shared();
-    UndoRunner::FileWork diskWorkBefore = UndoRunner::fileWork();
 
     void SetUp() override
     {
@@ -93,10 +91,6 @@ protected:
     void TearDown() override
     {
         LibraryServices::shared() = servicesBefore;
-        UndoRunner::fileWork() = diskWorkBefore;
-        QuitGate::onQuitStarted() = {};
-        QuitGate::onQuitCancelled() = {};
-        QuitGate::terminate() = {};
         QuitGate::resetApproval();
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -214,8 +208,6 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "library service volumesRoot", bool(services.volumesRoot) },
         { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable) },
         { "library service openLibraries", bool(services.openLibraries) },
-        { "undo runner disk undo", bool(UndoRunner::fileWork().undo) },
-        { "undo runner disk redo", bool(UndoRunner::fileWork().redo) },
     });
 
     const AppDelegate::Environment environment = AppWiring::environment();
@@ -254,9 +246,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
     controller.recentStore = &settings;
     const OpenCatalogsList::Hooks& list = delegate.openCatalogs().hooks;
     expectWired({
-        { "quit hook onQuitStarted", bool(QuitGate::onQuitStarted()) },
-        { "quit hook onQuitCancelled", bool(QuitGate::onQuitCancelled()) },
-        { "quit hook terminate", bool(QuitGate::terminate()) },
+        { "quit hook onQuitStarted", bool(delegate.quitHooks().listeners.started) },
+        { "quit hook onQuitCancelled", bool(delegate.quitHooks().listeners.cancelled) },
+        { "quit hook terminate", bool(delegate.quitHooks().terminate) },
         { "document controller documentAdded", bool(controller.documentAdded) },
         { "document controller makeWindow", bool(controller.makeWindow) },
         { "document controller windowMade", bool(controller.windowMade) },
@@ -306,6 +298,8 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "window moveToTrash", bool(windowHooks.moveToTrash) },
         { "window applyRelocations", bool(windowHooks.applyRelocations) },
         { "window dismissRelocations", bool(windowHooks.dismissRelocations) },
+        { "window undo outside the catalog", bool(windowHooks.undoOutside.undo) },
+        { "window redo outside the catalog", bool(windowHooks.undoOutside.redo) },
         { "window mapSlideshow", window->mapSlideshow() != nullptr },
         { "library addRecordID", bool(library.addRecordID) },
         { "picture progress takeSecond", bool(library.thumbnailProgress->takeSecond) },

@@ -123,7 +123,6 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
     };
     controller->ordinaryClose = [](Catalog& catalog) { CatalogClosing::of(catalog).close(); };
     controller->quitApproved = [] { return QuitGate::approved(); };
-    controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
     QObject::connect(controller, &CatalogDocumentController::closingWithoutQuestions, controller,
         [list](Catalog* catalog) { list->closed(*catalog); });
 }
