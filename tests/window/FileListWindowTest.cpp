@@ -76,21 +76,19 @@ TEST_F(FileListWindowTest, OnePaneHoldsTheSelectionAndShowsItsRowsInOrder)
 TEST_F(FileListWindowTest, WithoutAFileManagerAnAlertSaysWhereTheFilesAre)
 {
     QList<WindowAlerts::Alert> alerts;
-    const auto savedAsker = WindowAlerts::asker();
-    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
-        alerts << alert;
-        if (answered)
-            answered({});
-    };
     const QList<FileListWindow::Row> rows { { QStringLiteral("/p/a.jpg"), QStringLiteral("A"),
         QStringLiteral("One") } };
     FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
     ASSERT_TRUE(window);
+    window->alertAsker = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        alerts << alert;
+        if (answered)
+            answered({});
+    };
     window->beep = [this] { ++beeps; };
     fakeFileManager(*window, false);
     window->tables()[0]->topLevelItem(0)->setSelected(true);
     window->showSelected();
-    WindowAlerts::asker() = savedAsker;
     EXPECT_EQ(revealed.size(), 1);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().window, window);

@@ -239,7 +239,7 @@ void FileListWindow::reveal(const QStringList& paths)
     alert.window = this;
     alert.message = WindowWords::notShownWhere(reachable);
     alert.escapeIndex = 0;
-    WindowAlerts::ask(alert);
+    WindowAlerts::ask(alert, {}, alertAsker);
 }
 
 } // namespace vt

@@ -82,7 +82,7 @@ void FilesFlow::revealSelected()
             alert.informative = WindowWords::notLocatedInformative(absent.size());
             alert.buttons = { QStringLiteral("OK"), WindowWords::selectMissingButton };
             alert.escapeIndex = 0;
-            WindowAlerts::ask(alert, [self, absent](const WindowAlerts::Answer& answer) {
+            self->m_target.ask(alert, [self, absent](const WindowAlerts::Answer& answer) {
                 if (answer.index == 1 && self && self->m_target.library())
                     self->m_target.library()->selectRevealing(absent);
             });
