@@ -12,6 +12,7 @@
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
+#include "catalog/ui/CatalogAlerts.h"
 #include "content/ContentWords.h"
 #include "help/ui/AboutWindow.h"
 #include "help/ui/HelpWindow.h"
@@ -502,6 +503,36 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     EXPECT_EQ(delegate->closingHooks().embedFailureText(
                   { { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
+}
+
+// "Open Backup" in an open catalog's alert opens the backup the damaged
+// catalog offers as a catalog of the application.
+TEST_F(AppDelegateTest, TheBackupADamagedCatalogOffersOpensAsACatalog)
+{
+    DocumentError damaged(QString::fromLatin1(Catalog::openDomain), Catalog::damagedWithBackup,
+        QStringLiteral("This catalog cannot be opened because it is damaged."), QString());
+    damaged.recoveryOptions = { QStringLiteral("Open Backup"), QStringLiteral("Cancel") };
+    damaged.filePath = makeCatalog(QStringLiteral("Work backup"));
+    const auto openNames = [this] {
+        QStringList names;
+        for (const Catalog* catalog : controller().documents())
+            names << (catalog->fileURL() ? QFileInfo(*catalog->fileURL()).fileName() : QString());
+        names.sort();
+        return names;
+    };
+    Catalog* work = openCatalog(makeCatalog(QStringLiteral("Work")));
+    ASSERT_TRUE(work && work->errorPresenter);
+    const CatalogAlerts::Asker savedAsker = CatalogAlerts::asker();
+    CatalogAlerts::asker() = [](const CatalogAlerts::Alert&, CatalogAlerts::Answered answered) {
+        if (answered)
+            answered(0); // Open Backup
+    };
+    work->errorPresenter(*work, damaged);
+    const bool opened = test::waitUntil([&] { return openNames().size() == 2; });
+    CatalogAlerts::asker() = savedAsker;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(openNames(),
+        (QStringList { QStringLiteral("Work backup.vantorelle"), QStringLiteral("Work.vantorelle") }));
 }
 
 // Vantorelle ▸ Settings… opens the one Settings window, whose device count
