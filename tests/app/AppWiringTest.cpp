@@ -197,6 +197,27 @@ TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
     EXPECT_EQ(LibraryServices::shared().volumesRoot(share.path()), QStringLiteral("/mnt/nas"));
 }
 
+// The window's Undo puts a cross-window drop back itself, ahead of the file
+// operations, which would only beep at it.
+TEST_F(AppWiringTest, TheWindowsUndoTakesCrossWindowDropsBeforeTheFileOperations)
+{
+    AppWiring::installServices();
+    Catalog catalog;
+    std::unique_ptr<DocumentWindow> made = AppWiring::catalogWindow(catalog);
+    auto* window = dynamic_cast<CatalogWindow*>(made.get());
+    ASSERT_TRUE(window);
+    ImageLibrary& library = catalog.library();
+    int beeps = 0;
+    QObject::connect(&library, &ImageLibrary::beepWanted, [&] { ++beeps; });
+    // The catalogs it joined are gone: the undo only empties the slot.
+    library.setUndo(UndoableAction { UndoableAction::CrossWindowCopy {} });
+    MenuItemState item;
+    item.action = QStringLiteral("undoLastAction:");
+    window->controller().perform(item);
+    EXPECT_FALSE(library.undoAction.get());
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
 {
     AppWiring::installServices();
