@@ -3,6 +3,7 @@
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
+#include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
 #include "filecheck/FileCheckRun.h"
 #include "fileops/DiskUndo.h"
@@ -98,6 +99,9 @@ CatalogWindowController::Hooks windowHooks()
         LibraryRelocation::applyRelocations(library, moved, QStringLiteral("prompt"), true);
     };
     hooks.dismissRelocations = [](ImageLibrary& library) { LibraryLocate::dismissRelocations(library); };
+    // Undo and redo of the Trash, of renames and of moves work on disk; the
+    // cross-window drops' undo goes in front of them.
+    hooks.undoOutside = CrossWindowTiles::undoInFront(DiskUndo::fileWork(filePrompts()));
     return hooks;
 }
 
@@ -181,8 +185,6 @@ void installServices()
             libraries << &catalog->library();
         return libraries;
     };
-    // Undo and redo of the Trash, of renames and of moves work on disk.
-    DiskUndo::install(filePrompts());
 }
 
 AppDelegate::Environment environment()

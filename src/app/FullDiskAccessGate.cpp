@@ -11,7 +11,6 @@ struct State {
     bool isOpen = true;
     std::vector<std::function<void()>> held;
     bool wantsUntitled = false;
-    DocumentSide documents;
 };
 
 State& state()
@@ -52,12 +51,7 @@ void setWantsUntitledCatalog(bool wants)
     state().wantsUntitled = wants;
 }
 
-DocumentSide& documentSide()
-{
-    return state().documents;
-}
-
-void open()
+void open(const DocumentSide& documents)
 {
     State& s = state();
     if (s.isOpen)
@@ -69,7 +63,6 @@ void open()
             action();
     if (!actions.empty() || !s.wantsUntitled)
         return;
-    const DocumentSide& documents = s.documents;
     if (documents.hasDocuments && documents.hasDocuments())
         return;
     s.wantsUntitled = false;

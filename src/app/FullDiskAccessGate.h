@@ -28,12 +28,11 @@ struct DocumentSide {
     std::function<bool()> hasDocuments;
     std::function<void()> newDocument;
 };
-DocumentSide& documentSide();
 
 // Does nothing when open. Otherwise opens, runs the held actions in order, and
-// when none were held makes the untitled catalog asked for meanwhile, if no
-// document is open.
-void open();
+// when none were held makes the untitled catalog asked for meanwhile through
+// `documents`, if no document is open.
+void open(const DocumentSide& documents = {});
 
 // Back to the state at start (tests).
 void reset();

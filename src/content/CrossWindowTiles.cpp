@@ -244,15 +244,9 @@ LibraryLookup& lookup()
     return installed;
 }
 
-Notice& notice()
+bool performDrop(
+    const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy, const Notice& notice)
 {
-    static Notice installed;
-    return installed;
-}
-
-bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy)
-{
-    installUndo();
     ImageLibrary* source = lookup()(token.sourceDocID);
     if (!source || source == &target)
         return false;
@@ -298,8 +292,8 @@ bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at
     request.registersUndo = false;
     target.add(request);
 
-    if (!carried.isEmpty() && notice())
-        notice()(videos<carried.size(), videos> 0);
+    if (!carried.isEmpty() && notice)
+        notice(videos<carried.size(), videos> 0);
 
     std::weak_ptr<PendingDrop> weak = drop;
     // Keeps the drop alive until its add ends.
@@ -357,8 +351,7 @@ void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invok
 
 namespace {
 
-// The undo of the two actions in front of whatever undo the file operations
-// installed before it.
+// The undo of the two actions in front of the file operations' undo.
 struct UndoInFront {
     std::function<void(ImageLibrary&, const UndoableAction&, const std::optional<UndoableAction>&)> previous;
     void operator()(ImageLibrary& library, const UndoableAction& action,
@@ -377,13 +370,10 @@ struct UndoInFront {
 
 } // namespace
 
-void installUndo()
+UndoRunner::FileWork undoInFront(UndoRunner::FileWork behind)
 {
-    UndoRunner::FileWork& work = UndoRunner::fileWork();
-    // Once in front is enough; an undo installed since is put behind it.
-    if (work.undo && work.undo.target_type() == typeid(UndoInFront))
-        return;
-    work.undo = UndoInFront { work.undo };
+    behind.undo = UndoInFront { std::move(behind.undo) };
+    return behind;
 }
 
 } // namespace vt::CrossWindowTiles

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/DragAnchorStore.h"
+#include "edits/UndoRunner.h"
 #include "library/UndoableAction.h"
 
 #include <QByteArray>
@@ -62,26 +63,27 @@ bool isFromOtherCatalog(const Token& token, const ImageLibrary& target);
 // How the open catalogs are found; Catalog::liveLibrary unless replaced.
 using LibraryLookup = std::function<ImageLibrary*(const QUuid& documentID)>;
 LibraryLookup& lookup();
-// Tells the user that annotations not yet embedded travelled along; installed
-// by the user interface.
+// Tells the user that annotations not yet embedded travelled along; the
+// window's content view hands in its own.
 using Notice = std::function<void(bool photos, bool videos)>;
-Notice& notice();
 
 // Adds the source catalog's items to the target at `at` (none: the end) with
-// their unsaved annotations. A move takes them out of the source only once the
+// their unsaved annotations, and tells `notice` when annotations not yet
+// embedded went along. A move takes them out of the source only once the
 // target's add has ended, and only those whose files the target then holds.
 // Both catalogs get the same undo action. False when the source is not open or
 // none of the items is in it.
-bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy);
+bool performDrop(
+    const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy, const Notice& notice);
 
 // Undo of the two actions: both catalogs back as they were; a catalog that is
 // no longer open leaves only the invoking catalog's undo slot cleared.
 void undoCopy(const UndoableAction::CrossWindowCopy& action, ImageLibrary& invoking);
 void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invoking);
-// Routes the undo of the two actions here; other actions go on to the file
-// operations' undo installed before. Every drop makes sure of it again, so an
-// undo the file operations install later is put behind this one.
-void installUndo();
+// The undo runner's disk side with the undo of the two actions in front: they
+// are put back here; other actions go on to `behind`'s undo (the file
+// operations'), or beep without one.
+UndoRunner::FileWork undoInFront(UndoRunner::FileWork behind);
 
 } // namespace CrossWindowTiles
 } // namespace vt

@@ -65,12 +65,6 @@ bool undoInCatalog(const UndoableAction& action, ImageLibrary& library)
 
 } // namespace
 
-FileWork& fileWork()
-{
-    static FileWork installed;
-    return installed;
-}
-
 void applyRestore(const UndoableAction& action, ImageLibrary& library)
 {
     std::visit(
@@ -103,7 +97,7 @@ void applyRestore(const UndoableAction& action, ImageLibrary& library)
         action.payload);
 }
 
-void performUndo(ImageLibrary& library)
+void performUndo(ImageLibrary& library, const FileWork& onDisk)
 {
     const std::optional<UndoableAction> action = library.undoAction.get();
     if (!action)
@@ -111,8 +105,8 @@ void performUndo(ImageLibrary& library)
     const std::optional<UndoableAction> inverse = EditUndo::redoInverse(library, *action);
     if (!undoInCatalog(*action, library)) {
         // Work on disk: the file operations refill the slots when it ends.
-        if (fileWork().undo)
-            fileWork().undo(library, *action, inverse);
+        if (onDisk.undo)
+            onDisk.undo(library, *action, inverse);
         else
             library.beep();
         return;
@@ -123,7 +117,7 @@ void performUndo(ImageLibrary& library)
     library.realChangeRecheck.set(library.realChangeRecheck.get() + 1);
 }
 
-void performRedo(ImageLibrary& library)
+void performRedo(ImageLibrary& library, const FileWork& onDisk)
 {
     const std::optional<UndoableAction> action = library.redoAction.get();
     const std::optional<UndoableAction> inverse = library.redoInverseAction;
@@ -185,8 +179,8 @@ void performRedo(ImageLibrary& library)
         return;
     }
     // The other actions run their operation again, which registers anew.
-    if (fileWork().redo)
-        fileWork().redo(library, *action);
+    if (onDisk.redo)
+        onDisk.redo(library, *action);
 }
 
 } // namespace vt::UndoRunner

@@ -243,14 +243,15 @@ void redoLocate(const A::LocateMissing& payload, ImageLibrary& library, std::sha
 
 } // namespace
 
-void install(std::shared_ptr<FilePrompts> prompts)
+UndoRunner::FileWork fileWork(std::shared_ptr<FilePrompts> prompts)
 {
-    UndoRunner::FileWork& work = UndoRunner::fileWork();
+    UndoRunner::FileWork work;
     work.undo
         = [prompts](ImageLibrary& library, const UndoableAction& action,
               const std::optional<UndoableAction>& inverse) { undo(library, action, inverse, prompts); };
     work.redo
         = [prompts](ImageLibrary& library, const UndoableAction& action) { redo(library, action, prompts); };
+    return work;
 }
 
 void undo(ImageLibrary& library, const UndoableAction& action, const std::optional<UndoableAction>& inverse,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edits/UndoRunner.h"
 #include "fileops/DiskUndoOutcome.h"
 #include "fileops/FilePrompts.h"
 #include "library/ImageLibrary.h"
@@ -13,12 +14,13 @@ namespace vt {
 
 // The undo and redo of the actions that changed files on disk: moves to the
 // Trash, files moved and renamed on disk, and Locate Missing's redo. The undo
-// runner hands them over (UndoRunner::fileWork); the disk work runs on
-// workers while one process-wide flag keeps other disk requests out. Main thread.
+// runner hands them over (its FileWork, which the window's wiring makes here);
+// the disk work runs on workers while one process-wide flag keeps other disk
+// requests out. Main thread.
 namespace DiskUndo {
 
-// Makes the undo runner hand its disk actions to these operations.
-void install(std::shared_ptr<FilePrompts> prompts);
+// What the undo runner is handed for its disk actions: these operations, asking through `prompts`.
+UndoRunner::FileWork fileWork(std::shared_ptr<FilePrompts> prompts);
 
 void undo(ImageLibrary& library, const UndoableAction& action, const std::optional<UndoableAction>& inverse,
     std::shared_ptr<FilePrompts> prompts);

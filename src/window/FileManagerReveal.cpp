@@ -48,26 +48,14 @@ bool systemOpenFolder(const QString& folder)
 
 } // namespace
 
-std::function<bool(const QStringList& paths)>& revealer()
-{
-    static std::function<bool(const QStringList&)> installed = systemReveal;
-    return installed;
-}
-
 bool show(const QStringList& paths)
 {
-    return !paths.isEmpty() && revealer() && revealer()(paths);
-}
-
-std::function<bool(const QString& folder)>& folderOpener()
-{
-    static std::function<bool(const QString&)> installed = systemOpenFolder;
-    return installed;
+    return !paths.isEmpty() && systemReveal(paths);
 }
 
 bool openFolder(const QString& folder)
 {
-    return !folder.isEmpty() && folderOpener() && folderOpener()(folder);
+    return !folder.isEmpty() && systemOpenFolder(folder);
 }
 
 } // namespace vt::FileManagerReveal

@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <functional>
-
 namespace vt {
 
 // Shows files in the desktop's file manager: the freedesktop FileManager1
@@ -15,15 +13,9 @@ namespace FileManagerReveal {
 
 bool show(const QStringList& paths);
 
-// What show() does; tests put their own here.
-std::function<bool(const QStringList& paths)>& revealer();
-
 // Opens a folder itself in the file manager: ShowFolders on the bus, else the
 // folder opened through the desktop's launcher. Whether either worked.
 bool openFolder(const QString& folder);
-
-// What openFolder() does; tests put their own here.
-std::function<bool(const QString& folder)>& folderOpener();
 
 } // namespace FileManagerReveal
 } // namespace vt

@@ -12,6 +12,7 @@
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
+#include "catalog/ui/CatalogAlerts.h"
 #include "content/ContentWords.h"
 #include "help/ui/AboutWindow.h"
 #include "help/ui/HelpWindow.h"
@@ -235,7 +236,7 @@ TEST_F(AppDelegateTest, FilesOpenedWhileTheGateIsClosedAreAddedInOrderOnceItOpen
     delegate->open({ second });
     EXPECT_TRUE(added.isEmpty());
     EXPECT_FALSE(controller().hasDocuments());
-    FullDiskAccessGate::open();
+    delegate->accessGranted();
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(added.at(0).items, QStringList { first });
     EXPECT_EQ(added.at(1).items, QStringList { second });
@@ -310,7 +311,7 @@ TEST_F(AppDelegateTest, UntitledCatalogAtLaunchWaitsForTheGate)
     FullDiskAccessGate::close();
     EXPECT_FALSE(delegate->applicationShouldOpenUntitledFile());
     EXPECT_TRUE(FullDiskAccessGate::wantsUntitledCatalog());
-    FullDiskAccessGate::open();
+    delegate->accessGranted();
     ASSERT_EQ(controller().documents().size(), 1);
     EXPECT_TRUE(controller().documents().first()->isUntouchedUntitled());
 }
@@ -498,10 +499,40 @@ TEST_F(AppDelegateTest, EmbedAndSaveWritesThePendingAnnotationsIntoTheFiles)
     ASSERT_TRUE(exiftool.waitForFinished(60000));
     EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("5"));
 
-    ASSERT_TRUE(ClosePrompts::embedFailureText());
-    EXPECT_EQ(
-        ClosePrompts::embedFailureText()({ { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
+    ASSERT_TRUE(delegate->closingHooks().embedFailureText);
+    EXPECT_EQ(delegate->closingHooks().embedFailureText(
+                  { { path, Refusal { Refusal::Kind::readOnlyFile, {} }.code() } }),
         QStringLiteral("Could not embed 1 file: it is read-only. Its changes are kept in the catalog."));
+}
+
+// "Open Backup" in an open catalog's alert opens the backup the damaged
+// catalog offers as a catalog of the application.
+TEST_F(AppDelegateTest, TheBackupADamagedCatalogOffersOpensAsACatalog)
+{
+    DocumentError damaged(QString::fromLatin1(Catalog::openDomain), Catalog::damagedWithBackup,
+        QStringLiteral("This catalog cannot be opened because it is damaged."), QString());
+    damaged.recoveryOptions = { QStringLiteral("Open Backup"), QStringLiteral("Cancel") };
+    damaged.filePath = makeCatalog(QStringLiteral("Work backup"));
+    const auto openNames = [this] {
+        QStringList names;
+        for (const Catalog* catalog : controller().documents())
+            names << (catalog->fileURL() ? QFileInfo(*catalog->fileURL()).fileName() : QString());
+        names.sort();
+        return names;
+    };
+    Catalog* work = openCatalog(makeCatalog(QStringLiteral("Work")));
+    ASSERT_TRUE(work && work->errorPresenter);
+    const CatalogAlerts::Asker savedAsker = CatalogAlerts::asker();
+    CatalogAlerts::asker() = [](const CatalogAlerts::Alert&, CatalogAlerts::Answered answered) {
+        if (answered)
+            answered(0); // Open Backup
+    };
+    work->errorPresenter(*work, damaged);
+    const bool opened = test::waitUntil([&] { return openNames().size() == 2; });
+    CatalogAlerts::asker() = savedAsker;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(openNames(),
+        (QStringList { QStringLiteral("Work backup.vantorelle"), QStringLiteral("Work.vantorelle") }));
 }
 
 // Vantorelle ▸ Settings… opens the one Settings window, whose device count

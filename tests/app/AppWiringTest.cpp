@@ -8,8 +8,6 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
-#include "catalog/ui/CatalogErrorAlert.h"
-#include "edits/UndoRunner.h"
 #include "help/HelpWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -83,7 +81,6 @@ protected:
     test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
     UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
     LibraryServices servicesBefore = LibraryServices::shared();
-    UndoRunner::FileWork diskWorkBefore = UndoRunner::fileWork();
 
     void SetUp() override
     {
@@ -94,10 +91,6 @@ protected:
     void TearDown() override
     {
         LibraryServices::shared() = servicesBefore;
-        UndoRunner::fileWork() = diskWorkBefore;
-        QuitGate::onQuitStarted() = {};
-        QuitGate::onQuitCancelled() = {};
-        QuitGate::terminate() = {};
         QuitGate::resetApproval();
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -204,6 +197,27 @@ TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
     EXPECT_EQ(LibraryServices::shared().volumesRoot(share.path()), QStringLiteral("/mnt/nas"));
 }
 
+// The window's Undo puts a cross-window drop back itself, ahead of the file
+// operations, which would only beep at it.
+TEST_F(AppWiringTest, TheWindowsUndoTakesCrossWindowDropsBeforeTheFileOperations)
+{
+    AppWiring::installServices();
+    Catalog catalog;
+    std::unique_ptr<DocumentWindow> made = AppWiring::catalogWindow(catalog);
+    auto* window = dynamic_cast<CatalogWindow*>(made.get());
+    ASSERT_TRUE(window);
+    ImageLibrary& library = catalog.library();
+    int beeps = 0;
+    QObject::connect(&library, &ImageLibrary::beepWanted, [&] { ++beeps; });
+    // The catalogs it joined are gone: the undo only empties the slot.
+    library.setUndo(UndoableAction { UndoableAction::CrossWindowCopy {} });
+    MenuItemState item;
+    item.action = QStringLiteral("undoLastAction:");
+    window->controller().perform(item);
+    EXPECT_FALSE(library.undoAction.get());
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
 {
     AppWiring::installServices();
@@ -215,8 +229,6 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "library service volumesRoot", bool(services.volumesRoot) },
         { "library service driveKnownUnreachable", bool(services.driveKnownUnreachable) },
         { "library service openLibraries", bool(services.openLibraries) },
-        { "undo runner disk undo", bool(UndoRunner::fileWork().undo) },
-        { "undo runner disk redo", bool(UndoRunner::fileWork().redo) },
     });
 
     const AppDelegate::Environment environment = AppWiring::environment();
@@ -255,9 +267,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
     controller.recentStore = &settings;
     const OpenCatalogsList::Hooks& list = delegate.openCatalogs().hooks;
     expectWired({
-        { "quit hook onQuitStarted", bool(QuitGate::onQuitStarted()) },
-        { "quit hook onQuitCancelled", bool(QuitGate::onQuitCancelled()) },
-        { "quit hook terminate", bool(QuitGate::terminate()) },
+        { "quit hook onQuitStarted", bool(delegate.quitHooks().listeners.started) },
+        { "quit hook onQuitCancelled", bool(delegate.quitHooks().listeners.cancelled) },
+        { "quit hook terminate", bool(delegate.quitHooks().terminate) },
         { "document controller documentAdded", bool(controller.documentAdded) },
         { "document controller makeWindow", bool(controller.makeWindow) },
         { "document controller windowMade", bool(controller.windowMade) },
@@ -274,10 +286,6 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "open-catalogs list openCatalogCount", bool(list.openCatalogCount) },
         { "open-catalogs list openUntitled", bool(list.openUntitled) },
         { "open-catalogs list frontCatalogLibrary", bool(list.frontCatalogLibrary) },
-        { "catalog error alert openDocument", bool(CatalogErrorAlert::openDocument()) },
-        { "close prompts embedFailureText", bool(ClosePrompts::embedFailureText()) },
-        { "Full Disk Access gate hasDocuments", bool(FullDiskAccessGate::documentSide().hasDocuments) },
-        { "Full Disk Access gate newDocument", bool(FullDiskAccessGate::documentSide().newDocument) },
     });
 
     Catalog* catalog = nullptr;
@@ -301,6 +309,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "closing frameworkClose", bool(closing.frameworkClose) },
         { "closing showWindows", bool(closing.showWindows) },
         { "closing embedPending", bool(closing.embedPending) },
+        { "closing embedFailureText", bool(closing.embedFailureText) },
         { "closing commitTyping", bool(closing.commitTyping) },
         { "closing noteClosed", bool(closing.noteClosed) },
         { "window embedPendingLabels", bool(windowHooks.embedPendingLabels) },
@@ -310,6 +319,8 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "window moveToTrash", bool(windowHooks.moveToTrash) },
         { "window applyRelocations", bool(windowHooks.applyRelocations) },
         { "window dismissRelocations", bool(windowHooks.dismissRelocations) },
+        { "window undo outside the catalog", bool(windowHooks.undoOutside.undo) },
+        { "window redo outside the catalog", bool(windowHooks.undoOutside.redo) },
         { "window mapSlideshow", window->mapSlideshow() != nullptr },
         { "library addRecordID", bool(library.addRecordID) },
         { "picture progress takeSecond", bool(library.thumbnailProgress->takeSecond) },

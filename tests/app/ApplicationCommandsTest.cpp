@@ -6,7 +6,6 @@
 #include "catalog/ui/CatalogAlerts.h"
 #include "filestate/ui/FileStatusLegendWindow.h"
 #include "platform/ui/CommandRouter.h"
-#include "window/FileManagerReveal.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -27,8 +26,7 @@ TEST(ApplicationCommandsTest, ShowCatalogBackupsOpensTheFolderOrSaysWhereItIs)
         ApplicationCommands application { router };
         const auto bar = MainMenu::build(router);
         QStringList opened;
-        const auto savedOpener = FileManagerReveal::folderOpener();
-        FileManagerReveal::folderOpener() = [&](const QString& folder) {
+        application.openFolder = [&](const QString& folder) {
             opened << folder;
             return answers;
         };
@@ -40,7 +38,6 @@ TEST(ApplicationCommandsTest, ShowCatalogBackupsOpensTheFolderOrSaysWhereItIs)
                 answered(0);
         };
         bar->item("showCatalogBackups:")->trigger();
-        FileManagerReveal::folderOpener() = savedOpener;
         CatalogAlerts::asker() = savedAsker;
 
         const QString folder = PreviousCopies::folder();

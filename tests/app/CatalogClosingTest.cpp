@@ -233,6 +233,41 @@ TEST_F(CatalogClosingTest, EmbedAndSaveReportsWhatFailedThenSaves)
     EXPECT_FALSE(catalog->isDocumentEdited());
 }
 
+// The report tells the failures in the words the closing was handed (the
+// embedding's), else only how many files were not written.
+TEST_F(CatalogClosingTest, EmbedFailuresAreToldInTheWordsTheClosingIsHanded)
+{
+    const struct {
+        const char* name;
+        ClosePrompts::EmbedFailureText words;
+        QString info;
+    } cases[] = {
+        { "no words", {}, QStringLiteral("1 file could not be written.") },
+        { "the embedding's words",
+            [](const QList<ClosePrompts::EmbedFailure>& failures) {
+                return failures.first().first + QStringLiteral(" is locked.");
+            },
+            QStringLiteral("/x/a.jpg is locked.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        auto catalog = open(QStringLiteral("Trips"));
+        edit(*catalog);
+        makePending(*catalog, { MetaField::rating });
+        CatalogClosing& closing = CatalogClosing::of(*catalog);
+        closing.hooks.embedPending = [](ImageLibrary&, auto reply) {
+            reply({ { QStringLiteral("/x/a.jpg"), QStringLiteral("locked") } });
+        };
+        closing.hooks.embedFailureText = c.words;
+        script = { first, first }; // Embed and Save, then Continue
+        const auto outcome = ask(*catalog);
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].alert.info, c.info);
+    }
+}
+
 TEST_F(CatalogClosingTest, PresetAnswerTakesThePlaceOfTheSaveQuestionOnce)
 {
     auto catalog = open(QStringLiteral("Trips"));

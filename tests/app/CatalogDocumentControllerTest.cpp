@@ -304,15 +304,13 @@ TEST_F(CatalogDocumentControllerTest, OpenPanelBeepsWhileTheGateIsClosed)
 
 TEST_F(CatalogDocumentControllerTest, NewDocumentWhileTheGateIsClosedWaitsForIt)
 {
-    FullDiskAccessGate::documentSide()
-        = { [this] { return controller->hasDocuments(); }, [this] { controller->newDocument(); } };
     FullDiskAccessGate::close();
     controller->newDocument();
     EXPECT_FALSE(controller->hasDocuments());
-    FullDiskAccessGate::open();
+    FullDiskAccessGate::open(
+        { [this] { return controller->hasDocuments(); }, [this] { controller->newDocument(); } });
     ASSERT_EQ(controller->documents().size(), 1);
     EXPECT_TRUE(controller->documents().first()->isUntouchedUntitled());
-    FullDiskAccessGate::documentSide() = {};
 }
 
 TEST_F(CatalogDocumentControllerTest, PanelOpensTheChosenCatalogAndShowsFailures)

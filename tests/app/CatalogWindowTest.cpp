@@ -159,8 +159,7 @@ TEST_F(CatalogWindowTest, ReadChangesAndRebuildReachTheLibrary)
 
     // The files are not there: the rebuild's result sheet says so.
     QList<WindowAlerts::Alert> alerts;
-    const WindowAlerts::Asker saved = WindowAlerts::asker();
-    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+    window->alertAsker = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
         alerts << alert;
         WindowAlerts::Answer first;
         first.index = 0;
@@ -171,7 +170,7 @@ TEST_F(CatalogWindowTest, ReadChangesAndRebuildReachTheLibrary)
     commands->perform(rebuild);
     const bool reported = test::waitUntil(
         [&] { return !alerts.isEmpty() && alerts.last().message == QStringLiteral("Rebuild Item"); });
-    WindowAlerts::asker() = saved;
+    window->alertAsker = {};
     ASSERT_TRUE(reported);
     EXPECT_EQ(alerts.first().message, QStringLiteral("Rebuild 1 item?"));
     EXPECT_EQ(

@@ -83,18 +83,12 @@ public:
             ++addStops;
             library.isScanning.set(false);
         };
-        QuitGate::onQuitStarted() = [] {};
-        QuitGate::onQuitCancelled() = [] {};
-        QuitGate::terminate() = [] {};
     }
 
     void TearDown() override
     {
         ClosePrompts::asker() = nullptr;
         LibraryWork::addControl() = {};
-        QuitGate::onQuitStarted() = [] {};
-        QuitGate::onQuitCancelled() = [] {};
-        QuitGate::terminate() = [] {};
         QuitGate::resetApproval();
     }
 

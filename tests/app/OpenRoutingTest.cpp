@@ -70,11 +70,7 @@ TEST(OpenRoutingTest, LicenceLinksNameTheirComponent)
 class GateTest : public ::testing::Test {
 protected:
     void SetUp() override { FullDiskAccessGate::reset(); }
-    void TearDown() override
-    {
-        FullDiskAccessGate::reset();
-        FullDiskAccessGate::documentSide() = {};
-    }
+    void TearDown() override { FullDiskAccessGate::reset(); }
 };
 
 TEST_F(GateTest, HeldActionsRunInOrderOnceWhenTheGateOpens)
@@ -87,13 +83,13 @@ TEST_F(GateTest, HeldActionsRunInOrderOnceWhenTheGateOpens)
     EXPECT_EQ(FullDiskAccessGate::heldCount(), 2);
     int made = 0;
     FullDiskAccessGate::setWantsUntitledCatalog(true);
-    FullDiskAccessGate::documentSide() = { [] { return false; }, [&] { ++made; } };
-    FullDiskAccessGate::open();
+    const FullDiskAccessGate::DocumentSide documents { [] { return false; }, [&] { ++made; } };
+    FullDiskAccessGate::open(documents);
     EXPECT_EQ(ran, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
     EXPECT_EQ(FullDiskAccessGate::heldCount(), 0);
     // Held opens take the place of the untitled catalog.
     EXPECT_EQ(made, 0);
-    FullDiskAccessGate::open();
+    FullDiskAccessGate::open(documents);
     EXPECT_EQ(ran.size(), 2);
 }
 
@@ -102,10 +98,10 @@ TEST_F(GateTest, UntitledCatalogAskedForMeanwhileOnlyWithoutDocuments)
     for (const bool hasDocuments : { false, true }) {
         FullDiskAccessGate::reset();
         int made = 0;
-        FullDiskAccessGate::documentSide() = { [&] { return hasDocuments; }, [&] { ++made; } };
+        const FullDiskAccessGate::DocumentSide documents { [&] { return hasDocuments; }, [&] { ++made; } };
         FullDiskAccessGate::close();
         FullDiskAccessGate::setWantsUntitledCatalog(true);
-        FullDiskAccessGate::open();
+        FullDiskAccessGate::open(documents);
         EXPECT_EQ(made, hasDocuments ? 0 : 1);
         EXPECT_TRUE(FullDiskAccessGate::isOpen());
     }
@@ -114,9 +110,8 @@ TEST_F(GateTest, UntitledCatalogAskedForMeanwhileOnlyWithoutDocuments)
 TEST_F(GateTest, OpeningAnOpenGateDoesNothing)
 {
     int made = 0;
-    FullDiskAccessGate::documentSide() = { [] { return false; }, [&] { ++made; } };
     FullDiskAccessGate::setWantsUntitledCatalog(true);
-    FullDiskAccessGate::open();
+    FullDiskAccessGate::open({ [] { return false; }, [&] { ++made; } });
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(FullDiskAccessGate::wantsUntitledCatalog());
 }

@@ -18,14 +18,9 @@ public:
     int started = 0;
     int cancelled = 0;
     int terminated = 0;
-
-    void SetUp() override
-    {
-        ClosingFixture::SetUp();
-        QuitGate::onQuitStarted() = [this] { ++started; };
-        QuitGate::onQuitCancelled() = [this] { ++cancelled; };
-        QuitGate::terminate() = [this] { ++terminated; };
-    }
+    // What the application's delegate hands to the quit, counted.
+    QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } },
+        [this] { ++terminated; } };
 
     bool isClosed(Catalog& catalog) const
     {
@@ -38,14 +33,14 @@ public:
 
 TEST_F(QuitCoordinatorTest, NoCatalogOpenApprovesTheQuitAtOnce)
 {
-    EXPECT_FALSE(QuitGate::shouldTerminate());
+    EXPECT_FALSE(QuitGate::shouldTerminate(quitHooks));
     ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
     EXPECT_TRUE(QuitGate::approved());
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(started, 1);
     EXPECT_EQ(cancelled, 0);
     // Approved: the next request goes through.
-    EXPECT_TRUE(QuitGate::shouldTerminate());
+    EXPECT_TRUE(QuitGate::shouldTerminate(quitHooks));
 }
 
 TEST_F(QuitCoordinatorTest, EachCatalogIsAskedInTurnAndClosedAsItAnswers)
@@ -61,7 +56,7 @@ TEST_F(QuitCoordinatorTest, EachCatalogIsAskedInTurnAndClosedAsItAnswers)
     QCoreApplication::processEvents();
 
     script = { first + 1 }; // Don't Save for Work; Trips' question stays up
-    QuitGate::quit();
+    QuitGate::quit(quitHooks);
     EXPECT_TRUE(QuitCoordinator::isUnderWay());
     ASSERT_TRUE(waitUntil([&] { return asked.size() == 2; }));
     EXPECT_EQ(asked[0].alert.message, QStringLiteral("Save changes to “Work” before quitting?"));
@@ -70,7 +65,7 @@ TEST_F(QuitCoordinatorTest, EachCatalogIsAskedInTurnAndClosedAsItAnswers)
     EXPECT_TRUE(isClosed(*work));
     EXPECT_FALSE(isClosed(*trips));
     // A second request while the quit runs starts nothing.
-    EXPECT_FALSE(QuitGate::shouldTerminate());
+    EXPECT_FALSE(QuitGate::shouldTerminate(quitHooks));
     EXPECT_EQ(started, 1);
 
     held.front()(first); // Save Trips
@@ -106,7 +101,7 @@ TEST_F(QuitCoordinatorTest, AfterASaveTheQuitAsksOnlyAboutAnnotationsNotYetEmbed
     }
     ASSERT_TRUE(rated->library().hasPendingEmbeds());
 
-    QuitGate::quit();
+    QuitGate::quit(quitHooks);
     ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
     EXPECT_EQ(asked[0].alert.message, QStringLiteral("Embed the changes in “Rated” and save it?"));
     EXPECT_EQ(asked[0].alert.buttons,
@@ -137,7 +132,7 @@ TEST_F(QuitCoordinatorTest, CancelAtTheSecondCatalogKeepsTheFirstClosedAndTheRes
 
     std::optional<bool> outcome;
     script = { first + 1, first + 2 }; // Don't Save, then Cancel
-    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
     EXPECT_EQ(asked.size(), 2u);
@@ -153,7 +148,7 @@ TEST_F(QuitCoordinatorTest, CancelAtTheSecondCatalogKeepsTheFirstClosedAndTheRes
 
     // The next request starts a new quit from the beginning, with the rest.
     script = { first + 1, first + 1 };
-    EXPECT_FALSE(QuitGate::shouldTerminate());
+    EXPECT_FALSE(QuitGate::shouldTerminate(quitHooks));
     ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
     EXPECT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[2].alert.message, QStringLiteral("Save changes to “Two” before quitting?"));
@@ -168,7 +163,7 @@ TEST_F(QuitCoordinatorTest, KeepAtTheBusyQuestionEndsTheQuitAndTheWorkGoesOn)
 
     std::optional<bool> outcome;
     script = { first }; // Keep Adding
-    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
     ASSERT_EQ(asked.size(), 1u);
@@ -200,7 +195,7 @@ TEST_F(QuitCoordinatorTest, DontSaveForANewCatalogBeingAddedToClosesItWithoutAsk
 
     std::optional<bool> outcome;
     script = { first + 2 }; // Don't Save
-    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(*outcome);
     ASSERT_EQ(asked.size(), 1u);
@@ -218,7 +213,7 @@ TEST_F(QuitCoordinatorTest, ACatalogClosedBeforeItsTurnIsSkipped)
     edit(*one);
     edit(*two);
     std::optional<bool> outcome;
-    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     // Two goes away by another path while One's question is up.
     two.reset();
@@ -234,7 +229,7 @@ TEST_F(QuitCoordinatorTest, ADocumentReleasedDuringItsQuestionEndsTheQuitInstead
     auto one = open(QStringLiteral("One"));
     edit(*one);
     std::optional<bool> outcome;
-    QuitCoordinator::start([&](bool approved) { outcome = approved; });
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     one.reset();
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));

@@ -26,6 +26,9 @@ public:
     int started = 0;
     int cancelled = 0;
     int terminated = 0;
+    // What the application's delegate hands to the quit, counted.
+    QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } },
+        [this] { ++terminated; } };
     int seen = 0;
     std::unique_ptr<QuitSignals> signals;
     std::unique_ptr<SignalQuit> signalQuit;
@@ -33,11 +36,8 @@ public:
     void SetUp() override
     {
         ClosingFixture::SetUp();
-        QuitGate::onQuitStarted() = [this] { ++started; };
-        QuitGate::onQuitCancelled() = [this] { ++cancelled; };
-        QuitGate::terminate() = [this] { ++terminated; };
         signals = std::make_unique<QuitSignals>();
-        signalQuit = std::make_unique<SignalQuit>(*signals, [] { QuitGate::quit(); });
+        signalQuit = std::make_unique<SignalQuit>(*signals, [this] { QuitGate::quit(quitHooks); });
         // After the quit's own handler: when it counts, the signal has been handled.
         QObject::connect(signals.get(), &QuitSignals::received, [this] { ++seen; });
     }
@@ -176,7 +176,7 @@ TEST_F(SignalQuitTest, ASignalDuringTheQuitsOwnQuestionLeavesItsAnswerToTheUser)
     FakeCatalogWindow window(&trips->library());
     window.show();
     ClosePrompts::asker() = nullptr; // the real alert
-    QuitGate::quit();
+    QuitGate::quit(quitHooks);
     ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }));
     ASSERT_EQ(shownBox()->text(), QStringLiteral("Save changes to “Trips” before quitting?"));
 

@@ -92,7 +92,6 @@ public:
     {
         CatalogAlerts::asker() = nullptr;
         CatalogSavePanel::chooser() = nullptr;
-        CatalogErrorAlert::openDocument() = nullptr;
         CatalogOpeningQuestions::finishAdding() = nullptr;
         EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
     }
@@ -442,14 +441,14 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
     damaged.recoveryOptions = { QStringLiteral("Open Backup"), QStringLiteral("Cancel") };
     damaged.filePath = home.file(QStringLiteral("Trips - backup.vantorelle"));
     QStringList opened;
-    CatalogErrorAlert::openDocument()
+    CatalogErrorAlert::OpenDocument openDocument
         = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               opened.append(path);
               finished(nullptr);
           };
 
     answers = { 1 }; // Cancel
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged));
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument);
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].window, nullptr);
@@ -459,15 +458,15 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
     EXPECT_EQ(asked[0].escapeIndex, 1);
 
     answers = { 0 }; // Open Backup
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged));
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument);
     EXPECT_EQ(opened, QStringList { damaged.filePath });
 
     // The backup fails to open too: that failure is shown, with nothing to offer.
-    CatalogErrorAlert::openDocument() = [](const QString&, CatalogErrorAlert::OpenFinished finished) {
+    openDocument = [](const QString&, CatalogErrorAlert::OpenFinished finished) {
         finished(std::make_exception_ptr(CatalogError(CatalogError::damaged)));
     };
     answers = { 0 };
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged));
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument);
     ASSERT_EQ(asked.size(), 4);
     EXPECT_EQ(asked[3].message, CatalogError(CatalogError::damaged).description());
     EXPECT_EQ(asked[3].buttons, QStringList { QStringLiteral("OK") });
@@ -502,13 +501,13 @@ TEST_F(CatalogPresentersTest, OpeningADamagedCatalogWithABackupReachesTheOffer)
     }
     ASSERT_TRUE(failure);
     QStringList opened;
-    CatalogErrorAlert::openDocument()
+    CatalogErrorAlert::OpenDocument openDocument
         = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               opened.append(path);
               finished(nullptr);
           };
     answers = { 0 };
-    CatalogErrorAlert::presentOpenError(failure);
+    CatalogErrorAlert::presentOpenError(failure, openDocument);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].buttons, (QStringList { QStringLiteral("Open Backup"), QStringLiteral("Cancel") }));
     EXPECT_EQ(asked[0].informative,
@@ -531,13 +530,13 @@ TEST_F(CatalogPresentersTest, ARefusedCatalogNamesItsFolderAndOffersOnlyOK)
     }
     ASSERT_TRUE(refused);
     QStringList opened;
-    CatalogErrorAlert::openDocument()
+    CatalogErrorAlert::OpenDocument openDocument
         = [&opened](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               opened.append(path);
               finished(nullptr);
           };
 
-    CatalogErrorAlert::presentOpenError(refused);
+    CatalogErrorAlert::presentOpenError(refused, openDocument);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].message, QStringLiteral("Vantorelle is not allowed to open the catalog “Trips”."));
     EXPECT_EQ(asked[0].informative,
@@ -568,7 +567,7 @@ TEST_F(CatalogPresentersTest, OpenFailuresShowTheirOwnTexts)
     };
     for (const auto& c : cases) {
         asked.clear();
-        CatalogErrorAlert::presentOpenError(c.failure);
+        CatalogErrorAlert::presentOpenError(c.failure, {});
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].message, c.message);
         EXPECT_EQ(asked[0].informative, c.informative);
@@ -576,7 +575,7 @@ TEST_F(CatalogPresentersTest, OpenFailuresShowTheirOwnTexts)
         EXPECT_EQ(asked[0].escapeIndex, 0);
     }
     asked.clear();
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(DocumentError::cancelled()));
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(DocumentError::cancelled()), {});
     EXPECT_TRUE(asked.isEmpty());
 }
 

@@ -113,13 +113,13 @@ struct TwoWindowsTest : ::testing::Test {
     std::unique_ptr<ImageLibrary> a = std::make_unique<WorkedLibrary>();
     std::unique_ptr<ImageLibrary> b = std::make_unique<WorkedLibrary>();
     CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
-    UndoRunner::FileWork savedWork = UndoRunner::fileWork();
-    CrossWindowTiles::Notice savedNotice = CrossWindowTiles::notice();
+    // What a catalog window hands its drops and its Undo.
     int noticeCount = 0;
+    CrossWindowTiles::Notice notice = [this](bool, bool) { ++noticeCount; };
+    UndoRunner::FileWork undoWork = CrossWindowTiles::undoInFront({});
 
     TwoWindowsTest()
     {
-        CrossWindowTiles::notice() = [this](bool, bool) { ++noticeCount; };
         CrossWindowTiles::lookup() = [this](const QUuid& id) -> ImageLibrary* {
             if (a && a->documentID == id)
                 return a.get();
@@ -127,14 +127,8 @@ struct TwoWindowsTest : ::testing::Test {
                 return b.get();
             return nullptr;
         };
-        CrossWindowTiles::installUndo();
     }
-    ~TwoWindowsTest() override
-    {
-        CrossWindowTiles::lookup() = savedLookup;
-        UndoRunner::fileWork() = savedWork;
-        CrossWindowTiles::notice() = savedNotice;
-    }
+    ~TwoWindowsTest() override { CrossWindowTiles::lookup() = savedLookup; }
     QString photo(const QString& name)
     {
         QImage picture(16, 12, QImage::Format_RGB32);
@@ -190,7 +184,7 @@ TEST_F(TwoWindowsTest, AMoveLeavesTheSourceOnceTheTargetHoldsTheItemsAndUndoesFr
     a->setRating(4, { idOf(*a, "two.jpg") });
     a->undoAction.set(std::nullopt);
 
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg", "three.jpg" }), *b, 0, false));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg", "three.jpg" }), *b, 0, false, notice));
     // Nothing leaves the source before the target has the files.
     EXPECT_EQ(a->assets->size(), 3);
     ASSERT_TRUE(undoRecorded(*b));
@@ -202,7 +196,7 @@ TEST_F(TwoWindowsTest, AMoveLeavesTheSourceOnceTheTargetHoldsTheItemsAndUndoesFr
     EXPECT_EQ(*a->undoAction.get(), *b->undoAction.get());
     EXPECT_TRUE(a->undoAction.get()->is<UndoableAction::CrossWindowMove>());
 
-    UndoRunner::performUndo(*b);
+    UndoRunner::performUndo(*b, undoWork);
     EXPECT_EQ(names(*a), (QStringList { "one.jpg", "two.jpg", "three.jpg" }));
     EXPECT_EQ(names(*b), QStringList { "other.jpg" });
     EXPECT_FALSE(a->undoAction.get());
@@ -213,9 +207,9 @@ TEST_F(TwoWindowsTest, UndoInTheSourceWindowPutsAMoveBackToo)
 {
     addTo(*a, { photo("one.jpg"), photo("two.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, notice));
     ASSERT_TRUE(undoRecorded(*b));
-    UndoRunner::performUndo(*a);
+    UndoRunner::performUndo(*a, undoWork);
     EXPECT_EQ(names(*a), (QStringList { "one.jpg", "two.jpg" }));
     EXPECT_TRUE(b->assets->isEmpty());
 }
@@ -226,14 +220,15 @@ TEST_F(TwoWindowsTest, ACopyKeepsTheSourceAndUndoTakesTheCopiesOut)
     addTo(*b, { photo("other.jpg") });
     a->undoAction.set(std::nullopt);
     b->undoAction.set(std::nullopt);
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg", "two.jpg" }), *b, std::nullopt, true));
+    ASSERT_TRUE(
+        CrossWindowTiles::performDrop(tokenFor({ "one.jpg", "two.jpg" }), *b, std::nullopt, true, notice));
     ASSERT_TRUE(undoRecorded(*b));
     EXPECT_EQ(names(*a), (QStringList { "one.jpg", "two.jpg" }));
     EXPECT_EQ(names(*b).size(), 3);
     ASSERT_TRUE(a->undoAction.get());
     EXPECT_TRUE(a->undoAction.get()->is<UndoableAction::CrossWindowCopy>());
 
-    UndoRunner::performUndo(*a);
+    UndoRunner::performUndo(*a, undoWork);
     EXPECT_EQ(names(*b), QStringList { "other.jpg" });
     EXPECT_EQ(names(*a), (QStringList { "one.jpg", "two.jpg" }));
     EXPECT_FALSE(a->undoAction.get());
@@ -247,16 +242,16 @@ TEST_F(TwoWindowsTest, CopyingFilesTheTargetHoldsRecordsNothingButAMoveStillRemo
     addTo(*b, { one });
     a->undoAction.set(std::nullopt);
     b->undoAction.set(std::nullopt);
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, notice));
     ASSERT_TRUE(settled(*b));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_FALSE(b->undoAction.get());
     EXPECT_EQ(b->assets->size(), 1);
 
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, notice));
     ASSERT_TRUE(undoRecorded(*b));
     EXPECT_TRUE(a->assets->isEmpty());
-    UndoRunner::performUndo(*b);
+    UndoRunner::performUndo(*b, undoWork);
     EXPECT_EQ(names(*a), QStringList { "one.jpg" });
     EXPECT_EQ(names(*b), QStringList { "one.jpg" });
 }
@@ -268,10 +263,10 @@ TEST_F(TwoWindowsTest, PathsOfThePayloadAreNeverAddedOnlyTheSourcesItems)
     const QString stranger = photo("stranger.jpg");
     Token token { a->documentID, { { QUuid::createUuid(), stranger } } };
     // An id the source does not hold: nothing to drop.
-    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true));
+    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true, notice));
     // A known id with a forged path adds the source's own file.
     token.items = { { idOf(*a, "one.jpg"), stranger } };
-    ASSERT_TRUE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true, notice));
     ASSERT_TRUE(undoRecorded(*b));
     EXPECT_EQ(names(*b), QStringList { "one.jpg" });
 }
@@ -281,9 +276,9 @@ TEST_F(TwoWindowsTest, ADropFromAClosedOrTheSameCatalogIsNoCrossWindowDrop)
     addTo(*a, { photo("one.jpg") });
     const Token token = tokenFor({ "one.jpg" });
     EXPECT_FALSE(CrossWindowTiles::isFromOtherCatalog(token, *a));
-    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *a, std::nullopt, false));
+    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *a, std::nullopt, false, notice));
     a.reset();
-    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, false));
+    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, false, notice));
     EXPECT_TRUE(b->assets->isEmpty());
 }
 
@@ -291,41 +286,44 @@ TEST_F(TwoWindowsTest, UndoAfterTheOtherCatalogClosedOnlyClearsTheSlot)
 {
     addTo(*a, { photo("one.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, notice));
     ASSERT_TRUE(undoRecorded(*b));
     a.reset();
-    UndoRunner::performUndo(*b);
+    UndoRunner::performUndo(*b, undoWork);
     EXPECT_FALSE(b->undoAction.get());
     EXPECT_EQ(names(*b), QStringList { "one.jpg" });
 }
 
 TEST_F(TwoWindowsTest, TheFileOperationsUndoStaysBehindTheCrossWindowUndo)
 {
-    // The file operations install their undo after start-up.
+    // The file operations' undo goes behind.
     QStringList fileUndos;
-    UndoRunner::fileWork().undo = [&](ImageLibrary&, const UndoableAction&,
-                                      const std::optional<UndoableAction>&) { fileUndos << "file"; };
+    UndoRunner::FileWork fileOperations;
+    fileOperations.undo = [&](ImageLibrary&, const UndoableAction&, const std::optional<UndoableAction>&) {
+        fileUndos << "file";
+    };
+    undoWork = CrossWindowTiles::undoInFront(fileOperations);
     addTo(*a, { photo("one.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, notice));
     ASSERT_TRUE(undoRecorded(*b));
-    UndoRunner::performUndo(*b);
+    UndoRunner::performUndo(*b, undoWork);
     EXPECT_TRUE(b->assets->isEmpty());
     b->setUndo(UndoableAction { UndoableAction::DragOutMove {} });
-    UndoRunner::performUndo(*b);
+    UndoRunner::performUndo(*b, undoWork);
     EXPECT_EQ(fileUndos, QStringList { "file" });
 }
 
 TEST_F(TwoWindowsTest, CarriedEditsTellTheNoticeWhatTravelled)
 {
     QList<QPair<bool, bool>> notices;
-    CrossWindowTiles::notice() = [&](bool photos, bool videos) { notices.append({ photos, videos }); };
+    notice = [&](bool photos, bool videos) { notices.append({ photos, videos }); };
     addTo(*a, { photo("one.jpg"), photo("two.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, notice));
     EXPECT_TRUE(notices.isEmpty()); // nothing unsaved
     a->setRating(3, { idOf(*a, "two.jpg") });
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg" }), *b, std::nullopt, true));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg" }), *b, std::nullopt, true, notice));
     EXPECT_EQ(notices, (QList<QPair<bool, bool>> { { true, false } }));
     ASSERT_TRUE(settled(*b));
 }

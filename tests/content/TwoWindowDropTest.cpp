@@ -32,18 +32,17 @@ struct TwoWindowDropTest : ::testing::Test {
     ContentView viewA { a, router };
     ContentView viewB { b, router };
     CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
-    UndoRunner::FileWork savedWork = UndoRunner::fileWork();
-    CrossWindowTiles::Notice savedNotice = CrossWindowTiles::notice();
+    // What the catalog windows hand their Undo.
+    UndoRunner::FileWork undoWork = CrossWindowTiles::undoInFront({});
 
     TwoWindowDropTest()
     {
-        CrossWindowTiles::notice() = [](bool, bool) {};
         CrossWindowTiles::lookup() = [this](const QUuid& id) -> ImageLibrary* {
             return id == a.documentID ? &a : id == b.documentID ? &b : nullptr;
         };
-        CrossWindowTiles::installUndo();
         for (ContentView* view : { &viewA, &viewB }) {
             view->activate = [] {};
+            view->unembeddedNotice = [](bool, bool) {};
             view->setGridView(new QLabel("grid"));
             view->resize(900, 600);
             view->show();
@@ -61,12 +60,7 @@ struct TwoWindowDropTest : ::testing::Test {
         EXPECT_TRUE(test::waitUntil([&] { return !a.isScanning.get() && a.assets->size() == 3; }));
         a.undoAction.set(std::nullopt);
     }
-    ~TwoWindowDropTest() override
-    {
-        CrossWindowTiles::lookup() = savedLookup;
-        UndoRunner::fileWork() = savedWork;
-        CrossWindowTiles::notice() = savedNotice;
-    }
+    ~TwoWindowDropTest() override { CrossWindowTiles::lookup() = savedLookup; }
     // What a drag of A's first two tiles carries.
     std::unique_ptr<QMimeData> dragOfTwo()
     {
@@ -111,7 +105,7 @@ TEST_F(TwoWindowDropTest, DroppingTilesMovesThemAndUndoInEitherWindowBringsThemB
     ASSERT_TRUE(test::waitUntil([&] { return b.undoAction.get().has_value(); }));
     EXPECT_EQ(names(a), QStringList { "three.jpg" });
     EXPECT_EQ(names(b), (QStringList { "one.jpg", "two.jpg" }));
-    UndoRunner::performUndo(a);
+    UndoRunner::performUndo(a, undoWork);
     EXPECT_EQ(names(a), (QStringList { "one.jpg", "two.jpg", "three.jpg" }));
     EXPECT_TRUE(b.assets->isEmpty());
 }
@@ -123,7 +117,7 @@ TEST_F(TwoWindowDropTest, WithAltTheDropCopiesAndUndoInTheTargetTakesTheCopiesOu
     ASSERT_TRUE(test::waitUntil([&] { return b.undoAction.get().has_value(); }));
     EXPECT_EQ(a.assets->size(), 3);
     EXPECT_EQ(b.assets->size(), 2);
-    UndoRunner::performUndo(b);
+    UndoRunner::performUndo(b, undoWork);
     EXPECT_TRUE(b.assets->isEmpty());
     EXPECT_EQ(a.assets->size(), 3);
     EXPECT_FALSE(a.undoAction.get());

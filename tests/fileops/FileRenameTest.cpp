@@ -144,27 +144,30 @@ TEST(FileRenameTest, RenamedItemFollowsItsFileAndKeepsWhatTheCatalogKnows)
     EXPECT_EQ(catalog.checks.calls.last().only, ImageLibrary::IDSet { items[1].id() });
 }
 
-struct InstalledUndo {
-    UndoRunner::FileWork before = UndoRunner::fileWork();
-    explicit InstalledUndo(std::shared_ptr<FilePrompts> prompts) { DiskUndo::install(std::move(prompts)); }
-    ~InstalledUndo() { UndoRunner::fileWork() = before; }
+// What the undo runner is handed for its disk work: the file operations.
+struct DiskUndoWork {
+    UndoRunner::FileWork work;
+    explicit DiskUndoWork(std::shared_ptr<FilePrompts> prompts)
+        : work(DiskUndo::fileWork(std::move(prompts)))
+    {
+    }
 };
 
 TEST(FileRenameTest, UndoAndRedoPutTheNameBackAndForth)
 {
     FileCatalog catalog;
-    InstalledUndo undo(catalog.prompts);
+    DiskUndoWork undo(catalog.prompts);
     const QList<ImageAsset> items = catalog.add({ "a.jpg" });
     ASSERT_EQ(FileRename::renameNow(catalog.library, items[0].id(), "b.jpg").kind, Kind::renamed);
 
-    UndoRunner::performUndo(catalog.library);
+    UndoRunner::performUndo(catalog.library, undo.work);
     ASSERT_TRUE(test::waitUntil(
         [&] { return !TrashWork::running() && catalog.library.assets->at(0).path() == items[0].path(); }));
     EXPECT_EQ(catalog.photos.read("a.jpg"), "a.jpg");
     EXPECT_FALSE(QFileInfo::exists(catalog.photos.file("b.jpg")));
     EXPECT_TRUE(catalog.library.redoAction->has_value());
 
-    UndoRunner::performRedo(catalog.library);
+    UndoRunner::performRedo(catalog.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] {
         return !TrashWork::running() && catalog.library.assets->at(0).path() == catalog.photos.file("b.jpg");
     }));
@@ -176,11 +179,11 @@ TEST(FileRenameTest, UndoAndRedoPutTheNameBackAndForth)
 TEST(FileRenameTest, UndoOntoATakenOldNameOffersAFreeName)
 {
     FileCatalog catalog;
-    InstalledUndo undo(catalog.prompts);
+    DiskUndoWork undo(catalog.prompts);
     const QList<ImageAsset> items = catalog.add({ "a.jpg" });
     ASSERT_EQ(FileRename::renameNow(catalog.library, items[0].id(), "b.jpg").kind, Kind::renamed);
     ASSERT_TRUE(catalog.photos.write("a.jpg", "newcomer"));
-    UndoRunner::performUndo(catalog.library);
+    UndoRunner::performUndo(catalog.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return !TrashWork::running() && !catalog.prompts->asked.isEmpty(); }));
     EXPECT_EQ(catalog.prompts->asked.first().buttons,
         (QStringList { "Rename to \u201Ca 2.jpg\u201D", "Keep as \u201Cb.jpg\u201D" }));

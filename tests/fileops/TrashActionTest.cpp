@@ -19,11 +19,13 @@ namespace {
 
 using test::FileCatalog;
 
-// The undo runner hands its disk work to the file operations for the test's life.
-struct InstalledUndo {
-    UndoRunner::FileWork before = UndoRunner::fileWork();
-    explicit InstalledUndo(std::shared_ptr<FilePrompts> prompts) { DiskUndo::install(std::move(prompts)); }
-    ~InstalledUndo() { UndoRunner::fileWork() = before; }
+// What the undo runner is handed for its disk work: the file operations.
+struct DiskUndoWork {
+    UndoRunner::FileWork work;
+    explicit DiskUndoWork(std::shared_ptr<FilePrompts> prompts)
+        : work(DiskUndo::fileWork(std::move(prompts)))
+    {
+    }
 };
 
 bool settled()
@@ -42,7 +44,7 @@ qint64 mtimeNs(const QString& path)
 TEST(TrashActionTest, TrashesAfterAskingAndUndoPutsFilesAndItemsBack)
 {
     FileCatalog c;
-    InstalledUndo undo(c.prompts);
+    DiskUndoWork undo(c.prompts);
     const QList<ImageAsset> items = c.add({ "a.jpg", "sub/b.jpg", "c.jpg" });
     const struct timespec times[2] = { { 1000000000, 0 }, { 1234567890, 500 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(items[1].path()).constData(), times, 0), 0);
@@ -63,7 +65,7 @@ TEST(TrashActionTest, TrashesAfterAskingAndUndoPutsFilesAndItemsBack)
     EXPECT_EQ(action->items[1].index, 1);
     EXPECT_EQ(action->items[1].trashURL, c.trashFiles() + "/b.jpg");
 
-    UndoRunner::performUndo(c.library);
+    UndoRunner::performUndo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->size() == 3 && settled(); }));
     EXPECT_EQ(c.paths(), (QStringList { items[0].path(), items[1].path(), items[2].path() }));
     EXPECT_EQ(c.photos.read("sub/b.jpg"), "sub/b.jpg");
@@ -75,7 +77,7 @@ TEST(TrashActionTest, TrashesAfterAskingAndUndoPutsFilesAndItemsBack)
     EXPECT_TRUE(c.library.redoAction->has_value());
 
     // Redo trashes the same files again, without a question.
-    UndoRunner::performRedo(c.library);
+    UndoRunner::performRedo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->size() == 1 && settled(); }));
     EXPECT_EQ(c.trashed(), (QStringList { "a.jpg", "b.jpg" }));
     EXPECT_EQ(c.prompts->asked.size(), 1);
@@ -209,7 +211,7 @@ TEST(TrashActionTest, FilesThatFailToMoveStayAndAreReported)
 TEST(TrashActionTest, PutBackOntoATakenPlaceAsksAndKeepsBoth)
 {
     FileCatalog c;
-    InstalledUndo undo(c.prompts);
+    DiskUndoWork undo(c.prompts);
     const QList<ImageAsset> items = c.add({ "a.jpg" });
     TrashAction::run({ items[0].path() }, c.library, c.prompts);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->isEmpty() && settled(); }));
@@ -217,7 +219,7 @@ TEST(TrashActionTest, PutBackOntoATakenPlaceAsksAndKeepsBoth)
 
     // Declined: nothing moves and the undo stays.
     c.prompts->answers = { 1 };
-    UndoRunner::performUndo(c.library);
+    UndoRunner::performUndo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.prompts->asked.size() == 2 && settled(); }));
     const FilePrompts::Alert question = c.prompts->asked.last();
     EXPECT_EQ(question.message,
@@ -229,7 +231,7 @@ TEST(TrashActionTest, PutBackOntoATakenPlaceAsksAndKeepsBoth)
     EXPECT_EQ(c.trashed(), QStringList { "a.jpg" });
 
     c.prompts->answers = { 0 };
-    UndoRunner::performUndo(c.library);
+    UndoRunner::performUndo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->size() == 1 && settled(); }));
     EXPECT_EQ(c.library.assets->at(0).path(), c.photos.file("a 2.jpg"));
     EXPECT_EQ(c.photos.read("a 2.jpg"), "a.jpg");
@@ -242,11 +244,11 @@ TEST(TrashActionTest, PutBackOntoATakenPlaceAsksAndKeepsBoth)
 TEST(TrashActionTest, RedoOfATrashWhoseFileChangedSinceIsRefused)
 {
     FileCatalog c;
-    InstalledUndo undo(c.prompts);
+    DiskUndoWork undo(c.prompts);
     const QList<ImageAsset> items = c.add({ "a.jpg" });
     TrashAction::run({ items[0].path() }, c.library, c.prompts);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->isEmpty() && settled(); }));
-    UndoRunner::performUndo(c.library);
+    UndoRunner::performUndo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->size() == 1 && settled(); }));
     // Another file now stands at the path (made while the old one still exists,
     // so it cannot get the old file's number).
@@ -254,7 +256,7 @@ TEST(TrashActionTest, RedoOfATrashWhoseFileChangedSinceIsRefused)
     ASSERT_EQ(::rename(QFile::encodeName(c.photos.file("other.tmp")).constData(),
                   QFile::encodeName(items[0].path()).constData()),
         0);
-    UndoRunner::performRedo(c.library);
+    UndoRunner::performRedo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.prompts->asked.size() == 2 && settled(); }));
     EXPECT_EQ(c.prompts->asked.last().message, QStringLiteral("This cannot be redone."));
     EXPECT_EQ(c.prompts->asked.last().informative,
@@ -268,7 +270,7 @@ TEST(TrashActionTest, RedoOfATrashWhoseFileChangedSinceIsRefused)
 TEST(TrashActionTest, RedoOfATrashTakesAnIdentityStoredWithoutOriginByItsStamp)
 {
     FileCatalog c;
-    InstalledUndo undo(c.prompts);
+    DiskUndoWork undo(c.prompts);
     const QList<ImageAsset> items = c.add({ "a.jpg" });
     ImageLibrary::Items stored = c.library.assets.get();
     ASSERT_TRUE(stored[0].identity());
@@ -277,9 +279,9 @@ TEST(TrashActionTest, RedoOfATrashTakesAnIdentityStoredWithoutOriginByItsStamp)
     c.library.assets.set(stored);
     TrashAction::run({ items[0].path() }, c.library, c.prompts);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->isEmpty() && settled(); }));
-    UndoRunner::performUndo(c.library);
+    UndoRunner::performUndo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return c.library.assets->size() == 1 && settled(); }));
-    UndoRunner::performRedo(c.library);
+    UndoRunner::performRedo(c.library, undo.work);
     ASSERT_TRUE(test::waitUntil(
         [&] { return (c.library.assets->isEmpty() || c.prompts->asked.size() == 2) && settled(); }));
     EXPECT_EQ(c.prompts->asked.size(), 1);

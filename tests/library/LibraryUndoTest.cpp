@@ -195,7 +195,8 @@ TEST(LibraryUndoTest, ActionsOnDiskGoToTheFileOperations)
 {
     QList<A> handed;
     QList<std::optional<A>> inverses;
-    UndoRunner::fileWork().undo = [&](ImageLibrary&, const A& action, const std::optional<A>& inverse) {
+    UndoRunner::FileWork onDisk;
+    onDisk.undo = [&](ImageLibrary&, const A& action, const std::optional<A>& inverse) {
         handed << action;
         inverses << inverse;
     };
@@ -204,10 +205,9 @@ TEST(LibraryUndoTest, ActionsOnDiskGoToTheFileOperations)
     for (const A& action : actions) {
         ImageLibrary library;
         library.setUndo(action);
-        UndoRunner::performUndo(library);
+        UndoRunner::performUndo(library, onDisk);
         EXPECT_EQ(library.undoAction.get(), action); // the file operations refill the slots
     }
-    UndoRunner::fileWork() = {};
     ASSERT_EQ(handed, actions);
     EXPECT_EQ(inverses[0], actions[0]);
     EXPECT_EQ(inverses[3], std::nullopt);

@@ -142,16 +142,11 @@ TEST(Relocation, ReconnectRecordsWhatEachItemWasAndUndoPutsItBack)
     EXPECT_EQ(f.library.fileNotes->value(offline.id()), FileNote::offline(QStringLiteral("Card")));
 }
 
-// The undo runner hands its disk work to the file operations, which answer
-// their own questions with the first button and keep what they asked.
-struct InstalledUndo : FilePrompts {
-    UndoRunner::FileWork before = UndoRunner::fileWork();
+// What the undo runner is handed for its disk work: the file operations,
+// which answer their own questions with the first button and keep what they asked.
+struct DiskUndoWork : FilePrompts {
     QList<Alert> asked;
-    InstalledUndo()
-    {
-        DiskUndo::install(std::shared_ptr<FilePrompts>(this, [](FilePrompts*) {}));
-    }
-    ~InstalledUndo() override { UndoRunner::fileWork() = before; }
+    UndoRunner::FileWork work = DiskUndo::fileWork(std::shared_ptr<FilePrompts>(this, [](FilePrompts*) {}));
     Answer ask(const Alert& alert) override
     {
         asked.append(alert);
@@ -163,7 +158,7 @@ TEST(Relocation, RedoReconnectsAsTheFirstTimeDid)
 {
     QTemporaryDir dir;
     Fixture f;
-    InstalledUndo undo;
+    DiskUndoWork undo;
     Relocation relocation(f.library, f.seams());
     const QString to1 = dir.path() + "/one.jpg", to2 = dir.path() + "/two.jpg";
     for (const QString& path : { to1, to2 }) {
@@ -175,12 +170,12 @@ TEST(Relocation, RedoReconnectsAsTheFirstTimeDid)
     f.library.missingIDs.set({ one.id(), two.id() });
     ASSERT_EQ(LibraryLocate::reconnect(f.library, { { one.id(), to1 }, { two.id(), to2 } }, true), 2);
     f.runJobs();
-    UndoRunner::performUndo(f.library);
+    UndoRunner::performUndo(f.library, undo.work);
     ASSERT_EQ(f.at(one).path(), QStringLiteral("/was/one.jpg"));
     f.library.clearActionMessage();
     f.checks.calls.clear();
 
-    UndoRunner::performRedo(f.library);
+    UndoRunner::performRedo(f.library, undo.work);
     ASSERT_TRUE(test::waitUntil([&] { return f.at(one).path() == to1 && f.at(two).path() == to2; }));
     EXPECT_TRUE(undo.asked.isEmpty());
     EXPECT_EQ(f.library.transientStatus.get(), QStringLiteral("2 items reconnected."));

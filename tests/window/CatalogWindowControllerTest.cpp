@@ -301,6 +301,29 @@ TEST_F(CatalogWindowControllerTest, RemoveIsUndoable)
     EXPECT_TRUE(test::waitUntil([&] { return library().assets->size() == 3; }));
 }
 
+// Undo and Redo of an action on disk reach the file operations the window
+// was handed; the catalog-only ones stay in the catalog.
+TEST_F(CatalogWindowControllerTest, UndoAndRedoOfAnActionOnDiskGoToTheWindowsFileOperations)
+{
+    QStringList handed;
+    controller().hooks.undoOutside.undo = [&](ImageLibrary&, const UndoableAction&,
+                                              const std::optional<UndoableAction>&) { handed << "undo"; };
+    controller().hooks.undoOutside.redo = [&](ImageLibrary&, const UndoableAction&) { handed << "redo"; };
+    const UndoableAction trash { UndoableAction::MoveToTrash {} };
+    library().setUndo(trash);
+    router.send(QStringLiteral("undoLastAction:"));
+    library().setRedo(trash, trash);
+    router.send(QStringLiteral("redoLastAction:"));
+    EXPECT_EQ(handed, (QStringList { "undo", "redo" }));
+
+    controller().hooks.removeSelected = [](ImageLibrary& from) { LibraryRemoval::removeSelected(from); };
+    library().selectedIDs.set({ b.id() });
+    router.send(QStringLiteral("removeFromGrid:"));
+    router.send(QStringLiteral("undoLastAction:"));
+    EXPECT_TRUE(test::waitUntil([&] { return library().assets->size() == 3; }));
+    EXPECT_EQ(handed.size(), 2);
+}
+
 TEST_F(CatalogWindowControllerTest, TheContentViewTakesTheCentralArea)
 {
     auto* list = window->findChild<QTreeView*>();

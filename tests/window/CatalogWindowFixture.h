@@ -37,14 +37,16 @@ protected:
     QList<int> answers; // the buttons the user presses, in turn; OK when none is left
     QList<bool> suppressions;
     int beeps = 0;
-    WindowAlerts::Asker savedAsker;
 
     void SetUp() override
     {
         UserDefaults::shared().remove(QStringLiteral("VT.rebuild.suppressCaseAConfirm"));
         UserDefaults::shared().remove(QStringLiteral("VT.suppressRotationCatalogOnlyNotice"));
-        savedAsker = WindowAlerts::asker();
-        WindowAlerts::asker() = [this](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        QObject::connect(&library(), &ImageLibrary::beepWanted, [this] { ++beeps; });
+        library().assets.set({ a, b, c });
+        library().recomputeDisplayed();
+        window = std::make_unique<CatalogWindow>(catalog);
+        window->alertAsker = [this](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
             alerts << alert;
             WindowAlerts::Answer answer;
             answer.index = answers.isEmpty() ? 0 : answers.takeFirst();
@@ -52,10 +54,6 @@ protected:
             if (answered)
                 answered(answer);
         };
-        QObject::connect(&library(), &ImageLibrary::beepWanted, [this] { ++beeps; });
-        library().assets.set({ a, b, c });
-        library().recomputeDisplayed();
-        window = std::make_unique<CatalogWindow>(catalog);
         bar->attach(window.get());
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -67,7 +65,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        WindowAlerts::asker() = savedAsker;
         for (FileListWindow* list : QList<FileListWindow*>(FileListWindow::open()))
             delete list;
     }

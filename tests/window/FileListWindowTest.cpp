@@ -1,7 +1,6 @@
 #include "window/ui/FileListWindow.h"
 
 #include "library/ImageLibrary.h"
-#include "window/FileManagerReveal.h"
 #include "window/ui/WindowAlerts.h"
 
 #include <QCheckBox>
@@ -20,21 +19,19 @@ class FileListWindowTest : public ::testing::Test {
 protected:
     QList<QStringList> revealed;
     int beeps = 0;
-    std::function<bool(const QStringList&)> savedRevealer;
 
-    void SetUp() override
+    // A file manager that answers, or none (the paths are noted either way).
+    void fakeFileManager(FileListWindow& window, bool answers)
     {
-        savedRevealer = FileManagerReveal::revealer();
-        FileManagerReveal::revealer() = [this](const QStringList& paths) {
+        window.showInFileManager = [this, answers](const QStringList& paths) {
             revealed << paths;
-            return true;
+            return answers;
         };
     }
     void TearDown() override
     {
         for (FileListWindow* window : QList<FileListWindow*>(FileListWindow::open()))
             delete window;
-        FileManagerReveal::revealer() = savedRevealer;
     }
 };
 
@@ -53,6 +50,7 @@ TEST_F(FileListWindowTest, OnePaneHoldsTheSelectionAndShowsItsRowsInOrder)
     FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
     ASSERT_TRUE(window);
     window->beep = [this] { ++beeps; };
+    fakeFileManager(*window, true);
     ASSERT_EQ(window->tables().size(), 2);
     QTreeWidget* first = window->tables()[0];
     QTreeWidget* second = window->tables()[1];
@@ -77,25 +75,20 @@ TEST_F(FileListWindowTest, OnePaneHoldsTheSelectionAndShowsItsRowsInOrder)
 
 TEST_F(FileListWindowTest, WithoutAFileManagerAnAlertSaysWhereTheFilesAre)
 {
-    FileManagerReveal::revealer() = [this](const QStringList& paths) {
-        revealed << paths;
-        return false;
-    };
     QList<WindowAlerts::Alert> alerts;
-    const auto savedAsker = WindowAlerts::asker();
-    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
-        alerts << alert;
-        if (answered)
-            answered({});
-    };
     const QList<FileListWindow::Row> rows { { QStringLiteral("/p/a.jpg"), QStringLiteral("A"),
         QStringLiteral("One") } };
     FileListWindow* window = FileListWindow::show(QStringLiteral("T"), QStringLiteral("M"), rows);
     ASSERT_TRUE(window);
+    window->alertAsker = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+        alerts << alert;
+        if (answered)
+            answered({});
+    };
     window->beep = [this] { ++beeps; };
+    fakeFileManager(*window, false);
     window->tables()[0]->topLevelItem(0)->setSelected(true);
     window->showSelected();
-    WindowAlerts::asker() = savedAsker;
     EXPECT_EQ(revealed.size(), 1);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().window, window);

@@ -1,7 +1,6 @@
 #include "window/ui/FilesFlow.h"
 
 #include "CatalogWindowFixture.h"
-#include "window/FileManagerReveal.h"
 
 #include <QFileInfo>
 
@@ -20,15 +19,13 @@ TEST_F(FilesFlowTest, ShowInFileManagerRevealsWhatIsThereAndReportsTheRest)
     library().assets.set({ here, also, gone });
     library().selectedIDs.set({ here.id(), also.id(), gone.id() });
     QList<QStringList> revealed;
-    const auto saved = FileManagerReveal::revealer();
-    FileManagerReveal::revealer() = [&](const QStringList& paths) {
+    window->controller().filesFlow().showInFileManager = [&](const QStringList& paths) {
         revealed << paths;
         return false;
     };
     answers = { 1 };
     router.send(QStringLiteral("revealSelectedInFileManager:"));
     const bool done = test::waitUntil([&] { return !alerts.isEmpty(); });
-    FileManagerReveal::revealer() = saved;
     ASSERT_TRUE(done);
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(revealed.first(), (QStringList { here.path(), also.path() }));

@@ -24,8 +24,6 @@ QMessageBox* shownBox()
 // keyboard from the window it was asked from: Escape gives its own answer.
 TEST(WindowAlertsTest, AnAlertThatIsNoSheetIsApplicationModalAndKeepsTheKeys)
 {
-    const WindowAlerts::Asker saved = WindowAlerts::asker();
-    WindowAlerts::asker() = {};
     QWidget window;
     window.show();
     QApplication::setActiveWindow(&window);
@@ -52,7 +50,6 @@ TEST(WindowAlertsTest, AnAlertThatIsNoSheetIsApplicationModalAndKeepsTheKeys)
     ASSERT_TRUE(test::waitUntil([&] { return answered.has_value(); }));
     EXPECT_EQ(*answered, 1);
     EXPECT_FALSE(shownBox());
-    WindowAlerts::asker() = saved;
 }
 
 } // namespace

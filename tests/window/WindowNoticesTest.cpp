@@ -52,7 +52,7 @@ TEST_F(WindowNoticesTest, OutsideChangesMakeOneAlertThatCanSelectTheChangedFiles
 TEST_F(WindowNoticesTest, TheOutsideChangeAlertIsASheetThatTakesTheKeys)
 {
     RefusalNotice::thisSession().clear();
-    WindowAlerts::asker() = {};
+    window->alertAsker = {};
     library().fileNotes.set({ { c.id(), FileNote::changed() } });
     library().selectedIDs.set({ a.id() });
     // Keys go to the window's own view until the alert comes.
@@ -104,7 +104,7 @@ TEST_F(WindowNoticesTest, TheOutsideChangeAlertIsASheetThatTakesTheKeys)
 TEST_F(WindowNoticesTest, TheOutsideChangeAlertOnScreenTellsTheBatchesThatComeMeanwhile)
 {
     RefusalNotice::thisSession().clear();
-    WindowAlerts::asker() = {};
+    window->alertAsker = {};
     library().fileNotes.set({ { c.id(), FileNote::changed() } });
     library().selectedIDs.set({ a.id() });
     const auto shownBox = []() -> QMessageBox* {
@@ -196,7 +196,7 @@ TEST_F(WindowNoticesTest, ASortWithUnreadStoppedItemsShowsTheUnreadDetailsAlert)
 TEST_F(WindowNoticesTest, OneRelocationPromptAtATime)
 {
     QList<WindowAlerts::Answered> waiting;
-    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+    window->alertAsker = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
         alerts << alert;
         waiting << answered;
     };
@@ -226,7 +226,7 @@ TEST_F(WindowNoticesTest, OneRelocationPromptAtATime)
 TEST_F(WindowNoticesTest, AMovedToDriveNoticeSilencedForTheRunStaysAway)
 {
     RefusalNotice::thisSession().clear();
-    WindowAlerts::asker() = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
+    window->alertAsker = [&](const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) {
         alerts << alert;
         WindowAlerts::Answer answer;
         answer.index = 0;

@@ -99,23 +99,23 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     m_hooks.reopenMissing = [this] { m_openCatalogs->reopenMissing(); };
     m_hooks.installQuitHooks = [this] {
         QPointer<OpenCatalogsList> list(m_openCatalogs.get());
-        QuitGate::onQuitStarted() = [list] {
+        m_quitHooks.listeners.started = [list] {
             if (list)
                 list->quitStarted();
         };
-        QuitGate::onQuitCancelled() = [list] {
+        m_quitHooks.listeners.cancelled = [list] {
             if (list)
                 list->quitCancelled();
         };
         QPointer<AppDelegate> self(this);
-        QuitGate::terminate() = [self] {
+        m_quitHooks.terminate = [self] {
             if (self)
                 self->terminateNow();
             else
                 QCoreApplication::exit(0);
         };
     };
-    m_hooks.quit = [] { QuitGate::quit(); };
+    m_hooks.quit = [this] { QuitGate::quit(m_quitHooks); };
     m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
     m_hooks.startUpdateChecker = [] { UpdateAlerts::start(); };
     m_hooks.offerCrashReport = [this] {
@@ -187,7 +187,6 @@ AppDelegate::~AppDelegate()
 {
     m_menuCommands.reset();
     m_closeAll.reset();
-    FullDiskAccessGate::documentSide() = {};
     if (m_startWindow)
         m_startWindow->removeEventFilter(this);
     m_controller.reset();
@@ -207,8 +206,6 @@ void AppDelegate::applicationWillFinishLaunching()
     m_controller = std::make_unique<CatalogDocumentController>();
     CatalogDocumentController* controller = m_controller.get();
     controller->makeWindow = m_environment.makeWindow;
-    FullDiskAccessGate::documentSide() = { [controller] { return controller->hasDocuments(); },
-        [controller] { controller->newDocument(); } };
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     QPointer<AppDelegate> self(this);
@@ -220,9 +217,13 @@ void AppDelegate::applicationWillFinishLaunching()
         });
     m_closeAll = std::make_unique<CloseAllQueue>(*controller);
 
-    // 3. The quit hooks.
+    // 3. The quit hooks; a quit the document controller starts follows them too.
     if (m_hooks.installQuitHooks)
         m_hooks.installQuitHooks();
+    controller->startQuitQuestions = [self] {
+        if (self)
+            QuitGate::startQuestions(self->m_quitHooks);
+    };
 
     // 4. Full Disk Access.
     if (!m_environment.fullDiskAccessGranted || m_environment.fullDiskAccessGranted())
@@ -323,8 +324,19 @@ void AppDelegate::applicationDidFinishLaunching()
             return;
         if (self->m_environment.runUntilGranted)
             self->m_environment.runUntilGranted();
-        FullDiskAccessGate::open();
+        self->accessGranted();
     });
+}
+
+void AppDelegate::accessGranted()
+{
+    CatalogDocumentController* controller = m_controller.get();
+    if (!controller) {
+        FullDiskAccessGate::open();
+        return;
+    }
+    FullDiskAccessGate::open(
+        { [controller] { return controller->hasDocuments(); }, [controller] { controller->newDocument(); } });
 }
 
 void AppDelegate::launch(const QStringList& items)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/CatalogClosing.h"
+#include "app/ui/QuitGate.h"
 #include "platform/Published.h"
 #include "settings/ui/SettingsServices.h"
 
@@ -94,6 +95,8 @@ public:
     OpenCatalogsList& openCatalogs() { return *m_openCatalogs; }
     // What each catalog's closing is given when the catalog opens.
     const CatalogClosing::Hooks& closingHooks() const { return m_closingHooks; }
+    // Who follows a quit and how it ends, as the launch installed them.
+    const QuitGate::Hooks& quitHooks() const { return m_quitHooks; }
     CatalogDocumentController& controller() { return *m_controller; }
     ZoomKeyMainMenu* mainMenu() const { return m_mainMenu.get(); }
     StartWindow* startWindow() const { return m_startWindow.get(); }
@@ -102,6 +105,9 @@ public:
     void applicationWillFinishLaunching();
     bool applicationShouldOpenUntitledFile();
     void applicationDidFinishLaunching();
+    // Opens the start gate once Full Disk Access is there; the untitled catalog
+    // asked for meanwhile is made by the document controller.
+    void accessGranted();
     // The whole launch of the process: the first half, the launch's own open
     // request or the untitled catalog, the second half on the next turn.
     void launch(const QStringList& items);
@@ -150,6 +156,7 @@ private:
     Hooks m_hooks;
     std::unique_ptr<OpenCatalogsList> m_openCatalogs;
     CatalogClosing::Hooks m_closingHooks;
+    QuitGate::Hooks m_quitHooks;
     std::unique_ptr<CatalogDocumentController> m_controller;
     std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
     std::unique_ptr<StartWindow> m_startWindow;

@@ -6,7 +6,6 @@
 #include "filestate/ui/FileStatusLegendWindow.h"
 #include "platform/AppFolders.h"
 #include "platform/ui/WindowOrder.h"
-#include "window/FileManagerReveal.h"
 #include "window/WindowWords.h"
 
 #include <QApplication>
@@ -18,7 +17,7 @@ namespace vt {
 ApplicationCommands::ApplicationCommands(CommandRouter& router)
     : m_router(router)
 {
-    setHandler(QStringLiteral("showCatalogBackups:"), [](const MenuItemState&) { showCatalogBackups(); });
+    setHandler(QStringLiteral("showCatalogBackups:"), [this](const MenuItemState&) { showCatalogBackups(); });
     setHandler(QStringLiteral("showFileStatusLegend:"),
         [](const MenuItemState&) { FileStatusLegendWindow::show(); });
     m_router.setProvider(CommandRouter::Stage::application, [this] { return this; });
@@ -98,7 +97,7 @@ void ApplicationCommands::showCatalogBackups()
 {
     const QString folder = PreviousCopies::folder();
     AppFolders::ensureFolder(folder);
-    if (FileManagerReveal::openFolder(folder))
+    if (openFolder && openFolder(folder))
         return;
     // Without a file manager the user still learns where the backups are.
     const WindowWords::Texts texts = WindowWords::backupsNotShown(folder);

@@ -3,6 +3,7 @@
 #include "app/ApplicationMenuRules.h"
 #include "platform/CommandResponder.h"
 #include "platform/ui/CommandRouter.h"
+#include "window/FileManagerReveal.h"
 
 #include <QHash>
 
@@ -51,7 +52,9 @@ public:
 
     // Shows the catalog-backups folder in the file manager, creating it first;
     // when no file manager answers, an alert says where the folder is.
-    static void showCatalogBackups();
+    void showCatalogBackups();
+    // Opens a folder in the file manager; whether it answered. Tests put their own here.
+    std::function<bool(const QString& folder)> openFolder = &FileManagerReveal::openFolder;
 
 private:
     CommandRouter& m_router;

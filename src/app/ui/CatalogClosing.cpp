@@ -310,10 +310,11 @@ void CatalogClosing::runCloseSteps(QList<QuitPlan::Step> steps, const std::share
             }
             // The close goes on whatever failed; what stays pending is saved next.
             QPointer<CatalogClosing> self(this);
-            ClosePrompts::presentEmbedFailureThenContinue(failures, window(), [self, steps, run] {
-                if (self)
-                    self->later([self, steps, run] { self->runCloseSteps(steps, run); });
-            });
+            ClosePrompts::presentEmbedFailureThenContinue(
+                failures, hooks.embedFailureText, window(), [self, steps, run] {
+                    if (self)
+                        self->later([self, steps, run] { self->runCloseSteps(steps, run); });
+                });
         };
         if (!hooks.embedPending) {
             goOn({});

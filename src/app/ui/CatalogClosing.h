@@ -107,6 +107,8 @@ public:
         // could not be written.
         std::function<void(ImageLibrary&, std::function<void(QList<ClosePrompts::EmbedFailure>)>)>
             embedPending;
+        // The words of what the embed could not write, in the alert before the close goes on.
+        ClosePrompts::EmbedFailureText embedFailureText;
         // Makes sure the catalog shows its window (the guard asks in it).
         std::function<void(Catalog&)> showWindows;
         // Notes the close in the open-catalogs list.

@@ -39,14 +39,8 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
                 weakController->closeDocument(*weak);
         });
     };
-    // Each catalog taken in gets its closing hooks, the checks that follow its
-    // opening and the catalog's user interface.
-    controller->documentAdded = [&closing, checkInUse](Catalog& catalog) {
-        CatalogClosing::of(catalog).hooks = closing;
-        catalog.openingFinished = checkInUse;
-        CatalogPresenters::install(catalog);
-    };
-    CatalogErrorAlert::openDocument()
+    // The backup a damaged catalog offers opens through the controller.
+    const CatalogErrorAlert::OpenDocument openDocument
         = [weakController](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               if (!weakController) {
                   if (finished)
@@ -58,8 +52,16 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
                       finished(error);
               });
           };
-    controller->presentOpenError
-        = [](const DocumentError& error) { CatalogErrorAlert::presentOpenError(error); };
+    // Each catalog taken in gets its closing hooks, the checks that follow its
+    // opening and the catalog's user interface.
+    controller->documentAdded = [&closing, checkInUse, openDocument](Catalog& catalog) {
+        CatalogClosing::of(catalog).hooks = closing;
+        catalog.openingFinished = checkInUse;
+        CatalogPresenters::install(catalog, openDocument);
+    };
+    controller->presentOpenError = [openDocument](const DocumentError& error) {
+        CatalogErrorAlert::presentOpenError(error, openDocument);
+    };
     // On Linux each window carries the menu bar.
     controller->windowMade = std::move(windowMade);
     OpenCatalogsList* list = &openCatalogs;
@@ -97,7 +99,7 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
                   reply(failures);
               });
           };
-    ClosePrompts::embedFailureText() = [](const QList<ClosePrompts::EmbedFailure>& failures) {
+    closing.embedFailureText = [](const QList<ClosePrompts::EmbedFailure>& failures) {
         QStringList messages;
         for (const ClosePrompts::EmbedFailure& failure : failures)
             messages << failure.second;
@@ -121,7 +123,6 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
     };
     controller->ordinaryClose = [](Catalog& catalog) { CatalogClosing::of(catalog).close(); };
     controller->quitApproved = [] { return QuitGate::approved(); };
-    controller->startQuitQuestions = [] { QuitGate::startQuestions(); };
     QObject::connect(controller, &CatalogDocumentController::closingWithoutQuestions, controller,
         [list](Catalog* catalog) { list->closed(*catalog); });
 }

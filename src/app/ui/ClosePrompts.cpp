@@ -159,18 +159,12 @@ CloseDecision pendingDecision(int response)
     }
 }
 
-std::function<QString(const QList<EmbedFailure>& failures)>& embedFailureText()
-{
-    static std::function<QString(const QList<EmbedFailure>&)> words;
-    return words;
-}
-
-Alert embedFailureReport(const QList<EmbedFailure>& failures)
+Alert embedFailureReport(const QList<EmbedFailure>& failures, const EmbedFailureText& text)
 {
     Alert alert;
     alert.message = QStringLiteral("Some changes could not be written");
-    if (embedFailureText())
-        alert.info = embedFailureText()(failures);
+    if (text)
+        alert.info = text(failures);
     else
         alert.info = failures.size() == 1
             ? QStringLiteral("1 file could not be written.")
@@ -208,10 +202,10 @@ void presentPendingClosePrompt(
     });
 }
 
-void presentEmbedFailureThenContinue(
-    const QList<EmbedFailure>& failures, QWidget* window, std::function<void()> then)
+void presentEmbedFailureThenContinue(const QList<EmbedFailure>& failures, const EmbedFailureText& text,
+    QWidget* window, std::function<void()> then)
 {
-    ask(embedFailureReport(failures), window, [then = std::move(then)](int) {
+    ask(embedFailureReport(failures, text), window, [then = std::move(then)](int) {
         if (then)
             then();
     });

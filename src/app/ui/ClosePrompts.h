@@ -65,12 +65,12 @@ QuitPlan::Answer saveAnswer(int response);
 // Reads the same whether quitting or not.
 Alert pendingClosePrompt(const QString& name, int pendingCount);
 CloseDecision pendingDecision(int response);
-Alert embedFailureReport(const QList<EmbedFailure>& failures);
-
-// The text of files the embed could not write, before the close goes on; the
-// embedding subsystem installs its result words (refusals by kind, drives that
-// stopped responding). Without them the count of files not written is given.
-std::function<QString(const QList<EmbedFailure>& failures)>& embedFailureText();
+// The text of files the embed could not write, before the close goes on: the
+// embedding subsystem's result words (refusals by kind, drives that stopped
+// responding), handed in by the caller. Without them the count of files not
+// written is given.
+using EmbedFailureText = std::function<QString(const QList<EmbedFailure>& failures)>;
+Alert embedFailureReport(const QList<EmbedFailure>& failures, const EmbedFailureText& text);
 
 // Brings the application and the window (if any) to the front, then asks.
 void presentBusyQuestion(
@@ -79,8 +79,8 @@ void presentSaveQuestion(
     const QString& name, bool quitting, QWidget* window, std::function<void(QuitPlan::Answer)> handler);
 void presentPendingClosePrompt(
     const QString& name, int pendingCount, QWidget* window, std::function<void(CloseDecision)> handler);
-void presentEmbedFailureThenContinue(
-    const QList<EmbedFailure>& failures, QWidget* window, std::function<void()> then);
+void presentEmbedFailureThenContinue(const QList<EmbedFailure>& failures, const EmbedFailureText& text,
+    QWidget* window, std::function<void()> then);
 
 } // namespace ClosePrompts
 } // namespace vt

@@ -23,6 +23,7 @@ using CatalogRef = QPointer<Catalog>;
 
 struct State {
     std::function<void(bool)> reply;
+    Listeners listeners;
     QList<CatalogRef> queue; // not yet asked, the next one first
     QList<CatalogRef> answered; // answered and closed, in order
 };
@@ -80,14 +81,15 @@ void end(bool approvedNow)
     State& s = state();
     s.queue.clear();
     s.answered.clear();
+    s.listeners = {};
     if (std::function<void(bool)> reply = std::exchange(s.reply, nullptr))
         reply(approvedNow);
 }
 
 void cancel()
 {
-    if (const std::function<void()>& hook = QuitGate::onQuitCancelled())
-        hook();
+    if (const std::function<void()> cancelled = state().listeners.cancelled)
+        cancelled();
     end(false);
 }
 
@@ -179,16 +181,17 @@ bool isUnderWay()
     return bool(state().reply);
 }
 
-void start(std::function<void(bool approved)> reply)
+void start(std::function<void(bool approved)> reply, Listeners listeners)
 {
     State& s = state();
     if (s.reply)
         return;
     s.reply = reply ? std::move(reply) : [](bool) {};
+    s.listeners = std::move(listeners);
     s.queue = collect();
     s.answered.clear();
-    if (const std::function<void()>& hook = QuitGate::onQuitStarted())
-        hook();
+    if (s.listeners.started)
+        s.listeners.started();
 
     for (const CatalogRef& catalog : std::as_const(s.queue))
         CatalogClosing::of(*catalog).pauseBusyWork(true);

@@ -11,9 +11,16 @@ namespace vt {
 // when all have answered the quit is approved. Main thread.
 namespace QuitCoordinator {
 
+// Told when a quit starts and when it is cancelled (the open-catalogs list
+// follows a quit), before the reply.
+struct Listeners {
+    std::function<void()> started;
+    std::function<void()> cancelled;
+};
+
 // Starts a quit with its reply (true: approved; false: cancelled); ignored
 // while a quit is under way.
-void start(std::function<void(bool approved)> reply);
+void start(std::function<void(bool approved)> reply, Listeners listeners = {});
 // A quit is under way: its reply has not been given yet.
 bool isUnderWay();
 

@@ -16,11 +16,6 @@ namespace {
 
 struct State {
     bool approved = false;
-    std::function<void()> onQuitStarted = [] {};
-    std::function<void()> onQuitCancelled = [] {};
-    // exit(), not quit(): quit() first asks every window to close, and a window
-    // that refuses (the start window asks to quit instead) would cancel it.
-    std::function<void()> terminate = [] { QCoreApplication::exit(0); };
     // Catalogs whose guard question is being asked.
     QSet<const CatalogClosing*> guardAsking;
 };
@@ -72,42 +67,35 @@ void resetApproval()
     state().approved = false;
 }
 
-std::function<void()>& onQuitStarted()
-{
-    return state().onQuitStarted;
-}
-
-std::function<void()>& onQuitCancelled()
-{
-    return state().onQuitCancelled;
-}
-
-std::function<void()>& terminate()
-{
-    return state().terminate;
-}
-
-bool shouldTerminate()
+bool shouldTerminate(const Hooks& hooks)
 {
     if (state().approved)
         return true;
     if (!QuitCoordinator::isUnderWay())
-        startQuestions();
+        startQuestions(hooks);
     return false;
 }
 
-void startQuestions()
+void startQuestions(const Hooks& hooks)
 {
-    QuitCoordinator::start([](bool approvedNow) {
-        if (approvedNow)
-            runLater([] { quit(); });
-    });
+    QuitCoordinator::start(
+        [hooks](bool approvedNow) {
+            if (approvedNow)
+                runLater([hooks] { quit(hooks); });
+        },
+        hooks.listeners);
 }
 
-void quit()
+void quit(const Hooks& hooks)
 {
-    if (shouldTerminate() && state().terminate)
-        state().terminate();
+    if (!shouldTerminate(hooks))
+        return;
+    if (hooks.terminate)
+        hooks.terminate();
+    else
+        // exit(), not quit(): quit() first asks every window to close, and a
+        // window that refuses (the start window asks to quit instead) would cancel it.
+        QCoreApplication::exit(0);
 }
 
 bool mayClose(CatalogClosing& closing)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/QuitCoordinator.h"
+
 #include <functional>
 
 namespace vt {
@@ -7,11 +9,18 @@ namespace vt {
 class CatalogClosing;
 
 // The state of quitting that the rest of the application reads: whether the
-// quit is approved, and the hooks through which the open-catalogs list follows
-// a quit. The first request to terminate is refused and starts the quit
-// questions (QuitCoordinator); once every catalog has answered, the quit is
-// approved and the next request goes through. Main thread.
+// quit is approved. The first request to terminate is refused and starts the
+// quit questions (QuitCoordinator); once every catalog has answered, the quit
+// is approved and the next request goes through. Main thread.
 namespace QuitGate {
+
+// Who follows a quit and how the application finally ends; the application's
+// delegate holds its own and hands them to every call that starts a quit.
+struct Hooks {
+    QuitCoordinator::Listeners listeners;
+    // How the application finally ends; unset, the application's own exit.
+    std::function<void()> terminate;
+};
 
 // Every catalog has answered; set once, never cleared.
 bool approved();
@@ -19,20 +28,14 @@ void approve();
 // Tests start each case from a quit that is not approved.
 void resetApproval();
 
-// Called when a quit starts and when it is cancelled.
-std::function<void()>& onQuitStarted();
-std::function<void()>& onQuitCancelled();
-// How the application finally ends; the application's own quit unless replaced.
-std::function<void()>& terminate();
-
 // The application's question before it ends: yes once approved; otherwise
 // starts the quit questions (unless a quit is under way) and says no.
-bool shouldTerminate();
+bool shouldTerminate(const Hooks& hooks);
 // Starts the quit questions; once approved, asks the application to
 // terminate again on the next turn.
-void startQuestions();
+void startQuestions(const Hooks& hooks);
 // The Quit menu item and every other request to terminate.
-void quit();
+void quit(const Hooks& hooks);
 
 // Guards every close of a catalog: allows it when nothing would be lost or the
 // questions approved the loss; otherwise refuses, shows the catalog and asks

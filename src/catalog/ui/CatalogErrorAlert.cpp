@@ -19,12 +19,6 @@ QWidget* windowOf(Document& document)
 
 } // namespace
 
-OpenDocument& openDocument()
-{
-    static OpenDocument installed;
-    return installed;
-}
-
 DocumentError openError(std::exception_ptr failure)
 {
     try {
@@ -55,46 +49,48 @@ CatalogAlerts::Alert alertFor(const DocumentError& error, QWidget* window)
     return alert;
 }
 
-void recover(const DocumentError& error, int optionIndex)
+void recover(const DocumentError& error, int optionIndex, const OpenDocument& openDocument)
 {
     if (const std::optional<QString> backup = Catalog::offeredBackup(error)) {
         if (optionIndex != 0)
             return;
-        if (!openDocument()) {
+        if (!openDocument) {
             Log::line(
                 QStringLiteral("VT-ERROR"), QStringLiteral("no way to open the backup “%1”").arg(*backup));
             return;
         }
-        openDocument()(*backup, [](std::exception_ptr failure) {
+        openDocument(*backup, [openDocument](std::exception_ptr failure) {
             // The damaged catalog stays closed; why the backup did not open is shown.
             if (failure)
-                presentOpenError(failure);
+                presentOpenError(failure, openDocument);
         });
     }
 }
 
-void present(Document& document, const DocumentError& error)
+void present(Document& document, const DocumentError& error, const OpenDocument& openDocument)
 {
     // A cancelled save is no failure to show.
     if (error.domain == QLatin1String(DocumentError::fileDomain)
         && error.code == DocumentError::userCancelled)
         return;
     Log::line(QStringLiteral("VT-ERROR"), QString::fromUtf8(error.what()));
-    CatalogAlerts::ask(alertFor(error, windowOf(document)), [error](int index) { recover(error, index); });
+    CatalogAlerts::ask(alertFor(error, windowOf(document)),
+        [error, openDocument](int index) { recover(error, index, openDocument); });
 }
 
-void presentOpenError(std::exception_ptr failure)
+void presentOpenError(std::exception_ptr failure, const OpenDocument& openDocument)
 {
-    presentOpenError(openError(failure));
+    presentOpenError(openError(failure), openDocument);
 }
 
-void presentOpenError(const DocumentError& error)
+void presentOpenError(const DocumentError& error, const OpenDocument& openDocument)
 {
     if (error.domain == QLatin1String(DocumentError::fileDomain)
         && error.code == DocumentError::userCancelled)
         return;
     Log::line(QStringLiteral("VT-ERROR"), QString::fromUtf8(error.what()));
-    CatalogAlerts::ask(alertFor(error, nullptr), [error](int index) { recover(error, index); });
+    CatalogAlerts::ask(
+        alertFor(error, nullptr), [error, openDocument](int index) { recover(error, index, openDocument); });
 }
 
 } // namespace vt::CatalogErrorAlert

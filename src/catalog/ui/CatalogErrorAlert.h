@@ -18,11 +18,11 @@ class Document;
 namespace CatalogErrorAlert {
 
 // Opens the catalog at the path and shows its window, then tells `finished`
-// the failure (null when it opened). The failure is shown here. Installed by
-// the application's launch.
+// the failure (null when it opened). The failure is shown here. The
+// application's document controller hands its own to the calls below; without
+// one a backup offered cannot be opened.
 using OpenFinished = std::function<void(std::exception_ptr failure)>;
 using OpenDocument = std::function<void(const QString& path, OpenFinished finished)>;
-OpenDocument& openDocument();
 
 // The error the user is shown for a failure of opening (no document exists).
 DocumentError openError(std::exception_ptr failure);
@@ -33,15 +33,15 @@ DocumentError openError(std::exception_ptr failure);
 CatalogAlerts::Alert alertFor(const DocumentError& error, QWidget* window);
 
 // Runs the recovery of the chosen button, if the error has one for it.
-void recover(const DocumentError& error, int optionIndex);
+void recover(const DocumentError& error, int optionIndex, const OpenDocument& openDocument);
 
 // The documents' error presenter: a sheet on the catalog's window, or an
 // application-modal alert when it has none.
-void present(Document& document, const DocumentError& error);
+void present(Document& document, const DocumentError& error, const OpenDocument& openDocument);
 
 // Shows why a catalog could not be opened, application-modal.
-void presentOpenError(std::exception_ptr failure);
-void presentOpenError(const DocumentError& error);
+void presentOpenError(std::exception_ptr failure, const OpenDocument& openDocument);
+void presentOpenError(const DocumentError& error, const OpenDocument& openDocument);
 
 } // namespace CatalogErrorAlert
 } // namespace vt

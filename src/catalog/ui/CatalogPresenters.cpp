@@ -7,10 +7,13 @@
 
 namespace vt::CatalogPresenters {
 
-void install(Catalog& catalog)
+void install(Catalog& catalog, CatalogErrorAlert::OpenDocument openDocument)
 {
     catalog.savePanel = &CatalogSavePanel::run;
-    catalog.errorPresenter = &CatalogErrorAlert::present;
+    catalog.errorPresenter
+        = [openDocument = std::move(openDocument)](Document& document, const DocumentError& error) {
+              CatalogErrorAlert::present(document, error, openDocument);
+          };
     // Work installed before keeps its place ahead of the note and the question.
     std::function<void(Catalog&)> before = catalog.openingFinished;
     catalog.openingFinished = [before](Catalog& opened) {

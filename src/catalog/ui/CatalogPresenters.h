@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/ui/CatalogErrorAlert.h"
+
 namespace vt {
 
 class Catalog;
@@ -7,11 +9,10 @@ class Catalog;
 // Installs the catalog document's user interface: the save panel, the error
 // alerts with their recovery buttons, and the note and question that follow
 // opening. The application installs them on each catalog it takes in, before
-// its opening finishes; what the launch must still provide (opening a catalog
-// for the backup offer, the settings page) is CatalogErrorAlert's.
+// its opening finishes, with its way of opening a catalog for the backup offer.
 namespace CatalogPresenters {
 
-void install(Catalog& catalog);
+void install(Catalog& catalog, CatalogErrorAlert::OpenDocument openDocument = {});
 
 } // namespace CatalogPresenters
 } // namespace vt

@@ -241,8 +241,6 @@ void ContentView::build(CommandRouter& router)
 {
     setObjectName(QStringLiteral("contentView"));
     noteScrollerStyle();
-    if (!CrossWindowTiles::notice())
-        installContentServices();
     setMinimumHeight(int(ContentLayout::kMinimumHeight));
     m_dragAnchors.documentID = m_library->documentID;
     auto* column = new QVBoxLayout(this);
@@ -473,7 +471,8 @@ bool ContentView::handleDrop(const QList<QUrl>& urls, const QMimeData* data, boo
         return false;
     if (const std::optional<CrossWindowTiles::Token> token = CrossWindowTiles::read(data);
         token && CrossWindowTiles::isFromOtherCatalog(*token, *m_library)) {
-        if (CrossWindowTiles::performDrop(*token, *m_library, m_dragAnchors.insertIndex(), alt))
+        if (CrossWindowTiles::performDrop(
+                *token, *m_library, m_dragAnchors.insertIndex(), alt, unembeddedNotice))
             return true;
         // The source catalog has closed: the drag is a drop of files.
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "content/ContentLayout.h"
+#include "content/CrossWindowTiles.h"
 #include "content/DragAnchorStore.h"
 #include "content/ui/ContentToolbar.h"
+#include "content/ui/UnembeddedDragNotice.h"
 #include "platform/Published.h"
 
 #include <QPointer>
@@ -77,6 +79,9 @@ public:
     bool slideshowShown() const { return m_slideshowShown; }
     // Brings the application to the front after a drop; tests replace it.
     std::function<void()> activate;
+    // Tells that annotations not yet embedded went along with tiles dropped
+    // from another catalog window (the grid's and the list's drops too).
+    CrossWindowTiles::Notice unembeddedNotice = &UnembeddedDragNotice::showAfterDrop;
 
     // The media view's rename key.
     void beginMediaRename();

@@ -1,6 +1,5 @@
 #include "content/ui/UnembeddedDragNotice.h"
 
-#include "content/CrossWindowTiles.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -68,17 +67,9 @@ void show(bool photos, bool videos)
         settings()->set(QString::fromLatin1(suppressedKey), PlistValue(true));
 }
 
-} // namespace vt::UnembeddedDragNotice
-
-namespace vt {
-
-void installContentServices()
+void showAfterDrop(bool photos, bool videos)
 {
-    CrossWindowTiles::notice() = [](bool photos, bool videos) {
-        // After the drop's own event has returned.
-        QTimer::singleShot(0, qApp, [photos, videos] { UnembeddedDragNotice::show(photos, videos); });
-    };
-    CrossWindowTiles::installUndo();
+    QTimer::singleShot(0, qApp, [photos, videos] { show(photos, videos); });
 }
 
-} // namespace vt
+} // namespace vt::UnembeddedDragNotice

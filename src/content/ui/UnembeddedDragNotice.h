@@ -23,6 +23,8 @@ QString informative(bool photos, bool videos);
 // Waits while a modal window is up, then shows the alert (a sheet-like window
 // modal alert on the active window, else application modal).
 void show(bool photos, bool videos);
+// The notice a cross-window drop gives: shown after the drop's own event has returned.
+void showAfterDrop(bool photos, bool videos);
 std::unique_ptr<QMessageBox> makeAlert(bool photos, bool videos);
 // The settings read and written; the shared ones unless a test replaces them.
 UserDefaults*& settings();
@@ -30,10 +32,5 @@ UserDefaults*& settings();
 std::function<void(QMessageBox& alert)>& runAlert();
 
 } // namespace UnembeddedDragNotice
-
-// Installs what the window content provides to the rest of the application:
-// the notice of cross-window drops and the undo of cross-window moves and
-// copies. The first content view does it when nothing has.
-void installContentServices();
 
 } // namespace vt

@@ -78,7 +78,7 @@ void AddFlow::finishAdding()
         = { WindowWords::finishAddingButton, WindowWords::notNowButton, WindowWords::dontAddRestButton };
     alert.escapeIndex = 1;
     QPointer<AddFlow> self(this);
-    WindowAlerts::ask(alert, [self](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [self](const WindowAlerts::Answer& answer) {
         if (!self || !self->m_target.library())
             return;
         if (answer.index == 0)
@@ -131,7 +131,7 @@ void AddFlow::resumeAdding(const QList<Resolved>& pairs)
             = { QString::fromUtf8("Locate\u2026"), QStringLiteral("Skip"), QStringLiteral("Cancel") };
         alert.escapeIndex = 2;
         QPointer<AddFlow> self(this);
-        WindowAlerts::ask(alert, [self, source](const WindowAlerts::Answer& answer) {
+        m_target.ask(alert, [self, source](const WindowAlerts::Answer& answer) {
             if (!self || !self->m_target.library())
                 return;
             if (answer.index == 0) {

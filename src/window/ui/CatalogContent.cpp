@@ -111,15 +111,16 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
             content->dragAnchors().isDraggingSelf = false;
         return result;
     };
-    made.grid->acceptTileDrop = [target](const QMimeData& data, std::optional<qsizetype> at, bool copy) {
-        if (!target)
+    made.grid->acceptTileDrop = [target, content](
+                                    const QMimeData& data, std::optional<qsizetype> at, bool copy) {
+        if (!target || !content)
             return false;
         const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, *target);
         if (!token)
             return false;
         if (!at)
             return true;
-        return CrossWindowTiles::performDrop(*token, *target, int(*at), copy);
+        return CrossWindowTiles::performDrop(*token, *target, int(*at), copy, content->unembeddedNotice);
     };
     made.grid->onDragActive = [content](bool active) {
         if (content)
@@ -147,9 +148,10 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
               CrossWindowTiles::write(&data, store);
           };
     made.list->hooks.acceptTilesDrop
-        = [](const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy) {
+        = [content](const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy) {
               const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, into);
-              return token && CrossWindowTiles::performDrop(*token, into, int(at), copy);
+              return token && content
+                  && CrossWindowTiles::performDrop(*token, into, int(at), copy, content->unembeddedNotice);
           };
     QPointer<ListView> list(made.list);
     made.list->hooks.addOpenWith = [target, list](QMenu& menu) {

@@ -50,4 +50,16 @@ void CatalogTarget::flash(const QString& text) const
         lib->flashStatus(text, std::nullopt);
 }
 
+QPointer<QMessageBox> CatalogTarget::ask(
+    const WindowAlerts::Alert& alert, WindowAlerts::Answered answered) const
+{
+    return WindowAlerts::ask(
+        alert, std::move(answered), m_window ? m_window->alertAsker : WindowAlerts::Asker {});
+}
+
+WindowAlerts::Answer CatalogTarget::askModal(const WindowAlerts::Alert& alert) const
+{
+    return WindowAlerts::askModal(alert, m_window ? m_window->alertAsker : WindowAlerts::Asker {});
+}
+
 } // namespace vt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/ui/WindowAlerts.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -27,6 +29,9 @@ public:
     void beep() const;
     // A transient message in the window's status line.
     void flash(const QString& text) const;
+    // The window's alerts, through the asker the window holds (none: the real alert).
+    QPointer<QMessageBox> ask(const WindowAlerts::Alert& alert, WindowAlerts::Answered answered = {}) const;
+    WindowAlerts::Answer askModal(const WindowAlerts::Alert& alert) const;
 
 private:
     QPointer<Catalog> m_catalog;

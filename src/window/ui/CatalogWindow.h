@@ -5,6 +5,7 @@
 #include "map/ui/MapFollowedWindow.h"
 #include "platform/CommandResponder.h"
 #include "platform/Published.h"
+#include "window/ui/WindowAlerts.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -93,6 +94,8 @@ public:
     MapSlideshow* mapSlideshow() override { return slideshowForMap.get(); }
     // The window's slideshow as the map follows it, handed in where the window is wired.
     std::shared_ptr<MapSlideshow> slideshowForMap;
+    // Answers the window's alerts in place of the user; unset, the real alerts show. Tests set it.
+    WindowAlerts::Asker alertAsker;
 
     // Selects the rows of these items (tests, and the library's selection).
     void selectItems(const QSet<QUuid>& ids);

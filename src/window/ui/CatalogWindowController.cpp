@@ -280,9 +280,9 @@ void CatalogWindowController::perform(const MenuItemState& item)
         : QString();
 
     if (a == u"undoLastAction:")
-        UndoRunner::performUndo(*lib);
+        UndoRunner::performUndo(*lib, hooks.undoOutside);
     else if (a == u"redoLastAction:")
-        UndoRunner::performRedo(*lib);
+        UndoRunner::performRedo(*lib, hooks.undoOutside);
     else if (a == u"selectAll:") {
         if (lib->viewMode.get() != ViewMode::media)
             lib->selectAll();

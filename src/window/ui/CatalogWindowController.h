@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edits/UndoRunner.h"
 #include "library/ViewMode.h"
 #include "platform/CommandResponder.h"
 #include "window/MenuValidation.h"
@@ -90,6 +91,9 @@ public:
         std::function<void(ImageLibrary& library)> removeSelected;
         // Ends typing in the info pane so that an edit in progress counts.
         std::function<void(CatalogWindow& window)> infoPaneCommitTyping;
+        // Undo and Redo of the actions that are not the catalog's alone (the
+        // file operations' and the cross-window drops').
+        UndoRunner::FileWork undoOutside;
     };
     // Read when a command runs; the flows beside the controller read them too.
     Hooks hooks;

@@ -42,7 +42,7 @@ void EmbedFlow::embedSelected()
             alert.window = m_target.window();
             alert.message = WindowWords::cannotEmbedTitle;
             alert.informative = WindowWords::cannotEmbedText(catalogOnly.size(), lib->allVideos(catalogOnly));
-            WindowAlerts::ask(alert);
+            m_target.ask(alert);
             return;
         }
         const QString key = QStringLiteral("VT.suppressNothingToEmbedNotice");
@@ -56,7 +56,7 @@ void EmbedFlow::embedSelected()
         alert.message = texts.message;
         alert.informative = texts.informative;
         alert.suppression = RefusalNotice::boxTitle;
-        WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
+        m_target.ask(alert, WindowAlerts::rememberingSuppression(key));
         return;
     }
     WindowAlerts::Alert alert;
@@ -67,7 +67,7 @@ void EmbedFlow::embedSelected()
     alert.escapeIndex = 1;
     QPointer<EmbedFlow> self(this);
     const int catalogOnlyCount = int(catalogOnly.size());
-    WindowAlerts::ask(alert, [self, pending, catalogOnlyCount](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [self, pending, catalogOnlyCount](const WindowAlerts::Answer& answer) {
         if (answer.index != 0 || !self || !self->m_target.library() || !self->m_hooks.embedPendingLabels)
             return;
         self->m_hooks.embedPendingLabels(

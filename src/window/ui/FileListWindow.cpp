@@ -2,7 +2,6 @@
 
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
-#include "window/FileManagerReveal.h"
 #include "window/WindowWords.h"
 #include "window/ui/WindowAlerts.h"
 
@@ -234,13 +233,13 @@ void FileListWindow::reveal(const QStringList& paths)
             beep();
         return;
     }
-    if (FileManagerReveal::show(reachable))
+    if (showInFileManager && showInFileManager(reachable))
         return;
     WindowAlerts::Alert alert;
     alert.window = this;
     alert.message = WindowWords::notShownWhere(reachable);
     alert.escapeIndex = 0;
-    WindowAlerts::ask(alert);
+    WindowAlerts::ask(alert, {}, alertAsker);
 }
 
 } // namespace vt

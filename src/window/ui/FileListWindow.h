@@ -2,6 +2,8 @@
 
 #include "platform/Published.h"
 #include "window/FileListContent.h"
+#include "window/FileManagerReveal.h"
+#include "window/ui/WindowAlerts.h"
 
 #include <QApplication>
 #include <QList>
@@ -56,6 +58,10 @@ public:
     void showSelected();
     // The alert when nothing could be shown; tests count it.
     std::function<void()> beep = [] { QApplication::beep(); };
+    // Shows files in the file manager; whether it answered. Tests put their own here.
+    std::function<bool(const QStringList& paths)> showInFileManager = &FileManagerReveal::show;
+    // Answers the window's alert in place of the user; unset, the real alert shows. Tests set it.
+    WindowAlerts::Asker alertAsker;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

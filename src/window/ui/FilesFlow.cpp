@@ -3,7 +3,6 @@
 #include "filestate/DriveStatus.h"
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
-#include "window/FileManagerReveal.h"
 #include "window/WindowCommandsFacts.h"
 #include "window/WindowWords.h"
 #include "window/ui/CatalogWindow.h"
@@ -73,7 +72,7 @@ void FilesFlow::revealSelected()
             for (const auto& [id, path] : selected)
                 if (!absent.contains(id))
                     present << path;
-            if (!present.isEmpty() && !FileManagerReveal::show(present))
+            if (!present.isEmpty() && !(self->showInFileManager && self->showInFileManager(present)))
                 self->m_target.flash(WindowWords::notShownWhere(present));
             if (absent.isEmpty() || !self->m_target.library())
                 return;
@@ -83,7 +82,7 @@ void FilesFlow::revealSelected()
             alert.informative = WindowWords::notLocatedInformative(absent.size());
             alert.buttons = { QStringLiteral("OK"), WindowWords::selectMissingButton };
             alert.escapeIndex = 0;
-            WindowAlerts::ask(alert, [self, absent](const WindowAlerts::Answer& answer) {
+            self->m_target.ask(alert, [self, absent](const WindowAlerts::Answer& answer) {
                 if (answer.index == 1 && self && self->m_target.library())
                     self->m_target.library()->selectRevealing(absent);
             });

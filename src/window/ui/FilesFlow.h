@@ -2,7 +2,11 @@
 
 #include "window/ui/CatalogTarget.h"
 
+#include "window/FileManagerReveal.h"
+
 #include <QObject>
+
+#include <functional>
 
 namespace vt {
 
@@ -18,6 +22,9 @@ public:
 
     void copySelectedFiles();
     void revealSelected();
+
+    // Shows files in the file manager; whether it answered. Tests put their own here.
+    std::function<bool(const QStringList& paths)> showInFileManager = &FileManagerReveal::show;
 
 private:
     CatalogTarget m_target;

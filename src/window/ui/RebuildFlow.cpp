@@ -69,7 +69,7 @@ void RebuildFlow::rebuildSelected()
         alert.informative = WindowWords::rebuildKeptText(catalogOnly.size(), noun);
         alert.buttons = { QStringLiteral("Rebuild"), QStringLiteral("Cancel") };
         alert.escapeIndex = 1;
-        WindowAlerts::ask(alert, [rebuild](const WindowAlerts::Answer& answer) {
+        m_target.ask(alert, [rebuild](const WindowAlerts::Answer& answer) {
             if (answer.index == 0)
                 rebuild();
         });
@@ -84,7 +84,7 @@ void RebuildFlow::rebuildSelected()
     alert.buttons = { QStringLiteral("Rebuild"), QStringLiteral("Cancel") };
     alert.escapeIndex = 1;
     alert.suppression = RefusalNotice::boxTitle;
-    WindowAlerts::ask(
+    m_target.ask(
         alert, WindowAlerts::rememberingSuppression(key, [rebuild](const WindowAlerts::Answer& answer) {
             if (answer.index == 0)
                 rebuild();
@@ -113,7 +113,7 @@ void RebuildFlow::askAboutPending(WindowAlerts::Alert alert, const QList<QUuid>&
     if (!canEmbed)
         alert.buttons = { QStringLiteral("Cancel"), QStringLiteral("Rebuild Anyway") };
     QPointer<RebuildFlow> self(this);
-    WindowAlerts::ask(alert, [self, selection, pending, canEmbed](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [self, selection, pending, canEmbed](const WindowAlerts::Answer& answer) {
         if (!self || !self->m_target.library())
             return;
         const int rebuildIndex = canEmbed ? 2 : 1;
@@ -159,7 +159,7 @@ void RebuildFlow::embedThenRebuild(const QList<QUuid>& selection, const QSet<QUu
                                           + QStringLiteral(" files could not be written."))
             + WindowWords::embedFailuresTail;
         warning.buttons = { QStringLiteral("Continue") };
-        WindowAlerts::ask(warning, [self, toRebuild, embeddedFirst](const WindowAlerts::Answer&) {
+        self->m_target.ask(warning, [self, toRebuild, embeddedFirst](const WindowAlerts::Answer&) {
             if (self)
                 self->performRebuild(toRebuild, embeddedFirst);
         });

@@ -58,7 +58,7 @@ bool RenameFlow::confirmAndPerformRename(const QUuid& id, const QString& typedNa
         WindowAlerts::Alert alert;
         alert.message = WindowWords::couldNotRename(oldName);
         alert.informative = InputSafetyWords::refusal(check.refusal);
-        WindowAlerts::askModal(alert);
+        m_target.askModal(alert);
         return false;
     }
     QString name = check.name;
@@ -72,7 +72,7 @@ bool RenameFlow::confirmAndPerformRename(const QUuid& id, const QString& typedNa
         alert.buttons = { QStringLiteral("Rename"), QStringLiteral("Cancel") };
         alert.escapeIndex = 1;
         alert.suppression = RefusalNotice::boxTitle;
-        const WindowAlerts::Answer answer = WindowAlerts::askModal(alert);
+        const WindowAlerts::Answer answer = m_target.askModal(alert);
         if (answer.index != 0)
             return false;
         if (answer.suppress)
@@ -88,7 +88,7 @@ bool RenameFlow::confirmAndPerformRename(const QUuid& id, const QString& typedNa
         alert.informative = WindowWords::extensionInformative;
         alert.buttons = { question.keepButton, question.changeButton };
         alert.escapeIndex = 0;
-        if (WindowAlerts::askModal(alert).index != 1) {
+        if (m_target.askModal(alert).index != 1) {
             // Keep the old extension.
             const QString base
                 = newExtension.isEmpty() ? name : name.left(name.size() - newExtension.size() - 1);
@@ -130,7 +130,7 @@ bool RenameFlow::renameOutcome(const RenameOutcome& outcome, const QString& oldN
         = outcome.kind == RenameResult::collision ? WindowWords::nameTaken(outcome.text) : outcome.text;
     alert.buttons
         = { outcome.kind == RenameResult::failed ? QStringLiteral("Continue") : QStringLiteral("OK") };
-    WindowAlerts::askModal(alert);
+    m_target.askModal(alert);
     return false;
 }
 

@@ -14,12 +14,6 @@
 
 namespace vt::WindowAlerts {
 
-Asker& asker()
-{
-    static Asker installed;
-    return installed;
-}
-
 Answered rememberingSuppression(const QString& key, Answered answered)
 {
     return [key, answered = std::move(answered)](const Answer& answer) {
@@ -180,13 +174,13 @@ Answer answerOf(const QMessageBox* box, const QWidget* choice, int closed)
 
 } // namespace
 
-Answer askModal(const Alert& alert)
+Answer askModal(const Alert& alert, const Asker& asker)
 {
     Alert modal = alert;
     modal.modalOnly = true;
-    if (asker()) {
+    if (asker) {
         Answer answer;
-        asker()(modal, [&answer](const Answer& given) { answer = given; });
+        asker(modal, [&answer](const Answer& given) { answer = given; });
         return answer;
     }
     QWidget* choice = nullptr;
@@ -195,10 +189,10 @@ Answer askModal(const Alert& alert)
     return answerOf(box.get(), choice, modal.escapeIndex);
 }
 
-QPointer<QMessageBox> ask(const Alert& alert, Answered answered)
+QPointer<QMessageBox> ask(const Alert& alert, Answered answered, const Asker& asker)
 {
-    if (asker()) {
-        asker()(alert, std::move(answered));
+    if (asker) {
+        asker(alert, std::move(answered));
         return nullptr;
     }
     const bool sheet

@@ -15,8 +15,8 @@ namespace vt {
 
 // The catalog window's alerts: a sheet (window-modal) on the window when it has
 // no sheet attached, else an application-modal alert; one completion for both.
-// An alert takes the keyboard, its default button first. Tests install an
-// asker that answers for the user.
+// An alert takes the keyboard, its default button first. Tests hand in an
+// asker that answers for the user (the window that asks holds it).
 namespace WindowAlerts {
 
 enum class Style { informational, warning };
@@ -43,11 +43,9 @@ struct Answer {
 using Answered = std::function<void(const Answer& answer)>;
 using Asker = std::function<void(const Alert& alert, Answered answered)>;
 
-Asker& asker();
-
 // Returns at once; the answer comes later on the main thread. The box shown,
-// none when an installed asker answers.
-QPointer<QMessageBox> ask(const Alert& alert, Answered answered = {});
+// none when `asker` answers; without one the real alert shows.
+QPointer<QMessageBox> ask(const Alert& alert, Answered answered = {}, const Asker& asker = {});
 
 // Gives an alert on screen the texts of `alert` and the buttons it lacks of
 // `alert.buttons`, laid out again; its answer keeps the indexes of that list.
@@ -59,7 +57,7 @@ Answered rememberingSuppression(const QString& key, Answered answered = {});
 
 // Asks application-modally and waits for the answer (questions whose caller
 // needs the answer at once).
-Answer askModal(const Alert& alert);
+Answer askModal(const Alert& alert, const Asker& asker = {});
 
 // The sheet the window shows, if any.
 bool hasSheet(const QWidget* window);

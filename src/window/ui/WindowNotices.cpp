@@ -158,7 +158,7 @@ void WindowNotices::presentFilesNotAddedAlert(const QList<QPair<QString, QString
     alert.buttons = { QStringLiteral("OK"), QStringLiteral("Show List") };
     alert.suppression = WindowWords::notAddedSuppression;
     QPointer<ImageLibrary> weak(lib);
-    WindowAlerts::ask(alert, [weak, name](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [weak, name](const WindowAlerts::Answer& answer) {
         if (!weak)
             return;
         if (answer.suppress)
@@ -202,7 +202,7 @@ void WindowNotices::presentAccessNotice()
     alert.window = m_target.window();
     alert.message = notice.title;
     alert.informative = notice.text;
-    WindowAlerts::ask(alert);
+    m_target.ask(alert);
 }
 
 void WindowNotices::presentRelocationPrompt(const QHash<QUuid, QString>& moved)
@@ -218,7 +218,7 @@ void WindowNotices::presentRelocationPrompt(const QHash<QUuid, QString>& moved)
     alert.buttons = { QStringLiteral("Update"), QStringLiteral("Keep as Missing") };
     alert.escapeIndex = 1;
     QPointer<WindowNotices> self(this);
-    WindowAlerts::ask(alert, [self, moved](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [self, moved](const WindowAlerts::Answer& answer) {
         if (!self)
             return;
         if (ImageLibrary* lib = self->m_target.library()) {
@@ -246,7 +246,7 @@ void WindowNotices::presentReaddNotice(int count)
         alert.message = texts.message;
         alert.informative = texts.informative;
         alert.suppression = RefusalNotice::boxTitle;
-        WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
+        m_target.ask(alert, WindowAlerts::rememberingSuppression(key));
     }
 }
 
@@ -258,7 +258,7 @@ void WindowNotices::presentMovedToDriveNotice(const QString& text)
     alert.window = m_target.window();
     alert.message = text;
     alert.refusalChoice = true;
-    WindowAlerts::ask(alert, [](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [](const WindowAlerts::Answer& answer) {
         RefusalNotice::apply(answer.choice, RefusalNotice::Kind::movedToDrive);
     });
 }
@@ -270,7 +270,7 @@ void WindowNotices::presentCopyMoveStopNotice(const QString& text)
     WindowAlerts::Alert alert;
     alert.window = m_target.window();
     alert.message = text;
-    WindowAlerts::ask(alert);
+    m_target.ask(alert);
 }
 
 void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
@@ -298,7 +298,7 @@ void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
     alert.message = texts.message;
     alert.informative = texts.informative;
     alert.suppression = RefusalNotice::boxTitle;
-    WindowAlerts::ask(alert, WindowAlerts::rememberingSuppression(key));
+    m_target.ask(alert, WindowAlerts::rememberingSuppression(key));
 }
 
 void WindowNotices::outsideChangesArrived(const FileStateMerge::Outside& outside)
@@ -350,7 +350,7 @@ void WindowNotices::showOutsideAlertIfPossible()
         return;
     m_outsideAlertUp = true;
     QPointer<WindowNotices> self(this);
-    m_outsideAlert = WindowAlerts::ask(outsideAlert(), [self](const WindowAlerts::Answer& answer) {
+    m_outsideAlert = m_target.ask(outsideAlert(), [self](const WindowAlerts::Answer& answer) {
         if (!self)
             return;
         RefusalNotice::apply(answer.choice, RefusalNotice::Kind::outside);
@@ -385,7 +385,7 @@ void WindowNotices::presentResult(const QString& title, const QString& text, con
         alert.buttons << QStringLiteral("Select Failed Files");
     alert.refusalChoice = notice.has_value();
     QPointer<WindowNotices> self(this);
-    WindowAlerts::ask(alert, [self, notice, failed](const WindowAlerts::Answer& answer) {
+    m_target.ask(alert, [self, notice, failed](const WindowAlerts::Answer& answer) {
         if (notice)
             RefusalNotice::apply(answer.choice, *notice);
         if (answer.index == 1 && self && self->m_target.library())
