@@ -119,8 +119,9 @@ TEST_F(CatalogWindowTest, AnItemChangedInPlaceKeepsTheRowsAndNoEarlierList)
     EXPECT_EQ(rebuilds, 0);
     EXPECT_EQ(selectedRows(), QSet<int> { 7 });
     // Every value of the earlier list but one is in the new list too: rows
-    // holding the earlier list would hold that one value twice.
-    EXPECT_TRUE(before.isDetached());
+    // holding the earlier list would hold that one value twice. The passes
+    // that compare the two lists on threads let go of it when they end.
+    EXPECT_TRUE(test::waitUntil([&] { return before.isDetached(); }));
 }
 
 TEST_F(CatalogWindowTest, NewItemsAreShownAndTheSelectionStays)
