@@ -16,11 +16,8 @@
 #include "list/ui/ListCellEditing.h"
 #include "list/ui/ListDragDrop.h"
 #include "list/ui/ListTableModel.h"
-#include "platform/CommandResponder.h"
-#include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReleaseElsewhere.h"
-#include "platform/ui/CommandRouter.h"
 #include "platform/ui/RowRuns.h"
 #include "previews/CatalogPictures.h"
 
@@ -53,17 +50,6 @@ std::optional<SortField> headerSortField(const QString& columnID)
     if (def == defs.constEnd() || def->neverSorts)
         return std::nullopt;
     return SortFields::fromRawValue(def->sortRouteID.value_or(columnID));
-}
-
-// A menu item that the window's command chain performs and validates.
-QAction* commandItem(QMenu& menu, const QString& title, const QString& action, const QKeySequence& keys = {})
-{
-    auto* item = menu.addAction(title);
-    item->setShortcut(keys);
-    MenuItemState state { action, title };
-    item->setEnabled(CommandRouter::shared().validate(state));
-    QObject::connect(item, &QAction::triggered, item, [action] { CommandRouter::shared().send(action); });
-    return item;
 }
 
 // Rows resized one by one while the header draws and tells the table would
@@ -788,56 +774,6 @@ void ListView::rowDoubleClicked(int row)
     if (m_library.explainUnusableQuietly(id))
         return;
     m_library.viewMode.set(ViewMode::media);
-}
-
-// ---- Menus
-
-void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
-{
-    const bool slideshow = slideshowRunning();
-    if (hooks.addOpenWith) {
-        hooks.addOpenWith(menu);
-        menu.addSeparator();
-    }
-    commandItem(menu, QStringLiteral("Move to Trash"), QStringLiteral("moveToTrash:"),
-        QKeySequence(Qt::CTRL | Qt::Key_Backspace));
-    menu.addSeparator();
-    auto* rename = menu.addAction(QStringLiteral("Rename…"));
-    rename->setShortcut(QKeySequence(Qt::Key_Return));
-    // As the window's rename command: one item, and its file at hand.
-    rename->setEnabled(!slideshow && m_library.selectedIDs->size() == 1
-        && !m_library.fileUnavailableReason(*m_library.selectedIDs->cbegin()));
-    connect(rename, &QAction::triggered, this, [this] {
-        if (m_library.selectedIDs->size() == 1)
-            beginEdit(*m_library.selectedIDs->cbegin(), QStringLiteral("name"));
-    });
-    commandItem(menu, QStringLiteral("Copy"), QStringLiteral("copySelectedFiles:"),
-        QKeySequence(Qt::CTRL | Qt::Key_C));
-    menu.addSeparator();
-    commandItem(menu, QStringLiteral("Show in File Manager"), QStringLiteral("revealSelectedInFileManager:"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    commandItem(menu, QStringLiteral("Locate Missing…"), QStringLiteral("relocateSelected:"));
-    const ImageAsset* item = m_model->itemAt(row);
-    const auto& fields = ListRules::editableFieldByColumnID();
-    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
-    if (item && fields.contains(columnID) && selected.size() == 1 && selected.first().row() == row
-        && !slideshow) {
-        const auto def = MetaColumns::byID().constFind(columnID);
-        const QString title = def == MetaColumns::byID().constEnd() ? columnID : def->title;
-        auto* edit = menu.addAction(MenuText::escaped(QStringLiteral("Edit ") + title + QStringLiteral("…")));
-        const QUuid id = item->id();
-        connect(edit, &QAction::triggered, this, [this, id, columnID] {
-            QPointer<ListView> self(this);
-            QTimer::singleShot(0, this, [self, id, columnID] {
-                if (self && self->m_library.selectedIDs->size() == 1)
-                    self->beginEdit(id, columnID);
-            });
-        });
-    }
-    if (hooks.addGPSData) {
-        menu.addSeparator();
-        hooks.addGPSData(menu);
-    }
 }
 
 // ---- Drags and drops

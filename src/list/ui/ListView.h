@@ -5,6 +5,7 @@
 #include "library/ViewMode.h"
 #include "list/ListRowHeights.h"
 #include "list/ListRules.h"
+#include "list/ui/ListRowMenu.h"
 #include "list/ui/ListSortMenu.h"
 #include "platform/Published.h"
 
@@ -117,7 +118,10 @@ public:
     QMenu* columnMenu() const { return m_columnMenu; }
     void fillSortMenu(QMenu& menu) { ListSortMenu::fill(menu, m_library, this); }
     // The row menu for a click on a row in a column.
-    void fillRowMenu(QMenu& menu, int row, const QString& columnID);
+    void fillRowMenu(QMenu& menu, int row, const QString& columnID)
+    {
+        ListRowMenu::fill(menu, *this, row, columnID);
+    }
 
     // Dragging rows out and dropping onto the list (ListDragDrop).
     void startRowDrag(const QList<int>& rows);
