@@ -13,19 +13,16 @@
 #include "list/ui/ColumnMenus.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListCellDelegate.h"
+#include "list/ui/ListCellEditing.h"
 #include "list/ui/ListDragDrop.h"
 #include "list/ui/ListTableModel.h"
-#include "platform/CommandResponder.h"
-#include "platform/MenuText.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReleaseElsewhere.h"
-#include "platform/ui/CommandRouter.h"
 #include "platform/ui/RowRuns.h"
 #include "previews/CatalogPictures.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -53,17 +50,6 @@ std::optional<SortField> headerSortField(const QString& columnID)
     if (def == defs.constEnd() || def->neverSorts)
         return std::nullopt;
     return SortFields::fromRawValue(def->sortRouteID.value_or(columnID));
-}
-
-// A menu item that the window's command chain performs and validates.
-QAction* commandItem(QMenu& menu, const QString& title, const QString& action, const QKeySequence& keys = {})
-{
-    auto* item = menu.addAction(title);
-    item->setShortcut(keys);
-    MenuItemState state { action, title };
-    item->setEnabled(CommandRouter::shared().validate(state));
-    QObject::connect(item, &QAction::triggered, item, [action] { CommandRouter::shared().send(action); });
-    return item;
 }
 
 // Rows resized one by one while the header draws and tells the table would
@@ -150,13 +136,6 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     layout->addWidget(m_table);
     setFocusProxy(m_table);
 
-    m_clickEdit = new QTimer(this);
-    m_clickEdit->setSingleShot(true);
-    connect(m_clickEdit, &QTimer::timeout, this, [this] {
-        if (const auto target = std::exchange(m_clickEditTarget, std::nullopt))
-            beginEdit(target->first, target->second);
-    });
-
     buildColumnMenu();
     connect(header, &QHeaderView::customContextMenuRequested, this,
         [this, header](const QPoint& at) { m_columnMenu->popup(header->mapToGlobal(at)); });
@@ -170,26 +149,7 @@ ListView::ListView(ImageLibrary& library, CatalogPictures& pictures, QWidget* pa
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitShownRows(); });
     m_table->viewport()->installEventFilter(this);
 
-    m_delegate->committed = [this](const QModelIndex& index, const QString& typed,
-                                ListCellDelegate::Movement how) { committed(index, typed, int(how)); };
-    m_delegate->filterTyping = [this](const QModelIndex&, const QString& typed) {
-        if (m_editingField == MetaField::isoCountryCode || m_editingField == MetaField::category)
-            return MetaFields::filteredEditInput(*m_editingField, typed);
-        return typed;
-    };
-    // New rows or columns take the open editor away without closing it: the
-    // edit ends with it, or no cell could be edited again.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        if (m_editingID)
-            endEdit();
-        m_editor = nullptr;
-    });
-    // Escape closes the editor without committing: the edit ends here.
-    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
-        if (m_editingID)
-            endEdit();
-        m_editor = nullptr;
-    });
+    m_editing = std::make_unique<ListCellEditing>(*this, library, *m_delegate);
 
     // Values are told before they are stored: the table follows on the next turn.
     m_subscriptions.push_back(library.objectWillChange.add([this] { scheduleUpdate(); }));
@@ -556,18 +516,6 @@ void ListView::reconcileColumns()
     syncSelection();
 }
 
-QStringList ListView::shownColumnsInOrder() const
-{
-    QStringList ids;
-    const QHeaderView* header = m_table->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!header->isSectionHidden(logical))
-            ids.append(m_model->columns().value(logical));
-    }
-    return ids;
-}
-
 void ListView::captureColumnLayout()
 {
     const QHeaderView* header = m_table->horizontalHeader();
@@ -780,107 +728,29 @@ void ListView::takeFocusIfNeeded()
 
 // ---- In-place editing
 
+void ListView::beginEdit(const QUuid& id, const QString& columnID)
+{
+    m_editing->begin(id, columnID);
+}
+
+bool ListView::isEditing() const
+{
+    return m_editing->isEditing();
+}
+
+QLineEdit* ListView::editor() const
+{
+    return m_editing->editor();
+}
+
 void ListView::scheduleClickEdit(const QUuid& id, const QString& columnID)
 {
-    m_clickEditTarget = qMakePair(id, columnID);
-    m_clickEdit->start(QApplication::doubleClickInterval());
+    m_editing->scheduleClickEdit(id, columnID);
 }
 
 void ListView::cancelClickEdit()
 {
-    m_clickEdit->stop();
-    m_clickEditTarget.reset();
-}
-
-void ListView::beginEdit(const QUuid& id, const QString& columnID)
-{
-    m_clickEditTarget.reset();
-    if (m_editingID)
-        return;
-    if (m_library.fileUnavailableReason(id))
-        return;
-    const auto& fields = ListRules::editableFieldByColumnID();
-    if (columnID != QLatin1String("name") && !fields.contains(columnID))
-        return;
-    const auto row = m_model->rowOf(id);
-    const auto column = columnOf(columnID);
-    if (!row || !column)
-        return;
-    const QModelIndex cell = m_model->index(*row, *column);
-    m_table->scrollTo(cell);
-    m_editingID = id;
-    m_editingField
-        = columnID == QLatin1String("name") ? std::nullopt : std::optional<MetaField>(fields.value(columnID));
-    m_editingColumnID = columnID;
-    m_editingOriginal = cell.data(Qt::EditRole).toString();
-    m_delegate->movement = ListCellDelegate::Movement::other;
-    m_table->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
-    m_editor = nullptr;
-    m_delegate->editorMade = [this](QLineEdit* editor) { m_editor = editor; };
-    m_table->edit(cell);
-    m_delegate->editorMade = nullptr;
-    QLineEdit* editor = m_editor;
-    if (!editor) {
-        endEdit();
-        return;
-    }
-    editor->setFocus(Qt::OtherFocusReason);
-    if (columnID == QLatin1String("name")) {
-        // The name without its extension.
-        const QString name = editor->text();
-        const QString suffix = QFileInfo(name).suffix();
-        const bool hasExtension = !suffix.isEmpty() && name.size() > suffix.size() + 1;
-        editor->setSelection(0, hasExtension ? int(name.size() - suffix.size() - 1) : int(name.size()));
-    }
-}
-
-void ListView::endEdit()
-{
-    m_editingID.reset();
-    m_editingField.reset();
-    m_editingColumnID.clear();
-    m_editingOriginal.clear();
-}
-
-void ListView::committed(const QModelIndex&, const QString& typed, int movement)
-{
-    const auto id = m_editingID;
-    const auto field = m_editingField;
-    const QString columnID = m_editingColumnID;
-    const QString original = m_editingOriginal;
-    endEdit();
-    if (!id || !m_model->rowOf(*id) || movement == int(ListCellDelegate::Movement::cancel))
-        return;
-    bool moves = true;
-    if (!field) {
-        // The file name: the window asks its questions and renames on disk.
-        if (typed != original && hooks.rename)
-            hooks.rename(m_library, *id, typed);
-    } else if (const auto commit = ListRules::commitFor(*field, original, typed)) {
-        m_library.setText(*field, commit->value, { *id });
-    } else if (typed != original) {
-        // An ISO code that is not three letters: the cell shows the stored value again.
-        moves = false;
-        m_model->reloadRows({ *id });
-    }
-    // Tab and Shift-Tab open the next cell after this edit has closed.
-    const bool tab = movement == int(ListCellDelegate::Movement::tab);
-    const bool backtab = movement == int(ListCellDelegate::Movement::backtab);
-    if (!(tab || backtab) || !moves)
-        return;
-    QList<QUuid> rows;
-    rows.reserve(m_model->rows().size());
-    for (const ImageAsset& item : m_model->rows())
-        rows.append(item.id());
-    const auto next = ListRules::nextEditTarget(shownColumnsInOrder(), rows, *id, columnID, tab);
-    if (!next)
-        return;
-    QPointer<ListView> self(this);
-    const ListRules::CellTarget target = *next;
-    QTimer::singleShot(0, this, [self, target] {
-        if (self)
-            self->beginEdit(target.id, target.columnID);
-    });
+    m_editing->cancelClickEdit();
 }
 
 void ListView::rowDoubleClicked(int row)
@@ -904,56 +774,6 @@ void ListView::rowDoubleClicked(int row)
     if (m_library.explainUnusableQuietly(id))
         return;
     m_library.viewMode.set(ViewMode::media);
-}
-
-// ---- Menus
-
-void ListView::fillRowMenu(QMenu& menu, int row, const QString& columnID)
-{
-    const bool slideshow = slideshowRunning();
-    if (hooks.addOpenWith) {
-        hooks.addOpenWith(menu);
-        menu.addSeparator();
-    }
-    commandItem(menu, QStringLiteral("Move to Trash"), QStringLiteral("moveToTrash:"),
-        QKeySequence(Qt::CTRL | Qt::Key_Backspace));
-    menu.addSeparator();
-    auto* rename = menu.addAction(QStringLiteral("Rename…"));
-    rename->setShortcut(QKeySequence(Qt::Key_Return));
-    // As the window's rename command: one item, and its file at hand.
-    rename->setEnabled(!slideshow && m_library.selectedIDs->size() == 1
-        && !m_library.fileUnavailableReason(*m_library.selectedIDs->cbegin()));
-    connect(rename, &QAction::triggered, this, [this] {
-        if (m_library.selectedIDs->size() == 1)
-            beginEdit(*m_library.selectedIDs->cbegin(), QStringLiteral("name"));
-    });
-    commandItem(menu, QStringLiteral("Copy"), QStringLiteral("copySelectedFiles:"),
-        QKeySequence(Qt::CTRL | Qt::Key_C));
-    menu.addSeparator();
-    commandItem(menu, QStringLiteral("Show in File Manager"), QStringLiteral("revealSelectedInFileManager:"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    commandItem(menu, QStringLiteral("Locate Missing…"), QStringLiteral("relocateSelected:"));
-    const ImageAsset* item = m_model->itemAt(row);
-    const auto& fields = ListRules::editableFieldByColumnID();
-    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
-    if (item && fields.contains(columnID) && selected.size() == 1 && selected.first().row() == row
-        && !slideshow) {
-        const auto def = MetaColumns::byID().constFind(columnID);
-        const QString title = def == MetaColumns::byID().constEnd() ? columnID : def->title;
-        auto* edit = menu.addAction(MenuText::escaped(QStringLiteral("Edit ") + title + QStringLiteral("…")));
-        const QUuid id = item->id();
-        connect(edit, &QAction::triggered, this, [this, id, columnID] {
-            QPointer<ListView> self(this);
-            QTimer::singleShot(0, this, [self, id, columnID] {
-                if (self && self->m_library.selectedIDs->size() == 1)
-                    self->beginEdit(id, columnID);
-            });
-        });
-    }
-    if (hooks.addGPSData) {
-        menu.addSeparator();
-        hooks.addGPSData(menu);
-    }
 }
 
 // ---- Drags and drops

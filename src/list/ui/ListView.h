@@ -2,10 +2,10 @@
 
 #include "library/ImageAsset.h"
 #include "library/ListColumnSpec.h"
-#include "library/MetaField.h"
 #include "library/ViewMode.h"
 #include "list/ListRowHeights.h"
 #include "list/ListRules.h"
+#include "list/ui/ListRowMenu.h"
 #include "list/ui/ListSortMenu.h"
 #include "platform/Published.h"
 
@@ -28,11 +28,11 @@
 class QLineEdit;
 class QMimeData;
 class QMenu;
-class QTimer;
 
 namespace vt {
 
 class CatalogPictures;
+class ListCellEditing;
 class ListDragDrop;
 class ImageLibrary;
 class KeyTableView;
@@ -108,9 +108,9 @@ public:
     // edit is open, the file is unavailable, the column is not editable or not
     // shown); the window's rename command calls it with "name".
     void beginEdit(const QUuid& id, const QString& columnID);
-    bool isEditing() const { return m_editingID.has_value(); }
+    bool isEditing() const;
     // The open editor of an in-place edit; null when none is open.
-    QLineEdit* editor() const { return m_editor; }
+    QLineEdit* editor() const;
     void rowDoubleClicked(int row);
     bool slideshowRunning() const { return hooks.slideshowRunning && hooks.slideshowRunning(); }
 
@@ -118,7 +118,10 @@ public:
     QMenu* columnMenu() const { return m_columnMenu; }
     void fillSortMenu(QMenu& menu) { ListSortMenu::fill(menu, m_library, this); }
     // The row menu for a click on a row in a column.
-    void fillRowMenu(QMenu& menu, int row, const QString& columnID);
+    void fillRowMenu(QMenu& menu, int row, const QString& columnID)
+    {
+        ListRowMenu::fill(menu, *this, row, columnID);
+    }
 
     // Dragging rows out and dropping onto the list (ListDragDrop).
     void startRowDrag(const QList<int>& rows);
@@ -129,7 +132,8 @@ public:
     bool drop(const QMimeData& data, QObject* source, int row, bool copy);
     std::optional<QList<QUuid>> draggedIDs() const;
 
-    // A pending click-to-edit (a click on the only selected row).
+    // A pending click-to-edit (a click on the only selected row), the edit
+    // itself (ListCellEditing).
     void scheduleClickEdit(const QUuid& id, const QString& columnID);
     void cancelClickEdit();
 
@@ -172,14 +176,11 @@ private:
     void tableSelectionChanged();
     void keepFirstSelectedRowVisible();
     void takeFocusIfNeeded();
-    void committed(const QModelIndex& index, const QString& typed, int movement);
-    void endEdit();
     ListRules::FileStateInputs currentFileState() const;
     std::array<quint64, 5> editRevisions() const;
     bool editsSame() const;
     void recordEdits();
     void buildColumnMenu();
-    QStringList shownColumnsInOrder() const;
 
     ImageLibrary& m_library;
     KeyTableView* m_table = nullptr;
@@ -220,15 +221,7 @@ private:
     QList<ListColumnSpec> m_lastAppliedColumns;
     bool m_columnsApplied = false;
 
-    // Editing.
-    std::optional<QUuid> m_editingID;
-    std::optional<MetaField> m_editingField;
-    QString m_editingColumnID;
-    QString m_editingOriginal;
-    QLineEdit* m_editor = nullptr;
-    QTimer* m_clickEdit = nullptr;
-    std::optional<QPair<QUuid, QString>> m_clickEditTarget;
-
+    std::unique_ptr<ListCellEditing> m_editing;
     std::unique_ptr<ListDragDrop> m_dragDrop;
 };
 
