@@ -104,7 +104,7 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
     for (const TrashedItem& item : payload.items)
         checks.append({ item.asset.path(), item.asset.identity(), item.asset.fileStamp(),
             DriveStatus::shared().isKnownUnreachable(item.asset.path()), present.contains(item.asset.id()) });
-    TrashWork::setRunning(true);
+    const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
     QThreadPool::globalInstance()->start([=] {
         int failed = 0;
@@ -115,7 +115,7 @@ void redoTrash(const A::MoveToTrash& payload, ImageLibrary& library, std::shared
                 ++failed;
         }
         MainDelivery::post([=] {
-            TrashWork::setRunning(false);
+            hold->release();
             if (!weak)
                 return;
             if (failed != 0) {

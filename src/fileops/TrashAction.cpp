@@ -166,25 +166,25 @@ void run(const QStringList& urls, ImageLibrary& library, std::shared_ptr<FilePro
         return;
     }
     const QStringList unreachable = unreachableOf(urls, library);
-    TrashWork::setRunning(true);
+    const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     QPointer<ImageLibrary> weak(&library);
     if (!unreachable.isEmpty()) {
-        MainDelivery::post([weak, urls, unreachable, prompts] {
-            TrashWork::setRunning(false);
+        MainDelivery::post([weak, urls, unreachable, prompts, hold] {
+            hold->release();
             if (weak)
                 confirmAndTrash(urls, unreachable, *weak, prompts);
         });
         return;
     }
     // A file deleted since the last check is found here, before anything moves.
-    QThreadPool::globalInstance()->start([weak, urls, prompts] {
+    QThreadPool::globalInstance()->start([weak, urls, prompts, hold] {
         QStringList gone;
         for (const QString& url : urls) {
             if (!QFileInfo::exists(url) && !QFileInfo(url).isSymLink())
                 gone << url;
         }
-        MainDelivery::post([weak, urls, gone, prompts] {
-            TrashWork::setRunning(false);
+        MainDelivery::post([weak, urls, gone, prompts, hold] {
+            hold->release();
             if (weak)
                 confirmAndTrash(urls, gone, *weak, prompts);
         });
@@ -197,25 +197,26 @@ void perform(const QStringList& present, const QStringList& missing, ImageLibrar
     const ImageLibrary::IDSet selection = library.selectedIDs.get();
     const std::optional<QUuid> anchor = library.anchorID.get();
     const QList<QUuid> shown = shownIDs(library);
-    TrashWork::setRunning(true);
+    const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     OwnFileChanges::shared().note(present);
     // A check meanwhile takes no file in the Trash for a change made outside.
     const std::shared_ptr<OwnFileOperations::Mark> mark
         = library.ownFileOperations.begin(LibraryRemoval::idsOfPaths(library, present + missing));
     QPointer<ImageLibrary> weak(&library);
-    QThreadPool::globalInstance()->start([weak, present, missing, selection, anchor, shown, prompts, mark] {
-        QList<Result> results;
-        for (const QString& url : present) {
-            const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(url);
-            results.append({ url, trashed.trashedPath });
-        }
-        MainDelivery::post([weak, results, missing, selection, anchor, shown, prompts, mark] {
-            TrashWork::setRunning(false);
-            mark->end();
-            if (weak)
-                finishTrash(results, missing, selection, anchor, shown, *weak, *prompts);
+    QThreadPool::globalInstance()->start(
+        [weak, present, missing, selection, anchor, shown, prompts, mark, hold] {
+            QList<Result> results;
+            for (const QString& url : present) {
+                const FreedesktopTrash::Trashed trashed = FreedesktopTrash::put(url);
+                results.append({ url, trashed.trashedPath });
+            }
+            MainDelivery::post([weak, results, missing, selection, anchor, shown, prompts, mark, hold] {
+                hold->release();
+                mark->end();
+                if (weak)
+                    finishTrash(results, missing, selection, anchor, shown, *weak, *prompts);
+            });
         });
-    });
 }
 
 void takeOutTrashed(

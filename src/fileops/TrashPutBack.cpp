@@ -33,9 +33,9 @@ bool exists(const QString& path)
 
 void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QString>& freeNames,
     const QSet<QUuid>& unreachable, const QSet<QUuid>& failed, qsizetype left, ImageLibrary& library,
-    FilePrompts& prompts, const std::function<void(DiskUndoOutcome)>& done)
+    FilePrompts& prompts, const std::function<void(DiskUndoOutcome)>& done, TrashWork::Hold& hold)
 {
-    TrashWork::setRunning(false);
+    hold.release();
     QList<QUuid> missing;
     QList<RestorableAsset> restore = payload.catalogOnly;
     for (const TrashedItem& item : payload.items) {
@@ -82,7 +82,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
             reachable.append(item.asset);
         }
     }
-    TrashWork::setRunning(true);
+    const std::shared_ptr<TrashWork::Hold> hold = TrashWork::hold();
     // The items are not in the catalog until the files are back; a check
     // meanwhile still takes nothing of this for a change made outside.
     ImageLibrary::IDSet ids;
@@ -105,7 +105,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
         }
         MainDelivery::post([=] {
             if (!weak) {
-                TrashWork::setRunning(false);
+                hold->release();
                 return;
             }
             QList<KeepBoth::Case> cases;
@@ -115,7 +115,7 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
             }
             if (!KeepBoth::ask(*prompts, cases, KeepBoth::Kind::trash, false)) {
                 mark->end();
-                TrashWork::setRunning(false);
+                hold->release();
                 done(DiskUndoOutcome::cancelled);
                 return;
             }
@@ -137,10 +137,10 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
                     // Before the items come back and their check is asked for.
                     mark->end();
                     if (!weak) {
-                        TrashWork::setRunning(false);
+                        hold->release();
                         return;
                     }
-                    finish(payload, freeNames, unreachable, failed, left, *weak, *prompts, done);
+                    finish(payload, freeNames, unreachable, failed, left, *weak, *prompts, done, *hold);
                 });
             });
         });

@@ -3,18 +3,20 @@
 namespace vt::TrashWork {
 
 namespace {
+
 // Atomic: a hold may end on the worker that had it last.
 std::atomic<bool> g_running = false;
+
+void setRunning(bool on)
+{
+    g_running = on;
+}
+
 } // namespace
 
 bool running()
 {
     return g_running;
-}
-
-void setRunning(bool on)
-{
-    g_running = on;
 }
 
 Hold::Hold()

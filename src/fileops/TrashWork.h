@@ -7,11 +7,11 @@ namespace vt {
 
 // One flag for the whole application: a move to the Trash, a put-back, the
 // check before a Trash redo, or an undo or redo of moves on disk is running.
-// Another such request meanwhile beeps and changes nothing. Main thread.
+// Another such request meanwhile beeps and changes nothing. Main thread. Only
+// a hold raises and lowers it, so no way a work ends leaves it up.
 namespace TrashWork {
 
 bool running();
-void setRunning(bool on);
 
 // Keeps the flag up from its making until release() or the end of its last
 // owner, whatever way the work ends: a catalog closed meanwhile drops the
