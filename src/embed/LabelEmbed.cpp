@@ -575,9 +575,9 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
     }
     QString typeReply;
     if (probes.iim) {
-        replies.iim = session.execute({ "-j", "-G1", "-FileType", "-IPTC:all", "-Photoshop:IPTCDigest",
-                                          "-File:CurrentIPTCDigest", fileArgument },
-            {}, limit);
+        const QStringList probe = QStringList { "-j", "-G1", "-FileType", "-IPTC:all" }
+            + IIMTwin::digestProbeTags() + QStringList { fileArgument };
+        replies.iim = session.execute(probe, {}, limit);
         typeReply = *replies.iim;
     } else {
         typeReply = session.execute({ "-j", "-G1", "-FileType", fileArgument }, {}, limit);
