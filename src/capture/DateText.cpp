@@ -40,11 +40,6 @@ DateFormatter formatter(const QString& pattern, const QTimeZone& zone)
     return DateFormatter(pattern, zone);
 }
 
-DateFormatter regionFormatter(DateFormatter::Style date, DateFormatter::Style time)
-{
-    return DateFormatter::region(date, time);
-}
-
 QString gpsTimestamp(const PlistDate& date, bool timeIncluded)
 {
     // Seconds since 2001-01-01 00:00:00 UTC.

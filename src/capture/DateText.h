@@ -22,8 +22,6 @@ const DateFormatter& gpsSeconds(); // "yyyy-MM-dd HH:mm:ss", UTC
 
 // A new fixed-pattern formatter in the given zone.
 DateFormatter formatter(const QString& pattern, const QTimeZone& zone);
-// A new formatter in the user's locale and the given styles, in local time.
-DateFormatter regionFormatter(DateFormatter::Style date, DateFormatter::Style time);
 
 // The UTC text of a GPS date stamp; with its time, milliseconds follow the
 // seconds with trailing zeros dropped, and no "." at all for whole seconds.

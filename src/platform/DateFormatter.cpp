@@ -87,7 +87,7 @@ QDateTime DateFormatter::inZone(const QDateTime& instant) const
 
 QString DateFormatter::regionPattern() const
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     QString date;
     switch (m_dateStyle) {
     case Style::none:
@@ -131,7 +131,7 @@ QString DateFormatter::string(const QDateTime& instant) const
         return QString();
     const QDateTime shown = inZone(instant);
     if (m_region)
-        return QLocale::system().toString(shown, regionPattern());
+        return QLocale().toString(shown, regionPattern());
 
     const QDate date = shown.date();
     const QTime time = shown.time();

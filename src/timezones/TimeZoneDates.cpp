@@ -1,30 +1,10 @@
 #include "timezones/TimeZoneDates.h"
 
-#include <QLocale>
+#include "platform/DateFormatter.h"
+
 #include <QRegularExpression>
 
 namespace vt::TimeZoneDates {
-namespace {
-
-// The locale's long date pattern without its weekday.
-QString longPattern(const QLocale& locale)
-{
-    QString pattern = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy']*"));
-    pattern.remove(weekday);
-    return pattern.trimmed();
-}
-
-// The long pattern with abbreviated month names stands for the medium style,
-// which the locale data does not carry.
-QString mediumPattern(const QLocale& locale)
-{
-    QString pattern = longPattern(locale);
-    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return pattern;
-}
-
-} // namespace
 
 std::optional<QDateTime> parseLocalDay(const QString& text)
 {
@@ -44,22 +24,17 @@ QString localDay(const QDateTime& instant)
 
 QString dayText(const QDateTime& instant)
 {
-    const QLocale locale;
-    return locale.toString(instant.toLocalTime().date(), mediumPattern(locale));
+    return DateFormatter::region(DateFormatter::Style::medium, DateFormatter::Style::none).string(instant);
 }
 
 QString checkTimeText(const QDateTime& instant)
 {
-    const QLocale locale;
-    const QDateTime local = instant.toLocalTime();
-    return locale.toString(local.date(), mediumPattern(locale)) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return DateFormatter::region(DateFormatter::Style::medium, DateFormatter::Style::short_).string(instant);
 }
 
 QString longDayText(const QDateTime& instant)
 {
-    const QLocale locale;
-    return locale.toString(instant.toLocalTime().date(), longPattern(locale));
+    return DateFormatter::region(DateFormatter::Style::long_, DateFormatter::Style::none).string(instant);
 }
 
 } // namespace vt::TimeZoneDates
