@@ -419,41 +419,6 @@ void ContentView::slideshowStopped(std::optional<QUuid> lastShownID)
             m_library->viewMode.set(*origin);
 }
 
-void ContentView::setSlideshowView(QWidget* view)
-{
-    delete m_slideshowView;
-    m_slideshowView = view;
-    if (!view)
-        return;
-    view->setParent(this);
-    view->hide();
-    placeSlideshow();
-}
-
-void ContentView::showSlideshow(bool shown, bool fillsContent)
-{
-    m_slideshowShown = shown;
-    m_slideshowFills = fillsContent;
-    placeSlideshow();
-}
-
-void ContentView::placeSlideshow()
-{
-    if (!m_slideshowView)
-        return;
-    m_slideshowView->setVisible(m_slideshowShown);
-    if (!m_slideshowShown)
-        return;
-    QRect area = rect();
-    if (!m_slideshowFills) {
-        // Over the view of the mode, beside the info pane.
-        const QWidget* view = currentView();
-        area = view ? QRect(view->mapTo(this, QPoint(0, 0)), view->size()) : m_work->geometry();
-    }
-    m_slideshowView->setGeometry(area);
-    m_slideshowView->raise();
-}
-
 void ContentView::beginMediaRename()
 {
     m_mediaBar->beginRename();
@@ -579,7 +544,6 @@ void ContentView::refresh()
         WindowFit::noteRowNeeds(library.documentID, row);
     }
     m_work->place();
-    placeSlideshow();
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
@@ -648,7 +612,6 @@ void ContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     WindowFit::noteRoot(m_library->documentID, width());
-    placeSlideshow();
 }
 
 } // namespace vt

@@ -70,13 +70,6 @@ public:
     // The slideshow ended: the selection lands on its last item and the
     // window returns to the view it showed when the toolbar started it.
     void slideshowStopped(std::optional<QUuid> lastShownID);
-    // The running show's tiles: shown over the view of the mode inside the
-    // work area, or over the whole content (the window and full-screen
-    // scopes). The content view takes ownership of the view.
-    void setSlideshowView(QWidget* view);
-    void showSlideshow(bool shown, bool fillsContent);
-    QWidget* slideshowView() const { return m_slideshowView; }
-    bool slideshowShown() const { return m_slideshowShown; }
     // Brings the application to the front after a drop; tests replace it.
     std::function<void()> activate;
     // Tells that annotations not yet embedded went along with tiles dropped
@@ -155,10 +148,6 @@ private:
     bool m_gridDropHover = false;
     bool m_gridBarActive = false;
     std::optional<ViewMode> m_slideshowOrigin;
-    QPointer<QWidget> m_slideshowView;
-    bool m_slideshowShown = false;
-    bool m_slideshowFills = false;
-    void placeSlideshow();
     std::optional<double> m_lastRowNeeds;
     Subscription m_watch;
 };
