@@ -330,13 +330,6 @@ std::optional<double> captureDateKey(const std::optional<CaptureMomentKeys>& mom
     return seconds + fraction;
 }
 
-std::optional<double> utcKey(const std::optional<CaptureMomentKeys>& moment)
-{
-    if (!moment || !moment->utc)
-        return std::nullopt;
-    return captureDateKey(moment);
-}
-
 int sortRating(std::optional<qint64> rating)
 {
     return StarRating::legal(rating.value_or(0));

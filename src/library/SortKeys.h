@@ -89,8 +89,6 @@ bool before(const Value& a, const Value& b, Kind kind, bool ascending);
 
 // The capture-date key: UTC seconds, else local seconds, plus the subseconds.
 std::optional<double> captureDateKey(const std::optional<CaptureMomentKeys>& moment);
-// The UTC key: none without UTC seconds.
-std::optional<double> utcKey(const std::optional<CaptureMomentKeys>& moment);
 
 // The rating used by the sort: -1 stays, below 1 is 0, above 5 is 5.
 int sortRating(std::optional<qint64> rating);

@@ -99,11 +99,6 @@ MediaCoordinator::MediaCoordinator(ImageLibrary& library, Services services, QOb
 
 MediaCoordinator::~MediaCoordinator() = default;
 
-void MediaCoordinator::setLibrary(ImageLibrary& library)
-{
-    m_library = &library;
-}
-
 QString MediaCoordinator::signature(const ImageAsset& asset)
 {
     return asset.path() + QLatin1Char('#') + QString::number(asset.contentVersion());

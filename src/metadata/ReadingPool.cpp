@@ -256,12 +256,6 @@ void ReadingPool::endOfRun()
         QFile::remove(copy);
 }
 
-bool ReadingPool::hasEnded()
-{
-    std::lock_guard lock(m_lock);
-    return m_ended;
-}
-
 bool ReadingPool::registerCopy(const QString& path)
 {
     std::lock_guard lock(m_lock);

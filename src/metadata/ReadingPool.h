@@ -67,7 +67,6 @@ public:
     // Ends the pool for good: later reads answer absent at once, and temporary
     // copies still on disk are removed.
     void endOfRun();
-    bool hasEnded();
 
     // Temporary copies made for reads; registering fails once the pool has ended.
     bool registerCopy(const QString& path);

@@ -58,16 +58,6 @@ QStringList presentSelectedURLs(const ImageLibrary& library, const DriveStatus& 
     return paths;
 }
 
-QStringList knownUsableSelectedURLs(const ImageLibrary& library)
-{
-    QStringList paths;
-    eachUsableShownSelected(library, [&](const ImageAsset& asset) {
-        paths << asset.path();
-        return true;
-    });
-    return paths;
-}
-
 bool hasKnownUsableSelection(const ImageLibrary& library)
 {
     bool found = false;

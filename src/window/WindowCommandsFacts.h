@@ -28,7 +28,6 @@ QList<QUuid> changedByAppIDs(const ImageLibrary& library);
 // Files of the shown selected items that are usable, in shown order; the
 // first form also leaves out files on drives recorded as not answering.
 QStringList presentSelectedURLs(const ImageLibrary& library, const DriveStatus& drives);
-QStringList knownUsableSelectedURLs(const ImageLibrary& library);
 bool hasKnownUsableSelection(const ImageLibrary& library);
 
 // The selected item when exactly one is selected and it is a video.

@@ -35,11 +35,6 @@ void ApplicationCommands::setHandler(const QString& action, Handler handler)
     m_handlers.insert(action, std::move(handler));
 }
 
-void ApplicationCommands::removeHandler(const QString& action)
-{
-    m_handlers.remove(action);
-}
-
 QWidget* ApplicationCommands::frontCatalogWindow()
 {
     for (QWidget* window : WindowOrder::shared().orderedWindows()) {

@@ -28,7 +28,6 @@ public:
     ApplicationCommands& operator=(const ApplicationCommands&) = delete;
 
     void setHandler(const QString& action, Handler handler);
-    void removeHandler(const QString& action);
 
     // Filled in by the slideshow and map windows; until then the panel counts
     // as hidden and no map window as shown.

@@ -527,7 +527,6 @@ void CatalogDocumentController::finalClose(Catalog& catalog)
         return;
     std::unique_ptr<Entry> entry = std::move(*it);
     m_entries.erase(it);
-    const std::optional<QString> path = entry->catalog->fileURL();
     if (DocumentWindow* window = entry->window.release()) {
         window->detach();
         window->hide();
@@ -535,7 +534,6 @@ void CatalogDocumentController::finalClose(Catalog& catalog)
     }
     // Callers may still be inside the document's own code.
     entry->catalog.release()->deleteLater();
-    Q_EMIT catalogClosed(path);
     if (m_entries.empty())
         Q_EMIT lastCatalogClosed();
 }

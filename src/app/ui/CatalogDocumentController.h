@@ -121,8 +121,6 @@ public:
 Q_SIGNALS:
     // A catalog got its window (after it was read, or as a new one).
     void catalogOpened(Catalog* catalog);
-    // A catalog has closed; its package path, none for an untitled one.
-    void catalogClosed(const std::optional<QString>& path);
     // A catalog closes without the close questions (none are installed).
     void closingWithoutQuestions(Catalog* catalog);
     // The last open catalog has closed.

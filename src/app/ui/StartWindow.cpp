@@ -1,7 +1,6 @@
 #include "app/ui/StartWindow.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,16 +49,6 @@ void StartWindow::bringToFront()
         show();
     raise();
     activateWindow();
-}
-
-void StartWindow::noteOpenRequest(const QStringList& items)
-{
-    QStringList names;
-    for (const QString& item : items)
-        names << QFileInfo(item).fileName();
-    const QString list = names.join(QStringLiteral(", "));
-    m_status->setText(items.size() == 1 ? QStringLiteral("Asked to open \u201C%1\u201D.").arg(list)
-                                        : QStringLiteral("Asked to open %1 items: %2.").arg(items.size()).arg(list));
 }
 
 } // namespace vt

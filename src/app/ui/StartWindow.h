@@ -17,9 +17,6 @@ public:
     // Brings the window to the front, restoring it when minimised.
     void bringToFront();
 
-    // Shows what the latest open request asked for.
-    void noteOpenRequest(const QStringList& items);
-
 private:
     QLabel* m_status = nullptr;
 };

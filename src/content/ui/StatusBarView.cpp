@@ -238,11 +238,6 @@ QString StatusBarView::stopHelp() const
     return m_stop->toolTip();
 }
 
-QString StatusBarView::previewText() const
-{
-    return m_preview->text();
-}
-
 QString StatusBarView::pathText() const
 {
     return m_pathFull;

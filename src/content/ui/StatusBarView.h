@@ -31,7 +31,6 @@ public:
     bool stopVisible() const;
     bool stopEnabled() const;
     QString stopHelp() const;
-    QString previewText() const;
     QString pathText() const;
     QString middleText() const;
     QString countsText() const;

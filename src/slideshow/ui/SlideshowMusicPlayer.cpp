@@ -26,11 +26,6 @@ SlideshowMusicPlayer::~SlideshowMusicPlayer()
     dropObservers();
 }
 
-QString SlideshowMusicPlayer::currentTrack() const
-{
-    return m_player ? m_player->path() : QString();
-}
-
 void SlideshowMusicPlayer::dropObservers()
 {
     for (const QMetaObject::Connection& c : std::as_const(m_observers))
