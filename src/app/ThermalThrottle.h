@@ -52,7 +52,6 @@ public:
 
     // Begins following the system; a second call does nothing. Main thread.
     void start();
-    bool isStarted() const { return m_started; }
 
     // Where the tier in force is published.
     WorkTier& workTier() const { return m_out; }

@@ -95,7 +95,6 @@ private:
     bool misplacedAt(qsizetype index, const QUuid& id) const;
     // Whether the item of this id (none when the library holds none) differs from the baseline.
     bool differs(const QUuid& id, const ImageAsset* item, const ImageLibrary& lib) const;
-    bool followedDiffer(const ImageLibrary& lib) const;
 
     CatalogSaveModel::Baseline m_baseline;
     bool m_fresh = false;

@@ -34,7 +34,6 @@ public:
     CatalogWork(const CatalogWork&) = delete;
     CatalogWork& operator=(const CatalogWork&) = delete;
 
-    GPSCensus& gpsCensus() { return *m_gpsCensus; }
     CatalogPictures& pictures() { return *m_pictures; }
     AddRun& addRun() { return *m_addRun; }
     CatchUp& catchUp() { return *m_catchUp; }

@@ -42,7 +42,6 @@ public:
 
     // Drops every text when the key is not the one they were kept for.
     void use(const Key& key);
-    const std::optional<Key>& keptFor() const { return m_for; }
     // The row's text, when kept.
     const QString* find(const QUuid& rowID) const;
     // Keeps the row's text, when the key is still the one in use.

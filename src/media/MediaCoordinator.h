@@ -71,7 +71,6 @@ public:
     ~MediaCoordinator() override;
 
     void setSurface(MediaSurface* surface) { m_surface = surface; }
-    void setLibrary(ImageLibrary& library);
     ImageLibrary& library() const { return *m_library; }
 
     // An update of the media view: follows the focus, then applies changed
@@ -106,8 +105,6 @@ public:
     quint64 loadToken() const { return m_loadToken; }
     const QHash<QUuid, MediaPicture>& prefetched() const { return m_prefetched; }
     const QSet<QUuid>& prefetchInFlight() const { return m_prefetchInFlight; }
-    bool prefetchScheduled() const { return m_prefetchPending; }
-    bool lastPressWasRepeat() const { return m_lastPressWasRepeat; }
 
 private:
     int extraTurns(const ImageAsset& asset) const;

@@ -19,9 +19,9 @@ SystemEvents::SystemEvents(const QString& localtimePath, QObject* parent)
 
     QDBusConnection bus = QDBusConnection::systemBus();
     if (bus.isConnected())
-        m_followsSleep = bus.connect(QStringLiteral("org.freedesktop.login1"),
-            QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-            QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+            SLOT(prepareForSleep(bool)));
 }
 
 void SystemEvents::prepareForSleep(bool goingToSleep)

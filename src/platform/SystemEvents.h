@@ -17,8 +17,6 @@ public:
     explicit SystemEvents(
         const QString& localtimePath = QStringLiteral("/etc/localtime"), QObject* parent = nullptr);
 
-    // Whether sleep and wake are being followed.
-    bool followsSleep() const { return m_followsSleep; }
     // How often a change near the time-zone file was looked at.
     int localtimeChecks() const { return m_localtimeChecks; }
 
@@ -37,7 +35,6 @@ private:
     QString m_path;
     QString m_identity;
     QFileSystemWatcher m_watcher;
-    bool m_followsSleep = false;
     int m_localtimeChecks = 0;
 };
 

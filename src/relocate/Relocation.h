@@ -46,14 +46,12 @@ public:
     // are followed, with the items under them.
     void followMovedRoots(const QList<AccessRoot>& roots);
 
-    // A newer search drops an earlier one's result.
-    quint64 searchGeneration() const { return m_search; }
-
 private:
     void followUp(const QHash<QUuid, QString>& paths, std::shared_ptr<OwnFileOperations::Mark> mark);
 
     ImageLibrary& m_library;
     Seams m_seams;
+    // A newer search drops an earlier one's result.
     quint64 m_search = 0;
 };
 

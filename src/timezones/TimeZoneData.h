@@ -98,9 +98,7 @@ public:
     // The system's major version for the missing-rules exception of the alerts;
     // 0 here, where the system's rules folder is always expected.
     void setOSMajorVersion(std::int64_t version) { m_osMajorVersion = version; }
-    std::int64_t osMajorVersion() const { return m_osMajorVersion; }
 
-    const std::optional<QString>& builtInFolder() const { return m_builtInFolder; }
     const QString& macOSLatest() const { return m_macOSLatest; }
     const std::optional<QString>& mapsRoot() const { return m_mapsRoot; }
     UserDefaults& defaults() const { return m_defaults; }

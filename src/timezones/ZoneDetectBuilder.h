@@ -61,7 +61,6 @@ public:
     // The point key of a latitude and longitude value in fixed point.
     static std::uint64_t pointTo64(std::int64_t lat, std::int64_t lon);
 
-    std::size_t pointCount() const { return m_pLat.size(); }
     std::size_t polygonCount() const { return m_polygons.size(); }
 
 private:

@@ -214,7 +214,6 @@ void buildHelpMenu(ZoomKeyMainMenu& bar)
     QMenu* m = bar.addTopMenu(s("Help"));
     bar.addItem(m, s("Vantorelle Help"), s("showUserGuide:"));
     bar.addItem(m, s("File Status Legend"), s("showFileStatusLegend:"));
-    bar.setHelpMenu(m);
 }
 
 } // namespace

@@ -198,7 +198,6 @@ void ZoomKeyMainMenu::setQuitItem(QAction* item)
 
 void ZoomKeyMainMenu::setServicesMenu(QMenu* menu)
 {
-    m_servicesMenu = menu;
     // Nothing on this system fills the services menu.
     menu->menuAction()->setEnabled(false);
 }
@@ -206,11 +205,6 @@ void ZoomKeyMainMenu::setServicesMenu(QMenu* menu)
 void ZoomKeyMainMenu::setWindowsMenu(QMenu* menu)
 {
     m_windowsMenu = menu;
-}
-
-void ZoomKeyMainMenu::setHelpMenu(QMenu* menu)
-{
-    m_helpMenu = menu;
 }
 
 QMenuBar* ZoomKeyMainMenu::attach(QMainWindow* window)

@@ -36,12 +36,9 @@ public:
     void setQuitItem(QAction* item);
     void setServicesMenu(QMenu* menu);
     void setWindowsMenu(QMenu* menu);
-    void setHelpMenu(QMenu* menu);
 
     const QList<QMenu*>& menus() const { return m_menus; }
     QMenu* windowsMenu() const { return m_windowsMenu; }
-    QMenu* servicesMenu() const { return m_servicesMenu; }
-    QMenu* helpMenu() const { return m_helpMenu; }
 
     // Gives the window a menu bar showing these menus.
     QMenuBar* attach(QMainWindow* window);
@@ -86,9 +83,7 @@ private:
     QList<QMenu*> m_allMenus;
     QList<QPair<QPointer<QAction>, QPointer<QAction>>> m_alternates;
     QPointer<QAction> m_quit;
-    QPointer<QMenu> m_servicesMenu;
     QPointer<QMenu> m_windowsMenu;
-    QPointer<QMenu> m_helpMenu;
     QList<QAction*> m_windowItems;
 };
 

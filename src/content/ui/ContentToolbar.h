@@ -46,7 +46,6 @@ public:
 
     // Controls, for tests.
     QToolButton* viewButton(ViewMode mode) const;
-    QToolButton* sortMenuButton() const { return m_sortMenu; }
     QMenu* sortMenu() const;
     QToolButton* directionButton() const { return m_direction; }
     LabelFilterSwatchBar* swatches() const { return m_swatches; }

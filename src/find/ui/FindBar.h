@@ -35,8 +35,6 @@ public:
     FindScopeControl* scope() const { return m_scope; }
     FindMatchCaseButton* matchCase() const { return m_matchCase; }
     QPushButton* searchIn() const { return m_searchIn; }
-    QToolButton* helpButton() const { return m_help; }
-    QToolButton* hideButton() const { return m_hide; }
     QLabel* countLabel() const { return m_count; }
     FindHintLabel* hintLabel() const { return m_hint; }
     bool helpShown() const;

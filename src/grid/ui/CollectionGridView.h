@@ -158,7 +158,6 @@ public:
 
     // ---- Reordering and drags
     bool insertionBarVisible() const { return m_dragDrop->barVisible(); }
-    QRectF insertionBarRect() const { return m_dragDrop->barRect(); }
     QList<QUuid> draggedIDs(const QUuid& grabbed) const { return m_dragDrop->draggedIDs(grabbed); }
     bool dragHasRedItem(const QUuid& grabbed) const { return m_dragDrop->dragHasRedItem(grabbed); }
 

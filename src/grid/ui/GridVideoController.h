@@ -37,7 +37,6 @@ public:
 
     // The item whose tile holds the player; none when idle.
     std::optional<QUuid> hostID() const { return m_host; }
-    QString loadedPath() const { return m_loaded; }
     // The latest frame as the file stores it, never turned; null before the first.
     const QImage& frame() const { return m_frame; }
     // The clockwise quarter turns the player gives the frames.

@@ -53,7 +53,6 @@ public:
     static QuickTipArea* of(QWidget* widget);
 
     void setTipText(std::optional<QString> text);
-    const std::optional<QString>& tipText() const { return m_text; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -49,7 +49,6 @@ public:
     // selection follow once their values are worked out, a slice at a time
     // between the window's events; until then the rows of other items are gone.
     void refreshNow(bool always = true);
-    qint64 unitsGeneration() const { return m_unitsGeneration; }
     const SelectedItems& selected() const { return m_inputs.selected; }
     // The rows' values are being worked out.
     bool workingOut() const { return bool(m_walk); }

@@ -83,7 +83,6 @@ public:
     std::optional<QUuid> selectedRowID() const { return m_selectedRowID; }
     QUuid addRowID() const { return m_addRowID; }
     bool addEditing() const { return m_addEditing; }
-    std::optional<QUuid> editingRowID() const { return m_editingRowID; }
     InfoPaneTextField* editorField() const { return m_editorField; }
     ListNavProxy* navProxy() const { return m_nav; }
     QWidget* rowWidget(const QString& value) const;

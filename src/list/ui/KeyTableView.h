@@ -21,8 +21,6 @@ public:
     explicit KeyTableView(ListView& owner, QWidget* parent = nullptr);
 
     bool scrolledAway() const { return m_scrolledAway; }
-    // The gap a drop in progress would land in; none when no drop is over the table.
-    std::optional<int> dropRow() const { return m_dropRow; }
 
     void selectAll() override;
     // Rows were resized without telling the table row by row: it lays them
@@ -59,6 +57,7 @@ private:
     bool m_scrolledAway = false;
     std::optional<QUuid> m_extendFixedID;
     std::optional<QUuid> m_extendCursorID;
+    // The gap a drop in progress would land in; none when no drop is over the table.
     std::optional<int> m_dropRow;
 };
 

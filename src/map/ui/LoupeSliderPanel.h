@@ -59,7 +59,6 @@ public:
     LoupePanelHostView* host() const { return m_host; }
     LoupeZoomPanel* outerRow() const { return m_outerRow; }
     LoupeZoomPanel* innerRow() const { return m_innerRow; }
-    QButtonGroup* levelsControl() const { return m_levels; }
 
     void show();
     // The owners hide it.

@@ -37,7 +37,6 @@ public:
     // Told once, when the map is first shown with a size: the loupe can be
     // placed from then on.
     std::function<void()> mapBecameReady;
-    bool mapReady() const { return m_ready; }
     // The parent of the floating widgets (the map itself, so that clicks they
     // do not take reach it).
     QWidget* overlayParent() const;
@@ -89,7 +88,6 @@ public:
 
     // A resize of the window holds pictures back until it has rested this long.
     static constexpr int liveResizeRestMs = 250;
-    bool inLiveResize() const { return m_liveResize; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,7 +38,6 @@ public:
     // lives with the catalog and is shared with the grid's; none removes them.
     void setSound(Published<bool>* muted, Published<float>* volume);
 
-    QToolButton* playButton() const { return m_button; }
     QToolButton* muteButton() const { return m_mute; }
     QSlider* volumeSlider() const { return m_volume; }
     QSlider* slider() const { return m_slider; }

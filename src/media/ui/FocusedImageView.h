@@ -79,7 +79,6 @@ public:
     AudioPlateView* audioPlate() const { return m_plate; }
     AudioControlBar* videoBar() const { return m_videoBar; }
     QLabel* noticeLabel() const { return m_notice; }
-    int videoTurns() const { return m_videoTurns; }
     // Where the video's picture lies in the view; empty while its shape is not known.
     QRectF videoRect() const;
     // How the latest frame, as the file stores it, is drawn into the view.

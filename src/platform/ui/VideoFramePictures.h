@@ -32,7 +32,6 @@ public:
 
     // Frames are kept only while taking; stopping forgets the one waiting.
     void setTaking(bool taking);
-    bool isTaking() const { return m_taking; }
 
 Q_SIGNALS:
     // The picture of the latest frame, never turned, and the clockwise quarter

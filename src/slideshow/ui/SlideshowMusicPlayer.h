@@ -37,9 +37,7 @@ public:
     void driveStopped(SlideshowController& show, const QString& prefix) override;
 
     const QStringList& musicList() const { return m_list; }
-    int musicIndex() const { return m_index; }
     SlideshowQtPlayer* player() const { return m_player.get(); }
-    QString currentTrack() const;
 
 private:
     void playMusicTrack(SlideshowController& show);

@@ -33,7 +33,6 @@ public:
     void setSizing(SlideshowSizing sizing, double zoom);
 
     const QImage& image() const { return m_image; }
-    QSizeF imagePointSize() const { return m_pointSize; }
     double decodedPixel() const { return m_decodedPixel; }
     std::optional<QSizeF> naturalSize() const { return m_naturalSize; }
     // Told each time a picture is applied; for tests and the look tool.

@@ -53,7 +53,6 @@ public:
     void showStopped(SlideshowController& show) override;
 
     bool isVisible() const;
-    SlideshowController* boundShow() const { return m_controller; }
     QWidget* window() const { return m_panel; }
     SlideshowPrefsView* view() const { return m_view; }
 

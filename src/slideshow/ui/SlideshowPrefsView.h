@@ -44,11 +44,7 @@ public:
     void refresh();
 
     // The pieces, for tests and the look tool.
-    QLabel* positionLine() const { return m_position; }
     QLabel* statusLine() const { return m_status; }
-    QPushButton* primaryButton() const { return m_primary; }
-    QPushButton* pauseButton() const { return m_pause; }
-    QPushButton* stopButton() const { return m_stop; }
     QWidget* control(const QString& name) const;
 
 private:

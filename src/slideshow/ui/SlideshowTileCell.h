@@ -58,7 +58,6 @@ public:
 
     // The pieces, for tests and the look tool.
     SlideshowPhotoView* photoView() const { return m_photo; }
-    SlideshowVideoView* videoView() const { return m_video; }
     bool barVisible() const { return m_barVisible; }
     bool isActive() const { return m_content.isActive; }
     QRectF mediaArea() const;

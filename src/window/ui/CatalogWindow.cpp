@@ -36,7 +36,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <vector>
@@ -168,7 +167,6 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1000, 700);
-    m_textUndo = new QUndoStack(this);
     m_list = new QTreeView(this);
     m_rows = new Rows(m_list);
     m_list->setModel(m_rows);
@@ -303,11 +301,6 @@ std::optional<QString> CatalogWindow::handleKeyFromMap(const QKeyEvent& event)
 void CatalogWindow::endTextEditForMap()
 {
     m_controller->endTextEditForMap();
-}
-
-void CatalogWindow::closeApproved()
-{
-    m_closeApproved = true;
 }
 
 void CatalogWindow::detach()

@@ -18,7 +18,6 @@
 
 class QLabel;
 class QTreeView;
-class QUndoStack;
 
 namespace vt {
 
@@ -63,8 +62,6 @@ public:
     // window stands exactly there.
     void placeAt(const QRect& frame) override;
 
-    // Lets the next close through without asking (the catalog has closed).
-    void closeApproved();
     // Forgets the catalog before it goes; the window is then only torn down.
     void detach() override;
 
@@ -72,9 +69,6 @@ public:
     QString statusText() const;
     int rowCount() const;
     QString rowText(int row, int column) const;
-
-    // The undo of typing in this window's text fields, apart from the catalog's.
-    QUndoStack* textUndoStack() const { return m_textUndo; }
 
     // CatalogWindowRole
     CommandResponder* windowCommands() override;
@@ -136,7 +130,6 @@ private:
     std::optional<QPoint> m_placedAt;
     QLabel* m_status = nullptr;
     QLabel* m_count = nullptr;
-    QUndoStack* m_textUndo = nullptr;
     CatalogWindowController* m_controller = nullptr;
     bool m_refreshScheduled = false;
     bool m_closeApproved = false;

@@ -138,8 +138,6 @@ public:
     AddFlow& addFlow() const { return *m_add; }
     RenameFlow& renameFlow() const { return *m_rename; }
     FilesFlow& filesFlow() const { return *m_files; }
-    EmbedFlow& embedFlow() const { return *m_embed; }
-    RebuildFlow& rebuildFlow() const { return *m_rebuild; }
     WindowNotices& notices() const { return *m_notices; }
     FileRechecks& rechecks() const { return *m_rechecks; }
 

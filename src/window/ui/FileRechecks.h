@@ -33,8 +33,6 @@ public:
     void volumeChanged(const QString& mountPoint, const QString& name, bool mounted);
     void machineWoke();
 
-    // Items whose files wait for the drive re-check.
-    const QSet<QUuid>& pendingVolumeIDs() const { return m_pendingVolumeIDs; }
     // The item check the re-checks run: the library's check run over these
     // items (all items for none). Tests put their own here.
     std::function<void(ImageLibrary&, const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode network)>
@@ -60,6 +58,7 @@ private:
     std::function<bool()> m_paused;
     QTimer m_focusDebounce;
     std::function<void()> m_focusWork;
+    // Items whose files wait for the drive re-check.
     QSet<QUuid> m_pendingVolumeIDs;
     std::optional<int> m_activationsWhenLeft;
 };
