@@ -123,6 +123,58 @@ TEST_P(LabelEmbedFilesTest, EveryAnnotationReadsBackAndTheFileKeepsModeOwnerAndA
 
 INSTANTIATE_TEST_SUITE_P(Formats, LabelEmbedFilesTest, ::testing::Values("jpg", "png", "tif", "heic"));
 
+class LabelEmbedDigestTest : public LabelEmbedFilesTest { };
+
+// The IPTC digest tells other programs whether the IIM block is the one the
+// XMP was last written with: it is written again only when it told the truth
+// before the write, a stale one stays stale.
+TEST_F(LabelEmbedDigestTest, AMatchingDigestFollowsTheNewIIMAndAStaleOneIsLeft)
+{
+    const auto digests = [](const QString& path) {
+        const QByteArray out = test::runTool(QStringLiteral("exiftool"),
+            { QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("-Photoshop:IPTCDigest"),
+                QStringLiteral("-File:CurrentIPTCDigest"), path });
+        const QJsonObject tags = QJsonDocument::fromJson(out).array().first().toObject();
+        return std::pair { tags.value("Photoshop:IPTCDigest").toString(),
+            tags.value("File:CurrentIPTCDigest").toString() };
+    };
+    const QString stale = QStringLiteral("00112233445566778899aabbccddeeff");
+    struct Case {
+        const char* what;
+        QString storedDigest; // "new": the digest of the block as written
+        bool followsAfter;
+    };
+    const Case cases[] = {
+        { "matching", QStringLiteral("new"), true },
+        { "stale", stale, false },
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.file(QStringLiteral("%1.jpg").arg(QLatin1String(c.what)));
+        ASSERT_TRUE(test::makePicture(path)) << c.what;
+        ASSERT_FALSE(test::runTool(QStringLiteral("exiftool"),
+            { QStringLiteral("-overwrite_original"), QStringLiteral("-IPTC:Caption-Abstract=old"),
+                QStringLiteral("-Photoshop:IPTCDigest=") + c.storedDigest, path })
+                         .isNull())
+            << c.what;
+        const auto [storedBefore, currentBefore] = digests(path);
+        ASSERT_EQ(storedBefore == currentBefore, c.followsAfter) << c.what;
+
+        const auto result = LabelEmbed::embed(
+            { edit(MetaField::caption, Value::langAlt(QStringLiteral("new caption"))) }, path);
+        ASSERT_TRUE(result.has_value()) << c.what;
+        EXPECT_EQ(
+            test::readTags(path).value("IPTC:Caption-Abstract").toString(), QStringLiteral("new caption"))
+            << c.what;
+        const auto [stored, current] = digests(path);
+        EXPECT_NE(current, currentBefore) << c.what;
+        if (c.followsAfter) {
+            EXPECT_EQ(stored, current) << c.what;
+        } else {
+            EXPECT_EQ(stored, stale) << c.what;
+        }
+    }
+}
+
 class LabelEmbedSafetyTest : public LabelEmbedFilesTest { };
 
 TEST_F(LabelEmbedSafetyTest, AFailureJustBeforeTheRenameLeavesTheFileByteIdentical)
