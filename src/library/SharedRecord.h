@@ -25,7 +25,6 @@ public:
     const T* get() const { return m_value.get(); }
 
     // The value as an ordinary optional (a copy).
-    std::optional<T> toOptional() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
 
     void reset() { m_value.reset(); }
 

@@ -63,7 +63,6 @@ public:
     bool isData() const { return type() == Type::Data; }
     bool isArray() const { return type() == Type::Array; }
     bool isDictionary() const { return type() == Type::Dictionary; }
-    bool isUID() const { return type() == Type::UID; }
 
     // An integer above the signed 64-bit range (stored in 16 bytes in a file).
     bool isBigUnsigned() const { return std::holds_alternative<std::uint64_t>(m_value); }
