@@ -1,18 +1,13 @@
 #include "fileops/FreeNameText.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
+#include "platform/PathPresence.h"
 
 namespace vt::FreeNameText {
 
 QString next(const QString& taken, QSet<QString>& reserved)
 {
     // A link counts as taking its name even when it points nowhere.
-    return next(taken, reserved, [](const QString& path) {
-        struct stat info { };
-        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-    });
+    return next(taken, reserved, [](const QString& path) { return PathPresence::exists(path); });
 }
 
 QString next(const QString& taken, QSet<QString>& reserved, const std::function<bool(const QString&)>& exists)

@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WorkTier.h"
 #include "previews/AbsentFolders.h"
@@ -312,7 +313,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         // known, by its folders.
         bool skip = reach.knownUnreachable(item)
             || (!pass->looking && !pass->absentFolders.isEmpty()
-                && pass->absentFolders.contains(AbsentFolders::folderOf(item.path())))
+                && pass->absentFolders.contains(PathText::folderOf(item.path())))
             || m_library.thumbnailStore.hasCached(item.id()) || m_underWay.contains(item.id());
         if (!skip) {
             // Goes on once the folders have been looked at.
