@@ -4,6 +4,7 @@
 #include "details/RebuildWords.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "library/EditDrop.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryAnnotations.h"
 #include "metadata/ContentType.h"
@@ -283,12 +284,9 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             index.insert(items[i].id(), i);
     }
     auto pending = library.pendingEmbedFields.get();
-    auto ratings = library.editedRatings.get();
-    auto orientations = library.editedOrientations.get();
-    auto captions = library.editedCaptions.get();
-    auto texts = library.editedTextFields.get();
-    auto lists = library.editedListFields.get();
-    auto places = library.editedLocationShown.get();
+    // The edits of items read anew, taken out of each edit map once at the end.
+    QList<QUuid> ratingsRead, orientationsRead, captionsRead, placesRead;
+    QHash<MetaField, QList<QUuid>> textsRead, listsRead;
     ImageLibrary::IDSet refused = library.locationShownRefusedIDs.get();
     ImageLibrary::IDSet missing = library.missingIDs.get();
     auto notes = library.fileNotes.get();
@@ -296,12 +294,16 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
     ImageLibrary::IDSet cantShow = library.cantShowIDs.get();
     bool replacedAny = false;
 
-    const auto dropFromFields = [](auto& perField, const QUuid& id) {
-        for (auto field = perField.begin(); field != perField.end();) {
-            field->remove(id);
-            field = field->isEmpty() ? perField.erase(field) : std::next(field);
-        }
+    const auto readAnew = [](const auto& map, const QUuid& id, QList<QUuid>& read) {
+        if (map.contains(id))
+            read.append(id);
     };
+    const auto readAnewInFields
+        = [](const auto& perField, const QUuid& id, QHash<MetaField, QList<QUuid>>& read) {
+              for (auto field = perField.cbegin(); field != perField.cend(); ++field)
+                  if (field->contains(id))
+                      read[field.key()].append(id);
+          };
 
     for (const Reread& record : batch) {
         const auto at = index.constFind(record.id);
@@ -358,13 +360,13 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
 
         pending.remove(record.id);
         if (holds) {
-            ratings.remove(record.id);
-            captions.remove(record.id);
-            places.remove(record.id);
-            dropFromFields(texts, record.id);
-            dropFromFields(lists, record.id);
+            readAnew(library.editedRatings.get(), record.id, ratingsRead);
+            readAnew(library.editedCaptions.get(), record.id, captionsRead);
+            readAnew(library.editedLocationShown.get(), record.id, placesRead);
+            readAnewInFields(library.editedTextFields.get(), record.id, textsRead);
+            readAnewInFields(library.editedListFields.get(), record.id, listsRead);
             if (ImageLibrary::orientationWritableExtensions().contains(old.fileExtension()))
-                orientations.remove(record.id);
+                readAnew(library.editedOrientations.get(), record.id, orientationsRead);
         }
         refused.remove(record.id);
         missing.remove(record.id);
@@ -390,12 +392,12 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             published.set(std::move(value));
     };
     publish(library.pendingEmbedFields, pending);
-    publish(library.editedRatings, ratings);
-    publish(library.editedOrientations, orientations);
-    publish(library.editedCaptions, captions);
-    publish(library.editedTextFields, texts);
-    publish(library.editedListFields, lists);
-    publish(library.editedLocationShown, places);
+    EditDrop::items(library, library.editedRatings, EditTrail::Map::ratings, ratingsRead);
+    EditDrop::items(library, library.editedOrientations, EditTrail::Map::orientations, orientationsRead);
+    EditDrop::items(library, library.editedCaptions, EditTrail::Map::captions, captionsRead);
+    EditDrop::fieldItems(library, library.editedTextFields, EditTrail::Map::texts, textsRead);
+    EditDrop::fieldItems(library, library.editedListFields, EditTrail::Map::lists, listsRead);
+    EditDrop::items(library, library.editedLocationShown, EditTrail::Map::places, placesRead);
     publish(library.locationShownRefusedIDs, refused);
     publish(library.missingIDs, missing);
     publish(library.fileNotes, notes);

@@ -2,6 +2,7 @@
 
 #include "embed/MetaFieldWriter.h"
 #include "filestate/OwnWrites.h"
+#include "library/EditDrop.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 
@@ -50,44 +51,6 @@ bool holds(const QHash<MetaField, ImageLibrary::IDMap<T>>& maps, MetaField field
 {
     const auto map = maps.constFind(field);
     return map != maps.constEnd() && map->contains(id);
-}
-
-// Takes the edits the files now hold out of one edit map, where it is, and
-// tells the library's trail which items changed: a batch costs what it holds,
-// not what the catalog holds.
-template <class T>
-void dropEdits(ImageLibrary& library, Published<ImageLibrary::IDMap<T>>& map, EditTrail::Map trail,
-    const QList<QUuid>& ids)
-{
-    if (ids.isEmpty())
-        return;
-    map.modify([&](ImageLibrary::IDMap<T>& edits) {
-        for (const QUuid& id : ids)
-            edits.remove(id);
-    });
-    library.editTrail.note(trail, map.revision(), ids);
-}
-
-template <class T>
-void dropFieldEdits(ImageLibrary& library, Published<QHash<MetaField, ImageLibrary::IDMap<T>>>& maps,
-    EditTrail::Map trail, const QHash<MetaField, QList<QUuid>>& ids)
-{
-    if (ids.isEmpty())
-        return;
-    QList<QUuid> touched;
-    maps.modify([&](QHash<MetaField, ImageLibrary::IDMap<T>>& edits) {
-        for (auto field = ids.cbegin(); field != ids.cend(); ++field) {
-            const auto map = edits.find(field.key());
-            if (map == edits.end())
-                continue;
-            for (const QUuid& id : *field)
-                map->remove(id);
-            if (map->isEmpty())
-                edits.erase(map);
-            touched += *field;
-        }
-    });
-    library.editTrail.note(trail, maps.revision(), std::move(touched));
 }
 
 } // namespace
@@ -279,12 +242,12 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                     pending.insert(it.key(), *it);
             }
         });
-    dropEdits(library, library.editedRatings, EditTrail::Map::ratings, ratingsHeld);
-    dropEdits(library, library.editedOrientations, EditTrail::Map::orientations, orientationsHeld);
-    dropEdits(library, library.editedCaptions, EditTrail::Map::captions, captionsHeld);
-    dropFieldEdits(library, library.editedTextFields, EditTrail::Map::texts, textsHeld);
-    dropFieldEdits(library, library.editedListFields, EditTrail::Map::lists, listsHeld);
-    dropEdits(library, library.editedLocationShown, EditTrail::Map::places, placesHeld);
+    EditDrop::items(library, library.editedRatings, EditTrail::Map::ratings, ratingsHeld);
+    EditDrop::items(library, library.editedOrientations, EditTrail::Map::orientations, orientationsHeld);
+    EditDrop::items(library, library.editedCaptions, EditTrail::Map::captions, captionsHeld);
+    EditDrop::fieldItems(library, library.editedTextFields, EditTrail::Map::texts, textsHeld);
+    EditDrop::fieldItems(library, library.editedListFields, EditTrail::Map::lists, listsHeld);
+    EditDrop::items(library, library.editedLocationShown, EditTrail::Map::places, placesHeld);
     bool refusals = false;
     for (const QUuid& id : std::as_const(refuse))
         refusals = refusals || !refusedNow.contains(id);
