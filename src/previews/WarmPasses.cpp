@@ -4,6 +4,7 @@
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/SteadySeconds.h"
 #include "platform/WorkTier.h"
 #include "previews/AbsentFolders.h"
 #include "previews/CatalogPictures.h"
@@ -12,7 +13,6 @@
 #include "previews/ReturnedFiles.h"
 #include "previews/StampLookups.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
@@ -42,16 +42,6 @@ WorkTier::Tier tierNow()
 int passWidth()
 {
     return tierNow() == WorkTier::Tier::normal ? 4 : 1;
-}
-
-double uptimeSeconds()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
@@ -350,7 +340,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         pass->tickets.emplace(number, WarmPass::Asked { std::move(ticket), item.id() });
     }
     if (pass->wholeCatalog) {
-        const double now = uptimeSeconds();
+        const double now = SteadySeconds::now();
         if (pass->done == count || now - pass->lastPublish >= kProgressEverySeconds) {
             m_library.thumbnailProgress->done.set(pass->done);
             pass->lastPublish = now;
