@@ -46,8 +46,9 @@ TEST(PathPresenceTest, LinksCountAsThemselvesOrAsWhatTheyReach)
         EXPECT_EQ(PathPresence::exists(c.path), c.exists) << c.path.toStdString();
         bool isFolder = !c.isFolder;
         EXPECT_EQ(PathPresence::reaches(c.path, &isFolder), c.reaches) << c.path.toStdString();
-        if (c.reaches)
+        if (c.reaches) {
             EXPECT_EQ(isFolder, c.isFolder) << c.path.toStdString();
+        }
         EXPECT_EQ(PathPresence::reaches(c.path), c.reaches) << c.path.toStdString();
     }
 }
