@@ -285,8 +285,7 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
     }
     auto pending = library.pendingEmbedFields.get();
     // The edits of items read anew, taken out of each edit map once at the end.
-    QList<QUuid> ratingsRead, orientationsRead, captionsRead, placesRead;
-    QHash<MetaField, QList<QUuid>> textsRead, listsRead;
+    EditDrop::Batch readAnew;
     ImageLibrary::IDSet refused = library.locationShownRefusedIDs.get();
     ImageLibrary::IDSet missing = library.missingIDs.get();
     auto notes = library.fileNotes.get();
@@ -294,11 +293,11 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
     ImageLibrary::IDSet cantShow = library.cantShowIDs.get();
     bool replacedAny = false;
 
-    const auto readAnew = [](const auto& map, const QUuid& id, QList<QUuid>& read) {
+    const auto noteRead = [](const auto& map, const QUuid& id, QList<QUuid>& read) {
         if (map.contains(id))
             read.append(id);
     };
-    const auto readAnewInFields
+    const auto noteReadInFields
         = [](const auto& perField, const QUuid& id, QHash<MetaField, QList<QUuid>>& read) {
               for (auto field = perField.cbegin(); field != perField.cend(); ++field)
                   if (field->contains(id))
@@ -360,13 +359,13 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
 
         pending.remove(record.id);
         if (holds) {
-            readAnew(library.editedRatings.get(), record.id, ratingsRead);
-            readAnew(library.editedCaptions.get(), record.id, captionsRead);
-            readAnew(library.editedLocationShown.get(), record.id, placesRead);
-            readAnewInFields(library.editedTextFields.get(), record.id, textsRead);
-            readAnewInFields(library.editedListFields.get(), record.id, listsRead);
+            noteRead(library.editedRatings.get(), record.id, readAnew.ratings);
+            noteRead(library.editedCaptions.get(), record.id, readAnew.captions);
+            noteRead(library.editedLocationShown.get(), record.id, readAnew.places);
+            noteReadInFields(library.editedTextFields.get(), record.id, readAnew.texts);
+            noteReadInFields(library.editedListFields.get(), record.id, readAnew.lists);
             if (ImageLibrary::orientationWritableExtensions().contains(old.fileExtension()))
-                readAnew(library.editedOrientations.get(), record.id, orientationsRead);
+                noteRead(library.editedOrientations.get(), record.id, readAnew.orientations);
         }
         refused.remove(record.id);
         missing.remove(record.id);
@@ -392,12 +391,7 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             published.set(std::move(value));
     };
     publish(library.pendingEmbedFields, pending);
-    EditDrop::items(library, library.editedRatings, EditTrail::Map::ratings, ratingsRead);
-    EditDrop::items(library, library.editedOrientations, EditTrail::Map::orientations, orientationsRead);
-    EditDrop::items(library, library.editedCaptions, EditTrail::Map::captions, captionsRead);
-    EditDrop::fieldItems(library, library.editedTextFields, EditTrail::Map::texts, textsRead);
-    EditDrop::fieldItems(library, library.editedListFields, EditTrail::Map::lists, listsRead);
-    EditDrop::items(library, library.editedLocationShown, EditTrail::Map::places, placesRead);
+    EditDrop::apply(library, readAnew);
     publish(library.locationShownRefusedIDs, refused);
     publish(library.missingIDs, missing);
     publish(library.fileNotes, notes);

@@ -45,5 +45,12 @@ void fieldItems(ImageLibrary& library, Published<QHash<MetaField, ImageLibrary::
     library.editTrail.note(trail, maps.revision(), std::move(touched));
 }
 
+// The items whose edits go, per edit map, taken out of each map once.
+struct Batch {
+    QList<QUuid> ratings, orientations, captions, places;
+    QHash<MetaField, QList<QUuid>> texts, lists;
+};
+void apply(ImageLibrary& library, const Batch& batch);
+
 } // namespace EditDrop
 } // namespace vt
