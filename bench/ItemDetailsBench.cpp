@@ -3,6 +3,7 @@
 // "exiftool -fast -j" run over the same folder.
 //
 //   bench_item_details [files=2000] [threads=4]
+#include "ReadingRuns.h"
 #include "capture/MakerNoteZone.h"
 #include "details/ItemReader.h"
 #include "support/PrivateHome.h"
@@ -21,30 +22,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(
-            stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return true;
-}
-
-QString tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromUtf8(name), { QStringLiteral("/usr/bin") });
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
@@ -52,8 +29,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int threads = argc > 2 ? std::max(1, atoi(argv[2])) : 4;
-    const QString convert = tool("convert");
-    const QString exiftool = tool("exiftool");
+    const QString convert = vt::bench::tool("convert");
+    const QString exiftool = vt::bench::tool("exiftool");
     if (convert.isEmpty() || exiftool.isEmpty()) {
         std::fprintf(stderr, "needs convert and exiftool (scripts/install-deps.sh)\n");
         return 1;
@@ -65,10 +42,10 @@ int main(int argc, char** argv)
     const QString folder = scratch.filePath(QStringLiteral("photos"));
     QDir().mkpath(folder);
     const QString base = scratch.filePath(QStringLiteral("base.jpg"));
-    if (!run(convert,
+    if (!vt::bench::run(convert,
             { QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("plasma:fractal"),
                 QStringLiteral("-quality"), QStringLiteral("85"), base })
-        || !run(exiftool,
+        || !vt::bench::run(exiftool,
             { QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Canon"),
                 QStringLiteral("-Model=Canon EOS R5"), QStringLiteral("-LensModel=RF24-105mm F4 L IS USM"),
                 QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=4"),
@@ -82,15 +59,9 @@ int main(int argc, char** argv)
     QFile baseFile(base);
     baseFile.open(QIODevice::ReadOnly);
     const QByteArray bytes = baseFile.readAll();
-    std::vector<QString> files;
-    for (int i = 0; i < count; ++i) {
-        const QString path
-            = QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
-        files.push_back(path);
-    }
+    const std::vector<QString> files = vt::bench::copies(bytes, folder, count);
+    if (files.empty())
+        return 1;
     std::printf(
         "%d JPEGs of %lld bytes in %s\n", count, static_cast<long long>(bytes.size()), qPrintable(folder));
 
@@ -101,28 +72,18 @@ int main(int argc, char** argv)
             file.read(256 * 1024);
     }
 
-    std::atomic<int> next = 0;
     std::atomic<int> read = 0;
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> readers;
-    for (int t = 0; t < threads; ++t)
-        readers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) {
-                const vt::ItemReader::Read one
-                    = vt::ItemReader::readMetadataAndLabel(files[std::size_t(i)], false, false);
-                if (one.contentRead && one.metadata && one.metadata->pixelWidth == 6000)
-                    ++read;
-            }
-        });
-    for (std::thread& reader : readers)
-        reader.join();
-    const double ownSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double ownSeconds = vt::bench::readOnThreads(files, threads, [&](const QString& path) {
+        const vt::ItemReader::Read one = vt::ItemReader::readMetadataAndLabel(path, false, false);
+        if (one.contentRead && one.metadata && one.metadata->pixelWidth == 6000)
+            ++read;
+    });
     vt::MakerNoteZone::endOfRun();
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     QByteArray json;
-    if (!run(exiftool, { QStringLiteral("-fast"), QStringLiteral("-j"), folder }, &json))
+    if (!vt::bench::run(exiftool, { QStringLiteral("-fast"), QStringLiteral("-j"), folder }, &json))
         return 1;
     const double toolSeconds = double(timer.nsecsElapsed()) / 1e9;
 

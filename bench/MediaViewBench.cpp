@@ -118,9 +118,8 @@ int main(int argc, char** argv)
         }
         items << vt::ImageAsset(QUuid::createUuid(), path, QStringLiteral("jpg"));
     }
-    std::vector<double> plain;
-    for (const vt::ImageAsset& item : items)
-        plain.push_back(plainDecode(item.path()));
+    const std::vector<double> plain
+        = vt::bench::timesOfEach(items, [](const vt::ImageAsset& item) { return plainDecode(item.path()); });
     const std::vector<double> ahead = walk(items, true, steps);
     const std::vector<double> cold = walk(items, false, steps);
     if (ahead.empty() || cold.empty()) {

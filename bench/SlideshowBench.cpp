@@ -79,10 +79,9 @@ int main(int argc, char** argv)
     viewport.show();
 
     // The reference: the first decode of every file, one after another.
-    std::vector<double> plain;
-    for (const QString& path : photos)
-        plain.push_back(
-            bench::millisecondsOf([&] { SlideshowTileDecoders::decodeTileImage(path, maxPixel, 0); }));
+    const std::vector<double> plain = bench::timesOfEach(photos, [&](const QString& path) {
+        return bench::millisecondsOf([&] { SlideshowTileDecoders::decodeTileImage(path, maxPixel, 0); });
+    });
 
     // The show: tile k % 9 changes at tick k; it is on time when its picture
     // arrived before the next tick.

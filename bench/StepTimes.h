@@ -40,6 +40,16 @@ inline double millisecondsOf(const std::function<void()>& work)
     return millisecondsOf(clock);
 }
 
+// The milliseconds `timed` gives for each element, one after another: the
+// reference a view's figures are read beside.
+template <class List, class Timed> std::vector<double> timesOfEach(const List& list, const Timed& timed)
+{
+    std::vector<double> times;
+    for (const auto& element : list)
+        times.push_back(timed(element));
+    return times;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

@@ -4,6 +4,7 @@
 // same files, run as many at once.
 //
 //   bench_thumbnails [files=1000] [side=1024]
+#include "ReadingRuns.h"
 #include "library/ThumbnailStore.h"
 #include "previews/PictureEncoding.h"
 #include "previews/ThumbnailService.h"
@@ -26,19 +27,6 @@
 #include <mutex>
 
 namespace {
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(
-            stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
 
 long peakKiB(int who)
 {
@@ -63,7 +51,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("source.jpg"));
     // A camera-like picture: smooth colour with grain, so it compresses like a photo.
-    if (!run(convert,
+    if (!vt::bench::run(convert,
             { QStringLiteral("-size"), QStringLiteral("4000x3000"),
                 QStringLiteral("gradient:#8a4020-#204a8a"), QStringLiteral("-attenuate"),
                 QStringLiteral("0.4"), QStringLiteral("+noise"), QStringLiteral("Gaussian"),

@@ -4,6 +4,7 @@
 #include "adding/ScanStream.h"
 #include "adding/SkipCollector.h"
 #include "library/FoundCounter.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryRemoval.h"
 #include "library/LibraryRoots.h"
 #include "metadata/AddingPrefs.h"
@@ -51,15 +52,6 @@ namespace {
 // A batch gathered after the first is handed over at this size or this age.
 constexpr qsizetype kGatherItems = 2000;
 constexpr double kGatherSeconds = 1.0;
-
-QList<QUuid> idsOf(const ImageLibrary::Items& items)
-{
-    QList<QUuid> ids;
-    ids.reserve(items.size());
-    for (const ImageAsset& item : items)
-        ids.append(item.id());
-    return ids;
-}
 
 } // namespace
 
@@ -233,7 +225,7 @@ void AddRun::runPrepared(const std::shared_ptr<Run>& run)
     addAccessRoots(run->request.folders, run->prep);
     if (!run->isLoad) {
         run->state = m_merge.runState(run->request.at);
-        const QList<QUuid> ids = idsOf(m_library.assets.get());
+        const QList<QUuid> ids = ItemOrder::idsOf(m_library.assets.get());
         run->before = ImageLibrary::IDSet(ids.cbegin(), ids.cend());
     }
     if (run->isLoad && run->prep.looseAssets.isEmpty()) {
@@ -380,7 +372,8 @@ void AddRun::runFinish(const std::shared_ptr<Run>& run)
     library.isScanning.set(false);
     if (run->isLoad) {
         if (!library.assets->isEmpty())
-            library.setUndo(UndoableAction { UndoableAction::AddItems { idsOf(library.assets.get()), {} } });
+            library.setUndo(
+                UndoableAction { UndoableAction::AddItems { ItemOrder::idsOf(library.assets.get()), {} } });
         return runReport(run, 0);
     }
     // Carried edits that found no item in this add go.

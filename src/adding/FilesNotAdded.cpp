@@ -4,12 +4,10 @@
 #include "metadata/MediaFormatsWords.h"
 #include "platform/FileNameText.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathPresence.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
-
-#include <sys/stat.h>
 
 namespace vt {
 
@@ -33,9 +31,7 @@ bool appendUnseen(QStringList& list, const QStringList& paths)
 // A file whose name is not text is still there when its real name is.
 bool exists(const QString& path)
 {
-    struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
-        || FileNameText::standsForUndecodable(path);
+    return PathPresence::exists(path) || FileNameText::standsForUndecodable(path);
 }
 
 QString skippedReason(const QString& path)

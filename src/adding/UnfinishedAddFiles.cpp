@@ -2,6 +2,7 @@
 
 #include "metadata/SystemFiles.h"
 #include "platform/FilePackage.h"
+#include "platform/PathPresence.h"
 #include "platform/PathText.h"
 
 #include <QFile>
@@ -14,16 +15,6 @@
 namespace vt::UnfinishedAddFiles {
 
 namespace {
-
-bool exists(const QString& path, bool* isFolder = nullptr)
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    if (isFolder)
-        *isFolder = S_ISDIR(info.st_mode);
-    return true;
-}
 
 // Depth first, names in byte order within a folder. Links are not followed
 // and are not regular files.
@@ -78,7 +69,7 @@ QStringList notYetAdded(const QStringList& roots, const QSet<QString>& catalogPa
         if (stop && stop())
             return found;
         bool isFolder = false;
-        if (!exists(root, &isFolder))
+        if (!PathPresence::reaches(root, &isFolder))
             continue;
         if (isFolder) {
             if (!walk(root, catalogPaths, addable, stop, found))

@@ -1,9 +1,8 @@
 #include "capture/DJIProtobuf.h"
 
 #include "capture/QuickTimeDates.h"
+#include "platform/StrictUtf8.h"
 #include "platform/TextTrim.h"
-
-#include <QStringDecoder>
 
 #include <cstdint>
 
@@ -23,15 +22,6 @@ std::optional<std::uint64_t> varint(QByteArrayView range, qsizetype& at)
             return value;
     }
     return std::nullopt;
-}
-
-std::optional<QString> utf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -82,7 +72,7 @@ std::optional<QString> model(const QByteArray& sample)
     const auto f3 = f2 ? field(1, *f2) : std::nullopt;
     if (!f3)
         return std::nullopt;
-    const std::optional<QString> protocol = utf8(*f3);
+    const std::optional<QString> protocol = StrictUtf8::decode(*f3);
     if (!protocol || !protocol->endsWith(QLatin1String(".proto")))
         return std::nullopt;
     if (!QuickTimeDates::djiModelProtocols().contains(protocol->chopped(6)))
@@ -90,7 +80,7 @@ std::optional<QString> model(const QByteArray& sample)
     const auto f10 = field(10, *f2);
     if (!f10)
         return std::nullopt;
-    const std::optional<QString> decoded = utf8(*f10);
+    const std::optional<QString> decoded = StrictUtf8::decode(*f10);
     if (!decoded)
         return std::nullopt;
     const QString text = TextTrim::whitespaceNewlinesAndNul(*decoded);

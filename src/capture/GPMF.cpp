@@ -1,9 +1,9 @@
 #include "capture/GPMF.h"
 
+#include "platform/StrictUtf8.h"
 #include "platform/TextTrim.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 
 #include <cstdint>
 
@@ -40,11 +40,10 @@ Outcome walk(Walk& w, qsizetype start, qsizetype end, int depth)
             return {};
         if (item.first(4) == QByteArrayView(w.key)) {
             if (type == 'c') {
-                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                const QString decoded = decoder.decode(w.stream.sliced(payload, length));
-                if (decoder.hasError())
+                const std::optional<QString> decoded = StrictUtf8::decode(w.stream.sliced(payload, length));
+                if (!decoded)
                     return {};
-                const QString text = TextTrim::whitespaceNewlinesAndNul(decoded);
+                const QString text = TextTrim::whitespaceNewlinesAndNul(*decoded);
                 if (text.isEmpty())
                     return {};
                 return { text, false };

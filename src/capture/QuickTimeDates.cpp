@@ -3,10 +3,10 @@
 #include "capture/DJIProtobuf.h"
 #include "capture/GPMF.h"
 #include "platform/RegularFile.h"
+#include "platform/StrictUtf8.h"
 #include "platform/TextTrim.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,15 +27,6 @@ std::uint32_t be32(const QByteArray& bytes, qsizetype at)
 std::uint64_t be64(const QByteArray& bytes, qsizetype at)
 {
     return (std::uint64_t(be32(bytes, at)) << 32) | be32(bytes, at + 4);
-}
-
-std::optional<QString> utf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 std::uint64_t bodySize(const Box& box)
@@ -249,7 +240,7 @@ QMap<QString, QString> readKeys(ReadAhead& reader, const Box& meta, int& budget)
         const std::uint32_t size = be32(*keys, at);
         if (size < 8 || qsizetype(size) > keys->size() - at)
             break;
-        if (const auto name = utf8(QByteArrayView(*keys).sliced(at + 8, size - 8)))
+        if (const auto name = StrictUtf8::decode(QByteArrayView(*keys).sliced(at + 8, size - 8)))
             names.insert(number, *name);
         at += size;
     }
@@ -270,7 +261,8 @@ QMap<QString, QString> readKeys(ReadAhead& reader, const Box& meta, int& budget)
                 if (boxSize < 16 || qsizetype(boxSize) > itemEnd - box)
                     break;
                 if (ilst->mid(box + 4, 4) == QByteArrayLiteral("data") && be32(*ilst, box + 8) == 1) {
-                    if (const auto value = utf8(QByteArrayView(*ilst).sliced(box + 16, boxSize - 16)))
+                    if (const auto value
+                        = StrictUtf8::decode(QByteArrayView(*ilst).sliced(box + 16, boxSize - 16)))
                         result.insert(*name, *value);
                 }
                 box += boxSize;
@@ -332,7 +324,7 @@ std::optional<QString> userDataText(const QByteArray& bytes)
     if (bytes.size() > 3
         && qsizetype((std::uint8_t(bytes.at(0)) << 8) | std::uint8_t(bytes.at(1))) == bytes.size() - 4)
         text = text.sliced(4);
-    const auto decoded = utf8(text);
+    const auto decoded = StrictUtf8::decode(text);
     if (!decoded)
         return std::nullopt;
     const QString trimmed = TextTrim::whitespaceNewlinesAndNul(*decoded);

@@ -1,5 +1,6 @@
 #include "capture/RawExifOffsets.h"
 
+#include "platform/PositionedRead.h"
 #include "platform/RegularFile.h"
 #include "platform/TextTrim.h"
 
@@ -110,18 +111,11 @@ std::optional<QByteArray> Bytes::read(std::uint64_t offset, qint64 count)
             if (page > std::uint64_t(std::numeric_limits<off_t>::max()))
                 return std::nullopt;
             QByteArray piece(qsizetype(pageSize), Qt::Uninitialized);
-            qsizetype got = 0;
-            while (got < piece.size()) {
-                const ssize_t r
-                    = ::pread(m_handle, piece.data() + got, size_t(piece.size() - got), off_t(page + got));
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r < 0)
-                    return std::nullopt;
-                if (r == 0)
-                    break;
-                got += r;
-            }
+            bool failed = false;
+            const qsizetype got
+                = PositionedRead::fill(m_handle, piece.data(), piece.size(), off_t(page), &failed);
+            if (failed)
+                return std::nullopt;
             piece.truncate(got);
             held = m_pieces.emplace(page, std::move(piece)).first;
         }

@@ -11,18 +11,11 @@
 #include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
 #include "platform/FilePackage.h"
-
-#include <sys/stat.h>
+#include "platform/PathPresence.h"
 
 namespace vt {
 
 namespace {
-
-bool exists(const QString& path)
-{
-    struct stat st { };
-    return ::lstat(path.toUtf8().constData(), &st) == 0;
-}
 
 QString uuidText(const QUuid& id)
 {
@@ -50,7 +43,7 @@ void CatalogQuietWrite::writeIfNeeded(Catalog& catalog)
 {
     if (!catalog.m_quietDirty || PreviousCopies::isInBackups(catalog.fileURL()) || catalog.m_openReadOnly
         || !catalog.fileURL() || catalog.fileType().isEmpty() || !catalog.m_lastSavedData
-        || !exists(*catalog.fileURL()))
+        || !PathPresence::exists(*catalog.fileURL()))
         return;
     // Closing waits for a save in flight; its job must not be taken for this write.
     if (catalog.isSaving())

@@ -4,6 +4,7 @@
 #include "platform/AppFolders.h"
 #include "platform/DurableWrite.h"
 #include "platform/FilePackage.h"
+#include "platform/PathPresence.h"
 #include "platform/PathText.h"
 
 #include <QDir>
@@ -36,12 +37,6 @@ QStringList entries(const QString& folderPath)
 bool hasPackageExtension(const QString& name)
 {
     return QFileInfo(name).suffix().toLower() == packageExtension;
-}
-
-bool exists(const QString& path)
-{
-    struct stat st { };
-    return ::lstat(path.toUtf8().constData(), &st) == 0;
 }
 
 // A catalog file is never copied beyond this size.
@@ -152,7 +147,8 @@ void make(const QString& file, const QString& catalogID, const QString& catalogN
         return;
     const QString base = backups + QLatin1Char('/') + baseName(catalogName, savedAt);
     QString candidate = base + QStringLiteral(".vantorelle");
-    for (int number = 2; exists(candidate) && Identity::get(candidate, Identity::catalogIDKey) != catalogID;
+    for (int number = 2;
+         PathPresence::exists(candidate) && Identity::get(candidate, Identity::catalogIDKey) != catalogID;
          ++number)
         candidate = base + QLatin1Char(' ') + QString::number(number) + QStringLiteral(".vantorelle");
 

@@ -8,11 +8,6 @@ namespace vt::SavePanelRules {
 
 namespace {
 
-QString lastComponent(const QString& path)
-{
-    return path.section(QLatin1Char('/'), -1);
-}
-
 // The first folder of the path's ancestors, innermost last, whose name is a
 // package name.
 std::optional<QString> packageAmong(const QString& canonicalPath)
@@ -38,7 +33,7 @@ bool isPackageName(const QString& name)
 std::optional<QString> withExtension(const QString& chosen)
 {
     const QString path = PathText::canonical(chosen);
-    const QString name = lastComponent(path);
+    const QString name = PathText::lastComponent(path);
     if (name.isEmpty())
         return std::nullopt;
     if (isPackageName(name))
@@ -61,7 +56,7 @@ std::optional<QString> enclosingPackage(const QString& path)
     const QString resolved = QFileInfo(existing).canonicalFilePath();
     if (resolved.isEmpty() || resolved == existing)
         return std::nullopt;
-    if (isPackageName(lastComponent(resolved)))
+    if (isPackageName(PathText::lastComponent(resolved)))
         return resolved;
     return packageAmong(resolved + QStringLiteral("/x"));
 }

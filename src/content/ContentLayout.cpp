@@ -3,8 +3,8 @@
 #include "content/ContentWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryViewSettings.h"
+#include "platform/PathText.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -53,18 +53,12 @@ double draggedPaneWidth(double x, double totalWidth, double minGridWidth, double
 
 QString dropTitle(const QStringList& folders, const QStringList& files)
 {
-    const auto lastComponent = [](const QString& path) {
-        QString trimmed = path;
-        while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-            trimmed.chop(1);
-        return QFileInfo(trimmed).fileName();
-    };
     if (folders.size() == 1 && files.isEmpty())
-        return lastComponent(folders.first());
+        return PathText::nameOf(folders.first());
     if (!folders.isEmpty())
         return ContentWords::droppedItems();
     if (files.size() == 1)
-        return lastComponent(files.first());
+        return PathText::nameOf(files.first());
     return ContentWords::items(files.size());
 }
 

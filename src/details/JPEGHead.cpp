@@ -2,6 +2,7 @@
 
 #include "metadata/DetailsIO.h"
 #include "metadata/ReadAhead.h"
+#include "platform/PositionedRead.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
@@ -35,16 +36,9 @@ public:
             const qsizetype wanted = std::max(readSize, count - m_bytes.size());
             const qsizetype start = m_bytes.size();
             m_bytes.resize(start + wanted);
-            qsizetype got = 0;
-            while (got < wanted) {
-                const ssize_t r = ::pread(
-                    m_handle, m_bytes.data() + start + got, size_t(wanted - got), off_t(start + got));
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r <= 0)
-                    break;
-                got += r;
-            }
+            // What was read before an error still counts.
+            const qsizetype got
+                = PositionedRead::fill(m_handle, m_bytes.data() + start, wanted, off_t(start));
             m_bytes.resize(start + got);
             if (got == 0)
                 return false;

@@ -4,6 +4,7 @@
 #include "details/RebuildWords.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "library/EditDrop.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryAnnotations.h"
 #include "metadata/ContentType.h"
@@ -283,12 +284,8 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             index.insert(items[i].id(), i);
     }
     auto pending = library.pendingEmbedFields.get();
-    auto ratings = library.editedRatings.get();
-    auto orientations = library.editedOrientations.get();
-    auto captions = library.editedCaptions.get();
-    auto texts = library.editedTextFields.get();
-    auto lists = library.editedListFields.get();
-    auto places = library.editedLocationShown.get();
+    // The edits of items read anew, taken out of each edit map once at the end.
+    EditDrop::Batch readAnew;
     ImageLibrary::IDSet refused = library.locationShownRefusedIDs.get();
     ImageLibrary::IDSet missing = library.missingIDs.get();
     auto notes = library.fileNotes.get();
@@ -296,12 +293,16 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
     ImageLibrary::IDSet cantShow = library.cantShowIDs.get();
     bool replacedAny = false;
 
-    const auto dropFromFields = [](auto& perField, const QUuid& id) {
-        for (auto field = perField.begin(); field != perField.end();) {
-            field->remove(id);
-            field = field->isEmpty() ? perField.erase(field) : std::next(field);
-        }
+    const auto noteRead = [](const auto& map, const QUuid& id, QList<QUuid>& read) {
+        if (map.contains(id))
+            read.append(id);
     };
+    const auto noteReadInFields
+        = [](const auto& perField, const QUuid& id, QHash<MetaField, QList<QUuid>>& read) {
+              for (auto field = perField.cbegin(); field != perField.cend(); ++field)
+                  if (field->contains(id))
+                      read[field.key()].append(id);
+          };
 
     for (const Reread& record : batch) {
         const auto at = index.constFind(record.id);
@@ -358,13 +359,13 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
 
         pending.remove(record.id);
         if (holds) {
-            ratings.remove(record.id);
-            captions.remove(record.id);
-            places.remove(record.id);
-            dropFromFields(texts, record.id);
-            dropFromFields(lists, record.id);
+            noteRead(library.editedRatings.get(), record.id, readAnew.ratings);
+            noteRead(library.editedCaptions.get(), record.id, readAnew.captions);
+            noteRead(library.editedLocationShown.get(), record.id, readAnew.places);
+            noteReadInFields(library.editedTextFields.get(), record.id, readAnew.texts);
+            noteReadInFields(library.editedListFields.get(), record.id, readAnew.lists);
             if (ImageLibrary::orientationWritableExtensions().contains(old.fileExtension()))
-                orientations.remove(record.id);
+                noteRead(library.editedOrientations.get(), record.id, readAnew.orientations);
         }
         refused.remove(record.id);
         missing.remove(record.id);
@@ -390,12 +391,7 @@ void Rebuild::apply(const QList<Reread>& batch, Run& state)
             published.set(std::move(value));
     };
     publish(library.pendingEmbedFields, pending);
-    publish(library.editedRatings, ratings);
-    publish(library.editedOrientations, orientations);
-    publish(library.editedCaptions, captions);
-    publish(library.editedTextFields, texts);
-    publish(library.editedListFields, lists);
-    publish(library.editedLocationShown, places);
+    EditDrop::apply(library, readAnew);
     publish(library.locationShownRefusedIDs, refused);
     publish(library.missingIDs, missing);
     publish(library.fileNotes, notes);

@@ -2,6 +2,7 @@
 
 #include "embed/MetaFieldWriter.h"
 #include "filestate/OwnWrites.h"
+#include "library/EditDrop.h"
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 
@@ -52,44 +53,6 @@ bool holds(const QHash<MetaField, ImageLibrary::IDMap<T>>& maps, MetaField field
     return map != maps.constEnd() && map->contains(id);
 }
 
-// Takes the edits the files now hold out of one edit map, where it is, and
-// tells the library's trail which items changed: a batch costs what it holds,
-// not what the catalog holds.
-template <class T>
-void dropEdits(ImageLibrary& library, Published<ImageLibrary::IDMap<T>>& map, EditTrail::Map trail,
-    const QList<QUuid>& ids)
-{
-    if (ids.isEmpty())
-        return;
-    map.modify([&](ImageLibrary::IDMap<T>& edits) {
-        for (const QUuid& id : ids)
-            edits.remove(id);
-    });
-    library.editTrail.note(trail, map.revision(), ids);
-}
-
-template <class T>
-void dropFieldEdits(ImageLibrary& library, Published<QHash<MetaField, ImageLibrary::IDMap<T>>>& maps,
-    EditTrail::Map trail, const QHash<MetaField, QList<QUuid>>& ids)
-{
-    if (ids.isEmpty())
-        return;
-    QList<QUuid> touched;
-    maps.modify([&](QHash<MetaField, ImageLibrary::IDMap<T>>& edits) {
-        for (auto field = ids.cbegin(); field != ids.cend(); ++field) {
-            const auto map = edits.find(field.key());
-            if (map == edits.end())
-                continue;
-            for (const QUuid& id : *field)
-                map->remove(id);
-            if (map->isEmpty())
-                edits.erase(map);
-            touched += *field;
-        }
-    });
-    library.editTrail.note(trail, maps.revision(), std::move(touched));
-}
-
 } // namespace
 
 EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>& batch)
@@ -107,8 +70,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
     const auto& places = library.editedLocationShown.get();
     const ImageLibrary::IDSet& refusedNow = library.locationShownRefusedIDs.get();
     // What the batch changes, applied to each published value once at the end.
-    QList<QUuid> ratingsHeld, orientationsHeld, captionsHeld, placesHeld;
-    QHash<MetaField, QList<QUuid>> textsHeld, listsHeld;
+    EditDrop::Batch held;
     QHash<QUuid, MetaFieldSet> pendingLeft; // an empty set leaves no entry
     ImageLibrary::IDSet refuse, unrefuse, unchanged;
     struct Turn {
@@ -184,7 +146,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
             if (target.ratingWritten && hasExtended) {
                 extended().setRating(*target.ratingWritten);
                 if (!stale.contains(MetaField::rating) && ratings.contains(id))
-                    ratingsHeld.append(id);
+                    held.ratings.append(id);
             }
             if (target.orientationWritten) {
                 const int before = hasExtended && record->extendedMetadata->orientation()
@@ -195,7 +157,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                     turnPictures.append({ id, asset.path(), turns });
                 extended().setOrientation(*target.orientationWritten);
                 if (!stale.contains(MetaField::orientation) && orientations.contains(id))
-                    orientationsHeld.append(id);
+                    held.orientations.append(id);
             }
             if (target.gpsTrustWritten && hasExtended) {
                 extended().setGpsTrustInFile(*target.gpsTrustWritten);
@@ -205,7 +167,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
             if (target.captionWritten && hasExtended) {
                 extended().setCaption(*target.captionWritten);
                 if (!stale.contains(MetaField::caption) && captions.contains(id))
-                    captionsHeld.append(id);
+                    held.captions.append(id);
             }
             if (hasExtended) {
                 for (auto it = target.textWritten.constBegin(); it != target.textWritten.constEnd(); ++it) {
@@ -213,12 +175,12 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                         continue;
                     storeField(extended(), it.key(), it.value());
                     if (!stale.contains(it.key()) && holds(texts, it.key(), id))
-                        textsHeld[it.key()].append(id);
+                        held.texts[it.key()].append(id);
                 }
                 for (auto it = target.listWritten.constBegin(); it != target.listWritten.constEnd(); ++it) {
                     storeField(extended(), it.key(), MetaFieldWriter::writtenItems(it.value()));
                     if (!stale.contains(it.key()) && holds(lists, it.key(), id))
-                        listsHeld[it.key()].append(id);
+                        held.lists[it.key()].append(id);
                 }
             }
             if (target.placesWritten && !placesRefused && rewrote) {
@@ -232,7 +194,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                 extended().setLocationShown(
                     kept.isEmpty() ? std::nullopt : std::optional<QList<ShownPlace>>(kept));
                 if (!stale.contains(MetaField::locationShown) && places.contains(id))
-                    placesHeld.append(id);
+                    held.places.append(id);
             }
             if (rewrote) {
                 extended().setMetadataDate(PlistDate::fromDateTime(entry.written->metadataDate));
@@ -279,12 +241,7 @@ EmbedApplied EmbedBatch::apply(ImageLibrary& library, const QList<EmbedWritten>&
                     pending.insert(it.key(), *it);
             }
         });
-    dropEdits(library, library.editedRatings, EditTrail::Map::ratings, ratingsHeld);
-    dropEdits(library, library.editedOrientations, EditTrail::Map::orientations, orientationsHeld);
-    dropEdits(library, library.editedCaptions, EditTrail::Map::captions, captionsHeld);
-    dropFieldEdits(library, library.editedTextFields, EditTrail::Map::texts, textsHeld);
-    dropFieldEdits(library, library.editedListFields, EditTrail::Map::lists, listsHeld);
-    dropEdits(library, library.editedLocationShown, EditTrail::Map::places, placesHeld);
+    EditDrop::apply(library, held);
     bool refusals = false;
     for (const QUuid& id : std::as_const(refuse))
         refusals = refusals || !refusedNow.contains(id);

@@ -47,19 +47,6 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString lastComponent(const QString& path)
-{
-    return path.section(QLatin1Char('/'), -1);
-}
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0)
-        return QStringLiteral("/");
-    return path.left(slash);
-}
-
 bool sameDevice(const QString& a, const QString& b)
 {
     struct stat x { };
@@ -242,12 +229,13 @@ QString EmbedError::errorDescription() const
     case Kind::sessionFailed:
         return QStringLiteral("The metadata writer failed to run: ") + m_detail;
     case Kind::writeFailed:
-        return QStringLiteral("Could not write ") + lastComponent(m_file) + QStringLiteral(": ") + m_detail;
+        return QStringLiteral("Could not write ") + PathText::lastComponent(m_file) + QStringLiteral(": ")
+            + m_detail;
     case Kind::replaceFailed:
-        return QStringLiteral("Could not replace ") + lastComponent(m_file)
+        return QStringLiteral("Could not replace ") + PathText::lastComponent(m_file)
             + QStringLiteral(" with the written copy: ") + m_detail;
     case Kind::driveStopped:
-        return EmbedStall::message({ lastComponent(m_file) }, { m_detail });
+        return EmbedStall::message({ PathText::lastComponent(m_file) }, { m_detail });
     case Kind::perlNotFound:
         return QStringLiteral("Vantorelle’s own Perl is missing from the app, so metadata cannot be read or "
                               "written by ExifTool. Reinstall Vantorelle.");
@@ -291,7 +279,7 @@ QString scratchRootFor(const QString& path)
     QString temporary = AppTemp::path();
     if (temporary.endsWith(QLatin1Char('/')) && temporary.size() > 1)
         temporary.chop(1);
-    const QString folder = folderOf(path);
+    const QString folder = PathText::folderOf(path);
     if (sameDevice(temporary, folder))
         return temporary;
     return folder;
@@ -546,12 +534,12 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
     std::unique_ptr<Scratch> scratch;
     const QString root = scratchRootFor(path);
     try {
-        scratch = std::make_unique<Scratch>(root, root == folderOf(path));
+        scratch = std::make_unique<Scratch>(root, root == PathText::folderOf(path));
     } catch (const std::system_error& error) {
         throw EmbedError(EmbedError::Kind::replaceFailed, givenPath,
             QStringLiteral("could not create scratch directory: ") + QString::fromLocal8Bit(error.what()));
     }
-    const QString copy = scratch->path() + QLatin1Char('/') + lastComponent(path);
+    const QString copy = scratch->path() + QLatin1Char('/') + PathText::lastComponent(path);
     const QString fileArgument = ExifToolArguments::filePath(path);
 
     const Probes probes = neededProbes(edits);
@@ -631,14 +619,14 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
 
     const std::optional<qint64> packet = XMPPacket::byteCount(copy);
 
-    const bool sameDrive = sameDevice(scratch->path(), folderOf(path));
+    const bool sameDrive = sameDevice(scratch->path(), PathText::folderOf(path));
     try {
         StallWatch::run(limit, [&](StallWatch::Token& token) {
             QString staged = copy;
             QString staging;
             if (!sameDrive) {
                 staging = AppTemp::stagingFolder(path);
-                staged = staging + QLatin1Char('/') + lastComponent(path);
+                staged = staging + QLatin1Char('/') + PathText::lastComponent(path);
                 StallWatch::copy(copy, staged, token);
             }
             struct Cleanup {
@@ -668,7 +656,7 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
                 throw std::runtime_error("the file changed while it was being written");
             if (::rename(stagedName.constData(), encoded(path).constData()) != 0)
                 throw std::system_error(errno, std::generic_category());
-            syncFolder(folderOf(path));
+            syncFolder(PathText::folderOf(path));
         });
     } catch (const StallWatch::Stalled&) {
         throw;

@@ -17,6 +17,7 @@
 #include "metadata/MediaFormats.h"
 #include "platform/MainDelivery.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
 
 #include <QFile>
@@ -71,12 +72,6 @@ bool isDue(const QString& root, const QHash<QString, QDateTime>& last, const QDa
     if (at == last.constEnd())
         return true;
     return at->secsTo(now) >= NetworkCheckRule::kRecheckSeconds || now < *at;
-}
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 } // namespace
@@ -254,7 +249,7 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         const QUuid& id = item.id();
         if ((snapshot.only && !snapshot.only->contains(id)) || snapshot.shield.contains(id))
             continue;
-        const QString folder = folderOf(path);
+        const QString folder = PathText::folderOf(path);
         auto share = shareOfFolder.constFind(folder);
         if (share == shareOfFolder.constEnd())
             share = shareOfFolder.insert(folder, shareRoot(path, mounts));
@@ -348,7 +343,7 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         if (it->kind != FileState::Kind::missing)
             continue;
         const QString& path = found.checked.value(it.key());
-        const std::optional<QString>& share = shareOfFolder.value(folderOf(path));
+        const std::optional<QString>& share = shareOfFolder.value(PathText::folderOf(path));
         if (share && *share != QLatin1String("/"))
             missingOnShare[*share].insert(it.key(), path);
     }

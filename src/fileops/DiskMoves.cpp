@@ -7,12 +7,10 @@
 #include "library/MovedFileFacts.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathPresence.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QThreadPool>
-
-#include <sys/stat.h>
 
 namespace vt::DiskMoves {
 
@@ -21,12 +19,6 @@ namespace {
 bool down(const QString& path)
 {
     return DriveStatus::shared().isKnownUnreachable(path);
-}
-
-bool exists(const QString& path)
-{
-    struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 // Both identities read and equal: the two paths name one file.
@@ -76,9 +68,10 @@ QList<MovedFile> moveBackOccupied(const QList<MovedFile>& moves)
     for (const MovedFile& move : moves) {
         if (down(move.originalURL) || down(move.destinationURL))
             continue;
-        if (!exists(move.destinationURL) || !MovedFileFacts::isSameFile(move, move.destinationURL))
+        if (!PathPresence::exists(move.destinationURL)
+            || !MovedFileFacts::isSameFile(move, move.destinationURL))
             continue;
-        if (exists(move.originalURL) && !sameIdentity(move.originalURL, move.destinationURL))
+        if (PathPresence::exists(move.originalURL) && !sameIdentity(move.originalURL, move.destinationURL))
             occupied.append(move);
     }
     return occupied;
@@ -90,9 +83,9 @@ QList<MovedFile> moveForwardOccupied(const QList<MovedFile>& moves)
     for (const MovedFile& move : moves) {
         if (down(move.originalURL) || down(move.destinationURL))
             continue;
-        if (!exists(move.originalURL) || !MovedFileFacts::isSameFile(move, move.originalURL))
+        if (!PathPresence::exists(move.originalURL) || !MovedFileFacts::isSameFile(move, move.originalURL))
             continue;
-        if (exists(move.destinationURL) && !sameIdentity(move.destinationURL, move.originalURL))
+        if (PathPresence::exists(move.destinationURL) && !sameIdentity(move.destinationURL, move.originalURL))
             occupied.append(move);
     }
     return occupied;
@@ -125,13 +118,15 @@ MoveBack moveBack(const QList<MovedFile>& moves, const KeepBothMap& keepBoth, Mo
             continue;
         }
         const QString target = targetOf(move, keepBoth, move.originalURL);
-        if (down(move.destinationURL) || down(move.originalURL) || !exists(move.destinationURL)) {
+        if (down(move.destinationURL) || down(move.originalURL)
+            || !PathPresence::exists(move.destinationURL)) {
             r.goneFromDestination.append(move);
         } else if (!MovedFileFacts::isSameFile(move, move.destinationURL)) {
             r.changedAtDestination.append(move);
-        } else if (exists(target) && !sameIdentity(target, move.destinationURL)) {
+        } else if (PathPresence::exists(target) && !sameIdentity(target, move.destinationURL)) {
             r.blocked.append(move);
-        } else if (const int error = FileMove::move(move.destinationURL, target, exists(target));
+        } else if (const int error
+                   = FileMove::move(move.destinationURL, target, PathPresence::exists(target));
                    error != 0) {
             Log::line(QStringLiteral("[VT]"),
                 QStringLiteral("move-back failed: domain=POSIX code=") + QString::number(error)
@@ -157,9 +152,9 @@ MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBo
     MoveForward out;
     for (const MovedFile& move : moves) {
         const QString target = targetOf(move, keepBoth, move.destinationURL);
-        if (down(move.originalURL) || down(move.destinationURL) || !exists(move.originalURL)
+        if (down(move.originalURL) || down(move.destinationURL) || !PathPresence::exists(move.originalURL)
             || !MovedFileFacts::isSameFile(move, move.originalURL)
-            || (exists(target) && !sameIdentity(target, move.originalURL)))
+            || (PathPresence::exists(target) && !sameIdentity(target, move.originalURL)))
             ++out.refused;
     }
     if (out.refused != 0)
@@ -170,7 +165,8 @@ MoveForward moveForward(const QList<MovedFile>& moves, const KeepBothMap& keepBo
             continue;
         }
         const QString target = targetOf(move, keepBoth, move.destinationURL);
-        if (const int error = FileMove::move(move.originalURL, target, exists(target)); error != 0) {
+        if (const int error = FileMove::move(move.originalURL, target, PathPresence::exists(target));
+            error != 0) {
             Log::line(
                 QStringLiteral("[VT]"), QStringLiteral("redo move failed: ") + FileMove::describe(error));
             ++out.failed;

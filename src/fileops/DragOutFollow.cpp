@@ -3,6 +3,7 @@
 #include "fileops/DropWords.h"
 #include "filestate/DriveStatus.h"
 #include "platform/MountTable.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,11 +36,6 @@ QByteArray encoded(const QString& path)
 QString nfc(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
-}
-
-QString lastComponent(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool existsAt(const QString& path)
@@ -83,7 +79,7 @@ DragOutFollow::DragOutFollow(const QList<Target>& targets, const std::optional<Q
         if (m_targets.contains(target.id))
             continue;
         m_targets.insert(target.id, target);
-        m_names.append(qMakePair(target.id, nfc(lastComponent(target.path))));
+        m_names.append(qMakePair(target.id, nfc(PathText::lastComponent(target.path))));
     }
     m_watched = roots ? *roots : likelyDestinations();
     if (m_targets.isEmpty() || m_watched.isEmpty()) {
@@ -226,7 +222,7 @@ void DragOutFollow::eachEvent(const char* buffer, qint64 size,
 void DragOutFollow::consider(const QString& reported)
 {
     const QString path = QDir::cleanPath(reported);
-    const QString name = nfc(lastComponent(path));
+    const QString name = nfc(PathText::lastComponent(path));
     bool added = false;
     {
         std::lock_guard guard(m_lock);

@@ -26,11 +26,6 @@ namespace {
 using Outcome = DragOutResolver::Outcome;
 using SessionPtr = DragOutSessions::SessionPtr;
 
-QString lastComponent(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 struct FileFacts {
     std::optional<qint64> size;
     std::optional<QDateTime> modified;
@@ -420,7 +415,7 @@ DragOutWork::Applied DragOutWork::apply(
                 otherDrive = DriveLatency::root(oldPath) != DriveLatency::root(to);
         }
         if (otherDrive)
-            applied.otherDisk << lastComponent(to);
+            applied.otherDisk << PathText::lastComponent(to);
     }
 
     if (!moves.isEmpty()) {
@@ -462,7 +457,7 @@ DragOutWork::Applied DragOutWork::apply(
         QStringList names;
         for (const QUuid& id : std::as_const(lost))
             if (session->originals.contains(id))
-                names << lastComponent(session->originals.value(id));
+                names << PathText::lastComponent(session->originals.value(id));
         m_library.pendingDragOutMoveIDs += QSet<QUuid>(lost.cbegin(), lost.cend());
         m_library.pendingDragOutMoveDeadline = m_seams.now().addSecs(30);
         m_library.checkMissingFiles(QSet<QUuid>(lost.cbegin(), lost.cend()), NetworkCheckRule::Mode::always);

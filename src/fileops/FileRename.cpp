@@ -9,13 +9,13 @@
 #include "library/LibraryRename.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathPresence.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace vt::FileRename {
 
@@ -26,12 +26,6 @@ using Kind = Outcome::Kind;
 Outcome failed(const QString& text)
 {
     return { Kind::failed, {}, false, text };
-}
-
-bool exists(const QString& path)
-{
-    struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 bool extensionChanged(const QString& oldPath, const QString& newPath)
@@ -70,7 +64,7 @@ Check check(const ImageLibrary& library, const QUuid& id, const QString& typed)
 
 Outcome onDisk(const QString& oldPath, const QString& newPath, const QString& name)
 {
-    if (exists(newPath)) {
+    if (PathPresence::exists(newPath)) {
         // The same file under another case of its name is no clash.
         const std::optional<FileIdentity> there = FileIdentity::of(newPath);
         const std::optional<FileIdentity> here = FileIdentity::of(oldPath);

@@ -11,8 +11,8 @@
 #include "library/LibraryRestore.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathPresence.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -25,11 +25,6 @@ struct Move {
     QString trashURL;
     QString target;
 };
-
-bool exists(const QString& path)
-{
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
 
 void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QString>& freeNames,
     const QSet<QUuid>& unreachable, const QSet<QUuid>& failed, qsizetype left, ImageLibrary& library,
@@ -100,7 +95,8 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
         QHash<QUuid, QString> freeNames;
         QSet<QString> reserved;
         for (const Move& check : checks) {
-            if (!back.contains(check.id) && exists(check.trashURL) && exists(check.target))
+            if (!back.contains(check.id) && PathPresence::exists(check.trashURL)
+                && PathPresence::exists(check.target))
                 freeNames.insert(check.id, FreeNameText::next(check.target, reserved));
         }
         MainDelivery::post([=] {

@@ -1,5 +1,7 @@
 #include "filestate/AccessRefusal.h"
 
+#include "platform/PathText.h"
+
 #include <QLocale>
 
 #include <QFile>
@@ -12,17 +14,9 @@ namespace vt::AccessRefusal {
 
 namespace {
 
-QString lastComponent(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return trimmed.section(QLatin1Char('/'), -1);
-}
-
 QString quoted(const QString& path)
 {
-    return QStringLiteral("“") + lastComponent(path) + QStringLiteral("”");
+    return QStringLiteral("“") + PathText::nameOf(path) + QStringLiteral("”");
 }
 
 // There is no access switch to turn on here; the folder's permissions decide.

@@ -3,6 +3,7 @@
 #include "find/FindFold.h"
 #include "find/FindRecord.h"
 #include "find/GPSQuery.h"
+#include "platform/TextTrim.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,18 +21,6 @@ QList<int> keysOf(std::initializer_list<const char*> names)
     for (const char* name : names)
         keys << FindRecord::textKey(QString::fromLatin1(name));
     return keys;
-}
-
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(text[from]))
-        ++from;
-    while (to > from && blank(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
 }
 
 bool isYesNo(const QString& folded)
@@ -270,7 +259,7 @@ Op op(const QString& text)
 std::optional<Node> fieldNode(
     const QString& field, const QString& operatorText, const QString& rawValue, bool matchCase, bool quoted)
 {
-    const QString value = trimmedSpacesAndTabs(rawValue);
+    const QString value = TextTrim::spacesAndTabs(rawValue);
     if (value.isEmpty())
         return std::nullopt;
     const bool numeric = numberPrefixes().contains(field);

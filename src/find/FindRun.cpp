@@ -4,6 +4,7 @@
 #include "find/FindRecords.h"
 #include "find/FindSearchIns.h"
 #include "library/ImageLibrary.h"
+#include "library/ItemOrder.h"
 #include "library/LibraryServices.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
@@ -32,15 +33,6 @@ std::chrono::milliseconds millis(double seconds)
         return std::chrono::milliseconds(0);
     const double ms = std::ceil(seconds * 1000.0);
     return std::chrono::milliseconds(ms >= 8.64e10 ? qint64(8.64e10) : qint64(ms));
-}
-
-QList<QUuid> idsOf(const ImageLibrary::Items& items)
-{
-    QList<QUuid> ids;
-    ids.reserve(items.size());
-    for (const ImageAsset& item : items)
-        ids.append(item.id());
-    return ids;
 }
 
 // Spaces, tabs and line breaks: the parser trims the same set, so a text of
@@ -285,9 +277,9 @@ void FindRun::applyFindDisplay()
     ImageLibrary* library = m_library;
     if (!library)
         return;
-    const QList<QUuid> before = idsOf(library->cachedDisplayedAssets());
+    const QList<QUuid> before = ItemOrder::idsOf(library->cachedDisplayedAssets());
     library->recomputeDisplayed();
-    if (idsOf(library->cachedDisplayedAssets()) == before)
+    if (ItemOrder::idsOf(library->cachedDisplayedAssets()) == before)
         return;
     library->filterRevision.set(library->filterRevision + 1);
     library->pruneSelectionToVisible();

@@ -3,6 +3,7 @@
 #include "help/AppInfo.h"
 #include "help/PathScrub.h"
 #include "metadata/MediaFormats.h"
+#include "platform/TextTrim.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,18 +92,6 @@ QString joined(const QStringList& lines, const Names& names)
     for (const QString& line : lines)
         out += scrub(line, names) + QLatin1Char('\n');
     return out;
-}
-
-QString trimSpacesTabs(const QString& s)
-{
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(s[from]))
-        ++from;
-    while (to > from && blank(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
 }
 
 QString extensionAlternation()
@@ -319,7 +308,7 @@ QString hangText(const QString& text, const QString& thisModel, const QString& t
         const QString prefix = name + QLatin1Char(':');
         for (const QString& line : all) {
             if (line.startsWith(prefix))
-                return trimSpacesTabs(line.mid(prefix.size()));
+                return TextTrim::spacesAndTabs(line.mid(prefix.size()));
         }
         return std::nullopt;
     };
@@ -337,7 +326,7 @@ QString hangText(const QString& text, const QString& thisModel, const QString& t
         lines.append(QStringLiteral("Main thread:"));
         static const QRegularExpression address(QStringLiteral("\\s*\\[0x[0-9a-fA-F]+\\]"));
         for (qsizetype j = i + 1; j < all.size() && j <= i + kMaxHangLines; ++j) {
-            QString line = trimSpacesTabs(all[j]);
+            QString line = TextTrim::spacesAndTabs(all[j]);
             if (line.isEmpty())
                 break;
             line.remove(address);

@@ -1,6 +1,7 @@
 #include "help/LicenseText.h"
 
 #include "platform/AppResources.h"
+#include "platform/TextTrim.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -17,18 +18,6 @@ constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 QString notFound(const QString& relativePath)
 {
     return QStringLiteral("(") + relativePath + QStringLiteral(" was not found in the application bundle.)");
-}
-
-QString trimSpacesTabs(const QString& s)
-{
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(s[from]))
-        ++from;
-    while (to > from && blank(s[to - 1]))
-        --to;
-    return s.mid(from, to - from);
 }
 
 std::optional<QString> read(const QString& folder, const QString& relativePath)
@@ -89,7 +78,7 @@ QString sectionOf(const QString& text, const QString& relativePath, const QStrin
     const QStringList lines = splitLines(text);
     qsizetype start = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (trimSpacesTabs(lines[i]) == heading) {
+        if (TextTrim::spacesAndTabs(lines[i]) == heading) {
             start = i;
             break;
         }
@@ -99,7 +88,7 @@ QString sectionOf(const QString& text, const QString& relativePath, const QStrin
             + QStringLiteral(".)");
     QStringList section { lines[start] };
     for (qsizetype i = start + 1; i < lines.size(); ++i) {
-        if (isSectionHeading(trimSpacesTabs(lines[i])))
+        if (isSectionHeading(TextTrim::spacesAndTabs(lines[i])))
             break;
         section.append(lines[i]);
     }
@@ -120,7 +109,7 @@ QString dense(const QString& text)
     QStringList paragraph;
     const QStringList lines = splitLines(text);
     for (const QString& line : lines) {
-        const QString t = trimSpacesTabs(line);
+        const QString t = TextTrim::spacesAndTabs(line);
         bool onlyDashes = true;
         for (QChar c : t)
             onlyDashes = onlyDashes && c == QLatin1Char('-');

@@ -18,6 +18,7 @@
 #include "library/ShownList.h"
 #include "library/SortKeysAhead.h"
 #include "library/TileDetailPrefs.h"
+#include "library/UnreadDetailsOff.h"
 #include "metadata/DetailsReader.h"
 #include "metadata/MediaFormats.h"
 #include "platform/Log.h"
@@ -578,14 +579,11 @@ void ImageLibrary::noteFindOrSort(const QString& source)
     if (unreadStoppedIDs().isEmpty())
         return;
     // The per-catalog box holds until a Reset Warnings after it was ticked.
-    if (unreadAlertOffAt) {
-        const std::optional<PlistDate> reset
-            = UserDefaults::shared().date(QStringLiteral("UnreadDetailsAlertResetAt"));
-        const QDateTime offAt
-            = QDateTime::fromMSecsSinceEpoch(qint64(*unreadAlertOffAt * 1000), QTimeZone::utc());
-        if (!reset || offAt > reset->toDateTime())
-            return;
-    }
+    if (unreadAlertOffAt
+        && UnreadDetailsOff::isSuppressed(
+            QDateTime::fromMSecsSinceEpoch(qint64(*unreadAlertOffAt * 1000), QTimeZone::utc()),
+            UnreadDetailsOff::resetAt(UserDefaults::shared())))
+        return;
     if (unreadAlertAsking)
         return;
     unreadAlertAsking = true;

@@ -2,27 +2,14 @@
 
 #include "library/ImageAsset.h"
 #include "platform/Bookmark.h"
+#include "platform/PathPresence.h"
 #include "platform/PathText.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 
 namespace vt {
 
 namespace {
-
-bool exists(const QString& path, bool* isFolder = nullptr)
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    if (isFolder)
-        *isFolder = S_ISDIR(info.st_mode);
-    return true;
-}
 
 } // namespace
 
@@ -42,12 +29,13 @@ QList<UnfinishedAdd::Found> UnfinishedAdd::resolved() const
         Found found { source, std::nullopt, source.isFolder };
         if (source.bookmark) {
             bool isFolder = false;
-            if (const auto at = Bookmark::resolve(*source.bookmark); at && exists(at->path, &isFolder)) {
+            if (const auto at = Bookmark::resolve(*source.bookmark);
+                at && PathPresence::reaches(at->path, &isFolder)) {
                 found.path = PathText::canonical(at->path);
                 found.isFolder = isFolder;
             }
         }
-        if (!found.path && exists(source.path)) {
+        if (!found.path && PathPresence::reaches(source.path)) {
             found.path = source.path;
             found.isFolder = source.isFolder;
         }

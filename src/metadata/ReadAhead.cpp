@@ -1,6 +1,7 @@
 #include "metadata/ReadAhead.h"
 
 #include "metadata/DetailsIO.h"
+#include "platform/PositionedRead.h"
 
 #include <unistd.h>
 
@@ -38,18 +39,9 @@ std::optional<QByteArray> ReadAhead::bytes(std::uint64_t offset, qsizetype count
         return std::nullopt; // the seek would fail
     const qsizetype wanted = std::max(count, chunkSize);
     QByteArray chunk(wanted, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < wanted) {
-        const ssize_t r = ::pread(m_handle, chunk.data() + got, size_t(wanted - got), off_t(offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return std::nullopt;
-        if (r == 0)
-            break;
-        got += r;
-    }
-    if (got == 0)
+    bool failed = false;
+    const qsizetype got = PositionedRead::fill(m_handle, chunk.data(), wanted, off_t(offset), &failed);
+    if (failed || got == 0)
         return std::nullopt;
     chunk.truncate(got);
     if (DetailsIO::Box* box = DetailsIO::box())

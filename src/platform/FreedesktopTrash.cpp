@@ -2,6 +2,7 @@
 
 #include "platform/MountTable.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/NumberedName.h"
 #include "platform/TrashFolders.h"
 
 #include <QDateTime>
@@ -53,12 +54,7 @@ bool onHomeDrive(dev_t device)
 
 QString candidate(const QString& name, int n)
 {
-    if (n == 1)
-        return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
-        return name + u' ' + QString::number(n);
-    return name.left(dot) + u' ' + QString::number(n) + name.mid(dot);
+    return n == 1 ? name : NumberedName::join(NumberedName::split(name), n);
 }
 
 QByteArray infoText(const QString& path, const QString& topdir)

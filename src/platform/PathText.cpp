@@ -80,4 +80,23 @@ bool isInside(const QString& path, const QString& folder)
     return p.size() > f.size() && p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
 }
 
+QString lastComponent(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString nameOf(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return lastComponent(path.left(end));
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 } // namespace vt::PathText

@@ -15,5 +15,14 @@ QString canonical(const QString& path);
 // canonical first, so "/a/bc" is not inside "/a/b".
 bool isInside(const QString& path, const QString& folder);
 
+// The text after the last slash: the whole text when there is none, empty
+// when the path ends in a slash.
+QString lastComponent(const QString& path);
+// The name a path ends in, slashes at its end passed over ("/a/b/" is "b");
+// empty for the root.
+QString nameOf(const QString& path);
+// The text before the last slash; "/" for a path in the root or without a slash.
+QString folderOf(const QString& path);
+
 } // namespace PathText
 } // namespace vt

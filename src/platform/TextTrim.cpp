@@ -27,6 +27,11 @@ bool isLineBreak(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
+QString spacesAndTabs(const QString& text)
+{
+    return trimmed(text, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
 QString whitespace(const QString& text)
 {
     return trimmed(text, [](QChar c) { return isWhitespace(c); });

@@ -12,6 +12,9 @@ namespace TextTrim {
 bool isWhitespace(QChar c); // Zs and tab
 bool isLineBreak(QChar c); // LF, VT, FF, CR, NEL, LS, PS
 
+// Plain spaces and tabs only, as line-based texts (find fields, licences,
+// crash reports) are laid out.
+QString spacesAndTabs(const QString& text);
 QString whitespace(const QString& text);
 QString whitespaceAndNewlines(const QString& text);
 QString whitespaceNewlinesAndNul(const QString& text);

@@ -1,6 +1,7 @@
 #include "previews/AbsentFolders.h"
 
 #include "filestate/DriveStatus.h"
+#include "platform/PathText.h"
 #include "previews/PreviewCopy.h"
 
 #include <QFile>
@@ -9,12 +10,6 @@
 #include <sys/stat.h>
 
 namespace vt::AbsentFolders {
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 bool thereOnDisk(const QString& folder)
 {
@@ -31,7 +26,7 @@ QStringList foldersOf(const QList<ImageAsset>& items)
     QString last;
     for (const ImageAsset& item : items) {
         // Items of one folder mostly follow each other.
-        QString folder = folderOf(item.path());
+        QString folder = PathText::folderOf(item.path());
         if (folder == last)
             continue;
         last = folder;

@@ -29,9 +29,6 @@ struct Look {
     std::function<bool(const QString& path)> driveKnownUnreachable;
 };
 
-// The folder holding the file at the path; "/" for a file at the top.
-QString folderOf(const QString& path);
-
 // The folders of the items' files that are not there.
 QSet<QString> of(const QList<ImageAsset>& items, const Look& look);
 // The same in two steps: the items' folders, each once, then those not there.

@@ -1,6 +1,6 @@
 #include "previews/PreviewSource.h"
 
-#include <QElapsedTimer>
+#include "platform/SteadySeconds.h"
 
 #include <algorithm>
 
@@ -21,22 +21,8 @@ QString refusalName(PreviewRefusal reason)
     return QStringLiteral("other");
 }
 
-namespace {
-
-double steadySeconds()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-} // namespace
-
 PreviewWork::PreviewWork(Clock clock)
-    : m_clock(clock ? clock : &steadySeconds)
+    : m_clock(clock ? clock : &SteadySeconds::now)
     , m_lastTake(m_clock())
 {
 }

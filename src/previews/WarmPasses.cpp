@@ -2,7 +2,9 @@
 
 #include "library/ImageLibrary.h"
 #include "platform/MainDelivery.h"
+#include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/SteadySeconds.h"
 #include "platform/WorkTier.h"
 #include "previews/AbsentFolders.h"
 #include "previews/CatalogPictures.h"
@@ -11,7 +13,6 @@
 #include "previews/ReturnedFiles.h"
 #include "previews/StampLookups.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
@@ -41,16 +42,6 @@ WorkTier::Tier tierNow()
 int passWidth()
 {
     return tierNow() == WorkTier::Tier::normal ? 4 : 1;
-}
-
-double uptimeSeconds()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
@@ -312,7 +303,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         // known, by its folders.
         bool skip = reach.knownUnreachable(item)
             || (!pass->looking && !pass->absentFolders.isEmpty()
-                && pass->absentFolders.contains(AbsentFolders::folderOf(item.path())))
+                && pass->absentFolders.contains(PathText::folderOf(item.path())))
             || m_library.thumbnailStore.hasCached(item.id()) || m_underWay.contains(item.id());
         if (!skip) {
             // Goes on once the folders have been looked at.
@@ -349,7 +340,7 @@ void WarmPasses::warmStep(const std::shared_ptr<WarmPass>& pass)
         pass->tickets.emplace(number, WarmPass::Asked { std::move(ticket), item.id() });
     }
     if (pass->wholeCatalog) {
-        const double now = uptimeSeconds();
+        const double now = SteadySeconds::now();
         if (pass->done == count || now - pass->lastPublish >= kProgressEverySeconds) {
             m_library.thumbnailProgress->done.set(pass->done);
             pass->lastPublish = now;

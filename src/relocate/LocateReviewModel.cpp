@@ -2,6 +2,7 @@
 
 #include "capture/DateText.h"
 #include "library/FieldTexts.h"
+#include "platform/PathText.h"
 #include "relocate/LocateWords.h"
 
 namespace vt {
@@ -9,12 +10,6 @@ namespace vt {
 using Kind = LocateMissing::Match::Kind;
 
 namespace {
-
-QString lastComponent(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.sliced(slash + 1);
-}
 
 } // namespace
 
@@ -169,7 +164,7 @@ QString LocateReviewModel::shortPath(const QString& path) const
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash <= 0 ? (slash == 0 ? QStringLiteral("/") : QString()) : path.left(slash);
     // The chosen folder "/" has no last component: it is shown as itself.
-    const QString rootName = m_root == QLatin1String("/") ? m_root : lastComponent(m_root);
+    const QString rootName = m_root == QLatin1String("/") ? m_root : PathText::lastComponent(m_root);
     if (folder == m_root)
         return rootName;
     const QString prefix = m_root == QLatin1String("/") ? m_root : m_root + QLatin1Char('/');
@@ -202,12 +197,13 @@ QString LocateReviewModel::offer(const QUuid& id, const QString& path) const
 {
     const std::optional<QUuid> holder = takenBy(id, path);
     const LocateRow* other = holder ? row(*holder) : nullptr;
-    return other ? label(path) + LocateWords::takenBy(lastComponent(other->asset.path())) : label(path);
+    return other ? label(path) + LocateWords::takenBy(PathText::lastComponent(other->asset.path()))
+                 : label(path);
 }
 
 QString LocateReviewModel::label(const QString& path) const
 {
-    QString text = lastComponent(path) + QStringLiteral(" - ") + shortPath(path);
+    QString text = PathText::lastComponent(path) + QStringLiteral(" - ") + shortPath(path);
     const auto candidate = m_candidates.constFind(path);
     if (candidate == m_candidates.constEnd())
         return text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/UnreadDetailsOff.h"
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -26,7 +28,7 @@ struct ThisRun {
     std::function<void()> forgetNameClashAnswer;
 };
 
-inline const QString kUnreadDetailsResetAtKey = QStringLiteral("UnreadDetailsAlertResetAt");
+inline const QString kUnreadDetailsResetAtKey = QString::fromLatin1(UnreadDetailsOff::resetAtKey);
 
 // Removes the keys, has this run's choices forgotten and stores `now` as the
 // moment of the reset, so that a catalog's own older choice for the

@@ -1,10 +1,10 @@
 #include "timezones/RulesFolder.h"
 
 #include "platform/RegularFile.h"
+#include "platform/StrictUtf8.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,15 +47,6 @@ std::optional<FileBytes> readRegularFile(const QString& path, qint64 maxSize, qi
     return result;
 }
 
-std::optional<QString> decodeUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 struct Release {
     QString version;
     QDateTime modified;
@@ -70,7 +61,7 @@ std::optional<Release> readRelease(const QString& zoneinfo)
         const auto file = readRegularFile(versionFile, kMaxVersionFileSize);
         if (!file)
             return std::nullopt;
-        const auto text = decodeUtf8(file->bytes);
+        const auto text = StrictUtf8::decode(file->bytes);
         if (!text)
             return std::nullopt;
         return Release { text->trimmed(), file->modified };
@@ -83,7 +74,7 @@ std::optional<Release> readRelease(const QString& zoneinfo)
     const QByteArray prefix("# version ");
     if (!line.startsWith(prefix))
         return std::nullopt;
-    const auto text = decodeUtf8(line.mid(prefix.size()));
+    const auto text = StrictUtf8::decode(line.mid(prefix.size()));
     if (!text)
         return std::nullopt;
     return Release { text->trimmed(), file->modified };

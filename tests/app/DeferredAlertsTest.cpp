@@ -1,6 +1,7 @@
 #include "app/WhenActive.h"
 #include "app/ui/SharpenWords.h"
 #include "app/ui/UnreadDetailsAlert.h"
+#include "library/UnreadDetailsOff.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -161,7 +162,7 @@ TEST_F(UnreadDetailsAlertTest, TitlesAndTexts)
 TEST_F(UnreadDetailsAlertTest, SuppressionPerCatalogUntilTheNextReset)
 {
     const QDateTime ten(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
-    using UnreadDetailsAlert::isSuppressed;
+    using UnreadDetailsOff::isSuppressed;
     EXPECT_TRUE(isSuppressed(ten, ten.addSecs(-3600)));
     EXPECT_FALSE(isSuppressed(ten, ten));
     EXPECT_FALSE(isSuppressed(ten, ten.addSecs(60)));
@@ -171,7 +172,7 @@ TEST_F(UnreadDetailsAlertTest, SuppressionPerCatalogUntilTheNextReset)
     FakeSource source;
     source.ids = { QUuid::createUuid() };
     source.offAt = ten;
-    defaults.set(UnreadDetailsAlert::resetAtKey, PlistDate::fromDateTime(ten.addSecs(-3600)));
+    defaults.set(UnreadDetailsOff::resetAtKey, PlistDate::fromDateTime(ten.addSecs(-3600)));
     UnreadDetailsAlert::present(&source, &source, {});
     QCoreApplication::processEvents();
     EXPECT_TRUE(answered.isEmpty());

@@ -5,10 +5,12 @@
 #include "library/LibraryFixtures.h"
 #include "library/LibraryViewSettings.h"
 #include "library/UndoWords.h"
+#include "library/UnreadDetailsOff.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -611,6 +613,51 @@ TEST(ImageLibraryTest, UnusableItemIsExplainedInTheStatusLine)
     EXPECT_FALSE(library.explainUnusableQuietly(fine.id()));
     EXPECT_FALSE(library.explainUnusableQuietly(QUuid::createUuid()));
     EXPECT_EQ(library.statusGeneration(), before);
+}
+
+} // namespace
+} // namespace vt
+
+namespace vt {
+namespace {
+
+// A find or sort over items whose reading was stopped asks for the alert,
+// unless the catalog turned it off after the last Reset Warnings.
+TEST(UnreadAlertRequestTest, TheCatalogsBoxHoldsUntilALaterReset)
+{
+    UserDefaults& defaults = UserDefaults::shared();
+    const QString key = QString::fromLatin1(UnreadDetailsOff::resetAtKey);
+    const QDateTime offAt(QDate(2026, 5, 1), QTime(10, 0), QTimeZone::utc());
+    const struct {
+        std::optional<QDateTime> offAt;
+        std::optional<QDateTime> resetAt;
+        bool asks;
+    } cases[] = {
+        { std::nullopt, std::nullopt, true },
+        { offAt, std::nullopt, false },
+        { offAt, offAt.addSecs(-60), false },
+        { offAt, offAt, true },
+        { offAt, offAt.addSecs(60), true },
+    };
+    for (const auto& c : cases) {
+        if (c.resetAt)
+            defaults.set(key, PlistDate::fromDateTime(*c.resetAt));
+        else
+            defaults.remove(key);
+        ImageLibrary library;
+        ImageAsset item = test::picture(QStringLiteral("a.jpg"));
+        std::optional<AssetMetadata> record = item.metadata();
+        record->detailsPending = true;
+        item.setMetadata(record);
+        library.assets.set({ item });
+        library.stoppedIDs.insert(item.id());
+        if (c.offAt)
+            library.unreadAlertOffAt = double(c.offAt->toMSecsSinceEpoch()) / 1000.0;
+        library.noteFindOrSort(QStringLiteral("Find"));
+        EXPECT_EQ(library.unreadAlertRequest.get(), c.asks ? 1 : 0)
+            << (c.resetAt ? c.resetAt->toString(Qt::ISODate).toStdString() : "no reset");
+    }
+    defaults.remove(key);
 }
 
 } // namespace

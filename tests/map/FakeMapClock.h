@@ -1,9 +1,9 @@
 #pragma once
 
 #include "map/MapClock.h"
+#include "support/FakeTimers.h"
 
-#include <map>
-#include <memory>
+#include <algorithm>
 
 namespace vt::test {
 
@@ -11,62 +11,20 @@ namespace vt::test {
 // falls due, in time order, with the clock set to each one's time.
 class FakeMapClock : public MapClock {
 public:
-    qint64 nowMs() const override { return m_now; }
+    qint64 nowMs() const override { return m_timers.nowMs(); }
 
     TimerHandle after(int ms, std::function<void()> action) override
     {
-        auto alive = std::make_shared<bool>(true);
-        m_timers.emplace(
-            std::make_pair(m_now + std::max(0, ms), m_sequence++), Entry { alive, std::move(action) });
-        return std::make_unique<Flag>(alive);
+        return m_timers.add(m_timers.nowMs() + std::max(0, ms), std::move(action));
     }
 
-    void advance(qint64 ms)
-    {
-        const qint64 end = m_now + ms;
-        while (!m_timers.empty() && m_timers.begin()->first.first <= end) {
-            auto it = m_timers.begin();
-            m_now = it->first.first;
-            Entry entry = std::move(it->second);
-            m_timers.erase(it);
-            if (*entry.alive) {
-                *entry.alive = false;
-                entry.action();
-            }
-        }
-        m_now = end;
-    }
+    void advance(qint64 ms) { m_timers.advance(ms); }
 
     // Timers that have not fired and were not cancelled.
-    int pending() const
-    {
-        int n = 0;
-        for (const auto& [when, entry] : m_timers)
-            n += *entry.alive ? 1 : 0;
-        return n;
-    }
+    int pending() const { return m_timers.pending(); }
 
 private:
-    struct Entry {
-        std::shared_ptr<bool> alive;
-        std::function<void()> action;
-    };
-    class Flag : public Timer {
-    public:
-        explicit Flag(std::shared_ptr<bool> alive)
-            : m_alive(std::move(alive))
-        {
-        }
-        ~Flag() override { cancel(); }
-        void cancel() override { *m_alive = false; }
-
-    private:
-        std::shared_ptr<bool> m_alive;
-    };
-
-    qint64 m_now = 0;
-    long m_sequence = 0;
-    std::map<std::pair<qint64, long>, Entry> m_timers;
+    FakeTimers<Timer> m_timers;
 };
 
 } // namespace vt::test

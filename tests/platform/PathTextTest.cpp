@@ -69,5 +69,33 @@ TEST(PathTextTest, InsideTestsCompareWholeComponents)
     EXPECT_TRUE(PathText::isInside(QStringLiteral("/anything"), QStringLiteral("/")));
 }
 
+// The pieces of a path taken as text: a slash at the end, the root and a path
+// without a slash are where the three differ.
+TEST(PathTextTest, PiecesOfAPath)
+{
+    const struct {
+        const char* path;
+        const char* last;
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        { "/a/b.jpg", "b.jpg", "b.jpg", "/a" },
+        { "/a/b/", "", "b", "/a/b" },
+        { "/a/b//", "", "b", "/a/b/" },
+        { "/b.jpg", "b.jpg", "b.jpg", "/" },
+        { "b.jpg", "b.jpg", "b.jpg", "/" },
+        { "a/b", "b", "b", "a" },
+        { "/", "", "", "/" },
+        { "//", "", "", "/" },
+        { "", "", "", "/" },
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        EXPECT_EQ(PathText::lastComponent(path), QString::fromUtf8(c.last)) << c.path;
+        EXPECT_EQ(PathText::nameOf(path), QString::fromUtf8(c.name)) << c.path;
+        EXPECT_EQ(PathText::folderOf(path), QString::fromUtf8(c.folder)) << c.path;
+    }
+}
+
 } // namespace
 } // namespace vt

@@ -4,6 +4,7 @@
 #include "app/WhenActive.h"
 #include "app/ui/UnreadDetailsAlert.h"
 #include "filestate/FileStateMerge.h"
+#include "library/UnreadDetailsOff.h"
 #include "platform/NotificationCenter.h"
 #include "window/RefusalNotice.h"
 
@@ -155,7 +156,7 @@ TEST_F(WindowNoticesTest, ASortWithUnreadStoppedItemsShowsTheUnreadDetailsAlert)
 {
     const std::function<bool()> wasActive = WhenActive::isActive();
     WhenActive::isActive() = [] { return true; };
-    UserDefaults::shared().remove(QString::fromLatin1(UnreadDetailsAlert::resetAtKey));
+    UserDefaults::shared().remove(QString::fromLatin1(UnreadDetailsOff::resetAtKey));
     ImageAsset unreadA = a;
     ImageAsset unreadB = b;
     for (ImageAsset* item : { &unreadA, &unreadB })

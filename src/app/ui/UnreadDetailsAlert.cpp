@@ -1,7 +1,8 @@
 #include "app/ui/UnreadDetailsAlert.h"
 
-#include "app/ui/AlertEscape.h"
 #include "app/WhenActive.h"
+#include "app/ui/AlertEscape.h"
+#include "library/UnreadDetailsOff.h"
 #include "platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -16,19 +17,6 @@ UserDefaults*& settings()
 {
     static UserDefaults* defaults = &UserDefaults::shared();
     return defaults;
-}
-
-std::optional<QDateTime> resetAt()
-{
-    const auto date = settings()->date(QString::fromLatin1(resetAtKey));
-    if (!date)
-        return std::nullopt;
-    return date->toDateTime();
-}
-
-bool isSuppressed(const std::optional<QDateTime>& offAt, const std::optional<QDateTime>& reset)
-{
-    return offAt && (!reset || *offAt > *reset);
 }
 
 QString title(int count)
@@ -65,7 +53,9 @@ void present(QObject* library, UnreadDetailsSource* source, std::function<void(c
         if (!alive || !source)
             return;
         const QList<QUuid> ids = source->unreadStoppedIDs();
-        if (ids.isEmpty() || isSuppressed(source->unreadAlertOffAt(), resetAt())) {
+        if (ids.isEmpty()
+            || UnreadDetailsOff::isSuppressed(
+                source->unreadAlertOffAt(), UnreadDetailsOff::resetAt(*settings()))) {
             source->setUnreadAlertAsking(false);
             return;
         }

@@ -33,13 +33,7 @@ public:
 // Reset Warnings ("UnreadDetailsAlertResetAt") undoes.
 namespace UnreadDetailsAlert {
 
-inline constexpr const char* resetAtKey = "UnreadDetailsAlertResetAt";
-
 UserDefaults*& settings();
-std::optional<QDateTime> resetAt();
-
-// Whether the per-catalog box still holds: ticked, and later than any reset.
-bool isSuppressed(const std::optional<QDateTime>& offAt, const std::optional<QDateTime>& resetAt);
 
 // `library` is the object whose life the source shares: once it is gone the
 // held alert shows nothing.

@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "library/LibraryRemoval.h"
+#include "platform/PathText.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -20,11 +21,6 @@ const ImageAsset* find(const ImageLibrary& library, const QUuid& id)
         if (asset.id() == id)
             return &asset;
     return nullptr;
-}
-
-QString nameOf(const QString& path)
-{
-    return path.section(QLatin1Char('/'), -1);
 }
 
 // Shows the box on the window (window-modal) or on its own (application-modal)
@@ -52,7 +48,7 @@ void presentMissing(const QUuid& id, ImageLibrary& library, QWidget* window, Com
         auto* box = new QMessageBox(win);
         box->setIcon(QMessageBox::Warning);
         box->setText(GridAlertTexts::missingMessage());
-        box->setInformativeText(GridAlertTexts::missingInformative(nameOf(asset->path())));
+        box->setInformativeText(GridAlertTexts::missingInformative(PathText::lastComponent(asset->path())));
         QPushButton* locate = box->addButton(QStringLiteral("Locate Missing\u2026"), QMessageBox::AcceptRole);
         box->addButton(QMessageBox::Cancel);
         box->setDefaultButton(locate);
@@ -77,7 +73,7 @@ void presentReplaced(
         const ImageAsset* asset = find(*lib, id);
         if (!asset)
             return;
-        const QString name = nameOf(asset->path());
+        const QString name = PathText::lastComponent(asset->path());
         auto* box = new QMessageBox(nullptr);
         box->setIcon(QMessageBox::Warning);
         box->setText(GridAlertTexts::replacedMessage(only, name));
@@ -114,7 +110,7 @@ void presentRefusedDrag(
             continue;
         GridAlertTexts::DraggedItem item;
         item.id = asset.id();
-        item.fileName = nameOf(asset.path());
+        item.fileName = PathText::lastComponent(asset.path());
         item.missing = library.missingIDs.get().contains(asset.id());
         item.replaced = library.changedIDs.get().contains(asset.id());
         const auto note = library.fileNotes.get().constFind(asset.id());

@@ -32,11 +32,6 @@ namespace {
 using Kind = LocateMissing::Match::Kind;
 using Located = QHash<QUuid, QString>;
 
-QString lastComponent(const QString& path)
-{
-    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QImage thumbnailOf(const ImageLibrary& library, const QUuid& id)
 {
     const std::optional<StoredPicture> entry = library.thumbnailStore.entry(id);
@@ -152,7 +147,7 @@ struct Run : std::enable_shared_from_this<Run> {
         for (const ImageAsset& asset : std::as_const(remaining)) {
             LocateMissing::Target target;
             target.id = asset.id();
-            target.name = lastComponent(asset.path());
+            target.name = PathText::lastComponent(asset.path());
             if (const qint64 size = NewItems::effectiveSize(asset); size > 0)
                 target.size = size;
             target.modified = NewItems::effectiveModified(asset);
