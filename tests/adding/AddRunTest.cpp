@@ -519,12 +519,13 @@ TEST_F(AddRunTest, TwoHundredMixedFilesAllGetTheirDetails)
         std::chrono::seconds(120)));
     for (const ImageAsset& item : library.assets.get()) {
         const std::string path = item.path().toStdString();
-        if (item.mediaKind() == MediaKind::audio)
+        if (item.mediaKind() == MediaKind::audio) {
             EXPECT_EQ(item.extendedMetadata()->title(), "Tone") << path;
-        else if (item.mediaKind() == MediaKind::video)
+        } else if (item.mediaKind() == MediaKind::video) {
             EXPECT_EQ(item.metadata()->pixelWidth, 160) << path;
-        else
+        } else {
             EXPECT_EQ(item.metadata()->pixelWidth, 48) << path;
+        }
     }
 }
 
@@ -553,10 +554,11 @@ TEST_F(AddRunTest, FinishingAnAddKeepsItsFirstStartAndAddsNothingTwice)
     EXPECT_EQ(found, (QStringList { "A/p0.jpg", "A/p1.jpg", "B/p0.jpg", "sub/deep.jpg", "sub/deep.jpg" }));
     // The notice speaks of the rest of the add (the stop may have come late).
     const QString notice = library.transientStatus->value_or(QString());
-    if (before < 5)
+    if (before < 5) {
         EXPECT_TRUE(notice.contains(QStringLiteral(" remaining item"))) << notice.toStdString();
-    else
+    } else {
         EXPECT_TRUE(notice.startsWith(QStringLiteral("Nothing new to add"))) << notice.toStdString();
+    }
     EXPECT_FALSE(library.hasUnfinishedAdd());
     EXPECT_EQ(library.unfinishedAdd.get()->started, firstStart);
 

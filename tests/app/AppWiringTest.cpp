@@ -63,11 +63,12 @@ struct Seam {
 void expectWired(const std::vector<Seam>& seams)
 {
     for (const Seam& seam : seams) {
-        if (seam.notBuilt)
+        if (seam.notBuilt) {
             EXPECT_FALSE(seam.installed) << seam.name << " is installed now: take it off the list of what "
                                          << seam.notBuilt << " has still to install";
-        else
+        } else {
             EXPECT_TRUE(seam.installed) << seam.name << " is not installed by the application's wiring";
+        }
     }
 }
 

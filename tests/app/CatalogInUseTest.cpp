@@ -30,7 +30,7 @@ Marker sample()
 {
     return Marker { QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("studio"),
         QStringLiteral("ana"), QStringLiteral("Ana Lima"), 4242, QStringLiteral("SESSION-A"),
-        kNow.addSecs(-30) };
+        kNow.addSecs(-30), {}, {} };
 }
 
 QString makePackage(const test::TempFolder& folder)
@@ -225,7 +225,7 @@ TEST(CatalogInUseTest, LivenessOnThisAndOtherMachines)
 {
     bool running = false;
     const CatalogInUse::Liveness liveness { QStringLiteral("THIS"),
-        [&](qint32 pid) { return running && pid == 4242; } };
+        [&](qint32 pid) { return running && pid == 4242; }, {}, {}, 0, {} };
     Marker marker = sample();
 
     const struct {
@@ -253,13 +253,15 @@ TEST(CatalogInUseTest, LivenessOnThisAndOtherMachines)
     marker.machineID = QStringLiteral("unknown");
     marker.refreshed = kNow;
     running = false;
-    const CatalogInUse::Liveness unknown { QStringLiteral("unknown"), [](qint32) { return false; } };
+    const CatalogInUse::Liveness unknown { QStringLiteral("unknown"), [](qint32) { return false; }, {}, {}, 0,
+        {} };
     EXPECT_FALSE(CatalogInUse::isHeldElsewhere(marker, kNow, unknown));
 }
 
 TEST(CatalogInUseTest, OpenAndRefreshDecisions)
 {
-    const CatalogInUse::Liveness liveness { QStringLiteral("THIS"), [](qint32 pid) { return pid == 4242; } };
+    const CatalogInUse::Liveness liveness { QStringLiteral("THIS"), [](qint32 pid) { return pid == 4242; },
+        {}, {}, 0, {} };
     Marker sameLive = sample();
     sameLive.machineID = QStringLiteral("THIS");
     Marker sameEnded = sameLive;
@@ -457,7 +459,7 @@ TEST(CatalogInUseTest, ThisProcessesMarkerFromAnotherSessionHoldsOnRealLiveness)
     ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
     const QString ownName = QString::fromLocal8Bit(comm.readAll()).trimmed();
     const CatalogInUse::Liveness asThisApp { CatalogInUse::machineID(),
-        [&](qint32 pid) { return CatalogInUse::isVantorelleRunning(pid, ownName); } };
+        [&](qint32 pid) { return CatalogInUse::isVantorelleRunning(pid, ownName); }, {}, {}, 0, {} };
     EXPECT_EQ(CatalogInUse::onOpen(marker, QStringLiteral("MINE"), kNow.addDays(3), asThisApp),
         CatalogInUse::OpenStep::askSameMachine);
     // Under the application's real name this test process is another program.

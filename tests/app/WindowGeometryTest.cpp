@@ -70,10 +70,11 @@ TEST(WindowGeometryTest, DisconnectedDisplayOrNoDisplayRecorded)
     };
     for (const auto& c : cases) {
         const QRectF result = WindowGeometry::openingFrame(c.saved, std::nullopt, std::nullopt, screens);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(result, c.saved) << c.saved.x() << "," << c.saved.y();
-        else
+        } else {
             EXPECT_EQ(result, QRectF(960 - 200, 552.5 - 150, 400, 300)) << c.saved.x() << "," << c.saved.y();
+        }
     }
 }
 

@@ -37,10 +37,11 @@ TEST(CaptureClockTest, NormalizesRecordedDateTimes)
     };
     for (const ClockCase& c : cases) {
         const auto result = CaptureClock::normalized(text(c.recorded));
-        if (c.clock)
+        if (c.clock) {
             EXPECT_EQ(result, std::optional<QString>(QString::fromUtf8(c.clock))) << c.recorded;
-        else
+        } else {
             EXPECT_EQ(result, std::nullopt) << c.recorded;
+        }
     }
     EXPECT_EQ(CaptureClock::normalized(std::nullopt), std::nullopt);
 }
@@ -74,10 +75,11 @@ TEST(CaptureClockTest, OffsetTexts)
     };
     for (const OffsetCase& c : cases) {
         const auto result = CaptureClock::offsetText(text(c.recorded));
-        if (c.offset)
+        if (c.offset) {
             EXPECT_EQ(result, std::optional<QString>(QString::fromUtf8(c.offset))) << c.recorded;
-        else
+        } else {
             EXPECT_EQ(result, std::nullopt) << c.recorded;
+        }
     }
     EXPECT_EQ(CaptureClock::offsetText(std::nullopt), std::nullopt);
 }

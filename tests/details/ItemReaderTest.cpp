@@ -164,10 +164,11 @@ TEST_F(ItemReaderTest, OtherPictures)
         EXPECT_EQ(m.extendedMetadata->make(), c.make);
         EXPECT_EQ(m.extendedMetadata->title(), c.title);
         EXPECT_EQ(m.extendedMetadata->captureClock(), c.clock);
-        if (c.packetKnown)
+        if (c.packetKnown) {
             EXPECT_EQ(m.xmpPacketBytes, exiftoolPacketSize(path(c.name)));
-        else
+        } else {
             EXPECT_FALSE(m.xmpPacketBytes);
+        }
     }
     const ExtendedMetadata gif = *readOf("spin.gif").metadata->extendedMetadata;
     EXPECT_EQ(gif.animationFrames(), 5);

@@ -36,10 +36,11 @@ TEST(ItemRereadTest, OrientationAsRecorded)
     for (int value = 1; value <= 8; ++value) {
         const QString path = jpeg(folder, QStringLiteral("o%1.jpg").arg(value), QSize(60, 40), value);
         const std::optional<int> read = ItemReread::orientation(path);
-        if (value == 1)
+        if (value == 1) {
             EXPECT_FALSE(read.has_value()); // upright: nothing to turn
-        else
+        } else {
             EXPECT_EQ(read, value) << value;
+        }
     }
     EXPECT_FALSE(ItemReread::orientation(jpeg(folder, "plain.jpg", QSize(10, 10), std::nullopt)).has_value());
 }

@@ -334,10 +334,11 @@ TEST(RebuildRunTest, FinishedCountWaitsForTheLastRun)
         f.files->let(b.path());
         ASSERT_TRUE(test::waitUntil([&] { return second.finished; }));
         EXPECT_FALSE(f.library.rebuildProgress->has_value());
-        if (embedding)
+        if (embedding) {
             EXPECT_FALSE(f.library.finishedCount->has_value());
-        else
+        } else {
             EXPECT_EQ(f.library.finishedCount.get(), (FinishedCount { 1, 1, true }));
+        }
     }
 }
 

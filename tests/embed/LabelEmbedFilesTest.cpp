@@ -80,8 +80,9 @@ TEST_P(LabelEmbedFilesTest, EveryAnnotationReadsBackAndTheFileKeepsModeOwnerAndA
     ASSERT_TRUE(test::makePicture(path));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+    }
     const bool attributes
         = ::setxattr(QFile::encodeName(path).constData(), "user.vt-test", "kept", 4, 0) == 0;
 
@@ -102,9 +103,10 @@ TEST_P(LabelEmbedFilesTest, EveryAnnotationReadsBackAndTheFileKeepsModeOwnerAndA
     EXPECT_EQ(place.value("City").toString(), QStringLiteral("Oslo, sentrum"));
     EXPECT_EQ(place.value("CountryName").toString(), QStringLiteral("Norway"));
     EXPECT_TRUE(tags.contains("XMP-xmp:MetadataDate"));
-    if (QLatin1String(GetParam()) == QLatin1String("jpg"))
+    if (QLatin1String(GetParam()) == QLatin1String("jpg")) {
         EXPECT_EQ(
             tags.value("IPTC:Caption-Abstract").toString(), QStringLiteral("Café at night\nsecond line"));
+    }
 
     struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);

@@ -130,10 +130,11 @@ TEST(MapTravelTest, EveryStyleEndsAtTheFocusedPin)
         EXPECT_EQ(rig.co.ballisticPhase, Phase::idle);
         EXPECT_FALSE(rig.motion.isAnimating());
         // The zoom is kept; a ballistic flight comes back down to its altitude.
-        if (c.style == MapTravelStyle::ballistic)
+        if (c.style == MapTravelStyle::ballistic) {
             EXPECT_NEAR(rig.motion.camera().altitude() / altitude, 1.0, 0.01);
-        else
+        } else {
             EXPECT_NEAR(rig.motion.camera().scale() / scale, 1.0, 0.01);
+        }
         // The map settled outside a trip: the session remembers where it is.
         ASSERT_TRUE(MapSessionMemory::region());
         EXPECT_NEAR(MapSessionMemory::region()->center.longitude, tokyo.longitude, 1e-6);

@@ -55,8 +55,9 @@ TEST(MediaKeys, ThePictureViewsTable)
     for (const Key& k : keys) {
         const MediaKeys::Action a = MediaKeys::pictureKey(k.key, k.modifiers, k.text);
         EXPECT_EQ(a.kind, k.kind) << k.what;
-        if (k.kind == Kind::rating || k.kind == Kind::label)
+        if (k.kind == Kind::rating || k.kind == Kind::label) {
             EXPECT_EQ(a.digit, k.digit) << k.what;
+        }
     }
     const MediaKeys::Action back = MediaKeys::pictureKey(Qt::Key_Backtab, Qt::ShiftModifier, QString());
     EXPECT_TRUE(back.backward);
@@ -85,8 +86,9 @@ TEST(MediaKeys, ThePlayersTable)
     for (const PlayerKey& p : keys) {
         const MediaKeys::Action a = MediaKeys::playerKey(p.key.key, p.key.modifiers, p.key.text, p.playing);
         EXPECT_EQ(a.kind, p.key.kind) << p.key.what;
-        if (p.key.kind == Kind::rating || p.key.kind == Kind::label)
+        if (p.key.kind == Kind::rating || p.key.kind == Kind::label) {
             EXPECT_EQ(a.digit, p.key.digit) << p.key.what;
+        }
     }
 }
 

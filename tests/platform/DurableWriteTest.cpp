@@ -282,10 +282,11 @@ TEST(DurableWriteTest, WriterDyingMidWayLeavesOldContent)
         ::close(ready[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (death == Death::ExitInsideWrite)
+        if (death == Death::ExitInsideWrite) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        else
+        } else {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
 
         EXPECT_EQ(folder.read(QStringLiteral("catalog")), old);
         for (const QString& name : entries(folder.path())) {

@@ -269,16 +269,18 @@ TEST(FreedesktopTrashTest, ItemsTheDesktopTrashedAreFoundByInodeWithTheirTrashIn
         QDir(own).removeRecursively();
         QDir(shared).removeRecursively();
         // The client takes the shared Trash when there is one.
-        if (c.trash.startsWith(shared + "/"))
+        if (c.trash.startsWith(shared + "/")) {
             ASSERT_TRUE(QDir().mkdir(shared) && ::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        }
         const QString name = QString("c%1.jpg").arg(n++);
         ASSERT_TRUE(QFile(drive.file(name)).open(QIODevice::WriteOnly));
         const quint64 inode = inodeOf(drive.file(name));
         ASSERT_FALSE(test::DesktopTrash::trash({ drive.file(name) }));
         ASSERT_TRUE(QFileInfo::exists(c.trash + "/files/" + name));
         ASSERT_TRUE(QFileInfo::exists(c.trash + "/info/" + name + ".trashinfo"));
-        if (c.spoil)
+        if (c.spoil) {
             ASSERT_TRUE(c.spoil());
+        }
         const QStringList at
             = FreedesktopTrash::trashedWithInodes({ drive.file("x.jpg") }, { inode }).values(inode);
         EXPECT_EQ(at, c.found ? QStringList { c.trash + "/files/" + name } : QStringList());

@@ -307,8 +307,9 @@ TEST_F(UserDefaultsTest, SettingsTheUserMayNotWriteStayInMemoryAndTheSaveSaysSo)
     for (const Case& c : cases) {
         test::TempFolder folder;
         const QString path = folder.file(QLatin1String(c.file));
-        if (c.existing)
+        if (c.existing) {
             ASSERT_TRUE(folder.write(QLatin1String(c.file), c.existing));
+        }
         const QByteArray closed = QFile::encodeName(folder.path());
         ASSERT_EQ(::chmod(closed.constData(), 0555), 0);
         UserDefaults defaults(path);

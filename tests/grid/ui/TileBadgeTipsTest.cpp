@@ -71,10 +71,11 @@ TEST_F(GridFixture, EveryBadgeTellsWhatItMeans)
     };
     for (const auto& c : cases) {
         const QString tip = tipAt(*view, c.point);
-        if (*c.tip == 0)
+        if (*c.tip == 0) {
             EXPECT_TRUE(tip.isEmpty()) << c.name << ": " << tip.toStdString();
-        else
+        } else {
             EXPECT_TRUE(tip.startsWith(QString::fromUtf8(c.tip))) << c.name << ": " << tip.toStdString();
+        }
     }
     EXPECT_EQ(library.fileStateWords(id(2)).left(14), QStringLiteral("File not found"));
     QToolTip::hideText();
