@@ -82,6 +82,21 @@ private:
 };
 
 // Installs fakes for one test and counts what the passes call.
+// The first progress a details pass shows from its making on.
+struct FirstProgress {
+    explicit FirstProgress(ImageLibrary& library)
+        : watch(library.detailsProgress.subscribe(
+            [this](const std::optional<WorkCount>& shown) {
+                if (!value)
+                    value = shown;
+            },
+            Published<std::optional<WorkCount>>::Start::skipCurrentValue))
+    {
+    }
+    std::optional<WorkCount> value;
+    Subscription watch;
+};
+
 class DetailsPassTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -310,17 +325,11 @@ TEST_F(DetailsPassTest, UnusableStoppedAndUnreachableItemsAreNeitherReadNorCount
     pass.seams.driveKnownUnreachable
         = [](const QString& path) { return path.startsWith(QLatin1String("/mnt/dead/")); };
 
-    std::optional<WorkCount> first;
-    const Subscription watch = library.detailsProgress.subscribe(
-        [&](const std::optional<WorkCount>& value) {
-            if (!first)
-                first = value;
-        },
-        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    const FirstProgress first(library);
     followPhases(library);
     pass.readPendingDetails();
     ASSERT_TRUE(passOver(pass, library));
-    EXPECT_EQ(first, (WorkCount { 0, 3 }));
+    EXPECT_EQ(first.value, (WorkCount { 0, 3 }));
     QStringList got = reads();
     got.sort();
     EXPECT_EQ(got, (QStringList { byApp.path(), cloud.path(), plain.path() }));
@@ -388,13 +397,7 @@ TEST_F(DetailsPassTest, TheLookAtEveryItemForTheCountAndFirstGroupIsMadeOffTheMa
         for (const QString& path : c.pending)
             items << pendingItem(path);
         library.assets.set(items);
-        std::optional<WorkCount> first;
-        const Subscription watch = library.detailsProgress.subscribe(
-            [&](const std::optional<WorkCount>& value) {
-                if (!first)
-                    first = value;
-            },
-            Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+        const FirstProgress first(library);
         followPhases(library);
         pass.readPendingDetails();
         ASSERT_TRUE(passOver(pass, library));
@@ -404,8 +407,8 @@ TEST_F(DetailsPassTest, TheLookAtEveryItemForTheCountAndFirstGroupIsMadeOffTheMa
         QStringList got = reads();
         got.sort();
         EXPECT_EQ(got, c.read);
-        EXPECT_EQ(
-            first, c.read.isEmpty() ? std::nullopt : std::optional(WorkCount { 0, int(c.read.size()) }));
+        EXPECT_EQ(first.value,
+            c.read.isEmpty() ? std::nullopt : std::optional(WorkCount { 0, int(c.read.size()) }));
     }
 }
 
@@ -431,13 +434,7 @@ TEST_F(DetailsPassTest, ItemsChangedDuringTheFirstLookAreLookedAtAgain)
     pass.seams.driveKnownUnreachable = held.seam();
     const ImageAsset early = pendingItem(QStringLiteral("/photos/early.jpg"));
     library.assets.set({ early });
-    std::optional<WorkCount> first;
-    const Subscription watch = library.detailsProgress.subscribe(
-        [&](const std::optional<WorkCount>& value) {
-            if (!first)
-                first = value;
-        },
-        Published<std::optional<WorkCount>>::Start::skipCurrentValue);
+    const FirstProgress first(library);
     followPhases(library);
     pass.readPendingDetails();
     ASSERT_TRUE(test::waitUntil([&] { return held.gate->started() > 0; }));
@@ -446,7 +443,7 @@ TEST_F(DetailsPassTest, ItemsChangedDuringTheFirstLookAreLookedAtAgain)
     library.assets.set({ late, early });
     held.gate->open();
     ASSERT_TRUE(passOver(pass, library));
-    EXPECT_EQ(first, (WorkCount { 0, 2 }));
+    EXPECT_EQ(first.value, (WorkCount { 0, 2 }));
     QStringList got = reads();
     got.sort();
     EXPECT_EQ(got, (QStringList { early.path(), late.path() }));
