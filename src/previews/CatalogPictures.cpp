@@ -246,7 +246,7 @@ void CatalogPictures::makeThumbnail(const ImageAsset& asset, int bucket, const Q
     QPointer<CatalogPictures> self(this);
     const QUuid id = asset.id();
     const QString path = asset.path();
-    auto arrived = [self, id, bucket, key, done](Made made) {
+    auto arrived = [self, id, key, done](Made made) {
         if (!self)
             return;
         // The item may have been removed while its picture was made: storing the

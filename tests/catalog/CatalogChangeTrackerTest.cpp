@@ -263,7 +263,7 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
     EXPECT_FALSE(CatalogChangeTracker::compareAll(lib, baseline));
     // One item of the last part rated apart from its file.
-    EXPECT_TRUE(rateAll([count](int i) { return std::optional<int>(i == count - 1 ? 5 : i % 4); }));
+    EXPECT_TRUE(rateAll([](int i) { return std::optional<int>(i == count - 1 ? 5 : i % 4); }));
     EXPECT_TRUE(CatalogChangeTracker::compareAll(lib, baseline));
     EXPECT_FALSE(rateAll([](int) { return std::optional<int>(); }));
     EXPECT_TRUE(rateAll([](int) { return std::optional<int>(5); }));
@@ -275,7 +275,7 @@ TEST(CatalogChangeTrackerTest, AnEditOfManyItemsGivesTheSameAnswerAsComparingEve
     ASSERT_TRUE(lib.item(items.first().id()));
     EXPECT_TRUE(tracker.update(lib)) << "the order differs";
     lib.assets.set(items);
-    EXPECT_TRUE(rateAll([count](int i) { return std::optional<int>(i == count / 2 ? 5 : i % 4); }));
+    EXPECT_TRUE(rateAll([](int i) { return std::optional<int>(i == count / 2 ? 5 : i % 4); }));
     EXPECT_FALSE(rateAll([](int i) { return std::optional<int>(i % 4); }));
 
     // Compared anew, part by part: two items swapped in the last part alone.
