@@ -2,6 +2,7 @@
 
 #include "library/ImageLibrary.h"
 #include "library/LibraryRelocation.h"
+#include "library/MoveWork.h"
 #include "library/MovedFile.h"
 #include "platform/MountTable.h"
 
@@ -25,7 +26,6 @@ namespace DiskMoves {
 using KeepBothMap = QHash<QUuid, QString>; // item → free name to move to instead
 using UndoMoveResult = LibraryRelocation::UndoMoveResult;
 using MoveForward = LibraryRelocation::MoveForward;
-using MoveWork = ImageLibrary::MoveWork;
 
 struct MoveBack {
     UndoMoveResult result;
