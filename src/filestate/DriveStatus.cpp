@@ -15,12 +15,6 @@ DriveStatus& DriveStatus::shared()
     return status;
 }
 
-std::function<void(const QString& root, bool answers)>& DriveStatus::onChange()
-{
-    static std::function<void(const QString&, bool)> hook;
-    return hook;
-}
-
 DriveStatus::DriveStatus(Seams seams)
     : m_seams(std::move(seams))
 {
@@ -34,11 +28,8 @@ DriveStatus::DriveStatus(Seams seams)
         m_seams.background
             = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
     if (!m_seams.report)
-        m_seams.report = [](const QString& root, bool answers) {
-            MainDelivery::post([root, answers] {
-                if (const auto& hook = onChange())
-                    hook(root, answers);
-            });
+        m_seams.report = [this](const QString& root, bool answers) {
+            MainDelivery::post([this, root, answers] { onChange.call(root, answers); });
         };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Published.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -30,7 +32,7 @@ public:
         // Runs a background ask.
         std::function<void(std::function<void()>)> background;
         // Tells that a root's answer was recorded for the first time or changed;
-        // by default the change hook, called on the main thread.
+        // by default `onChange` is called with it on the main thread.
         std::function<void(const QString& root, bool answers)> report;
     };
 
@@ -42,9 +44,11 @@ public:
     explicit DriveStatus(Seams seams = {});
 
     // Called on the main thread with a root and whether it answers, whenever an
-    // answer is recorded for the first time or changes. Installed by the first
-    // catalog window.
-    static std::function<void(const QString& root, bool answers)>& onChange();
+    // answer is recorded for the first time or changes. Each catalog window's
+    // file re-checks subscribe while they live. Subscribe and cancel on the main
+    // thread only; a cache with the default report outlives what it posts (the
+    // shared one lives for the process).
+    CallbackList<QString, bool> onChange;
 
     // The cached answer of the path's drive: true for the start-up disk and for a
     // drive not asked yet. Asks again in the background when there is no answer

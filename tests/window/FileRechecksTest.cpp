@@ -57,11 +57,46 @@ TEST_F(FileRechecksTest, ADriveThatStopsAnsweringRechecksItsItems)
                                              NetworkCheckRule::Mode) { checks << only; };
     controller().rechecks().delays = { 30, 50, 200 };
     // The window has the drive cache's answers told to it.
-    ASSERT_TRUE(DriveStatus::onChange());
+    ASSERT_FALSE(DriveStatus::shared().onChange.isEmpty());
     DriveStatus::shared().noteError(onShare.path(), ENOTCONN);
     ASSERT_TRUE(test::waitUntil([&] { return !checks.isEmpty(); }));
     EXPECT_EQ(checks.first(), QSet<QUuid> { onShare.id() });
     DriveStatus::shared().note(QStringLiteral("/mnt/RecheckShare"), true);
+}
+
+TEST_F(FileRechecksTest, EveryWindowHearsTheDriveAnswersUntilItGoes)
+{
+    const QString share = QStringLiteral("/mnt/RecheckEveryShare");
+    const ImageAsset onShare = test::readItem(share + QStringLiteral("/1.jpg"), MediaKind::image);
+    library().assets.set({ a, onShare });
+    using Checks = QList<std::optional<QSet<QUuid>>>;
+    const auto recording = [](Checks& into) {
+        return [&into](ImageLibrary&, const std::optional<QSet<QUuid>>& only, NetworkCheckRule::Mode) {
+            into << only;
+        };
+    };
+    Checks first, second;
+    controller().rechecks().checkFiles = recording(first);
+    controller().rechecks().delays = { 30, 50, 200 };
+    // A second window's re-checks, made after the first's.
+    auto other = std::make_unique<FileRechecks>(CatalogTarget(catalog, *window), nullptr, nullptr);
+    other->checkFiles = recording(second);
+    other->delays = { 30, 50, 200 };
+
+    DriveStatus::shared().noteError(onShare.path(), ENOTCONN);
+    ASSERT_TRUE(test::waitUntil([&] { return !first.isEmpty() && !second.isEmpty(); }));
+    EXPECT_EQ(first.first(), QSet<QUuid> { onShare.id() });
+    EXPECT_EQ(second.first(), QSet<QUuid> { onShare.id() });
+
+    // A window that goes stops listening; the others still hear, and once every
+    // window is gone nothing listens.
+    other.reset();
+    first.clear();
+    DriveStatus::shared().note(share, true);
+    ASSERT_TRUE(test::waitUntil([&] { return !first.isEmpty(); }));
+    EXPECT_EQ(first.first(), QSet<QUuid> { onShare.id() });
+    window.reset();
+    EXPECT_TRUE(DriveStatus::shared().onChange.isEmpty());
 }
 
 TEST_F(FileRechecksTest, MountingAVolumeRechecksOnlyItsItems)

@@ -4,7 +4,6 @@
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFileState.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PathText.h"
 #include "window/VolumeEvents.h"
 #include "window/ui/CatalogWindow.h"
@@ -67,25 +66,15 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
     });
     checkFiles = [](ImageLibrary& library, const std::optional<QSet<QUuid>>& only,
                      NetworkCheckRule::Mode network) { library.checkMissingFiles(only, network); };
-    // The first catalog window has drive answers told to every window.
-    if (!DriveStatus::onChange())
-        DriveStatus::onChange() = [](const QString& root, bool answers) {
-            NotificationCenter::shared().post(QStringLiteral("VTDriveAnswerChanged"),
-                { { QStringLiteral("root"), root }, { QStringLiteral("ok"), answers } });
-        };
     VolumeEvents& volumes = VolumeEvents::shared();
     connect(&volumes, &VolumeEvents::mounted, this,
         [this](const QString& point, const QString& name) { volumeChanged(point, name, true); });
     connect(&volumes, &VolumeEvents::unmounted, this,
         [this](const QString& point, const QString& name) { volumeChanged(point, name, false); });
     connect(&volumes, &VolumeEvents::wokeUp, this, &FileRechecks::machineWoke);
-    NotificationCenter::shared().observe(
-        QStringLiteral("VTDriveAnswerChanged"), this, [this](const Notification& n) {
-            const QVariant ok
-                = n.userInfo.value(QStringLiteral("answers"), n.userInfo.value(QStringLiteral("ok")));
-            driveAnswerChanged(n.userInfo.value(QStringLiteral("root")).toString(),
-                ok.isValid() ? std::optional<bool>(ok.toBool()) : std::nullopt);
-        });
+    // Every window hears the drive cache's answers until it goes.
+    m_driveAnswers = DriveStatus::shared().onChange.add(
+        [this](const QString& root, const bool& answers) { driveAnswerChanged(root, answers); });
 }
 
 void FileRechecks::scheduleCheck(int milliseconds, std::function<void()> work)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filestate/NetworkCheckRule.h"
+#include "platform/Published.h"
 #include "window/ui/CatalogTarget.h"
 
 #include <QObject>
@@ -61,6 +62,7 @@ private:
     // Items whose files wait for the drive re-check.
     QSet<QUuid> m_pendingVolumeIDs;
     std::optional<int> m_activationsWhenLeft;
+    Subscription m_driveAnswers;
 };
 
 } // namespace vt
