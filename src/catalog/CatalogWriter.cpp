@@ -254,27 +254,6 @@ Calls Calls::system()
     return calls;
 }
 
-Calls Calls::orSystem() const
-{
-    Calls calls = *this;
-    const Calls real = system();
-    if (!calls.open)
-        calls.open = real.open;
-    if (!calls.write)
-        calls.write = real.write;
-    if (!calls.fsync)
-        calls.fsync = real.fsync;
-    if (!calls.close)
-        calls.close = real.close;
-    if (!calls.rename)
-        calls.rename = real.rename;
-    if (!calls.link)
-        calls.link = real.link;
-    if (!calls.linkIn)
-        calls.linkIn = real.linkIn;
-    return calls;
-}
-
 bool canWriteInPlace(const QString& package)
 {
     struct stat st { };
@@ -306,7 +285,7 @@ void removeLeftovers(const QString& package, const QDateTime& now)
 std::optional<CatalogStamp> writeInPlace(
     const CatalogWriteFiles& files, const QString& package, const Encoder& encode, const Calls& given)
 {
-    const Calls calls = given.orSystem();
+    const Calls calls = CallTable::orSystem(given);
     // 1, 2: the package is there and its catalog is still the one we read.
     if (!canWriteInPlace(package))
         throw DocumentError::file(DocumentError::noSuchFile, package);

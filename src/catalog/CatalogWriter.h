@@ -3,6 +3,7 @@
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogWriteFiles.h"
 #include "platform/BinaryPlistBuilder.h"
+#include "platform/CallTable.h"
 
 #include <QDateTime>
 
@@ -49,8 +50,12 @@ struct Calls {
     std::function<void(Step step)> reached;
 
     static Calls system();
-    // These calls with the system's in place of the empty ones.
-    Calls orSystem() const;
+    // The calls the system has in place of empty ones (`reached` is none of them).
+    static constexpr auto members()
+    {
+        return std::tuple { &Calls::open, &Calls::write, &Calls::fsync, &Calls::close, &Calls::rename,
+            &Calls::link, &Calls::linkIn };
+    }
 };
 
 // An existing folder holding a file "catalog.plist".

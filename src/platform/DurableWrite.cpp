@@ -5,16 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt::DurableWrite {
 
 namespace {
-
-std::mutex g_callsLock;
-std::optional<SysCalls> g_calls;
 
 QString describe(const QString& what, const QString& path, int error)
 {
@@ -112,41 +108,7 @@ SysCalls SysCalls::system()
 
 SysCalls currentSysCalls()
 {
-    std::lock_guard lock(g_callsLock);
-    if (!g_calls)
-        g_calls = SysCalls::system();
-    return *g_calls;
-}
-
-ScopedSysCalls::ScopedSysCalls(SysCalls calls)
-    : m_previous(currentSysCalls())
-{
-    // Calls a test leaves empty stay the real ones.
-    const SysCalls real = SysCalls::system();
-    if (!calls.open)
-        calls.open = real.open;
-    if (!calls.write)
-        calls.write = real.write;
-    if (!calls.fchmod)
-        calls.fchmod = real.fchmod;
-    if (!calls.fsync)
-        calls.fsync = real.fsync;
-    if (!calls.close)
-        calls.close = real.close;
-    if (!calls.rename)
-        calls.rename = real.rename;
-    if (!calls.renameat2)
-        calls.renameat2 = real.renameat2;
-    if (!calls.unlink)
-        calls.unlink = real.unlink;
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(calls);
-}
-
-ScopedSysCalls::~ScopedSysCalls()
-{
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(m_previous);
+    return CallTable::current<SysCalls>();
 }
 
 Result writeFile(const QString& target, const QByteArray& bytes, const Options& options)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CallTable.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -68,22 +70,18 @@ struct SysCalls {
 
     // The real calls.
     static SysCalls system();
+    static constexpr auto members()
+    {
+        return std::tuple { &SysCalls::open, &SysCalls::write, &SysCalls::fchmod, &SysCalls::fsync,
+            &SysCalls::close, &SysCalls::rename, &SysCalls::renameat2, &SysCalls::unlink };
+    }
 };
 
 // The calls in force (the real ones unless a test overrides them).
 SysCalls currentSysCalls();
 
 // Overrides the calls for its lifetime (tests only; not nested across threads).
-class ScopedSysCalls {
-public:
-    explicit ScopedSysCalls(SysCalls calls);
-    ~ScopedSysCalls();
-    ScopedSysCalls(const ScopedSysCalls&) = delete;
-    ScopedSysCalls& operator=(const ScopedSysCalls&) = delete;
-
-private:
-    SysCalls m_previous;
-};
+using ScopedSysCalls = CallTable::Scoped<SysCalls>;
 
 } // namespace DurableWrite
 } // namespace vt

@@ -1,7 +1,6 @@
 #include "platform/ExtendedAttributes.h"
 
 #include <cerrno>
-#include <mutex>
 #include <optional>
 #include <sys/xattr.h>
 
@@ -12,15 +11,9 @@ namespace {
 const QString ownPrefix = QStringLiteral("com.vantorelle.");
 const QByteArray userNamespace("user.");
 
-std::mutex g_callsLock;
-std::optional<SysCalls> g_calls;
-
 SysCalls current()
 {
-    std::lock_guard lock(g_callsLock);
-    if (!g_calls)
-        g_calls = SysCalls::system();
-    return *g_calls;
+    return CallTable::current<SysCalls>();
 }
 
 Result failure(int error)
@@ -68,28 +61,6 @@ SysCalls SysCalls::system()
     calls.remove = [](const char* path, const char* name) { return ::lremovexattr(path, name); };
     calls.list = [](const char* path, char* names, size_t size) { return ::llistxattr(path, names, size); };
     return calls;
-}
-
-ScopedSysCalls::ScopedSysCalls(SysCalls calls)
-    : m_previous(current())
-{
-    const SysCalls real = SysCalls::system();
-    if (!calls.get)
-        calls.get = real.get;
-    if (!calls.set)
-        calls.set = real.set;
-    if (!calls.remove)
-        calls.remove = real.remove;
-    if (!calls.list)
-        calls.list = real.list;
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(calls);
-}
-
-ScopedSysCalls::~ScopedSysCalls()
-{
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(m_previous);
 }
 
 Result get(const QString& path, const QString& name)

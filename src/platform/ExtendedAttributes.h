@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CallTable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -46,19 +48,14 @@ struct SysCalls {
     std::function<ssize_t(const char* path, char* names, size_t size)> list;
 
     static SysCalls system();
+    static constexpr auto members()
+    {
+        return std::tuple { &SysCalls::get, &SysCalls::set, &SysCalls::remove, &SysCalls::list };
+    }
 };
 
 // Overrides the calls for its lifetime (tests only). Empty members stay real.
-class ScopedSysCalls {
-public:
-    explicit ScopedSysCalls(SysCalls calls);
-    ~ScopedSysCalls();
-    ScopedSysCalls(const ScopedSysCalls&) = delete;
-    ScopedSysCalls& operator=(const ScopedSysCalls&) = delete;
-
-private:
-    SysCalls m_previous;
-};
+using ScopedSysCalls = CallTable::Scoped<SysCalls>;
 
 } // namespace ExtendedAttributes
 } // namespace vt

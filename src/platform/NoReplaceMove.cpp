@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <mutex>
-#include <optional>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -17,15 +15,9 @@ namespace vt::NoReplaceMove {
 
 namespace {
 
-std::mutex g_callsLock;
-std::optional<SysCalls> g_calls;
-
 SysCalls calls()
 {
-    std::lock_guard lock(g_callsLock);
-    if (!g_calls)
-        g_calls = SysCalls::system();
-    return *g_calls;
+    return CallTable::current<SysCalls>();
 }
 
 QByteArray native(const QString& path)
@@ -382,32 +374,6 @@ SysCalls SysCalls::system()
     s.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
     s.fsync = [](int fd) { return ::fsync(fd); };
     return s;
-}
-
-ScopedSysCalls::ScopedSysCalls(SysCalls replacement)
-    : m_previous(calls())
-{
-    const SysCalls real = SysCalls::system();
-    const auto keep = [](auto& mine, const auto& fallback) {
-        if (!mine)
-            mine = fallback;
-    };
-    keep(replacement.renameat2, real.renameat2);
-    keep(replacement.link, real.link);
-    keep(replacement.rename, real.rename);
-    keep(replacement.unlink, real.unlink);
-    keep(replacement.openTemporary, real.openTemporary);
-    keep(replacement.linkTemporary, real.linkTemporary);
-    keep(replacement.write, real.write);
-    keep(replacement.fsync, real.fsync);
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(replacement);
-}
-
-ScopedSysCalls::~ScopedSysCalls()
-{
-    std::lock_guard lock(g_callsLock);
-    g_calls = std::move(m_previous);
 }
 
 } // namespace vt::NoReplaceMove

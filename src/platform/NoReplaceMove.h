@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CallTable.h"
+
 #include <QString>
 
 #include <functional>
@@ -56,19 +58,15 @@ struct SysCalls {
     std::function<int(int fd)> fsync;
 
     static SysCalls system();
+    static constexpr auto members()
+    {
+        return std::tuple { &SysCalls::renameat2, &SysCalls::link, &SysCalls::rename, &SysCalls::unlink,
+            &SysCalls::openTemporary, &SysCalls::linkTemporary, &SysCalls::write, &SysCalls::fsync };
+    }
 };
 
 // Overrides the calls for its lifetime (tests only). Calls left empty stay real.
-class ScopedSysCalls {
-public:
-    explicit ScopedSysCalls(SysCalls calls);
-    ~ScopedSysCalls();
-    ScopedSysCalls(const ScopedSysCalls&) = delete;
-    ScopedSysCalls& operator=(const ScopedSysCalls&) = delete;
-
-private:
-    SysCalls m_previous;
-};
+using ScopedSysCalls = CallTable::Scoped<SysCalls>;
 
 } // namespace NoReplaceMove
 } // namespace vt
