@@ -3,6 +3,7 @@
 #include "catalog/CatalogChangedElsewhere.h"
 #include "catalog/Identity.h"
 #include "catalog/PreviousCopies.h"
+#include "platform/CallTable.h"
 #include "platform/DocumentError.h"
 #include "platform/FilePackage.h"
 #include "platform/FileWrapper.h"

@@ -3,13 +3,13 @@
 #include "catalog/CatalogStamp.h"
 #include "catalog/CatalogWriteFiles.h"
 #include "platform/BinaryPlistBuilder.h"
-#include "platform/CallTable.h"
 
 #include <QDateTime>
 
 #include <functional>
 #include <optional>
 #include <sys/types.h>
+#include <tuple>
 
 namespace vt {
 
