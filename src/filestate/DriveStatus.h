@@ -46,8 +46,8 @@ public:
     // Called on the main thread with a root and whether it answers, whenever an
     // answer is recorded for the first time or changes. Each catalog window's
     // file re-checks subscribe while they live. Subscribe and cancel on the main
-    // thread only; a cache with the default report outlives what it posts (the
-    // shared one lives for the process).
+    // thread only. A cache left with the default report must outlive the reports
+    // it posts (the shared one lives for the process).
     CallbackList<QString, bool> onChange;
 
     // The cached answer of the path's drive: true for the start-up disk and for a
