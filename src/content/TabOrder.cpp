@@ -26,18 +26,12 @@ int step(int current, int n, bool backward)
     return backward ? (current + n - 1) % n : (current + 1) % n;
 }
 
-std::function<QString(const QString& key)>& groupOfField()
-{
-    static std::function<QString(const QString&)> installed;
-    return installed;
-}
-
-QString sectionKey(const QString& fieldName)
+QString sectionKey(const QString& fieldName, const GroupOfField& groupOf)
 {
     const QStringList pieces = fieldName.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     const QString key = pieces.isEmpty() ? fieldName : pieces.first();
-    if (groupOfField()) {
-        const QString group = groupOfField()(key);
+    if (groupOf) {
+        const QString group = groupOf(key);
         if (!group.isEmpty())
             return group;
     }

@@ -22,10 +22,11 @@ QList<int> readingOrder(const QList<QPointF>& points);
 int step(int current, int n, bool backward);
 
 // Which info-pane group shows a field, by its name ("Description" for a field
-// without a name); installed by the info pane.
-std::function<QString(const QString& key)>& groupOfField();
-// The part of the field name before the first ":", looked up as a group.
-QString sectionKey(const QString& fieldName);
+// without a name); empty when the field's name is its own group.
+using GroupOfField = std::function<QString(const QString& key)>;
+// The part of the field name before the first ":", looked up as a group when
+// a lookup is given.
+QString sectionKey(const QString& fieldName, const GroupOfField& groupOf = {});
 // Runs of consecutive equal keys, as lists of indexes.
 QList<QList<int>> sections(const QList<QString>& keys);
 

@@ -39,11 +39,9 @@ TEST(TabOrderTest, SectionsAreRunsOfEqualKeys)
     EXPECT_EQ(TabOrder::sectionKey("List:caption"), "List");
     EXPECT_EQ(TabOrder::sectionKey("Title"), "Title");
     EXPECT_EQ(TabOrder::sectionKey("::"), "::");
-    const auto saved = TabOrder::groupOfField();
-    TabOrder::groupOfField()
+    const TabOrder::GroupOfField groups
         = [](const QString& key) { return key == "Title" ? QString("Description #0") : QString(); };
-    EXPECT_EQ(TabOrder::sectionKey("Title:x"), "Description #0");
-    TabOrder::groupOfField() = saved;
+    EXPECT_EQ(TabOrder::sectionKey("Title:x", groups), "Description #0");
     EXPECT_EQ(TabOrder::sections({ "A", "A", "B", "A" }), (QList<QList<int>> { { 0, 1 }, { 2 }, { 3 } }));
 }
 
