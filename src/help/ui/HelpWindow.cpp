@@ -30,16 +30,8 @@ QPointer<HelpWindow>& shared()
 
 } // namespace
 
-QString& HelpWindow::guidePathForTest()
-{
-    static QString path;
-    return path;
-}
-
 QString HelpWindow::guidePath()
 {
-    if (!guidePathForTest().isEmpty())
-        return guidePathForTest();
     return AppResources::path(QStringLiteral("USER-GUIDE.md"));
 }
 
@@ -48,13 +40,13 @@ HelpWindow* HelpWindow::existing()
     return shared().data();
 }
 
-void HelpWindow::show()
+void HelpWindow::show(const QString& guide)
 {
     QPointer<HelpWindow>& window = shared();
     if (!window) {
         std::optional<QString> text;
-        if (const QString path = guidePath(); !path.isEmpty()) {
-            QFile file(path);
+        if (!guide.isEmpty()) {
+            QFile file(guide);
             if (file.open(QIODevice::ReadOnly)) {
                 QStringDecoder decode(QStringDecoder::Utf8);
                 QString read = decode(file.readAll());

@@ -15,13 +15,12 @@ namespace vt {
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    // Brings the window forward, making it first; an alert when the guide
-    // cannot be read (and no window is made).
-    static void show();
+    // Brings the window forward, making it first from the guide at the path;
+    // an alert when the guide cannot be read (and no window is made).
+    static void show(const QString& guide = guidePath());
     static HelpWindow* existing();
-    // The guide's place: the test override, else the resource "USER-GUIDE.md".
+    // The guide's place: the resource "USER-GUIDE.md".
     static QString guidePath();
-    static QString& guidePathForTest();
 
     // What a link does; the web and mail ones go to `openOutside`.
     enum class Navigation { withinPage, outside, nothing };

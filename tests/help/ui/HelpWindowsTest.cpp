@@ -111,7 +111,7 @@ TEST(HelpWindowTest, PageForTheTextBrowserHasNoCustomProperties)
 TEST(HelpWindowTest, MissingGuideAlertsEveryTimeAndMakesNoWindow)
 {
     test::TempFolder folder;
-    HelpWindow::guidePathForTest() = folder.file(QStringLiteral("USER-GUIDE.md"));
+    const QString guide = folder.file(QStringLiteral("USER-GUIDE.md"));
     int alerts = 0;
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, [&alerts] {
@@ -121,14 +121,14 @@ TEST(HelpWindowTest, MissingGuideAlertsEveryTimeAndMakesNoWindow)
                 box->accept();
             }
         });
-        HelpWindow::show();
+        HelpWindow::show(guide);
     }
     EXPECT_EQ(alerts, 2);
     EXPECT_FALSE(HelpWindow::existing());
 
     ASSERT_TRUE(
         folder.write(QStringLiteral("USER-GUIDE.md"), "# Guide\n## Start\n### First [steps](#start)\n"));
-    HelpWindow::show();
+    HelpWindow::show(guide);
     HelpWindow* window = HelpWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantorelle Help"));
@@ -139,7 +139,6 @@ TEST(HelpWindowTest, MissingGuideAlertsEveryTimeAndMakesNoWindow)
     EXPECT_TRUE(room.contains(window->geometry()))
         << window->geometry().y() << " " << window->geometry().height() << " in " << room.height();
     window->close();
-    HelpWindow::guidePathForTest().clear();
 }
 
 TEST(HelpWindowTest, ContentsEntriesScrollToTheirHeadings)
@@ -151,9 +150,9 @@ TEST(HelpWindowTest, ContentsEntriesScrollToTheirHeadings)
     HelpWindow* window = nullptr;
     test::TempFolder folder;
     ASSERT_TRUE(folder.write(QStringLiteral("USER-GUIDE.md"), guide.toUtf8()));
-    HelpWindow::guidePathForTest() = folder.file(QStringLiteral("USER-GUIDE.md"));
+    const QString guidePath = folder.file(QStringLiteral("USER-GUIDE.md"));
     if (!HelpWindow::existing())
-        HelpWindow::show();
+        HelpWindow::show(guidePath);
     window = HelpWindow::existing();
     ASSERT_TRUE(window);
     window->show();
@@ -165,11 +164,10 @@ TEST(HelpWindowTest, ContentsEntriesScrollToTheirHeadings)
     window->close();
     // Shown again without a new read, even though the guide is gone.
     QFile::remove(folder.file(QStringLiteral("USER-GUIDE.md")));
-    HelpWindow::show();
+    HelpWindow::show(guidePath);
     EXPECT_EQ(HelpWindow::existing(), window);
     EXPECT_TRUE(window->isVisible());
     window->close();
-    HelpWindow::guidePathForTest().clear();
 }
 
 // However wide the window, the text keeps to a column of 46em with room
@@ -178,9 +176,9 @@ TEST(HelpWindowTest, TheTextStaysInACentredColumn)
 {
     test::TempFolder folder;
     ASSERT_TRUE(folder.write(QStringLiteral("USER-GUIDE.md"), "# Guide\n## Start\ntext\n"));
-    HelpWindow::guidePathForTest() = folder.file(QStringLiteral("USER-GUIDE.md"));
+    const QString guide = folder.file(QStringLiteral("USER-GUIDE.md"));
     // The one window of the run (made by the tests above, or here).
-    HelpWindow::show();
+    HelpWindow::show(guide);
     HelpWindow* window = HelpWindow::existing();
     ASSERT_TRUE(window);
     QTextBrowser* browser = window->browser();
@@ -197,7 +195,6 @@ TEST(HelpWindowTest, TheTextStaysInACentredColumn)
     ASSERT_TRUE(test::waitUntil([&] { return browser->viewport()->width() < 520; }));
     EXPECT_EQ(margins(), std::pair(32.0, 32.0));
     window->close();
-    HelpWindow::guidePathForTest().clear();
 }
 
 } // namespace
