@@ -22,17 +22,10 @@ bool isDotOrDotDot(const char* name)
 
 } // namespace
 
-QSet<QString>& ListedAttributes::leaveOutForTests()
+ListedAttributes::ListedAttributes(const QSet<QString>& missing)
 {
-    static QSet<QString> names;
-    return names;
-}
-
-ListedAttributes::ListedAttributes()
-{
-    const QSet<QString>& left = leaveOutForTests();
     for (const char* name : { "fileid", "devid", "crtime", "modtime", "linkcount" })
-        if (left.contains(QLatin1String(name)))
+        if (missing.contains(QLatin1String(name)))
             m_complete = false;
 }
 

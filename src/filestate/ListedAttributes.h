@@ -33,15 +33,13 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    // Attributes a test pretends the file system does not give: "fileid",
-    // "devid", "crtime", "modtime", "linkcount". Read when an instance is made.
-    static QSet<QString>& leaveOutForTests();
-
     // The status of `name` (a link is not followed), relative to the folder
     // open as `fd`, or to the working folder with AT_FDCWD.
     static std::optional<struct statx> statusAt(int fd, const QByteArray& name);
 
-    ListedAttributes();
+    // `missing` names attributes taken as not given by the file system (tests
+    // pretend so): "fileid", "devid", "crtime", "modtime", "linkcount".
+    explicit ListedAttributes(const QSet<QString>& missing = {});
 
     // The status of `name` in the folder open as `fd`, whose path is `folder`,
     // read relative to it so that a path longer than PATH_MAX is read as any

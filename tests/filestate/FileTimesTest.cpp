@@ -86,8 +86,6 @@ protected:
             ::symlink("a.jpg", QFile::encodeName(folder.file(QStringLiteral("alias.jpg"))).constData()), 0);
         ASSERT_EQ(::mkdir(QFile::encodeName(folder.file(QStringLiteral("sub"))).constData(), 0755), 0);
     }
-
-    void TearDown() override { ListedAttributes::leaveOutForTests().clear(); }
 };
 
 TEST_F(ListedAttributesTest, OneListingServesEachPlainFileOnce)
@@ -157,8 +155,7 @@ TEST_F(ListedAttributesTest, AFolderThatCannotBeOpenedOrAMissingAttributeMisses)
     EXPECT_FALSE(listed.entry(folder.file(QStringLiteral("gone/b.jpg"))));
     EXPECT_EQ(listed.listingCalls(), 0);
 
-    ListedAttributes::leaveOutForTests() = { QStringLiteral("crtime") };
-    ListedAttributes without;
+    ListedAttributes without({ QStringLiteral("crtime") });
     EXPECT_FALSE(without.entry(folder.file(QStringLiteral("a.jpg"))));
     EXPECT_FALSE(without.entry(folder.file(QStringLiteral("b.jpg"))));
     EXPECT_EQ(without.lookedUp(), 2);
