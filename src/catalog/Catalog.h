@@ -172,8 +172,8 @@ public:
     // Stops refreshing the marker (closing does this before removing it).
     void stopInUseRefresh() { m_inUse.stopRefresh(); }
     bool isRefreshingInUse() const { return m_inUse.isRefreshing(); }
-    // The refresh period; tests shorten it.
-    static std::chrono::milliseconds& inUseRefreshInterval() { return CatalogInUseClaim::refreshInterval(); }
+    // The refresh period from the next claim on; tests shorten it.
+    void setInUseRefreshInterval(std::chrono::milliseconds interval) { m_inUse.setRefreshInterval(interval); }
     // Queues the removal of this session's marker from the package, keeping
     // the package's dates (closing, and a save under a new place).
     void removeMarkerInBackground(const QString& package) { m_inUse.removeMarkerInBackground(package); }

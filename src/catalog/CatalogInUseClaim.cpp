@@ -24,12 +24,6 @@ CatalogInUseClaim::CatalogInUseClaim(Catalog& catalog)
 {
 }
 
-std::chrono::milliseconds& CatalogInUseClaim::refreshInterval()
-{
-    static std::chrono::milliseconds interval = std::chrono::seconds(CatalogInUse::refreshSeconds);
-    return interval;
-}
-
 void CatalogInUseClaim::claim()
 {
     const std::optional<QString>& url = m_catalog.fileURL();
@@ -38,7 +32,7 @@ void CatalogInUseClaim::claim()
     writeMarkerInBackground(*url);
     stopRefresh();
     m_timer = new QTimer(&m_catalog);
-    m_timer->setInterval(refreshInterval());
+    m_timer->setInterval(m_refreshInterval);
     QObject::connect(m_timer, &QTimer::timeout, &m_catalog, [this] { refresh(); });
     m_timer->start();
 }

@@ -30,8 +30,8 @@ public:
     // Queues the removal of this session's marker, keeping the package's dates.
     void removeMarkerInBackground(const QString& package);
 
-    // The refresh period; tests shorten it.
-    static std::chrono::milliseconds& refreshInterval();
+    // The refresh period, taken at the next claim; tests shorten it.
+    void setRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
     // This machine's facts and the sessions this process's open catalogs have
     // in the package.
     static CatalogInUse::Liveness liveness(const QString& package);
@@ -50,6 +50,7 @@ private:
     Catalog& m_catalog;
     QString m_session;
     QTimer* m_timer = nullptr; // a child of the catalog
+    std::chrono::milliseconds m_refreshInterval = std::chrono::seconds(CatalogInUse::refreshSeconds);
 };
 
 } // namespace vt

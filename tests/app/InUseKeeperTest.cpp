@@ -218,8 +218,7 @@ TEST_F(InUseKeeperTest, AMarkerOfThisProcessForASessionItNoLongerHasIsStale)
 
 TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)
 {
-    const auto saved = Catalog::inUseRefreshInterval();
-    Catalog::inUseRefreshInterval() = std::chrono::milliseconds(50);
+    catalog.setInUseRefreshInterval(std::chrono::milliseconds(50));
     check();
     ASSERT_EQ(marker()->session, catalog.inUseSession());
     // Our own marker is simply written again at each tick.
@@ -233,7 +232,6 @@ TEST_F(InUseKeeperTest, ARefreshThatFindsAnotherLiveSessionStopsRefreshing)
     EXPECT_EQ(marker(), theirs);
     EXPECT_EQ(catalog.openElsewhereBy(), std::optional<QString>(theirs.who()));
     EXPECT_FALSE(catalog.openReadOnly());
-    Catalog::inUseRefreshInterval() = saved;
 }
 
 } // namespace

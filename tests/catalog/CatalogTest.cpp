@@ -719,10 +719,9 @@ TEST_F(CatalogTest, AMovedRootIsFollowedAndWrittenQuietly)
 
 TEST_F(CatalogTest, ASaveThatClaimsTheMarkerKeepsRefreshingIt)
 {
-    const auto saved = Catalog::inUseRefreshInterval();
-    Catalog::inUseRefreshInterval() = std::chrono::milliseconds(50);
     const QString package = makePackage(QStringLiteral("Trips"), sample());
     auto catalog = open(package);
+    catalog->setInUseRefreshInterval(std::chrono::milliseconds(50));
     EXPECT_FALSE(catalog->isRefreshingInUse());
 
     // Save As claims the new package; its marker must then be refreshed, or
@@ -738,7 +737,6 @@ TEST_F(CatalogTest, ASaveThatClaimsTheMarkerKeepsRefreshingIt)
 
     catalog->stopInUseRefresh();
     EXPECT_FALSE(catalog->isRefreshingInUse());
-    Catalog::inUseRefreshInterval() = saved;
     PackageWrites::waitBeforeQuitting();
 }
 
