@@ -208,7 +208,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
         && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QString& path);
+std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QString& path, const Seams& seams);
 
 } // namespace
 
@@ -241,12 +241,6 @@ QString EmbedError::errorDescription() const
                               "written by ExifTool. Reinstall Vantorelle.");
     }
     return {};
-}
-
-Seams& seams()
-{
-    static Seams shared;
-    return shared;
 }
 
 std::shared_ptr<ExifToolSession> checkOut()
@@ -497,10 +491,10 @@ std::optional<QString> mismatch(
     return std::nullopt;
 }
 
-std::optional<EmbedResult> embed(const QList<FieldEdit>& edits, const QString& path)
+std::optional<EmbedResult> embed(const QList<FieldEdit>& edits, const QString& path, const Seams& seams)
 {
     try {
-        return embedFile(edits, path);
+        return embedFile(edits, path, seams);
     } catch (const ExifToolSessionError& error) {
         if (error.kind() != ExifToolSessionError::Kind::stalled)
             throw;
@@ -514,14 +508,15 @@ std::optional<EmbedResult> embed(const QList<FieldEdit>& edits, const QString& p
 
 namespace {
 
-std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QString& givenPath)
+std::optional<EmbedResult> embedFile(
+    const QList<FieldEdit>& edits, const QString& givenPath, const Seams& seams)
 {
     if (edits.isEmpty())
         return std::nullopt;
     // A link is kept: the file it points to is the one rewritten.
     const QString canonical = QFileInfo(givenPath).canonicalFilePath();
     const QString path = canonical.isEmpty() ? givenPath : canonical;
-    const double limit = seams().stallLimit;
+    const double limit = seams.stallLimit;
 
     Lent lent { checkOut() };
     ExifToolSession& session = *lent.session;
@@ -553,7 +548,7 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
     if (probes.orientation)
         replies.orientation = session.execute({ "-j", "-XMP-tiff:Orientation#", fileArgument }, {}, limit);
 
-    const QDateTime now = seams().now ? seams().now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = seams.now ? seams.now() : QDateTime::currentDateTimeUtc();
     const QDateTime metadataDate = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
     {
         // Whether anything is written is known before the IIM probe.
@@ -649,8 +644,8 @@ std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QStrin
             copyUserAttributes(path, staged);
             syncFile(staged);
             token.add(1);
-            if (seams().beforeReplace)
-                seams().beforeReplace(staged, path);
+            if (seams.beforeReplace)
+                seams.beforeReplace(staged, path);
             struct stat now { };
             if (::stat(encoded(path).constData(), &now) != 0 || !sameFile(before, now))
                 throw std::runtime_error("the file changed while it was being written");

@@ -86,7 +86,7 @@ QString startupDiskName();
 // Where one write keeps its copy: a folder on the same drive as the file.
 QString scratchRootFor(const QString& path);
 
-// Test seams; the defaults are the real calls.
+// What a test changes of one write; the defaults are the real calls.
 struct Seams {
     // Called with the checked copy and the file just before the rename; a throw
     // (or a kill of the process) there must leave the file as it was.
@@ -96,11 +96,10 @@ struct Seams {
     // The moment written as the metadata date; empty: now.
     std::function<QDateTime()> now;
 };
-Seams& seams();
 
 // Writes the edits into the file; none for an empty list. Throws EmbedError or
 // ExifToolSessionError; stalls become driveStopped.
-std::optional<EmbedResult> embed(const QList<FieldEdit>& edits, const QString& path);
+std::optional<EmbedResult> embed(const QList<FieldEdit>& edits, const QString& path, const Seams& seams = {});
 
 // The number of LocationCreated structures in a probe's reply; none when unreadable.
 std::optional<int> locationCreatedCount(const QString& reply);

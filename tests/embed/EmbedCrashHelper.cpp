@@ -12,14 +12,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     using namespace vt;
-    LabelEmbed::seams().now = [] { return QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()); };
+    LabelEmbed::Seams fixedDate;
+    fixedDate.now = [] { return QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()); };
     const QStringList files = app.arguments().mid(1);
     LabelEmbed::removeStaleScratchFor(files);
     const QList<LabelEmbed::FieldEdit> edits { { MetaField::rating, MetaFieldWriter::tagOf(MetaField::rating),
         MetaFieldWriter::Value::numeric(5) } };
     for (const QString& file : files) {
         try {
-            LabelEmbed::embed(edits, file);
+            LabelEmbed::embed(edits, file, fixedDate);
             std::printf("done %s\n", qPrintable(file));
         } catch (const std::exception& error) {
             std::printf("failed %s: %s\n", qPrintable(file), error.what());

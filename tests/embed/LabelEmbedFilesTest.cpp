@@ -48,7 +48,6 @@ protected:
             GTEST_SKIP() << "exiftool or ImageMagick missing";
         ASSERT_FALSE(ExifToolSession::installedConfig().isEmpty());
     }
-    void TearDown() override { LabelEmbed::seams() = {}; }
 
     // Scratch folders left in the folder or the temporary folder; those of writes
     // still under way elsewhere (other test processes) hold their lock and do not count.
@@ -184,10 +183,10 @@ TEST_F(LabelEmbedSafetyTest, AFailureJustBeforeTheRenameLeavesTheFileByteIdentic
     const QString path = folder.file(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(test::makePicture(path));
     const QByteArray before = test::bytesOf(path);
-    LabelEmbed::seams().beforeReplace
-        = [](const QString&, const QString&) { throw std::runtime_error("cut off"); };
+    LabelEmbed::Seams cutOff;
+    cutOff.beforeReplace = [](const QString&, const QString&) { throw std::runtime_error("cut off"); };
     try {
-        LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path);
+        LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path, cutOff);
         ADD_FAILURE() << "the write went on";
     } catch (const LabelEmbed::EmbedError& error) {
         EXPECT_EQ(error.kind(), LabelEmbed::EmbedError::Kind::replaceFailed);
@@ -200,7 +199,8 @@ TEST_F(LabelEmbedSafetyTest, AFileChangedDuringTheWriteIsNotReplaced)
 {
     const QString path = folder.file(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(test::makePicture(path));
-    LabelEmbed::seams().beforeReplace = [](const QString&, const QString& file) {
+    LabelEmbed::Seams changing;
+    changing.beforeReplace = [](const QString&, const QString& file) {
         QFile other(file);
         ASSERT_TRUE(other.open(QIODevice::Append));
         other.write("changed by another application");
@@ -209,8 +209,8 @@ TEST_F(LabelEmbedSafetyTest, AFileChangedDuringTheWriteIsNotReplaced)
         QByteArray bytes = test::bytesOf(path);
         return bytes + "changed by another application";
     }();
-    EXPECT_THROW(
-        LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path), LabelEmbed::EmbedError);
+    EXPECT_THROW(LabelEmbed::embed({ edit(MetaField::rating, Value::numeric(2)) }, path, changing),
+        LabelEmbed::EmbedError);
     EXPECT_EQ(test::bytesOf(path), expected);
 }
 
