@@ -65,6 +65,7 @@ OpenCatalogsList::Hooks OpenCatalogsList::Hooks::defaultHooks()
         else
             MainDelivery::after(delay, nullptr, std::move(work));
     };
+    h.shareReopen = ShareReopen::systemSeams();
     return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/LaunchReopen.h"
 #include "app/ReopenModel.h"
+#include "app/ShareReopen.h"
 #include "catalog/Catalog.h"
 #include "platform/MountTable.h"
 
@@ -96,6 +97,8 @@ public:
         std::function<std::optional<QString>(const QByteArray& bookmark)> resolveBookmark;
         // Runs work on the main thread after the delay (zero: on the next turn).
         std::function<void(std::chrono::milliseconds delay, std::function<void()> work)> after;
+        // How the catalogs on network shares wait for their share.
+        ShareReopen::Seams shareReopen;
 
         // The working defaults (the delegate's hooks unset).
         static Hooks defaultHooks();

@@ -16,9 +16,7 @@
 
 namespace vt::ShareReopen {
 
-namespace {
-
-Seams makeDefaultSeams()
+Seams systemSeams()
 {
     Seams s;
     s.inBackground = [](std::function<Attempt()> work, std::function<void(Attempt)> then) {
@@ -38,6 +36,8 @@ Seams makeDefaultSeams()
     s.preread = [](const QString& path) { return Catalog::preread(path); };
     return s;
 }
+
+namespace {
 
 bool isUserCancelled(std::exception_ptr error)
 {
@@ -70,8 +70,8 @@ public:
         const QString path = m_path;
         const auto mountTable = m_list->hooks.mountTable;
         const auto fileExists = m_list->hooks.fileExists;
-        const auto shareAnswers = seams().shareAnswers;
-        const auto preread = seams().preread;
+        const auto shareAnswers = m_list->hooks.shareReopen.shareAnswers;
+        const auto preread = m_list->hooks.shareReopen.preread;
         auto work = [=]() -> Attempt {
             const std::optional<QString> root = FileStateCheck::volumesRoot(path);
             if (!root || !OpenCatalogsList::isOnNetworkShare(path, mountTable()) || !shareAnswers(*root))
@@ -80,7 +80,7 @@ public:
                 return { std::nullopt, true };
             return { preread(path), false };
         };
-        seams().inBackground(std::move(work),
+        m_list->hooks.shareReopen.inBackground(std::move(work),
             [self = shared_from_this()](Attempt attempt) { self->handle(std::move(attempt)); });
     }
 
@@ -108,7 +108,7 @@ private:
             return;
         }
         showMessage();
-        seams().after(kRetryInterval, [self = shared_from_this()] {
+        m_list->hooks.shareReopen.after(kRetryInterval, [self = shared_from_this()] {
             self->m_firstTry = false;
             self->tryOnce();
         });
@@ -162,12 +162,6 @@ private:
 };
 
 } // namespace
-
-Seams& seams()
-{
-    static Seams s = makeDefaultSeams();
-    return s;
-}
 
 QString message(const QString& path)
 {

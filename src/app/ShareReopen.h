@@ -35,7 +35,8 @@ struct Attempt {
     bool answeredWithoutCatalog = false;
 };
 
-// Replaceable in tests; the defaults do the real work.
+// How the loops wait, read and ask the share; the list holds them (tests hand
+// in their own).
 struct Seams {
     // Runs the work on a background thread and hands its result to `then` on
     // the main thread.
@@ -46,13 +47,14 @@ struct Seams {
     std::function<bool(const QString& root)> shareAnswers;
     std::function<Catalog::Preread(const QString& path)> preread;
 };
-Seams& seams();
+// The real work: a thread of its own per read, the main queue's timers.
+Seams systemSeams();
 
 // The waiting message of one catalog.
 QString message(const QString& path);
 
-// Starts one waiting loop per path; the loops follow the list's hooks and
-// report to it, and end once it has gone.
+// Starts one waiting loop per path; the loops follow the list's hooks (its
+// `shareReopen` seams among them) and report to it, and end once it has gone.
 void start(OpenCatalogsList& list, const QStringList& paths);
 
 } // namespace ShareReopen
