@@ -20,10 +20,14 @@ void setRunsPaused(ImageLibrary& library, bool paused)
 
 } // namespace
 
-AddControl& addControl()
+void AddControl::holdAdd(ImageLibrary& library, bool paused)
 {
-    static AddControl control;
-    return control;
+    library.holdAdd(paused);
+}
+
+void AddControl::stopAdd(ImageLibrary& library)
+{
+    library.stopAdding();
 }
 
 QList<BusyWork> busyWork(const ImageLibrary& library)
@@ -52,41 +56,24 @@ bool stillEnding(const ImageLibrary& library)
     return library.isScanning.get() || !library.embedRuns.isEmpty();
 }
 
-namespace {
-
-// Tests install their own control of the add.
-void holdAdd(ImageLibrary& library, bool paused)
-{
-    if (addControl().setPaused)
-        addControl().setPaused(library, paused);
-    else
-        library.holdAdd(paused);
-}
-
-} // namespace
-
-void pause(ImageLibrary& library)
+void pause(ImageLibrary& library, const AddControl& add)
 {
     if (library.isScanning.get())
-        holdAdd(library, true);
+        add.setPaused(library, true);
     setRunsPaused(library, true);
 }
 
-void resume(ImageLibrary& library)
+void resume(ImageLibrary& library, const AddControl& add)
 {
     setRunsPaused(library, false);
-    holdAdd(library, false);
+    add.setPaused(library, false);
 }
 
-void stopAdding(ImageLibrary& library)
+void stopAdding(ImageLibrary& library, const AddControl& add)
 {
-    if (library.isScanning.get()) {
-        if (addControl().stop)
-            addControl().stop(library);
-        else
-            library.stopAdding();
-    }
-    resume(library);
+    if (library.isScanning.get())
+        add.stop(library);
+    resume(library, add);
 }
 
 void stopEmbedding(ImageLibrary& library)

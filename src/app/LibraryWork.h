@@ -21,23 +21,26 @@ QList<BusyWork> busyWork(const ImageLibrary& library);
 // An add still scanning, or an embed run (stopped or not) that has not ended.
 bool stillEnding(const ImageLibrary& library);
 
+// The add's controls: the library's own unless handed others (tests hand in
+// their own).
+struct AddControl {
+    std::function<void(ImageLibrary&, bool paused)> setPaused = holdAdd;
+    std::function<void(ImageLibrary&)> stop = stopAdd;
+
+    static void holdAdd(ImageLibrary& library, bool paused);
+    static void stopAdd(ImageLibrary& library);
+};
+
 // Pauses the add and every embed and rebuild run at their next check; each
 // run's flag is set under its lock.
-void pause(ImageLibrary& library);
+void pause(ImageLibrary& library, const AddControl& add = {});
 // Unpauses them all and wakes the add.
-void resume(ImageLibrary& library);
+void resume(ImageLibrary& library, const AddControl& add = {});
 // Stops the add; it remembers where it stopped. Only resumes when none runs.
-void stopAdding(ImageLibrary& library);
+void stopAdding(ImageLibrary& library, const AddControl& add = {});
 // Unpauses, then stops every embed and rebuild run; each finishes the file
 // under way.
 void stopEmbedding(ImageLibrary& library);
-
-// The add's controls, installed by adding (tests install their own).
-struct AddControl {
-    std::function<void(ImageLibrary&, bool paused)> setPaused;
-    std::function<void(ImageLibrary&)> stop;
-};
-AddControl& addControl();
 
 } // namespace LibraryWork
 } // namespace vt

@@ -76,19 +76,11 @@ public:
                   // The alert ends on a later turn, as a real one does.
                   QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
               };
-        LibraryWork::addControl().setPaused = [this](ImageLibrary& library, bool paused) {
-            pausedChanges.push_back({ &library, paused });
-        };
-        LibraryWork::addControl().stop = [this](ImageLibrary& library) {
-            ++addStops;
-            library.isScanning.set(false);
-        };
     }
 
     void TearDown() override
     {
         ClosePrompts::asker() = nullptr;
-        LibraryWork::addControl() = {};
         QuitGate::resetApproval();
     }
 
@@ -118,8 +110,15 @@ public:
     // The catalog's closing as the fixture records it: every final close is noted.
     void hookUp(Catalog& catalog)
     {
-        CatalogClosing::of(catalog).hooks.frameworkClose
-            = [this](Catalog& closed) { finalClosed.push_back(&closed); };
+        CatalogClosing::Hooks& hooks = CatalogClosing::of(catalog).hooks;
+        hooks.frameworkClose = [this](Catalog& closed) { finalClosed.push_back(&closed); };
+        hooks.addControl.setPaused = [this](ImageLibrary& library, bool paused) {
+            pausedChanges.push_back({ &library, paused });
+        };
+        hooks.addControl.stop = [this](ImageLibrary& library) {
+            ++addStops;
+            library.isScanning.set(false);
+        };
     }
 
     std::unique_ptr<Catalog> open(const QString& name)

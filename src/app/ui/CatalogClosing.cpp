@@ -121,9 +121,15 @@ QList<BusyWork> CatalogClosing::busyWork() const
 void CatalogClosing::pauseBusyWork(bool pause)
 {
     if (pause)
-        LibraryWork::pause(library());
+        LibraryWork::pause(library(), hooks.addControl);
     else
-        LibraryWork::resume(library());
+        LibraryWork::resume(library(), hooks.addControl);
+}
+
+void CatalogClosing::stopBusyWork()
+{
+    LibraryWork::stopAdding(library(), hooks.addControl);
+    LibraryWork::stopEmbedding(library());
 }
 
 // ---- The questions
@@ -194,7 +200,7 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
         return;
     }
 
-    LibraryWork::resume(library());
+    pauseBusyWork(false);
     if (isStillWorking()) {
         // Waits for the save to be written, the add to stop scanning and the
         // embed runs to end.
@@ -242,15 +248,14 @@ bool CatalogClosing::asksAboutPendingEmbeds() const
 void CatalogClosing::afterBusyAnswer(const std::shared_ptr<Run>& run, bool hasSave, BusyWords::Answer answer)
 {
     if (answer == BusyWords::Answer::keep) {
-        LibraryWork::resume(library());
+        pauseBusyWork(false);
         finish(run, false);
         return;
     }
     if (hasSave)
         presetAnswer
             = answer == BusyWords::Answer::save ? QuitPlan::Answer::save : QuitPlan::Answer::dontSave;
-    LibraryWork::stopAdding(library());
-    LibraryWork::stopEmbedding(library());
+    stopBusyWork();
     // The next run finds the work stopped, waits while it ends, then asks the rest.
     later([this, run] { ask(run); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BusyWork.h"
+#include "app/LibraryWork.h"
 #include "app/QuitPlan.h"
 #include "app/ui/ClosePrompts.h"
 
@@ -92,6 +93,8 @@ public:
     // add into an unsaved catalog.
     QList<BusyWork> busyWork() const;
     void pauseBusyWork(bool pause);
+    // Stops the add and every embed and rebuild run; each ends on its own later.
+    void stopBusyWork();
 
     // --- Seams of other parts. The application delegate gives each catalog's
     // closing its values when the catalog opens; tests give their own.
@@ -113,6 +116,8 @@ public:
         std::function<void(Catalog&)> showWindows;
         // Notes the close in the open-catalogs list.
         std::function<void(Catalog&)> noteClosed;
+        // Pauses and stops the library's add: its own unless handed others.
+        LibraryWork::AddControl addControl;
     };
     Hooks hooks;
 

@@ -1,7 +1,6 @@
 #include "app/ui/QuitCoordinator.h"
 
 #include "app/BusyWords.h"
-#include "app/LibraryWork.h"
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
@@ -137,12 +136,6 @@ void next()
         });
 }
 
-void stopWork(Catalog& catalog)
-{
-    LibraryWork::stopAdding(catalog.library());
-    LibraryWork::stopEmbedding(catalog.library());
-}
-
 void askBusyQuestion(const BusyWords::Question& question, const QList<CatalogRef>& busy)
 {
     const bool hasSave = question.save.has_value();
@@ -157,7 +150,7 @@ void askBusyQuestion(const BusyWords::Question& question, const QList<CatalogRef
         if (keep) {
             for (const CatalogRef& catalog : std::as_const(s.queue))
                 if (catalog)
-                    LibraryWork::resume(catalog->library());
+                    CatalogClosing::of(*catalog).pauseBusyWork(false);
             cancel();
             return;
         }
@@ -168,7 +161,7 @@ void askBusyQuestion(const BusyWords::Question& question, const QList<CatalogRef
                 CatalogClosing::of(*catalog).presetAnswer = response == ClosePrompts::firstButton + 1
                     ? QuitPlan::Answer::save
                     : QuitPlan::Answer::dontSave;
-            stopWork(*catalog);
+            CatalogClosing::of(*catalog).stopBusyWork();
         }
         runLater(next);
     });
@@ -208,7 +201,7 @@ void start(std::function<void(bool approved)> reply, Listeners listeners)
     }
     if (busyList.isEmpty()) {
         for (const CatalogRef& catalog : std::as_const(s.queue))
-            LibraryWork::resume(catalog->library());
+            CatalogClosing::of(*catalog).pauseBusyWork(false);
         next();
         return;
     }
