@@ -7,12 +7,22 @@
 
 namespace vt::InfoPaneColumns {
 
+MetaColumns::TextServices paneFacts()
+{
+    MetaColumns::TextServices facts;
+    facts.pages = &InfoPaneModel::pages;
+    facts.thumbnailSize = &InfoPaneModel::thumbnailSize;
+    facts.metadataSize = &InfoPaneModel::metadataSize;
+    return facts;
+}
+
 void installListTexts()
 {
     Source& columns = source();
-    columns.text = [](const QString& columnKey, const ImageAsset& item, const ImageLibrary& library) {
+    columns.text = [facts = paneFacts()](
+                       const QString& columnKey, const ImageAsset& item, const ImageLibrary& library) {
         const std::optional<MetaColumns::ColumnKey> key = MetaColumns::columnKey(columnKey);
-        return key ? MetaColumns::displayString(*key, item, &library)
+        return key ? MetaColumns::displayString(*key, item, &library, facts)
                    : fallbackText(columnKey, item, library);
     };
     columns.rawKey = [](const QString& columnKey) -> std::optional<std::function<RawKey(const ImageAsset&)>> {
@@ -28,11 +38,6 @@ void installListTexts()
             return std::monostate {};
         };
     };
-    // The list's columns of the facts only the pane works out.
-    MetaColumns::TextServices& services = MetaColumns::TextServices::shared();
-    services.pages = &InfoPaneModel::pages;
-    services.thumbnailSize = &InfoPaneModel::thumbnailSize;
-    services.metadataSize = &InfoPaneModel::metadataSize;
 }
 
 } // namespace vt::InfoPaneColumns

@@ -163,12 +163,6 @@ QString fileDateOrDash(const std::optional<PlistDate>& date, const std::optional
 
 } // namespace
 
-TextServices& TextServices::shared()
-{
-    static TextServices services;
-    return services;
-}
-
 QString spaceGroupedDigits(qint64 number)
 {
     const QString digits = QString::number(number);
@@ -216,7 +210,8 @@ QString trackText(const ExtendedMetadata* metadata)
     return track + QStringLiteral(" of ") + QString::number(*metadata->audioTrackCount());
 }
 
-QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary* library)
+QString displayString(
+    ColumnKey key, const ImageAsset& item, const ImageLibrary* library, const TextServices& services)
 {
     const ExtendedMetadata* ext = item.extendedMetadata();
     const auto& record = item.metadata();
@@ -269,7 +264,6 @@ QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary*
     case Key::metadataSize: {
         if (!library)
             return QString();
-        const TextServices& services = TextServices::shared();
         const auto& service = key == Key::pages ? services.pages
             : key == Key::thumbnailSize         ? services.thumbnailSize
                                                 : services.metadataSize;

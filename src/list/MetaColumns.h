@@ -22,10 +22,20 @@ struct ExtendedMetadata;
 // The texts and comparison keys of the list-view columns, beside their table.
 namespace MetaColumns {
 
+// Services of other parts that some texts need, handed in by the caller (the
+// list's table and the info pane hand the pane's). An empty function leaves
+// the text empty.
+struct TextServices {
+    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> pages;
+    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> thumbnailSize;
+    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> metadataSize;
+};
+
 // ---- Cell texts: one line per item and column, unsaved edits first when a
 // library is given (then on the main thread only). Never fails: a missing value
 // gives its column's missing text.
-QString displayString(ColumnKey key, const ImageAsset& item, const ImageLibrary* library);
+QString displayString(
+    ColumnKey key, const ImageAsset& item, const ImageLibrary* library, const TextServices& services = {});
 // The pixel size as shown, turned by the item's orientation.
 std::pair<qint64, qint64> displayedSize(const ImageAsset& item, const ImageLibrary* library);
 // "3 of 12", "3", or empty when no track is recorded.
@@ -35,15 +45,6 @@ QString spaceGroupedDigits(qint64 number);
 // A file date as "yyyy-MM-dd HH:mm:ss" in local time, with its fractional digits
 // after the seconds.
 QString fileDateText(const PlistDate& date, const std::optional<QString>& fraction);
-
-// Services of other parts that some texts need; each part installs its own at
-// start-up. An empty function leaves the text empty.
-struct TextServices {
-    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> pages;
-    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> thumbnailSize;
-    std::function<std::optional<QString>(const ImageAsset&, const ImageLibrary&)> metadataSize;
-    static TextServices& shared();
-};
 
 // ---- Typed comparison keys, with which several items are told to hold one value.
 struct RawKey {

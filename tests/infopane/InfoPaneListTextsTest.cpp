@@ -1,5 +1,5 @@
-#include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneListTexts.h"
+#include "infopane/InfoPaneColumns.h"
 #include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
@@ -23,15 +23,17 @@ TEST(InfoPaneListTextsTest, ThePaneAndTheListShareTheirColumnTexts)
     library.assets.set({ item });
     const ImageAsset& held = library.assets->first();
 
-    // Before: the list has no text of its own for the metadata size.
-    MetaColumns::TextServices::shared() = {};
+    // Without the pane's facts the list has no text of its own for the metadata size.
     InfoPaneColumns::source() = {};
     EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::metadataSize, held, &library), QString());
 
     InfoPaneColumns::installListTexts();
     const std::optional<QString> size = InfoPaneModel::metadataSize(held, library);
     ASSERT_TRUE(size);
-    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::metadataSize, held, &library), *size);
+    EXPECT_EQ(MetaColumns::displayString(
+                  MetaColumns::ColumnKey::metadataSize, held, &library, InfoPaneColumns::paneFacts()),
+        *size);
+    EXPECT_EQ(InfoPaneColumns::source().text(QStringLiteral("metadataSize"), held, library), *size);
 
     // The pane reads the list's text of a column, and its raw key.
     for (const MetaColumns::ColumnKey key : { MetaColumns::ColumnKey::size, MetaColumns::ColumnKey::name }) {

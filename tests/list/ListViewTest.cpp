@@ -1,5 +1,6 @@
 #include "list/ui/ListView.h"
 #include "edits/UndoRunner.h"
+#include "infopane/InfoPaneModel.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
 #include "library/LibraryFixtures.h"
@@ -124,6 +125,16 @@ TEST(ListViewTest, ShowsTheShownItemsWithTheStoredColumns)
     EXPECT_EQ(f.table().columnWidth(0), 44);
     EXPECT_EQ(f.table().columnWidth(1), 220);
     EXPECT_EQ(model.index(2, 1).data().toString(), "IMG_0002.jpg");
+}
+
+// The columns of the facts only the info pane works out show the pane's texts.
+TEST(ListViewTest, ThePanesFactsFillTheirColumns)
+{
+    Fixture f(2, { { "name", 200 }, { "metadataSize", 90 } });
+    const ListTableModel& model = *f.view->model();
+    const std::optional<QString> size = InfoPaneModel::metadataSize(f.items()[1], f.library);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(model.index(1, 2).data().toString(), *size);
 }
 
 TEST(ListViewTest, AnEmptyLayoutLeavesTheThumbnailColumnAndUnknownColumnsAreSkipped)

@@ -144,7 +144,7 @@ QString ListTableModel::cellText(const QString& columnID, const ImageAsset& item
     const auto key = MetaColumns::columnKey(columnID);
     if (!key)
         return QString();
-    QString text = MetaColumns::displayString(*key, item, &m_library);
+    QString text = MetaColumns::displayString(*key, item, &m_library, m_paneFacts);
     const ExtendedMetadata* ext = item.extendedMetadata();
     if (gpsTrustColumns().contains(columnID) && !text.isEmpty() && ext
         && !GPSFacts::gpsTrusted(*ext, GPSTrust::shared()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "infopane/InfoPaneListTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ShownPositions.h"
 #include "library/ViewMode.h"
@@ -108,6 +109,8 @@ private:
     std::optional<int> rowStillOf(const QUuid& id, int row) const;
 
     ImageLibrary& m_library;
+    // The columns of the facts only the info pane works out read them there.
+    const MetaColumns::TextServices m_paneFacts = InfoPaneColumns::paneFacts();
     CatalogPictures& m_catalogPictures;
     QList<ImageAsset> m_rows;
     QStringList m_columns;
