@@ -104,10 +104,10 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
     return entry;
 }
 
-Places& places()
+const Places& runPlaces()
 {
-    static Places shared = systemPlaces();
-    return shared;
+    static const Places run = systemPlaces();
+    return run;
 }
 
 void forgetCache()
@@ -213,9 +213,9 @@ std::optional<OpenInApps> cached(const Key& k)
     return *found;
 }
 
-OpenInApps compute(const Key& k, const QString& own)
+OpenInApps compute(const Key& k, const Places& where)
 {
-    const Places where = places();
+    const QString& own = where.own;
     const MimeAssociations system(where.applicationDirs, where.configDirs, where.desktops);
     QStringList candidates;
     for (qsizetype i = 0; i < k.exts.size(); ++i) {
@@ -250,23 +250,22 @@ OpenInApps compute(const Key& k, const QString& own)
     return result;
 }
 
-OpenInApps apps(const QStringList& paths)
+OpenInApps apps(const QStringList& paths, const Places& where)
 {
     const std::optional<Key> k = key(paths);
     if (!k)
         return {};
     if (auto known = cached(*k))
         return *known;
-    return compute(*k, places().own);
+    return compute(*k, where);
 }
 
-void warm(const QStringList& paths)
+void warm(const QStringList& paths, const Places& where)
 {
     const std::optional<Key> k = key(paths);
     if (!k || cached(*k))
         return;
-    const QString own = places().own;
-    QThreadPool::globalInstance()->start([k = *k, own] { compute(k, own); });
+    QThreadPool::globalInstance()->start([k = *k, where] { compute(k, where); });
 }
 
 QString name(const QString& app)

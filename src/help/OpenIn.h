@@ -47,6 +47,20 @@ namespace OpenIn {
 std::optional<DesktopEntry> parseEntry(const QByteArray& bytes);
 MimeApps parseMimeApps(const QByteArray& bytes);
 
+// Where desktop entries and the MIME associations are looked for: the run's,
+// unless a caller hands in others (tests hand in their own folders).
+struct Places {
+    QStringList applicationDirs; // folders holding *.desktop files and mimeapps.list, most important first
+    QStringList configDirs; // folders holding mimeapps.list, before every application folder
+    QStringList desktops; // the current desktop's names in lower case, for their $desktop-mimeapps.list
+    QString own = QStringLiteral("vantorelle.desktop"); // this program's entry
+};
+// The places of the environment now: XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS
+// and XDG_CURRENT_DESKTOP.
+Places systemPlaces();
+// The places of this run: the environment's when first asked.
+const Places& runPlaces();
+
 // The type tags of a list of files: the tag of the first file, and every
 // distinct tag sorted. A tag is the lower-cased extension, else the kind
 // identified from the file's content, else empty (any data).
@@ -59,15 +73,16 @@ struct Key {
 std::optional<Key> key(const QStringList& paths);
 // The MIME type a tag stands for.
 QString mimeTypeOf(const QString& tag);
-// The cached answer for a key, if any. Any thread.
+// The cached answer for a key, if any. Answers are cached by key alone: a
+// caller handing in other places forgets the cache first. Any thread.
 std::optional<OpenInApps> cached(const Key& key);
-// Works the applications out (reads desktop entries; blocks) and caches them,
-// leaving out the desktop entry `own`. Any thread.
-OpenInApps compute(const Key& key, const QString& own);
+// Works the applications out from the places (reads desktop entries; blocks)
+// and caches them, leaving out the places' own entry. Any thread.
+OpenInApps compute(const Key& key, const Places& where);
 // The cached answer, else computed (blocks). Any thread.
-OpenInApps apps(const QStringList& paths);
+OpenInApps apps(const QStringList& paths, const Places& where = runPlaces());
 // Starts working the answer out in the background unless it is cached.
-void warm(const QStringList& paths);
+void warm(const QStringList& paths, const Places& where = runPlaces());
 // The application's display name from its desktop entry, cached. Any thread.
 QString name(const QString& app);
 
@@ -86,17 +101,6 @@ bool runnable(const DesktopEntry& entry);
 enum class Opened { opened, nothingReachable, failed };
 Opened open(const QStringList& paths, const QString& app);
 
-// Where desktop entries and the MIME associations are looked for; tests set their own.
-struct Places {
-    QStringList applicationDirs; // folders holding *.desktop files and mimeapps.list, most important first
-    QStringList configDirs; // folders holding mimeapps.list, before every application folder
-    QStringList desktops; // the current desktop's names in lower case, for their $desktop-mimeapps.list
-    QString own = QStringLiteral("vantorelle.desktop"); // this program's entry
-};
-Places& places();
-// The places of the environment now: XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME, XDG_CONFIG_DIRS
-// and XDG_CURRENT_DESKTOP.
-Places systemPlaces();
 void forgetCache();
 
 size_t qHash(const Key& key, size_t seed = 0);

@@ -22,7 +22,8 @@ protected:
     test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
     test::ScopedEnv configDirs { "XDG_CONFIG_DIRS", home.file(QStringLiteral("etc")).toUtf8() };
     test::ScopedEnv desktop { "XDG_CURRENT_DESKTOP", "X-Cinnamon:GNOME" };
-    OpenIn::Places saved = OpenIn::places();
+    // The places the lookups are handed.
+    OpenIn::Places places;
 
     void SetUp() override
     {
@@ -41,7 +42,7 @@ protected:
                  "Applications]\nimage/jpeg=missing.desktop;painter.desktop\nimage/png=vantorelle.desktop\n"
                  "video/mp4=movies.desktop\n[Added Associations]\ntext/plain=viewer.desktop;\n"
                  "[Removed Associations]\nimage/png=zed.desktop;\n");
-        OpenIn::Places places = OpenIn::systemPlaces();
+        places = OpenIn::systemPlaces();
         ASSERT_GE(places.applicationDirs.size(), 2);
         EXPECT_EQ(places.applicationDirs[0], apps());
         EXPECT_EQ(places.applicationDirs[1], home.file(QStringLiteral("system/applications")));
@@ -52,14 +53,9 @@ protected:
         auto mine = [this](const QString& path) { return !path.startsWith(home.path()); };
         places.applicationDirs.removeIf(mine);
         places.configDirs.removeIf(mine);
-        OpenIn::places() = places;
         OpenIn::forgetCache();
     }
-    void TearDown() override
-    {
-        OpenIn::places() = saved;
-        OpenIn::forgetCache();
-    }
+    void TearDown() override { OpenIn::forgetCache(); }
 
     QString apps() const { return home.file(QStringLiteral("data/applications")); }
     QString entry(const QString& id) const
@@ -129,11 +125,11 @@ TEST_F(OpenInTest, AnswersFromFixtureEntries)
         { "text", { "/p/notes.txt" }, entry("viewer"), { entry("tool") } },
     };
     for (const Case& c : cases) {
-        const OpenInApps answer = OpenIn::apps(c.files);
+        const OpenInApps answer = OpenIn::apps(c.files, places);
         EXPECT_EQ(answer.defaultApp, c.defaultApp) << c.name;
         EXPECT_EQ(answer.others, c.others) << c.name;
     }
-    EXPECT_TRUE(OpenIn::apps({}).isEmpty());
+    EXPECT_TRUE(OpenIn::apps({}, places).isEmpty());
     EXPECT_EQ(OpenIn::name(entry("tool")), QStringLiteral("Tool Maker"));
 }
 
@@ -149,7 +145,7 @@ TEST_F(OpenInTest, TheDesktopsOwnDefaultIsTheDefault)
     write(home.file(QStringLiteral("config/gnome-mimeapps.list")),
         "[Default Applications]\nimage/jpeg=kde-shots.desktop;\n");
     OpenIn::forgetCache();
-    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }),
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }, places),
         (OpenInApps { apps() + QStringLiteral("/kde/shots.desktop"),
             { entry("painter"), entry("viewer"), entry("zed") } }));
 }
@@ -158,14 +154,14 @@ TEST_F(OpenInTest, AnswersAreKeptForTheRun)
 {
     const QStringList files { QStringLiteral("/p/a.mp4") };
     EXPECT_FALSE(OpenIn::cached(*OpenIn::key(files)));
-    OpenIn::warm(files);
+    OpenIn::warm(files, places);
     ASSERT_TRUE(test::waitUntil([&] { return OpenIn::cached(*OpenIn::key(files)).has_value(); }));
     // An application installed later is not seen for a key already answered.
     app(QStringLiteral("player"), "Player", "video/mp4;");
-    EXPECT_TRUE(OpenIn::apps(files).others.isEmpty());
-    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/q/other.MP4") }).others, QStringList());
+    EXPECT_TRUE(OpenIn::apps(files, places).others.isEmpty());
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/q/other.MP4") }, places).others, QStringList());
     OpenIn::forgetCache();
-    EXPECT_EQ(OpenIn::apps(files).others, QStringList({ entry("player") }));
+    EXPECT_EQ(OpenIn::apps(files, places).others, QStringList({ entry("player") }));
 }
 
 TEST_F(OpenInTest, AnEntryWhoseCommandIsRefusedIsNotOffered)
@@ -180,10 +176,10 @@ TEST_F(OpenInTest, AnEntryWhoseCommandIsRefusedIsNotOffered)
     OpenIn::forgetCache();
     // With no default listed the first associated application is the default:
     // it is not the refused one.
-    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }),
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/a.jpg") }, places),
         (OpenInApps { entry("painter"), { entry("viewer"), entry("zed") } }));
-    EXPECT_TRUE(OpenIn::apps({ QStringLiteral("/p/a.gif") }).isEmpty());
-    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/notes.txt") }), (OpenInApps { entry("tool"), {} }));
+    EXPECT_TRUE(OpenIn::apps({ QStringLiteral("/p/a.gif") }, places).isEmpty());
+    EXPECT_EQ(OpenIn::apps({ QStringLiteral("/p/notes.txt") }, places), (OpenInApps { entry("tool"), {} }));
     // Chosen all the same (an entry changed since the menu was made), it starts nothing.
     EXPECT_TRUE(OpenIn::commands(entry(QStringLiteral("inside")), { QStringLiteral("/p/a.jpg") }).isEmpty());
     EXPECT_EQ(OpenIn::open({ home.file(QStringLiteral("a.jpg")) }, entry(QStringLiteral("inside"))),

@@ -371,15 +371,13 @@ TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)
         "%F\nNoDisplay=true\nMimeType=image/jpeg;\n");
     write(dir.filePath(QStringLiteral("mimeapps.list")),
         "[Default Applications]\nimage/jpeg=painter.desktop;\n");
-    OpenIn::Places saved = OpenIn::places();
     OpenIn::Places mine;
     mine.applicationDirs = { apps };
     mine.configDirs = { dir.path() };
-    OpenIn::places() = mine;
     OpenIn::forgetCache();
 
     const QStringList jpegs { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b b.jpg") };
-    const OpenInApps forJpegs = OpenIn::apps(jpegs);
+    const OpenInApps forJpegs = OpenIn::apps(jpegs, mine);
     EXPECT_EQ(forJpegs.defaultApp, apps + QStringLiteral("/painter.desktop"));
     // As the desktop offers them: an entry kept out of menus (NoDisplay) still opens
     // its types, and one for any data is not offered for a photo.
@@ -388,10 +386,10 @@ TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)
     EXPECT_EQ(OpenIn::cached(*OpenIn::key(jpegs)), forJpegs);
     EXPECT_EQ(OpenIn::name(*forJpegs.defaultApp), QStringLiteral("Painter"));
 
-    const OpenInApps mixed = OpenIn::apps({ QStringLiteral("/p/a.jpg"), QStringLiteral("/p/c.png") });
+    const OpenInApps mixed = OpenIn::apps({ QStringLiteral("/p/a.jpg"), QStringLiteral("/p/c.png") }, mine);
     EXPECT_FALSE(mixed.defaultApp);
     EXPECT_EQ(mixed.others, QStringList({ apps + QStringLiteral("/viewer.desktop") }));
-    EXPECT_TRUE(OpenIn::apps({}).isEmpty());
+    EXPECT_TRUE(OpenIn::apps({}, mine).isEmpty());
 
     // Commands are argument lists: names with spaces stay one argument, and an
     // application that takes one file is started once per file.
@@ -418,7 +416,6 @@ TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)
         QList<QStringList>({ { "plain", "--flag", "/p/a.jpg", "/p/b b.jpg" } }));
     EXPECT_TRUE(OpenIn::commandsFor(entry("  "), jpegs).isEmpty());
 
-    OpenIn::places() = saved;
     OpenIn::forgetCache();
 }
 

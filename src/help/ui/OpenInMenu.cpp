@@ -14,9 +14,9 @@
 
 namespace vt::OpenInMenu {
 
-QList<QAction*> items(const QStringList& paths, bool enabled, QObject* parent)
+QList<QAction*> items(const QStringList& paths, bool enabled, QObject* parent, const OpenIn::Places& where)
 {
-    const OpenInApps apps = OpenIn::apps(paths);
+    const OpenInApps apps = OpenIn::apps(paths, where);
     const bool live = enabled && !apps.isEmpty();
     auto* first = new QAction(parent);
     first->setText(MenuText::escaped(

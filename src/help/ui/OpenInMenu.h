@@ -1,5 +1,7 @@
 #pragma once
 
+#include "help/OpenIn.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -19,8 +21,10 @@ class ImageLibrary;
 namespace OpenInMenu {
 
 // Two actions owned by `parent`; both disabled (and no submenu) when
-// `enabled` is false or no application opens the files.
-QList<QAction*> items(const QStringList& paths, bool enabled, QObject* parent);
+// `enabled` is false or no application opens the files. The applications are
+// looked for in the places given, the run's by default.
+QList<QAction*> items(const QStringList& paths, bool enabled, QObject* parent,
+    const OpenIn::Places& where = OpenIn::runPlaces());
 void addItems(QMenu& menu, const QStringList& paths, bool enabled);
 
 // Opens the files with the application: a beep when every file is on a drive

@@ -14,8 +14,9 @@
 
 namespace vt {
 
-OpenInRow::OpenInRow(QWidget* parent)
+OpenInRow::OpenInRow(QWidget* parent, OpenIn::Places places)
     : QWidget(parent)
+    , m_places(std::move(places))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +59,7 @@ void OpenInRow::setPaths(const QStringList& paths, const std::optional<OpenIn::K
             return;
         self->show(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([paths] { return OpenIn::apps(paths); }));
+    watcher->setFuture(QtConcurrent::run([paths, where = m_places] { return OpenIn::apps(paths, where); }));
 }
 
 void OpenInRow::show(const std::optional<OpenInApps>& apps)

@@ -18,7 +18,8 @@ class ElidedPushButton;
 class OpenInRow : public QWidget {
     Q_OBJECT
 public:
-    explicit OpenInRow(QWidget* parent = nullptr);
+    // The applications are looked for in the places given, the run's by default.
+    explicit OpenInRow(QWidget* parent = nullptr, OpenIn::Places places = OpenIn::runPlaces());
 
     // Starts finding the applications anew; a late answer for an earlier list is dropped.
     void setPaths(const QStringList& paths);
@@ -36,6 +37,7 @@ private:
     void show(const std::optional<OpenInApps>& apps);
     void openWith(const QString& app);
 
+    const OpenIn::Places m_places;
     QStringList m_paths;
     std::optional<OpenInApps> m_apps;
     quint64 m_generation = 0;

@@ -16,7 +16,7 @@ namespace {
 class OpenInMenuTest : public ::testing::Test {
 protected:
     test::TempFolder home;
-    OpenIn::Places saved = OpenIn::places();
+    OpenIn::Places mine;
 
     void SetUp() override
     {
@@ -40,17 +40,11 @@ protected:
         write(home.file(QStringLiteral("mimeapps.list")),
             "[Default Applications]\nimage/jpeg=painter.desktop\nvideo/mp4=movies.desktop\n"
             "image/png=vantorelle.desktop\n");
-        OpenIn::Places mine;
         mine.applicationDirs = { apps };
         mine.configDirs = { home.path() };
-        OpenIn::places() = mine;
         OpenIn::forgetCache();
     }
-    void TearDown() override
-    {
-        OpenIn::places() = saved;
-        OpenIn::forgetCache();
-    }
+    void TearDown() override { OpenIn::forgetCache(); }
 
     static QStringList titles(QMenu* menu)
     {
@@ -85,7 +79,7 @@ TEST_F(OpenInMenuTest, ItemsFollowTheAnswer)
         { "no application", { "/p/a.xyz-none" }, true, "Open in\u2026", false, false, {} },
     };
     for (const Case& c : cases) {
-        const QList<QAction*> items = OpenInMenu::items(c.files, c.enabled, &menu);
+        const QList<QAction*> items = OpenInMenu::items(c.files, c.enabled, &menu, mine);
         ASSERT_EQ(items.size(), 2) << c.name;
         EXPECT_EQ(items[0]->text(), QString::fromUtf8(c.first)) << c.name;
         EXPECT_EQ(items[0]->isEnabled(), c.firstEnabled) << c.name;

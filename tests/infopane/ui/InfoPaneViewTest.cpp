@@ -557,14 +557,12 @@ TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
         "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter %f\nMimeType=image/jpeg;\n");
     write(dir.filePath(QStringLiteral("mimeapps.list")),
         "[Default Applications]\nimage/jpeg=painter.desktop;\n");
-    const OpenIn::Places saved = OpenIn::places();
     OpenIn::Places mine;
     mine.applicationDirs = { apps };
     mine.configDirs = { dir.path() };
-    OpenIn::places() = mine;
     OpenIn::forgetCache();
 
-    OpenInRow row;
+    OpenInRow row(nullptr, mine);
     row.setPaths({ QStringLiteral("/p/a.jpg") });
     // Found in the background: "Open in…" and a disabled menu until then.
     EXPECT_TRUE(test::waitUntil([&] { return row.apps().has_value(); }));
@@ -576,7 +574,7 @@ TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
     EXPECT_EQ(items, QStringList({ "Painter (default)", "Viewer" }));
 
     // A cached list shows at once; files no application takes disable both.
-    OpenInRow cached;
+    OpenInRow cached(nullptr, mine);
     cached.setPaths({ QStringLiteral("/p/b.jpg") });
     EXPECT_EQ(cached.openButton()->text(), QStringLiteral("Open in Painter"));
     cached.setPaths({ QStringLiteral("/p/c.xyz-unknown") });
@@ -585,7 +583,6 @@ TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
     EXPECT_FALSE(cached.openButton()->isEnabled());
     EXPECT_FALSE(cached.menuButton()->isEnabled());
 
-    OpenIn::places() = saved;
     OpenIn::forgetCache();
 }
 
@@ -607,19 +604,14 @@ struct DesktopApps {
         QFile list(dir.filePath(QStringLiteral("mimeapps.list")));
         EXPECT_TRUE(list.open(QIODevice::WriteOnly));
         list.write(defaults);
-        OpenIn::Places mine;
-        mine.applicationDirs = { apps };
-        mine.configDirs = { dir.path() };
-        OpenIn::places() = mine;
+        places.applicationDirs = { apps };
+        places.configDirs = { dir.path() };
         OpenIn::forgetCache();
     }
-    ~DesktopApps()
-    {
-        OpenIn::places() = saved;
-        OpenIn::forgetCache();
-    }
+    ~DesktopApps() { OpenIn::forgetCache(); }
     QTemporaryDir dir;
-    const OpenIn::Places saved = OpenIn::places();
+    // The places the rows are handed.
+    OpenIn::Places places;
 };
 
 TEST(OpenInRowTest, ALongApplicationNameShortensTheButtonAndLeavesTheMenuWhole)
@@ -630,7 +622,7 @@ TEST(OpenInRowTest, ALongApplicationNameShortensTheButtonAndLeavesTheMenuWhole)
     QWidget line;
     auto* layout = new QHBoxLayout(&line);
     layout->setContentsMargins(8, 4, 8, 4);
-    auto* row = new OpenInRow(&line);
+    auto* row = new OpenInRow(&line, apps.places);
     layout->addWidget(row);
     row->setPaths({ QStringLiteral("/p/a.jpg") });
     ASSERT_TRUE(test::waitUntil([&] { return row->apps().has_value(); }));
