@@ -101,7 +101,8 @@ CatalogWindowController::Hooks windowHooks()
     hooks.dismissRelocations = [](ImageLibrary& library) { LibraryLocate::dismissRelocations(library); };
     // Undo and redo of the Trash, of renames and of moves work on disk; the
     // cross-window drops' undo goes in front of them.
-    hooks.undoOutside = CrossWindowTiles::undoInFront(DiskUndo::fileWork(filePrompts()));
+    hooks.undoOutside
+        = CrossWindowTiles::undoInFront(DiskUndo::fileWork(filePrompts()), &Catalog::liveLibrary);
     return hooks;
 }
 
@@ -202,6 +203,8 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     auto window = std::make_unique<CatalogWindow>(catalog);
     const CatalogContent content = CatalogContent::make(catalog.library(), catalog.work().pictures());
     window->setContentView(content.view);
+    // Tiles dropped from another window come from the open catalogs.
+    content.view->openCatalogs = &Catalog::liveLibrary;
     window->controller().hooks = windowHooks();
     wireFileOperations(*window, content);
     wireItemMenus(*window, content);

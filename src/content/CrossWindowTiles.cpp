@@ -1,6 +1,5 @@
 #include "content/CrossWindowTiles.h"
 
-#include "catalog/Catalog.h"
 #include "edits/UndoRunner.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryCarriedEdits.h"
@@ -67,6 +66,11 @@ QList<QUuid> shownIDs(const ImageLibrary& library)
     return ids;
 }
 
+ImageLibrary* find(const LibraryLookup& open, const QUuid& documentID)
+{
+    return open ? open(documentID) : nullptr;
+}
+
 void clearSlots(ImageLibrary& library)
 {
     library.undoAction.set(std::nullopt);
@@ -89,6 +93,7 @@ struct PendingDrop {
     QPointer<ImageLibrary> target;
     QUuid sourceDocID;
     QUuid targetDocID;
+    LibraryLookup open;
     bool isCopy = false;
     // The source's items and their canonical paths, in drag order.
     QList<QPair<QUuid, QString>> items;
@@ -111,7 +116,7 @@ void finish(const std::shared_ptr<PendingDrop>& drop)
     for (const auto& [id, path] : drop->items)
         if (now.contains(path) && !drop->before.contains(path))
             added.insert(path);
-    ImageLibrary* source = lookup()(drop->sourceDocID);
+    ImageLibrary* source = find(drop->open, drop->sourceDocID);
     if (drop->isCopy) {
         if (added.isEmpty())
             return;
@@ -238,22 +243,17 @@ bool isFromOtherCatalog(const Token& token, const ImageLibrary& target)
     return token.sourceDocID != target.documentID;
 }
 
-LibraryLookup& lookup()
+bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy,
+    const LibraryLookup& open, const Notice& notice)
 {
-    static LibraryLookup installed = [](const QUuid& id) { return Catalog::liveLibrary(id); };
-    return installed;
-}
-
-bool performDrop(
-    const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy, const Notice& notice)
-{
-    ImageLibrary* source = lookup()(token.sourceDocID);
+    ImageLibrary* source = find(open, token.sourceDocID);
     if (!source || source == &target)
         return false;
     auto drop = std::make_shared<PendingDrop>();
     drop->target = &target;
     drop->sourceDocID = source->documentID;
     drop->targetDocID = target.documentID;
+    drop->open = open;
     drop->isCopy = isCopy;
 
     // The items are the source's own: ids from the payload, everything else
@@ -322,23 +322,25 @@ bool performDrop(
     return true;
 }
 
-void undoCopy(const UndoableAction::CrossWindowCopy& action, ImageLibrary& invoking)
+void undoCopy(
+    const UndoableAction::CrossWindowCopy& action, ImageLibrary& invoking, const LibraryLookup& open)
 {
-    ImageLibrary* target = lookup()(action.targetDocID);
+    ImageLibrary* target = find(open, action.targetDocID);
     if (!target) {
         clearSlots(invoking);
         return;
     }
     removeAdded(*target, action.addedTargetPaths);
-    if (ImageLibrary* source = lookup()(action.sourceDocID))
+    if (ImageLibrary* source = find(open, action.sourceDocID))
         clearSlots(*source);
     clearSlots(*target);
 }
 
-void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invoking)
+void undoMove(
+    const UndoableAction::CrossWindowMove& action, ImageLibrary& invoking, const LibraryLookup& open)
 {
-    ImageLibrary* source = lookup()(action.sourceDocID);
-    ImageLibrary* target = lookup()(action.targetDocID);
+    ImageLibrary* source = find(open, action.sourceDocID);
+    ImageLibrary* target = find(open, action.targetDocID);
     if (!source || !target) {
         clearSlots(invoking);
         return;
@@ -354,13 +356,14 @@ namespace {
 // The undo of the two actions in front of the file operations' undo.
 struct UndoInFront {
     std::function<void(ImageLibrary&, const UndoableAction&, const std::optional<UndoableAction>&)> previous;
+    LibraryLookup open;
     void operator()(ImageLibrary& library, const UndoableAction& action,
         const std::optional<UndoableAction>& inverse) const
     {
         if (const auto* move = action.as<UndoableAction::CrossWindowMove>())
-            return undoMove(*move, library);
+            return undoMove(*move, library, open);
         if (const auto* copy = action.as<UndoableAction::CrossWindowCopy>())
-            return undoCopy(*copy, library);
+            return undoCopy(*copy, library, open);
         if (previous)
             previous(library, action, inverse);
         else
@@ -370,9 +373,9 @@ struct UndoInFront {
 
 } // namespace
 
-UndoRunner::FileWork undoInFront(UndoRunner::FileWork behind)
+UndoRunner::FileWork undoInFront(UndoRunner::FileWork behind, LibraryLookup open)
 {
-    behind.undo = UndoInFront { std::move(behind.undo) };
+    behind.undo = UndoInFront { std::move(behind.undo), std::move(open) };
     return behind;
 }
 

@@ -33,7 +33,7 @@ class ImageLibrary;
 //       if (auto token = CrossWindowTiles::read(event->mimeData()))
 //           if (CrossWindowTiles::isFromOtherCatalog(*token, library)) {
 //               // copy while Alt is held, move otherwise
-//               CrossWindowTiles::performDrop(*token, library, index, altHeld);
+//               CrossWindowTiles::performDrop(*token, library, index, altHeld, openCatalogs, notice);
 //           }
 // A drop whose source catalog is no longer open answers false from performDrop:
 // the target then takes the drag as a drop of files.
@@ -60,30 +60,34 @@ std::optional<Token> read(const QByteArray& data);
 std::optional<Token> read(const QMimeData* data);
 bool isFromOtherCatalog(const Token& token, const ImageLibrary& target);
 
-// How the open catalogs are found; Catalog::liveLibrary unless replaced.
+// Finds the library of an open catalog by its document ID, null when none is
+// open; the application hands Catalog::liveLibrary. An empty one finds none.
 using LibraryLookup = std::function<ImageLibrary*(const QUuid& documentID)>;
-LibraryLookup& lookup();
 // Tells the user that annotations not yet embedded travelled along; the
 // window's content view hands in its own.
 using Notice = std::function<void(bool photos, bool videos)>;
 
-// Adds the source catalog's items to the target at `at` (none: the end) with
-// their unsaved annotations, and tells `notice` when annotations not yet
-// embedded went along. A move takes them out of the source only once the
-// target's add has ended, and only those whose files the target then holds.
+// Adds the source catalog's items, found through `open`, to the target at `at`
+// (none: the end) with their unsaved annotations, and tells `notice` when
+// annotations not yet embedded went along. A move takes them out of the source
+// only once the target's add has ended, and only those whose files the target
+// then holds.
 // Both catalogs get the same undo action. False when the source is not open or
 // none of the items is in it.
-bool performDrop(
-    const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy, const Notice& notice);
+bool performDrop(const Token& token, ImageLibrary& target, std::optional<int> at, bool isCopy,
+    const LibraryLookup& open, const Notice& notice);
 
-// Undo of the two actions: both catalogs back as they were; a catalog that is
-// no longer open leaves only the invoking catalog's undo slot cleared.
-void undoCopy(const UndoableAction::CrossWindowCopy& action, ImageLibrary& invoking);
-void undoMove(const UndoableAction::CrossWindowMove& action, ImageLibrary& invoking);
+// Undo of the two actions: both catalogs, found through `open`, back as they
+// were; a catalog that is no longer open leaves only the invoking catalog's
+// undo slot cleared.
+void undoCopy(
+    const UndoableAction::CrossWindowCopy& action, ImageLibrary& invoking, const LibraryLookup& open);
+void undoMove(
+    const UndoableAction::CrossWindowMove& action, ImageLibrary& invoking, const LibraryLookup& open);
 // The undo runner's disk side with the undo of the two actions in front: they
-// are put back here; other actions go on to `behind`'s undo (the file
-// operations'), or beep without one.
-UndoRunner::FileWork undoInFront(UndoRunner::FileWork behind);
+// are put back here, among the catalogs `open` finds; other actions go on to
+// `behind`'s undo (the file operations'), or beep without one.
+UndoRunner::FileWork undoInFront(UndoRunner::FileWork behind, LibraryLookup open);
 
 } // namespace CrossWindowTiles
 } // namespace vt

@@ -8,6 +8,8 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
+#include "content/CrossWindowTiles.h"
+#include "content/ui/ContentView.h"
 #include "help/HelpWords.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
@@ -36,6 +38,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +221,41 @@ TEST_F(AppWiringTest, TheWindowsUndoTakesCrossWindowDropsBeforeTheFileOperations
     window->controller().perform(item);
     EXPECT_FALSE(library.undoAction.get());
     EXPECT_EQ(beeps, 0);
+}
+
+// Tiles dragged from another open catalog's window reach a window the
+// application made as that catalog's items, and the window's Undo of such a
+// copy takes the copies out of the catalog it finds open.
+TEST_F(AppWiringTest, TheWindowsTileDropsAndTheirUndoFindTheOpenCatalogs)
+{
+    AppWiring::installServices();
+    Catalog source;
+    Catalog target;
+    const QString path = home.file(QStringLiteral("dragged.jpg"));
+    QImage photo(32, 20, QImage::Format_RGB32);
+    photo.fill(Qt::darkRed);
+    ASSERT_TRUE(photo.save(path));
+    const ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    source.library().assets.set({ item });
+    std::unique_ptr<DocumentWindow> made = AppWiring::catalogWindow(target);
+    auto* window = dynamic_cast<CatalogWindow*>(made.get());
+    ASSERT_TRUE(window);
+    auto* view = window->findChild<ContentView*>();
+    ASSERT_TRUE(view);
+    QMimeData data;
+    data.setData(CrossWindowTiles::mimeType(),
+        CrossWindowTiles::tokenData(source.library().documentID, { { item.id(), item.path() } }));
+    EXPECT_TRUE(view->handleDrop({}, &data, true));
+    EXPECT_TRUE(target.library().isScanning.get());
+    ASSERT_TRUE(test::waitUntil([&] { return target.library().undoAction.get().has_value(); }));
+    EXPECT_EQ(target.library().assets->size(), 1);
+
+    MenuItemState undo;
+    undo.action = QStringLiteral("undoLastAction:");
+    window->controller().perform(undo);
+    EXPECT_TRUE(target.library().assets->isEmpty());
+    EXPECT_EQ(source.library().assets->size(), 1);
+    EXPECT_FALSE(target.library().undoAction.get());
 }
 
 TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)

@@ -130,8 +130,7 @@ TEST_F(ContentViewTest, ADropOfTilesFromAnotherCatalogGoesToTheCrossWindowDrop)
 {
     ImageLibrary other;
     const QList<ImageAsset> items = test::fill(other, 1);
-    const auto saved = CrossWindowTiles::lookup();
-    CrossWindowTiles::lookup() = [&](const QUuid& id) -> ImageLibrary* {
+    view->openCatalogs = [&](const QUuid& id) -> ImageLibrary* {
         return id == other.documentID ? &other : id == library.documentID ? &library : nullptr;
     };
     QMimeData data;
@@ -145,7 +144,6 @@ TEST_F(ContentViewTest, ADropOfTilesFromAnotherCatalogGoesToTheCrossWindowDrop)
         CrossWindowTiles::tokenData(library.documentID, { { items[0].id(), "/x" } }));
     EXPECT_FALSE(view->handleDrop({}, &own, false));
     ASSERT_TRUE(test::waitUntil([&] { return !library.isScanning.get(); }));
-    CrossWindowTiles::lookup() = saved;
 }
 
 TEST_F(ContentViewTest, AStoppedSlideshowLandsOnItsLastItemAndReturnsToItsView)

@@ -112,23 +112,18 @@ struct TwoWindowsTest : ::testing::Test {
     test::TempFolder temp;
     std::unique_ptr<ImageLibrary> a = std::make_unique<WorkedLibrary>();
     std::unique_ptr<ImageLibrary> b = std::make_unique<WorkedLibrary>();
-    CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
-    // What a catalog window hands its drops and its Undo.
+    // What a catalog window hands its drops and its Undo: the two catalogs
+    // while they are open, a notice and the file operations' undo.
+    CrossWindowTiles::LibraryLookup open = [this](const QUuid& id) -> ImageLibrary* {
+        if (a && a->documentID == id)
+            return a.get();
+        if (b && b->documentID == id)
+            return b.get();
+        return nullptr;
+    };
     int noticeCount = 0;
     CrossWindowTiles::Notice notice = [this](bool, bool) { ++noticeCount; };
-    UndoRunner::FileWork undoWork = CrossWindowTiles::undoInFront({});
-
-    TwoWindowsTest()
-    {
-        CrossWindowTiles::lookup() = [this](const QUuid& id) -> ImageLibrary* {
-            if (a && a->documentID == id)
-                return a.get();
-            if (b && b->documentID == id)
-                return b.get();
-            return nullptr;
-        };
-    }
-    ~TwoWindowsTest() override { CrossWindowTiles::lookup() = savedLookup; }
+    UndoRunner::FileWork undoWork = CrossWindowTiles::undoInFront({}, open);
     QString photo(const QString& name)
     {
         QImage picture(16, 12, QImage::Format_RGB32);
@@ -184,7 +179,8 @@ TEST_F(TwoWindowsTest, AMoveLeavesTheSourceOnceTheTargetHoldsTheItemsAndUndoesFr
     a->setRating(4, { idOf(*a, "two.jpg") });
     a->undoAction.set(std::nullopt);
 
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg", "three.jpg" }), *b, 0, false, notice));
+    ASSERT_TRUE(
+        CrossWindowTiles::performDrop(tokenFor({ "two.jpg", "three.jpg" }), *b, 0, false, open, notice));
     // Nothing leaves the source before the target has the files.
     EXPECT_EQ(a->assets->size(), 3);
     ASSERT_TRUE(undoRecorded(*b));
@@ -207,7 +203,8 @@ TEST_F(TwoWindowsTest, UndoInTheSourceWindowPutsAMoveBackToo)
 {
     addTo(*a, { photo("one.jpg"), photo("two.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, notice));
+    ASSERT_TRUE(
+        CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, open, notice));
     ASSERT_TRUE(undoRecorded(*b));
     UndoRunner::performUndo(*a, undoWork);
     EXPECT_EQ(names(*a), (QStringList { "one.jpg", "two.jpg" }));
@@ -220,8 +217,8 @@ TEST_F(TwoWindowsTest, ACopyKeepsTheSourceAndUndoTakesTheCopiesOut)
     addTo(*b, { photo("other.jpg") });
     a->undoAction.set(std::nullopt);
     b->undoAction.set(std::nullopt);
-    ASSERT_TRUE(
-        CrossWindowTiles::performDrop(tokenFor({ "one.jpg", "two.jpg" }), *b, std::nullopt, true, notice));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(
+        tokenFor({ "one.jpg", "two.jpg" }), *b, std::nullopt, true, open, notice));
     ASSERT_TRUE(undoRecorded(*b));
     EXPECT_EQ(names(*a), (QStringList { "one.jpg", "two.jpg" }));
     EXPECT_EQ(names(*b).size(), 3);
@@ -242,13 +239,14 @@ TEST_F(TwoWindowsTest, CopyingFilesTheTargetHoldsRecordsNothingButAMoveStillRemo
     addTo(*b, { one });
     a->undoAction.set(std::nullopt);
     b->undoAction.set(std::nullopt);
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, notice));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, open, notice));
     ASSERT_TRUE(settled(*b));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_FALSE(b->undoAction.get());
     EXPECT_EQ(b->assets->size(), 1);
 
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, notice));
+    ASSERT_TRUE(
+        CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, open, notice));
     ASSERT_TRUE(undoRecorded(*b));
     EXPECT_TRUE(a->assets->isEmpty());
     UndoRunner::performUndo(*b, undoWork);
@@ -263,10 +261,10 @@ TEST_F(TwoWindowsTest, PathsOfThePayloadAreNeverAddedOnlyTheSourcesItems)
     const QString stranger = photo("stranger.jpg");
     Token token { a->documentID, { { QUuid::createUuid(), stranger } } };
     // An id the source does not hold: nothing to drop.
-    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true, notice));
+    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true, open, notice));
     // A known id with a forged path adds the source's own file.
     token.items = { { idOf(*a, "one.jpg"), stranger } };
-    ASSERT_TRUE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true, notice));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(token, *b, std::nullopt, true, open, notice));
     ASSERT_TRUE(undoRecorded(*b));
     EXPECT_EQ(names(*b), QStringList { "one.jpg" });
 }
@@ -276,9 +274,9 @@ TEST_F(TwoWindowsTest, ADropFromAClosedOrTheSameCatalogIsNoCrossWindowDrop)
     addTo(*a, { photo("one.jpg") });
     const Token token = tokenFor({ "one.jpg" });
     EXPECT_FALSE(CrossWindowTiles::isFromOtherCatalog(token, *a));
-    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *a, std::nullopt, false, notice));
+    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *a, std::nullopt, false, open, notice));
     a.reset();
-    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, false, notice));
+    EXPECT_FALSE(CrossWindowTiles::performDrop(token, *b, std::nullopt, false, open, notice));
     EXPECT_TRUE(b->assets->isEmpty());
 }
 
@@ -286,7 +284,8 @@ TEST_F(TwoWindowsTest, UndoAfterTheOtherCatalogClosedOnlyClearsTheSlot)
 {
     addTo(*a, { photo("one.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, notice));
+    ASSERT_TRUE(
+        CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, false, open, notice));
     ASSERT_TRUE(undoRecorded(*b));
     a.reset();
     UndoRunner::performUndo(*b, undoWork);
@@ -302,10 +301,10 @@ TEST_F(TwoWindowsTest, TheFileOperationsUndoStaysBehindTheCrossWindowUndo)
     fileOperations.undo = [&](ImageLibrary&, const UndoableAction&, const std::optional<UndoableAction>&) {
         fileUndos << "file";
     };
-    undoWork = CrossWindowTiles::undoInFront(fileOperations);
+    undoWork = CrossWindowTiles::undoInFront(fileOperations, open);
     addTo(*a, { photo("one.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, notice));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, open, notice));
     ASSERT_TRUE(undoRecorded(*b));
     UndoRunner::performUndo(*b, undoWork);
     EXPECT_TRUE(b->assets->isEmpty());
@@ -320,10 +319,10 @@ TEST_F(TwoWindowsTest, CarriedEditsTellTheNoticeWhatTravelled)
     notice = [&](bool photos, bool videos) { notices.append({ photos, videos }); };
     addTo(*a, { photo("one.jpg"), photo("two.jpg") });
     addTo(*b, {});
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, notice));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, open, notice));
     EXPECT_TRUE(notices.isEmpty()); // nothing unsaved
     a->setRating(3, { idOf(*a, "two.jpg") });
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg" }), *b, std::nullopt, true, notice));
+    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "two.jpg" }), *b, std::nullopt, true, open, notice));
     EXPECT_EQ(notices, (QList<QPair<bool, bool>> { { true, false } }));
     ASSERT_TRUE(settled(*b));
 }

@@ -31,17 +31,18 @@ struct TwoWindowDropTest : ::testing::Test {
     CommandRouter router;
     ContentView viewA { a, router };
     ContentView viewB { b, router };
-    CrossWindowTiles::LibraryLookup savedLookup = CrossWindowTiles::lookup();
-    // What the catalog windows hand their Undo.
-    UndoRunner::FileWork undoWork = CrossWindowTiles::undoInFront({});
+    // The two open catalogs, as the windows' wiring hands them to their
+    // content views and their Undo.
+    CrossWindowTiles::LibraryLookup open = [this](const QUuid& id) -> ImageLibrary* {
+        return id == a.documentID ? &a : id == b.documentID ? &b : nullptr;
+    };
+    UndoRunner::FileWork undoWork = CrossWindowTiles::undoInFront({}, open);
 
     TwoWindowDropTest()
     {
-        CrossWindowTiles::lookup() = [this](const QUuid& id) -> ImageLibrary* {
-            return id == a.documentID ? &a : id == b.documentID ? &b : nullptr;
-        };
         for (ContentView* view : { &viewA, &viewB }) {
             view->activate = [] {};
+            view->openCatalogs = open;
             view->unembeddedNotice = [](bool, bool) {};
             view->setGridView(new QLabel("grid"));
             view->resize(900, 600);
@@ -60,7 +61,6 @@ struct TwoWindowDropTest : ::testing::Test {
         EXPECT_TRUE(test::waitUntil([&] { return !a.isScanning.get() && a.assets->size() == 3; }));
         a.undoAction.set(std::nullopt);
     }
-    ~TwoWindowDropTest() override { CrossWindowTiles::lookup() = savedLookup; }
     // What a drag of A's first two tiles carries.
     std::unique_ptr<QMimeData> dragOfTwo()
     {

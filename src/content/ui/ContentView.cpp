@@ -437,7 +437,7 @@ bool ContentView::handleDrop(const QList<QUrl>& urls, const QMimeData* data, boo
     if (const std::optional<CrossWindowTiles::Token> token = CrossWindowTiles::read(data);
         token && CrossWindowTiles::isFromOtherCatalog(*token, *m_library)) {
         if (CrossWindowTiles::performDrop(
-                *token, *m_library, m_dragAnchors.insertIndex(), alt, unembeddedNotice))
+                *token, *m_library, m_dragAnchors.insertIndex(), alt, openCatalogs, unembeddedNotice))
             return true;
         // The source catalog has closed: the drag is a drop of files.
     }

@@ -75,6 +75,10 @@ public:
     // Tells that annotations not yet embedded went along with tiles dropped
     // from another catalog window (the grid's and the list's drops too).
     CrossWindowTiles::Notice unembeddedNotice = &UnembeddedDragNotice::showAfterDrop;
+    // Finds the open catalog that tiles dropped here come from (the grid's and
+    // the list's drops too); the application's wiring hands the open catalogs.
+    // Without one, dropped tiles count as a drop of their files.
+    CrossWindowTiles::LibraryLookup openCatalogs;
 
     // The media view's rename key.
     void beginMediaRename();

@@ -111,17 +111,18 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
             content->dragAnchors().isDraggingSelf = false;
         return result;
     };
-    made.grid->acceptTileDrop = [target, content](
-                                    const QMimeData& data, std::optional<qsizetype> at, bool copy) {
-        if (!target || !content)
-            return false;
-        const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, *target);
-        if (!token)
-            return false;
-        if (!at)
-            return true;
-        return CrossWindowTiles::performDrop(*token, *target, int(*at), copy, content->unembeddedNotice);
-    };
+    made.grid->acceptTileDrop
+        = [target, content](const QMimeData& data, std::optional<qsizetype> at, bool copy) {
+              if (!target || !content)
+                  return false;
+              const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, *target);
+              if (!token)
+                  return false;
+              if (!at)
+                  return true;
+              return CrossWindowTiles::performDrop(
+                  *token, *target, int(*at), copy, content->openCatalogs, content->unembeddedNotice);
+          };
     made.grid->onDragActive = [content](bool active) {
         if (content)
             content->setGridDropHover(active);
@@ -151,7 +152,8 @@ CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pict
         = [content](const QMimeData& data, ImageLibrary& into, qsizetype at, bool copy) {
               const std::optional<CrossWindowTiles::Token> token = tilesOfAnotherCatalog(data, into);
               return token && content
-                  && CrossWindowTiles::performDrop(*token, into, int(at), copy, content->unembeddedNotice);
+                  && CrossWindowTiles::performDrop(
+                      *token, into, int(at), copy, content->openCatalogs, content->unembeddedNotice);
           };
     QPointer<ListView> list(made.list);
     made.list->hooks.addOpenWith = [target, list](QMenu& menu) {
