@@ -29,21 +29,18 @@ TEST(UnembeddedDragNoticeTest, TickingTheBoxSuppressesItForGood)
 {
     test::TempFolder temp;
     UserDefaults defaults(temp.file("defaults.json"));
-    UserDefaults* savedSettings = UnembeddedDragNotice::settings();
-    const auto savedRun = UnembeddedDragNotice::runAlert();
-    UnembeddedDragNotice::settings() = &defaults;
     QStringList shown;
-    UnembeddedDragNotice::runAlert() = [&](QMessageBox& alert) {
+    UnembeddedDragNotice::Presenting presenting;
+    presenting.settings = &defaults;
+    presenting.runAlert = [&](QMessageBox& alert) {
         shown << alert.informativeText();
         alert.checkBox()->setChecked(true);
     };
-    UnembeddedDragNotice::show(false, true);
+    UnembeddedDragNotice::show(false, true, presenting);
     EXPECT_EQ(shown, QStringList { "Changes to videos are stored only in the catalog." });
     EXPECT_TRUE(defaults.boolValue(QString::fromLatin1(UnembeddedDragNotice::suppressedKey)));
-    UnembeddedDragNotice::show(true, true);
+    UnembeddedDragNotice::show(true, true, presenting);
     EXPECT_EQ(shown.size(), 1);
-    UnembeddedDragNotice::settings() = savedSettings;
-    UnembeddedDragNotice::runAlert() = savedRun;
 }
 
 } // namespace

@@ -9,16 +9,9 @@
 
 namespace vt::UnembeddedDragNotice {
 
-UserDefaults*& settings()
+void runModal(QMessageBox& alert)
 {
-    static UserDefaults* installed = &UserDefaults::shared();
-    return installed;
-}
-
-std::function<void(QMessageBox&)>& runAlert()
-{
-    static std::function<void(QMessageBox&)> installed = [](QMessageBox& alert) { alert.exec(); };
-    return installed;
+    alert.exec();
 }
 
 QString message()
@@ -49,12 +42,12 @@ std::unique_ptr<QMessageBox> makeAlert(bool photos, bool videos)
     return box;
 }
 
-void show(bool photos, bool videos)
+void show(bool photos, bool videos, const Presenting& presenting)
 {
-    if (settings()->boolValue(QString::fromLatin1(suppressedKey)))
+    if (presenting.settings->boolValue(QString::fromLatin1(suppressedKey)))
         return;
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(500, qApp, [photos, videos] { show(photos, videos); });
+        QTimer::singleShot(500, qApp, [photos, videos, presenting] { show(photos, videos, presenting); });
         return;
     }
     std::unique_ptr<QMessageBox> box = makeAlert(photos, videos);
@@ -62,9 +55,9 @@ void show(bool photos, bool videos)
         box->setParent(window, box->windowFlags());
         box->setWindowModality(Qt::WindowModal);
     }
-    runAlert()(*box);
+    presenting.runAlert(*box);
     if (box->checkBox()->isChecked())
-        settings()->set(QString::fromLatin1(suppressedKey), PlistValue(true));
+        presenting.settings->set(QString::fromLatin1(suppressedKey), PlistValue(true));
 }
 
 void showAfterDrop(bool photos, bool videos)

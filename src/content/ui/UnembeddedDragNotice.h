@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,8 +10,6 @@
 class QMessageBox;
 
 namespace vt {
-
-class UserDefaults;
 
 // The notice that annotations not yet written into the files travelled along
 // with tiles dragged to another catalog window; until the user ticks its
@@ -20,16 +20,22 @@ inline constexpr const char* suppressedKey = "VT.suppressUnembeddedDragNotice";
 
 QString message();
 QString informative(bool photos, bool videos);
+// Runs the alert until it closes: exec().
+void runModal(QMessageBox& alert);
+
+// Where the notice keeps its box and how its alert runs: the shared settings
+// and exec() unless the caller hands its own.
+struct Presenting {
+    UserDefaults* settings = &UserDefaults::shared();
+    std::function<void(QMessageBox& alert)> runAlert = &runModal;
+};
+
 // Waits while a modal window is up, then shows the alert (a sheet-like window
 // modal alert on the active window, else application modal).
-void show(bool photos, bool videos);
+void show(bool photos, bool videos, const Presenting& presenting = {});
 // The notice a cross-window drop gives: shown after the drop's own event has returned.
 void showAfterDrop(bool photos, bool videos);
 std::unique_ptr<QMessageBox> makeAlert(bool photos, bool videos);
-// The settings read and written; the shared ones unless a test replaces them.
-UserDefaults*& settings();
-// Runs the alert until it closes; exec() unless a test replaces it.
-std::function<void(QMessageBox& alert)>& runAlert();
 
 } // namespace UnembeddedDragNotice
 
