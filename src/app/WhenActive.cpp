@@ -41,16 +41,14 @@ void requestAttention()
 
 } // namespace
 
-std::function<bool()>& isActive()
+bool applicationIsActive()
 {
-    static std::function<bool()> check
-        = [] { return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    return check;
+    return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void run(std::function<void()> work)
+void run(const std::function<bool()>& isActive, std::function<void()> work)
 {
-    if (isActive() && isActive()()) {
+    if (isActive && isActive()) {
         work();
         return;
     }

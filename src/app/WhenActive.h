@@ -12,11 +12,12 @@ namespace vt {
 // Main thread only.
 namespace WhenActive {
 
-// Whether the application is active; replaceable in tests.
-std::function<bool()>& isActive();
+// Whether the application is active now; no application counts as not active.
+bool applicationIsActive();
 
-// Runs the work now when the application is active; otherwise holds it.
-void run(std::function<void()> work);
+// Runs the work now when `isActive` says the application is active (the
+// callers hand applicationIsActive); otherwise holds it.
+void run(const std::function<bool()>& isActive, std::function<void()> work);
 
 // Releases the held work, in the order it arrived, on the next turn.
 void becameActive();

@@ -21,31 +21,20 @@
 namespace vt {
 namespace {
 
-// Makes the application count as active or not, and gives private settings.
+// Hands the alerts a check that counts the application as active or not, and
+// private settings.
 struct DeferredFixture : ::testing::Test {
     bool active = true;
+    const std::function<bool()> isActive = [this] { return active; };
     test::TempFolder folder;
     UserDefaults defaults { folder.file(QStringLiteral("defaults.json")) };
-    UserDefaults* oldSharpen = nullptr;
-    UserDefaults* oldUnread = nullptr;
-    std::function<bool()> oldActive;
 
-    void SetUp() override
-    {
-        oldActive = WhenActive::isActive();
-        WhenActive::isActive() = [this] { return active; };
-        oldSharpen = std::exchange(SharpenWords::settings(), &defaults);
-        oldUnread = std::exchange(UnreadDetailsAlert::settings(), &defaults);
-    }
     void TearDown() override
     {
         for (const QPointer<QTimer>& poll : m_polls)
             delete poll.data();
         WhenActive::becameActive();
         QCoreApplication::processEvents();
-        WhenActive::isActive() = oldActive;
-        SharpenWords::settings() = oldSharpen;
-        UnreadDetailsAlert::settings() = oldUnread;
     }
 
     // Answers the next modal alert: ticks its box when asked, then presses a
@@ -88,12 +77,12 @@ using WhenActiveTest = DeferredFixture;
 TEST_F(WhenActiveTest, HeldWorkRunsInOrderOnActivation)
 {
     QStringList ran;
-    WhenActive::run([&] { ran << "now"; });
+    WhenActive::run(isActive, [&] { ran << "now"; });
     EXPECT_EQ(ran, QStringList { "now" });
 
     active = false;
     for (const char* name : { "a", "b", "c" })
-        WhenActive::run([&ran, name] { ran << name; });
+        WhenActive::run(isActive, [&ran, name] { ran << name; });
     EXPECT_EQ(WhenActive::waitingCount(), 3);
     EXPECT_TRUE(WhenActive::isObserving());
     EXPECT_EQ(ran.size(), 1);
@@ -117,8 +106,8 @@ TEST_F(SharpenWordsTest, TwoNoticesWhileInactiveTheBoxSuppressesTheSecond)
     EXPECT_EQ(alert->checkBox()->text(), QStringLiteral("Do not show this message again"));
 
     active = false;
-    SharpenWords::present();
-    SharpenWords::present();
+    SharpenWords::present(defaults, isActive);
+    SharpenWords::present(defaults, isActive);
     EXPECT_EQ(WhenActive::waitingCount(), 2);
     answerNext(QString(), true); // Escape answers with OK; the box is ticked
     active = true;
@@ -126,7 +115,7 @@ TEST_F(SharpenWordsTest, TwoNoticesWhileInactiveTheBoxSuppressesTheSecond)
     QCoreApplication::processEvents();
     EXPECT_EQ(answered, QStringList { "Your catalog is fully ready to use." });
     EXPECT_TRUE(defaults.boolValue(SharpenWords::suppressedKey));
-    SharpenWords::present();
+    SharpenWords::present(defaults, isActive);
     EXPECT_EQ(WhenActive::waitingCount(), 0);
 }
 
@@ -173,9 +162,17 @@ TEST_F(UnreadDetailsAlertTest, SuppressionPerCatalogUntilTheNextReset)
     source.ids = { QUuid::createUuid() };
     source.offAt = ten;
     defaults.set(UnreadDetailsOff::resetAtKey, PlistDate::fromDateTime(ten.addSecs(-3600)));
-    UnreadDetailsAlert::present(&source, &source, {});
+    UnreadDetailsAlert::present(&source, &source, {}, defaults, isActive);
     QCoreApplication::processEvents();
     EXPECT_TRUE(answered.isEmpty());
+    EXPECT_FALSE(source.asking);
+
+    // A reset after the box, in the settings the alert is handed, shows it again.
+    defaults.set(UnreadDetailsOff::resetAtKey, PlistDate::fromDateTime(ten.addSecs(60)));
+    source.asking = true;
+    answerNext(QStringLiteral("Continue"), false);
+    UnreadDetailsAlert::present(&source, &source, {}, defaults, isActive);
+    EXPECT_EQ(answered, QStringList { QStringLiteral("1 item has unread details.") });
     EXPECT_FALSE(source.asking);
 }
 
@@ -185,7 +182,8 @@ TEST_F(UnreadDetailsAlertTest, SelectThoseItemsAndEscape)
     source.ids = { QUuid::createUuid(), QUuid::createUuid() };
     QList<QUuid> selected;
     answerNext(QStringLiteral("Select Those Items"), true);
-    UnreadDetailsAlert::present(&source, &source, [&](const QList<QUuid>& ids) { selected = ids; });
+    UnreadDetailsAlert::present(
+        &source, &source, [&](const QList<QUuid>& ids) { selected = ids; }, defaults, isActive);
     EXPECT_EQ(selected, source.ids);
     EXPECT_TRUE(source.offAt.has_value());
     EXPECT_FALSE(source.asking);
@@ -195,7 +193,8 @@ TEST_F(UnreadDetailsAlertTest, SelectThoseItemsAndEscape)
     other.ids = { QUuid::createUuid() };
     selected.clear();
     answerNext(QString(), false);
-    UnreadDetailsAlert::present(&other, &other, [&](const QList<QUuid>& ids) { selected = ids; });
+    UnreadDetailsAlert::present(
+        &other, &other, [&](const QList<QUuid>& ids) { selected = ids; }, defaults, isActive);
     EXPECT_EQ(answered.size(), 2);
     EXPECT_TRUE(selected.isEmpty());
     EXPECT_FALSE(other.offAt.has_value());
@@ -206,7 +205,7 @@ TEST_F(UnreadDetailsAlertTest, ACatalogClosedBeforeActivationShowsNothing)
     active = false;
     auto source = std::make_unique<FakeSource>();
     source->ids = { QUuid::createUuid() };
-    UnreadDetailsAlert::present(source.get(), source.get(), {});
+    UnreadDetailsAlert::present(source.get(), source.get(), {}, defaults, isActive);
     source.reset();
     active = true;
     WhenActive::becameActive();

@@ -1,7 +1,6 @@
 #include "window/ui/WindowNotices.h"
 
 #include "CatalogWindowFixture.h"
-#include "app/WhenActive.h"
 #include "app/ui/UnreadDetailsAlert.h"
 #include "filestate/FileStateMerge.h"
 #include "library/UnreadDetailsOff.h"
@@ -154,8 +153,7 @@ TEST_F(WindowNoticesTest, TheOutsideChangeAlertOnScreenTellsTheBatchesThatComeMe
 // "Select Those Items" selects them, and its ticked box keeps it away after.
 TEST_F(WindowNoticesTest, ASortWithUnreadStoppedItemsShowsTheUnreadDetailsAlert)
 {
-    const std::function<bool()> wasActive = WhenActive::isActive();
-    WhenActive::isActive() = [] { return true; };
+    controller().notices().applicationActive = [] { return true; };
     UserDefaults::shared().remove(QString::fromLatin1(UnreadDetailsOff::resetAtKey));
     ImageAsset unreadA = a;
     ImageAsset unreadB = b;
@@ -191,7 +189,6 @@ TEST_F(WindowNoticesTest, ASortWithUnreadStoppedItemsShowsTheUnreadDetailsAlert)
     QCoreApplication::processEvents();
     EXPECT_EQ(library().unreadAlertRequest.get(), requests);
     EXPECT_EQ(shown.size(), 1);
-    WhenActive::isActive() = wasActive;
 }
 
 TEST_F(WindowNoticesTest, OneRelocationPromptAtATime)

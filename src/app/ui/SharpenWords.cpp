@@ -1,7 +1,7 @@
 #include "app/ui/SharpenWords.h"
 
-#include "app/ui/AlertEscape.h"
 #include "app/WhenActive.h"
+#include "app/ui/AlertEscape.h"
 #include "platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -12,18 +12,12 @@ namespace vt::SharpenWords {
 
 namespace {
 
-bool suppressed()
+bool suppressed(const UserDefaults& settings)
 {
-    return settings()->boolValue(QString::fromLatin1(suppressedKey));
+    return settings.boolValue(QString::fromLatin1(suppressedKey));
 }
 
 } // namespace
-
-UserDefaults*& settings()
-{
-    static UserDefaults* defaults = &UserDefaults::shared();
-    return defaults;
-}
 
 std::unique_ptr<QMessageBox> makeAlert()
 {
@@ -40,19 +34,19 @@ std::unique_ptr<QMessageBox> makeAlert()
     return alert;
 }
 
-void present()
+void present(UserDefaults& settings, const std::function<bool()>& isActive)
 {
-    if (suppressed())
+    if (suppressed(settings))
         return;
-    WhenActive::run([] {
-        if (suppressed())
+    WhenActive::run(isActive, [settings = &settings] {
+        if (suppressed(*settings))
             return;
         const std::unique_ptr<QMessageBox> alert = makeAlert();
         std::unique_ptr<QObject> escape = AlertEscape::clicks(alert->buttons().value(0), alert.get());
         alert->exec();
         escape.reset();
         if (alert->checkBox()->isChecked())
-            settings()->set(QString::fromLatin1(suppressedKey), PlistValue(true));
+            settings->set(QString::fromLatin1(suppressedKey), PlistValue(true));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QMessageBox;
@@ -15,10 +16,9 @@ namespace SharpenWords {
 
 inline constexpr const char* suppressedKey = "SharpenReadyAlertSuppressed";
 
-// The settings read and written; the shared ones unless a test replaces them.
-UserDefaults*& settings();
-
-void present();
+// Shows the notice now, or once `isActive` says the application is active,
+// unless `settings` hold it suppressed; a ticked box is kept there.
+void present(UserDefaults& settings, const std::function<bool()>& isActive);
 std::unique_ptr<QMessageBox> makeAlert();
 
 } // namespace SharpenWords

@@ -13,12 +13,6 @@
 
 namespace vt::UnreadDetailsAlert {
 
-UserDefaults*& settings()
-{
-    static UserDefaults* defaults = &UserDefaults::shared();
-    return defaults;
-}
-
 QString title(int count)
 {
     if (count == 1)
@@ -46,16 +40,17 @@ std::unique_ptr<QMessageBox> makeAlert(int count)
     return alert;
 }
 
-void present(QObject* library, UnreadDetailsSource* source, std::function<void(const QList<QUuid>&)> select)
+void present(QObject* library, UnreadDetailsSource* source, std::function<void(const QList<QUuid>&)> select,
+    const UserDefaults& settings, const std::function<bool()>& isActive)
 {
     QPointer<QObject> alive(library);
-    WhenActive::run([alive, source, select = std::move(select)] {
+    WhenActive::run(isActive, [alive, source, select = std::move(select), settings = &settings] {
         if (!alive || !source)
             return;
         const QList<QUuid> ids = source->unreadStoppedIDs();
         if (ids.isEmpty()
             || UnreadDetailsOff::isSuppressed(
-                source->unreadAlertOffAt(), UnreadDetailsOff::resetAt(*settings()))) {
+                source->unreadAlertOffAt(), UnreadDetailsOff::resetAt(*settings))) {
             source->setUnreadAlertAsking(false);
             return;
         }

@@ -33,11 +33,12 @@ public:
 // Reset Warnings ("UnreadDetailsAlertResetAt") undoes.
 namespace UnreadDetailsAlert {
 
-UserDefaults*& settings();
-
+// Shows the alert now, or once `isActive` says the application is active,
+// unless the source's box is ticked since the last reset `settings` hold.
 // `library` is the object whose life the source shares: once it is gone the
 // held alert shows nothing.
-void present(QObject* library, UnreadDetailsSource* source, std::function<void(const QList<QUuid>&)> select);
+void present(QObject* library, UnreadDetailsSource* source, std::function<void(const QList<QUuid>&)> select,
+    const UserDefaults& settings, const std::function<bool()>& isActive);
 
 std::unique_ptr<QMessageBox> makeAlert(int count);
 QString title(int count);

@@ -71,7 +71,7 @@ void WindowNotices::subscribe(ImageLibrary& library)
                 return;
             MainDelivery::post([self] {
                 if (self)
-                    SharpenWords::present();
+                    SharpenWords::present(UserDefaults::shared(), self->applicationActive);
             });
         }));
     // Each new request of a find or a sort asks for the unread-details alert.
@@ -176,7 +176,7 @@ void WindowNotices::presentUnreadDetailsAlert()
     if (!lib)
         return;
     QPointer<WindowNotices> self(this);
-    UnreadDetailsAlert::present(lib, &UnreadDetailsOfLibrary::of(*lib), [self](const QList<QUuid>& ids) {
+    auto select = [self](const QList<QUuid>& ids) {
         ImageLibrary* lib = self ? self->m_target.library() : nullptr;
         if (!lib)
             return;
@@ -188,7 +188,9 @@ void WindowNotices::presentUnreadDetailsAlert()
             TabCycle::returnToItemView(self->m_target.window());
         }
         lib->selectRevealing(QSet<QUuid>(ids.cbegin(), ids.cend()));
-    });
+    };
+    UnreadDetailsAlert::present(
+        lib, &UnreadDetailsOfLibrary::of(*lib), std::move(select), UserDefaults::shared(), applicationActive);
 }
 
 void WindowNotices::presentAccessNotice()

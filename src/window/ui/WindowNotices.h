@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WhenActive.h"
 #include "filestate/FileStateMerge.h"
 #include "platform/Published.h"
 #include "window/RefusalNotice.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +53,11 @@ public:
     // shows its text in the status line instead.
     void presentResult(const QString& title, const QString& text, const QStringList& failedURLs,
         std::optional<RefusalNotice::Kind> notice);
+
+    // Tells the alerts held until the application is active (the ready notice,
+    // the unread-details alert) whether it is: the application's state unless
+    // replaced.
+    std::function<bool()> applicationActive = &WhenActive::applicationIsActive;
 
 private:
     void subscribe(ImageLibrary& library);
