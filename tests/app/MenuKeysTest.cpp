@@ -268,6 +268,23 @@ TEST_F(MenuKeysTest, TheWindowMenuNamesACatalogWithoutTheTitleBarsEditedMark)
     EXPECT_FALSE(listed.contains(QStringLiteral("Cat1 - Edited")));
 }
 
+// A command chosen from the application's menu takes the action message off
+// the status line of the catalog in front.
+TEST_F(MenuKeysTest, AMenuCommandClearsTheFrontCatalogsActionMessage)
+{
+    CatalogWindow* window = open(QStringLiteral("Messages"), 1);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(activate(window));
+    ImageLibrary& shown = library(window);
+    shown.flashStatus(QStringLiteral("Rated 1 item"), std::nullopt);
+    ASSERT_TRUE(shown.transientStatus.get());
+    QAction* listView = delegate->mainMenu()->item(QStringLiteral("showListView:"));
+    ASSERT_TRUE(listView);
+    listView->trigger();
+    EXPECT_EQ(shown.viewMode.get(), ViewMode::list);
+    EXPECT_FALSE(shown.transientStatus.get());
+}
+
 TEST_F(MenuKeysTest, WithNoCatalogOpenNoViewCarriesACheckMark)
 {
     CatalogWindow* window = open(QStringLiteral("Views"), 1);

@@ -236,8 +236,10 @@ void AppDelegate::applicationWillFinishLaunching()
     UserDefaults::shared().registerDefaults(UpdateSettings::registrationDefaults());
     UserDefaults::shared().registerDefaults(SlideshowPrefs::registrationDefaults());
 
-    // 6. The main menu, carried by every catalog window and the start window.
+    // 6. The main menu, carried by every catalog window and the start window;
+    // its commands clear the front catalog's action message.
     m_mainMenu = MainMenu::build();
+    m_cancellables.push_back(StatusMessageClearing::followCommands(*m_mainMenu));
     AppMenuCommands::Actions actions;
     actions.closeAll = [self] {
         if (self)

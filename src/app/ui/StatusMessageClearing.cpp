@@ -118,8 +118,11 @@ void install()
             lastActivation() = QDateTime::currentDateTimeUtc();
     });
     qApp->installEventFilter(object);
-    // Any menu command clears the message of the catalog in front.
-    static Subscription commands = ZoomKeyMainMenu::willSendAction().add([](const QString&) {
+}
+
+Subscription followCommands(ZoomKeyMainMenu& menu)
+{
+    return menu.willSendAction.add([](const QString&) {
         ImageLibrary* library = libraryOf(QApplication::activeWindow());
         if (!library)
             library = libraryOf(ApplicationCommands::frontCatalogWindow());

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "platform/Published.h"
+
 #include <QDateTime>
 
 namespace vt {
+
+class ZoomKeyMainMenu;
 
 // Removes the transient action message from a catalog window's status line as
 // soon as the user does something else there: clicks, types or chooses a menu
 // command. Main thread.
 namespace StatusMessageClearing {
 
-// Installs the observers and the event monitor once.
+// Installs the event monitor once.
 void install();
 bool isInstalled();
+
+// Any command chosen from `menu` clears the message of the catalog in front,
+// while the subscription lives.
+Subscription followCommands(ZoomKeyMainMenu& menu);
 
 // What the decision about one event needs to know.
 struct EventFacts {

@@ -166,15 +166,9 @@ QAction* ZoomKeyMainMenu::addItem(
     return item;
 }
 
-CallbackList<QString>& ZoomKeyMainMenu::willSendAction()
-{
-    static CallbackList<QString> callbacks;
-    return callbacks;
-}
-
 void ZoomKeyMainMenu::activate(QAction* item)
 {
-    willSendAction().call(item->property(kActionProperty).toString());
+    willSendAction.call(item->property(kActionProperty).toString());
     if (item == m_quit) {
         m_router.quit();
         return;

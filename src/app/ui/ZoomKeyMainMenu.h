@@ -65,8 +65,8 @@ public:
     static MenuItemState stateOf(const QAction* item);
     static void apply(QAction* item, const MenuItemState& state);
 
-    // Told the action of every menu command about to be sent.
-    static CallbackList<QString>& willSendAction();
+    // Told the action of every command of this menu about to be sent.
+    CallbackList<QString> willSendAction;
 
     // The tag of the information line of the Tile Details menu.
     static constexpr int upToFourDetailsTag = 74001;
