@@ -318,6 +318,16 @@ TEST_F(AppDelegateTest, UntitledCatalogAtLaunchWaitsForTheGate)
 
 TEST_F(AppDelegateTest, QuitWithCancelAtTheSecondCatalogClosesTheFirstAndKeepsRunning)
 {
+    QList<int> answers { ClosePrompts::firstButton + 1, ClosePrompts::firstButton + 2 }; // Don't Save, Cancel
+    int asked = 0;
+    const ClosePrompts::Asker asker = [&](const ClosePrompts::Alert&, QWidget*, ClosePrompts::Reply reply) {
+        ++asked;
+        const int response = answers.isEmpty() ? ClosePrompts::firstButton + 2 : answers.takeFirst();
+        QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
+    };
+    // The closing questions of the catalogs opened next, and the quit's own.
+    delegate->closingHooks().asker = asker;
+    delegate->quitHooks().asker = asker;
     for (const char* name : { "Left", "Right" }) {
         Catalog* catalog = openCatalog(makeCatalog(QString::fromLatin1(name), 1));
         ASSERT_TRUE(catalog);
@@ -326,13 +336,6 @@ TEST_F(AppDelegateTest, QuitWithCancelAtTheSecondCatalogClosesTheFirstAndKeepsRu
         catalog->library().editedRatings.set({ { catalog->library().assets->first().id(), 4 } });
         ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
     }
-    QList<int> answers { ClosePrompts::firstButton + 1, ClosePrompts::firstButton + 2 }; // Don't Save, Cancel
-    int asked = 0;
-    ClosePrompts::asker() = [&](const ClosePrompts::Alert&, QWidget*, ClosePrompts::Reply reply) {
-        ++asked;
-        const int response = answers.isEmpty() ? ClosePrompts::firstButton + 2 : answers.takeFirst();
-        QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
-    };
     delegate->requestQuit();
     ASSERT_TRUE(test::waitUntil([&] { return asked == 2 && controller().documents().size() == 1; }));
     QCoreApplication::processEvents();
@@ -520,16 +523,15 @@ TEST_F(AppDelegateTest, TheBackupADamagedCatalogOffersOpensAsACatalog)
         names.sort();
         return names;
     };
-    Catalog* work = openCatalog(makeCatalog(QStringLiteral("Work")));
-    ASSERT_TRUE(work && work->errorPresenter);
-    const CatalogAlerts::Asker savedAsker = CatalogAlerts::asker();
-    CatalogAlerts::asker() = [](const CatalogAlerts::Alert&, CatalogAlerts::Answered answered) {
+    // The alerts of the catalogs opened next.
+    delegate->presenterHooks().asker = [](const CatalogAlerts::Alert&, CatalogAlerts::Answered answered) {
         if (answered)
             answered(0); // Open Backup
     };
+    Catalog* work = openCatalog(makeCatalog(QStringLiteral("Work")));
+    ASSERT_TRUE(work && work->errorPresenter);
     work->errorPresenter(*work, damaged);
     const bool opened = test::waitUntil([&] { return openNames().size() == 2; });
-    CatalogAlerts::asker() = savedAsker;
     EXPECT_TRUE(opened);
     EXPECT_EQ(openNames(),
         (QStringList { QStringLiteral("Work backup.vantorelle"), QStringLiteral("Work.vantorelle") }));

@@ -31,14 +31,12 @@ TEST(ApplicationCommandsTest, ShowCatalogBackupsOpensTheFolderOrSaysWhereItIs)
             return answers;
         };
         QList<CatalogAlerts::Alert> alerts;
-        const auto savedAsker = CatalogAlerts::asker();
-        CatalogAlerts::asker() = [&](const CatalogAlerts::Alert& alert, CatalogAlerts::Answered answered) {
+        application.alertAsker = [&](const CatalogAlerts::Alert& alert, CatalogAlerts::Answered answered) {
             alerts << alert;
             if (answered)
                 answered(0);
         };
         bar->item("showCatalogBackups:")->trigger();
-        CatalogAlerts::asker() = savedAsker;
 
         const QString folder = PreviousCopies::folder();
         EXPECT_TRUE(QFileInfo(folder).isDir());

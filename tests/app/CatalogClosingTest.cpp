@@ -477,7 +477,7 @@ TEST_F(CatalogClosingTest, AnEmbedRunIsPausedWhileAskedAndStoppedByStopAndClose)
     run->done = 3;
     library.embedRuns.append(run);
     bool pausedWhileAsked = false;
-    ClosePrompts::asker()
+    CatalogClosing::of(*catalog).hooks.asker
         = [&](const ClosePrompts::Alert& alert, QWidget* window, ClosePrompts::Reply reply) {
               asked.push_back({ alert, window });
               {

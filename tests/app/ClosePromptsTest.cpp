@@ -70,7 +70,6 @@ TEST(ClosePromptsTest, PendingCountsUseTheUsersGrouping)
 
 TEST(ClosePromptsTest, TheRealSaveQuestionIsASheetWithItsKeys)
 {
-    ClosePrompts::asker() = nullptr;
     QWidget window;
     window.show();
     std::optional<int> response;
@@ -89,7 +88,6 @@ TEST(ClosePromptsTest, TheRealSaveQuestionIsASheetWithItsKeys)
     dontSave->click();
     ASSERT_TRUE(test::waitUntil([&] { return response.has_value(); }));
     EXPECT_EQ(*response, first + 1);
-    ClosePrompts::asker() = {};
 }
 
 TEST(ClosePromptsTest, ThePendingPromptsKeys)

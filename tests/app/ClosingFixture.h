@@ -60,29 +60,24 @@ public:
     std::vector<Catalog*> finalClosed;
     std::vector<std::pair<ImageLibrary*, bool>> pausedChanges;
     int addStops = 0;
+    // Answers every alert from the script; handed to each catalog's closing
+    // and to the quit.
+    ClosePrompts::Asker asker
+        = [this](const ClosePrompts::Alert& alert, QWidget* window, ClosePrompts::Reply reply) {
+              asked.push_back({ alert, window });
+              if (script.empty()) {
+                  held.push_back(std::move(reply));
+                  return;
+              }
+              const int response = script.front();
+              script.pop_front();
+              // The alert ends on a later turn, as a real one does.
+              QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
+          };
 
-    void SetUp() override
-    {
-        QuitGate::resetApproval();
-        ClosePrompts::asker()
-            = [this](const ClosePrompts::Alert& alert, QWidget* window, ClosePrompts::Reply reply) {
-                  asked.push_back({ alert, window });
-                  if (script.empty()) {
-                      held.push_back(std::move(reply));
-                      return;
-                  }
-                  const int response = script.front();
-                  script.pop_front();
-                  // The alert ends on a later turn, as a real one does.
-                  QTimer::singleShot(0, qApp, [reply, response] { reply(response); });
-              };
-    }
+    void SetUp() override { QuitGate::resetApproval(); }
 
-    void TearDown() override
-    {
-        ClosePrompts::asker() = nullptr;
-        QuitGate::resetApproval();
-    }
+    void TearDown() override { QuitGate::resetApproval(); }
 
     static QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -107,7 +102,8 @@ public:
         return package;
     }
 
-    // The catalog's closing as the fixture records it: every final close is noted.
+    // The catalog's closing as the fixture records it: every final close is
+    // noted, every alert answered from the script.
     void hookUp(Catalog& catalog)
     {
         CatalogClosing::Hooks& hooks = CatalogClosing::of(catalog).hooks;
@@ -119,6 +115,7 @@ public:
             ++addStops;
             library.isScanning.set(false);
         };
+        hooks.asker = asker;
     }
 
     std::unique_ptr<Catalog> open(const QString& name)

@@ -18,9 +18,10 @@ public:
     int started = 0;
     int cancelled = 0;
     int terminated = 0;
-    // What the application's delegate hands to the quit, counted.
-    QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } },
-        [this] { ++terminated; } };
+    // What the application's delegate hands to the quit, counted, with the
+    // fixture's asker.
+    QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } }, [this] { ++terminated; },
+        asker };
 
     bool isClosed(Catalog& catalog) const
     {
@@ -132,7 +133,7 @@ TEST_F(QuitCoordinatorTest, CancelAtTheSecondCatalogKeepsTheFirstClosedAndTheRes
 
     std::optional<bool> outcome;
     script = { first + 1, first + 2 }; // Don't Save, then Cancel
-    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners, quitHooks.asker);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
     EXPECT_EQ(asked.size(), 2u);
@@ -163,7 +164,7 @@ TEST_F(QuitCoordinatorTest, KeepAtTheBusyQuestionEndsTheQuitAndTheWorkGoesOn)
 
     std::optional<bool> outcome;
     script = { first }; // Keep Adding
-    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners, quitHooks.asker);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
     ASSERT_EQ(asked.size(), 1u);
@@ -195,7 +196,7 @@ TEST_F(QuitCoordinatorTest, DontSaveForANewCatalogBeingAddedToClosesItWithoutAsk
 
     std::optional<bool> outcome;
     script = { first + 2 }; // Don't Save
-    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners, quitHooks.asker);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(*outcome);
     ASSERT_EQ(asked.size(), 1u);
@@ -213,7 +214,7 @@ TEST_F(QuitCoordinatorTest, ACatalogClosedBeforeItsTurnIsSkipped)
     edit(*one);
     edit(*two);
     std::optional<bool> outcome;
-    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners, quitHooks.asker);
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     // Two goes away by another path while One's question is up.
     two.reset();
@@ -229,7 +230,7 @@ TEST_F(QuitCoordinatorTest, ADocumentReleasedDuringItsQuestionEndsTheQuitInstead
     auto one = open(QStringLiteral("One"));
     edit(*one);
     std::optional<bool> outcome;
-    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners);
+    QuitCoordinator::start([&](bool approved) { outcome = approved; }, quitHooks.listeners, quitHooks.asker);
     ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
     one.reset();
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));

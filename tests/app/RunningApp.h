@@ -70,7 +70,6 @@ protected:
     void TearDown() override
     {
         delegate.reset();
-        ClosePrompts::asker() = {};
         QuitGate::resetApproval();
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -26,9 +26,10 @@ public:
     int started = 0;
     int cancelled = 0;
     int terminated = 0;
-    // What the application's delegate hands to the quit, counted.
-    QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } },
-        [this] { ++terminated; } };
+    // What the application's delegate hands to the quit, counted, with the
+    // fixture's asker.
+    QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } }, [this] { ++terminated; },
+        asker };
     int seen = 0;
     std::unique_ptr<QuitSignals> signals;
     std::unique_ptr<SignalQuit> signalQuit;
@@ -175,7 +176,9 @@ TEST_F(SignalQuitTest, ASignalDuringTheQuitsOwnQuestionLeavesItsAnswerToTheUser)
     edit(*trips);
     FakeCatalogWindow window(&trips->library());
     window.show();
-    ClosePrompts::asker() = nullptr; // the real alert
+    // The real alerts.
+    CatalogClosing::of(*trips).hooks.asker = {};
+    quitHooks.asker = {};
     QuitGate::quit(quitHooks);
     ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }));
     ASSERT_EQ(shownBox()->text(), QStringLiteral("Save changes to “Trips” before quitting?"));

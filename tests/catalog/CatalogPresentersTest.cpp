@@ -64,36 +64,43 @@ public:
     QList<bool> panelOverSheet;
     std::deque<std::optional<QString>> choices;
 
-    void SetUp() override
+    CatalogAlerts::Asker asker = [this](const CatalogAlerts::Alert& alert, CatalogAlerts::Answered answered) {
+        asked.append(alert);
+        int answer = alert.escapeIndex;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        if (answered)
+            answered(answer);
+    };
+    CatalogSavePanel::Chooser chooser = [this](const CatalogSavePanel::Request& request) {
+        panels.append(request);
+        panelOverSheet.append(WhenSheetEnds::hasSheet(request.window));
+        std::optional<QString> choice;
+        if (!choices.empty()) {
+            choice = choices.front();
+            choices.pop_front();
+        }
+        return choice;
+    };
+
+    void TearDown() override { EXPECT_TRUE(PackageWrites::waitBeforeQuitting()); }
+
+    // The catalog's user interface answered by the fixture.
+    CatalogPresenters::Hooks hooks() const
     {
-        CatalogAlerts::asker() = [this](const CatalogAlerts::Alert& alert, CatalogAlerts::Answered answered) {
-            asked.append(alert);
-            int answer = alert.escapeIndex;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            if (answered)
-                answered(answer);
-        };
-        CatalogSavePanel::chooser() = [this](const CatalogSavePanel::Request& request) {
-            panels.append(request);
-            panelOverSheet.append(WhenSheetEnds::hasSheet(request.window));
-            std::optional<QString> choice;
-            if (!choices.empty()) {
-                choice = choices.front();
-                choices.pop_front();
-            }
-            return choice;
-        };
+        CatalogPresenters::Hooks hooks;
+        hooks.asker = asker;
+        hooks.chooser = chooser;
+        return hooks;
     }
 
-    void TearDown() override
+    // The save panel as a catalog runs it, `withChooser` false showing the real file dialog.
+    std::optional<QString> runPanel(Catalog& catalog, bool withChooser = true) const
     {
-        CatalogAlerts::asker() = nullptr;
-        CatalogSavePanel::chooser() = nullptr;
-        CatalogOpeningQuestions::finishAdding() = nullptr;
-        EXPECT_TRUE(PackageWrites::waitBeforeQuitting());
+        return CatalogSavePanel::run(catalog, Document::SaveOperation::saveAs,
+            withChooser ? chooser : CatalogSavePanel::Chooser {}, asker);
     }
 
     CatalogData sample() const
@@ -127,8 +134,15 @@ public:
     std::unique_ptr<Catalog> open(
         const QString& package, std::unique_ptr<FakeCatalogWindow>* window = nullptr)
     {
+        return open(package, window, hooks());
+    }
+
+    // The same, with the user interface handed `handed`.
+    std::unique_ptr<Catalog> open(const QString& package, std::unique_ptr<FakeCatalogWindow>* window,
+        const CatalogPresenters::Hooks& handed)
+    {
         auto catalog = std::make_unique<Catalog>();
-        CatalogPresenters::install(*catalog);
+        CatalogPresenters::install(*catalog, handed);
         catalog->open(package, QString::fromLatin1(Catalog::typeName));
         if (window)
             showWindow(*catalog, *window);
@@ -178,7 +192,7 @@ public:
 TEST_F(CatalogPresentersTest, SavingANewCatalogAsksForAPlaceAndAddsTheExtension)
 {
     Catalog catalog;
-    CatalogPresenters::install(catalog);
+    CatalogPresenters::install(catalog, hooks());
     catalog.setFileType(QString::fromLatin1(Catalog::typeName));
     std::unique_ptr<FakeCatalogWindow> window;
     showWindow(catalog, window);
@@ -208,8 +222,7 @@ TEST_F(CatalogPresentersTest, APlaceInsideAnotherCatalogIsRefusedAndThePanelShow
 
     choices.push_back(package + QStringLiteral("/Inside"));
     choices.push_back(home.file(QStringLiteral("Elsewhere.vantorelle")));
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs),
-        home.file(QStringLiteral("Elsewhere.vantorelle")));
+    EXPECT_EQ(runPanel(*catalog), home.file(QStringLiteral("Elsewhere.vantorelle")));
 
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0].folder, home.path());
@@ -220,7 +233,7 @@ TEST_F(CatalogPresentersTest, APlaceInsideAnotherCatalogIsRefusedAndThePanelShow
     EXPECT_EQ(asked[0].buttons, QStringList { QStringLiteral("OK") });
 
     // Cancelling the panel saves nothing.
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), std::nullopt);
+    EXPECT_EQ(runPanel(*catalog), std::nullopt);
 }
 
 TEST_F(CatalogPresentersTest, ReplacingAnExistingItemIsConfirmedAndCancelShowsThePanelAgain)
@@ -233,7 +246,7 @@ TEST_F(CatalogPresentersTest, ReplacingAnExistingItemIsConfirmedAndCancelShowsTh
     choices.push_back(home.file(QStringLiteral("Old")));
     choices.push_back(home.file(QStringLiteral("Old")));
     answers = { 0, 1 }; // Cancel, then Replace
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), old);
+    EXPECT_EQ(runPanel(*catalog), old);
 
     EXPECT_EQ(panels.size(), 2);
     ASSERT_EQ(asked.size(), 2);
@@ -319,7 +332,6 @@ TEST_F(CatalogPresentersTest, AnExistingCatalogInThePanelIsChosenAsOneFileAndRep
     const QString old = makePackage(QStringLiteral("Old"), sample());
     std::unique_ptr<FakeCatalogWindow> window;
     auto catalog = open(package, &window);
-    CatalogSavePanel::chooser() = nullptr;
 
     for (const Pick pick : { Pick::selectAndSave, Pick::doubleClick, Pick::selectAndReturn }) {
         SCOPED_TRACE(static_cast<int>(pick));
@@ -327,7 +339,7 @@ TEST_F(CatalogPresentersTest, AnExistingCatalogInThePanelIsChosenAsOneFileAndRep
         answers = { 1 }; // Replace
         PanelDriver driver { window.get(), old, pick };
         driver.start();
-        EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), old);
+        EXPECT_EQ(runPanel(*catalog, false), old);
         EXPECT_TRUE(driver.picked);
         EXPECT_EQ(driver.buttonText, QStringLiteral("&Save"));
         EXPECT_TRUE(driver.folderAfter.isEmpty()) << "the panel stayed open";
@@ -344,11 +356,10 @@ TEST_F(CatalogPresentersTest, APlainFolderInThePanelStillOpens)
     ASSERT_TRUE(QDir().mkpath(plain));
     std::unique_ptr<FakeCatalogWindow> window;
     auto catalog = open(package, &window);
-    CatalogSavePanel::chooser() = nullptr;
 
     PanelDriver driver { window.get(), plain, Pick::doubleClick };
     driver.start();
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), std::nullopt);
+    EXPECT_EQ(runPanel(*catalog, false), std::nullopt);
     EXPECT_TRUE(driver.picked);
     EXPECT_EQ(driver.buttonText, QStringLiteral("&Open"));
     EXPECT_EQ(driver.folderAfter, plain);
@@ -360,10 +371,10 @@ TEST_F(CatalogPresentersTest, NoPanelWithoutAVisibleWindow)
     const QString package = makePackage(QStringLiteral("Trips"), sample());
     auto catalog = open(package);
     choices.push_back(home.file(QStringLiteral("Copy")));
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), std::nullopt);
+    EXPECT_EQ(runPanel(*catalog), std::nullopt);
 
     FakeCatalogWindow hidden(&catalog->library());
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs), std::nullopt);
+    EXPECT_EQ(runPanel(*catalog), std::nullopt);
     EXPECT_TRUE(panels.isEmpty());
 
     // The Save As command tells its caller nothing was saved.
@@ -387,8 +398,7 @@ TEST_F(CatalogPresentersTest, ThePanelWaitsForTheSheetOnTheWindowToEnd)
     QTimer::singleShot(100, sheet, [sheet] { sheet->accept(); });
 
     choices.push_back(home.file(QStringLiteral("Copy")));
-    EXPECT_EQ(CatalogSavePanel::run(*catalog, Document::SaveOperation::saveAs),
-        home.file(QStringLiteral("Copy.vantorelle")));
+    EXPECT_EQ(runPanel(*catalog), home.file(QStringLiteral("Copy.vantorelle")));
     EXPECT_EQ(panelOverSheet, QList<bool> { false });
     EXPECT_EQ(WhenSheetEnds::waitingCount(), 0);
 }
@@ -448,7 +458,7 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
           };
 
     answers = { 1 }; // Cancel
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument);
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument, asker);
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].window, nullptr);
@@ -458,7 +468,7 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
     EXPECT_EQ(asked[0].escapeIndex, 1);
 
     answers = { 0 }; // Open Backup
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument);
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument, asker);
     EXPECT_EQ(opened, QStringList { damaged.filePath });
 
     // The backup fails to open too: that failure is shown, with nothing to offer.
@@ -466,7 +476,7 @@ TEST_F(CatalogPresentersTest, ADamagedCatalogOffersItsBackupAndOpensIt)
         finished(std::make_exception_ptr(CatalogError(CatalogError::damaged)));
     };
     answers = { 0 };
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument);
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(damaged), openDocument, asker);
     ASSERT_EQ(asked.size(), 4);
     EXPECT_EQ(asked[3].message, CatalogError(CatalogError::damaged).description());
     EXPECT_EQ(asked[3].buttons, QStringList { QStringLiteral("OK") });
@@ -494,7 +504,7 @@ TEST_F(CatalogPresentersTest, OpeningADamagedCatalogWithABackupReachesTheOffer)
     std::exception_ptr failure;
     try {
         Catalog damaged;
-        CatalogPresenters::install(damaged);
+        CatalogPresenters::install(damaged, hooks());
         damaged.open(package, QString::fromLatin1(Catalog::typeName));
     } catch (...) {
         failure = std::current_exception();
@@ -507,7 +517,7 @@ TEST_F(CatalogPresentersTest, OpeningADamagedCatalogWithABackupReachesTheOffer)
               finished(nullptr);
           };
     answers = { 0 };
-    CatalogErrorAlert::presentOpenError(failure, openDocument);
+    CatalogErrorAlert::presentOpenError(failure, openDocument, asker);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].buttons, (QStringList { QStringLiteral("Open Backup"), QStringLiteral("Cancel") }));
     EXPECT_EQ(asked[0].informative,
@@ -536,7 +546,7 @@ TEST_F(CatalogPresentersTest, ARefusedCatalogNamesItsFolderAndOffersOnlyOK)
               finished(nullptr);
           };
 
-    CatalogErrorAlert::presentOpenError(refused, openDocument);
+    CatalogErrorAlert::presentOpenError(refused, openDocument, asker);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].message, QStringLiteral("Vantorelle is not allowed to open the catalog “Trips”."));
     EXPECT_EQ(asked[0].informative,
@@ -567,7 +577,7 @@ TEST_F(CatalogPresentersTest, OpenFailuresShowTheirOwnTexts)
     };
     for (const auto& c : cases) {
         asked.clear();
-        CatalogErrorAlert::presentOpenError(c.failure, {});
+        CatalogErrorAlert::presentOpenError(c.failure, {}, asker);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked[0].message, c.message);
         EXPECT_EQ(asked[0].informative, c.informative);
@@ -575,7 +585,7 @@ TEST_F(CatalogPresentersTest, OpenFailuresShowTheirOwnTexts)
         EXPECT_EQ(asked[0].escapeIndex, 0);
     }
     asked.clear();
-    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(DocumentError::cancelled()), {});
+    CatalogErrorAlert::presentOpenError(std::make_exception_ptr(DocumentError::cancelled()), {}, asker);
     EXPECT_TRUE(asked.isEmpty());
 }
 
@@ -645,7 +655,7 @@ TEST_F(CatalogPresentersTest, TheNewerVersionNoteShowsOnceAsASheet)
                        "to use the newest features."));
     EXPECT_EQ(asked[0].buttons, QStringList { QStringLiteral("OK") });
     EXPECT_FALSE(catalog->openedNewerVersion());
-    CatalogOpeningQuestions::showNewerVersionNoteIfNeeded(*catalog);
+    CatalogOpeningQuestions::showNewerVersionNoteIfNeeded(*catalog, asker);
     EXPECT_EQ(asked.size(), 1);
 
     // Each opening has its note; one without a window keeps it until it has one.
@@ -654,7 +664,7 @@ TEST_F(CatalogPresentersTest, TheNewerVersionNoteShowsOnceAsASheet)
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(again->openedNewerVersion(), 2);
     showWindow(*again, window);
-    CatalogOpeningQuestions::showNewerVersionNoteIfNeeded(*again);
+    CatalogOpeningQuestions::showNewerVersionNoteIfNeeded(*again, asker);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].window, window.get());
 
@@ -689,6 +699,36 @@ TEST_F(CatalogPresentersTest, TheUnfinishedAddQuestionWaitsForTheSheetAndAsksOnc
     EXPECT_TRUE(library.unfinishedAdd.get());
 }
 
+// The add question handed to the catalog's user interface is the one its
+// opening finish asks, also when it waited for a sheet to end first.
+TEST_F(CatalogPresentersTest, TheAddQuestionHandedInIsAskedOnceTheSheetEnds)
+{
+    const QString package = makePackage(QStringLiteral("Trips"), sample());
+    int questions = 0;
+    CatalogPresenters::Hooks handed = hooks();
+    handed.finishAdding = [&questions](Catalog&) { ++questions; };
+    std::unique_ptr<FakeCatalogWindow> window;
+    auto catalog = open(package, &window, handed);
+    ImageLibrary& library = catalog->library();
+    EXPECT_EQ(questions, 0); // nothing to finish
+
+    library.unfinishedAdd.set(pendingAdd(home.file(QStringLiteral("photos")), 10));
+    library.totalCounted.set(true);
+    auto* sheet = new QMessageBox(window.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    ASSERT_TRUE(catalog->openingFinished);
+    catalog->openingFinished(*catalog);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(CatalogOpeningQuestions::retriesWaiting(), 1);
+    sheet->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return questions > 0; }));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(window->finishAddingAsked, 0);
+    EXPECT_EQ(CatalogOpeningQuestions::retriesWaiting(), 0);
+}
+
 TEST_F(CatalogPresentersTest, AnUnfinishedAddWhoseItemsAreAllInIsClearedWithoutAsking)
 {
     const QString package = makePackage(QStringLiteral("Trips"), sample());
@@ -713,11 +753,11 @@ TEST_F(CatalogPresentersTest, AnUnfinishedAddWhoseItemsAreAllInIsClearedWithoutA
     EXPECT_EQ(CatalogOpeningQuestions::retriesWaiting(), 0);
     EXPECT_TRUE(library.unfinishedAdd.get());
 
-    // The installed question replaces the window's command.
+    // The question handed in replaces the window's command.
     int asked = 0;
-    CatalogOpeningQuestions::finishAdding() = [&asked](Catalog&) { ++asked; };
+    const CatalogOpeningQuestions::FinishAdding finishAdding = [&asked](Catalog&) { ++asked; };
     showWindow(*catalog, window);
-    CatalogOpeningQuestions::askUnfinishedAddWhenFree(*catalog);
+    CatalogOpeningQuestions::askUnfinishedAddWhenFree(*catalog, finishAdding);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(window->finishAddingAsked, 0);
 }
@@ -726,7 +766,6 @@ TEST_F(CatalogPresentersTest, AnUnfinishedAddWhoseItemsAreAllInIsClearedWithoutA
 
 TEST_F(CatalogPresentersTest, TheRealAlertIsASheetWithItsButtonsInOrder)
 {
-    CatalogAlerts::asker() = nullptr;
     QWidget window;
     window.show();
     CatalogAlerts::Alert alert;

@@ -209,7 +209,8 @@ void AppDelegate::applicationWillFinishLaunching()
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     QPointer<AppDelegate> self(this);
-    CatalogIntake::install(*controller, *m_openCatalogs, m_closingHooks, m_environment.commitTyping,
+    CatalogIntake::install(*controller, *m_openCatalogs, m_closingHooks, m_presenterHooks,
+        m_environment.commitTyping,
         // On Linux each window carries the menu bar.
         [self](DocumentWindow& window) {
             if (self && self->m_mainMenu)

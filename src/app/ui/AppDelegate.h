@@ -2,6 +2,7 @@
 
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/QuitGate.h"
+#include "catalog/ui/CatalogPresenters.h"
 #include "platform/Published.h"
 #include "settings/ui/SettingsServices.h"
 
@@ -94,9 +95,12 @@ public:
     // The catalogs to reopen at the next launch, followed for the whole run.
     OpenCatalogsList& openCatalogs() { return *m_openCatalogs; }
     // What each catalog's closing is given when the catalog opens.
-    const CatalogClosing::Hooks& closingHooks() const { return m_closingHooks; }
-    // Who follows a quit and how it ends, as the launch installed them.
-    const QuitGate::Hooks& quitHooks() const { return m_quitHooks; }
+    CatalogClosing::Hooks& closingHooks() { return m_closingHooks; }
+    // Who follows a quit, how it ends and who asks its question, as the launch
+    // installed them.
+    QuitGate::Hooks& quitHooks() { return m_quitHooks; }
+    // What each catalog's user interface is given when the catalog opens.
+    CatalogPresenters::Hooks& presenterHooks() { return m_presenterHooks; }
     CatalogDocumentController& controller() { return *m_controller; }
     ZoomKeyMainMenu* mainMenu() const { return m_mainMenu.get(); }
     StartWindow* startWindow() const { return m_startWindow.get(); }
@@ -157,6 +161,7 @@ private:
     std::unique_ptr<OpenCatalogsList> m_openCatalogs;
     CatalogClosing::Hooks m_closingHooks;
     QuitGate::Hooks m_quitHooks;
+    CatalogPresenters::Hooks m_presenterHooks;
     std::unique_ptr<CatalogDocumentController> m_controller;
     std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
     std::unique_ptr<StartWindow> m_startWindow;

@@ -102,7 +102,7 @@ void ApplicationCommands::showCatalogBackups()
     alert.message = texts.message;
     alert.informative = texts.informative;
     alert.escapeIndex = 0;
-    CatalogAlerts::ask(alert);
+    CatalogAlerts::ask(alert, {}, alertAsker);
 }
 
 } // namespace vt

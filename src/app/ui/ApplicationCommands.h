@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationMenuRules.h"
+#include "catalog/ui/CatalogAlerts.h"
 #include "platform/CommandResponder.h"
 #include "platform/ui/CommandRouter.h"
 #include "window/FileManagerReveal.h"
@@ -54,6 +55,8 @@ public:
     void showCatalogBackups();
     // Opens a folder in the file manager; whether it answered. Tests put their own here.
     std::function<bool(const QString& folder)> openFolder = &FileManagerReveal::openFolder;
+    // Asks that alert; empty shows the real one. Tests put their own here.
+    CatalogAlerts::Asker alertAsker;
 
 private:
     CommandRouter& m_router;

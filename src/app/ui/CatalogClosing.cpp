@@ -193,10 +193,13 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
     if (busy) {
         const bool hasSave = busy->save.has_value();
         QPointer<CatalogClosing> self(this);
-        ClosePrompts::presentBusyQuestion(*busy, shownIn, [self, run, hasSave](BusyWords::Answer answer) {
-            if (self)
-                self->afterBusyAnswer(run, hasSave, answer);
-        });
+        ClosePrompts::presentBusyQuestion(
+            *busy, shownIn,
+            [self, run, hasSave](BusyWords::Answer answer) {
+                if (self)
+                    self->afterBusyAnswer(run, hasSave, answer);
+            },
+            hooks.asker);
         return;
     }
 
@@ -223,21 +226,26 @@ void CatalogClosing::ask(const std::shared_ptr<Run>& run)
     WindowOrder::bringToFront(shownIn);
     QPointer<CatalogClosing> self(this);
     if (pending) {
-        ClosePrompts::presentPendingClosePrompt(catalogName, library().pendingChangeCount(), shownIn,
+        ClosePrompts::presentPendingClosePrompt(
+            catalogName, library().pendingChangeCount(), shownIn,
             [self, run](ClosePrompts::CloseDecision decision) {
                 if (self)
                     self->answered(run, QuitPlan::Question::embed, ClosePrompts::answer(decision));
-            });
+            },
+            hooks.asker);
         return;
     }
     if (preset) {
         answered(run, QuitPlan::Question::save, *preset);
         return;
     }
-    ClosePrompts::presentSaveQuestion(catalogName, quitting, shownIn, [self, run](QuitPlan::Answer answer) {
-        if (self)
-            self->answered(run, QuitPlan::Question::save, answer);
-    });
+    ClosePrompts::presentSaveQuestion(
+        catalogName, quitting, shownIn,
+        [self, run](QuitPlan::Answer answer) {
+            if (self)
+                self->answered(run, QuitPlan::Question::save, answer);
+        },
+        hooks.asker);
 }
 
 bool CatalogClosing::asksAboutPendingEmbeds() const
@@ -316,10 +324,12 @@ void CatalogClosing::runCloseSteps(QList<QuitPlan::Step> steps, const std::share
             // The close goes on whatever failed; what stays pending is saved next.
             QPointer<CatalogClosing> self(this);
             ClosePrompts::presentEmbedFailureThenContinue(
-                failures, hooks.embedFailureText, window(), [self, steps, run] {
+                failures, hooks.embedFailureText, window(),
+                [self, steps, run] {
                     if (self)
                         self->later([self, steps, run] { self->runCloseSteps(steps, run); });
-                });
+                },
+                hooks.asker);
         };
         if (!hooks.embedPending) {
             goOn({});

@@ -118,6 +118,8 @@ public:
         std::function<void(Catalog&)> noteClosed;
         // Pauses and stops the library's add: its own unless handed others.
         LibraryWork::AddControl addControl;
+        // Asks the closing's alerts; empty shows the real ones.
+        ClosePrompts::Asker asker;
     };
     Hooks hooks;
 

@@ -23,8 +23,8 @@ namespace vt {
 namespace CatalogIntake {
 
 void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalogs,
-    CatalogClosing::Hooks& closing, std::function<bool(QWidget*)> commitTyping,
-    std::function<void(DocumentWindow&)> windowMade)
+    CatalogClosing::Hooks& closing, CatalogPresenters::Hooks& presenters,
+    std::function<bool(QWidget*)> commitTyping, std::function<void(DocumentWindow&)> windowMade)
 {
     CatalogDocumentController* controller = &documents;
     // The in-use check comes first when a catalog has opened, ahead of the
@@ -40,7 +40,7 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
         });
     };
     // The backup a damaged catalog offers opens through the controller.
-    const CatalogErrorAlert::OpenDocument openDocument
+    presenters.openDocument
         = [weakController](const QString& path, CatalogErrorAlert::OpenFinished finished) {
               if (!weakController) {
                   if (finished)
@@ -54,13 +54,13 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
           };
     // Each catalog taken in gets its closing hooks, the checks that follow its
     // opening and the catalog's user interface.
-    controller->documentAdded = [&closing, checkInUse, openDocument](Catalog& catalog) {
+    controller->documentAdded = [&closing, &presenters, checkInUse](Catalog& catalog) {
         CatalogClosing::of(catalog).hooks = closing;
         catalog.openingFinished = checkInUse;
-        CatalogPresenters::install(catalog, openDocument);
+        CatalogPresenters::install(catalog, presenters);
     };
-    controller->presentOpenError = [openDocument](const DocumentError& error) {
-        CatalogErrorAlert::presentOpenError(error, openDocument);
+    controller->presentOpenError = [&presenters](const DocumentError& error) {
+        CatalogErrorAlert::presentOpenError(error, presenters.openDocument, presenters.asker);
     };
     // On Linux each window carries the menu bar.
     controller->windowMade = std::move(windowMade);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/CatalogClosing.h"
+#include "catalog/ui/CatalogPresenters.h"
 
 #include <functional>
 
@@ -18,12 +19,13 @@ class OpenCatalogsList;
 // alert of a failed open.
 namespace CatalogIntake {
 
-// `closing` is filled here and handed to each catalog taken in; it must
+// `closing` and `presenters` are filled here and handed to each catalog taken
+// in (the alert of a failed open asks through `presenters` too); they must
 // outlive the controller. `commitTyping` ends typing in a window's info pane;
 // `windowMade` runs for each catalog window before it shows.
 void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalogs,
-    CatalogClosing::Hooks& closing, std::function<bool(QWidget*)> commitTyping,
-    std::function<void(DocumentWindow&)> windowMade);
+    CatalogClosing::Hooks& closing, CatalogPresenters::Hooks& presenters,
+    std::function<bool(QWidget*)> commitTyping, std::function<void(DocumentWindow&)> windowMade);
 
 } // namespace CatalogIntake
 

@@ -39,17 +39,10 @@ void showBox(const Alert& alert, QWidget* window, Reply reply)
 
 } // namespace
 
-Asker& asker()
+void ask(const Alert& alert, QWidget* window, Reply reply, const Asker& asker)
 {
-    static Asker current = showBox;
-    return current;
-}
-
-void ask(const Alert& alert, QWidget* window, Reply reply)
-{
-    Asker& current = asker();
-    if (current)
-        current(alert, window, std::move(reply));
+    if (asker)
+        asker(alert, window, std::move(reply));
     else
         showBox(alert, window, std::move(reply));
 }
@@ -173,42 +166,54 @@ Alert embedFailureReport(const QList<EmbedFailure>& failures, const EmbedFailure
     return alert;
 }
 
-void presentBusyQuestion(
-    const BusyWords::Question& question, QWidget* window, std::function<void(BusyWords::Answer)> handler)
+void presentBusyQuestion(const BusyWords::Question& question, QWidget* window,
+    std::function<void(BusyWords::Answer)> handler, const Asker& asker)
 {
     WindowOrder::bringToFront(window);
     const bool hasSave = question.save.has_value();
-    ask(busyQuestion(question), window, [hasSave, handler = std::move(handler)](int response) {
-        if (handler)
-            handler(busyAnswer(response, hasSave));
-    });
+    ask(
+        busyQuestion(question), window,
+        [hasSave, handler = std::move(handler)](int response) {
+            if (handler)
+                handler(busyAnswer(response, hasSave));
+        },
+        asker);
 }
 
-void presentSaveQuestion(
-    const QString& name, bool quitting, QWidget* window, std::function<void(QuitPlan::Answer)> handler)
+void presentSaveQuestion(const QString& name, bool quitting, QWidget* window,
+    std::function<void(QuitPlan::Answer)> handler, const Asker& asker)
 {
-    ask(saveQuestion(name, quitting), window, [handler = std::move(handler)](int response) {
-        if (handler)
-            handler(saveAnswer(response));
-    });
+    ask(
+        saveQuestion(name, quitting), window,
+        [handler = std::move(handler)](int response) {
+            if (handler)
+                handler(saveAnswer(response));
+        },
+        asker);
 }
 
-void presentPendingClosePrompt(
-    const QString& name, int pendingCount, QWidget* window, std::function<void(CloseDecision)> handler)
+void presentPendingClosePrompt(const QString& name, int pendingCount, QWidget* window,
+    std::function<void(CloseDecision)> handler, const Asker& asker)
 {
-    ask(pendingClosePrompt(name, pendingCount), window, [handler = std::move(handler)](int response) {
-        if (handler)
-            handler(pendingDecision(response));
-    });
+    ask(
+        pendingClosePrompt(name, pendingCount), window,
+        [handler = std::move(handler)](int response) {
+            if (handler)
+                handler(pendingDecision(response));
+        },
+        asker);
 }
 
 void presentEmbedFailureThenContinue(const QList<EmbedFailure>& failures, const EmbedFailureText& text,
-    QWidget* window, std::function<void()> then)
+    QWidget* window, std::function<void()> then, const Asker& asker)
 {
-    ask(embedFailureReport(failures, text), window, [then = std::move(then)](int) {
-        if (then)
-            then();
-    });
+    ask(
+        embedFailureReport(failures, text), window,
+        [then = std::move(then)](int) {
+            if (then)
+                then();
+        },
+        asker);
 }
 
 } // namespace vt::ClosePrompts

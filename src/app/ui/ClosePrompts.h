@@ -18,10 +18,11 @@ namespace vt {
 
 // The alerts of closing a catalog and of quitting: the busy question, the save
 // question, the pending close prompt and the embed-failure report. Every one
-// is asked through one seam, `asker()`, which shows it and later replies with
-// the response of the button pressed (1000 for the first button, 1001 for the
-// second, and so on); tests replace it to give scripted answers. None has a
-// do-not-show-again box. Main thread.
+// is asked through an asker handed in by the caller, which shows it and later
+// replies with the response of the button pressed (1000 for the first button,
+// 1001 for the second, and so on); without one the real alert shows. Tests
+// hand in theirs to give scripted answers. None has a do-not-show-again box.
+// Main thread.
 namespace ClosePrompts {
 
 inline constexpr int firstButton = 1000;
@@ -40,11 +41,11 @@ struct Alert {
 };
 
 // Shows the alert as a sheet (window-modal) on the window, or
-// application-modal without one, and calls the reply once when it ends.
+// application-modal without one, and calls the reply once when it ends:
+// through `asker`, or the real alert without one.
 using Reply = std::function<void(int response)>;
 using Asker = std::function<void(const Alert& alert, QWidget* window, Reply reply)>;
-Asker& asker();
-void ask(const Alert& alert, QWidget* window, Reply reply);
+void ask(const Alert& alert, QWidget* window, Reply reply, const Asker& asker = {});
 
 // The real alert of an Alert, not yet shown.
 std::unique_ptr<QMessageBox> makeBox(const Alert& alert, QWidget* parent = nullptr);
@@ -72,15 +73,16 @@ CloseDecision pendingDecision(int response);
 using EmbedFailureText = std::function<QString(const QList<EmbedFailure>& failures)>;
 Alert embedFailureReport(const QList<EmbedFailure>& failures, const EmbedFailureText& text);
 
-// Brings the application and the window (if any) to the front, then asks.
-void presentBusyQuestion(
-    const BusyWords::Question& question, QWidget* window, std::function<void(BusyWords::Answer)> handler);
-void presentSaveQuestion(
-    const QString& name, bool quitting, QWidget* window, std::function<void(QuitPlan::Answer)> handler);
-void presentPendingClosePrompt(
-    const QString& name, int pendingCount, QWidget* window, std::function<void(CloseDecision)> handler);
+// Brings the application and the window (if any) to the front, then asks
+// through `asker` (the real alert without one).
+void presentBusyQuestion(const BusyWords::Question& question, QWidget* window,
+    std::function<void(BusyWords::Answer)> handler, const Asker& asker = {});
+void presentSaveQuestion(const QString& name, bool quitting, QWidget* window,
+    std::function<void(QuitPlan::Answer)> handler, const Asker& asker = {});
+void presentPendingClosePrompt(const QString& name, int pendingCount, QWidget* window,
+    std::function<void(CloseDecision)> handler, const Asker& asker = {});
 void presentEmbedFailureThenContinue(const QList<EmbedFailure>& failures, const EmbedFailureText& text,
-    QWidget* window, std::function<void()> then);
+    QWidget* window, std::function<void()> then, const Asker& asker = {});
 
 } // namespace ClosePrompts
 } // namespace vt

@@ -23,6 +23,7 @@ using CatalogRef = QPointer<Catalog>;
 struct State {
     std::function<void(bool)> reply;
     Listeners listeners;
+    ClosePrompts::Asker asker;
     QList<CatalogRef> queue; // not yet asked, the next one first
     QList<CatalogRef> answered; // answered and closed, in order
 };
@@ -81,6 +82,7 @@ void end(bool approvedNow)
     s.queue.clear();
     s.answered.clear();
     s.listeners = {};
+    s.asker = {};
     if (std::function<void(bool)> reply = std::exchange(s.reply, nullptr))
         reply(approvedNow);
 }
@@ -139,32 +141,36 @@ void next()
 void askBusyQuestion(const BusyWords::Question& question, const QList<CatalogRef>& busy)
 {
     const bool hasSave = question.save.has_value();
-    ClosePrompts::ask(ClosePrompts::busyQuestion(question), nullptr, [hasSave, busy](int response) {
-        State& s = state();
-        if (!s.reply)
-            return;
-        // With a save button any other response stops; without one only the
-        // second button stops.
-        const bool keep
-            = hasSave ? response == ClosePrompts::firstButton : response != ClosePrompts::firstButton + 1;
-        if (keep) {
-            for (const CatalogRef& catalog : std::as_const(s.queue))
-                if (catalog)
-                    CatalogClosing::of(*catalog).pauseBusyWork(false);
-            cancel();
-            return;
-        }
-        for (const CatalogRef& catalog : busy) {
-            if (!catalog)
-                continue;
-            if (hasSave)
-                CatalogClosing::of(*catalog).presetAnswer = response == ClosePrompts::firstButton + 1
-                    ? QuitPlan::Answer::save
-                    : QuitPlan::Answer::dontSave;
-            CatalogClosing::of(*catalog).stopBusyWork();
-        }
-        runLater(next);
-    });
+    const ClosePrompts::Asker asker = state().asker;
+    ClosePrompts::ask(
+        ClosePrompts::busyQuestion(question), nullptr,
+        [hasSave, busy](int response) {
+            State& s = state();
+            if (!s.reply)
+                return;
+            // With a save button any other response stops; without one only the
+            // second button stops.
+            const bool keep
+                = hasSave ? response == ClosePrompts::firstButton : response != ClosePrompts::firstButton + 1;
+            if (keep) {
+                for (const CatalogRef& catalog : std::as_const(s.queue))
+                    if (catalog)
+                        CatalogClosing::of(*catalog).pauseBusyWork(false);
+                cancel();
+                return;
+            }
+            for (const CatalogRef& catalog : busy) {
+                if (!catalog)
+                    continue;
+                if (hasSave)
+                    CatalogClosing::of(*catalog).presetAnswer = response == ClosePrompts::firstButton + 1
+                        ? QuitPlan::Answer::save
+                        : QuitPlan::Answer::dontSave;
+                CatalogClosing::of(*catalog).stopBusyWork();
+            }
+            runLater(next);
+        },
+        asker);
 }
 
 } // namespace
@@ -174,13 +180,14 @@ bool isUnderWay()
     return bool(state().reply);
 }
 
-void start(std::function<void(bool approved)> reply, Listeners listeners)
+void start(std::function<void(bool approved)> reply, Listeners listeners, ClosePrompts::Asker asker)
 {
     State& s = state();
     if (s.reply)
         return;
     s.reply = reply ? std::move(reply) : [](bool) {};
     s.listeners = std::move(listeners);
+    s.asker = std::move(asker);
     s.queue = collect();
     s.answered.clear();
     if (s.listeners.started)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/ClosePrompts.h"
+
 #include <functional>
 
 namespace vt {
@@ -19,8 +21,10 @@ struct Listeners {
 };
 
 // Starts a quit with its reply (true: approved; false: cancelled); ignored
-// while a quit is under way.
-void start(std::function<void(bool approved)> reply, Listeners listeners = {});
+// while a quit is under way. The busy question is asked through `asker` (the
+// real alert without one).
+void start(
+    std::function<void(bool approved)> reply, Listeners listeners = {}, ClosePrompts::Asker asker = {});
 // A quit is under way: its reply has not been given yet.
 bool isUnderWay();
 

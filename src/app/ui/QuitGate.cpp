@@ -83,7 +83,7 @@ void startQuestions(const Hooks& hooks)
             if (approvedNow)
                 runLater([hooks] { quit(hooks); });
         },
-        hooks.listeners);
+        hooks.listeners, hooks.asker);
 }
 
 void quit(const Hooks& hooks)

@@ -20,6 +20,8 @@ struct Hooks {
     QuitCoordinator::Listeners listeners;
     // How the application finally ends; unset, the application's own exit.
     std::function<void()> terminate;
+    // Asks the quit's own busy question; empty shows the real alert.
+    ClosePrompts::Asker asker;
 };
 
 // Every catalog has answered; set once, never cleared.

@@ -34,12 +34,6 @@ int closedAnswer(const Alert& alert)
 
 } // namespace
 
-Asker& asker()
-{
-    static Asker installed;
-    return installed;
-}
-
 QMessageBox* make(const Alert& alert)
 {
     auto* box = new QMessageBox(alert.window);
@@ -61,10 +55,10 @@ QMessageBox* make(const Alert& alert)
     return box;
 }
 
-void ask(const Alert& alert, Answered answered)
+void ask(const Alert& alert, Answered answered, const Asker& asker)
 {
-    if (asker()) {
-        asker()(alert, std::move(answered));
+    if (asker) {
+        asker(alert, std::move(answered));
         return;
     }
     QMessageBox* box = make(alert);

@@ -12,7 +12,7 @@ namespace vt {
 
 // The one road by which the catalog document's alerts and questions reach the
 // user: a sheet (window-modal) on the catalog's window, or an application-modal
-// alert when there is no window. Tests install an asker that answers for the
+// alert when there is no window. Tests hand in an asker that answers for the
 // user.
 namespace CatalogAlerts {
 
@@ -33,13 +33,10 @@ struct Alert {
 using Answered = std::function<void(int index)>;
 using Asker = std::function<void(const Alert& alert, Answered answered)>;
 
-// The installed asker; empty shows the real alert.
-Asker& asker();
-
-// Asks, returning at once; the answer comes later on the main thread (or at
-// once from a test asker). An alert closed without a button answers the
-// Escape button, else -1.
-void ask(const Alert& alert, Answered answered = {});
+// Asks through `asker`, or shows the real alert without one, returning at
+// once; the answer comes later on the main thread (or at once from a test
+// asker). An alert closed without a button answers the Escape button, else -1.
+void ask(const Alert& alert, Answered answered = {}, const Asker& asker = {});
 
 // The message box for an alert, not yet shown; each button carries its index
 // in the property "vtIndex".

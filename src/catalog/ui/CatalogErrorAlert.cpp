@@ -49,7 +49,8 @@ CatalogAlerts::Alert alertFor(const DocumentError& error, QWidget* window)
     return alert;
 }
 
-void recover(const DocumentError& error, int optionIndex, const OpenDocument& openDocument)
+void recover(const DocumentError& error, int optionIndex, const OpenDocument& openDocument,
+    const CatalogAlerts::Asker& asker)
 {
     if (const std::optional<QString> backup = Catalog::offeredBackup(error)) {
         if (optionIndex != 0)
@@ -59,38 +60,43 @@ void recover(const DocumentError& error, int optionIndex, const OpenDocument& op
                 QStringLiteral("VT-ERROR"), QStringLiteral("no way to open the backup “%1”").arg(*backup));
             return;
         }
-        openDocument(*backup, [openDocument](std::exception_ptr failure) {
+        openDocument(*backup, [openDocument, asker](std::exception_ptr failure) {
             // The damaged catalog stays closed; why the backup did not open is shown.
             if (failure)
-                presentOpenError(failure, openDocument);
+                presentOpenError(failure, openDocument, asker);
         });
     }
 }
 
-void present(Document& document, const DocumentError& error, const OpenDocument& openDocument)
+void present(Document& document, const DocumentError& error, const OpenDocument& openDocument,
+    const CatalogAlerts::Asker& asker)
 {
     // A cancelled save is no failure to show.
     if (error.domain == QLatin1String(DocumentError::fileDomain)
         && error.code == DocumentError::userCancelled)
         return;
     Log::line(QStringLiteral("VT-ERROR"), QString::fromUtf8(error.what()));
-    CatalogAlerts::ask(alertFor(error, windowOf(document)),
-        [error, openDocument](int index) { recover(error, index, openDocument); });
+    CatalogAlerts::ask(
+        alertFor(error, windowOf(document)),
+        [error, openDocument, asker](int index) { recover(error, index, openDocument, asker); }, asker);
 }
 
-void presentOpenError(std::exception_ptr failure, const OpenDocument& openDocument)
+void presentOpenError(
+    std::exception_ptr failure, const OpenDocument& openDocument, const CatalogAlerts::Asker& asker)
 {
-    presentOpenError(openError(failure), openDocument);
+    presentOpenError(openError(failure), openDocument, asker);
 }
 
-void presentOpenError(const DocumentError& error, const OpenDocument& openDocument)
+void presentOpenError(
+    const DocumentError& error, const OpenDocument& openDocument, const CatalogAlerts::Asker& asker)
 {
     if (error.domain == QLatin1String(DocumentError::fileDomain)
         && error.code == DocumentError::userCancelled)
         return;
     Log::line(QStringLiteral("VT-ERROR"), QString::fromUtf8(error.what()));
     CatalogAlerts::ask(
-        alertFor(error, nullptr), [error, openDocument](int index) { recover(error, index, openDocument); });
+        alertFor(error, nullptr),
+        [error, openDocument, asker](int index) { recover(error, index, openDocument, asker); }, asker);
 }
 
 } // namespace vt::CatalogErrorAlert

@@ -32,16 +32,22 @@ DocumentError openError(std::exception_ptr failure);
 // "Cancel", else "OK".
 CatalogAlerts::Alert alertFor(const DocumentError& error, QWidget* window);
 
-// Runs the recovery of the chosen button, if the error has one for it.
-void recover(const DocumentError& error, int optionIndex, const OpenDocument& openDocument);
+// Runs the recovery of the chosen button, if the error has one for it; a
+// failure of the recovery is asked through `asker`.
+void recover(const DocumentError& error, int optionIndex, const OpenDocument& openDocument,
+    const CatalogAlerts::Asker& asker = {});
 
 // The documents' error presenter: a sheet on the catalog's window, or an
-// application-modal alert when it has none.
-void present(Document& document, const DocumentError& error, const OpenDocument& openDocument);
+// application-modal alert when it has none. Every alert here is asked through
+// `asker`, the real one without it.
+void present(Document& document, const DocumentError& error, const OpenDocument& openDocument,
+    const CatalogAlerts::Asker& asker = {});
 
 // Shows why a catalog could not be opened, application-modal.
-void presentOpenError(std::exception_ptr failure, const OpenDocument& openDocument);
-void presentOpenError(const DocumentError& error, const OpenDocument& openDocument);
+void presentOpenError(
+    std::exception_ptr failure, const OpenDocument& openDocument, const CatalogAlerts::Asker& asker = {});
+void presentOpenError(
+    const DocumentError& error, const OpenDocument& openDocument, const CatalogAlerts::Asker& asker = {});
 
 } // namespace CatalogErrorAlert
 } // namespace vt

@@ -39,19 +39,13 @@ void askThroughWindow(Catalog& catalog)
 
 } // namespace
 
-FinishAdding& finishAdding()
+void openingFinished(Catalog& catalog, const CatalogAlerts::Asker& asker, const FinishAdding& finishAdding)
 {
-    static FinishAdding installed;
-    return installed;
+    showNewerVersionNoteIfNeeded(catalog, asker);
+    askUnfinishedAddWhenFree(catalog, finishAdding, 0);
 }
 
-void openingFinished(Catalog& catalog)
-{
-    showNewerVersionNoteIfNeeded(catalog);
-    askUnfinishedAddWhenFree(catalog, 0);
-}
-
-void showNewerVersionNoteIfNeeded(Catalog& catalog)
+void showNewerVersionNoteIfNeeded(Catalog& catalog, const CatalogAlerts::Asker& asker)
 {
     if (!catalog.openedNewerVersion())
         return;
@@ -66,7 +60,7 @@ void showNewerVersionNoteIfNeeded(Catalog& catalog)
     note.informative = CatalogSaveWords::newerVersionInformative();
     note.buttons = { CatalogSaveWords::ok() };
     note.escapeIndex = 0;
-    CatalogAlerts::ask(note);
+    CatalogAlerts::ask(note, {}, asker);
 }
 
 int retriesWaiting()
@@ -74,7 +68,7 @@ int retriesWaiting()
     return waitingRetries();
 }
 
-void askUnfinishedAddWhenFree(Catalog& catalog, int tries)
+void askUnfinishedAddWhenFree(Catalog& catalog, const FinishAdding& finishAdding, int tries)
 {
     ImageLibrary& library = catalog.library();
     QWidget* window = CatalogWindowRole::windowFor(&library);
@@ -102,11 +96,11 @@ void askUnfinishedAddWhenFree(Catalog& catalog, int tries)
         auto* timer = new QTimer(&catalog);
         timer->setSingleShot(true);
         QObject::connect(timer, &QObject::destroyed, uncount);
-        QObject::connect(timer, &QTimer::timeout, &catalog, [alive, tries, timer, uncount] {
+        QObject::connect(timer, &QTimer::timeout, &catalog, [alive, finishAdding, tries, timer, uncount] {
             uncount();
             timer->deleteLater();
             if (alive)
-                askUnfinishedAddWhenFree(*alive, tries + 1);
+                askUnfinishedAddWhenFree(*alive, finishAdding, tries + 1);
         });
         timer->start(UnfinishedAddAsk::retryDelay);
         return;
@@ -116,8 +110,8 @@ void askUnfinishedAddWhenFree(Catalog& catalog, int tries)
         library.setRecord(std::nullopt);
         return;
     case UnfinishedAddAsk::Step::ask:
-        if (finishAdding())
-            finishAdding()(catalog);
+        if (finishAdding)
+            finishAdding(catalog);
         else
             askThroughWindow(catalog);
         return;

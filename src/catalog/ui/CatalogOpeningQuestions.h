@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/ui/CatalogAlerts.h"
+
 #include <functional>
 
 namespace vt {
@@ -11,22 +13,23 @@ class Catalog;
 // finish. Main thread.
 namespace CatalogOpeningQuestions {
 
-// Both, in this order; the catalog's opening finish.
-void openingFinished(Catalog& catalog);
+// Asks whether to finish the add; empty, the window's "finishAdding:"
+// command asks. Tests hand in their own.
+using FinishAdding = std::function<void(Catalog& catalog)>;
+
+// Both, in this order; the catalog's opening finish. The note is asked
+// through `asker` (the real alert without one).
+void openingFinished(
+    Catalog& catalog, const CatalogAlerts::Asker& asker = {}, const FinishAdding& finishAdding = {});
 
 // Once per opening, as a sheet: nothing without a window.
-void showNewerVersionNoteIfNeeded(Catalog& catalog);
+void showNewerVersionNoteIfNeeded(Catalog& catalog, const CatalogAlerts::Asker& asker = {});
 
 // Asks once the window shows without a sheet and the add's total is counted,
 // retrying every 0.5 s; `tries` is the number of earlier tries.
-void askUnfinishedAddWhenFree(Catalog& catalog, int tries = 0);
+void askUnfinishedAddWhenFree(Catalog& catalog, const FinishAdding& finishAdding = {}, int tries = 0);
 // Retries scheduled and not yet run, over all catalogs.
 int retriesWaiting();
-
-// Asks whether to finish the add: the window's "finishAdding:" command.
-// Tests install their own.
-using FinishAdding = std::function<void(Catalog& catalog)>;
-FinishAdding& finishAdding();
 
 } // namespace CatalogOpeningQuestions
 } // namespace vt

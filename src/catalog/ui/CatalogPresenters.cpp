@@ -1,26 +1,27 @@
 #include "catalog/ui/CatalogPresenters.h"
 
 #include "catalog/Catalog.h"
-#include "catalog/ui/CatalogErrorAlert.h"
-#include "catalog/ui/CatalogOpeningQuestions.h"
-#include "catalog/ui/CatalogSavePanel.h"
 
 namespace vt::CatalogPresenters {
 
-void install(Catalog& catalog, CatalogErrorAlert::OpenDocument openDocument)
+void install(Catalog& catalog, Hooks hooks)
 {
-    catalog.savePanel = &CatalogSavePanel::run;
-    catalog.errorPresenter
-        = [openDocument = std::move(openDocument)](Document& document, const DocumentError& error) {
-              CatalogErrorAlert::present(document, error, openDocument);
-          };
+    catalog.savePanel = [chooser = hooks.chooser, asker = hooks.asker](
+                            Document& document, Document::SaveOperation operation) {
+        return CatalogSavePanel::run(document, operation, chooser, asker);
+    };
+    catalog.errorPresenter = [openDocument = hooks.openDocument, asker = hooks.asker](
+                                 Document& document, const DocumentError& error) {
+        CatalogErrorAlert::present(document, error, openDocument, asker);
+    };
     // Work installed before keeps its place ahead of the note and the question.
     std::function<void(Catalog&)> before = catalog.openingFinished;
-    catalog.openingFinished = [before](Catalog& opened) {
-        if (before)
-            before(opened);
-        CatalogOpeningQuestions::openingFinished(opened);
-    };
+    catalog.openingFinished
+        = [before, asker = hooks.asker, finishAdding = hooks.finishAdding](Catalog& opened) {
+              if (before)
+                  before(opened);
+              CatalogOpeningQuestions::openingFinished(opened, asker, finishAdding);
+          };
 }
 
 } // namespace vt::CatalogPresenters

@@ -39,14 +39,17 @@ std::optional<QString> showDialog(const Request& request)
 
 // Asks and waits for the answer: the panel's own questions come before the
 // panel gives its answer.
-int askNow(const CatalogAlerts::Alert& alert)
+int askNow(const CatalogAlerts::Alert& alert, const CatalogAlerts::Asker& asker)
 {
     std::optional<int> answer;
     QEventLoop loop;
-    CatalogAlerts::ask(alert, [&answer, &loop](int index) {
-        answer = index;
-        loop.quit();
-    });
+    CatalogAlerts::ask(
+        alert,
+        [&answer, &loop](int index) {
+            answer = index;
+            loop.quit();
+        },
+        asker);
     if (!answer)
         loop.exec();
     return *answer;
@@ -60,12 +63,6 @@ QWidget* windowOf(Document& document)
 }
 
 } // namespace
-
-Chooser& chooser()
-{
-    static Chooser installed;
-    return installed;
-}
 
 Request requestFor(const Document& document, Document::SaveOperation operation, QWidget* window)
 {
@@ -81,7 +78,8 @@ Request requestFor(const Document& document, Document::SaveOperation operation, 
     return request;
 }
 
-std::optional<QString> run(Document& document, Document::SaveOperation operation)
+std::optional<QString> run(Document& document, Document::SaveOperation operation, const Chooser& chooser,
+    const CatalogAlerts::Asker& asker)
 {
     QPointer<Document> alive(&document);
     for (;;) {
@@ -100,7 +98,7 @@ std::optional<QString> run(Document& document, Document::SaveOperation operation
             continue;
         }
         const Request request = requestFor(document, operation, window);
-        const std::optional<QString> chosen = chooser() ? chooser()(request) : showDialog(request);
+        const std::optional<QString> chosen = chooser ? chooser(request) : showDialog(request);
         if (!alive || !chosen)
             return std::nullopt;
         const std::optional<QString> target = SavePanelRules::withExtension(*chosen);
@@ -113,7 +111,7 @@ std::optional<QString> run(Document& document, Document::SaveOperation operation
             refused.informative = CatalogPanelWords::insidePackageInformative();
             refused.buttons = { CatalogPanelWords::ok() };
             refused.escapeIndex = 0;
-            askNow(refused);
+            askNow(refused, asker);
             if (!alive)
                 return std::nullopt;
             continue;
@@ -129,7 +127,7 @@ std::optional<QString> run(Document& document, Document::SaveOperation operation
             // Keeping what is there is the default.
             replace.buttons = { CatalogPanelWords::cancel(), CatalogPanelWords::replace() };
             replace.escapeIndex = 0;
-            const int answer = askNow(replace);
+            const int answer = askNow(replace, asker);
             if (!alive)
                 return std::nullopt;
             if (answer != 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/ui/CatalogAlerts.h"
 #include "platform/Document.h"
 
 #include <QString>
@@ -28,12 +29,14 @@ struct Request {
 };
 
 // Shows the file dialog and gives the path the user chose; none when
-// cancelled. Tests install one that answers for the user.
+// cancelled. Tests hand in one that answers for the user.
 using Chooser = std::function<std::optional<QString>(const Request& request)>;
-Chooser& chooser();
 
-// The installed save panel of every document.
-std::optional<QString> run(Document& document, Document::SaveOperation operation);
+// The save panel installed on every catalog: the place is chosen through
+// `chooser` (the real file dialog without one), the panel's own questions are
+// asked through `asker` (the real alerts without one).
+std::optional<QString> run(Document& document, Document::SaveOperation operation, const Chooser& chooser = {},
+    const CatalogAlerts::Asker& asker = {});
 
 // Where a document's panel starts and the name it proposes.
 Request requestFor(const Document& document, Document::SaveOperation operation, QWidget* window);
