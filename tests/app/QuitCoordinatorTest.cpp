@@ -186,6 +186,24 @@ TEST_F(QuitCoordinatorTest, KeepAtTheBusyQuestionEndsTheQuitAndTheWorkGoesOn)
     trips->library().isScanning.set(false);
 }
 
+// The application's road: the gate's quit asks its busy question through the
+// quit's asker; Stop ends the add, the catalog closes and the application ends.
+TEST_F(QuitCoordinatorTest, StopAtTheBusyQuestionOfAQuitStopsTheAddAndEndsTheApplication)
+{
+    auto trips = open(QStringLiteral("Trips"));
+    trips->library().isScanning.set(true);
+
+    script = { first + 1 }; // Stop and Quit
+    QuitGate::quit(quitHooks);
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alert.buttons,
+        (QStringList { QStringLiteral("Keep Adding"), QStringLiteral("Stop and Quit") }));
+    EXPECT_EQ(addStops, 1);
+    EXPECT_TRUE(isClosed(*trips));
+    EXPECT_EQ(cancelled, 0);
+}
+
 TEST_F(QuitCoordinatorTest, DontSaveForANewCatalogBeingAddedToClosesItWithoutAsking)
 {
     Catalog fresh;
