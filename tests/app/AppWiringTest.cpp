@@ -318,8 +318,6 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "document controller presentOpenError", bool(controller.presentOpenError) },
         { "document controller closeQuestions", bool(controller.closeQuestions) },
         { "document controller ordinaryClose", bool(controller.ordinaryClose) },
-        { "document controller quitApproved", bool(controller.quitApproved) },
-        { "document controller startQuitQuestions", bool(controller.startQuitQuestions) },
         { "open-catalogs list openCatalog", bool(list.openCatalog) },
         { "open-catalogs list openPreread", bool(list.openPreread) },
         { "open-catalogs list openDocumentPaths", bool(list.openDocumentPaths) },

@@ -469,21 +469,5 @@ TEST_F(CatalogDocumentControllerTest, UntitledWindowsAreNumberedWithTheLowestFre
     EXPECT_EQ(Document::nextUntitledNumber({}), 1);
 }
 
-TEST_F(CatalogDocumentControllerTest, QuitReviewAnswersApprovalAndStartsTheQuestionsOtherwise)
-{
-    bool approved = false;
-    int started = 0;
-    controller->quitApproved = [&] { return approved; };
-    controller->startQuitQuestions = [&] { ++started; };
-    std::optional<bool> answer;
-    controller->reviewUnsavedDocuments([&](bool ok) { answer = ok; });
-    EXPECT_EQ(answer, false);
-    EXPECT_EQ(started, 1);
-    approved = true;
-    controller->reviewUnsavedDocuments([&](bool ok) { answer = ok; });
-    EXPECT_EQ(answer, true);
-    EXPECT_EQ(started, 1);
-}
-
 } // namespace
 } // namespace vt

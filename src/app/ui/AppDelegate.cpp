@@ -218,13 +218,9 @@ void AppDelegate::applicationWillFinishLaunching()
         });
     m_closeAll = std::make_unique<CloseAllQueue>(*controller);
 
-    // 3. The quit hooks; a quit the document controller starts follows them too.
+    // 3. The quit hooks.
     if (m_hooks.installQuitHooks)
         m_hooks.installQuitHooks();
-    controller->startQuitQuestions = [self] {
-        if (self)
-            QuitGate::startQuestions(self->m_quitHooks);
-    };
 
     // 4. Full Disk Access.
     if (!m_environment.fullDiskAccessGranted || m_environment.fullDiskAccessGranted())

@@ -468,15 +468,6 @@ void CatalogDocumentController::presentUnlessCancelled(std::exception_ptr error)
 
 // --- Quitting and closing
 
-void CatalogDocumentController::reviewUnsavedDocuments(const std::function<void(bool)>& didReviewAll)
-{
-    const bool approved = quitApproved ? quitApproved() : true;
-    if (didReviewAll)
-        didReviewAll(approved);
-    if (!approved && startQuitQuestions)
-        startQuitQuestions();
-}
-
 void CatalogDocumentController::closeDocument(Catalog& catalog)
 {
     if (ordinaryClose) {

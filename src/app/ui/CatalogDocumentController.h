@@ -24,9 +24,9 @@ class UserDefaults;
 // window passes through it, and it owns the open catalogs and their windows.
 // Besides opening, it holds opens while the Full Disk Access gate is closed,
 // closes a single untouched untitled catalog once another catalog has opened,
-// lets only the catalogs that the open-catalogs list allows be restored, and
-// hands the quit-time review to the application's own quit questions. Main
-// thread only.
+// and lets only the catalogs that the open-catalogs list allows be restored.
+// It has no quit-time review: every road to quitting goes through the
+// delegate's quit questions (QuitGate). Main thread only.
 class CatalogDocumentController : public QObject {
     Q_OBJECT
 public:
@@ -75,9 +75,6 @@ public:
     void clearRecentDocuments();
 
     // --- Quitting and closing
-    // The quit-time review: tells whether the quit is approved and, when it is
-    // not, starts the quit questions.
-    void reviewUnsavedDocuments(const std::function<void(bool approved)>& didReviewAll);
     // The catalog's ordinary close (which the quit may hold back).
     void closeDocument(Catalog& catalog);
     // Asks the catalog's close questions; the answer comes later.
@@ -108,9 +105,6 @@ public:
     // The close questions and the ordinary close of a catalog.
     std::function<void(Catalog&, std::function<void(bool)>)> closeQuestions;
     std::function<void(Catalog&)> ordinaryClose;
-    // Quitting: whether the quit is approved, and starting its questions.
-    std::function<bool()> quitApproved;
-    std::function<void()> startQuitQuestions;
 
     // The error the user sees for a failed open.
     static DocumentError openError(std::exception_ptr error);

@@ -6,7 +6,6 @@
 #include "app/ui/ClosePrompts.h"
 #include "app/ui/DocumentWindow.h"
 #include "app/ui/InUseKeeper.h"
-#include "app/ui/QuitGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/ui/CatalogErrorAlert.h"
 #include "catalog/ui/CatalogPresenters.h"
@@ -122,7 +121,6 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
         CatalogClosing::of(catalog).canClose(std::move(reply));
     };
     controller->ordinaryClose = [](Catalog& catalog) { CatalogClosing::of(catalog).close(); };
-    controller->quitApproved = [] { return QuitGate::approved(); };
     QObject::connect(controller, &CatalogDocumentController::closingWithoutQuestions, controller,
         [list](Catalog* catalog) { list->closed(*catalog); });
 }
