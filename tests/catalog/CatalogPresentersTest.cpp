@@ -157,6 +157,16 @@ public:
         window->show();
     }
 
+    // A window-modal alert left up on the window: another sheet.
+    static QMessageBox* openSheet(QWidget* window)
+    {
+        auto* sheet = new QMessageBox(window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->open();
+        return sheet;
+    }
+
     static void rate(Catalog& catalog, const QUuid& id, int rating)
     {
         auto ratings = catalog.library().editedRatings.get();
@@ -410,10 +420,7 @@ TEST_F(CatalogPresentersTest, WorkWaitingForASheetRunsOnceAfterItEnds)
     int runs = 0;
     WhenSheetEnds::on(&window, [&runs] { ++runs; });
     for (int i = 0; i < 2; ++i) {
-        auto* sheet = new QMessageBox(&window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->open();
+        auto* sheet = openSheet(&window);
         QTimer::singleShot(20, sheet, [sheet] { sheet->accept(); });
         ASSERT_TRUE(test::waitUntil([&] { return !WhenSheetEnds::hasSheet(&window); }));
         QCoreApplication::processEvents();
@@ -685,10 +692,7 @@ TEST_F(CatalogPresentersTest, TheUnfinishedAddQuestionWaitsForTheSheetAndAsksOnc
 
     library.unfinishedAdd.set(pendingAdd(home.file(QStringLiteral("photos")), 10));
     library.totalCounted.set(true);
-    auto* sheet = new QMessageBox(window.get());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    auto* sheet = openSheet(window.get());
     CatalogOpeningQuestions::askUnfinishedAddWhenFree(*catalog);
     EXPECT_EQ(window->finishAddingAsked, 0);
     QTimer::singleShot(700, sheet, [sheet] { sheet->accept(); });
@@ -714,10 +718,7 @@ TEST_F(CatalogPresentersTest, TheAddQuestionHandedInIsAskedOnceTheSheetEnds)
 
     library.unfinishedAdd.set(pendingAdd(home.file(QStringLiteral("photos")), 10));
     library.totalCounted.set(true);
-    auto* sheet = new QMessageBox(window.get());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    auto* sheet = openSheet(window.get());
     ASSERT_TRUE(catalog->openingFinished);
     catalog->openingFinished(*catalog);
     EXPECT_EQ(questions, 0);
