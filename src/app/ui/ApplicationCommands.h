@@ -55,7 +55,8 @@ public:
     void showCatalogBackups();
     // Opens a folder in the file manager; whether it answered. Tests put their own here.
     std::function<bool(const QString& folder)> openFolder = &FileManagerReveal::openFolder;
-    // Asks that alert; empty shows the real one. Tests put their own here.
+    // Asks the alert of where the backups are; empty shows the real one. Tests
+    // put their own here.
     CatalogAlerts::Asker alertAsker;
 
 private:
