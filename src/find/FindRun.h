@@ -80,8 +80,6 @@ public:
     // dates it worked out, since the catalog opened; for tests. Any thread.
     std::uint64_t recordsMade() const { return m_kept->index.entriesMade(); }
     std::uint64_t datesMade() const { return m_kept->index.datesMade(); }
-    // The index's bytes; it must not be in use.
-    std::size_t indexBytes() const { return m_kept->index.bytes(); }
 
     // What a run copies on the main thread for its worker.
     struct Inputs {

@@ -39,14 +39,6 @@ QString rawValue(FindSearchIn choice)
     return QString::fromLatin1(entry(choice).raw);
 }
 
-std::optional<FindSearchIn> fromRawValue(const QString& raw)
-{
-    for (const FindSearchIn choice : allCases)
-        if (rawValue(choice) == raw)
-            return choice;
-    return std::nullopt;
-}
-
 QString menuTitle(FindSearchIn choice)
 {
     return QString::fromUtf8(entry(choice).title);

@@ -19,7 +19,6 @@ inline constexpr std::array<FindSearchIn, 10> allCases { FindSearchIn::all, Find
     FindSearchIn::people, FindSearchIn::location, FindSearchIn::creator, FindSearchIn::camera };
 
 QString rawValue(FindSearchIn choice);
-std::optional<FindSearchIn> fromRawValue(const QString& raw);
 QString menuTitle(FindSearchIn choice);
 // Record text keys, by number (FindRecord).
 const QList<int>& keys(FindSearchIn choice);
