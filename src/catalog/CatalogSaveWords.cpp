@@ -11,11 +11,6 @@ QString quoted(const QString& name)
 
 } // namespace
 
-QString untitled()
-{
-    return QStringLiteral("Untitled");
-}
-
 QString catalogFallbackName()
 {
     return QStringLiteral("Catalog");

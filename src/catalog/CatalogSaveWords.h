@@ -10,7 +10,6 @@ namespace vt {
 namespace CatalogSaveWords {
 
 // Names used in the texts when a catalog has none of its own.
-QString untitled(); // "Untitled"
 QString catalogFallbackName(); // "Catalog"
 
 QString changedElsewhere(const QString& name, const std::optional<QString>& by);
