@@ -243,11 +243,6 @@ CaptionEditRow::~CaptionEditRow()
     commit(QStringLiteral("teardown"));
 }
 
-QString CaptionEditRow::draft() const
-{
-    return m_view ? m_view->toPlainText() : m_draft;
-}
-
 void CaptionEditRow::refresh(const EditorRequest& request)
 {
     m_mixed->setVisible(request.common.mixed);

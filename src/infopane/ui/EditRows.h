@@ -86,7 +86,6 @@ public:
     void commit(const QString& trigger);
     void cancel();
     CaptionKeyTextView* textView() const { return m_view; }
-    QString draft() const;
     QString seedValue() const { return m_seedValue; }
 
 private:

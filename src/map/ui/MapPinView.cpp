@@ -96,11 +96,6 @@ void MapPinView::setDrawingPaused(bool paused)
     m_container->setDrawingPaused(paused);
 }
 
-bool MapPinView::drawingPaused() const
-{
-    return m_container->drawingPaused();
-}
-
 MapCanvas& MapPinView::canvas() const
 {
     return m_container->canvas();

@@ -45,7 +45,6 @@ public:
 
     // Shows or hides the drawn map (while the window cannot be seen).
     void setDrawingPaused(bool paused);
-    bool drawingPaused() const;
 
     MapMotion& motion() const { return *m_motion; }
     MapPinCoordinator& coordinator() const { return *m_coordinator; }
