@@ -637,9 +637,4 @@ CrashReporter::~CrashReporter()
     g_installed.store(false);
 }
 
-QString CrashReporter::folder() const
-{
-    return m_state->options.folder;
-}
-
 } // namespace vt

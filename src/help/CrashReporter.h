@@ -32,8 +32,6 @@ public:
     static std::unique_ptr<CrashReporter> install(const Options& options);
     ~CrashReporter() override;
 
-    QString folder() const;
-
 private:
     explicit CrashReporter(const Options& options);
     struct State;
