@@ -13,7 +13,6 @@ public:
     // Does nothing when already installed.
     virtual void install(SlideshowController& show) = 0;
     virtual void remove(SlideshowController& show) = 0;
-    virtual bool isInstalled() const = 0;
 };
 
 } // namespace vt

@@ -53,7 +53,6 @@ struct FakeMonitor : SlideshowKeyMonitor {
     bool installed = false;
     void install(SlideshowController&) override { installed = true; }
     void remove(SlideshowController&) override { installed = false; }
-    bool isInstalled() const override { return installed; }
 };
 
 struct Show : ::testing::Test {

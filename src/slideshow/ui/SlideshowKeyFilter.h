@@ -28,7 +28,6 @@ public:
 
     void install(SlideshowController& show) override;
     void remove(SlideshowController& show) override;
-    bool isInstalled() const override { return m_installed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
