@@ -46,16 +46,6 @@
 
 namespace vt {
 
-namespace {
-
-AppDelegate*& sharedDelegate()
-{
-    static AppDelegate* delegate = nullptr;
-    return delegate;
-}
-
-} // namespace
-
 AppDelegate::Environment AppDelegate::Environment::system()
 {
     Environment environment;
@@ -79,18 +69,11 @@ AppDelegate::Environment AppDelegate::Environment::system()
     return environment;
 }
 
-AppDelegate* AppDelegate::shared()
-{
-    return sharedDelegate();
-}
-
 AppDelegate::AppDelegate(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_openCatalogs(std::make_unique<OpenCatalogsList>())
 {
-    if (!sharedDelegate())
-        sharedDelegate() = this;
     m_hooks.captureReopenList = [this] {
         installReopenList();
         m_openCatalogs->captureAtLaunch();
@@ -190,8 +173,6 @@ AppDelegate::~AppDelegate()
     if (m_startWindow)
         m_startWindow->removeEventFilter(this);
     m_controller.reset();
-    if (sharedDelegate() == this)
-        sharedDelegate() = nullptr;
 }
 
 // --- Launch

@@ -90,7 +90,6 @@ public:
     explicit AppDelegate(Environment environment = Environment::system(), QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    static AppDelegate* shared();
     Hooks& hooks() { return m_hooks; }
     // The catalogs to reopen at the next launch, followed for the whole run.
     OpenCatalogsList& openCatalogs() { return *m_openCatalogs; }
