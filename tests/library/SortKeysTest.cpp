@@ -205,6 +205,49 @@ TEST(SortKeysTest, NumberAndLastKinds)
     }
 }
 
+// A missing date counts as the distant past: first going up, last going down.
+// The file dates are the record's; each field reads its own date.
+TEST(SortKeysTest, DateKindsWithoutADateSortAsTheDistantPast)
+{
+    using Fill = std::function<void(AssetMetadata&, PlistDate)>;
+    const auto detail = [](std::function<void(ExtendedMetadata&, PlistDate)> set) {
+        return Fill([set](AssetMetadata& record, PlistDate date) {
+            ExtendedMetadata ext = record.extendedMetadata ? *record.extendedMetadata : ExtendedMetadata();
+            set(ext, date);
+            record.extendedMetadata = ext;
+        });
+    };
+    const struct {
+        SortField field;
+        Fill fill;
+    } cases[] = {
+        { SortField::dateCreated, [](AssetMetadata& record, PlistDate date) { record.created = date; } },
+        { SortField::dateModified, [](AssetMetadata& record, PlistDate date) { record.modified = date; } },
+        { SortField::gpsTimestamp,
+            detail([](ExtendedMetadata& m, PlistDate date) { m.setGpsTimestamp(date); }) },
+        { SortField::annotated,
+            detail([](ExtendedMetadata& m, PlistDate date) { m.setMetadataDate(date); }) },
+    };
+    const std::optional<double> dates[] = { 500.0, std::nullopt, -100.0, 200.0, std::nullopt };
+    for (const auto& c : cases) {
+        Items items;
+        for (int i = 0; i < 5; ++i) {
+            ImageAsset item = picture(QString::number(i));
+            if (dates[i]) {
+                AssetMetadata record = *item.metadata();
+                c.fill(record, PlistDate { *dates[i] });
+                item.setMetadata(record);
+            }
+            items << item;
+        }
+        EXPECT_EQ(sortedNames(items, c.field, true), (QStringList { "1", "4", "2", "3", "0" }))
+            << SortFields::rawValue(c.field).toStdString();
+        EXPECT_EQ(sortedNames(items, c.field, false), (QStringList { "0", "3", "2", "1", "4" }))
+            << SortFields::rawValue(c.field).toStdString();
+        expectConsistent(items, c.field);
+    }
+}
+
 TEST(SortKeysTest, RatingsAboveFiveSortAsFiveStars)
 {
     const Items items {
