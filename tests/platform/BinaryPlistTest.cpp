@@ -626,6 +626,28 @@ TEST(PlistBinary, RefusesDamagedInputWithAClearError)
     EXPECT_EQ(readOk(good), PlistValue(Array { "a" }));
 }
 
+// Other writers may store any integer in 16 bytes: those in the 64-bit range,
+// negative ones too, are read as such.
+TEST(PlistBinary, ReadsSixteenByteIntegersInTheSixtyFourBitRange)
+{
+    const struct {
+        const char* name;
+        quint64 high;
+        quint64 low;
+        PlistValue expected;
+    } cases[] = {
+        { "-1", ~0ULL, ~0ULL, PlistValue(-1LL) },
+        { "-2^63", ~0ULL, 1ULL << 63, PlistValue(std::numeric_limits<long long>::min()) },
+        { "2^63", 0, 1ULL << 63, PlistValue(9223372036854775808ULL) },
+        { "UINT64_MAX", 0, ~0ULL, PlistValue(std::numeric_limits<unsigned long long>::max()) },
+        { "0", 0, 0, PlistValue(0LL) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readOk(assemble({ hex("14") + bigEndian(c.high, 8) + bigEndian(c.low, 8) })), c.expected);
+    }
+}
+
 TEST(PlistBinary, RefusesEveryTruncation)
 {
     const QByteArray file = BinaryPlist::write(richValue());
