@@ -64,27 +64,28 @@ QColor flattenBackground()
     return flattenColour().value_or(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
 }
 
-void setFlattenBackground(const QColor& colour)
-{
-    std::lock_guard guard(flattenLock());
-    flattenColour() = colour;
-}
-
 void refreshFlattenBackground()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    setFlattenBackground(QGuiApplication::palette().color(QPalette::Window));
+    const QColor colour = QGuiApplication::palette().color(QPalette::Window);
+    std::lock_guard guard(flattenLock());
+    flattenColour() = colour;
 }
 
 std::optional<Encoded> encode(const QImage& image)
+{
+    return encode(image, flattenBackground());
+}
+
+std::optional<Encoded> encode(const QImage& image, const QColor& background)
 {
     if (image.isNull())
         return std::nullopt;
     QImage opaque = image;
     if (image.hasAlphaChannel()) {
         opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(flattenBackground());
+        opaque.fill(background);
         QPainter painter(&opaque);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(0, 0, image);

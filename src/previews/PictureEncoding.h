@@ -17,13 +17,14 @@ struct Encoded {
     QByteArray data;
     QString ext;
 };
-// The picture made opaque and encoded as JPEG at quality 0.8; none when it
-// cannot be encoded. Any thread.
+// The picture made opaque on `background` and encoded as JPEG at quality 0.8;
+// none when it cannot be encoded. Any thread.
+std::optional<Encoded> encode(const QImage& image, const QColor& background);
+// The same on flattenBackground().
 std::optional<Encoded> encode(const QImage& image);
 // The colour transparent pictures are flattened onto: the window background
 // once refreshFlattenBackground() ran, else a dark grey. Any thread.
 QColor flattenBackground();
-void setFlattenBackground(const QColor& colour);
 // Reads the application's window background colour (once at launch).
 void refreshFlattenBackground();
 // The memory a decoded picture takes in the tile cache, at least 1. Any thread.

@@ -11,8 +11,7 @@ TEST(PictureEncodingTest, EncodesOpaqueJPEGOnTheFlattenColour)
 {
     QImage clear(64, 32, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
-    PictureEncoding::setFlattenBackground(QColor(0, 0, 200));
-    const auto encoded = PictureEncoding::encode(clear);
+    const auto encoded = PictureEncoding::encode(clear, QColor(0, 0, 200));
     ASSERT_TRUE(encoded);
     EXPECT_EQ(encoded->ext, QStringLiteral("jpg"));
     EXPECT_TRUE(encoded->data.startsWith("\xFF\xD8"));
@@ -23,7 +22,6 @@ TEST(PictureEncodingTest, EncodesOpaqueJPEGOnTheFlattenColour)
     const QColor middle = back->pixelColor(32, 16);
     EXPECT_GT(middle.blue(), 170);
     EXPECT_LT(middle.red(), 30);
-    PictureEncoding::setFlattenBackground(QColor::fromRgbF(0.117f, 0.117f, 0.117f));
 }
 
 } // namespace
