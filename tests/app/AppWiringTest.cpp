@@ -167,8 +167,7 @@ TEST_F(AppWiringTest, TheMapOfACatalogWindowFollowsTheWindowsOwnSlideshow)
     EXPECT_FALSE(forMap.isRunning());
 
     auto clock = std::make_shared<test::FakeMapClock>();
-    MapWindowController::setClock(clock);
-    MapWindowController::toggle(followed);
+    MapWindowController::toggle(followed, clock);
     MapWindowController* map = MapWindowController::map(followed);
     ASSERT_TRUE(map);
     const MapPinCoordinator& pins = map->content()->pinView().coordinator();
@@ -186,7 +185,6 @@ TEST_F(AppWiringTest, TheMapOfACatalogWindowFollowsTheWindowsOwnSlideshow)
     EXPECT_FALSE(forMap.isRunning());
     EXPECT_FALSE(pins.slideshowRunningNow());
     map->close();
-    MapWindowController::setClock({});
 }
 
 TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)

@@ -41,7 +41,6 @@ class MapSlideshowFollowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapWindowController::setClock(mapClock);
         // Every map opens at the kilometre scale of its first pin, not where an earlier one was left.
         MapSessionMemory::region().reset();
         MapSessionMemory::userAdjustedZoom() = false;
@@ -73,7 +72,6 @@ protected:
         for (MapWindowController* m : MapWindowController::openMaps())
             m->close();
         settle();
-        MapWindowController::setClock({});
         MapSessionMemory::region().reset();
         MapSessionMemory::userAdjustedZoom() = false;
         Log::setDiagnosticSink({});
@@ -90,7 +88,7 @@ protected:
     }
     MapWindowController* openMap(FakeCatalogWindow& window)
     {
-        MapWindowController::toggle(&window);
+        MapWindowController::toggle(&window, mapClock);
         settle();
         mapClock->advance(0);
         return MapWindowController::map(&window);

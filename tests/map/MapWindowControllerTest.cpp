@@ -27,7 +27,6 @@ class MapWindowControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapWindowController::setClock(clock);
         UserDefaults::shared().remove(QStringLiteral("VT.map.windows"));
         UserDefaults::shared().remove(MapWindowFrame::key());
         a.show();
@@ -38,7 +37,6 @@ protected:
         for (MapWindowController* m : MapWindowController::openMaps())
             m->close();
         settle();
-        MapWindowController::setClock({});
         UserDefaults::shared().remove(QStringLiteral("VT.map.windows"));
     }
     static void settle()
@@ -62,8 +60,8 @@ protected:
 
 TEST_F(MapWindowControllerTest, EachCatalogWindowHasItsOwnMap)
 {
-    MapWindowController::toggle(&a);
-    MapWindowController::toggle(&b);
+    MapWindowController::toggle(&a, clock);
+    MapWindowController::toggle(&b, clock);
     settle();
     ASSERT_EQ(MapWindowController::openMaps().size(), 2);
     MapWindowController* first = MapWindowController::map(&a);
@@ -78,7 +76,7 @@ TEST_F(MapWindowControllerTest, EachCatalogWindowHasItsOwnMap)
     EXPECT_TRUE(first->window()->testAttribute(Qt::WA_ShowWithoutActivating));
 
     // The Map command closes that catalog's map and no other.
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
     EXPECT_FALSE(MapWindowController::isShowingMap(&a));
     EXPECT_TRUE(MapWindowController::isShowingMap(&b));
@@ -95,7 +93,7 @@ TEST_F(MapWindowControllerTest, OneMapForAllFollowsTheCatalogItWasShownFor)
     MapPrefs::setMapWindows(UserDefaults::shared(), MapWindowsMode::oneForAll);
     a.activateWindow();
     settle();
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
     ASSERT_EQ(MapWindowController::openMaps().size(), 1);
     MapWindowController* shared = MapWindowController::openMaps().first();
@@ -107,13 +105,13 @@ TEST_F(MapWindowControllerTest, OneMapForAllFollowsTheCatalogItWasShownFor)
     settle();
     EXPECT_EQ(shared->library(), &b.library);
     // From another catalog window the command hides the visible shared map…
-    MapWindowController::toggle(&b);
+    MapWindowController::toggle(&b, clock);
     settle();
     EXPECT_EQ(visibleMaps(), 0);
     // …and shows it again, now following that window.
     b.activateWindow();
     settle();
-    MapWindowController::toggle(&b);
+    MapWindowController::toggle(&b, clock);
     settle();
     ASSERT_EQ(MapWindowController::openMaps().size(), 1);
     EXPECT_EQ(MapWindowController::openMaps().first()->library(), &b.library);
@@ -129,8 +127,8 @@ TEST_F(MapWindowControllerTest, OneMapForAllFollowsTheCatalogItWasShownFor)
 
 TEST_F(MapWindowControllerTest, ChangingTheModeReopensOneMapOnlyWhenOneWasVisible)
 {
-    MapWindowController::toggle(&a);
-    MapWindowController::toggle(&b);
+    MapWindowController::toggle(&a, clock);
+    MapWindowController::toggle(&b, clock);
     settle();
     ASSERT_EQ(MapWindowController::openMaps().size(), 2);
     MapPrefs::setMapWindows(UserDefaults::shared(), MapWindowsMode::oneForAll);
@@ -158,7 +156,7 @@ TEST_F(MapWindowControllerTest, PinsFollowTheSelectionOfTheFollowedCatalog)
         m.setGpsTimestamp(PlistDate { 700000000 });
     });
     a.library.assets.set({ here, there });
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
     MapPinCoordinator& co = MapWindowController::map(&a)->content()->pinView().coordinator();
     EXPECT_TRUE(co.annotations().isEmpty());
@@ -178,7 +176,7 @@ TEST_F(MapWindowControllerTest, PinsFollowTheSelectionOfTheFollowedCatalog)
 
 TEST_F(MapWindowControllerTest, ArrowsInTheMapWindowActOnTheFollowedCatalog)
 {
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
     MapWindow* window = MapWindowController::map(&a)->window();
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
@@ -206,7 +204,7 @@ namespace {
 TEST_F(MapWindowControllerTest, TheSavedFrameIsRestoredAndAnUnusableOneIgnored)
 {
     UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 520 440 0 0 1600 1000"));
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
     MapWindow* window = MapWindowController::map(&a)->window();
     EXPECT_EQ(window->geometry(), QRect(100, 200, 520, 440));
@@ -215,11 +213,11 @@ TEST_F(MapWindowControllerTest, TheSavedFrameIsRestoredAndAnUnusableOneIgnored)
     settle();
     EXPECT_EQ(MapWindowFrame::parse(UserDefaults::shared().string(MapWindowFrame::key()))->topLeft(),
         QPointF(150, 220));
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
 
     UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 0 440 0 0 1600 1000"));
-    MapWindowController::toggle(&a);
+    MapWindowController::toggle(&a, clock);
     settle();
     EXPECT_EQ(MapWindowController::map(&a)->window()->size(), QSize(520, 440));
     EXPECT_NE(MapWindowController::map(&a)->window()->geometry().topLeft(), QPoint(100, 200));

@@ -43,12 +43,6 @@ std::optional<QUuid> runningItem(const MapSlideshow* show)
     return show && show->isRunning() ? show->currentID() : std::nullopt;
 }
 
-std::shared_ptr<MapClock>& clockForNewMaps()
-{
-    static std::shared_ptr<MapClock> clock;
-    return clock;
-}
-
 bool shows(const QWidget* window)
 {
     return window && window->isVisible() && !window->isMinimized();
@@ -85,11 +79,6 @@ MapContainerView* MapWindowController::mapContainer() const
     return m_content && !m_closed ? &m_content->pinView().container() : nullptr;
 }
 
-void MapWindowController::setClock(std::shared_ptr<MapClock> clock)
-{
-    clockForNewMaps() = std::move(clock);
-}
-
 MapWindowController* MapWindowController::map(MapFollowedWindow* catalog)
 {
     const MapWindowsMode mode = MapPrefs::mapWindows(UserDefaults::shared());
@@ -108,7 +97,7 @@ bool MapWindowController::isShowingMap(MapFollowedWindow* catalog)
     return m && shows(m->window());
 }
 
-void MapWindowController::toggle(MapFollowedWindow* catalog)
+void MapWindowController::toggle(MapFollowedWindow* catalog, std::shared_ptr<MapClock> clock)
 {
     watchMapWindowsSetting();
     const MapWindowsMode mode = MapPrefs::mapWindows(UserDefaults::shared());
@@ -124,7 +113,7 @@ void MapWindowController::toggle(MapFollowedWindow* catalog)
         return;
     }
     if (!existing) {
-        existing = new MapWindowController(catalog, mode);
+        existing = new MapWindowController(catalog, mode, std::move(clock));
         maps().append(existing);
     }
     existing->follow(catalog);
@@ -152,17 +141,20 @@ void MapWindowController::mapWindowsSettingChanged()
     for (MapWindowController* m : maps())
         anyVisible = anyVisible || (m->window() && m->window()->isVisible());
     const QList<MapWindowController*> all = maps();
+    // The map made in the new mode keeps the clock of the ones it replaces.
+    const std::shared_ptr<MapClock> clock = all.first()->m_clock;
     for (MapWindowController* m : all)
         m->close();
     if (!anyVisible)
         return;
     if (MapFollowedWindow* front = frontCatalogWindow())
-        toggle(front);
+        toggle(front, clock);
 }
 
-MapWindowController::MapWindowController(MapFollowedWindow* following, MapWindowsMode mode)
+MapWindowController::MapWindowController(
+    MapFollowedWindow* following, MapWindowsMode mode, std::shared_ptr<MapClock> clock)
     : m_mode(mode)
-    , m_clock(clockForNewMaps() ? clockForNewMaps() : MapClock::system())
+    , m_clock(clock ? std::move(clock) : MapClock::system())
 {
     m_followed = following ? following->mapFollowedWidget() : nullptr;
     m_library = following ? following->mapLibrary() : nullptr;

@@ -41,8 +41,9 @@ public:
     static constexpr int slideshowSettleMs = 250;
 
     // The Map command of a catalog window (or of the application, for the
-    // front catalog window): closes the visible map that serves it, else shows it.
-    static void toggle(MapFollowedWindow* catalog);
+    // front catalog window): closes the visible map that serves it, else shows
+    // it. A map made here runs on `clock`.
+    static void toggle(MapFollowedWindow* catalog, std::shared_ptr<MapClock> clock = MapClock::system());
     // The map that serves the catalog window: its own in each-catalog mode,
     // the shared one in one-for-all mode; the mode is read afresh.
     static MapWindowController* map(MapFollowedWindow* catalog);
@@ -51,10 +52,7 @@ public:
     // Re-places the loupe of every open map from the stored settings and
     // makes its pictures again.
     static void syncLoupePositionInEveryMap();
-    // The clock of maps made from now on (tests hand in their own).
-    static void setClock(std::shared_ptr<MapClock> clock);
-
-    MapWindowController(MapFollowedWindow* following, MapWindowsMode mode);
+    MapWindowController(MapFollowedWindow* following, MapWindowsMode mode, std::shared_ptr<MapClock> clock);
     ~MapWindowController() override;
 
     MapWindowsMode mode() const { return m_mode; }
