@@ -239,9 +239,17 @@ TEST_F(TwoWindowsTest, CopyingFilesTheTargetHoldsRecordsNothingButAMoveStillRemo
     addTo(*b, { one });
     a->undoAction.set(std::nullopt);
     b->undoAction.set(std::nullopt);
-    ASSERT_TRUE(CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, open, notice));
+    // The drop keeps its lookup until its last work, an undo it records
+    // among it, is done: the check waits until the drop let go of it.
+    auto held = std::make_shared<int>();
+    const std::weak_ptr<int> dropHolds = held;
+    CrossWindowTiles::LibraryLookup watched
+        = [this, held = std::move(held)](const QUuid& id) { return open(id); };
+    ASSERT_TRUE(
+        CrossWindowTiles::performDrop(tokenFor({ "one.jpg" }), *b, std::nullopt, true, watched, notice));
+    watched = nullptr;
     ASSERT_TRUE(settled(*b));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return dropHolds.expired(); }));
     EXPECT_FALSE(b->undoAction.get());
     EXPECT_EQ(b->assets->size(), 1);
 
