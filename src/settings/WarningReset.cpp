@@ -1,7 +1,6 @@
 #include "settings/WarningReset.h"
 
 #include "platform/UserDefaults.h"
-#include "timezones/TimeZoneChecks.h"
 
 namespace vt::WarningReset {
 
@@ -38,7 +37,8 @@ void resetAll(const ThisRun& thisRun, UserDefaults& defaults, const QDateTime& n
     if (thisRun.forgetSilencedRefusals)
         thisRun.forgetSilencedRefusals();
     // The time-zone alerts keep their own until-quit choices.
-    TimeZoneChecks::unmuteSession();
+    if (thisRun.unmuteTimeZoneAlerts)
+        thisRun.unmuteTimeZoneAlerts();
     if (thisRun.forgetNameClashAnswer)
         thisRun.forgetNameClashAnswer();
     defaults.set(kUnreadDetailsResetAtKey, PlistDate::fromDateTime(now));

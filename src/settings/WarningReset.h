@@ -26,6 +26,8 @@ struct ThisRun {
     std::function<void()> showRotationNoticeAgain;
     std::function<void()> forgetSilencedRefusals;
     std::function<void()> forgetNameClashAnswer;
+    // The time-zone alerts muted until quitting.
+    std::function<void()> unmuteTimeZoneAlerts;
 };
 
 inline const QString kUnreadDetailsResetAtKey = QString::fromLatin1(UnreadDetailsOff::resetAtKey);

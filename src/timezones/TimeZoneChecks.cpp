@@ -9,56 +9,21 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSet>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <ctime>
 
-namespace vt::TimeZoneChecks {
+namespace vt {
 namespace {
 
 constexpr int kDaySeconds = 86400;
-
-struct State {
-    Hooks hooks;
-    TimeZoneData* data = nullptr;
-    QSet<TimeZoneData::Alert> mutedThisSession;
-    QTimer* timer = nullptr;
-    SystemEvents* events = nullptr;
-    bool running = false;
-    bool waiting = false;
-    QMetaObject::Connection waitingConnection;
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
-TimeZoneData& data()
-{
-    return state().data ? *state().data : TimeZoneData::shared();
-}
 
 bool defaultIsActive()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         && QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-bool isActive()
-{
-    return state().hooks.isActive ? state().hooks.isActive() : defaultIsActive();
-}
-
-bool isMuted(TimeZoneData::Alert alert)
-{
-    if (state().hooks.isMuted)
-        return state().hooks.isMuted(alert);
-    return state().mutedThisSession.contains(alert)
-        || UserDefaults::shared().boolValue(suppressionKey(alert));
 }
 
 QString message(TimeZoneData::Alert alert)
@@ -74,54 +39,63 @@ QString message(TimeZoneData::Alert alert)
     return {};
 }
 
-void showAlertsWhenInFront()
+} // namespace
+
+TimeZoneChecks::TimeZoneChecks(TimeZoneData& data, Hooks hooks)
+    : m_data(data)
+    , m_hooks(std::move(hooks))
 {
-    State& s = state();
+}
+
+TimeZoneChecks::~TimeZoneChecks() = default;
+
+bool TimeZoneChecks::isActive() const
+{
+    return m_hooks.isActive ? m_hooks.isActive() : defaultIsActive();
+}
+
+bool TimeZoneChecks::isMuted(TimeZoneData::Alert alert) const
+{
+    if (m_hooks.isMuted)
+        return m_hooks.isMuted(alert);
+    return m_mutedThisSession.contains(alert) || UserDefaults::shared().boolValue(suppressionKey(alert));
+}
+
+void TimeZoneChecks::showAlertsWhenInFront()
+{
     QList<TimeZoneData::Alert> kept;
-    for (const auto alert : data().alertsDue(QDateTime::currentDateTimeUtc())) {
+    for (const auto alert : m_data.alertsDue(QDateTime::currentDateTimeUtc())) {
         if (!isMuted(alert))
             kept << alert;
     }
     if (kept.isEmpty())
         return;
     if (!isActive()) {
-        if (s.waiting)
+        if (m_waiting)
             return;
-        s.waiting = true;
+        m_waiting = true;
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            s.waitingConnection = QObject::connect(
-                app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState now) {
+            m_waitingConnection = QObject::connect(
+                app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState now) {
                     if (now == Qt::ApplicationActive)
                         becameActive();
                 });
         }
         return;
     }
-    const auto rules = data().rules();
+    const auto rules = m_data.rules();
     const auto rulesDate = rules ? rules->date() : std::nullopt;
     for (const auto alert : kept) {
         if (isMuted(alert))
             continue;
-        if (!s.hooks.present)
+        if (!m_hooks.present)
             continue;
-        s.hooks.present(AlertRequest { alert, kindName(alert), message(alert),
+        m_hooks.present(AlertRequest { alert, kindName(alert), message(alert),
             TimeZoneData::text(alert, rulesDate), TimeZoneWords::ok() });
     }
 }
 
-} // namespace
-
-void setHooks(Hooks hooks)
-{
-    state().hooks = std::move(hooks);
-}
-
-void setData(TimeZoneData* data)
-{
-    state().data = data;
-}
-
-QString kindName(TimeZoneData::Alert alert)
+QString TimeZoneChecks::kindName(TimeZoneData::Alert alert)
 {
     switch (alert) {
     case TimeZoneData::Alert::cantCheck:
@@ -134,37 +108,32 @@ QString kindName(TimeZoneData::Alert alert)
     return {};
 }
 
-QString suppressionKey(TimeZoneData::Alert alert)
+QString TimeZoneChecks::suppressionKey(TimeZoneData::Alert alert)
 {
     return QStringLiteral("VT.suppressRefusalResult.") + kindName(alert);
 }
 
-void muteForSession(TimeZoneData::Alert alert)
+void TimeZoneChecks::muteForSession(TimeZoneData::Alert alert)
 {
-    state().mutedThisSession.insert(alert);
+    m_mutedThisSession.insert(alert);
 }
 
-void unmuteSession()
+void TimeZoneChecks::unmuteSession()
 {
-    state().mutedThisSession.clear();
+    m_mutedThisSession.clear();
 }
 
-bool isRunning()
+bool TimeZoneChecks::check(std::function<void(std::optional<TimeZoneData::CheckResult>)> done)
 {
-    return state().running;
-}
-
-bool check(std::function<void(std::optional<TimeZoneData::CheckResult>)> done)
-{
-    State& s = state();
-    if (s.running) {
+    if (m_running) {
         if (done)
             done(std::nullopt);
         return false;
     }
-    s.running = true;
-    TimeZoneData* target = &data();
-    QThreadPool::globalInstance()->start([target, done = std::move(done)]() mutable {
+    m_running = true;
+    TimeZoneData* target = &m_data;
+    QPointer<TimeZoneChecks> self(this);
+    QThreadPool::globalInstance()->start([self, target, done = std::move(done)]() mutable {
         // Pooled threads are shared: give the thread back at the priority it had.
         QThread* thread = QThread::currentThread();
         const QThread::Priority before = thread->priority();
@@ -174,9 +143,11 @@ bool check(std::function<void(std::optional<TimeZoneData::CheckResult>)> done)
             thread->setPriority(before);
         else
             thread->setPriority(QThread::NormalPriority);
-        MainDelivery::post([result, done = std::move(done)] {
-            showAlertsWhenInFront();
-            state().running = false;
+        MainDelivery::post([self, result, done = std::move(done)] {
+            if (!self)
+                return;
+            self->showAlertsWhenInFront();
+            self->m_running = false;
             if (done)
                 done(result);
         });
@@ -184,46 +155,45 @@ bool check(std::function<void(std::optional<TimeZoneData::CheckResult>)> done)
     return true;
 }
 
-void wokeUp(const QDateTime& now)
+void TimeZoneChecks::wokeUp(const QDateTime& now)
 {
-    const auto last = data().date(QStringLiteral("VT.tz.lastCheck"));
+    const auto last = m_data.date(QStringLiteral("VT.tz.lastCheck"));
     if (last && last->secsTo(now) < kDaySeconds)
         return;
     check();
 }
 
-void becameActive()
+void TimeZoneChecks::becameActive()
 {
-    State& s = state();
-    if (!s.waiting)
+    if (!m_waiting)
         return;
-    QObject::disconnect(s.waitingConnection);
-    s.waiting = false;
+    QObject::disconnect(m_waitingConnection);
+    m_waiting = false;
     showAlertsWhenInFront();
 }
 
-void systemTimeZoneChanged()
+void TimeZoneChecks::systemTimeZoneChanged()
 {
     // The C library keeps the zone it read; make it read the new one.
     ::tzset();
-    NotificationCenter::shared().post(TimeZoneData::changed, {}, &data());
+    NotificationCenter::shared().post(TimeZoneData::changed, {}, &m_data);
 }
 
-void start()
+void TimeZoneChecks::start()
 {
-    State& s = state();
     check();
-    if (!s.timer) {
-        s.timer = new QTimer(QCoreApplication::instance());
-        s.timer->setInterval(kDaySeconds * 1000);
-        QObject::connect(s.timer, &QTimer::timeout, [] { check(); });
-        s.timer->start();
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(kDaySeconds * 1000);
+        QObject::connect(m_timer, &QTimer::timeout, this, [this] { check(); });
+        m_timer->start();
     }
-    if (!s.events) {
-        s.events = new SystemEvents(QStringLiteral("/etc/localtime"), QCoreApplication::instance());
-        QObject::connect(s.events, &SystemEvents::wokeUp, [] { wokeUp(QDateTime::currentDateTimeUtc()); });
-        QObject::connect(s.events, &SystemEvents::timeZoneChanged, [] { systemTimeZoneChanged(); });
+    if (!m_events) {
+        m_events = new SystemEvents(QStringLiteral("/etc/localtime"), this);
+        QObject::connect(
+            m_events, &SystemEvents::wokeUp, this, [this] { wokeUp(QDateTime::currentDateTimeUtc()); });
+        QObject::connect(m_events, &SystemEvents::timeZoneChanged, this, [this] { systemTimeZoneChanged(); });
     }
 }
 
-} // namespace vt::TimeZoneChecks
+} // namespace vt

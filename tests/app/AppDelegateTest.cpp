@@ -24,6 +24,7 @@
 #include "settings/ui/SettingsWindow.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
+#include "timezones/TimeZoneChecks.h"
 #include "window/RefusalNotice.h"
 #include "window/RotationCatalogOnlyNotice.h"
 #include "window/ui/CatalogWindow.h"
@@ -569,6 +570,12 @@ TEST_F(AppDelegateTest, SettingsAndCheckForUpdatesAnswerFromTheApplicationMenu)
     services.thisRun.showRotationNoticeAgain();
     EXPECT_TRUE(RefusalNotice::thisSession().isEmpty());
     EXPECT_FALSE(RotationCatalogOnlyNotice::shownThisSession());
+    // The Time Zones tab runs the application's own checks, whose muted kinds the reset forgets.
+    TimeZoneChecks& checks = delegate->timeZoneChecks();
+    EXPECT_EQ(services.timeZoneChecks, &checks);
+    checks.muteForSession(TimeZoneData::Alert::cantCheck);
+    services.thisRun.unmuteTimeZoneAlerts();
+    EXPECT_FALSE(checks.mutedForSession(TimeZoneData::Alert::cantCheck));
 
     QStringList alerts;
     const auto saved = UpdateChecker::shared().present;

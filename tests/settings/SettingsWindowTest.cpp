@@ -6,6 +6,7 @@
 #include "settings/ui/AddingPane.h"
 #include "settings/ui/GeneralPane.h"
 #include "settings/ui/UnitsPane.h"
+#include "timezones/TimeZoneChecks.h"
 #include "timezones/TimeZoneData.h"
 
 #include "SettingsFixtures.h"
@@ -24,6 +25,7 @@ struct Window {
     UpdateChecker checker { *defaults };
     GPSTrust trust { *defaults };
     Vocabulary vocabulary { [] { return std::optional<QString>(); } };
+    TimeZoneChecks timeZoneChecks { TimeZoneData::shared() };
 
     SettingsServices services()
     {
@@ -32,7 +34,7 @@ struct Window {
         s.updates = &checker;
         s.trust = &trust;
         s.vocabulary = &vocabulary;
-        s.timeZones = &TimeZoneData::shared();
+        s.timeZoneChecks = &timeZoneChecks;
         return s;
     }
 };

@@ -35,21 +35,20 @@ protected:
                               return TimeZoneUpdates::Answer {};
                           },
             [](const QUrl&, const QString&) { return false; }, [](const QString&) { return std::nullopt; } });
-        TimeZoneChecks::setData(data.get());
-        TimeZoneChecks::setHooks({ [] { return false; }, [](TimeZoneData::Alert) { return true; }, {} });
+        checks = std::make_unique<TimeZoneChecks>(*data,
+            TimeZoneChecks::Hooks { [] { return false; }, [](TimeZoneData::Alert) { return true; }, {} });
     }
     void TearDown() override
     {
         release = true;
-        test::waitUntil([] { return !TimeZoneChecks::isRunning(); });
-        TimeZoneChecks::setHooks({});
-        TimeZoneChecks::setData(nullptr);
+        test::waitUntil([this] { return !checks->isRunning(); });
         Log::setEchoToStderr(true);
     }
 
     test::TempFolder folder;
     test::Defaults defaults;
     std::unique_ptr<TimeZoneData> data;
+    std::unique_ptr<TimeZoneChecks> checks;
     std::atomic<bool> release { false };
 };
 
@@ -57,7 +56,7 @@ protected:
 
 TEST_F(TimeZonesPaneTest, CheckNowWaitsForTheCheckAndRedrawsTheRows)
 {
-    TimeZonesPane pane(*data, {});
+    TimeZonesPane pane(*checks, {});
     ASSERT_EQ(pane.ruleValues().size(), 3);
     // Before any check has succeeded.
     EXPECT_EQ(pane.ruleValues()[2]->text(), QString("Never"));
@@ -71,7 +70,7 @@ TEST_F(TimeZonesPaneTest, CheckNowWaitsForTheCheckAndRedrawsTheRows)
     EXPECT_FALSE(pane.progress()->isHidden());
 
     // A pane made while the check runs starts enabled, and its click returns at once.
-    TimeZonesPane second(*data, {});
+    TimeZonesPane second(*checks, {});
     EXPECT_TRUE(second.checkButton()->isEnabled());
     second.checkButton()->click();
     EXPECT_FALSE(second.checking());
@@ -85,7 +84,7 @@ TEST_F(TimeZonesPaneTest, CheckNowWaitsForTheCheckAndRedrawsTheRows)
 TEST_F(TimeZonesPaneTest, TheCautionOpensAndClosesWithItsButton)
 {
     QWidget window;
-    auto* pane = new TimeZonesPane(*data, {}, &window);
+    auto* pane = new TimeZonesPane(*checks, {}, &window);
     window.show();
     EXPECT_FALSE(pane->cautionShown());
     pane->cautionButton()->click();

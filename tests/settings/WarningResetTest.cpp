@@ -42,6 +42,7 @@ struct Silenced {
     bool rotationShown = true;
     bool refusalsSilenced = true;
     bool nameClashKept = true;
+    bool timeZoneAlertsMuted = true;
     WarningReset::ThisRun thisRun;
 
     Silenced()
@@ -54,6 +55,7 @@ struct Silenced {
         thisRun.showRotationNoticeAgain = [this] { rotationShown = false; };
         thisRun.forgetSilencedRefusals = [this] { refusalsSilenced = false; };
         thisRun.forgetNameClashAnswer = [this] { nameClashKept = false; };
+        thisRun.unmuteTimeZoneAlerts = [this] { timeZoneAlertsMuted = false; };
     }
 };
 
@@ -77,6 +79,7 @@ TEST(WarningResetTest, ResetRemovesExactlyTheListedKeysAndForgetsThisRun)
     EXPECT_FALSE(s.rotationShown);
     EXPECT_FALSE(s.refusalsSilenced);
     EXPECT_FALSE(s.nameClashKept);
+    EXPECT_FALSE(s.timeZoneAlertsMuted);
     const auto resetAt = s.defaults->date(WarningReset::kUnreadDetailsResetAtKey);
     ASSERT_TRUE(resetAt);
     EXPECT_EQ(resetAt->toDateTime(), now);

@@ -24,15 +24,12 @@ protected:
         data = std::make_unique<TimeZoneData>(
             std::nullopt, folder.file("no-system"), folder.file("support"), defaults);
         data->setNetwork(network());
-        TimeZoneChecks::setData(data.get());
-        TimeZoneChecks::setHooks(hooks());
+        checks = std::make_unique<TimeZoneChecks>(*data, hooks());
     }
     void TearDown() override
     {
         release = true;
-        test::waitUntil([] { return !TimeZoneChecks::isRunning(); });
-        TimeZoneChecks::setHooks({});
-        TimeZoneChecks::setData(nullptr);
+        test::waitUntil([this] { return !checks->isRunning(); });
         Log::setEchoToStderr(true);
     }
 
@@ -57,7 +54,7 @@ protected:
     bool checkNow()
     {
         bool finished = false;
-        if (!TimeZoneChecks::check([&](std::optional<TimeZoneData::CheckResult>) { finished = true; }))
+        if (!checks->check([&](std::optional<TimeZoneData::CheckResult>) { finished = true; }))
             return false;
         return test::waitUntil([&] { return finished; });
     }
@@ -65,6 +62,7 @@ protected:
     test::TempFolder folder;
     UserDefaults defaults { folder.file("defaults.json") };
     std::unique_ptr<TimeZoneData> data;
+    std::unique_ptr<TimeZoneChecks> checks;
     std::atomic<int> gets { 0 };
     std::atomic<bool> hold { false };
     std::atomic<bool> release { false };
@@ -78,14 +76,14 @@ TEST_F(TimeZoneChecksTest, OneCheckAtATime)
     hold = true;
     std::optional<TimeZoneData::CheckResult> first;
     bool firstDone = false;
-    ASSERT_TRUE(TimeZoneChecks::check([&](auto result) {
+    ASSERT_TRUE(checks->check([&](auto result) {
         first = result;
         firstDone = true;
     }));
     ASSERT_TRUE(test::waitUntil([&] { return gets == 1; }));
     bool secondCalled = false;
     std::optional<TimeZoneData::CheckResult> second { TimeZoneData::CheckResult {} };
-    EXPECT_FALSE(TimeZoneChecks::check([&](auto result) {
+    EXPECT_FALSE(checks->check([&](auto result) {
         second = result;
         secondCalled = true;
     }));
@@ -95,7 +93,7 @@ TEST_F(TimeZoneChecksTest, OneCheckAtATime)
     ASSERT_TRUE(test::waitUntil([&] { return firstDone; }));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->map, "offline");
-    EXPECT_FALSE(TimeZoneChecks::isRunning());
+    EXPECT_FALSE(checks->isRunning());
     EXPECT_EQ(gets, 1);
 }
 
@@ -103,16 +101,16 @@ TEST_F(TimeZoneChecksTest, WakeChecksOnlyAfterADay)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     defaults.set("VT.tz.lastCheck", PlistValue(PlistDate::fromDateTime(now.addSecs(-23 * 3600))));
-    TimeZoneChecks::wokeUp(now);
-    EXPECT_FALSE(TimeZoneChecks::isRunning());
+    checks->wokeUp(now);
+    EXPECT_FALSE(checks->isRunning());
     defaults.set("VT.tz.lastCheck", PlistValue(PlistDate::fromDateTime(now.addSecs(-24 * 3600))));
-    TimeZoneChecks::wokeUp(now);
-    EXPECT_TRUE(TimeZoneChecks::isRunning());
-    ASSERT_TRUE(test::waitUntil([] { return !TimeZoneChecks::isRunning(); }));
+    checks->wokeUp(now);
+    EXPECT_TRUE(checks->isRunning());
+    ASSERT_TRUE(test::waitUntil([this] { return !checks->isRunning(); }));
     EXPECT_EQ(gets, 1);
     defaults.remove("VT.tz.lastCheck");
-    TimeZoneChecks::wokeUp(now);
-    EXPECT_TRUE(TimeZoneChecks::isRunning());
+    checks->wokeUp(now);
+    EXPECT_TRUE(checks->isRunning());
 }
 
 TEST_F(TimeZoneChecksTest, AlertsWaitUntilTheApplicationIsActive)
@@ -127,7 +125,7 @@ TEST_F(TimeZoneChecksTest, AlertsWaitUntilTheApplicationIsActive)
     EXPECT_TRUE(shown.isEmpty());
 
     active = true;
-    TimeZoneChecks::becameActive();
+    checks->becameActive();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].alert, Alert::cantCheck);
     EXPECT_EQ(shown[0].kind, "tzCantCheck");
@@ -140,7 +138,7 @@ TEST_F(TimeZoneChecksTest, AlertsWaitUntilTheApplicationIsActive)
     EXPECT_EQ(shown[1].informativeText,
         "Vantorelle will keep using its time zone data. Updating Vantorelle installs newer data.");
     // One waiting observer: a second activation shows nothing more.
-    TimeZoneChecks::becameActive();
+    checks->becameActive();
     EXPECT_EQ(shown.size(), 2);
 
     // Each check shows them again while they last, except the muted ones.
@@ -160,17 +158,17 @@ TEST_F(TimeZoneChecksTest, SessionMutingAndSuppressionKeys)
     // The default test: muted until the application quits.
     TimeZoneChecks::Hooks withDefaultMute = hooks();
     withDefaultMute.isMuted = nullptr;
-    TimeZoneChecks::setHooks(withDefaultMute);
+    checks = std::make_unique<TimeZoneChecks>(*data, withDefaultMute);
     data->loadIfNeeded();
     defaults.set("VT.tz.firstCheck",
         PlistValue(PlistDate::fromDateTime(QDateTime::currentDateTimeUtc().addDays(-40))));
-    TimeZoneChecks::muteForSession(Alert::cantCheck);
+    checks->muteForSession(Alert::cantCheck);
     ASSERT_TRUE(checkNow());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].alert, Alert::cantReadMacOS);
 
     // Reset Warnings forgets the choice kept until quitting: the alert comes back in this run.
-    TimeZoneChecks::unmuteSession();
+    checks->unmuteSession();
     shown.clear();
     ASSERT_TRUE(checkNow());
     ASSERT_FALSE(shown.empty());
@@ -182,7 +180,7 @@ TEST_F(TimeZoneChecksTest, SystemTimeZoneChangeIsADataChange)
     int posts = 0;
     const auto token = NotificationCenter::shared().observe(TimeZoneData::changed, nullptr,
         [&](const Notification& n) { posts += n.sender == data.get() ? 1 : 0; });
-    TimeZoneChecks::systemTimeZoneChanged();
+    checks->systemTimeZoneChanged();
     EXPECT_EQ(posts, 1);
     NotificationCenter::shared().removeObserver(token);
 }

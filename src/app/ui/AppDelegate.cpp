@@ -38,6 +38,7 @@
 #include "settings/UpdateSettings.h"
 #include "slideshow/SlideshowPrefs.h"
 #include "slideshow/ui/MultiScreenSlideshow.h"
+#include "timezones/TimeZoneData.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -73,6 +74,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_openCatalogs(std::make_unique<OpenCatalogsList>())
+    , m_timeZoneChecks(std::make_unique<TimeZoneChecks>(TimeZoneData::shared(), TimeZoneAlerts::hooks()))
 {
     m_hooks.captureReopenList = [this] {
         installReopenList();
@@ -99,7 +101,7 @@ AppDelegate::AppDelegate(Environment environment, QObject* parent)
         };
     };
     m_hooks.quit = [this] { QuitGate::quit(m_quitHooks); };
-    m_hooks.startTimeZoneChecks = [] { TimeZoneAlerts::start(); };
+    m_hooks.startTimeZoneChecks = [this] { m_timeZoneChecks->start(); };
     m_hooks.startUpdateChecker = [] { UpdateAlerts::start(); };
     m_hooks.offerCrashReport = [this] {
         CrashReportPrompt::checkAtLaunch(
@@ -231,8 +233,8 @@ void AppDelegate::applicationWillFinishLaunching()
         if (self)
             self->requestQuit();
     };
-    m_menuCommands
-        = std::make_unique<AppMenuCommands>(*controller, *m_openCatalogs, *m_mainMenu, std::move(actions));
+    m_menuCommands = std::make_unique<AppMenuCommands>(
+        *controller, *m_openCatalogs, *m_mainMenu, *m_timeZoneChecks, std::move(actions));
 
     // 7. Always dark.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -478,7 +480,7 @@ void AppDelegate::addToFrontmostCatalog(const QStringList& items)
 
 SettingsServices AppDelegate::settingsServices()
 {
-    return AppMenuCommands::settingsServices(m_controller.get());
+    return AppMenuCommands::settingsServices(m_controller.get(), *m_timeZoneChecks);
 }
 
 // --- Close All

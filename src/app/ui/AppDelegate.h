@@ -26,6 +26,7 @@ class CloseAllQueue;
 class DocumentWindow;
 class OpenCatalogsList;
 class StartWindow;
+class TimeZoneChecks;
 class ZoomKeyMainMenu;
 
 // The application's delegate for the whole run: the launch sequence in its
@@ -100,6 +101,8 @@ public:
     QuitGate::Hooks& quitHooks() { return m_quitHooks; }
     // What each catalog's user interface is given when the catalog opens.
     CatalogPresenters::Hooks& presenterHooks() { return m_presenterHooks; }
+    // The daily time-zone checks of the run, with the application's alerts.
+    TimeZoneChecks& timeZoneChecks() { return *m_timeZoneChecks; }
     CatalogDocumentController& controller() { return *m_controller; }
     ZoomKeyMainMenu* mainMenu() const { return m_mainMenu.get(); }
     StartWindow* startWindow() const { return m_startWindow.get(); }
@@ -161,6 +164,7 @@ private:
     CatalogClosing::Hooks m_closingHooks;
     QuitGate::Hooks m_quitHooks;
     CatalogPresenters::Hooks m_presenterHooks;
+    std::unique_ptr<TimeZoneChecks> m_timeZoneChecks;
     std::unique_ptr<CatalogDocumentController> m_controller;
     std::unique_ptr<ZoomKeyMainMenu> m_mainMenu;
     std::unique_ptr<StartWindow> m_startWindow;

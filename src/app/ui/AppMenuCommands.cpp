@@ -19,6 +19,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "settings/UpdateChecker.h"
 #include "settings/ui/SettingsWindow.h"
+#include "timezones/TimeZoneChecks.h"
 #include "window/RefusalNotice.h"
 #include "window/RotationCatalogOnlyNotice.h"
 
@@ -29,8 +30,9 @@
 namespace vt {
 
 AppMenuCommands::AppMenuCommands(CatalogDocumentController& controller, OpenCatalogsList& openCatalogs,
-    ZoomKeyMainMenu& mainMenu, Actions actions)
+    ZoomKeyMainMenu& mainMenu, TimeZoneChecks& timeZoneChecks, Actions actions)
     : m_controller(controller)
+    , m_timeZoneChecks(timeZoneChecks)
     , m_actions(std::move(actions))
     , m_documentCommands(std::make_unique<DocumentCommands>(controller, openCatalogs))
     , m_controllerCommands(std::make_unique<ControllerCommands>(controller))
@@ -97,15 +99,18 @@ void AppMenuCommands::installHandlers()
 
 void AppMenuCommands::showPreferences()
 {
-    SettingsWindow::show(settingsServices(&m_controller));
+    SettingsWindow::show(settingsServices(&m_controller, m_timeZoneChecks));
 }
 
-SettingsServices AppMenuCommands::settingsServices(CatalogDocumentController* documents)
+SettingsServices AppMenuCommands::settingsServices(
+    CatalogDocumentController* documents, TimeZoneChecks& timeZoneChecks)
 {
     SettingsServices services = SettingsServices::shared();
+    services.timeZoneChecks = &timeZoneChecks;
     services.thisRun.showRotationNoticeAgain = [] { RotationCatalogOnlyNotice::shownThisSession() = false; };
     services.thisRun.forgetSilencedRefusals = [] { RefusalNotice::thisSession().clear(); };
     services.thisRun.forgetNameClashAnswer = [] { NameClashMemory::forget(UserDefaults::shared()); };
+    services.thisRun.unmuteTimeZoneAlerts = [checks = &timeZoneChecks] { checks->unmuteSession(); };
     QPointer<CatalogDocumentController> controller(documents);
     services.catalogs = [controller] {
         QList<GPSDevicesCounter::Source> sources;

@@ -13,6 +13,7 @@ class ApplicationCommands;
 class CatalogDocumentController;
 class CommandResponder;
 class OpenCatalogsList;
+class TimeZoneChecks;
 class ZoomKeyMainMenu;
 
 // The menu commands the application answers rather than a catalog window:
@@ -31,7 +32,7 @@ public:
     };
 
     AppMenuCommands(CatalogDocumentController& controller, OpenCatalogsList& openCatalogs,
-        ZoomKeyMainMenu& mainMenu, Actions actions);
+        ZoomKeyMainMenu& mainMenu, TimeZoneChecks& timeZoneChecks, Actions actions);
     ~AppMenuCommands();
     AppMenuCommands(const AppMenuCommands&) = delete;
     AppMenuCommands& operator=(const AppMenuCommands&) = delete;
@@ -40,7 +41,8 @@ public:
     void showPreferences();
     // What the Settings window reaches of this run; the catalogs are those of
     // the controller, none without one.
-    static SettingsServices settingsServices(CatalogDocumentController* controller);
+    static SettingsServices settingsServices(
+        CatalogDocumentController* controller, TimeZoneChecks& timeZoneChecks);
     // The about window, made on first use; its links go to `internalLink`.
     void showAboutPanel();
 
@@ -48,6 +50,7 @@ private:
     void installHandlers();
 
     CatalogDocumentController& m_controller;
+    TimeZoneChecks& m_timeZoneChecks;
     Actions m_actions;
     std::unique_ptr<CommandResponder> m_documentCommands;
     std::unique_ptr<CommandResponder> m_controllerCommands;

@@ -1,7 +1,6 @@
 #include "app/ui/TimeZoneAlerts.h"
 
 #include "platform/UserDefaults.h"
-#include "timezones/TimeZoneChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,12 +8,12 @@
 
 namespace vt::TimeZoneAlerts {
 
-void start()
+TimeZoneChecks::Hooks hooks()
 {
     TimeZoneChecks::Hooks hooks;
     hooks.present = [](const TimeZoneChecks::AlertRequest& request) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantorelle"), request.message, QMessageBox::NoButton,
-            QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantorelle"), request.message,
+            QMessageBox::NoButton, QApplication::activeWindow());
         box.setInformativeText(request.informativeText);
         box.addButton(request.button, QMessageBox::AcceptRole);
         auto* quiet = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
@@ -23,8 +22,7 @@ void start()
         if (quiet->isChecked())
             UserDefaults::shared().set(TimeZoneChecks::suppressionKey(request.alert), true);
     };
-    TimeZoneChecks::setHooks(hooks);
-    TimeZoneChecks::start();
+    return hooks;
 }
 
 } // namespace vt::TimeZoneAlerts

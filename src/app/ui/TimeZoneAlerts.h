@@ -1,9 +1,11 @@
 #pragma once
 
+#include "timezones/TimeZoneChecks.h"
+
 namespace vt::TimeZoneAlerts {
 
-// Starts the daily time-zone checks with the application's alert presenter:
-// each alert due is shown modally with its "Do not show this message again" box.
-void start();
+// The application's hooks of the daily time-zone checks: each alert due is
+// shown modally with its "Do not show this message again" box.
+TimeZoneChecks::Hooks hooks();
 
 } // namespace vt::TimeZoneAlerts

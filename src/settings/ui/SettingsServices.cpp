@@ -4,7 +4,6 @@
 #include "library/Vocabulary.h"
 #include "platform/UserDefaults.h"
 #include "settings/UpdateChecker.h"
-#include "timezones/TimeZoneData.h"
 
 namespace vt {
 
@@ -13,7 +12,6 @@ SettingsServices SettingsServices::shared()
     SettingsServices services;
     services.defaults = &UserDefaults::shared();
     services.updates = &UpdateChecker::shared();
-    services.timeZones = &TimeZoneData::shared();
     services.trust = &GPSTrust::shared();
     services.vocabulary = &Vocabulary::shared();
     return services;

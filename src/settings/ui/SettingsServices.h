@@ -12,7 +12,7 @@
 namespace vt {
 
 class GPSTrust;
-class TimeZoneData;
+class TimeZoneChecks;
 class UpdateChecker;
 class UserDefaults;
 class Vocabulary;
@@ -22,7 +22,8 @@ class Vocabulary;
 struct SettingsServices {
     UserDefaults* defaults = nullptr;
     UpdateChecker* updates = nullptr;
-    TimeZoneData* timeZones = nullptr;
+    // The application's time-zone checks and the data they run on.
+    TimeZoneChecks* timeZoneChecks = nullptr;
     GPSTrust* trust = nullptr;
     Vocabulary* vocabulary = nullptr;
     WarningReset::ThisRun thisRun;
@@ -33,7 +34,8 @@ struct SettingsServices {
     // Asks "Show all warnings again?"; true for Reset. Unset: a modal alert.
     std::function<bool(QWidget* window)> confirmReset;
 
-    // The shared objects of the running application, with nothing of this run to forget.
+    // The shared objects of the running application, with nothing of this run
+    // to forget and no time-zone checks.
     static SettingsServices shared();
 };
 

@@ -127,7 +127,7 @@ QWidget* SettingsWindow::makePane(PrefTab tab)
     case PrefTab::gpsDevices:
         return new GPSDevicesPane(*m_services.trust, m_services.catalogs, this);
     case PrefTab::timeZones:
-        return new TimeZonesPane(*m_services.timeZones, m_services.symbol, this);
+        return new TimeZonesPane(*m_services.timeZoneChecks, m_services.symbol, this);
     case PrefTab::vocabulary:
         return new VocabularyPane(*m_services.vocabulary, m_services.symbol, this);
     }

@@ -39,9 +39,11 @@ QLabel* valueLabel()
 
 } // namespace
 
-TimeZonesPane::TimeZonesPane(TimeZoneData& data, std::function<QIcon(const QString&)> symbol, QWidget* parent)
+TimeZonesPane::TimeZonesPane(
+    TimeZoneChecks& checks, std::function<QIcon(const QString&)> symbol, QWidget* parent)
     : QWidget(parent)
-    , m_data(data)
+    , m_checks(checks)
+    , m_data(checks.data())
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +159,7 @@ void TimeZonesPane::checkNow()
     m_checking = true;
     refresh();
     QPointer<TimeZonesPane> self(this);
-    TimeZoneChecks::check([self](const std::optional<TimeZoneData::CheckResult>&) {
+    m_checks.check([self](const std::optional<TimeZoneData::CheckResult>&) {
         if (!self)
             return;
         self->m_checking = false;

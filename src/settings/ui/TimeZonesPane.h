@@ -15,15 +15,19 @@ class QToolButton;
 
 namespace vt {
 
+class TimeZoneChecks;
 class TimeZoneData;
 
 // The "Time Zones" tab: the state of the zone rules and of the regions map in
-// use, and "Check Now". The texts are worked out again on every refresh, which
-// a change of the data in use also brings.
+// use, and "Check Now", which runs one of the application's checks. The texts
+// are worked out again on every refresh, which a change of the data in use
+// also brings.
 class TimeZonesPane : public QWidget {
     Q_OBJECT
 public:
-    TimeZonesPane(TimeZoneData& data, std::function<QIcon(const QString&)> symbol, QWidget* parent = nullptr);
+    // Shows the data the checks run on.
+    TimeZonesPane(
+        TimeZoneChecks& checks, std::function<QIcon(const QString&)> symbol, QWidget* parent = nullptr);
     ~TimeZonesPane() override;
 
     void refresh();
@@ -44,6 +48,7 @@ public:
 private:
     void fillRows(QGridLayout* grid, QList<QLabel*>& labels, QList<QLabel*>& values, int count);
 
+    TimeZoneChecks& m_checks;
     TimeZoneData& m_data;
     bool m_checking = false;
     QList<QLabel*> m_ruleLabels;
