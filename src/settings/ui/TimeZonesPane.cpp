@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,10 +42,7 @@ TimeZonesPane::TimeZonesPane(TimeZoneData& data, std::function<QIcon(const QStri
     : QWidget(parent)
     , m_data(data)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(PaneStyle::scrollingColumn(this, 10, &column));
+    QVBoxLayout* column = PaneStyle::scrollingColumn(this, 10);
 
     column->addWidget(PaneStyle::headline(SettingsWords::rulesHeading()));
     auto* rules = new QGridLayout;
