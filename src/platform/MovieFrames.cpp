@@ -53,14 +53,11 @@ std::optional<QImage> toImage(const AVFrame* frame)
 std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCode)
 {
     const MovieOpen::Input input = MovieOpen::input(filePath, typeCode);
-    const std::optional<MovieOpen::Track> video
-        = input ? MovieOpen::bestTrack(input.get(), AVMEDIA_TYPE_VIDEO) : std::nullopt;
-    if (!video)
-        return std::nullopt;
-    const int stream = video->index;
-    const MovieOpen::Decoder decoder = MovieOpen::decoder(*video, input->streams[stream]->codecpar);
+    const std::optional<MovieOpen::Track> video = MovieOpen::bestTrack(input, AVMEDIA_TYPE_VIDEO);
+    const MovieOpen::Decoder decoder = video ? MovieOpen::decoder(*video) : nullptr;
     if (!decoder)
         return std::nullopt;
+    const int stream = video->index;
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     if (!packet || !frame)
@@ -98,18 +95,17 @@ std::optional<QImage> frameAt(const QString& filePath, const std::function<doubl
     const QString& typeCode, double* atSeconds)
 {
     const MovieOpen::Input input = MovieOpen::input(filePath, typeCode);
-    const std::optional<MovieOpen::Track> video
-        = input ? MovieOpen::bestTrack(input.get(), AVMEDIA_TYPE_VIDEO) : std::nullopt;
+    const std::optional<MovieOpen::Track> video = MovieOpen::bestTrack(input, AVMEDIA_TYPE_VIDEO);
     if (!video)
         return std::nullopt;
     const int stream = video->index;
-    AVStream* track = input->streams[stream];
+    AVStream* track = video->stream;
     const double duration = input->duration > 0 ? double(input->duration) / AV_TIME_BASE : 0;
     const double asked = when(duration);
     const double wanted = std::isfinite(asked) && asked > 0 ? asked : 0;
     if (atSeconds)
         *atSeconds = wanted;
-    const MovieOpen::Decoder decoder = MovieOpen::decoder(*video, track->codecpar);
+    const MovieOpen::Decoder decoder = MovieOpen::decoder(*video);
     if (!decoder)
         return std::nullopt;
     const double base = av_q2d(track->time_base);

@@ -140,15 +140,12 @@ bool MovieInfo::firstAudioDecodes(const QString& filePath)
 {
     quietLogs();
     const MovieOpen::Input input = MovieOpen::input(filePath, QString());
-    const std::optional<MovieOpen::Track> audio
-        = input ? MovieOpen::bestTrack(input.get(), AVMEDIA_TYPE_AUDIO) : std::nullopt;
-    if (!audio)
+    const std::optional<MovieOpen::Track> audio = MovieOpen::bestTrack(input, AVMEDIA_TYPE_AUDIO);
+    const MovieOpen::Decoder codec = audio ? MovieOpen::decoder(*audio) : nullptr;
+    if (!codec)
         return false;
     AVFormatContext* context = input.get();
     const int index = audio->index;
-    const MovieOpen::Decoder codec = MovieOpen::decoder(*audio, context->streams[index]->codecpar);
-    if (!codec)
-        return false;
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
         av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(

@@ -42,21 +42,22 @@ Input input(const QString& filePath, const QString& typeCode)
     return movie;
 }
 
-std::optional<Track> bestTrack(AVFormatContext* input, AVMediaType type)
+std::optional<Track> bestTrack(const Input& input, AVMediaType type)
 {
-    if (avformat_find_stream_info(input, nullptr) < 0)
+    if (!input || avformat_find_stream_info(input.get(), nullptr) < 0)
         return std::nullopt;
     Track track;
-    track.index = av_find_best_stream(input, type, -1, -1, &track.codec, 0);
+    track.index = av_find_best_stream(input.get(), type, -1, -1, &track.codec, 0);
     if (track.index < 0 || !track.codec)
         return std::nullopt;
+    track.stream = input->streams[track.index];
     return track;
 }
 
-Decoder decoder(const Track& track, const AVCodecParameters* parameters)
+Decoder decoder(const Track& track)
 {
     Decoder opened(avcodec_alloc_context3(track.codec));
-    if (!opened || avcodec_parameters_to_context(opened.get(), parameters) < 0
+    if (!opened || avcodec_parameters_to_context(opened.get(), track.stream->codecpar) < 0
         || avcodec_open2(opened.get(), track.codec, nullptr) < 0)
         return nullptr;
     return opened;

@@ -13,9 +13,9 @@ extern "C" {
 
 struct AVCodec;
 struct AVCodecContext;
-struct AVCodecParameters;
 struct AVFormatContext;
 struct AVInputFormat;
+struct AVStream;
 
 namespace vt {
 
@@ -55,13 +55,15 @@ Input input(const QString& filePath, const QString& typeCode);
 
 struct Track {
     int index = -1;
+    AVStream* stream = nullptr;
     const AVCodec* codec = nullptr;
 };
-// The best track of `type` that has a decoder, once the stream facts are read.
-std::optional<Track> bestTrack(AVFormatContext* input, AVMediaType type);
+// The best track of `type` that has a decoder, once the stream facts are read;
+// none in an empty input.
+std::optional<Track> bestTrack(const Input& input, AVMediaType type);
 
 // The track's decoder, opened; null when it does not open.
-Decoder decoder(const Track& track, const AVCodecParameters* parameters);
+Decoder decoder(const Track& track);
 
 } // namespace MovieOpen
 } // namespace vt
