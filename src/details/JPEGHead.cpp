@@ -4,6 +4,7 @@
 #include "metadata/ReadAhead.h"
 #include "platform/PositionedRead.h"
 #include "platform/RegularFile.h"
+#include "platform/TextTrim.h"
 
 #include <QFile>
 #include <QHash>
@@ -155,6 +156,14 @@ public:
         }
         return v;
     }
+    // The first directory, whose offset follows the byte-order mark and 42.
+    std::optional<Directory> first() const
+    {
+        const auto at = u32(4);
+        if (!at)
+            return std::nullopt;
+        return entries(qint64(*at));
+    }
     std::optional<Directory> entries(qint64 p) const
     {
         const auto count = u16(p);
@@ -196,13 +205,7 @@ public:
         QByteArray text = m_bytes.mid(start, e.count);
         if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
             text.truncate(nul);
-        QString value = QString::fromUtf8(text);
-        qsizetype a = 0, b = value.size();
-        while (a < b && (value[a] == u' ' || value[a] == u'\t'))
-            ++a;
-        while (b > a && (value[b - 1] == u' ' || value[b - 1] == u'\t'))
-            --b;
-        value = value.mid(a, b - a);
+        const QString value = TextTrim::spacesAndTabs(QString::fromUtf8(text));
         if (value.isEmpty())
             return std::nullopt;
         return value;
@@ -261,10 +264,7 @@ void parseExif(const QByteArray& block, std::uint64_t tiffAt, Layout& into)
     const std::optional<TIFF> tiff = tiffOf(block);
     if (!tiff)
         return;
-    const auto first = tiff->u32(4);
-    if (!first)
-        return;
-    const auto ifd0 = tiff->entries(qint64(*first));
+    const auto ifd0 = tiff->first();
     if (!ifd0)
         return;
     if (const auto o = tiff->number(*ifd0, 0x0112); o && *o >= 1 && *o <= 8) {
@@ -298,10 +298,7 @@ void parseMPF(const QByteArray& block, std::uint64_t headerAt, Layout& into)
     const std::optional<TIFF> tiff = tiffOf(block);
     if (!tiff)
         return;
-    const auto first = tiff->u32(4);
-    if (!first)
-        return;
-    const auto index = tiff->entries(qint64(*first));
+    const auto index = tiff->first();
     if (!index)
         return;
     const auto countEntry = index->tags.constFind(0xB001);

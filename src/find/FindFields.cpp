@@ -3,6 +3,7 @@
 #include "find/FindFold.h"
 #include "find/FindRecord.h"
 #include "find/GPSQuery.h"
+#include "platform/FiniteNumber.h"
 #include "platform/TextTrim.h"
 
 #include <QDate>
@@ -36,17 +37,6 @@ std::optional<int> wholeDigits(const QString& text)
         if (c.unicode() < '0' || c.unicode() > '9')
             return std::nullopt;
     return text.toInt();
-}
-
-std::optional<double> plainNumber(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 const QStringList& operatorPrefixes()
@@ -295,7 +285,7 @@ std::optional<double> numberValue(const QString& input, const QString& key, bool
     } else {
         text.remove(u',');
     }
-    if (const std::optional<double> plain = plainNumber(text))
+    if (const std::optional<double> plain = FiniteNumber::of(text))
         return plain;
     if (key != u"filesize")
         return std::nullopt;
@@ -307,7 +297,8 @@ std::optional<double> numberValue(const QString& input, const QString& key, bool
     for (const auto& [suffix, factor] : units) {
         if (!upper.endsWith(suffix))
             continue;
-        const std::optional<double> number = plainNumber(upper.left(upper.size() - suffix.size()).trimmed());
+        const std::optional<double> number
+            = FiniteNumber::of(upper.left(upper.size() - suffix.size()).trimmed());
         if (!number || *number < 0)
             return std::nullopt;
         return *number * factor;

@@ -202,6 +202,43 @@ IDSet editableIDs(ImageLibrary& library, const IDSet& ids)
     return ids - refused;
 }
 
+namespace {
+
+// A value kept in the item records themselves, changed in a copy of the items.
+template <class T> struct RecordEdit {
+    Items items;
+    Previous<T> previous;
+    PreviousPending previousPending;
+    PendingChanges marks;
+};
+
+// Walks the editable items among `ids` in a copy of the items: `change` changes
+// one item and answers true, with the value it had in `was` and its fields to
+// write in `marks`, or leaves it alone and answers false. None when nothing
+// changed.
+template <class T, class Change>
+std::optional<RecordEdit<T>> editRecords(ImageLibrary& library, const IDSet& ids, Change change)
+{
+    const IDSet targets = editableIDs(library, ids);
+    if (targets.isEmpty())
+        return std::nullopt;
+    RecordEdit<T> edit { library.assets.get(), {}, {}, {} };
+    const Pending& pending = library.pendingEmbedFields.get();
+    for (const qsizetype at : library.positionsOf(targets)) {
+        ImageAsset& asset = edit.items[at];
+        std::optional<T> was;
+        if (!change(asset, was, edit.marks))
+            continue;
+        edit.previous.insert(asset.id(), was);
+        notePrevious(edit.previousPending, pending, asset.id());
+    }
+    if (edit.previous.isEmpty())
+        return std::nullopt;
+    return edit;
+}
+
+} // namespace
+
 void setRating(ImageLibrary& library, std::optional<int> rating, const IDSet& ids)
 {
     const IDSet targets = editableIDs(library, ids);
@@ -347,56 +384,48 @@ void rotate(ImageLibrary& library, const IDSet& ids, bool clockwise)
 
 void setGPSTrust(ImageLibrary& library, const IDSet& ids, GPSTrustChoice choice)
 {
-    const IDSet targets = editableIDs(library, ids);
-    if (targets.isEmpty())
-        return;
-    Items items = library.assets.get();
-    const Pending& pending = library.pendingEmbedFields.get();
-    PendingChanges marks;
-    Previous<QString> previous;
-    PreviousPending previousPending;
-    for (const qsizetype at : library.positionsOf(targets)) {
-        ImageAsset& asset = items[at];
-        const QUuid id = asset.id();
-        // An item that was never read has no record to hold the choice: marking
-        // it pending would write a value the catalog does not keep.
-        if (!asset.metadata())
-            continue;
-        const ExtendedMetadata* ext = asset.extendedMetadata();
-        const std::optional<QString> current = ext ? ext->gpsTrustChoice() : std::nullopt;
-        const std::optional<GPSTrustChoice> inFile
-            = ext ? GPSTrustChoices::read(ext->gpsTrustInFile()) : std::optional<GPSTrustChoice>();
-        std::optional<QString> wanted;
-        switch (choice) {
-        case GPSTrustChoice::trust:
-        case GPSTrustChoice::dontTrust:
-            if (inFile != choice)
-                wanted = GPSTrustChoices::rawValue(choice);
-            break;
-        case GPSTrustChoice::follow:
-            if (inFile)
-                wanted = GPSTrustChoices::rawValue(GPSTrustChoice::follow);
-            break;
-        }
-        // Stored choices are read without regard to case.
-        if (wanted ? current && equalIgnoringCase(*wanted, *current) : !current)
-            continue;
-        previous.insert(id, current);
-        notePrevious(previousPending, pending, id);
-        asset.updateMetadata([&wanted](std::optional<AssetMetadata>& metadata) {
-            metadata->extendedMetadata.edit().setGpsTrustChoice(wanted);
+    std::optional<RecordEdit<QString>> edit = editRecords<QString>(
+        library, ids, [&](ImageAsset& asset, std::optional<QString>& was, PendingChanges& marks) {
+            // An item that was never read has no record to hold the choice: marking
+            // it pending would write a value the catalog does not keep.
+            if (!asset.metadata())
+                return false;
+            const ExtendedMetadata* ext = asset.extendedMetadata();
+            const std::optional<QString> current = ext ? ext->gpsTrustChoice() : std::nullopt;
+            const std::optional<GPSTrustChoice> inFile
+                = ext ? GPSTrustChoices::read(ext->gpsTrustInFile()) : std::optional<GPSTrustChoice>();
+            std::optional<QString> wanted;
+            switch (choice) {
+            case GPSTrustChoice::trust:
+            case GPSTrustChoice::dontTrust:
+                if (inFile != choice)
+                    wanted = GPSTrustChoices::rawValue(choice);
+                break;
+            case GPSTrustChoice::follow:
+                if (inFile)
+                    wanted = GPSTrustChoices::rawValue(GPSTrustChoice::follow);
+                break;
+            }
+            // Stored choices are read without regard to case.
+            if (wanted ? current && equalIgnoringCase(*wanted, *current) : !current)
+                return false;
+            was = current;
+            asset.updateMetadata([&wanted](std::optional<AssetMetadata>& metadata) {
+                metadata->extendedMetadata.edit().setGpsTrustChoice(wanted);
+            });
+            if (!wanted)
+                marks.unmark(asset.id(), MetaField::gpsTrust);
+            else if (canHoldAnnotations(library, asset))
+                marks.mark(asset.id(), MetaField::gpsTrust);
+            return true;
         });
-        if (!wanted)
-            marks.unmark(id, MetaField::gpsTrust);
-        else if (canHoldAnnotations(library, asset))
-            marks.mark(id, MetaField::gpsTrust);
-    }
-    if (previous.isEmpty())
+    if (!edit)
         return;
     ++library.tileTextRevision;
-    library.assets.set(std::move(items));
-    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    library.setUndo(UndoableAction { UndoableAction::EditGPSTrust { previous, previousPending } });
+    library.assets.set(std::move(edit->items));
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { edit->marks.applyTo(inPlace); });
+    library.setUndo(
+        UndoableAction { UndoableAction::EditGPSTrust { edit->previous, edit->previousPending } });
     library.sortOrderMayHaveChanged();
 }
 
@@ -417,32 +446,23 @@ std::optional<GPSTrustChoice> gpsTrustMenuState(const ImageLibrary& library, con
 
 void setLabel(ImageLibrary& library, std::optional<LabelColor> label, const IDSet& ids)
 {
-    const IDSet targets = editableIDs(library, ids);
-    if (targets.isEmpty())
-        return;
-    Items items = library.assets.get();
-    const Pending& pending = library.pendingEmbedFields.get();
-    PendingChanges marks;
-    Previous<LabelColor> previous;
-    PreviousPending previousPending;
-    for (const qsizetype at : library.positionsOf(targets)) {
-        ImageAsset& asset = items[at];
-        const QUuid id = asset.id();
-        if (asset.label() == label)
-            continue;
-        previous.insert(id, asset.label());
-        notePrevious(previousPending, pending, id);
-        asset.setLabel(label);
-        if (canHoldAnnotations(library, asset))
-            marks.mark(id, MetaField::label);
-    }
-    if (previous.isEmpty())
+    std::optional<RecordEdit<LabelColor>> edit = editRecords<LabelColor>(
+        library, ids, [&](ImageAsset& asset, std::optional<LabelColor>& was, PendingChanges& marks) {
+            if (asset.label() == label)
+                return false;
+            was = asset.label();
+            asset.setLabel(label);
+            if (canHoldAnnotations(library, asset))
+                marks.mark(asset.id(), MetaField::label);
+            return true;
+        });
+    if (!edit)
         return;
     library.labelOnlyWrite = true;
-    library.assets.set(std::move(items));
+    library.assets.set(std::move(edit->items));
     library.labelOnlyWrite = false;
-    library.pendingEmbedFields.modify([&](Pending& inPlace) { marks.applyTo(inPlace); });
-    library.setUndo(UndoableAction { UndoableAction::EditLabel { previous, previousPending } });
+    library.pendingEmbedFields.modify([&](Pending& inPlace) { edit->marks.applyTo(inPlace); });
+    library.setUndo(UndoableAction { UndoableAction::EditLabel { edit->previous, edit->previousPending } });
 }
 
 void setCaption(ImageLibrary& library, std::optional<QString> caption, const IDSet& ids)

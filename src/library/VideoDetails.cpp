@@ -1,5 +1,6 @@
 #include "library/VideoDetails.h"
 
+#include "platform/FiniteNumber.h"
 #include "platform/TextTrim.h"
 
 #include <QStringList>
@@ -28,15 +29,6 @@ std::optional<QString> first(std::initializer_list<std::optional<QString>> candi
             return candidate;
     }
     return std::nullopt;
-}
-
-std::optional<double> decimal(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -93,13 +85,13 @@ std::optional<VideoDetails::Position> VideoDetails::iso6709(const QString& text)
         parts.append(current);
     if (parts.size() < 2)
         return std::nullopt;
-    const auto lat = decimal(parts.at(0));
-    const auto lon = decimal(parts.at(1));
+    const auto lat = FiniteNumber::of(parts.at(0));
+    const auto lon = FiniteNumber::of(parts.at(1));
     if (!lat || !lon)
         return std::nullopt;
     if (std::abs(*lat) > 90 || std::abs(*lon) > 180 || (*lat == 0 && *lon == 0))
         return std::nullopt;
-    return Position { *lat, *lon, parts.size() > 2 ? decimal(parts.at(2)) : std::nullopt };
+    return Position { *lat, *lon, parts.size() > 2 ? FiniteNumber::of(parts.at(2)) : std::nullopt };
 }
 
 QString VideoDetails::frameRateText(double framesPerSecond)

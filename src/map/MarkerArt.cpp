@@ -20,19 +20,25 @@ QImage canvas(double side, qreal ratio)
     return image;
 }
 
+// An indigo disc in a white ring two points wide, filling a square of `side`.
+void ringedDisc(QPainter& p, double side)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF r(0, 0, side, side);
+    p.setBrush(Qt::white);
+    p.drawEllipse(r);
+    p.setBrush(indigo);
+    p.drawEllipse(r.adjusted(2, 2, -2, -2));
+}
+
 } // namespace
 
 QImage dot(qreal ratio)
 {
     QImage image = canvas(dotSide, ratio);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF r(0, 0, dotSide, dotSide);
-    p.setBrush(Qt::white);
-    p.drawEllipse(r);
-    p.setBrush(indigo);
-    p.drawEllipse(r.adjusted(2, 2, -2, -2));
+    ringedDisc(p, dotSide);
     return image;
 }
 
@@ -70,19 +76,13 @@ QImage clusterBadge(int count, qreal ratio)
     const double side = clusterBadgeSide(count);
     QImage image = canvas(side, ratio);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF r(0, 0, side, side);
-    p.setBrush(Qt::white);
-    p.drawEllipse(r);
-    p.setBrush(indigo);
-    p.drawEllipse(r.adjusted(2, 2, -2, -2));
+    ringedDisc(p, side);
     QFont font;
     font.setPixelSize(clusterBadgeFontPoints(count));
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, QString::number(count));
+    p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, QString::number(count));
     p.end();
     cache.insert(key, image);
     return image;

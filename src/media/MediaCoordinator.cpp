@@ -244,44 +244,40 @@ void MediaCoordinator::load(const std::optional<QUuid>& id, bool fromNavigation)
         loadPicture(asset, turns);
 }
 
-void MediaCoordinator::loadVideo(const ImageAsset& asset, int turns, bool paused)
+quint64 MediaCoordinator::openInPlayer(const QString& path, std::optional<int> turns, bool paused)
 {
     if (m_surface)
         m_surface->hideVideo();
     const quint64 token = ++m_loadToken;
-    m_shownVideoTurns = turns;
+    if (turns)
+        m_shownVideoTurns = *turns;
     if (m_surface)
-        m_surface->showPlayer(false, !paused);
+        m_surface->showPlayer(!turns, !paused);
     m_shownMovie.reset();
-    const QString path = asset.path();
     if (m_services.openVideo)
-        m_services.openVideo(path, this, [this, token, path](VideoOpen::LoadedAsset loaded) {
-            if (token != m_loadToken || !m_surface)
-                return;
-            m_shownMovie = std::move(loaded.info);
-            m_surface->setPlayerSource({ path, m_shownVideoTurns, shownVideoLayout(),
-                m_shownMovie ? m_shownMovie->duration : std::nullopt });
-        });
+        m_services.openVideo(
+            path, this, [this, token, path, movie = turns.has_value()](VideoOpen::LoadedAsset loaded) {
+                if (token != m_loadToken || !m_surface)
+                    return;
+                m_shownMovie = std::move(loaded.info);
+                const std::optional<double> duration = m_shownMovie ? m_shownMovie->duration : std::nullopt;
+                m_surface->setPlayerSource(movie
+                        ? PlayerSource { path, m_shownVideoTurns, shownVideoLayout(), duration }
+                        : PlayerSource { path, 0, std::nullopt, duration });
+            });
+    return token;
+}
+
+void MediaCoordinator::loadVideo(const ImageAsset& asset, int turns, bool paused)
+{
+    openInPlayer(asset.path(), turns, paused);
     land(asset.id());
 }
 
 void MediaCoordinator::loadAudio(const ImageAsset& asset, bool paused)
 {
-    if (m_surface)
-        m_surface->hideVideo();
-    const quint64 token = ++m_loadToken;
-    if (m_surface)
-        m_surface->showPlayer(true, !paused);
-    m_shownMovie.reset();
     const QString path = asset.path();
-    if (m_services.openVideo)
-        m_services.openVideo(path, this, [this, token, path](VideoOpen::LoadedAsset loaded) {
-            if (token != m_loadToken || !m_surface)
-                return;
-            m_shownMovie = std::move(loaded.info);
-            m_surface->setPlayerSource(
-                { path, 0, std::nullopt, m_shownMovie ? m_shownMovie->duration : std::nullopt });
-        });
+    const quint64 token = openInPlayer(path, std::nullopt, paused);
     if (m_services.coverArt && m_services.background) {
         QPointer<MediaCoordinator> self(this);
         auto cover = m_services.coverArt;

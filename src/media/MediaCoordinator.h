@@ -113,6 +113,9 @@ private:
     void notePress(bool isRepeat);
     void loadVideo(const ImageAsset& asset, int turns, bool paused);
     void loadAudio(const ImageAsset& asset, bool paused);
+    // Puts the player up and opens `path` in it: a movie with its turns and
+    // layout, a song (no turns) upright. Answers the load's token.
+    quint64 openInPlayer(const QString& path, std::optional<int> turns, bool paused);
     void loadPicture(const ImageAsset& asset, int turns);
     void showFallback(const ImageAsset& asset, quint64 token, bool withNotice);
     void decodeFullInto(const ImageAsset& asset, int turns, quint64 token, bool urgent);

@@ -2,6 +2,7 @@
 
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
+#include "platform/FiniteNumber.h"
 #include "platform/RegularFile.h"
 #include "platform/XmpTree.h"
 
@@ -84,11 +85,7 @@ std::optional<double> decimal(const QString& text)
 {
     if (text.isEmpty() || text.trimmed().size() != text.size())
         return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return FiniteNumber::of(text);
 }
 
 } // namespace

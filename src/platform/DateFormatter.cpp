@@ -1,5 +1,7 @@
 #include "platform/DateFormatter.h"
 
+#include "platform/AsciiDigits.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -168,17 +170,10 @@ std::optional<QDateTime> DateFormatter::date(const QString& text) const
             continue;
         }
         const qsizetype n = runLength(m_pattern, i);
-        int value = 0;
-        for (qsizetype k = 0; k < n; ++k) {
-            if (at >= text.size())
-                return std::nullopt;
-            const char16_t u = text.at(at).unicode();
-            if (u < '0' || u > '9')
-                return std::nullopt;
-            value = value * 10 + int(u - '0');
-            ++at;
-        }
-        values[letters.indexOf(c)] = value;
+        const std::optional<int> value = AsciiDigits::read(text, at, n);
+        if (!value)
+            return std::nullopt;
+        values[letters.indexOf(c)] = *value;
         i += n;
     }
     if (at != text.size())

@@ -127,36 +127,29 @@ void Document::save(const QString& url, const QString& type, SaveOperation opera
             self->endSave();
     };
 
+    // One write at a time; what it throws is handed on.
+    auto write = [this, url, type, operation]() -> std::exception_ptr {
+        std::lock_guard lock(m_writeLock);
+        try {
+            writeSafely(url, type, operation);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
     if (canAsynchronouslyWrite(url, type, operation)) {
         WorkGroup* group = m_writesGroup;
         if (group)
             group->enter();
-        m_writeQueue->async([this, url, type, operation, group, finish] {
-            std::exception_ptr error;
-            {
-                std::lock_guard lock(m_writeLock);
-                try {
-                    writeSafely(url, type, operation);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            }
+        m_writeQueue->async([write, group, finish] {
+            const std::exception_ptr error = write();
             if (group)
                 group->leave();
             MainDelivery::post([finish, error] { finish(error); });
         });
         return;
     }
-    std::exception_ptr error;
-    {
-        std::lock_guard lock(m_writeLock);
-        try {
-            writeSafely(url, type, operation);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    finish(error);
+    finish(write());
 }
 
 void Document::endSave()

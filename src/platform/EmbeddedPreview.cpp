@@ -3,8 +3,6 @@
 #include "platform/Exiv2Library.h"
 #include "platform/RegularFile.h"
 
-#include <exiv2/exiv2.hpp>
-
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -14,12 +12,9 @@ namespace vt::EmbeddedPreview {
 
 std::optional<QImage> largest(const QString& filePath)
 {
-    const RegularFile file = RegularFile::open(filePath);
-    if (!file)
-        return std::nullopt;
-    prepareExiv2();
+    RegularFile file;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.handOver().toStdString());
+        Exiv2::Image::AutoPtr image = openExiv2(filePath, file);
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

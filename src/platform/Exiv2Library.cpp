@@ -1,6 +1,6 @@
 #include "platform/Exiv2Library.h"
 
-#include <exiv2/exiv2.hpp>
+#include "platform/RegularFile.h"
 
 #include <mutex>
 
@@ -29,6 +29,15 @@ void prepareExiv2()
         Exiv2::XmpParser::initialize(lockUnlock, nullptr);
         Exiv2::enableBMFF(true);
     });
+}
+
+Exiv2::Image::AutoPtr openExiv2(const QString& path, RegularFile& file)
+{
+    file = RegularFile::open(path);
+    if (!file)
+        return Exiv2::Image::AutoPtr();
+    prepareExiv2();
+    return Exiv2::ImageFactory::open(file.handOver().toStdString());
 }
 
 } // namespace vt

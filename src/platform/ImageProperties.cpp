@@ -5,8 +5,6 @@
 
 #include <QFile>
 
-#include <exiv2/exiv2.hpp>
-
 namespace vt::ImageProperties {
 namespace {
 
@@ -32,12 +30,9 @@ QString text(const Exiv2::Value& value)
 
 std::optional<QVariantMap> read(const QString& filePath)
 {
-    const RegularFile file = RegularFile::open(filePath);
-    if (!file)
-        return std::nullopt;
-    prepareExiv2();
+    RegularFile file;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.handOver().toStdString());
+        Exiv2::Image::AutoPtr image = openExiv2(filePath, file);
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

@@ -9,8 +9,6 @@
 #include <QMimeDatabase>
 #include <QStringDecoder>
 
-#include <exiv2/exiv2.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -349,12 +347,9 @@ std::optional<QString> iccProfileName(const QByteArray& profile)
 
 std::optional<ImageSource> ImageSource::open(const QString& filePath)
 {
-    const RegularFile file = RegularFile::open(filePath);
-    if (!file)
-        return std::nullopt;
-    prepareExiv2();
+    RegularFile file;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.handOver().toStdString());
+        Exiv2::Image::AutoPtr image = openExiv2(filePath, file);
         if (!image.get())
             return std::nullopt;
         QFile pixels;

@@ -1,22 +1,9 @@
 #include "platform/InternetDate.h"
 
+#include "platform/AsciiDigits.h"
+
 namespace vt::InternetDate {
 namespace {
-
-// `count` ASCII digits at `at`, moving past them.
-std::optional<int> digits(const QString& text, qsizetype& at, int count)
-{
-    int value = 0;
-    for (int i = 0; i < count; ++i, ++at) {
-        if (at >= text.size())
-            return std::nullopt;
-        const char16_t u = text.at(at).unicode();
-        if (u < '0' || u > '9')
-            return std::nullopt;
-        value = value * 10 + int(u - '0');
-    }
-    return value;
-}
 
 bool literal(const QString& text, qsizetype& at, char c)
 {
@@ -36,22 +23,22 @@ QString text(const QDateTime& instant)
 std::optional<QDateTime> parse(const QString& text, bool fractionalSeconds)
 {
     qsizetype at = 0;
-    const auto year = digits(text, at, 4);
+    const auto year = AsciiDigits::read(text, at, 4);
     if (!year || !literal(text, at, '-'))
         return std::nullopt;
-    const auto month = digits(text, at, 2);
+    const auto month = AsciiDigits::read(text, at, 2);
     if (!month || !literal(text, at, '-'))
         return std::nullopt;
-    const auto day = digits(text, at, 2);
+    const auto day = AsciiDigits::read(text, at, 2);
     if (!day || !literal(text, at, 'T'))
         return std::nullopt;
-    const auto hour = digits(text, at, 2);
+    const auto hour = AsciiDigits::read(text, at, 2);
     if (!hour || !literal(text, at, ':'))
         return std::nullopt;
-    const auto minute = digits(text, at, 2);
+    const auto minute = AsciiDigits::read(text, at, 2);
     if (!minute || !literal(text, at, ':'))
         return std::nullopt;
-    const auto second = digits(text, at, 2);
+    const auto second = AsciiDigits::read(text, at, 2);
     if (!second)
         return std::nullopt;
     int milliseconds = 0;
@@ -77,11 +64,11 @@ std::optional<QDateTime> parse(const QString& text, bool fractionalSeconds)
     } else if (at < text.size() && (text.at(at) == QLatin1Char('+') || text.at(at) == QLatin1Char('-'))) {
         const int sign = text.at(at) == QLatin1Char('-') ? -1 : 1;
         ++at;
-        const auto hours = digits(text, at, 2);
+        const auto hours = AsciiDigits::read(text, at, 2);
         if (!hours)
             return std::nullopt;
         literal(text, at, ':');
-        const auto minutes = digits(text, at, 2);
+        const auto minutes = AsciiDigits::read(text, at, 2);
         if (!minutes || *hours > 23 || *minutes > 59)
             return std::nullopt;
         offset = sign * (*hours * 3600 + *minutes * 60);

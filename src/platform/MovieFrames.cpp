@@ -1,9 +1,7 @@
 #include "platform/MovieFrames.h"
 
-#include "platform/RegularFile.h"
+#include "platform/MovieOpen.h"
 
-#include <QFile>
-#include <QHash>
 #include <QTransform>
 
 extern "C" {
@@ -20,12 +18,6 @@ namespace vt::MovieFrames {
 
 namespace {
 
-struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
 struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
@@ -35,15 +27,6 @@ struct FrameDeleter {
 struct ScaleDeleter {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
-
-const AVInputFormat* demuxerFor(const QString& typeCode)
-{
-    static const QHash<QString, const char*> names { { "mov", "mov" }, { "mp4", "mov" }, { "m4v", "mov" },
-        { "3gp", "mov" }, { "3g2", "mov" }, { "mkv", "matroska" }, { "webm", "matroska" }, { "avi", "avi" },
-        { "mpg", "mpeg" }, { "mts", "mpegts" }, { "m2ts", "mpegts" } };
-    const char* name = names.value(typeCode);
-    return name ? av_find_input_format(name) : nullptr;
-}
 
 std::optional<QImage> toImage(const AVFrame* frame)
 {
@@ -69,23 +52,12 @@ std::optional<QImage> toImage(const AVFrame* frame)
 
 std::optional<QImage> firstFrame(const QString& filePath, const QString& typeCode)
 {
-    const RegularFile file = RegularFile::open(filePath);
-    AVFormatContext* opened = nullptr;
-    if (!file
-        || avformat_open_input(&opened, file.handOver().toLatin1().constData(), demuxerFor(typeCode), nullptr)
-            < 0)
+    const MovieOpen::Input input = MovieOpen::input(filePath, typeCode);
+    const std::optional<MovieOpen::Track> video = MovieOpen::bestTrack(input, AVMEDIA_TYPE_VIDEO);
+    const MovieOpen::Decoder decoder = video ? MovieOpen::decoder(*video) : nullptr;
+    if (!decoder)
         return std::nullopt;
-    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        return std::nullopt;
-    const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream < 0 || !codec)
-        return std::nullopt;
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return std::nullopt;
+    const int stream = video->index;
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     if (!packet || !frame)
@@ -122,28 +94,19 @@ std::optional<QImage> posterFrame(const QString& filePath, const QString& typeCo
 std::optional<QImage> frameAt(const QString& filePath, const std::function<double(double duration)>& when,
     const QString& typeCode, double* atSeconds)
 {
-    const RegularFile file = RegularFile::open(filePath);
-    AVFormatContext* opened = nullptr;
-    if (!file
-        || avformat_open_input(&opened, file.handOver().toLatin1().constData(), demuxerFor(typeCode), nullptr)
-            < 0)
+    const MovieOpen::Input input = MovieOpen::input(filePath, typeCode);
+    const std::optional<MovieOpen::Track> video = MovieOpen::bestTrack(input, AVMEDIA_TYPE_VIDEO);
+    if (!video)
         return std::nullopt;
-    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        return std::nullopt;
-    const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream < 0 || !codec)
-        return std::nullopt;
-    AVStream* track = input->streams[stream];
+    const int stream = video->index;
+    AVStream* track = video->stream;
     const double duration = input->duration > 0 ? double(input->duration) / AV_TIME_BASE : 0;
     const double asked = when(duration);
     const double wanted = std::isfinite(asked) && asked > 0 ? asked : 0;
     if (atSeconds)
         *atSeconds = wanted;
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), track->codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    const MovieOpen::Decoder decoder = MovieOpen::decoder(*video);
+    if (!decoder)
         return std::nullopt;
     const double base = av_q2d(track->time_base);
     if (wanted > 0 && base > 0)

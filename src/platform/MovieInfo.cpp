@@ -1,9 +1,6 @@
 #include "platform/MovieInfo.h"
 
-#include "platform/RegularFile.h"
-
-#include <QFile>
-#include <QHash>
+#include "platform/MovieOpen.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -88,29 +85,15 @@ void quietLogs()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-const AVInputFormat* demuxerFor(const QString& typeCode)
-{
-    static const QHash<QString, const char*> names { { "mov", "mov" }, { "mp4", "mov" }, { "m4v", "mov" },
-        { "3gp", "mov" }, { "3g2", "mov" }, { "mkv", "matroska" }, { "webm", "matroska" }, { "avi", "avi" },
-        { "mpg", "mpeg" }, { "mts", "mpegts" }, { "m2ts", "mpegts" } };
-    const char* name = names.value(typeCode);
-    return name ? av_find_input_format(name) : nullptr;
-}
-
 } // namespace
 
 std::optional<MovieInfo> MovieInfo::read(const QString& filePath, const QString& typeCode)
 {
     quietLogs();
-    const RegularFile file = RegularFile::open(filePath);
-    AVFormatContext* context = nullptr;
-    if (!file
-        || avformat_open_input(
-               &context, file.handOver().toLatin1().constData(), demuxerFor(typeCode), nullptr)
-            != 0)
+    const MovieOpen::Input owned = MovieOpen::input(filePath, typeCode);
+    if (!owned)
         return std::nullopt;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owned(
-        context, [](AVFormatContext* c) { avformat_close_input(&c); });
+    AVFormatContext* context = owned.get();
     // Track facts come from the headers; probing stays short.
     context->probesize = 1 << 20;
     context->max_analyze_duration = 0;
@@ -156,23 +139,13 @@ std::optional<MovieInfo> MovieInfo::read(const QString& filePath, const QString&
 bool MovieInfo::firstAudioDecodes(const QString& filePath)
 {
     quietLogs();
-    const RegularFile file = RegularFile::open(filePath);
-    AVFormatContext* context = nullptr;
-    if (!file || avformat_open_input(&context, file.handOver().toLatin1().constData(), nullptr, nullptr) != 0)
+    const MovieOpen::Input input = MovieOpen::input(filePath, QString());
+    const std::optional<MovieOpen::Track> audio = MovieOpen::bestTrack(input, AVMEDIA_TYPE_AUDIO);
+    const MovieOpen::Decoder codec = audio ? MovieOpen::decoder(*audio) : nullptr;
+    if (!codec)
         return false;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owned(
-        context, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(context, nullptr) < 0)
-        return false;
-    const AVCodec* decoder = nullptr;
-    const int index = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (index < 0 || !decoder)
-        return false;
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(
-        avcodec_alloc_context3(decoder), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    if (!codec || avcodec_parameters_to_context(codec.get(), context->streams[index]->codecpar) < 0
-        || avcodec_open2(codec.get(), decoder, nullptr) < 0)
-        return false;
+    AVFormatContext* context = input.get();
+    const int index = audio->index;
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
         av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(

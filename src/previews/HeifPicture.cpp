@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vt::HeifPicture {
 
@@ -90,6 +91,43 @@ Handle primary(heif_context* context)
     return adopt<Handle>(handle);
 }
 
+// The file's primary picture, with the context it lives in.
+struct Primary {
+    Context context;
+    Handle handle; // released before its context
+};
+
+std::optional<Primary> openPrimary(const QString& filePath)
+{
+    ready();
+    Primary opened { openFile(filePath), {} };
+    if (!opened.context)
+        return std::nullopt;
+    opened.handle = primary(opened.context.get());
+    if (!opened.handle)
+        return std::nullopt;
+    return opened;
+}
+
+// The picture's stored thumbnails that open, in their order; none where it
+// claims none or 64 or more.
+std::vector<Handle> thumbnailsOf(heif_image_handle* picture)
+{
+    std::vector<Handle> thumbnails;
+    const int count = heif_image_handle_get_number_of_thumbnails(picture);
+    if (count <= 0 || count >= 64)
+        return thumbnails;
+    QList<heif_item_id> ids(count);
+    const int got = heif_image_handle_get_list_of_thumbnail_IDs(picture, ids.data(), count);
+    for (int i = 0; i < got; ++i) {
+        heif_image_handle* thumb = nullptr;
+        if (heif_image_handle_get_thumbnail(picture, ids[i], &thumb).code != heif_error_Ok)
+            continue;
+        thumbnails.push_back(adopt<Handle>(thumb));
+    }
+    return thumbnails;
+}
+
 std::optional<QImage> decoded(const heif_image_handle* handle, double maxPixel, bool* tooLarge = nullptr)
 {
     const qint64 width = heif_image_handle_get_width(handle);
@@ -141,40 +179,22 @@ bool looksLikeHeif(const QByteArray& head)
 
 std::optional<Facts> facts(const QString& filePath)
 {
-    ready();
-    Context context = openFile(filePath);
-    if (!context)
+    const std::optional<Primary> opened = openPrimary(filePath);
+    if (!opened)
         return std::nullopt;
-    Handle handle = primary(context.get());
-    if (!handle)
-        return std::nullopt;
+    heif_image_handle* picture = opened->handle.get();
     Facts result;
-    result.size
-        = QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
-    const int count = heif_image_handle_get_number_of_thumbnails(handle.get());
-    if (count > 0 && count < 64) {
-        QList<heif_item_id> ids(count);
-        const int got = heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), ids.data(), count);
-        for (int i = 0; i < got; ++i) {
-            heif_image_handle* thumb = nullptr;
-            if (heif_image_handle_get_thumbnail(handle.get(), ids[i], &thumb).code != heif_error_Ok)
-                continue;
-            const Handle held = adopt<Handle>(thumb);
-            result.thumbnails.append(
-                QSize(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb)));
-        }
-    }
+    result.size = QSize(heif_image_handle_get_width(picture), heif_image_handle_get_height(picture));
+    for (const Handle& thumb : thumbnailsOf(picture))
+        result.thumbnails.append(
+            QSize(heif_image_handle_get_width(thumb.get()), heif_image_handle_get_height(thumb.get())));
     return result;
 }
 
 std::optional<QImage> decode(const QString& filePath, double maxPixel, bool* tooLarge)
 {
-    ready();
-    Context context = openFile(filePath);
-    if (!context)
-        return std::nullopt;
-    Handle handle = primary(context.get());
-    return handle ? decoded(handle.get(), maxPixel, tooLarge) : std::nullopt;
+    const std::optional<Primary> opened = openPrimary(filePath);
+    return opened ? decoded(opened->handle.get(), maxPixel, tooLarge) : std::nullopt;
 }
 
 std::optional<QImage> decodeNow(const QByteArray& bytes, double maxPixel)
@@ -192,32 +212,21 @@ std::optional<QImage> decodeNow(const QByteArray& bytes, double maxPixel)
 
 std::optional<QImage> thumbnail(const QString& filePath, int maxLongSide)
 {
-    ready();
-    Context context = openFile(filePath);
-    if (!context)
+    const std::optional<Primary> opened = openPrimary(filePath);
+    if (!opened)
         return std::nullopt;
-    Handle handle = primary(context.get());
-    if (!handle)
-        return std::nullopt;
-    const int count = heif_image_handle_get_number_of_thumbnails(handle.get());
-    if (count <= 0 || count >= 64)
-        return std::nullopt;
-    QList<heif_item_id> ids(count);
-    const int got = heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), ids.data(), count);
-    Handle best;
+    const heif_image_handle* best = nullptr;
     int bestSide = 0;
-    for (int i = 0; i < got; ++i) {
-        heif_image_handle* thumb = nullptr;
-        if (heif_image_handle_get_thumbnail(handle.get(), ids[i], &thumb).code != heif_error_Ok)
-            continue;
-        Handle held = adopt<Handle>(thumb);
-        const int side = std::max(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb));
+    const std::vector<Handle> thumbnails = thumbnailsOf(opened->handle.get());
+    for (const Handle& thumb : thumbnails) {
+        const int side
+            = std::max(heif_image_handle_get_width(thumb.get()), heif_image_handle_get_height(thumb.get()));
         if (side <= maxLongSide && side > bestSide) {
             bestSide = side;
-            best = std::move(held);
+            best = thumb.get();
         }
     }
-    return best ? decoded(best.get(), maxLongSide) : std::nullopt;
+    return best ? decoded(best, maxLongSide) : std::nullopt;
 }
 
 std::optional<QByteArray> encodeNow(const QImage& image, int quality)

@@ -438,6 +438,48 @@ TEST_F(Media, AnAudioFileShowsItsPlateWithItsArt)
     EXPECT_EQ(surface.art->width(), 2048 / 64) << "cover art at most 2048 pixels";
 }
 
+// A movie opens in the player with its turns and the shape its opening read; a
+// song opens upright and without a shape, whatever the movie before it had.
+TEST_F(Media, APlayerOpensAMovieTurnedAndShapedAndASongUpright)
+{
+    MediaCoordinator::Services services = world.services();
+    services.openVideo = [](const QString& path, QObject*, std::function<void(VideoOpen::LoadedAsset)> done) {
+        VideoOpen::LoadedAsset loaded;
+        loaded.asset.path = path;
+        MovieInfo info;
+        info.duration = 2;
+        MovieInfo::Video video;
+        video.width = 320;
+        video.height = 180;
+        info.video = video;
+        loaded.info = info;
+        done(loaded);
+    };
+    media = std::make_unique<MediaCoordinator>(library, services);
+    const ImageAsset clip(QUuid::createUuid(), QStringLiteral("/photos/clip.mp4"), QStringLiteral("mp4"),
+        std::nullopt, std::nullopt, MediaKind::video);
+    const ImageAsset song = test::picture(QStringLiteral("song.mp3"), {}, std::nullopt, MediaKind::audio);
+    library.editedOrientations.set({ { clip.id(), 6 } }); // a quarter on, clockwise
+    fill({ clip, song });
+    struct Step {
+        const char* name;
+        int item;
+        bool audio;
+        int turns;
+        bool shaped;
+    };
+    for (const Step step : { Step { "movie", 0, false, 1, true }, Step { "song after it", 1, true, 0, false },
+             Step { "movie again", 0, false, 1, true } }) {
+        landOn(step.item);
+        EXPECT_TRUE(surface.video) << step.name;
+        EXPECT_EQ(surface.audio, step.audio) << step.name;
+        EXPECT_EQ(surface.source, items.at(step.item).path()) << step.name;
+        EXPECT_EQ(surface.sourceTurns, step.turns) << step.name;
+        EXPECT_EQ(surface.layout.has_value(), step.shaped) << step.name;
+        EXPECT_EQ(surface.duration, std::optional<double>(2)) << step.name;
+    }
+}
+
 TEST_F(Media, ASlideshowStopsTheVideoAndAfterItTheVideoIsShownPaused)
 {
     ImageAsset clip(QUuid::createUuid(), QStringLiteral("/photos/clip.mp4"), QStringLiteral("mp4"),

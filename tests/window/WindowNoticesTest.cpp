@@ -5,6 +5,7 @@
 #include "filestate/FileStateMerge.h"
 #include "library/UnreadDetailsOff.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "window/RefusalNotice.h"
 
 #include <QCheckBox>
@@ -237,6 +238,44 @@ TEST_F(WindowNoticesTest, AMovedToDriveNoticeSilencedForTheRunStaysAway)
     EXPECT_TRUE(alerts.first().refusalChoice);
     EXPECT_TRUE(RefusalNotice::isSuppressed(RefusalNotice::Kind::movedToDrive));
     RefusalNotice::thisSession().clear();
+}
+
+// Notices the user can silence for good: each on its own place with the box,
+// and once the box is ticked its setting keeps it away.
+TEST_F(WindowNoticesTest, ANoticeSilencedWithItsBoxStaysAwayForGood)
+{
+    struct Case {
+        const char* name;
+        QString key;
+        bool onWindow; // else application-modal
+        std::function<void()> trigger;
+    };
+    const QList<Case> cases {
+        { "files added again", QStringLiteral("suppressReaddNotice"), false,
+            [&] { controller().notices().presentReaddNotice(2); } },
+        { "nothing to embed", QStringLiteral("VT.suppressNothingToEmbedNotice"), true,
+            [&] {
+                controller().hooks.embedPendingLabels
+                    = [](ImageLibrary&, const QSet<QUuid>&,
+                          std::function<void(CatalogWindowController::EmbedResult)>) {};
+                library().selectedIDs.set({ a.id() });
+                router.send(QStringLiteral("embedLabelsToFiles:"));
+            } },
+    };
+    for (const Case& c : cases) {
+        UserDefaults::shared().remove(c.key);
+        alerts.clear();
+        suppressions = { true };
+        c.trigger();
+        ASSERT_EQ(alerts.size(), 1) << c.name;
+        EXPECT_FALSE(alerts.first().suppression.isEmpty()) << c.name;
+        EXPECT_EQ(alerts.first().window == window.get(), c.onWindow) << c.name;
+        EXPECT_EQ(alerts.first().modalOnly, !c.onWindow) << c.name;
+        EXPECT_TRUE(UserDefaults::shared().boolValue(c.key)) << c.name;
+        c.trigger();
+        EXPECT_EQ(alerts.size(), 1) << c.name;
+        UserDefaults::shared().remove(c.key);
+    }
 }
 
 TEST_F(WindowNoticesTest, RotatingFilesThatCannotHoldItTellsOncePerRun)

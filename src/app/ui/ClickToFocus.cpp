@@ -1,5 +1,7 @@
 #include "app/ui/ClickToFocus.h"
 
+#include "app/ui/EventMonitor.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -13,15 +15,6 @@ namespace vt::ClickToFocus {
 namespace {
 
 constexpr int kEdge = 4;
-
-QWidget* widgetOf(QWindow* window)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == window)
-            return widget;
-    }
-    return nullptr;
-}
 
 bool hasSheet(QWidget* window)
 {
@@ -63,7 +56,7 @@ protected:
             click.phase = type == QEvent::MouseButtonPress ? Phase::down : Phase::up;
             click.button = buttonOf(mouse->button());
         }
-        QWidget* window = widgetOf(qwindow);
+        QWidget* window = EventMonitor::widgetOf(qwindow);
         click.window = window;
         if (window && click.phase == Phase::down) {
             const QPoint at = mouse->position().toPoint();
@@ -153,12 +146,7 @@ bool isInstalled()
 
 void install()
 {
-    if (isInstalled() || !qApp)
-        return;
-    auto* object = new Monitor;
-    object->setParent(qApp);
-    monitor() = object;
-    qApp->installEventFilter(object);
+    EventMonitor::installOnce(monitor(), [] { return new Monitor; });
 }
 
 } // namespace vt::ClickToFocus

@@ -1,6 +1,7 @@
 #include "app/ui/StatusMessageClearing.h"
 
 #include "app/ui/ApplicationCommands.h"
+#include "app/ui/EventMonitor.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
@@ -40,15 +41,6 @@ ImageLibrary* libraryOf(QWidget* window)
     return role ? role->catalogLibrary() : nullptr;
 }
 
-QWidget* widgetOf(QWindow* window)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == window)
-            return widget;
-    }
-    return nullptr;
-}
-
 class Monitor : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -59,7 +51,7 @@ protected:
         auto* qwindow = qobject_cast<QWindow*>(watched);
         if (!qwindow)
             return false;
-        QWidget* window = widgetOf(qwindow);
+        QWidget* window = EventMonitor::widgetOf(qwindow);
         ImageLibrary* library = libraryOf(window);
         QWidget* key = QApplication::activeWindow();
         EventFacts facts;
@@ -108,16 +100,13 @@ bool isInstalled()
 
 void install()
 {
-    if (isInstalled() || !qApp)
+    QObject* object = EventMonitor::installOnce(monitor(), [] { return new Monitor; });
+    if (!object)
         return;
-    auto* object = new Monitor;
-    object->setParent(qApp);
-    monitor() = object;
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, object, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             lastActivation() = QDateTime::currentDateTimeUtc();
     });
-    qApp->installEventFilter(object);
 }
 
 Subscription followCommands(ZoomKeyMainMenu& menu)

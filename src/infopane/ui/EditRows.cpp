@@ -3,7 +3,6 @@
 #include "infopane/ui/PaneText.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
-#include "library/InputSafety.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -218,19 +217,17 @@ CaptionEditRow::CaptionEditRow(const EditorRequest& request, QWidget* parent)
     m_mixed = EditRowParts::mixedMark(this);
     top->addWidget(m_mixed);
     layout->addLayout(top);
-    m_seedSource = request.common.mixed ? QString() : request.common.text;
-    m_seedValue = m_seedSource;
-    m_draft = m_seedSource;
+    m_draft = EditDraft(request.common.mixed ? QString() : request.common.text);
     if (request.inputs.selected.isEmpty()) {
         layout->addWidget(PaneText::caption(QStringLiteral("-"), this));
     } else {
         m_view = new CaptionKeyTextView(m_session, this);
         m_view->setMinimumHeight(56);
         m_view->setMaximumHeight(150);
-        m_view->showText(m_seedSource);
+        m_view->showText(m_draft.value());
         m_view->onCommit = [this](const QString& trigger) { commit(trigger); };
         m_view->onCancel = [this] { cancel(); };
-        connect(m_view, &QPlainTextEdit::textChanged, this, [this] { m_draft = m_view->toPlainText(); });
+        connect(m_view, &QPlainTextEdit::textChanged, this, [this] { m_draft.typed(m_view->toPlainText()); });
         layout->addWidget(m_view);
     }
     m_session->isDirty = false;
@@ -246,43 +243,37 @@ CaptionEditRow::~CaptionEditRow()
 void CaptionEditRow::refresh(const EditorRequest& request)
 {
     m_mixed->setVisible(request.common.mixed);
-    const QString seed = request.common.mixed ? QString() : request.common.text;
-    if (seed == m_seedSource)
+    const std::optional<QString> shown
+        = m_draft.reseed(request.common.mixed ? QString() : request.common.text, m_session->isDirty);
+    if (!shown)
         return;
-    m_seedSource = seed;
-    if (m_session->isDirty)
-        return;
-    m_seedValue = seed;
-    m_draft = seed;
     if (m_view)
-        m_view->showText(seed);
+        m_view->showText(*shown);
     m_session->isDirty = false;
 }
 
 void CaptionEditRow::cancel()
 {
-    m_draft = m_seedValue;
+    const QString& value = m_draft.cancel();
     if (m_view)
-        m_view->showText(m_seedValue);
+        m_view->showText(value);
     m_session->isDirty = false;
 }
 
 void CaptionEditRow::commit(const QString&)
 {
-    if (!m_session->isDirty)
+    const QString typed = m_session->textView ? m_session->textView->toPlainText() : m_draft.draft();
+    const std::optional<EditDraft::End> end = m_draft.end(m_session->isDirty, typed, true);
+    if (!end)
         return;
-    m_session->isDirty = false;
-    const QString typed = m_session->textView ? m_session->textView->toPlainText() : m_draft;
-    const QString clean = InputSafety::cleanText(typed, true);
-    if (clean != typed && m_view)
-        m_view->showText(clean);
-    if (m_ids.isEmpty() || clean == m_seedValue || !m_library)
+    if (end->reshow && m_view)
+        m_view->showText(end->clean);
+    if (m_ids.isEmpty() || !end->store || !m_library)
         return;
     // An emptied caption is stored as an empty caption (to be written into the
     // files), so that a caption can be cleared from the pane.
-    m_library->setCaption(clean, m_ids);
-    m_draft = clean;
-    m_seedValue = clean;
+    m_library->setCaption(end->clean, m_ids);
+    m_draft.stored(end->clean);
 }
 
 // --- Text field
@@ -298,9 +289,7 @@ TextFieldEditRow::TextFieldEditRow(const EditorRequest& request, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(PaneText::fieldLabel(request.field.label, this), 0, Qt::AlignVCenter);
-    m_seedSource = request.common.mixed ? QString() : request.common.text;
-    m_seedValue = m_seedSource;
-    m_draft = m_seedSource;
+    m_draft = EditDraft(request.common.mixed ? QString() : request.common.text);
     m_mixed = EditRowParts::mixedMark(this);
     if (request.inputs.selected.isEmpty()) {
         layout->addWidget(PaneText::caption(QStringLiteral("-"), this), 1);
@@ -320,8 +309,8 @@ TextFieldEditRow::TextFieldEditRow(const EditorRequest& request, QWidget* parent
     options.releaseFocusOnReturn = true;
     options.fieldName = request.field.label;
     m_field = new InfoPaneTextField(m_session, std::move(options));
-    m_field->showText(m_seedSource);
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft = text; });
+    m_field->showText(m_draft.value());
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft.typed(text); });
     QWidget* box = EditRowParts::outlined(m_field, 2, 3, this);
     if (narrow) {
         box->setFixedWidth(64);
@@ -344,48 +333,41 @@ TextFieldEditRow::~TextFieldEditRow()
 void TextFieldEditRow::refresh(const EditorRequest& request)
 {
     m_mixed->setVisible(request.common.mixed && !request.inputs.selected.isEmpty());
-    const QString seed = request.common.mixed ? QString() : request.common.text;
-    if (seed == m_seedSource)
-        return;
-    m_seedSource = seed;
-    if (m_session->isDirty)
-        return;
-    m_seedValue = seed;
-    m_draft = seed;
-    if (m_field)
-        m_field->showText(seed);
+    const std::optional<QString> shown
+        = m_draft.reseed(request.common.mixed ? QString() : request.common.text, m_session->isDirty);
+    if (shown && m_field)
+        m_field->showText(*shown);
 }
 
 void TextFieldEditRow::cancel()
 {
-    m_draft = m_seedValue;
+    const QString& value = m_draft.cancel();
     if (m_field)
-        m_field->showText(m_seedValue);
+        m_field->showText(value);
     m_session->isDirty = false;
 }
 
 void TextFieldEditRow::commit(const QString&)
 {
-    if (!m_session->isDirty)
+    const QString typed = m_session->textField ? m_session->textField->text() : m_draft.draft();
+    const std::optional<EditDraft::End> end = m_draft.end(m_session->isDirty, typed, false);
+    if (!end)
         return;
-    m_session->isDirty = false;
-    const QString typed = m_session->textField ? m_session->textField->text() : m_draft;
-    const QString clean = InputSafety::cleanText(typed, false);
-    if (clean != typed && m_field)
-        m_field->showText(clean);
-    if (m_ids.isEmpty() || clean == m_seedValue || !m_library)
+    if (end->reshow && m_field)
+        m_field->showText(end->clean);
+    if (m_ids.isEmpty() || !end->store || !m_library)
         return;
+    const QString& clean = end->clean;
     if (!clean.isEmpty() && m_metaField == MetaField::isoCountryCode
         && MetaFields::filteredEditInput(m_metaField, clean).size() != 3) {
         // Refused: the code shows what it was.
-        m_draft = m_seedValue;
+        const QString& value = m_draft.cancel();
         if (m_field)
-            m_field->showText(m_seedValue);
+            m_field->showText(value);
         return;
     }
     m_library->setText(m_metaField, clean.isEmpty() ? std::nullopt : std::optional<QString>(clean), m_ids);
-    m_draft = clean;
-    m_seedValue = clean;
+    m_draft.stored(clean);
 }
 
 } // namespace vt

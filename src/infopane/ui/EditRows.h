@@ -1,5 +1,6 @@
 #pragma once
 
+#include "infopane/EditDraft.h"
 #include "infopane/ui/BandView.h"
 #include "infopane/ui/CaptionTextView.h"
 #include "infopane/ui/InfoPaneTextField.h"
@@ -86,14 +87,12 @@ public:
     void commit(const QString& trigger);
     void cancel();
     CaptionKeyTextView* textView() const { return m_view; }
-    QString seedValue() const { return m_seedValue; }
+    QString seedValue() const { return m_draft.value(); }
 
 private:
     QPointer<ImageLibrary> m_library;
     QSet<QUuid> m_ids;
-    QString m_seedSource;
-    QString m_seedValue;
-    QString m_draft;
+    EditDraft m_draft;
     std::shared_ptr<CaptionEditSession> m_session = std::make_shared<CaptionEditSession>();
     CaptionKeyTextView* m_view = nullptr;
     QLabel* m_mixed = nullptr;
@@ -109,15 +108,13 @@ public:
     void commit(const QString& trigger);
     void cancel();
     InfoPaneTextField* field() const { return m_field; }
-    QString seedValue() const { return m_seedValue; }
+    QString seedValue() const { return m_draft.value(); }
 
 private:
     QPointer<ImageLibrary> m_library;
     MetaField m_metaField;
     QSet<QUuid> m_ids;
-    QString m_seedSource;
-    QString m_seedValue;
-    QString m_draft;
+    EditDraft m_draft;
     std::shared_ptr<TextEditSession> m_session = std::make_shared<TextEditSession>();
     InfoPaneTextField* m_field = nullptr;
     QLabel* m_mixed = nullptr;

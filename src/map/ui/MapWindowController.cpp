@@ -257,7 +257,7 @@ void MapWindowController::follow(MapFollowedWindow* catalog)
     refreshMapContent();
 }
 
-void MapWindowController::subscribeToFollowedCatalog()
+void MapWindowController::dropCatalogSubscriptions()
 {
     for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
         disconnect(c);
@@ -265,6 +265,11 @@ void MapWindowController::subscribeToFollowedCatalog()
     m_slideshowChanges.cancel();
     m_slideshowDelivery.reset();
     m_slideshowSettle.reset();
+}
+
+void MapWindowController::subscribeToFollowedCatalog()
+{
+    dropCatalogSubscriptions();
     m_slideshowSeen.reset();
     QWidget* window = m_followed.data();
     if (!window)
@@ -432,12 +437,7 @@ void MapWindowController::windowWillClose()
     saveFrame();
     if (MapContainerView* container = mapContainer())
         container->sliderPanel().hide();
-    for (const QMetaObject::Connection& c : std::as_const(m_catalogConnections))
-        disconnect(c);
-    m_catalogConnections.clear();
-    m_slideshowChanges.cancel();
-    m_slideshowDelivery.reset();
-    m_slideshowSettle.reset();
+    dropCatalogSubscriptions();
     if (m_followed)
         m_followed->removeEventFilter(this);
     maps().removeAll(this);

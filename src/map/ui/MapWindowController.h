@@ -79,6 +79,8 @@ private:
     static void watchMapWindowsSetting();
     static void mapWindowsSettingChanged();
     void subscribeToFollowedCatalog();
+    // Stops listening to the followed catalog and its slideshow.
+    void dropCatalogSubscriptions();
     void followSlideshow();
     void slideshowChanged();
     void restoreFrameOnFirstShow();

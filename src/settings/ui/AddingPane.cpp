@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -16,10 +15,7 @@ namespace vt {
 AddingPane::AddingPane(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(PaneStyle::scrollingColumn(this, 10, &column));
+    QVBoxLayout* column = PaneStyle::scrollingColumn(this, 10);
 
     column->addWidget(PaneStyle::headline(SettingsWords::addingHeading()));
     for (MediaFormats::AddGroup group : MediaFormats::allAddGroups()) {

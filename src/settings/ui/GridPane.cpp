@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -18,10 +17,7 @@ GridPane::GridPane(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , m_model(defaults)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(PaneStyle::scrollingColumn(this, 10, &column));
+    QVBoxLayout* column = PaneStyle::scrollingColumn(this, 10);
 
     column->addWidget(PaneStyle::note(SettingsWords::gridNote()));
     column->addWidget(PaneStyle::divider());

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -46,10 +45,7 @@ MapPane::MapPane(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , m_model(defaults)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(PaneStyle::scrollingColumn(this, 10, &column));
+    QVBoxLayout* column = PaneStyle::scrollingColumn(this, 10);
     const auto grid = [column] {
         auto* g = new QGridLayout;
         g->setHorizontalSpacing(kGap);

@@ -73,9 +73,11 @@ void addDivider(QBoxLayout* layout, int space)
     layout->addSpacing(space);
 }
 
-QScrollArea* scrollingColumn(QWidget* owner, int spacing, QVBoxLayout** column)
+QVBoxLayout* scrollingColumn(QWidget* pane, int spacing)
 {
-    auto* scroll = new QScrollArea(owner);
+    auto* outer = new QVBoxLayout(pane);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(pane);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumSize(520, 400);
@@ -85,8 +87,8 @@ QScrollArea* scrollingColumn(QWidget* owner, int spacing, QVBoxLayout** column)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(spacing);
     scroll->setWidget(content);
-    *column = layout;
-    return scroll;
+    outer->addWidget(scroll);
+    return layout;
 }
 
 } // namespace vt::PaneStyle

@@ -5,7 +5,6 @@
 class QBoxLayout;
 class QFrame;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,9 +22,9 @@ QString buttonTitle(QString text);
 // A divider with `space` points above and below.
 void addDivider(QBoxLayout* layout, int space);
 
-// A pane that scrolls its column: the column's layout comes back through
-// `column` (`spacing` between items, 20 points of padding); the pane ends it
-// with a stretch so that its items stay at the top.
-QScrollArea* scrollingColumn(QWidget* owner, int spacing, QVBoxLayout** column);
+// Lays `pane` out as one column that scrolls, `spacing` between items and 20
+// points of padding, and answers the column's layout; the pane ends it with a
+// stretch so that its items stay at the top.
+QVBoxLayout* scrollingColumn(QWidget* pane, int spacing);
 
 } // namespace vt::PaneStyle

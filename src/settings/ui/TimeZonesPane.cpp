@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,10 +44,7 @@ TimeZonesPane::TimeZonesPane(
     , m_checks(checks)
     , m_data(checks.data())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(PaneStyle::scrollingColumn(this, 10, &column));
+    QVBoxLayout* column = PaneStyle::scrollingColumn(this, 10);
 
     column->addWidget(PaneStyle::headline(SettingsWords::rulesHeading()));
     auto* rules = new QGridLayout;

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -35,10 +34,7 @@ UnitsPane::UnitsPane(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , m_model(defaults)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(PaneStyle::scrollingColumn(this, 14, &column));
+    QVBoxLayout* column = PaneStyle::scrollingColumn(this, 14);
 
     column->addWidget(PaneStyle::note(SettingsWords::unitsNote()));
     auto* grid = new QGridLayout;

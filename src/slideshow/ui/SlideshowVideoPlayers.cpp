@@ -89,21 +89,7 @@ void SlideshowVideoPlayers::showVideo(
             show.updateSlot(slot, [](SlideshowTileSlot& s) { s.videoState = State::waiting; });
         return;
     }
-    std::shared_ptr<SlideshowQtPlayer> player = makePlayer(false);
-    show.updateSlot(slot, [&](SlideshowTileSlot& s) {
-        s.player = player;
-        s.videoState = State::playing;
-    });
-    const int token = show.raiseSlotPlayerToken(slot);
-    QPointer<SlideshowController> weak(&show);
-    SlideshowQtPlayer* raw = player.get();
-    m_watches[slot] << connect(raw, &SlideshowQtPlayer::loaded, this, [this, weak, raw, token, slot] {
-        if (!weak || !weak->isRunning.get() || weak->slotPlayerToken(slot) != token
-            || playerOf(*weak, slot) != raw)
-            return;
-        watchSoloPlayer(*weak, raw, slot);
-    });
-    raw->load(path);
+    loadPlayer(show, path, slot, false);
 }
 
 void SlideshowVideoPlayers::watchSoloPlayer(SlideshowController& show, SlideshowQtPlayer* player, int slot)
@@ -136,7 +122,13 @@ void SlideshowVideoPlayers::startSlotPlayback(SlideshowController& show, const Q
         show.updateSlot(slot, [](SlideshowTileSlot& s) { s.videoState = State::finished; });
         return;
     }
-    std::shared_ptr<SlideshowQtPlayer> player = makePlayer(true);
+    loadPlayer(show, path, slot, true);
+}
+
+void SlideshowVideoPlayers::loadPlayer(
+    SlideshowController& show, const QString& path, int slot, bool amongSeveral)
+{
+    std::shared_ptr<SlideshowQtPlayer> player = makePlayer(amongSeveral);
     show.updateSlot(slot, [&](SlideshowTileSlot& s) {
         s.player = player;
         s.videoState = State::playing;
@@ -144,12 +136,16 @@ void SlideshowVideoPlayers::startSlotPlayback(SlideshowController& show, const Q
     const int token = show.raiseSlotPlayerToken(slot);
     QPointer<SlideshowController> weak(&show);
     SlideshowQtPlayer* raw = player.get();
-    m_watches[slot] << connect(raw, &SlideshowQtPlayer::loaded, this, [this, weak, raw, token, slot] {
-        if (!weak || !weak->isRunning.get() || weak->slotPlayerToken(slot) != token
-            || playerOf(*weak, slot) != raw || weak->tiles->at(slot).videoState != State::playing)
-            return;
-        watchTilePlayer(*weak, raw, slot);
-    });
+    m_watches[slot] << connect(
+        raw, &SlideshowQtPlayer::loaded, this, [this, weak, raw, token, slot, amongSeveral] {
+            if (!weak || !weak->isRunning.get() || weak->slotPlayerToken(slot) != token
+                || playerOf(*weak, slot) != raw)
+                return;
+            if (!amongSeveral)
+                watchSoloPlayer(*weak, raw, slot);
+            else if (weak->tiles->at(slot).videoState == State::playing)
+                watchTilePlayer(*weak, raw, slot);
+        });
     raw->load(path);
 }
 

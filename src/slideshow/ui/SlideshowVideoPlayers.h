@@ -51,6 +51,9 @@ private:
     void beginHoldFrameGrab(
         SlideshowController& show, const QString& path, std::optional<double> known, int slot);
     void startSlotPlayback(SlideshowController& show, const QString& path, int slot);
+    // Loads `path` into a new player of the slot: a tile among several plays
+    // muted and is watched only while it still plays; the only tile is heard.
+    void loadPlayer(SlideshowController& show, const QString& path, int slot, bool amongSeveral);
     void watchSoloPlayer(SlideshowController& show, SlideshowQtPlayer* player, int slot);
     void watchTilePlayer(SlideshowController& show, SlideshowQtPlayer* player, int slot);
     void forget(int slot);

@@ -2,6 +2,7 @@
 
 #include "catalog/Catalog.h"
 #include "library/ImageLibrary.h"
+#include "window/RefusalNotice.h"
 #include "window/WindowWords.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -60,6 +61,20 @@ QPointer<QMessageBox> CatalogTarget::ask(
 WindowAlerts::Answer CatalogTarget::askModal(const WindowAlerts::Alert& alert) const
 {
     return WindowAlerts::askModal(alert, m_window ? m_window->alertAsker : WindowAlerts::Asker {});
+}
+
+void CatalogTarget::tellUnlessSilenced(
+    const WindowWords::Texts& texts, const QString& key, bool applicationModal) const
+{
+    WindowAlerts::Alert alert;
+    if (applicationModal)
+        alert.modalOnly = true;
+    else
+        alert.window = window();
+    alert.message = texts.message;
+    alert.informative = texts.informative;
+    alert.suppression = RefusalNotice::boxTitle;
+    ask(alert, WindowAlerts::rememberingSuppression(key));
 }
 
 } // namespace vt

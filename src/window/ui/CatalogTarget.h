@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/WindowWords.h"
 #include "window/ui/WindowAlerts.h"
 
 #include <QPointer>
@@ -32,6 +33,10 @@ public:
     // The window's alerts, through the asker the window holds (none: the real alert).
     QPointer<QMessageBox> ask(const WindowAlerts::Alert& alert, WindowAlerts::Answered answered = {}) const;
     WindowAlerts::Answer askModal(const WindowAlerts::Alert& alert) const;
+    // A notice with a do-not-show-again box, on the window or application-modal:
+    // the box ticked, the setting `key` turns true for good.
+    void tellUnlessSilenced(
+        const WindowWords::Texts& texts, const QString& key, bool applicationModal = false) const;
 
 private:
     QPointer<Catalog> m_catalog;

@@ -50,13 +50,7 @@ void EmbedFlow::embedSelected()
             m_target.beep();
             return;
         }
-        const WindowWords::Texts texts = WindowWords::nothingToEmbed(selection.size());
-        WindowAlerts::Alert alert;
-        alert.window = m_target.window();
-        alert.message = texts.message;
-        alert.informative = texts.informative;
-        alert.suppression = RefusalNotice::boxTitle;
-        m_target.ask(alert, WindowAlerts::rememberingSuppression(key));
+        m_target.tellUnlessSilenced(WindowWords::nothingToEmbed(selection.size()), key);
         return;
     }
     WindowAlerts::Alert alert;

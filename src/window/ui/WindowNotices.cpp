@@ -242,13 +242,7 @@ void WindowNotices::presentReaddNotice(int count)
         return;
     const QString key = QStringLiteral("suppressReaddNotice");
     if (!UserDefaults::shared().boolValue(key)) {
-        const WindowWords::Texts texts = WindowWords::readdNotice(count);
-        WindowAlerts::Alert alert;
-        alert.modalOnly = true;
-        alert.message = texts.message;
-        alert.informative = texts.informative;
-        alert.suppression = RefusalNotice::boxTitle;
-        m_target.ask(alert, WindowAlerts::rememberingSuppression(key));
+        m_target.tellUnlessSilenced(WindowWords::readdNotice(count), key, true);
     }
 }
 
@@ -294,13 +288,7 @@ void WindowNotices::noteCatalogOnlyRotation(const QSet<QUuid>& ids)
     if (count == 0 || shownThisSession || UserDefaults::shared().boolValue(key))
         return;
     shownThisSession = true;
-    const WindowWords::Texts texts = WindowWords::catalogOnlyRotation(count);
-    WindowAlerts::Alert alert;
-    alert.window = m_target.window();
-    alert.message = texts.message;
-    alert.informative = texts.informative;
-    alert.suppression = RefusalNotice::boxTitle;
-    m_target.ask(alert, WindowAlerts::rememberingSuppression(key));
+    m_target.tellUnlessSilenced(WindowWords::catalogOnlyRotation(count), key);
 }
 
 void WindowNotices::outsideChangesArrived(const FileStateMerge::Outside& outside)

@@ -409,6 +409,54 @@ TEST_F(EditorsTest, TextRowsStoreCleanTextAndRefuseBadCountryCodes)
     EXPECT_FALSE(editor<TextFieldEditRow>(QStringLiteral("textEditor:title"))->field()->hasFocus());
 }
 
+// A value the items get from elsewhere shows in a text row, but not over what
+// is being typed there.
+TEST_F(EditorsTest, TextRowsShowANewValueOfTheItemsUnlessSomethingIsTyped)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const QString&)> set;
+        std::function<QWidget*()> field;
+        std::function<QString()> shown;
+    };
+    const ImageAsset a = item("a.jpg");
+    const QList<Row> rows {
+        { "caption", [&](const QString& text) { library.setCaption(text, { a.id() }); },
+            [&]() -> QWidget* { return editor<CaptionEditRow>(QStringLiteral("captionEditor"))->textView(); },
+            [&] {
+                return editor<CaptionEditRow>(QStringLiteral("captionEditor"))->textView()->toPlainText();
+            } },
+        { "title", [&](const QString& text) { library.setText(MetaField::title, text, { a.id() }); },
+            [&]() -> QWidget* {
+                return editor<TextFieldEditRow>(QStringLiteral("textEditor:title"))->field();
+            },
+            [&] { return editor<TextFieldEditRow>(QStringLiteral("textEditor:title"))->field()->text(); } },
+    };
+    for (const Row& row : rows) {
+        show({ a }, { a.id() });
+        row.set(QStringLiteral("Old"));
+        pane->refreshNow();
+        settle();
+        ASSERT_NE(row.field(), nullptr) << row.name;
+        EXPECT_EQ(row.shown(), QStringLiteral("Old")) << row.name;
+        row.field()->setFocus();
+        QTest::keyClicks(row.field(), QStringLiteral(" typed"));
+        row.set(QStringLiteral("New"));
+        pane->refreshNow();
+        settle();
+        // What is typed stays, wherever the cursor put it.
+        EXPECT_TRUE(row.shown().contains(QStringLiteral(" typed"))) << row.name;
+        EXPECT_FALSE(row.shown().contains(QStringLiteral("New"))) << row.name;
+        QTest::keyClick(row.field(), Qt::Key_Escape);
+        grid->setFocus();
+        settle();
+        row.set(QStringLiteral("Newer"));
+        pane->refreshNow();
+        settle();
+        EXPECT_EQ(row.shown(), QStringLiteral("Newer")) << row.name;
+    }
+}
+
 TEST_F(EditorsTest, TextRowArrowsGoToTheItemViewWithTheSameKey)
 {
     const ImageAsset a = item("a.jpg");
