@@ -14,8 +14,6 @@
 //   QT_QPA_PLATFORM=offscreen bench_info_pane --catalog FILE.plist [small items]
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
-#include "infopane/InfoPaneColumns.h"
-#include "infopane/InfoPaneListTexts.h"
 #include "infopane/ui/EditRows.h"
 #include "infopane/ui/InfoPane.h"
 #include "library/ImageAsset.h"
@@ -269,8 +267,6 @@ int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
     QApplication app(argc, argv);
-    // The list's column texts, as the catalog window installs them.
-    InfoPaneColumns::installListTexts();
     QList<int> counts;
     QString catalog;
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,7 @@
 #include "capture/GPSTrustField.h"
 #include "capture/GPSUnits.h"
 #include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "infopane/InfoPaneModel.h"
 #include "infopane/InfoPanePages.h"
 #include "library/FieldTexts.h"
@@ -117,6 +118,14 @@ InfoField InfoField::orAnimated() const
     return copy;
 }
 
+std::optional<QString> InfoField::valueWith(
+    const InfoPaneColumns::Source& columns, const ImageAsset& item, const ImageLibrary& library) const
+{
+    if (columnID && *columnID != QLatin1String("details"))
+        return InfoPaneColumns::value(columns, *columnID, item, library);
+    return value(item, library);
+}
+
 namespace InfoPaneModel {
 namespace {
 
@@ -139,7 +148,7 @@ InfoField column(const QString& label, const QString& key)
     return scalar(
         label,
         [key](const ImageAsset& item, const ImageLibrary& library) {
-            return InfoPaneColumns::value(key, item, library);
+            return InfoPaneColumns::value(InfoPaneColumns::listTexts(), key, item, library);
         },
         key, InfoPaneColumns::inputs(key));
 }

@@ -22,6 +22,9 @@ namespace vt {
 
 class ImageLibrary;
 struct EditSnapshot;
+namespace InfoPaneColumns {
+struct Source;
+}
 
 // How a row of the info pane is drawn.
 enum class FieldStyle {
@@ -89,6 +92,10 @@ struct InfoField {
     static InfoField listEditable(const QString& label, MetaField field, const QString& prompt);
     // A copy that also shows for animated images.
     InfoField orAnimated() const;
+    // The value, with a column row's text read from `columns` (value reads the
+    // list's texts).
+    std::optional<QString> valueWith(
+        const InfoPaneColumns::Source& columns, const ImageAsset& item, const ImageLibrary& library) const;
 };
 
 struct InfoBand {

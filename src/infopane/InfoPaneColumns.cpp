@@ -30,12 +30,6 @@ QString printf(const char* format, double value)
 
 } // namespace
 
-Source& source()
-{
-    static Source shared;
-    return shared;
-}
-
 QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibrary& library)
 {
     Q_UNUSED(library);
@@ -124,21 +118,20 @@ QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibr
     return {};
 }
 
-std::optional<QString> value(const QString& key, const ImageAsset& item, const ImageLibrary& library)
+std::optional<QString> value(
+    const Source& source, const QString& key, const ImageAsset& item, const ImageLibrary& library)
 {
-    const auto& installed = source().text;
-    const QString shown = installed ? installed(key, item, library) : fallbackText(key, item, library);
+    const QString shown = source.text ? source.text(key, item, library) : fallbackText(key, item, library);
     if (shown.isEmpty() || shown == QLatin1String("-"))
         return std::nullopt;
     return shown;
 }
 
-std::optional<std::function<RawKey(const ImageAsset&)>> rawKey(const QString& key)
+std::optional<std::function<RawKey(const ImageAsset&)>> rawKey(const Source& source, const QString& key)
 {
-    const auto& installed = source().rawKey;
-    if (!installed || key == QLatin1String("details"))
+    if (!source.rawKey || key == QLatin1String("details"))
         return std::nullopt;
-    return installed(key);
+    return source.rawKey(key);
 }
 
 std::optional<ValueInputs> inputs(const QString& key)

@@ -16,9 +16,11 @@ MetaColumns::TextServices paneFacts()
     return facts;
 }
 
-void installListTexts()
+namespace {
+
+Source made()
 {
-    Source& columns = source();
+    Source columns;
     columns.text = [facts = paneFacts()](
                        const QString& columnKey, const ImageAsset& item, const ImageLibrary& library) {
         const std::optional<MetaColumns::ColumnKey> key = MetaColumns::columnKey(columnKey);
@@ -38,6 +40,15 @@ void installListTexts()
             return std::monostate {};
         };
     };
+    return columns;
+}
+
+} // namespace
+
+const Source& listTexts()
+{
+    static const Source texts = made();
+    return texts;
 }
 
 } // namespace vt::InfoPaneColumns

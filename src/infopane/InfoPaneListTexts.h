@@ -1,5 +1,6 @@
 #pragma once
 
+#include "infopane/InfoPaneColumns.h"
 #include "list/MetaColumns.h"
 
 namespace vt::InfoPaneColumns {
@@ -8,8 +9,8 @@ namespace vt::InfoPaneColumns {
 // the list's column texts read them.
 MetaColumns::TextServices paneFacts();
 
-// Installs the list's column texts and raw keys, with the pane's facts, as the
-// pane's column source.
-void installListTexts();
+// The list's column texts and raw keys, with the pane's facts: what the pane
+// shows in its column rows.
+const Source& listTexts();
 
 } // namespace vt::InfoPaneColumns

@@ -4,7 +4,7 @@
 #include "capture/GPSTrust.h"
 #include "filestate/FileFacts.h"
 #include "infopane/DateBlockMerge.h"
-#include "infopane/InfoPaneColumns.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
 #include "platform/InParts.h"
@@ -22,9 +22,10 @@ constexpr qsizetype kComparedPerThread = 4096;
 
 const QString kNone = QStringLiteral("-");
 
-std::optional<QString> valueOf(const InfoField& field, const ImageAsset& item, const ImageLibrary& library)
+std::optional<QString> valueOf(const InfoField& field, const ImageAsset& item, const ImageLibrary& library,
+    const InfoPaneColumns::Source& columns)
 {
-    std::optional<QString> v = field.value(item, library);
+    std::optional<QString> v = field.valueWith(columns, item, library);
     if (v && v->isEmpty())
         return std::nullopt;
     return v;
@@ -158,15 +159,16 @@ public:
         date
     };
 
-    Walk(const InfoField& field, const EditSnapshot& edits, const ImageLibrary& library, const QDateTime& now,
-        const QTimeZone& thisComputer)
+    Walk(const InfoField& field, const EditSnapshot& edits, const ImageLibrary& library,
+        const InfoPaneColumns::Source& columns, const QDateTime& now, const QTimeZone& thisComputer)
         : field(field)
         , inputs(usableInputs(field, edits, library))
+        , m_columns(columns)
         , m_visibility(field)
-        , m_mode(modeOf(field))
+        , m_mode(modeOf(field, columns))
     {
         if (m_mode == Mode::byRawKey)
-            m_rawKey = *InfoPaneColumns::rawKey(*field.columnID);
+            m_rawKey = *InfoPaneColumns::rawKey(columns, *field.columnID);
         if (m_mode == Mode::date)
             m_date.emplace(field.dateKind, now, thisComputer);
         m_valueSettled = m_mode == Mode::none || m_mode == Mode::noValue;
@@ -295,7 +297,7 @@ private:
         return edited ? nullptr : &*field.inputs;
     }
 
-    static Mode modeOf(const InfoField& field)
+    static Mode modeOf(const InfoField& field, const InfoPaneColumns::Source& columns)
     {
         switch (field.style) {
         case FieldStyle::scalar:
@@ -304,7 +306,7 @@ private:
                 return Mode::noValue;
             if (field.columnID == QLatin1String("size"))
                 return Mode::bySize;
-            if (field.columnID && InfoPaneColumns::rawKey(*field.columnID))
+            if (field.columnID && InfoPaneColumns::rawKey(columns, *field.columnID))
                 return Mode::byRawKey;
             return Mode::text;
         case FieldStyle::multi:
@@ -346,16 +348,16 @@ private:
             break;
         case Mode::text:
             if (first)
-                m_first = valueOf(field, item, library);
-            else if (valueOf(field, item, library) != m_first)
+                m_first = valueOf(field, item, library, m_columns);
+            else if (valueOf(field, item, library, m_columns) != m_first)
                 differ();
             break;
         case Mode::byRawKey:
             // Items with the first item's raw value show its text without asking.
             if (first) {
                 m_key = m_rawKey(item);
-                m_first = valueOf(field, item, library);
-            } else if (m_rawKey(item) != m_key && valueOf(field, item, library) != m_first) {
+                m_first = valueOf(field, item, library, m_columns);
+            } else if (m_rawKey(item) != m_key && valueOf(field, item, library, m_columns) != m_first) {
                 differ();
             }
             break;
@@ -456,16 +458,17 @@ private:
         if (items.isEmpty())
             return kNone;
         if (m_smallest < 0)
-            return valueOf(field, items[0], library).value_or(kNone);
+            return valueOf(field, items[0], library, m_columns).value_or(kNone);
         if (m_sizeMissing)
             return kNone;
-        const std::optional<QString> a = valueOf(field, items[m_smallest], library);
-        const std::optional<QString> b = valueOf(field, items[m_largest], library);
+        const std::optional<QString> a = valueOf(field, items[m_smallest], library, m_columns);
+        const std::optional<QString> b = valueOf(field, items[m_largest], library, m_columns);
         if (!a || !b || *a != *b)
             return kNone;
         return *a;
     }
 
+    const InfoPaneColumns::Source& m_columns;
     Visibility m_visibility;
     const Mode m_mode;
     std::optional<QString> m_remembered;
@@ -489,24 +492,26 @@ private:
 
 SelectionValues::SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected,
     EditSnapshot edits, const ImageLibrary& library, const QDateTime& now, const QTimeZone& thisComputer)
-    : SelectionValues(fields, std::move(selected), std::move(edits), library, std::nullopt, now, thisComputer)
+    : SelectionValues(fields, std::move(selected), std::move(edits), library, std::nullopt,
+        InfoPaneColumns::listTexts(), now, thisComputer)
 {
 }
 
 SelectionValues::SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected,
     EditSnapshot edits, const ImageLibrary& library, std::optional<Remembering> remembering,
-    const QDateTime& now, const QTimeZone& thisComputer)
+    InfoPaneColumns::Source columns, const QDateTime& now, const QTimeZone& thisComputer)
     : m_selected(std::move(selected))
     , m_edits(std::move(edits))
     , m_library(library)
     , m_remembering(std::move(remembering))
+    , m_columns(std::move(columns))
 {
     if (m_remembering)
         m_remembering->values.use(m_remembering->key);
     m_walks.reserve(fields.size());
     for (const InfoField* field : fields) {
         m_index.insert(field->id, qsizetype(m_walks.size()));
-        m_walks.push_back(std::make_unique<Walk>(*field, m_edits, library, now, thisComputer));
+        m_walks.push_back(std::make_unique<Walk>(*field, m_edits, library, m_columns, now, thisComputer));
         if (m_remembering) {
             Walk& walk = *m_walks.back();
             if (walk.remembers()) {

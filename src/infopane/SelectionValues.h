@@ -2,6 +2,7 @@
 
 #include "infopane/DateBlockContent.h"
 #include "infopane/InfoField.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "infopane/RememberedValues.h"
 #include "library/EditSnapshot.h"
 
@@ -29,7 +30,8 @@ class ImageLibrary;
 // after any few items and go on later: a large selection is worked through in
 // slices between the window's events. The items and the unsaved edits are the
 // walk's own copies; rows that read the library read it as it is, so the walk
-// runs on the main thread and the library must outlive it.
+// runs on the main thread and the library must outlive it. Column rows read the
+// column texts the walk is handed (the list's unless told).
 class SelectionValues {
 public:
     // What one row shows. The values of a row that cannot show are not worked out.
@@ -57,6 +59,7 @@ public:
         const QTimeZone& thisComputer = QTimeZone::systemTimeZone());
     SelectionValues(const QList<const InfoField*>& fields, SelectedItems selected, EditSnapshot edits,
         const ImageLibrary& library, std::optional<Remembering> remembering,
+        InfoPaneColumns::Source columns = InfoPaneColumns::listTexts(),
         const QDateTime& now = QDateTime::currentDateTimeUtc(),
         const QTimeZone& thisComputer = QTimeZone::systemTimeZone());
     ~SelectionValues();
@@ -110,6 +113,7 @@ private:
     EditSnapshot m_edits;
     const ImageLibrary& m_library;
     std::optional<Remembering> m_remembering;
+    const InfoPaneColumns::Source m_columns;
     std::vector<std::unique_ptr<Walk>> m_walks;
     // The rows still open: those that take in every item, and those that take
     // in only the items whose inputs differ from the first item's.

@@ -24,25 +24,23 @@ TEST(InfoPaneListTextsTest, ThePaneAndTheListShareTheirColumnTexts)
     const ImageAsset& held = library.assets->first();
 
     // Without the pane's facts the list has no text of its own for the metadata size.
-    InfoPaneColumns::source() = {};
     EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::metadataSize, held, &library), QString());
 
-    InfoPaneColumns::installListTexts();
+    const InfoPaneColumns::Source& texts = InfoPaneColumns::listTexts();
     const std::optional<QString> size = InfoPaneModel::metadataSize(held, library);
     ASSERT_TRUE(size);
     EXPECT_EQ(MetaColumns::displayString(
                   MetaColumns::ColumnKey::metadataSize, held, &library, InfoPaneColumns::paneFacts()),
         *size);
-    EXPECT_EQ(InfoPaneColumns::source().text(QStringLiteral("metadataSize"), held, library), *size);
+    EXPECT_EQ(texts.text(QStringLiteral("metadataSize"), held, library), *size);
 
     // The pane reads the list's text of a column, and its raw key.
     for (const MetaColumns::ColumnKey key : { MetaColumns::ColumnKey::size, MetaColumns::ColumnKey::name }) {
         const QString column = MetaColumns::rawValue(key);
-        EXPECT_EQ(InfoPaneColumns::source().text(column, held, library),
-            MetaColumns::displayString(key, held, &library))
+        EXPECT_EQ(texts.text(column, held, library), MetaColumns::displayString(key, held, &library))
             << column.toStdString();
     }
-    const auto sizeKey = InfoPaneColumns::rawKey(QStringLiteral("size"));
+    const auto sizeKey = InfoPaneColumns::rawKey(texts, QStringLiteral("size"));
     ASSERT_TRUE(sizeKey);
     EXPECT_EQ((*sizeKey)(held), InfoPaneColumns::RawKey(qint64(10)));
 }

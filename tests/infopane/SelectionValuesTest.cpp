@@ -500,10 +500,9 @@ TEST_F(SelectionValuesTest, ALargeSelectionComparedAheadGivesWhatEachRowsOwnWalk
 TEST_F(SelectionValuesTest, ThePanesRowsOverItemsThatAgreeFormatAFewItemsEach)
 {
     QHash<QString, int> asked;
-    const InfoPaneColumns::Source saved = InfoPaneColumns::source();
-    InfoPaneColumns::installListTexts();
-    InfoPaneColumns::source().text = [&asked, listText = InfoPaneColumns::source().text](const QString& key,
-                                         const ImageAsset& item, const ImageLibrary& library) {
+    InfoPaneColumns::Source counted = InfoPaneColumns::listTexts();
+    counted.text = [&asked, listText = InfoPaneColumns::listTexts().text](
+                       const QString& key, const ImageAsset& item, const ImageLibrary& library) {
         ++asked[key];
         return listText(key, item, library);
     };
@@ -518,9 +517,9 @@ TEST_F(SelectionValuesTest, ThePanesRowsOverItemsThatAgreeFormatAFewItemsEach)
             e.setKeywords({ "sea" });
             e.setCaptureDate(PlistDate { 7e8 + i });
         }));
-    SelectionValues values(SelectionValues::paneFields(), SelectedItems(items), EditSnapshot(), library);
+    SelectionValues values(
+        SelectionValues::paneFields(), SelectedItems(items), EditSnapshot(), library, std::nullopt, counted);
     values.finish();
-    InfoPaneColumns::source() = saved;
     EXPECT_FALSE(asked.isEmpty());
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         // Each row of the size column formats the smallest and the largest item.

@@ -165,7 +165,8 @@ private:
 };
 
 // Everything a row shows of one item, as text.
-QStringList shown(const InfoField& field, const ImageAsset& item, const ImageLibrary& library)
+QStringList shown(const InfoField& field, const ImageAsset& item, const ImageLibrary& library,
+    const InfoPaneColumns::Source& columns)
 {
     const EditSnapshot& edits = EditSnapshot::noEdits();
     QStringList out;
@@ -176,7 +177,7 @@ QStringList shown(const InfoField& field, const ImageAsset& item, const ImageLib
     case FieldStyle::scalar:
     case FieldStyle::paragraph:
         if (field.value)
-            out << field.value(item, library).value_or(QStringLiteral("<none>"));
+            out << field.valueWith(columns, item, library).value_or(QStringLiteral("<none>"));
         break;
     case FieldStyle::swatch:
         if (const auto swatch = field.swatch(item, library))
@@ -206,14 +207,8 @@ QStringList shown(const InfoField& field, const ImageAsset& item, const ImageLib
 
 class ValueInputsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_saved = InfoPaneColumns::source();
-    }
-    void TearDown() override { InfoPaneColumns::source() = m_saved; }
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    InfoPaneColumns::Source m_saved;
     ImageLibrary library;
 };
 
@@ -311,11 +306,8 @@ TEST_F(ValueInputsTest, WhatARowDoesNotReadNeverChangesWhatItShows)
     int rows = 0;
     for (const bool listTexts : { false, true }) {
         SCOPED_TRACE(listTexts ? "the list's texts" : "the pane's own texts");
-        InfoPaneColumns::source() = m_saved;
-        if (listTexts)
-            InfoPaneColumns::installListTexts();
-        else
-            InfoPaneColumns::source() = InfoPaneColumns::Source();
+        const InfoPaneColumns::Source columns
+            = listTexts ? InfoPaneColumns::listTexts() : InfoPaneColumns::Source();
         Draw draw(20240601);
         for (const InfoField* field : SelectionValues::paneFields()) {
             if (!field->inputs)
@@ -331,8 +323,8 @@ TEST_F(ValueInputsTest, WhatARowDoesNotReadNeverChangesWhatItShows)
                 const ImageAsset a = base.item();
                 const ImageAsset b = other.item();
                 ASSERT_TRUE(inputs.differing(a, b).isEmpty());
-                const QStringList x = shown(*field, a, library);
-                const QStringList y = shown(*field, b, library);
+                const QStringList x = shown(*field, a, library, columns);
+                const QStringList y = shown(*field, b, library, columns);
                 if (x != y) {
                     ADD_FAILURE() << "shows " << x.join(u'|').toStdString() << " and "
                                   << y.join(u'|').toStdString();

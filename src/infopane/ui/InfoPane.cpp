@@ -221,8 +221,9 @@ void InfoPane::refreshNow(bool always)
     const RememberedValues::EditRevisions edits { m_library.editedCaptions.revision(),
         m_library.editedTextFields.revision(), m_library.editedListFields.revision(),
         m_library.editedLocationShown.revision(), m_library.editedRatings.revision() };
-    auto walk = std::make_shared<SelectionValues>(SelectionValues::paneFields(), selected,
-        m_library.editMaps(), m_library, SelectionValues::Remembering { m_remembered, remembered, edits });
+    auto walk
+        = std::make_shared<SelectionValues>(SelectionValues::paneFields(), selected, m_library.editMaps(),
+            m_library, SelectionValues::Remembering { m_remembered, remembered, edits }, columns);
     if (items.size() <= kWorkedOutAtOnce) {
         ++m_walkGeneration;
         m_walk.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infopane/InfoField.h"
+#include "infopane/InfoPaneListTexts.h"
 #include "infopane/ui/BandView.h"
 #include "infopane/ui/ShownFacts.h"
 #include "platform/Published.h"
@@ -43,6 +44,9 @@ public:
     std::function<void()> commitTyping;
     // Makes the annotation editors; unset, their rows show the shared values read-only.
     EditorFactory editors;
+    // The texts of the rows that show a list column; changed only before the pane
+    // shows anything, as the texts it keeps are not told apart by them.
+    InfoPaneColumns::Source columns = InfoPaneColumns::listTexts();
 
     // Draws again at once instead of at the next turn of the event loop; with
     // `always` also when nothing it draws from has changed. The rows of a large

@@ -9,7 +9,6 @@
 #include "grid/ui/CollectionGridView.h"
 #include "help/ui/OpenInMenu.h"
 #include "help/ui/QuickTip.h"
-#include "infopane/InfoPaneListTexts.h"
 #include "infopane/ui/InfoPane.h"
 #include "infopane/ui/InfoPaneCollapsedStrip.h"
 #include "library/ImageLibrary.h"
@@ -88,7 +87,6 @@ MediaCoordinator::Services mediaServices(CatalogPictures& pictures)
 
 CatalogContent CatalogContent::make(ImageLibrary& library, CatalogPictures& pictures, QWidget* parent)
 {
-    InfoPaneColumns::installListTexts();
     CatalogContent made;
     made.view = new ContentView(library, parent);
     QPointer<ContentView> content(made.view);

@@ -398,10 +398,8 @@ TEST_F(InfoPaneViewTest, ALargeSelectionShowsItsRowsOnceWorkedOut)
 TEST_F(InfoPaneViewTest, ARatingOnAllOfALargeSelectionFormatsNoValueRowAgain)
 {
     QHash<QString, int> asked;
-    const InfoPaneColumns::Source saved = InfoPaneColumns::source();
-    InfoPaneColumns::installListTexts();
-    InfoPaneColumns::source().text = [&asked, listText = InfoPaneColumns::source().text](const QString& key,
-                                         const ImageAsset& item, const ImageLibrary& library) {
+    pane.columns.text = [&asked, listText = InfoPaneColumns::listTexts().text](
+                            const QString& key, const ImageAsset& item, const ImageLibrary& library) {
         ++asked[key];
         return listText(key, item, library);
     };
@@ -458,7 +456,6 @@ TEST_F(InfoPaneViewTest, ARatingOnAllOfALargeSelectionFormatsNoValueRowAgain)
     }));
     EXPECT_GT(askedInAll(), selectAll);
     EXPECT_EQ(rating(), 4);
-    InfoPaneColumns::source() = saved;
 }
 
 TEST_F(InfoPaneViewTest, TheValuesOfItemsNoLongerShownAreDropped)
@@ -498,12 +495,13 @@ TEST_F(InfoPaneViewTest, ValuesAreWorkedOutAgainWhenWhatTheyReadChanges)
 {
     // Counts the asks for the contact column's text.
     int asked = 0;
-    const InfoPaneColumns::Source saved = InfoPaneColumns::source();
-    InfoPaneColumns::source().text
-        = [&asked](const QString& key, const ImageAsset& item, const ImageLibrary& library) {
-              asked += key == QLatin1String("contact");
-              return InfoPaneColumns::fallbackText(key, item, library);
-          };
+    // The pane's own texts, without raw keys.
+    InfoPaneColumns::Source counted;
+    counted.text = [&asked](const QString& key, const ImageAsset& item, const ImageLibrary& library) {
+        asked += key == QLatin1String("contact");
+        return InfoPaneColumns::fallbackText(key, item, library);
+    };
+    pane.columns = counted;
     auto contact = [](const char* text) {
         return [text](std::optional<AssetMetadata>& m) {
             ExtendedMetadata e = *m->extendedMetadata;
@@ -538,7 +536,6 @@ TEST_F(InfoPaneViewTest, ValuesAreWorkedOutAgainWhenWhatTheyReadChanges)
     // New units ask again.
     NotificationCenter::shared().post(UnitsPrefs::kChanged);
     EXPECT_TRUE(test::waitUntil([&] { return asked == 3; }));
-    InfoPaneColumns::source() = saved;
 }
 
 TEST(OpenInRowTest, ButtonAndMenuFollowTheApplicationsFound)
