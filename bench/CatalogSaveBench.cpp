@@ -153,7 +153,7 @@ std::optional<Run> measure(const QString& file, const std::vector<QByteArray>& b
     QDir().mkpath(package);
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
         return std::nullopt;
-    auto catalog = std::make_unique<Catalog>();
+    auto catalog = std::make_unique<Catalog>(CaptureMoments::libraryServices());
     PicturesWithoutSweep noSweep(catalog->library(), catalog->work().pictures());
     catalog->open(package, QString::fromLatin1(Catalog::typeName));
     catalog->makeWindowControllers();
@@ -226,7 +226,6 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int kilobytes = argc > 2 ? std::max(1, atoi(argv[2])) : 90;
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
-    CaptureMoments::installLibraryServices();
 
     QTemporaryDir scratch;
     qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("data")).toUtf8());

@@ -93,11 +93,9 @@ int measure(const QString& file, double settleSeconds)
     QDir().mkpath(package);
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
         return 1;
-    CaptureMoments::installLibraryServices();
-
     QElapsedTimer timer;
     timer.start();
-    Catalog catalog;
+    Catalog catalog(CaptureMoments::libraryServices());
     catalog.open(package, QString::fromLatin1(Catalog::typeName));
     // As the application makes a catalog's window.
     CatalogWindow window(catalog);

@@ -238,8 +238,7 @@ std::optional<Figures> runCatalog(const QString& file)
     QDir().mkpath(package + QStringLiteral("/Thumbnails"));
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
         return std::nullopt;
-    CaptureMoments::installLibraryServices();
-    Catalog catalog;
+    Catalog catalog(CaptureMoments::libraryServices());
     catalog.open(package, QString::fromLatin1(Catalog::typeName));
     // As the application makes a catalog's window, which takes in what was read.
     catalog.makeWindowControllers();

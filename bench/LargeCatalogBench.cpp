@@ -130,8 +130,6 @@ int measureDocument(const QString& file)
     QDir().mkpath(package);
     if (!QFile::copy(file, package + QStringLiteral("/catalog.plist")))
         return 1;
-    CaptureMoments::installLibraryServices();
-
     malloc_trim(0);
     const bool peakReset = resetPeak();
     const std::optional<qint64> before = statusKB("VmRSS");
@@ -148,7 +146,7 @@ int measureDocument(const QString& file)
     };
     QElapsedTimer timer;
     timer.start();
-    auto catalog = std::make_unique<Catalog>();
+    auto catalog = std::make_unique<Catalog>(CaptureMoments::libraryServices());
     // Opening is timed without the whole-catalog picture pass that follows it.
     PicturesWithoutSweep pictures(catalog->library(), catalog->work().pictures());
     catalog->open(package, QString::fromLatin1(Catalog::typeName));

@@ -61,8 +61,8 @@ int main(int argc, char** argv)
 
     // The capture moment comes from the time-zone and capture subsystem; until
     // it is installed, stand in with the record's original date.
-    LibraryServices::shared().captureMoment
-        = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+    LibraryServices services;
+    services.captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
         if (!m || !m->captureDate())
             return std::nullopt;
         CaptureMomentKeys keys;
@@ -73,17 +73,19 @@ int main(int argc, char** argv)
     std::printf("items: %d\n", count);
     // The sorted lists are kept: letting go of them is not part of a sort.
     ImageLibrary::Items byCaptureResult;
-    const double byCapture = millisecondsOf(
-        [&] { byCaptureResult = ItemOrder::sorted(items, SortField::captureDate, true, EditSnapshot {}); });
+    const double byCapture = millisecondsOf([&] {
+        byCaptureResult = ItemOrder::sorted(items, SortField::captureDate, true, EditSnapshot {}, services);
+    });
     std::printf("sort by capture date: %.1f ms\n", byCapture);
     // The first sort makes the items' name keys; the items keep them.
     ImageLibrary::Items byNameResult;
     const double byName = millisecondsOf(
-        [&] { byNameResult = ItemOrder::sorted(items, SortField::name, true, EditSnapshot {}); });
+        [&] { byNameResult = ItemOrder::sorted(items, SortField::name, true, EditSnapshot {}, services); });
     std::printf("sort by file name:    %.1f ms (keys made meanwhile)\n", byName);
     ImageLibrary::Items byNameAgainResult;
-    const double byNameAgain = millisecondsOf(
-        [&] { byNameAgainResult = ItemOrder::sorted(items, SortField::name, false, EditSnapshot {}); });
+    const double byNameAgain = millisecondsOf([&] {
+        byNameAgainResult = ItemOrder::sorted(items, SortField::name, false, EditSnapshot {}, services);
+    });
     std::printf("sort by file name:    %.1f ms (keys kept, descending)\n", byNameAgain);
 
     // Sorts by a column of the list: a number, a text most items share, a text each has.
@@ -91,12 +93,12 @@ int main(int argc, char** argv)
              std::pair { SortField::pathName, "path" } }) {
         const SortField field = column.first;
         ImageLibrary::Items result;
-        const double took
-            = millisecondsOf([&] { result = ItemOrder::sorted(items, field, true, EditSnapshot {}); });
+        const double took = millisecondsOf(
+            [&] { result = ItemOrder::sorted(items, field, true, EditSnapshot {}, services); });
         std::printf("sort by %-13s %.1f ms\n", (std::string(column.second) + ":").c_str(), took);
     }
 
-    ImageLibrary library;
+    ImageLibrary library(services);
     library.assets.set(items);
     const double filtering = millisecondsOf([&] { library.hiddenLabelClasses.set({ 1, 2, 3 }); });
     std::printf("filter by label:      %.1f ms (%lld shown)\n", filtering,

@@ -81,7 +81,7 @@ int measure(const QString& file, int seconds, bool pass)
         return ThumbnailService::make(request, failed);
     };
 
-    auto catalog = std::make_unique<Catalog>();
+    auto catalog = std::make_unique<Catalog>(AppWiring::libraryServices());
     std::optional<PicturesWithoutSweep> withoutPass;
     if (!pass)
         withoutPass.emplace(catalog->library(), catalog->work().pictures());

@@ -25,6 +25,8 @@
 #include "list/ui/ListView.h"
 #include "platform/UserDefaults.h"
 #include "previews/CatalogPictures.h"
+#include "previews/PreviewCopy.h"
+#include "previews/ThumbnailService.h"
 #include "slideshow/SlideshowMapFeed.h"
 #include "window/ui/CatalogContent.h"
 #include "window/ui/CatalogSlideshow.h"
@@ -174,8 +176,15 @@ void wireItemMenus(CatalogWindow& window, const CatalogContent& content)
 
 void installServices()
 {
-    CaptureMoments::installLibraryServices();
-    LibraryServices& services = LibraryServices::shared();
+    const auto unreachable
+        = [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); };
+    PreviewCopy::shared().driveKnownUnreachable = unreachable;
+    ThumbnailService::shared().driveKnownUnreachable = unreachable;
+}
+
+LibraryServices libraryServices()
+{
+    LibraryServices services = CaptureMoments::libraryServices();
     services.diskName = [](const QString& path) { return FileStateCheck::diskName(path); };
     services.volumesRoot = [](const QString& path) { return FileStateCheck::volumesRoot(path); };
     services.driveKnownUnreachable
@@ -186,12 +195,14 @@ void installServices()
             libraries << &catalog->library();
         return libraries;
     };
+    return services;
 }
 
 AppDelegate::Environment environment()
 {
     AppDelegate::Environment environment = AppDelegate::Environment::system();
     environment.makeWindow = &catalogWindow;
+    environment.libraryServices = libraryServices();
     // Linux has no Full Disk Access: the probe grants, so its window never shows.
     environment.fullDiskAccessGranted = [] { return FullDiskAccess::isGranted(); };
     environment.commitTyping = [](QWidget* window) { return infoPaneCommitTyping(window); };

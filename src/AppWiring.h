@@ -17,10 +17,13 @@ class DocumentWindow;
 // it from here.
 namespace AppWiring {
 
-// The services the parts of the program call through the shared tables the
-// lower folders own (the library's capture moments), installed once at
+// What the process-wide picture making asks of the drives, wired once at
 // start-up before any catalog opens.
 void installServices();
+
+// What every catalog's library is handed of the rest of the program: capture
+// moments, drive roots and names, drive reachability, the open libraries.
+LibraryServices libraryServices();
 
 // The delegate's environment of this system, with what is built above the
 // application's folder.

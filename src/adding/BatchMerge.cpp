@@ -157,7 +157,7 @@ BatchMerge::Counts BatchMerge::append(const ImageLibrary::Items& batch, State& r
             m_library.assets.set(m_library.assets.get() + added);
         } else if (!run.insertAt) {
             m_library.assets.set(inserting(added, m_library.assets.get(), *m_library.sortField.get(),
-                m_library.sortAscending.get(), m_library.editSnapshot()));
+                m_library.sortAscending.get(), m_library.editSnapshot(), m_library.services));
         } else {
             ImageLibrary::Items items = m_library.assets.get();
             const qsizetype at = std::clamp<qsizetype>(*run.insertAt, 0, items.size());
@@ -181,13 +181,14 @@ BatchMerge::Counts BatchMerge::append(const ImageLibrary::Items& batch, State& r
 }
 
 ImageLibrary::Items BatchMerge::inserting(const ImageLibrary::Items& added,
-    const ImageLibrary::Items& current, SortField field, bool ascending, const EditSnapshot& edits)
+    const ImageLibrary::Items& current, SortField field, bool ascending, const EditSnapshot& edits,
+    const LibraryServices& services)
 {
     if (added.isEmpty())
         return current;
     if (current.isEmpty())
-        return ItemOrder::sorted(added, field, ascending, edits);
-    const ItemOrder::Test before = ItemOrder::inOrder(current + added, field, ascending, edits);
+        return ItemOrder::sorted(added, field, ascending, edits, services);
+    const ItemOrder::Test before = ItemOrder::inOrder(current + added, field, ascending, edits, services);
     ImageLibrary::Items fresh = added;
     std::stable_sort(fresh.begin(), fresh.end(), before);
     ImageLibrary::Items merged;

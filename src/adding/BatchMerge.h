@@ -46,7 +46,7 @@ public:
     // The items with the new ones merged in by the sort; stable, new items after
     // equal ones, the current order untouched.
     static ImageLibrary::Items inserting(const ImageLibrary::Items& added, const ImageLibrary::Items& current,
-        SortField field, bool ascending, const EditSnapshot& edits);
+        SortField field, bool ascending, const EditSnapshot& edits, const LibraryServices& services = {});
 
 private:
     ImageLibrary& m_library;

@@ -245,9 +245,9 @@ std::optional<CaptureMomentKeys> keysOf(const std::optional<CaptureMoment>& mome
 
 } // namespace
 
-void installLibraryServices()
+LibraryServices libraryServices()
 {
-    LibraryServices& services = LibraryServices::shared();
+    LibraryServices services;
     services.captureMoment = [](const ExtendedMetadata* metadata) { return keysOf(of(metadata)); };
     services.captureMomentOnce = [](const ExtendedMetadata* metadata) {
         return keysOf(resolved(metadata, TimeZoneData::shared(), GPSTrust::shared()));
@@ -258,6 +258,7 @@ void installLibraryServices()
             ^ std::uint64_t(GPSTrust::shared().generation());
     };
     services.timeSourceText = [](const ExtendedMetadata* metadata) { return timeSourceText(metadata); };
+    return services;
 }
 
 } // namespace vt::CaptureMoments

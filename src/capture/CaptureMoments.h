@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureMoment.h"
+#include "library/LibraryServices.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,9 +62,8 @@ inline const QString kConvertedFileSource = QStringLiteral("Converted file (expo
 constexpr std::size_t kMaxCached = 200000;
 std::size_t cachedCount();
 
-// Gives the library the moments and time-source texts of this cache; called
-// once at start-up.
-void installLibraryServices();
+// The library's services of this cache: the moments and time-source texts.
+LibraryServices libraryServices();
 
 } // namespace CaptureMoments
 } // namespace vt

@@ -121,8 +121,8 @@ DocumentError changedElsewhereError(const CatalogChangedElsewhere& changed)
 
 } // namespace
 
-Catalog::Catalog()
-    : m_library(std::make_unique<ImageLibrary>())
+Catalog::Catalog(LibraryServices services)
+    : m_library(std::make_unique<ImageLibrary>(std::move(services)))
     , m_work(std::make_unique<CatalogWork>(*m_library))
     , m_packageQueue(std::make_unique<SerialQueue>(QString::fromLatin1(PackageWrites::queueLabel)))
     , m_inUse(*this)
@@ -251,7 +251,8 @@ void Catalog::settleCatalogID(const QString& url)
     }
 }
 
-std::unique_ptr<Catalog> Catalog::openPreread(const Preread& preread, const std::optional<QString>& type)
+std::unique_ptr<Catalog> Catalog::openPreread(
+    const Preread& preread, const std::optional<QString>& type, const LibraryServices& services)
 {
     const QString typeName = type.value_or(QString::fromLatin1(Catalog::typeName));
     if (preread.refused)
@@ -259,7 +260,7 @@ std::unique_ptr<Catalog> Catalog::openPreread(const Preread& preread, const std:
     refuseNonCatalogFolder(preread.url);
     if (!preread.wrapper)
         throw CatalogError(CatalogError::damaged);
-    auto catalog = std::make_unique<Catalog>();
+    auto catalog = std::make_unique<Catalog>(services);
     catalog->m_diskStamp = preread.stamp;
     catalog->read(*preread.wrapper, typeName);
     catalog->settleCatalogID(preread.url);
@@ -343,7 +344,8 @@ void Catalog::read(const FileWrapper& wrapper, const QString&)
     QList<AccessRoot> later;
     const CatalogRecord::ResolvedRoots roots
         = resolveRoots(data.accessRoots.value_or(QList<CatalogAccessRoot> {}), later);
-    CatalogRecord::Read read = CatalogRecord::pendingOpen(data, roots, TileDetailPrefs::newCatalogDetails());
+    CatalogRecord::Read read = CatalogRecord::pendingOpen(
+        data, roots, TileDetailPrefs::newCatalogDetails(), m_library->services.volumesRoot);
     m_changes.reset(baseline.valid() ? baseline.get() : CatalogSaveModel::baseline(data));
     for (const QString& line : std::as_const(read.mended))
         Log::line(QStringLiteral("VT-OPEN"), line);
@@ -363,7 +365,7 @@ CatalogRecord::ResolvedRoots Catalog::resolveRoots(
     const QList<CatalogAccessRoot>& stored, QList<AccessRoot>& later) const
 {
     CatalogRecord::ResolvedRoots result;
-    const auto& volumesRoot = LibraryServices::shared().volumesRoot;
+    const auto& volumesRoot = m_library->services.volumesRoot;
     const BookmarkResolver& resolve = bookmarkResolver;
     for (const CatalogAccessRoot& root : stored) {
         const AccessRoot plain { root.bookmark, root.path };

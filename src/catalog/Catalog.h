@@ -13,6 +13,7 @@
 #include "catalog/KeptFields.h"
 #include "catalog/PendingOpen.h"
 #include "library/AccessRoot.h"
+#include "library/LibraryServices.h"
 #include "library/UnfinishedAdd.h"
 #include "platform/Document.h"
 #include "platform/HeapGrowth.h"
@@ -71,7 +72,8 @@ public:
     // What reading this catalog resolves its roots' bookmarks with.
     BookmarkResolver bookmarkResolver = systemBookmarkResolver();
 
-    Catalog();
+    // The library is handed the services of the rest of the program; none by default.
+    explicit Catalog(LibraryServices services = {});
     ~Catalog() override;
 
     ImageLibrary& library() { return *m_library; }
@@ -108,7 +110,8 @@ public:
     };
     // Opens a package read ahead: no backup is offered for a damaged one.
     // Throws as reading does.
-    static std::unique_ptr<Catalog> openPreread(const Preread& preread, const std::optional<QString>& type);
+    static std::unique_ptr<Catalog> openPreread(
+        const Preread& preread, const std::optional<QString>& type, const LibraryServices& services = {});
     // Reads what opening a package needs (stamp, dates, marker, contents); any
     // thread, touches no shared state.
     static Preread preread(const QString& url);

@@ -2,11 +2,10 @@
 
 #include "library/ImageLibrary.h"
 #include "library/LibraryFilter.h"
-#include "library/LibraryServices.h"
 #include "library/LibraryViewSettings.h"
 #include "library/MetaColumnTable.h"
-#include "library/PositionIndex.h"
 #include "library/PaneSections.h"
+#include "library/PositionIndex.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
@@ -168,11 +167,11 @@ bool hasEdits(const CatalogTile& tile)
 }
 
 ImageAsset assetOf(const CatalogTile& tile, const QUuid& id, const Made& made,
-    const std::optional<QString>& contentType, const QString& fileExtension)
+    const std::optional<QString>& contentType, const QString& fileExtension, const VolumesRoot& volumesRoot)
 {
     std::optional<QString> volumeRoot;
-    if (LibraryServices::shared().volumesRoot)
-        volumeRoot = LibraryServices::shared().volumesRoot(made.path);
+    if (volumesRoot)
+        volumeRoot = volumesRoot(made.path);
     ImageAsset asset(id, made.path, fileExtension, contentType, volumeRoot, made.kind);
     asset.setMetadata(tile.metadata);
     if (tile.label)
@@ -184,7 +183,7 @@ ImageAsset assetOf(const CatalogTile& tile, const QUuid& id, const Made& made,
     return asset;
 }
 
-Made make(const CatalogTile& tile, const ResolvedRoots& roots)
+Made make(const CatalogTile& tile, const ResolvedRoots& roots, const VolumesRoot& volumesRoot)
 {
     Made made;
     made.id = QUuid::fromString(tile.id);
@@ -218,7 +217,7 @@ Made make(const CatalogTile& tile, const ResolvedRoots& roots)
     }
     const QString extension = ImageAsset::extensionOf(made.path);
     if (!tile.contentType && !extension.isEmpty()) {
-        made.asset = assetOf(tile, made.id, made, std::nullopt, extension);
+        made.asset = assetOf(tile, made.id, made, std::nullopt, extension, volumesRoot);
         made.whole = made.embed.isEmpty() && !hasEdits(tile);
     }
     return made;
@@ -262,8 +261,8 @@ std::vector<char> renamedTiles(const std::vector<Made>& made)
 // The item of one made tile under the id it keeps, with its part of the edit
 // maps; none when the tile cannot stand for a file. In the order of the tiles:
 // content types remembered by earlier tiles count.
-std::optional<ImageAsset> itemOf(
-    const CatalogTile& tile, const QUuid& id, Made& made, Read& read, SkippedEmbeds& skipped)
+std::optional<ImageAsset> itemOf(const CatalogTile& tile, const QUuid& id, Made& made, Read& read,
+    SkippedEmbeds& skipped, const VolumesRoot& volumesRoot)
 {
     if (!made.absolute) {
         read.mended.append(
@@ -294,7 +293,7 @@ std::optional<ImageAsset> itemOf(
             fileExtension = *code;
         }
     }
-    return assetOf(tile, id, made, contentType, fileExtension);
+    return assetOf(tile, id, made, contentType, fileExtension, volumesRoot);
 }
 
 } // namespace
@@ -380,7 +379,8 @@ QString rebased(const QString& path, const QList<std::pair<QString, QString>>& m
     return path;
 }
 
-Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetails gridDefault)
+Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetails gridDefault,
+    const VolumesRoot& volumesRoot)
 {
     Read read;
     PendingOpen& pending = read.pending;
@@ -394,7 +394,7 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
     std::vector<Made> made(std::size_t(tiles.size()));
     inParts(tiles.size(), 4096, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
-            made[std::size_t(i)] = make(tiles.at(i), roots);
+            made[std::size_t(i)] = make(tiles.at(i), roots, volumesRoot);
     });
     const std::vector<char> renamed = renamedTiles(made);
     pending.assets.reserve(tiles.size());
@@ -416,7 +416,7 @@ Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetail
                         id.isNull() ? QStringLiteral("not a UUID") : QStringLiteral("repeated")));
             id = QUuid::createUuid();
         }
-        if (std::optional<ImageAsset> asset = itemOf(tile, id, tileMade, read, skipped))
+        if (std::optional<ImageAsset> asset = itemOf(tile, id, tileMade, read, skipped, volumesRoot))
             pending.assets.append(std::move(*asset));
     }
     try {

@@ -110,7 +110,10 @@ bool holdsWindow(const CatalogData& data, const WindowPlace& window);
 // fields still to be written into the files of items outside every access root
 // are not taken over, so a catalog from elsewhere cannot have files written that
 // the user never gave it.
-Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetails gridDefault);
+// `volumesRoot` tells the drive each item is on; none puts every item on the startup disk.
+using VolumesRoot = std::function<std::optional<QString>(const QString& path)>;
+Read pendingOpen(const CatalogData& data, const ResolvedRoots& roots, TileDetails gridDefault,
+    const VolumesRoot& volumesRoot = {});
 
 // The path under a moved root at its new place: the first pair whose stored
 // path is the path or a folder holding it.

@@ -40,7 +40,7 @@ void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QStri
         ImageAsset record = item.asset;
         if (const auto free = freeNames.constFind(id); free != freeNames.constEnd()) {
             record = LibraryRelocation::relocatedRecord(
-                item.asset, *free, LibraryRelocation::TypeRule::keepKind);
+                item.asset, *free, LibraryRelocation::TypeRule::keepKind, library.services);
             record.setFileStamp(std::nullopt);
             record.setNoPicture(std::nullopt);
         }

@@ -4,7 +4,6 @@
 #include "capture/GPSTrust.h"
 #include "find/FindEdits.h"
 #include "find/FindFold.h"
-#include "library/LibraryServices.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
 #include "timezones/TimeZoneData.h"
@@ -37,15 +36,15 @@ struct FindIndex::Making {
     const int nameKey = FindRecord::textKey(QStringLiteral("name"));
 };
 
-FindIndex::FindIndex(MomentsVersion momentsVersion)
-    : m_momentsVersion(std::move(momentsVersion))
+FindIndex::FindIndex(LibraryServices services)
+    : m_services(std::move(services))
 {
 }
 
 void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits)
 {
     // Read first: dates worked out while it moves are made again next time.
-    const std::uint64_t version = m_momentsVersion ? m_momentsVersion() : 0;
+    const std::uint64_t version = m_services.captureMomentsVersion ? m_services.captureMomentsVersion() : 0;
     const bool datesMoved = m_version && *m_version != version;
     const QSet<QUuid> edited = FindEdits::changed(m_edits, edits);
     const bool first = m_entries.empty();
@@ -222,7 +221,7 @@ FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edi
 void FindIndex::setDates(
     const QList<ImageAsset>& items, const std::vector<qsizetype>& positions, std::vector<Entry>& entries)
 {
-    const LibraryServices& services = LibraryServices::shared();
+    const LibraryServices& services = m_services;
     if (!services.captureMomentsVersion || !services.captureMomentOnce) {
         inParts(qsizetype(positions.size()), kItemsPerPart, [&](qsizetype from, qsizetype to) {
             for (qsizetype k = from; k < to; ++k)

@@ -5,6 +5,7 @@
 #include "find/FindTexts.h"
 #include "library/EditSnapshot.h"
 #include "library/ImageAsset.h"
+#include "library/LibraryServices.h"
 
 #include <QList>
 
@@ -30,10 +31,10 @@ namespace vt {
 // texts. Not thread-safe: its owner locks it.
 class FindIndex {
 public:
-    // Changes whenever capture dates may move while the items stay the same;
-    // none means they never do.
-    using MomentsVersion = std::function<std::uint64_t()>;
-    explicit FindIndex(MomentsVersion momentsVersion = {});
+    // Capture dates are worked out as `services` have them; their moments'
+    // version changes whenever dates may move while the items stay the same
+    // (none means they never do).
+    explicit FindIndex(LibraryServices services = {});
 
     // Afterwards entry i is that of items[i].
     void update(const QList<ImageAsset>& items, const EditSnapshot& edits);
@@ -80,7 +81,7 @@ private:
     FindTexts m_texts;
     EditSnapshot m_edits; // the searched edits the entries were made with
     std::optional<std::uint64_t> m_version;
-    MomentsVersion m_momentsVersion;
+    LibraryServices m_services;
     std::atomic<std::uint64_t> m_entriesMade { 0 };
     std::atomic<std::uint64_t> m_datesMade { 0 };
 };

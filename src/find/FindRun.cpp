@@ -5,7 +5,6 @@
 #include "find/FindSearchIns.h"
 #include "library/ImageLibrary.h"
 #include "library/ItemOrder.h"
-#include "library/LibraryServices.h"
 #include "platform/Log.h"
 #include "platform/MainDelivery.h"
 
@@ -46,7 +45,7 @@ bool blank(const QString& text)
 
 FindRun::FindRun(ImageLibrary& library)
     : m_library(&library)
-    , m_kept(std::make_shared<Kept>(LibraryServices::shared().captureMomentsVersion))
+    , m_kept(std::make_shared<Kept>(library.services))
 {
     wait = [this](double seconds, std::function<void()> work) {
         QTimer::singleShot(millis(seconds), this, std::move(work));
@@ -147,6 +146,7 @@ void FindRun::runFind(bool stickyFromEdit, double debounceSeconds)
     inputs->keys = FindSearchIns::keys(library->findSearchIn.get());
     inputs->items = library->assets.get();
     inputs->edits = library->editSnapshot();
+    inputs->services = library->services;
     inputs->ratings = library->editedRatings.get();
     for (auto it = library->pendingEmbedFields->cbegin(); it != library->pendingEmbedFields->cend(); ++it)
         if (!it.value().isEmpty())
@@ -193,7 +193,7 @@ void FindRun::start(std::uint64_t generation, std::shared_ptr<const Inputs> inpu
 std::optional<QSet<QUuid>> FindRun::match(
     const FindQuery::Node& query, const Inputs& inputs, const FindStop& stop)
 {
-    FindIndex index;
+    FindIndex index(inputs.services);
     index.update(inputs.items, inputs.edits);
     return match(query, inputs, index, stop);
 }

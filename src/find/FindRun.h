@@ -92,6 +92,8 @@ public:
         QSet<QUuid> pending;
         QSet<QUuid> keep;
         bool stickyFromEdit = false;
+        // The library's services: the capture dates are worked out with them.
+        LibraryServices services;
     };
     // The matching of one run, off the main thread: the ids of the items whose
     // record matches the query, or none once the stop has come. The index is
@@ -113,8 +115,8 @@ private:
     // The index and its lock: a run holds it while it brings the index up to
     // date and matches, so runs and the making at opening take turns.
     struct Kept {
-        explicit Kept(FindIndex::MomentsVersion version)
-            : index(std::move(version))
+        explicit Kept(LibraryServices services)
+            : index(std::move(services))
         {
         }
         std::mutex lock;

@@ -5,7 +5,6 @@
 #include "library/FieldTexts.h"
 #include "library/ImageAsset.h"
 #include "library/ImageLibrary.h"
-#include "library/LibraryServices.h"
 #include "library/VideoDetails.h"
 
 #include <QHash>
@@ -32,7 +31,6 @@ QString printf(const char* format, double value)
 
 QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibrary& library)
 {
-    Q_UNUSED(library);
     const ExtendedMetadata* ext = item.extendedMetadata();
     const ExtendedMetadata none;
     const ExtendedMetadata& e = ext ? *ext : none;
@@ -47,7 +45,7 @@ QString fallbackText(const QString& key, const ImageAsset& item, const ImageLibr
         return size >= 1 ? FieldTexts::byteText(size, FieldTexts::ByteStyle::infoPane) : QStringLiteral("-");
     }
     if (key == QLatin1String("diskName")) {
-        const auto& name = LibraryServices::shared().diskName;
+        const auto& name = library.services.diskName;
         return name ? name(item.path()) : QString();
     }
     if (key == QLatin1String("duration"))

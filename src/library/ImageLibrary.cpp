@@ -87,8 +87,9 @@ QStringList ImageLibrary::watchFolders(const Items& items, const QStringList& ro
     return FolderWatcher::candidateFolders(paths, roots);
 }
 
-ImageLibrary::ImageLibrary(QObject* parent)
+ImageLibrary::ImageLibrary(LibraryServices services, QObject* parent)
     : QObject(parent)
+    , services(std::move(services))
     , documentID(QUuid::createUuid())
 {
     UserDefaults& defaults = UserDefaults::shared();

@@ -33,6 +33,7 @@
 #include "library/LibraryOrder.h"
 #include "library/LibraryRemoval.h"
 #include "library/LibrarySelection.h"
+#include "library/LibraryServices.h"
 #include "library/LibrarySorting.h"
 #include "library/ListColumnSpec.h"
 #include "library/LongJobs.h"
@@ -113,8 +114,10 @@ public:
     // reduced: up to 300 item folders under no root, then the roots. Text only.
     static QStringList watchFolders(const Items& items, const QStringList& roots);
 
-    explicit ImageLibrary(QObject* parent = nullptr);
+    explicit ImageLibrary(LibraryServices services = {}, QObject* parent = nullptr);
     ~ImageLibrary() override;
+    // What other parts of the program answer for the library; none unless handed in.
+    LibraryServices services;
 
     // Sent before any published value changes, and on its own when every view
     // should redraw.

@@ -1,7 +1,6 @@
 #include "library/ItemOrder.h"
 
 #include "filestate/FileStatus.h"
-#include "library/LibraryServices.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
 #include "platform/TextCompare.h"
@@ -236,7 +235,8 @@ QList<QUuid> idsOf(const Items& items)
     return listInParts<QUuid>(items.size(), kPerThread, [&](qsizetype i) { return items[i].id(); });
 }
 
-Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
+Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits,
+    const LibraryServices& services)
 {
     if (field == SortField::name) {
         return [ascending](const ImageAsset& first, const ImageAsset& second) {
@@ -244,18 +244,19 @@ Test inOrder(const Items& items, SortField field, bool ascending, const EditSnap
             return ascending ? c < 0 : c > 0;
         };
     }
-    auto reader = std::make_shared<SortKeys::Reader>(items, field, edits, LibraryServices::shared());
+    auto reader = std::make_shared<SortKeys::Reader>(items, field, edits, services);
     const SortKeys::Kind kind = reader->kind();
     return [reader, kind, ascending](const ImageAsset& first, const ImageAsset& second) {
         return SortKeys::before((*reader)(first), (*reader)(second), kind, ascending);
     };
 }
 
-Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits)
+Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits,
+    const LibraryServices& services)
 {
     if (field == SortField::name)
         return sortedByName(items, ascending);
-    const SortKeys::Reader reader(items, field, edits, LibraryServices::shared());
+    const SortKeys::Reader reader(items, field, edits, services);
     // Capture keys are plain numbers, compared without the general values.
     if (const std::vector<std::optional<double>>* moments = reader.keysInListOrder()) {
         return sortedByMoment(items, *moments, ascending);

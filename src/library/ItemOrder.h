@@ -3,6 +3,7 @@
 #include "filestate/FileNote.h"
 #include "library/EditSnapshot.h"
 #include "library/ImageAsset.h"
+#include "library/LibraryServices.h"
 #include "library/SortField.h"
 
 #include <QHash>
@@ -27,9 +28,12 @@ bool sameOrder(const Items& a, const Items& b);
 QList<QUuid> idsOf(const Items& items);
 // The one comparison of two items under a key and direction. `items` are the
 // items to be ordered: costly keys are worked out once for them.
-Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
+// Capture moments and drive names come from `services`; none without them.
+Test inOrder(const Items& items, SortField field, bool ascending, const EditSnapshot& edits,
+    const LibraryServices& services = {});
 // The items in the key's order; stable, so equal keys keep their order.
-Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits);
+Items sorted(const Items& items, SortField field, bool ascending, const EditSnapshot& edits,
+    const LibraryServices& services = {});
 // The file-status key: changed, missing, then the kinds of note.
 QHash<QUuid, int> fileStatusRanks(
     const QSet<QUuid>& changed, const QSet<QUuid>& missing, const QHash<QUuid, FileNote>& notes);

@@ -4,7 +4,6 @@
 #include "library/FileChecking.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryRoots.h"
-#include "library/LibraryServices.h"
 #include "library/PictureRole.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
@@ -34,15 +33,13 @@ using IDSet = ImageLibrary::IDSet;
 template <class T> using IDMap = ImageLibrary::IDMap<T>;
 using Items = ImageLibrary::Items;
 
-bool driveDown(const QString& path)
+bool driveDown(const LibraryServices& services, const QString& path)
 {
-    const LibraryServices& services = LibraryServices::shared();
     return services.driveKnownUnreachable && services.driveKnownUnreachable(path);
 }
 
-std::optional<QString> volumesRootOf(const QString& path)
+std::optional<QString> volumesRootOf(const LibraryServices& services, const QString& path)
 {
-    const LibraryServices& services = LibraryServices::shared();
     return services.volumesRoot ? services.volumesRoot(path) : std::nullopt;
 }
 
@@ -70,7 +67,7 @@ void noteTrail(ImageLibrary& library, const QUuid& id, const QString& from, cons
         return;
     }
     // A drive that does not answer would hold the read up; no trail then.
-    if (driveDown(to))
+    if (driveDown(library.services, to))
         return;
     QPointer<ImageLibrary> self(&library);
     QThreadPool::globalInstance()->start([self, id, from, to] {
@@ -138,7 +135,7 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
         std::optional<FileIdentity> identity = asset.identity();
         std::optional<FileStamp> stamp = asset.fileStamp();
         const auto facts = known.constFind(asset.id());
-        const bool down = driveDown(*to);
+        const bool down = driveDown(library.services, *to);
         if (facts != known.constEnd()) {
             if (facts->identity)
                 identity = facts->identity;
@@ -150,7 +147,7 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
             if (const std::optional<FileStamp> read = FileStamp::of(*to))
                 stamp = read;
         }
-        ImageAsset record = relocatedRecord(asset, *to, TypeRule::keepKind);
+        ImageAsset record = relocatedRecord(asset, *to, TypeRule::keepKind, library.services);
         record.setIdentity(identity);
         record.setFileStamp(stamp);
         if (reidentify && oldCanonical != newCanonical) {
@@ -169,10 +166,10 @@ void relocate(ImageLibrary& library, const IDMap<QString>& moved, bool reidentif
         missing.remove(it.key());
     library.missingIDs.set(missing);
     library.pendingRelocations.set({});
-    if (!tellOthers || !LibraryServices::shared().openLibraries)
+    if (!tellOthers || !library.services.openLibraries)
         return;
     for (const Noted& one : std::as_const(noted)) {
-        for (ImageLibrary* other : LibraryServices::shared().openLibraries()) {
+        for (ImageLibrary* other : library.services.openLibraries()) {
             if (other && other != &library)
                 adoptMovedFile(*other, one.identity, one.stamp, one.oldPath, one.newPath, library);
         }
@@ -197,7 +194,8 @@ void adoptStamps(ImageLibrary& library, const QSet<QUuid>& ids)
         checks->adoptStamps(ids);
 }
 
-ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule)
+ImageAsset relocatedRecord(
+    const ImageAsset& old, const QString& newPath, TypeRule rule, const LibraryServices& services)
 {
     const bool noExtension = MediaFormats::pathExtension(newPath).isEmpty();
     QString extension = ImageAsset::extensionOf(newPath);
@@ -214,7 +212,7 @@ ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRu
     MediaKind kind = old.mediaKind();
     if (rule == TypeRule::kindOfNewPath && !(noExtension && old.contentType()))
         kind = MediaKind::of(newPath);
-    ImageAsset moved(old.id(), newPath, extension, contentType, volumesRootOf(newPath), kind);
+    ImageAsset moved(old.id(), newPath, extension, contentType, volumesRootOf(services, newPath), kind);
     moved.setMetadata(old.metadata());
     moved.setLabel(old.label());
     moved.setIdentity(old.identity());
@@ -250,9 +248,9 @@ MoveForwardResult applyMoveForward(ImageLibrary& library, const MoveForward& out
         if (to == outcome.relink.constEnd())
             continue;
         const ImageAsset old = item;
-        if (PathText::canonical(old.path()) != PathText::canonical(*to) && !driveDown(*to))
+        if (PathText::canonical(old.path()) != PathText::canonical(*to) && !driveDown(library.services, *to))
             noteTrail(library, old.id(), old.path(), *to, std::nullopt);
-        ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
+        ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath, library.services);
         const auto identity = identities.constFind(old.id());
         record.setIdentity(identity != identities.constEnd() && *identity ? *identity : old.identity());
         // The old stamp stands until the stamps are adopted below.
@@ -295,7 +293,7 @@ UndoMoveResult applyMoveBack(
         const ImageAsset old = item;
         if (PathText::canonical(old.path()) != PathText::canonical(*to))
             noteTrail(library, old.id(), old.path(), *to, std::nullopt);
-        ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath);
+        ImageAsset record = relocatedRecord(old, *to, TypeRule::kindOfNewPath, library.services);
         const auto identity = identities.constFind(old.id());
         record.setIdentity(identity != identities.constEnd() ? *identity : old.identity());
         // The change stamp stays the one the catalog knew until it is adopted.

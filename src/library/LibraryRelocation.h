@@ -3,6 +3,7 @@
 #include "filestate/FileStamp.h"
 #include "library/IdentityMap.h"
 #include "library/ImageAsset.h"
+#include "library/LibraryServices.h"
 #include "library/MovedFile.h"
 #include "platform/FileIdentity.h"
 
@@ -74,9 +75,10 @@ UndoMoveResult applyMoveBack(
 void adoptStamps(ImageLibrary& library, const QSet<QUuid>& ids);
 
 // The record of an item whose file now has another path: fixed fields from
-// the new path, the rest as before.
+// the new path (its drive as `services` tell it), the rest as before.
 enum class TypeRule { keepKind, kindOfNewPath };
-ImageAsset relocatedRecord(const ImageAsset& old, const QString& newPath, TypeRule rule);
+ImageAsset relocatedRecord(
+    const ImageAsset& old, const QString& newPath, TypeRule rule, const LibraryServices& services);
 
 // The files under the folders (hidden names, system files, packages and other
 // applications' libraries left out) whose volume is wanted and whose extension

@@ -3,7 +3,6 @@
 
 #include "library/ImageLibrary.h"
 
-#include "library/LibraryServices.h"
 #include "library/MovedFileFacts.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
@@ -38,7 +37,7 @@ RenameOutcome apply(ImageLibrary& library, qsizetype index, const QString& oldPa
     }
     const bool keepKind = !extensionChanged || (newExtension.isEmpty() && !old.fileExtension().isEmpty());
     const MediaKind kind = keepKind ? old.mediaKind() : MediaKind::of(newPath);
-    const LibraryServices& services = LibraryServices::shared();
+    const LibraryServices& services = library.services;
     ImageAsset renamed(old.id(), newPath, extension, contentType,
         services.volumesRoot ? services.volumesRoot(newPath) : std::nullopt, kind);
     renamed.setMetadata(old.metadata());

@@ -3,7 +3,6 @@
 
 #include "library/ImageLibrary.h"
 
-#include "library/LibraryServices.h"
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 
@@ -250,7 +249,7 @@ void undoLocate(ImageLibrary& library, const QList<LocateRecord>& records)
                 extension = *code;
             }
         }
-        const LibraryServices& services = LibraryServices::shared();
+        const LibraryServices& services = library.services;
         ImageAsset rebuilt(asset.id(), r->fromURL, extension, contentType,
             services.volumesRoot ? services.volumesRoot(r->fromURL) : std::nullopt, asset.mediaKind());
         rebuilt.setMetadata(asset.metadata()); // a new stamp

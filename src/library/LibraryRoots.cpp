@@ -2,7 +2,6 @@
 #include "library/LibraryRoots.h"
 
 #include "library/ImageLibrary.h"
-#include "library/LibraryServices.h"
 #include "platform/Bookmark.h"
 #include "platform/PathText.h"
 
@@ -55,7 +54,7 @@ Adoption adoptAuthorizedRoot(ImageLibrary& library, const QString& filePath, con
     for (const AccessRoot& root : other.accessRoots()) {
         if (!path.startsWith(root.path + QLatin1Char('/')))
             continue;
-        const auto& unreachable = LibraryServices::shared().driveKnownUnreachable;
+        const auto& unreachable = library.services.driveKnownUnreachable;
         if (unreachable && unreachable(root.path))
             return Adoption::notAdopted;
         const auto resolved = Bookmark::resolve(root.bookmark);

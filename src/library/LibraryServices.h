@@ -21,8 +21,8 @@ struct CaptureMomentKeys {
     QString offsetSource; // the raw text of where the offset came from
 };
 
-// Services of other parts of the program that the library calls. Each part
-// installs its functions at start-up; an empty function means the part is not
+// Services of other parts of the program that the library calls, handed to each
+// library where its catalog is made; an empty function means the part is not
 // present, and the library then behaves as with no answer. Every function may be
 // called from any thread.
 struct LibraryServices {
@@ -43,8 +43,6 @@ struct LibraryServices {
     std::function<bool(const QString& path)> driveKnownUnreachable;
     // The libraries of every open catalog; main thread only.
     std::function<QList<ImageLibrary*>()> openLibraries;
-
-    static LibraryServices& shared();
 };
 
 } // namespace vt

@@ -106,8 +106,8 @@ void LibrarySorting::apply(bool keepInView)
     ++m_beingApplied;
     QPointer<ImageLibrary> guard(&m_library);
     QThreadPool::globalInstance()->start(
-        [copy, field, ascending, edits, run, keepInView, guard] {
-            Items result = ItemOrder::sorted(copy, field, ascending, edits);
+        [copy, field, ascending, edits, run, keepInView, guard, services = m_library.services] {
+            Items result = ItemOrder::sorted(copy, field, ascending, edits, services);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [result = std::move(result), copy, run, keepInView, guard] {
@@ -182,10 +182,10 @@ void LibrarySorting::checkStillHolds(std::uint64_t generation)
     const EditSnapshot edits = m_library.editSnapshot();
     QPointer<ImageLibrary> guard(&m_library);
     QThreadPool::globalInstance()->start(
-        [copy, field, ascending, edits, generation, guard] {
+        [copy, field, ascending, edits, generation, guard, services = m_library.services] {
             bool holds = true;
             if (copy.size() >= 2) {
-                const ItemOrder::Test test = ItemOrder::inOrder(copy, field, ascending, edits);
+                const ItemOrder::Test test = ItemOrder::inOrder(copy, field, ascending, edits, services);
                 for (qsizetype i = 0; i + 1 < copy.size() && holds; ++i)
                     holds = !test(copy[i + 1], copy[i]);
             }

@@ -1,7 +1,6 @@
 #include "library/SortKeysAhead.h"
 
 #include "library/ImageLibrary.h"
-#include "library/LibraryServices.h"
 #include "library/SortKeys.h"
 #include "platform/InParts.h"
 
@@ -58,8 +57,8 @@ private:
             return;
         m_running = true;
         m_lastStart.start();
-        // The job works with copies: the shared services may be set again meanwhile.
-        auto services = std::make_shared<LibraryServices>(LibraryServices::shared());
+        // The job works with a copy: the library's services may be set again meanwhile.
+        auto services = std::make_shared<LibraryServices>(m_library.services);
         QPointer<Scheduler> self(this);
         QThreadPool::globalInstance()->start(
             [items, services, self] {

@@ -11,7 +11,6 @@
 #include "library/FieldTexts.h"
 #include "library/ImageLibrary.h"
 #include "library/ItemValueTexts.h"
-#include "library/LibraryServices.h"
 #include "library/Orientation.h"
 #include "library/PresentedCaption.h"
 #include "library/ShownPlace.h"
@@ -106,11 +105,10 @@ QString listField(MetaField field, const ImageAsset& item, const ImageLibrary* l
     return path ? fileList(item, path).join(QStringLiteral(", ")) : QString();
 }
 
-QString diskNameOf(const ImageAsset& item)
+QString diskNameOf(const ImageAsset& item, const ImageLibrary* library)
 {
-    const auto& services = LibraryServices::shared();
-    if (services.diskName)
-        return services.diskName(item.path());
+    if (library && library->services.diskName)
+        return library->services.diskName(item.path());
     return item.volumeRoot() ? QFileInfo(*item.volumeRoot()).fileName() : QString();
 }
 
@@ -226,7 +224,7 @@ QString displayString(
     case Key::type:
         return item.effectiveType();
     case Key::diskName:
-        return diskNameOf(item);
+        return diskNameOf(item, library);
     case Key::fileStatus:
         return library ? library->fileStatusShort(item.id()) : QString();
     case Key::size: {

@@ -1,7 +1,6 @@
 #include "previews/PreviewCopy.h"
 
 #include "filestate/FileStateCheck.h"
-#include "library/LibraryServices.h"
 #include "library/ThumbnailStore.h"
 #include "platform/RegularFile.h"
 #include "previews/StoredPreview.h"
@@ -100,7 +99,7 @@ std::optional<QString> PreviewCopy::local(const QString& filePath, const std::at
     const bool network = onNetworkDrive ? onNetworkDrive(filePath) : isOnNetworkDrive(filePath);
     if (!network)
         return std::nullopt;
-    const auto& unreachable = LibraryServices::shared().driveKnownUnreachable;
+    const auto& unreachable = driveKnownUnreachable;
     if (unreachable && unreachable(filePath))
         return std::nullopt;
     bool sweep = false;

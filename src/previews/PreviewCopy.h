@@ -43,6 +43,9 @@ public:
 
     // Whether a path lies on a network drive; tests put their own in.
     std::function<bool(const QString& path)> onNetworkDrive;
+    // Whether the drive of a path is known not to answer (no copy is tried);
+    // unset, every drive is taken to answer. Wired by the application.
+    std::function<bool(const QString& path)> driveKnownUnreachable;
     // Called with the path once a copy holds its turn on the drive; tests hold
     // copies here.
     std::function<void(const QString& path)> turnTaken;

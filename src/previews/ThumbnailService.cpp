@@ -2,7 +2,6 @@
 
 #include "details/AudioInfo.h"
 #include "filestate/FileStateCheck.h"
-#include "library/LibraryServices.h"
 #include "library/ThumbnailStore.h"
 #include "metadata/MediaFormats.h"
 #include "metadata/MediaKind.h"
@@ -195,7 +194,7 @@ std::optional<ThumbnailService::Result> ThumbnailService::make(const Request& re
 {
     *decodeFailed = false;
     const QString& path = request.path;
-    const auto& unreachable = LibraryServices::shared().driveKnownUnreachable;
+    const auto& unreachable = request.driveKnownUnreachable;
     if (unreachable && unreachable(path))
         return std::nullopt;
     const int job = PreviewWork::shared().begin();
@@ -259,7 +258,8 @@ ThumbnailService::Ticket ThumbnailService::generate(
         std::optional<Result> result;
         bool failed = false;
         if (!ticket->load())
-            result = maker(Request { path, maxPixel, firstPass, ticket.get() }, &failed);
+            result
+                = maker(Request { path, maxPixel, firstPass, ticket.get(), driveKnownUnreachable }, &failed);
         if (failed && !ticket->load()) {
             std::lock_guard guard(m_lock);
             m_decodeFailures.insert(path);

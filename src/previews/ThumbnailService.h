@@ -36,6 +36,8 @@ public:
         double maxPixel = 0;
         bool firstPass = false;
         const std::atomic_bool* cancelled = nullptr;
+        // Whether the file's drive is known not to answer: nothing is made.
+        std::function<bool(const QString& path)> driveKnownUnreachable;
     };
     using Maker = std::function<std::optional<Result>(const Request& request, bool* decodeFailed)>;
     // Set by cancel(); the generation it belongs to gives nothing and notes no failure.
@@ -68,6 +70,9 @@ public:
     static std::optional<Result> make(const Request& request, bool* decodeFailed);
     // What a slot runs; `make` unless a test puts its own in before the first generation.
     Maker maker = &make;
+    // Handed to every generation's request; unset, every drive is taken to answer.
+    // Wired by the application.
+    std::function<bool(const QString& path)> driveKnownUnreachable;
 
     // Decoding a picture file with the program's own decoders (JPEG scaled in
     // the decoder, HEIC, then the image plugins), upright. `tooLarge` tells when

@@ -126,6 +126,45 @@ protected:
     }
 };
 
+// Every catalog the delegate makes (untitled, opened, read ahead) is handed
+// the library services of its environment before it reads anything: the drive
+// of each item is told by them.
+TEST_F(AppDelegateTest, EveryCatalogItMakesIsHandedTheLibraryServicesOfItsEnvironment)
+{
+    delegate.reset();
+    RunningApp::makeDelegate([this](AppDelegate::Environment& environment) {
+        counted()(environment);
+        environment.libraryServices.volumesRoot
+            = [](const QString&) -> std::optional<QString> { return QStringLiteral("/media/u/STICK"); };
+        environment.libraryServices.diskName = [](const QString&) { return QStringLiteral("STICK"); };
+    });
+    // The reopen list is taken in (empty: the test's settings) for its hooks, among them the read-ahead open.
+    delegate->hooks().reopenMissing = {};
+    delegate->applicationWillFinishLaunching();
+    setControllerSeams();
+    const auto drivesOf = [](const Catalog* catalog) {
+        QStringList roots;
+        for (const ImageAsset& item : catalog->library().assets.get())
+            roots << item.volumeRoot().value_or(QStringLiteral("none"));
+        return roots;
+    };
+    const QStringList onTheStick { QStringLiteral("/media/u/STICK"), QStringLiteral("/media/u/STICK") };
+
+    Catalog* opened = openCatalog(makeCatalog(QStringLiteral("Opened"), 2));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(drivesOf(opened), onTheStick);
+
+    Catalog* readAhead = delegate->openCatalogs().hooks.openPreread(
+        Catalog::preread(makeCatalog(QStringLiteral("ReadAhead"), 2)));
+    ASSERT_TRUE(readAhead);
+    EXPECT_EQ(drivesOf(readAhead), onTheStick);
+
+    Catalog* untitled = controller().openUntitledDocumentAndDisplay(false);
+    ASSERT_TRUE(untitled && untitled->library().services.diskName);
+    EXPECT_EQ(
+        untitled->library().services.diskName(home.file(QStringLiteral("a.jpg"))), QStringLiteral("STICK"));
+}
+
 TEST_F(AppDelegateTest, CatalogsOfARequestOpenThenTheOtherFilesGoToTheFrontCatalog)
 {
     const QString package = makeCatalog(QStringLiteral("Trip"));

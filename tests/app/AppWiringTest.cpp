@@ -26,6 +26,8 @@
 #include "platform/DocumentError.h"
 #include "platform/MenuText.h"
 #include "platform/UserDefaults.h"
+#include "previews/PreviewCopy.h"
+#include "previews/ThumbnailService.h"
 #include "slideshow/SlideshowController.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
@@ -85,17 +87,17 @@ protected:
     test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
     test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
     UserDefaults settings { home.file(QStringLiteral("Defaults.json")) };
-    LibraryServices servicesBefore = LibraryServices::shared();
+    // What the wiring sets on the process-wide picture making, put back after each test.
+    std::function<bool(const QString&)> copyUnreachableBefore = PreviewCopy::shared().driveKnownUnreachable;
+    std::function<bool(const QString&)> thumbnailUnreachableBefore
+        = ThumbnailService::shared().driveKnownUnreachable;
 
-    void SetUp() override
-    {
-        FullDiskAccessGate::reset();
-        LibraryServices::shared() = {};
-    }
+    void SetUp() override { FullDiskAccessGate::reset(); }
 
     void TearDown() override
     {
-        LibraryServices::shared() = servicesBefore;
+        PreviewCopy::shared().driveKnownUnreachable = copyUnreachableBefore;
+        ThumbnailService::shared().driveKnownUnreachable = thumbnailUnreachableBefore;
         QuitGate::resetApproval();
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,7 +113,7 @@ protected:
 TEST_F(AppWiringTest, TheViewMenusMediaViewShowsTheFocusedPictureInTheCatalogWindow)
 {
     AppWiring::installServices();
-    Catalog catalog;
+    Catalog catalog(AppWiring::libraryServices());
     const QString path = home.file(QStringLiteral("photo.jpg"));
     QImage photo(320, 200, QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
@@ -146,7 +148,7 @@ TEST_F(AppWiringTest, TheViewMenusMediaViewShowsTheFocusedPictureInTheCatalogWin
 TEST_F(AppWiringTest, TheMapOfACatalogWindowFollowsTheWindowsOwnSlideshow)
 {
     AppWiring::installServices();
-    Catalog catalog;
+    Catalog catalog(AppWiring::libraryServices());
     QList<ImageAsset> items;
     for (const char* name : { "a.jpg", "b.jpg" }) {
         const QString path = home.file(QString::fromLatin1(name));
@@ -194,10 +196,11 @@ TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
         QUuid::createUuid(), QStringLiteral("/media/u/HOLIDAYS/2024/a.jpg"), QStringLiteral("jpg"));
     const ImageAsset share(
         QUuid::createUuid(), QStringLiteral("/mnt/nas/Photos/b.jpg"), QStringLiteral("jpg"));
-    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::diskName, stick, nullptr), "HOLIDAYS");
-    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::diskName, share, nullptr), "nas");
-    EXPECT_TRUE(LibraryServices::shared().driveKnownUnreachable);
-    EXPECT_EQ(LibraryServices::shared().volumesRoot(share.path()), QStringLiteral("/mnt/nas"));
+    const ImageLibrary library(AppWiring::libraryServices());
+    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::diskName, stick, &library), "HOLIDAYS");
+    EXPECT_EQ(MetaColumns::displayString(MetaColumns::ColumnKey::diskName, share, &library), "nas");
+    EXPECT_TRUE(library.services.driveKnownUnreachable);
+    EXPECT_EQ(library.services.volumesRoot(share.path()), QStringLiteral("/mnt/nas"));
 }
 
 // The window's Undo puts a cross-window drop back itself, ahead of the file
@@ -205,7 +208,7 @@ TEST_F(AppWiringTest, TheDiskNameColumnNamesTheDriveOfEachItem)
 TEST_F(AppWiringTest, TheWindowsUndoTakesCrossWindowDropsBeforeTheFileOperations)
 {
     AppWiring::installServices();
-    Catalog catalog;
+    Catalog catalog(AppWiring::libraryServices());
     std::unique_ptr<DocumentWindow> made = AppWiring::catalogWindow(catalog);
     auto* window = dynamic_cast<CatalogWindow*>(made.get());
     ASSERT_TRUE(window);
@@ -227,8 +230,8 @@ TEST_F(AppWiringTest, TheWindowsUndoTakesCrossWindowDropsBeforeTheFileOperations
 TEST_F(AppWiringTest, TheWindowsTileDropsAndTheirUndoFindTheOpenCatalogs)
 {
     AppWiring::installServices();
-    Catalog source;
-    Catalog target;
+    Catalog source(AppWiring::libraryServices());
+    Catalog target(AppWiring::libraryServices());
     const QString path = home.file(QStringLiteral("dragged.jpg"));
     QImage photo(32, 20, QImage::Format_RGB32);
     photo.fill(Qt::darkRed);
@@ -259,8 +262,10 @@ TEST_F(AppWiringTest, TheWindowsTileDropsAndTheirUndoFindTheOpenCatalogs)
 TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
 {
     AppWiring::installServices();
-    const LibraryServices& services = LibraryServices::shared();
+    const LibraryServices services = AppWiring::libraryServices();
     expectWired({
+        { "preview copy driveKnownUnreachable", bool(PreviewCopy::shared().driveKnownUnreachable) },
+        { "thumbnail service driveKnownUnreachable", bool(ThumbnailService::shared().driveKnownUnreachable) },
         { "library service captureMoment", bool(services.captureMoment) },
         { "library service timeSourceText", bool(services.timeSourceText) },
         { "library service diskName", bool(services.diskName) },
@@ -277,6 +282,9 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "environment showLicence", bool(environment.showLicence) },
         { "environment addItems", bool(environment.addItems) },
         { "environment makeWindow", bool(environment.makeWindow) },
+        { "environment libraryServices",
+            bool(environment.libraryServices.captureMoment)
+                && bool(environment.libraryServices.openLibraries) },
         { "environment commitTyping", bool(environment.commitTyping) },
         { "environment setPictureLimit", bool(environment.setPictureLimit) },
         { "environment setDecodeCeiling", bool(environment.setDecodeCeiling) },

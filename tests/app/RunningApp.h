@@ -43,6 +43,8 @@ protected:
         environment.beep = [] {};
         environment.addItems = [](Catalog&, const QStringList&) {};
         environment.terminate = [] {};
+        // The delegate's catalogs are made without the program's services unless a test hands some in.
+        environment.libraryServices = {};
         if (adjust)
             adjust(environment);
         delegate = std::make_unique<AppDelegate>(environment);

@@ -347,9 +347,7 @@ TEST_F(CaptureMomentsTest, ResolvedMomentsEqualCachedOnesAndStayOutOfTheCache)
 
 TEST(CaptureMomentsServicesTest, InstalledForTheLibrary)
 {
-    LibraryServices& services = LibraryServices::shared();
-    const LibraryServices saved = services;
-    CaptureMoments::installLibraryServices();
+    const LibraryServices services = CaptureMoments::libraryServices();
     ASSERT_TRUE(services.captureMoment);
     ASSERT_TRUE(services.captureMomentOnce);
     ASSERT_TRUE(services.captureMomentsVersion);
@@ -367,7 +365,6 @@ TEST(CaptureMomentsServicesTest, InstalledForTheLibrary)
     EXPECT_EQ(services.captureMoment(nullptr), std::nullopt);
     EXPECT_EQ(
         services.timeSourceText(&converted), QStringLiteral("Replaced by export time (converted file)"));
-    services = saved;
 }
 
 } // namespace

@@ -203,7 +203,9 @@ TEST_F(FindIndexTest, AChangeMakesOnlyTheEntriesOfTheItemsItTouches)
 TEST_F(FindIndexTest, CaptureDatesAreWorkedOutAgainWhenTheyMayHaveMoved)
 {
     std::atomic<std::uint64_t> version { 1 };
-    FindIndex index([&] { return version.load(); });
+    LibraryServices services;
+    services.captureMomentsVersion = [&] { return version.load(); };
+    FindIndex index(services);
     const QList<ImageAsset> items = someItems(4);
     index.update(items, EditSnapshot::noEdits());
     index.update(items, EditSnapshot::noEdits());
@@ -240,21 +242,20 @@ TEST_F(FindIndexTest, TextsNoEntryHoldsAreLetGo)
 class CountedMoments {
 public:
     CountedMoments()
-        : m_saved(LibraryServices::shared())
+        : m_services(CaptureMoments::libraryServices())
     {
-        CaptureMoments::installLibraryServices();
-        LibraryServices& services = LibraryServices::shared();
+        LibraryServices& services = m_services;
         services.captureMomentOnce = [this, once = services.captureMomentOnce](const ExtendedMetadata* m) {
             ++worked;
             return once(m);
         };
     }
-    ~CountedMoments() { LibraryServices::shared() = m_saved; }
+    const LibraryServices& services() const { return m_services; }
 
     std::atomic<int> worked { 0 };
 
 private:
-    LibraryServices m_saved;
+    LibraryServices m_services;
 };
 
 // Local clocks alone, with their offset, with digits past the second, and none.
@@ -281,7 +282,7 @@ QList<ImageAsset> variedMoments(int count, int from)
 TEST_F(FindIndexTest, EachItemsMomentIsWorkedOutOnceForTheFindAndTheSort)
 {
     CountedMoments moments;
-    const LibraryServices& services = LibraryServices::shared();
+    const LibraryServices& services = moments.services();
     const int count = 400;
 
     // The sort first, as at opening: the find takes its dates from the sort's moments.
@@ -289,7 +290,7 @@ TEST_F(FindIndexTest, EachItemsMomentIsWorkedOutOnceForTheFindAndTheSort)
     SortKeys::momentKeys(sorted, services);
     const int records = moments.worked.load();
     EXPECT_GT(records, count / 2);
-    FindIndex index(services.captureMomentsVersion);
+    FindIndex index(services);
     index.update(sorted, EditSnapshot::noEdits());
     EXPECT_EQ(moments.worked.load(), records);
     EXPECT_EQ(index.datesMade(), std::uint64_t(count));
@@ -297,7 +298,7 @@ TEST_F(FindIndexTest, EachItemsMomentIsWorkedOutOnceForTheFindAndTheSort)
 
     // The find first: the sort finds them.
     const QList<ImageAsset> found = variedMoments(count, count);
-    FindIndex other(services.captureMomentsVersion);
+    FindIndex other(services);
     other.update(found, EditSnapshot::noEdits());
     EXPECT_EQ(moments.worked.load(), 2 * records);
     SortKeys::momentKeys(found, services);

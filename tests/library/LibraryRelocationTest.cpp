@@ -152,7 +152,7 @@ TEST_P(LibraryRelocationTypes, NewPathWithoutExtensionKeepsTheType)
     const ImageAsset old
         = item(QStringLiteral("/t/old"), *c.oldType ? std::optional<QString>(c.oldType) : std::nullopt);
     const ImageAsset moved
-        = LibraryRelocation::relocatedRecord(old, newPath, LibraryRelocation::TypeRule::keepKind);
+        = LibraryRelocation::relocatedRecord(old, newPath, LibraryRelocation::TypeRule::keepKind, {});
     const QString expected = QString::fromUtf8(c.expected);
     EXPECT_EQ(moved.fileExtension(), expected);
     EXPECT_EQ(moved.contentType(), expected.isEmpty() ? std::nullopt : std::optional<QString>(expected));
@@ -400,8 +400,6 @@ TEST(LibraryRelocationTest, AnotherCatalogFollowsOnlyTheSameFileNotOneGivenItsNu
         { "no origin, the same stamp", { "vol-1", 7 }, { 100.0, 5 }, true },
         { "no origin, another stamp", { "vol-1", 7 }, { 300.0, 9 }, false },
     };
-    LibraryServices& services = LibraryServices::shared();
-    const auto before = services.openLibraries;
     for (const Case& c : cases) {
         ImageLibrary here;
         ImageLibrary there;
@@ -412,14 +410,13 @@ TEST(LibraryRelocationTest, AnotherCatalogFollowsOnlyTheSameFileNotOneGivenItsNu
         theirs.setFileStamp(c.stamp);
         here.assets.set({ a });
         there.assets.set({ theirs });
-        services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
+        here.services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
         LibraryRelocation::applyRelocations(
             here, { { a.id(), QStringLiteral("/q/a.jpg") } }, QStringLiteral("t"), false);
         EXPECT_EQ(
             there.assets->at(0).path(), c.follows ? QStringLiteral("/q/a.jpg") : QStringLiteral("/p/b.jpg"))
             << c.name;
     }
-    services.openLibraries = before;
 }
 
 TEST(LibraryRelocationTest, AnotherCatalogFollowsTheSameFile)
@@ -433,12 +430,9 @@ TEST(LibraryRelocationTest, AnotherCatalogFollowsTheSameFile)
     other.setIdentity(FileIdentity { QStringLiteral("vol-1"), 8 });
     here.assets.set({ a });
     there.assets.set({ other, same });
-    LibraryServices& services = LibraryServices::shared();
-    const auto before = services.openLibraries;
-    services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
+    here.services.openLibraries = [&] { return QList<ImageLibrary*> { &here, &there }; };
     LibraryRelocation::applyRelocations(
         here, { { a.id(), QStringLiteral("/q/a.jpg") } }, QStringLiteral("t"), false);
-    services.openLibraries = before;
     // An item without an identity is found by its old path; one with another identity is not.
     EXPECT_EQ(there.assets->at(0).path(), QStringLiteral("/p/other.jpg"));
     EXPECT_EQ(there.assets->at(1).path(), QStringLiteral("/q/a.jpg"));

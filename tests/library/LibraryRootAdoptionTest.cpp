@@ -69,9 +69,9 @@ TEST(LibraryRootAdoptionTest, UnresolvedOrUnreachableRootsAreLeftAlone)
 {
     Roots r;
     const QString file = r.at(QStringLiteral("Photos/a.jpg"));
-    LibraryServices::shared().driveKnownUnreachable = [](const QString&) { return true; };
+    r.target.services.driveKnownUnreachable = [](const QString&) { return true; };
     EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, file, r.source), Adoption::notAdopted);
-    LibraryServices::shared().driveKnownUnreachable = {};
+    r.target.services.driveKnownUnreachable = {};
 
     r.source.setAccessRoots({ AccessRoot { QByteArrayLiteral("garbage"), r.at(QStringLiteral("Photos")) } });
     EXPECT_EQ(LibraryRoots::adoptAuthorizedRoot(r.target, file, r.source), Adoption::notAdopted);

@@ -133,6 +133,40 @@ TEST_F(LibrarySortTest, AnEditThatBreaksTheOrderDropsTheSortWithoutMovingItems)
     EXPECT_EQ(order().first(), QStringLiteral("r1-0"));
 }
 
+// The library sorts with the services it was handed: capture moments and
+// drive names come from them, in an order neither the names nor the paths give.
+TEST(LibrarySortServicesTest, TheLibrarysOwnSortsAskTheServicesItWasHanded)
+{
+    LibraryServices services;
+    services.captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
+        if (!m || !m->title())
+            return std::nullopt;
+        CaptureMomentKeys keys;
+        keys.utc = m->title()->toLongLong();
+        return keys;
+    };
+    services.diskName = [](const QString& path) { return path.endsWith(QLatin1String("b")) ? "A" : "Z"; };
+    const auto at = [](const char* name, const char* moment) {
+        return picture(QString::fromLatin1(name),
+            [moment](ExtendedMetadata& m) { m.setTitle(QString::fromLatin1(moment)); });
+    };
+    const Items items { at("a", "300"), at("b", "200"), at("c", "100") };
+    const struct {
+        SortField field;
+        QStringList order;
+    } cases[] = {
+        { SortField::captureDate, { "c", "b", "a" } },
+        { SortField::diskName, { "b", "a", "c" } },
+    };
+    for (const auto& c : cases) {
+        ImageLibrary library(services);
+        library.assets.set(items);
+        library.setSortField(c.field);
+        ASSERT_TRUE(waitUntil([&] { return library.sortsBeingApplied() == 0; }));
+        EXPECT_EQ(namesOf(library.assets.get()), c.order) << SortFields::rawValue(c.field).toStdString();
+    }
+}
+
 TEST_F(LibrarySortTest, RememberedSortCountsOnlyInManualOrder)
 {
     library.sortField.set(SortField::name);

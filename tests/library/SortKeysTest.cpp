@@ -26,17 +26,19 @@ using test::picture;
 using test::unread;
 using Items = ImageLibrary::Items;
 
-QStringList sortedNames(const Items& items, SortField field, bool ascending, const EditSnapshot& edits = {})
+QStringList sortedNames(const Items& items, SortField field, bool ascending, const EditSnapshot& edits = {},
+    const LibraryServices& services = {})
 {
-    return namesOf(ItemOrder::sorted(items, field, ascending, edits));
+    return namesOf(ItemOrder::sorted(items, field, ascending, edits, services));
 }
 
 // The one-pair test and the bulk sort must agree on every pair.
-void expectConsistent(const Items& items, SortField field, const EditSnapshot& edits = {})
+void expectConsistent(
+    const Items& items, SortField field, const EditSnapshot& edits = {}, const LibraryServices& services = {})
 {
     for (bool ascending : { true, false }) {
-        const Items result = ItemOrder::sorted(items, field, ascending, edits);
-        const auto test = ItemOrder::inOrder(items, field, ascending, edits);
+        const Items result = ItemOrder::sorted(items, field, ascending, edits, services);
+        const auto test = ItemOrder::inOrder(items, field, ascending, edits, services);
         for (qsizetype i = 0; i + 1 < result.size(); ++i)
             EXPECT_FALSE(test(result[i + 1], result[i])) << SortFields::rawValue(field).toStdString();
     }
@@ -276,8 +278,7 @@ TEST(SortKeysTest, RatingsAboveFiveSortAsFiveStars)
 
 TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
 {
-    LibraryServices& services = LibraryServices::shared();
-    const auto saved = services.diskName;
+    LibraryServices services;
     QHash<QString, int> asked;
     // The drive is the folder under /photos; a second question about a path
     // would get a name that sorts first.
@@ -294,7 +295,7 @@ TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
         picture(QStringLiteral("Zeta/1.jpg")), // the same file twice
         picture(QStringLiteral("beta/4.jpg")),
     };
-    const Items ascending = ItemOrder::sorted(items, SortField::diskName, true, {});
+    const Items ascending = ItemOrder::sorted(items, SortField::diskName, true, {}, services);
     const QList<QUuid> expected { items[1].id(), items[2].id(), items[4].id(), items[0].id(), items[3].id() };
     QList<QUuid> got;
     for (const ImageAsset& asset : ascending)
@@ -305,18 +306,17 @@ TEST(SortKeysTest, DriveNamesAreLookedUpOncePerPath)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 
     asked.clear();
-    EXPECT_EQ(sortedNames(items, SortField::diskName, false),
+    EXPECT_EQ(sortedNames(items, SortField::diskName, false, {}, services),
         (QStringList { "1.jpg", "1.jpg", "4.jpg", "3.jpg", "2.jpg" }));
 
     // An item that was not handed in has no drive name: the empty text.
     asked.clear();
-    const auto test = ItemOrder::inOrder(items, SortField::diskName, true, {});
+    const auto test = ItemOrder::inOrder(items, SortField::diskName, true, {}, services);
     const ImageAsset outsider = picture(QStringLiteral("Zeta/9.jpg"));
     EXPECT_TRUE(test(outsider, items[2]));
     EXPECT_FALSE(test(items[2], outsider));
     EXPECT_FALSE(test(outsider, items[1]));
     EXPECT_FALSE(asked.contains(outsider.path()));
-    services.diskName = saved;
 }
 
 TEST(SortKeysTest, OrientationOrderAndMissingLast)
@@ -333,8 +333,7 @@ TEST(SortKeysTest, OrientationOrderAndMissingLast)
 
 TEST(SortKeysTest, CaptureMomentsFromTheInstalledService)
 {
-    LibraryServices& services = LibraryServices::shared();
-    const auto saved = services.captureMoment;
+    LibraryServices services;
     services.captureMoment = [](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
         if (!m || !m->title())
             return std::nullopt;
@@ -357,22 +356,20 @@ TEST(SortKeysTest, CaptureMomentsFromTheInstalledService)
         picture(QStringLiteral("utc100.123"), at("100 - 1x23")),
         picture(QStringLiteral("utc100.noDigits"), at("100 - x")),
     };
-    EXPECT_EQ(sortedNames(items, SortField::captureDate, true),
+    EXPECT_EQ(sortedNames(items, SortField::captureDate, true, {}, services),
         (QStringList { "local50", "utc100", "utc100.noDigits", "utc100.123", "noMoment" }));
-    EXPECT_EQ(sortedNames(items, SortField::captureDate, false),
+    EXPECT_EQ(sortedNames(items, SortField::captureDate, false, {}, services),
         (QStringList { "utc100.123", "utc100", "utc100.noDigits", "local50", "noMoment" }));
     // Without UTC seconds an item has no UTC key, whatever its local time.
-    EXPECT_EQ(sortedNames(items, SortField::captureUTC, true),
+    EXPECT_EQ(sortedNames(items, SortField::captureUTC, true, {}, services),
         (QStringList { "utc100", "utc100.noDigits", "utc100.123", "noMoment", "local50" }));
-    expectConsistent(items, SortField::captureDate);
-    services.captureMoment = saved;
+    expectConsistent(items, SortField::captureDate, {}, services);
 }
 
 TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
 {
     // Enough items for the moments to be worked out in parts on several threads.
-    LibraryServices& services = LibraryServices::shared();
-    const auto saved = services.captureMoment;
+    LibraryServices services;
     std::atomic<int> asked { 0 };
     services.captureMoment = [&asked](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
         ++asked;
@@ -396,7 +393,7 @@ TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
         items << picture(QStringLiteral("m%1").arg(i),
             [moment](ExtendedMetadata& m) { m.setTitle(QString::number(moment)); });
     }
-    const Items result = ItemOrder::sorted(items, SortField::captureDate, true, {});
+    const Items result = ItemOrder::sorted(items, SortField::captureDate, true, {}, services);
     EXPECT_EQ(asked.load(), count);
     ASSERT_EQ(result.size(), items.size());
     std::sort(moments.begin(), moments.end());
@@ -414,7 +411,6 @@ TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
         }
     }
     EXPECT_EQ(seen.size(), items.size());
-    services.captureMoment = saved;
 }
 
 // Services that read a moment from the title ("utc local subseconds", "-" for
@@ -422,9 +418,8 @@ TEST(SortKeysTest, ALargeCatalogGetsEveryItemsOwnCaptureMoment)
 class KeptMomentServices {
 public:
     KeptMomentServices()
-        : m_saved(LibraryServices::shared())
     {
-        LibraryServices& services = LibraryServices::shared();
+        LibraryServices& services = m_services;
         auto read = [this](const ExtendedMetadata* m) -> std::optional<CaptureMomentKeys> {
             ++asked;
             if (!m || !m->title())
@@ -442,13 +437,13 @@ public:
         services.captureMomentOnce = read;
         services.captureMomentsVersion = [this] { return version.load(); };
     }
-    ~KeptMomentServices() { LibraryServices::shared() = m_saved; }
+    operator const LibraryServices&() const { return m_services; }
 
     std::atomic<int> asked { 0 };
     std::atomic<std::uint64_t> version { 1 };
 
 private:
-    LibraryServices m_saved;
+    LibraryServices m_services;
 };
 
 ImageAsset withMoment(const QString& name, const QString& moment)
@@ -465,29 +460,29 @@ TEST(SortKeysTest, CaptureKeysAreKeptPerRecordUntilTheRecordOrTheVersionChanges)
     items << unread(QStringLiteral("unread.jpg"));
     const int records = 9000;
 
-    const Items first = ItemOrder::sorted(items, SortField::captureDate, true, {});
+    const Items first = ItemOrder::sorted(items, SortField::captureDate, true, {}, services);
     EXPECT_EQ(services.asked.load(), records);
     EXPECT_EQ(first.first().path(), QStringLiteral("/photos/m0"));
     EXPECT_EQ(first.last().path(), QStringLiteral("/photos/unread.jpg"));
 
     // Unchanged records: nothing is worked out again, in either key or direction.
     services.asked = 0;
-    EXPECT_EQ(ItemOrder::sorted(items, SortField::captureDate, true, {}), first);
-    ItemOrder::sorted(items, SortField::captureUTC, false, {});
+    EXPECT_EQ(ItemOrder::sorted(items, SortField::captureDate, true, {}, services), first);
+    ItemOrder::sorted(items, SortField::captureUTC, false, {}, services);
     EXPECT_EQ(services.asked.load(), 0);
 
     // A changed record is worked out alone, and its new moment counts.
     items[5].updateMetadata([](std::optional<AssetMetadata>& record) {
         record->extendedMetadata.edit().setTitle(QStringLiteral("-1 - "));
     });
-    const Items changed = ItemOrder::sorted(items, SortField::captureDate, true, {});
+    const Items changed = ItemOrder::sorted(items, SortField::captureDate, true, {}, services);
     EXPECT_EQ(services.asked.load(), 1);
     EXPECT_EQ(changed.first().id(), items[5].id());
 
     // A new version (other zone data, other GPS trust) works out every record again.
     services.asked = 0;
     ++services.version;
-    ItemOrder::sorted(items, SortField::captureDate, true, {});
+    ItemOrder::sorted(items, SortField::captureDate, true, {}, services);
     EXPECT_EQ(services.asked.load(), records);
     EXPECT_LE(SortKeys::keptMomentKeyCount(), std::size_t(2 * items.size() + 4096));
 }
@@ -503,7 +498,7 @@ TEST(SortKeysTest, KeptCaptureKeysStayWithinTwiceTheLongestList)
         for (ImageAsset& item : items)
             item.updateMetadata([](std::optional<AssetMetadata>&) {});
         services.asked = 0;
-        ItemOrder::sorted(items, SortField::captureDate, true, {});
+        ItemOrder::sorted(items, SortField::captureDate, true, {}, services);
         EXPECT_EQ(services.asked.load(), items.size());
         EXPECT_LE(SortKeys::keptMomentKeyCount(), std::size_t(2 * items.size() + 4096));
     }
@@ -529,12 +524,12 @@ TEST(SortKeysTest, TheCaptureSortOrdersAsThePlainComparisonOfItsKeys)
     items.insert(400, twin);
     for (SortField field : { SortField::captureDate, SortField::captureUTC, SortField::captureTime }) {
         for (bool ascending : { true, false }) {
-            const SortKeys::Reader reader(items, field, {}, LibraryServices::shared());
+            const SortKeys::Reader reader(items, field, {}, services);
             Items plain = items;
             std::stable_sort(plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
                 return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
             });
-            const Items result = ItemOrder::sorted(items, field, ascending, {});
+            const Items result = ItemOrder::sorted(items, field, ascending, {}, services);
             ASSERT_EQ(result.size(), plain.size());
             for (qsizetype i = 0; i < result.size(); ++i)
                 ASSERT_EQ(result[i].path(), plain[i].path()) << i << " " << ascending;
@@ -570,32 +565,33 @@ TEST(SortKeysTest, LongListsSortInPartsAsOnePlainStableSortDoes)
             items.insert(twin * (count / 4), copy);
         }
         for (const bool ascending : { true, false }) {
-            const SortKeys::Reader reader(items, SortField::captureDate, {}, LibraryServices::shared());
+            const SortKeys::Reader reader(items, SortField::captureDate, {}, services);
             Items plain = items;
             std::stable_sort(plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
                 return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
             });
-            EXPECT_EQ(
-                pathsOf(ItemOrder::sorted(items, SortField::captureDate, ascending, {})), pathsOf(plain))
+            EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::captureDate, ascending, {}, services)),
+                pathsOf(plain))
                 << count << " " << ascending;
         }
         if (count < 3 * 16384) {
             // By name, against the collator one pair at a time (costly: one length only).
             for (const bool ascending : { true, false })
-                EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {})),
+                EXPECT_EQ(pathsOf(ItemOrder::sorted(items, SortField::name, ascending, {}, services)),
                     collatorOrder(items, ascending))
                     << count << " " << ascending;
             // By columns of texts, each item's own or one most share, and of
             // numbers some items lack, against the old comparison.
             for (const SortField field : { SortField::pathName, SortField::type, SortField::iso }) {
-                const SortKeys::Reader reader(items, field, {}, LibraryServices::shared());
+                const SortKeys::Reader reader(items, field, {}, services);
                 for (const bool ascending : { true, false }) {
                     Items plain = items;
                     std::stable_sort(
                         plain.begin(), plain.end(), [&](const ImageAsset& a, const ImageAsset& b) {
                             return SortKeys::before(reader(a), reader(b), reader.kind(), ascending);
                         });
-                    EXPECT_EQ(pathsOf(ItemOrder::sorted(items, field, ascending, {})), pathsOf(plain))
+                    EXPECT_EQ(
+                        pathsOf(ItemOrder::sorted(items, field, ascending, {}, services)), pathsOf(plain))
                         << SortFields::rawValue(field).toStdString() << " " << ascending;
                 }
             }
@@ -613,12 +609,12 @@ TEST(SortKeysTest, ASortThatMovesNothingGivesTheListItself)
     }
     // No new list is made, and the order needs no comparison item by item.
     for (const SortField field : { SortField::name, SortField::captureDate, SortField::size }) {
-        const Items same = ItemOrder::sorted(items, field, true, {});
+        const Items same = ItemOrder::sorted(items, field, true, {}, services);
         EXPECT_TRUE(same.isSharedWith(items)) << SortFields::rawValue(field).toStdString();
         EXPECT_TRUE(ItemOrder::sameOrder(same, items));
     }
     // A sort that moves items gives them in a list of their own.
-    const Items reversed = ItemOrder::sorted(items, SortField::name, false, {});
+    const Items reversed = ItemOrder::sorted(items, SortField::name, false, {}, services);
     EXPECT_FALSE(reversed.isSharedWith(items));
     EXPECT_FALSE(ItemOrder::sameOrder(reversed, items));
     EXPECT_EQ(reversed.first().id(), items.last().id());
@@ -631,10 +627,10 @@ TEST(SortKeysTest, CaptureKeysMadeAheadLeaveTheSortNothingToWorkOut)
     Items items;
     for (int i = 0; i < 5000; ++i)
         items << withMoment(QStringLiteral("m%1.jpg").arg(i), QString::number(i) + QStringLiteral(" - "));
-    SortKeysAhead::make(items, LibraryServices::shared());
+    SortKeysAhead::make(items, services);
     EXPECT_EQ(services.asked.load(), items.size());
     services.asked = 0;
-    const Items result = ItemOrder::sorted(items, SortField::captureDate, false, {});
+    const Items result = ItemOrder::sorted(items, SortField::captureDate, false, {}, services);
     EXPECT_EQ(services.asked.load(), 0);
     EXPECT_EQ(result.first().id(), items.last().id());
 }
@@ -706,7 +702,7 @@ TEST(SortKeysTest, ShownSizeAndSaturatedDimensions)
         record->pixelHeight = 4;
     });
     items << huge;
-    const SortKeys::Reader reader(items, SortField::dimensions, {}, LibraryServices::shared());
+    const SortKeys::Reader reader(items, SortField::dimensions, {}, LibraryServices {});
     EXPECT_EQ(reader(huge).i, std::numeric_limits<qint64>::max());
     EXPECT_EQ(reader(items[2]).i, 0);
     EXPECT_EQ(sortedNames(items, SortField::dimensions, false).first(), QStringLiteral("huge"));

@@ -28,7 +28,7 @@ protected:
         const char* name, double side, bool firstPass, bool* failed = nullptr)
     {
         bool decodeFailed = false;
-        auto result = ThumbnailService::make({ path(name), side, firstPass, nullptr }, &decodeFailed);
+        auto result = ThumbnailService::make({ path(name), side, firstPass, nullptr, {} }, &decodeFailed);
         if (failed)
             *failed = decodeFailed;
         return result;
@@ -94,7 +94,7 @@ TEST_F(PictureSourcesTest, APipeUnderAnyKindsNameGivesNothingAtOnce)
     for (Row& row : rows)
         workers.emplace_back([&row] {
             bool failed = false;
-            row.made = ThumbnailService::make({ row.pipe, 256, false, nullptr }, &failed).has_value();
+            row.made = ThumbnailService::make({ row.pipe, 256, false, nullptr, {} }, &failed).has_value();
         });
     for (std::thread& worker : workers)
         worker.join();

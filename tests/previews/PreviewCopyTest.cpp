@@ -1,6 +1,5 @@
 #include "previews/PreviewCopy.h"
 
-#include "library/LibraryServices.h"
 #include "previews/ThumbnailService.h"
 
 #include "support/TestSupport.h"
@@ -191,12 +190,10 @@ TEST(ThumbnailServiceCancelTest, AFileOnAnUnansweringDriveIsNoFailure)
     test::TempFolder folder;
     ASSERT_TRUE(folder.write("lost.jpg", "not read"));
     bool failed = true;
-    auto& unreachable = LibraryServices::shared().driveKnownUnreachable;
-    const auto saved = unreachable;
-    unreachable = [](const QString&) { return true; };
-    EXPECT_FALSE(ThumbnailService::make({ folder.file("lost.jpg"), 64, true, nullptr }, &failed));
+    const auto unreachable = [](const QString&) { return true; };
+    EXPECT_FALSE(
+        ThumbnailService::make({ folder.file("lost.jpg"), 64, true, nullptr, unreachable }, &failed));
     EXPECT_FALSE(failed);
-    unreachable = saved;
 }
 
 } // namespace

@@ -286,7 +286,7 @@ TEST(ThumbnailServiceTest, PictureRefusedAsTooLargeIsNotHandedToAThumbnailer)
         QFile::remove(runs);
         bool decodeFailed = false;
         const std::optional<ThumbnailService::Result> result
-            = ThumbnailService::make({ path, 256, false, nullptr }, &decodeFailed);
+            = ThumbnailService::make({ path, 256, false, nullptr, {} }, &decodeFailed);
         EXPECT_EQ(result.has_value(), c.handedOn) << c.name;
         EXPECT_EQ(decodeFailed, !c.handedOn) << c.name;
         EXPECT_EQ(QFile::exists(runs), c.handedOn) << c.name;

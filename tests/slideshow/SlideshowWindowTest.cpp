@@ -33,7 +33,7 @@ class SlideshowWindow : public ::testing::Test {
 protected:
     test::TempFolder home;
     test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
-    Catalog catalog;
+    Catalog catalog { AppWiring::libraryServices() };
     QList<ImageAsset> items;
     std::unique_ptr<DocumentWindow> made;
     CatalogWindow* window = nullptr;

@@ -122,9 +122,11 @@ void AppDelegate::installReopenList()
         self->openReopenedCatalog(path, std::move(completion));
     };
     list.openPreread = [self](const Catalog::Preread& preread) -> Catalog* {
-        std::unique_ptr<Catalog> catalog = Catalog::openPreread(preread, std::nullopt);
-        return self && self->m_controller ? self->m_controller->adoptOpenedDocument(std::move(catalog), true)
-                                          : nullptr;
+        if (!self || !self->m_controller)
+            return nullptr;
+        std::unique_ptr<Catalog> catalog
+            = Catalog::openPreread(preread, std::nullopt, self->m_controller->libraryServices);
+        return self->m_controller->adoptOpenedDocument(std::move(catalog), true);
     };
     list.openDocumentPaths = [self] {
         QStringList paths;
@@ -189,6 +191,7 @@ void AppDelegate::applicationWillFinishLaunching()
     m_controller = std::make_unique<CatalogDocumentController>();
     CatalogDocumentController* controller = m_controller.get();
     controller->makeWindow = m_environment.makeWindow;
+    controller->libraryServices = m_environment.libraryServices;
     connect(controller, &CatalogDocumentController::catalogOpened, this, [this] { updateStartWindow(); });
     connect(controller, &CatalogDocumentController::lastCatalogClosed, this, [this] { updateStartWindow(); });
     QPointer<AppDelegate> self(this);

@@ -3,6 +3,7 @@
 #include "app/ui/CatalogClosing.h"
 #include "app/ui/QuitGate.h"
 #include "catalog/ui/CatalogPresenters.h"
+#include "library/LibraryServices.h"
 #include "platform/Published.h"
 #include "settings/ui/SettingsServices.h"
 
@@ -54,6 +55,9 @@ public:
         // controller; the windows are built above this folder, where the
         // application is wired (AppWiring).
         std::function<std::unique_ptr<DocumentWindow>(Catalog& catalog)> makeWindow;
+        // What every catalog's library is handed of the rest of the program
+        // (capture moments, drives, the open libraries); wired by AppWiring.
+        LibraryServices libraryServices;
         // Ends typing in progress in the window's info pane; whether it did.
         std::function<bool(QWidget* window)> commitTyping;
         // The limits of picture making and of tile decoding.

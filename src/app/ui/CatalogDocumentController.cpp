@@ -222,7 +222,7 @@ void CatalogDocumentController::frameworkOpen(const QString& path, bool display,
     opening->canonical = canonical;
     opening->display = display;
     opening->completions.push_back(std::move(completion));
-    opening->catalog = std::make_unique<Catalog>();
+    opening->catalog = std::make_unique<Catalog>(libraryServices);
     m_opening.push_back(opening);
     // The reading (a large catalog takes a while) leaves the windows answering.
     QPointer<CatalogDocumentController> self(this);
@@ -342,7 +342,7 @@ Catalog* CatalogDocumentController::openUntitledDocumentAndDisplay(bool display)
     for (const std::unique_ptr<Entry>& entry : m_entries)
         if (entry->catalog && (!entry->catalog->fileURL() || entry->catalog->fileURL()->isEmpty()))
             taken << entry->catalog->untitledNumber();
-    auto catalog = std::make_unique<Catalog>();
+    auto catalog = std::make_unique<Catalog>(libraryServices);
     catalog->setUntitledNumber(Document::nextUntitledNumber(taken));
     return addDocument(std::move(catalog), display);
 }

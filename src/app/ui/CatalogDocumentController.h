@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/LibraryServices.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -89,6 +91,8 @@ public:
     // Makes the window of a catalog (with its content) when the catalog is
     // added; unset, catalogs are held without windows.
     std::function<std::unique_ptr<DocumentWindow>(Catalog& catalog)> makeWindow;
+    // Handed to the library of every catalog the controller makes; none by default.
+    LibraryServices libraryServices;
     // Where the recent list is kept; null for the user's settings.
     UserDefaults* recentStore = nullptr;
     // Whether the recent list keeps a path (drops catalogs in the Trash or not found).

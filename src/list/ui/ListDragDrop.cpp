@@ -2,7 +2,6 @@
 
 #include "fileops/ui/DragOutEnd.h"
 #include "library/ImageLibrary.h"
-#include "library/LibraryServices.h"
 #include "list/ui/KeyTableView.h"
 #include "list/ui/ListTableModel.h"
 #include "list/ui/ListView.h"
@@ -33,7 +32,7 @@ QMimeData* ListDragDrop::begin(const QList<int>& rows)
     QList<QPair<QUuid, QString>> items;
     QList<QUrl> urls;
     bool refused = false;
-    const auto& services = LibraryServices::shared();
+    const auto& services = m_library.services;
     for (const int row : rows) {
         const ImageAsset* item = m_view.model()->itemAt(row);
         if (!item)

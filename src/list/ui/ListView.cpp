@@ -3,7 +3,6 @@
 #include "capture/UnitsPrefs.h"
 #include "library/ImageLibrary.h"
 #include "library/ItemOrder.h"
-#include "library/LibraryServices.h"
 #include "library/LibraryViewSettings.h"
 #include "library/ShownChanges.h"
 #include "library/SortField.h"
