@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
@@ -144,6 +145,31 @@ TEST(ThumbnailServiceTest, LoweringTheCeilingTakesEffectAsSlotsAreReleased)
     held.allow("w1");
     held.allow("w2");
     EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0 && service.waiting() == 0; }));
+}
+
+// What the service is told of unanswering drives reaches every generation's request.
+TEST(ThumbnailServiceTest, EachRequestIsToldWhichDrivesDoNotAnswer)
+{
+    ThumbnailService service;
+    service.driveKnownUnreachable
+        = [](const QString& path) { return path.startsWith(QLatin1String("/down/")); };
+    std::mutex lock;
+    QHash<QString, bool> told;
+    service.maker = [&](const ThumbnailService::Request& request, bool* failed) {
+        std::lock_guard guard(lock);
+        told.insert(
+            request.path, request.driveKnownUnreachable && request.driveKnownUnreachable(request.path));
+        *failed = false;
+        return std::optional<ThumbnailService::Result>();
+    };
+    generateAll(service, { "/down/a.jpg", "/up/b.jpg" });
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard guard(lock);
+        return told.size() == 2;
+    }));
+    EXPECT_TRUE(test::waitUntil([&] { return service.active() == 0; }));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(told, (QHash<QString, bool> { { "/down/a.jpg", true }, { "/up/b.jpg", false } }));
 }
 
 TEST(ThumbnailServiceTest, PictureOfAGeneratedJPEG)
