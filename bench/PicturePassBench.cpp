@@ -11,7 +11,7 @@
 // bench_picture_passes --measure FILE --seconds S --pass yes|no
 // measures one opening in this process and prints "figure NAME VALUE" lines.
 
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "ItemCounts.h"
 #include "PicturesWithoutSweep.h"
 #include "PlistlibBeside.h"

@@ -2,7 +2,8 @@
 # Fails when the layering shows a fault: a core file (src/<folder>/, not ui/)
 # that includes a Qt Widgets header or a ui/ header, a platform file that
 # includes a subsystem, or an include that runs against the folder order below.
-# main.cpp and the wiring unit beside it (AppWiring) stand above every folder.
+# main.cpp and the wiring unit beside it (ui/AppWiring, widget code) stand above
+# every folder.
 # Lists every include at fault. Usage: check-layering.sh [source root] [QtWidgets include dir]
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -43,7 +44,7 @@ names=$(find "$widgets" -maxdepth 1 -type f -printf '%f\n' | grep -E '^Q[A-Za-z0
 faults=0
 
 pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](QtWidgets/)?($names)[>\"]|^[[:space:]]*#[[:space:]]*include[[:space:]]*\"[a-z]+/ui/"
-hits=$(find . \( -path ./main.cpp -o -path ./AppWiring.cpp -o -path ./AppWiring.h \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | grep -v '/ui/' | xargs -r grep -HnE "$pattern")
+hits=$(find . \( -path ./main.cpp \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | grep -v '/ui/' | xargs -r grep -HnE "$pattern")
 if [[ -n "$hits" ]]; then
   echo "core files include widgets or ui/ headers:"
   echo "$hits"
@@ -70,6 +71,7 @@ hits=$(find . -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\.
       file = $0; sub(/:.*/, "", file)
       split(file, path, "/")
       from = path[1]; fromUI = (path[2] == "ui")
+      if (from == "ui") next # the wiring unit, above every folder
       match($0, /"[a-z]+\/(ui\/)?/)
       target = substr($0, RSTART + 1, RLENGTH - 2)
       to = target; sub(/\/.*/, "", to); toUI = (target ~ /\/ui$/)

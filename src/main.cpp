@@ -1,6 +1,6 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"

@@ -1,5 +1,5 @@
 #include "app/ui/AppDelegate.h"
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/LaunchReopen.h"

@@ -1,4 +1,4 @@
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "../map/FakeMapClock.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"

@@ -1,5 +1,5 @@
 #include "app/ui/CatalogDocumentController.h"
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"

@@ -1,4 +1,4 @@
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenArguments.h"

@@ -6,7 +6,7 @@
 // (beeps, adds, quitting, the reopen list, time-zone checks, crash reports)
 // switched off.
 
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/OpenCatalogsList.h"
 #include "app/ui/AppDelegate.h"

@@ -1,4 +1,4 @@
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 #include "catalog/Catalog.h"
 #include "content/ui/ContentToolbar.h"
 #include "content/ui/ContentView.h"

@@ -1,4 +1,4 @@
-#include "AppWiring.h"
+#include "ui/AppWiring.h"
 
 #include "capture/CaptureMoments.h"
 #include "catalog/Catalog.h"
