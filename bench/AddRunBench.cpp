@@ -9,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "library/ThumbnailStore.h"
 #include "platform/Log.h"
+#include "ReadingRuns.h"
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,20 +29,6 @@
 using namespace vt;
 
 namespace {
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(
-            stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
 
 // Runs the event loop until the condition holds; every change it waits for
 // arrives as an event, the timer only bounds the wait when none comes.
@@ -132,7 +118,7 @@ int main(int argc, char** argv)
     }
     const QByteArray stamp = "2024:06:01 12:00:00";
     if (!exiftool.isEmpty()
-        && !run(exiftool,
+        && !bench::run(exiftool,
             { QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Canon"),
                 QStringLiteral("-Model=Canon EOS R5"), QStringLiteral("-LensModel=RF24-105mm F4 L IS USM"),
                 QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=4"),
@@ -303,7 +289,7 @@ int main(int argc, char** argv)
         std::printf("exiftool -fast -j -r: skipped, exiftool is not installed\n");
     } else {
         timer.restart();
-        if (!run(exiftool, { QStringLiteral("-fast"), QStringLiteral("-j"), QStringLiteral("-r"), folder }))
+        if (!bench::run(exiftool, { QStringLiteral("-fast"), QStringLiteral("-j"), QStringLiteral("-r"), folder }))
             return 1;
         const double toolSeconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("exiftool -fast -j -r: %8.1f files/s (%.2f s)\n", count / toolSeconds, toolSeconds);

@@ -19,10 +19,13 @@
 
 namespace vt::bench {
 
-// Runs the program to its end; false, with its error output printed, unless it exited 0.
+// Runs the program to its end; false, with its error output printed, unless it
+// exited 0. Output not asked for goes to the null device, not into memory.
 inline bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {
     QProcess process;
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
