@@ -67,7 +67,7 @@ constexpr std::array kTileKeys { "id", "path", "metadata", "identity", "relocati
 constexpr std::array kMetadataKeys { "sizeBytes", "created", "modified", "typeDescription", "pixelWidth",
     "pixelHeight", "extendedMetadata", "contentTypeID", "xmpPacketBytes", "detailsPending", "createdFraction",
     "modifiedFraction" };
-constexpr std::array kIdentityKeys { "volumeID", "fileID" };
+constexpr std::array kIdentityKeys { "volumeID", "fileID", kFileOriginKey };
 constexpr std::array kStampKeys { "modified", "size" };
 constexpr std::array kPlaceKeys { "city", "provinceState", "countryName", "countryCode", "sublocation",
     "origin" };
@@ -460,7 +460,9 @@ public:
         required(f[0], volume, r, "volumeID");
         quint64 fileID = 0;
         required(f[1], fileID, r, "fileID");
-        identity = storedIdentity(volume, fileID);
+        std::optional<QString> origin;
+        optional(f[2], origin, r, kFileOriginKey);
+        identity = storedIdentity(volume, fileID, origin);
     }
 
     void decodeRecord(quint64 ref, FileStamp& stamp)

@@ -247,8 +247,9 @@ public:
     Ref put(const FileIdentity& identity)
     {
         Entries e;
-        field(e, "volumeID", storedVolumeID(identity));
+        field(e, "volumeID", identity.volumeID);
         field(e, "fileID", quint64(identity.fileID));
+        field(e, kFileOriginKey, storedOrigin(identity));
         return finish(e);
     }
 

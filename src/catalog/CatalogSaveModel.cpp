@@ -89,8 +89,10 @@ quint64 placeHash(const QString& path, const std::optional<FileIdentity>& identi
     const char present = identity ? 1 : 0;
     add(&present, 1);
     if (identity) {
-        const QByteArray volume = storedVolumeID(*identity).toUtf8();
+        const QByteArray volume = identity->volumeID.toUtf8();
         add(volume.constData(), volume.size() + 1);
+        const QByteArray origin = storedOrigin(*identity).value_or(QString()).toUtf8();
+        add(origin.constData(), origin.size() + 1);
         const quint64 file = identity->fileID;
         add(reinterpret_cast<const char*>(&file), sizeof file);
     }

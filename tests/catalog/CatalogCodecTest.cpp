@@ -440,8 +440,11 @@ CatalogData manyItems(int count)
                 = QMap<QString, QString> { { QStringLiteral("title"), QStringLiteral("T %1").arg(i) } };
             tile.editedListFields = QMap<QString, QStringList> { { QStringLiteral("keywords"), {} } };
         }
-        // Identities with either origin, and without one as earlier versions stored them.
-        tile.identity = FileIdentity { QStringLiteral("vol"), quint64(i) << 40,
+        // Identities with either origin, and without one as earlier versions stored them;
+        // volume texts of other programs may hold any character.
+        const QString volume = i % 7 == 0 ? QStringLiteral("vol") + QChar(u'\0') + QStringLiteral("part")
+                                          : QStringLiteral("vol");
+        tile.identity = FileIdentity { volume, quint64(i) << 40,
             i % 3 == 0 ? std::nullopt
                        : std::optional(
                            FileOrigin { i % 3 == 1 ? FileOrigin::Kind::birth : FileOrigin::Kind::generation,
