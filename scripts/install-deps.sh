@@ -12,7 +12,7 @@ packages=(
   qt6-l10n-tools libqt6svg6 qt6-qpa-plugins
   # libraries
   libexiv2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libheif-dev
-  libturbojpeg0-dev libtag1-dev zlib1g-dev libicu-dev libssl-dev
+  libturbojpeg0-dev libtag1-dev zlib1g-dev libicu-dev libssl-dev libblkid-dev
   # run time
   libimage-exiftool-perl libarchive-zip-perl gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-libav fonts-dejavu-core
@@ -21,6 +21,7 @@ packages=(
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
   xdotool openbox # looking at the running application under Xvfb, in window frames
   desktop-file-utils shared-mime-info libxml2-utils # checking the installed desktop entry and type
+  e2fsprogs dosfstools # drive images with file systems of their own
   libglib2.0-bin # gio, the desktop's own Trash client beside the catalog
   # benchmarks
   libsqlite3-dev # SQLite's FTS5 and a LIKE scan beside the find in bench_find

@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PathText.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/VolumeID.h"
 
 #include <QFile>
 #include <QPointer>
@@ -95,7 +96,6 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
     disk.stamp = [](const QString& path) { return FileStamp::of(path); };
     disk.ownWrite
         = [](const QString& path, const FileStamp& stamp) { return OwnWrites::shared().isOwn(path, stamp); };
-    disk.inode = [](const QString& path) { return FileStateCheck::identity(path).inode; };
     disk.fingerprint = [](const QString& path) { return PhotoFingerprint::read(path); };
     disk.sameFile = [](const QString& path, qint64 size, double modified) {
         return DragOutFollow::sameFile(path, size, modified);
@@ -293,20 +293,24 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
             continue;
         }
 
-        // A photo saved anew by another program keeps its capture facts.
+        // A photo saved anew by another program keeps its capture facts. It
+        // is the item's file from now on: a rename is followed by the new
+        // file's number, not the one that was freed.
         if (state.kind == FileState::Kind::replaced && !writing && item.mediaKind() == MediaKind::image) {
-            if (const std::optional<quint64> inode = disk.inode(path)) {
+            if (const std::optional<FileIdentity> there = disk.identity(path)) {
                 const auto cached = snapshot.verdicts.constFind(id);
                 bool same = false;
-                if (cached != snapshot.verdicts.constEnd() && cached->inode == *inode) {
+                if (cached != snapshot.verdicts.constEnd() && cached->isFor(*there)) {
                     same = cached->samePhoto;
                 } else {
                     const std::optional<PhotoFingerprint> now = disk.fingerprint(path);
                     same = now && PhotoFingerprint::samePhoto(storedPrint(item), *now);
-                    found.verdicts.insert(id, { *inode, same });
+                    found.verdicts.insert(id, SameFileVerdict::of(*there, same));
                 }
-                if (same)
+                if (same) {
                     state = FileState::changed();
+                    found.identities.insert(id, *there);
+                }
             }
         }
         if (state.kind == FileState::Kind::changed && writing)
@@ -317,6 +321,20 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
                 found.stamps.insert(id, *stamp);
                 found.own.insert(id);
                 state = FileState::present();
+            }
+        }
+        // An identity recorded where no UUID could be read takes the drive's
+        // UUID once the file there is found to be its own.
+        if ((state.kind == FileState::Kind::present || state.kind == FileState::Kind::changed)
+            && item.identity() && VolumeID::isDeviceText(item.identity()->volumeID) && disk.identity
+            && !found.identities.contains(id)) {
+            if (const std::optional<FileIdentity> there = disk.identity(path);
+                there && there->volumeID != item.identity()->volumeID) {
+                FileIdentity recorded = *item.identity();
+                recorded.volumeID = there->volumeID;
+                const std::optional<FileStamp> stamp = item.fileStamp() ? disk.stamp(path) : std::nullopt;
+                if (recorded.isSameFile(*there, stamp && *stamp == *item.fileStamp()))
+                    found.identities.insert(id, *there);
             }
         }
         if (state.kind == FileState::Kind::present && !item.fileStamp() && !writing) {
@@ -387,6 +405,7 @@ void FileCheckRun::merge(const Snapshot& snapshot, Found found, quint64 generati
         found.checked.remove(id);
         found.stamps.remove(id);
         found.verdicts.remove(id);
+        found.identities.remove(id);
     }
     const bool scoped = snapshot.only || snapshot.mode == Mode::dueOnly || !found.skippedNet.isEmpty()
         || !found.searching.isEmpty();
@@ -509,16 +528,24 @@ void FileCheckRun::apply(
     for (auto it = found.verdicts.cbegin(); it != found.verdicts.cend(); ++it)
         library.sameFileVerdicts.insert(it.key(), *it);
 
-    // 13. First stamps, and the stamps of the application's own writes.
-    if (!found.stamps.isEmpty()) {
+    // 13. First stamps, the stamps of the application's own writes, and the
+    // identities of files taken for the items' own, while the items are
+    // still where they were looked at.
+    if (!found.stamps.isEmpty() || !found.identities.isEmpty()) {
         ImageLibrary::Items items = library.assets.get();
         bool changed = false;
         for (ImageAsset& item : items) {
             const auto stamp = found.stamps.constFind(item.id());
-            if (stamp == found.stamps.constEnd() || (item.fileStamp() && !found.own.contains(item.id())))
-                continue;
-            item.setFileStamp(*stamp);
-            changed = true;
+            if (stamp != found.stamps.constEnd() && (!item.fileStamp() || found.own.contains(item.id()))) {
+                item.setFileStamp(*stamp);
+                changed = true;
+            }
+            const auto identity = found.identities.constFind(item.id());
+            if (identity != found.identities.constEnd() && item.identity() != *identity
+                && found.checked.value(item.id()) == item.path()) {
+                item.setIdentity(*identity);
+                changed = true;
+            }
         }
         if (changed)
             library.assets.set(std::move(items));

@@ -56,7 +56,6 @@ public:
         // lstat's stamp; none when the path cannot be examined.
         std::function<std::optional<FileStamp>(const QString& path)> stamp;
         std::function<bool(const QString& path, const FileStamp& stamp)> ownWrite;
-        std::function<std::optional<quint64>(const QString& path)> inode;
         std::function<std::optional<PhotoFingerprint>(const QString& path)> fingerprint;
         // Whether a plain file of this size and time (seconds since 1970) is at the path.
         std::function<bool(const QString& path, qint64 size, double modified)> sameFile;
@@ -113,6 +112,9 @@ public:
         QSet<QUuid> searching;
         // Trashed items whose own files are back where they were.
         QSet<QUuid> returned;
+        // Items whose file at their path is theirs under a new identity: a
+        // photo another program saved anew.
+        QHash<QUuid, FileIdentity> identities;
     };
 
     explicit FileCheckRun(ImageLibrary& library);

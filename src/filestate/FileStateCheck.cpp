@@ -94,6 +94,25 @@ bool isRecordedFile(const QString& path, const FileIdentity& recorded, const std
     return recorded.isSameFile(found, now && *now == *stamp);
 }
 
+// The identity was recorded where no UUID could be read, on the device that
+// holds the path now: the same drive as far as the device can tell, so its
+// file is judged by number and origin as on any drive.
+bool isRecordedDevice(const QString& path, const FileIdentity& recorded, const Disk& disk)
+{
+    return VolumeID::isDeviceText(recorded.volumeID) && disk.deviceText
+        && disk.deviceText(path) == recorded.volumeID;
+}
+
+// The file at the path has the recorded number but was made after the
+// recorded file: its birth time or generation is another.
+bool isAnotherOrigin(const QString& path, const FileIdentity& recorded, const Disk& disk)
+{
+    if (!recorded.origin)
+        return false;
+    const std::optional<FileOrigin> now = disk.origin(path);
+    return now && now->kind == recorded.origin->kind && now->value != recorded.origin->value;
+}
+
 // What the file found by its number means for the catalog.
 std::optional<FileState> followByNumber(const VolumeTable::Volume& volume, const FileIdentity& recorded,
     bool following, const QSet<QString>& supportedExtensions, const std::optional<FileStamp>& stamp,
@@ -142,6 +161,12 @@ const Disk& Disk::system()
                 return std::nullopt;
             return VolumeID::shared().forDevice(info.st_dev);
         },
+        [](const QString& path) -> std::optional<QString> {
+            struct stat info { };
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+                return std::nullopt;
+            return VolumeID::deviceText(info.st_dev);
+        },
         [](const QString& path) { return FileStateCheck::fsType(path); },
         [](const QString& path) { return FileStamp::of(path); },
         [](const QString& volumePath, quint64 fileID) {
@@ -173,8 +198,12 @@ FileState classify(const QString& path, const std::optional<FileIdentity>& recor
         const std::optional<QString> uuidNow = disk.volumeUUID(path);
         if (!uuidNow)
             return stampTest(path, stamp, disk);
-        if (*uuidNow == recorded->volumeID) {
+        if (*uuidNow == recorded->volumeID || isRecordedDevice(path, *recorded, disk)) {
             if (error == 0 && inode != recorded->fileID && stableFileSystems().contains(disk.fsType(path)))
+                return FileState::replaced();
+            // The number freed by a delete goes to the next new file at once:
+            // a new photo saved under the old name often has it.
+            if (error == 0 && inode == recorded->fileID && isAnotherOrigin(path, *recorded, disk))
                 return FileState::replaced();
             return stampTest(path, stamp, disk);
         }

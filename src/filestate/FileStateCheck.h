@@ -75,6 +75,9 @@ struct Disk {
     std::function<int(const QString& path, quint64* inode)> lstat;
     // The volume UUID text of the drive holding the file at the path.
     std::function<std::optional<QString>(const QString& path)> volumeUUID;
+    // The volume text of its device number, which identities recorded where
+    // no UUID could be read carry.
+    std::function<std::optional<QString>(const QString& path)> deviceText;
     std::function<QString(const QString& path)> fsType;
     std::function<std::optional<FileStamp>(const QString& path)> stamp;
     std::function<FileNumberIndex::Answer(const QString& volumePath, quint64 fileID)> pathFromFileNumber;

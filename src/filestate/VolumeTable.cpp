@@ -44,6 +44,7 @@ VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
         volume.name = name && !name->isEmpty() ? *name : path.section(QLatin1Char('/'), -1);
         volume.fsType = entry.fsType;
         volume.reachable = network && sources.reachable ? sources.reachable(path) : true;
+        volume.device = VolumeID::deviceText(entry.device());
         // A later mount on the same point is mounted over the earlier one.
         table.volumes.removeIf([&path](const Volume& v) { return v.path == path; });
         table.volumes.append(std::move(volume));
@@ -56,6 +57,10 @@ const VolumeTable::Volume* VolumeTable::mount(const QString& uuid) const
     for (const Volume& volume : volumes)
         if (volume.uuid == uuid)
             return &volume;
+    if (VolumeID::isDeviceText(uuid))
+        for (const Volume& volume : volumes)
+            if (volume.device == uuid)
+                return &volume;
     return nullptr;
 }
 

@@ -22,6 +22,9 @@ struct VolumeTable {
         // For a network share, whether its drive answered when the table was
         // taken; true for every other drive.
         bool reachable = true;
+        // Its device number's volume text, which identities recorded where no
+        // UUID could be read carry.
+        QString device = {};
     };
 
     // What the snapshot asks about each mount, replaceable in tests.
@@ -36,6 +39,8 @@ struct VolumeTable {
     static VolumeTable current();
     static VolumeTable from(const MountTable& mounts, const Sources& sources);
 
+    // The volume of that UUID text; for a device number's text, the volume on
+    // that device now, whatever its UUID.
     const Volume* mount(const QString& uuid) const;
     bool isMountPoint(const QString& path) const;
     bool isConnected(const QString& path) const;

@@ -87,7 +87,9 @@ std::optional<QString> findByIdentity(const Contents& stored, int searchedFolder
     int budget = searchedFolders;
     for (const MountTable::Entry& mount : table.entries()) {
         const auto top = statOf(mount.mountPoint);
-        if (!top || VolumeID::shared().forDevice(top->st_dev) != stored.volumeID)
+        // The file found is confirmed by its stored facts, also on a drive
+        // named by its device number.
+        if (!top || !VolumeID::shared().names(stored.volumeID, top->st_dev))
             continue;
         // The nearest folder of the old path that is still there first: a renamed
         // or moved item is most often close by.

@@ -1,11 +1,18 @@
 #include "platform/VolumeID.h"
 
+#include "platform/FileSystemUuid.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace vt {
 
@@ -19,6 +26,42 @@ std::optional<dev_t> blockDeviceOf(const QString& link)
     return st.st_rdev;
 }
 
+// Told of every mount and unmount by the kernel, which marks the open
+// mount table as changed.
+class MountWatch {
+public:
+    MountWatch()
+        : m_fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
+    {
+    }
+
+    // True the first time, and whenever the mounts changed since the last call.
+    bool changed()
+    {
+        if (m_fd < 0)
+            return true;
+        bool changed = m_first;
+        m_first = false;
+        pollfd watch { m_fd, POLLPRI, 0 };
+        int ready;
+        do
+            ready = ::poll(&watch, 1, 0);
+        while (ready < 0 && errno == EINTR);
+        if (ready > 0) {
+            // Read to the end, as the kernel asks before it marks the next change.
+            char buffer[8192];
+            ::lseek(m_fd, 0, SEEK_SET);
+            while (::read(m_fd, buffer, sizeof buffer) > 0) { }
+            changed = true;
+        }
+        return changed;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_first = true;
+};
+
 } // namespace
 
 VolumeID::VolumeID(Sources sources)
@@ -30,15 +73,23 @@ VolumeID::VolumeID(Sources sources)
         m_sources.scanUuids = [] { return DeviceUuids(); };
     if (!m_sources.mountTable)
         m_sources.mountTable = [] { return MountTable(); };
+    if (!m_sources.mountsChanged)
+        m_sources.mountsChanged = [] { return false; };
 }
 
 VolumeID& VolumeID::shared()
 {
-    static VolumeID instance(Sources {
-        [] { return scanUuidFolder(QStringLiteral("/dev/disk/by-uuid")); },
-        [] { return MountTable::current(); },
-        [] { return Clock::now(); },
-    });
+    static VolumeID instance([] {
+        Sources sources;
+        sources.scanUuids = [] { return scanUuidFolder(QStringLiteral("/dev/disk/by-uuid")); };
+        sources.mountTable = [] { return MountTable::current(); };
+        sources.now = [] { return Clock::now(); };
+        // Called under the instance's lock only.
+        sources.mountsChanged = [watch = std::make_shared<MountWatch>()] { return watch->changed(); };
+        sources.fileSystemUuid
+            = [](const MountTable::Entry& entry) { return FileSystemUuid::ofMount(entry); };
+        return sources;
+    }());
     return instance;
 }
 
@@ -46,13 +97,18 @@ void VolumeID::refresh()
 {
     m_uuids = m_sources.scanUuids();
     m_mounts = m_sources.mountTable();
+    m_own.clear();
     m_refreshed = m_sources.now();
+    ++m_refreshes;
 }
 
 QString VolumeID::forDevice(dev_t device)
 {
-    std::lock_guard lock(m_lock);
-    if (!m_refreshed || (!m_uuids.contains(device) && m_sources.now() - *m_refreshed >= m_sources.refreshGap))
+    std::unique_lock lock(m_lock);
+    const bool changed = m_sources.mountsChanged();
+    if (!m_refreshed || changed
+        || (!m_uuids.contains(device) && !m_own.value(device)
+            && m_sources.now() - *m_refreshed >= m_sources.refreshGap))
         refresh();
     if (const auto uuid = m_uuids.constFind(device); uuid != m_uuids.cend())
         return *uuid;
@@ -61,9 +117,34 @@ QString VolumeID::forDevice(dev_t device)
     const QList<MountTable::Entry>& entries = m_mounts.entries();
     const auto entry = std::find_if(entries.cbegin(), entries.cend(),
         [device](const MountTable::Entry& e) { return e.device() == device; });
-    if (entry != entries.cend() && MountTable::isNetworkFileSystem(entry->fsType))
+    if (entry == entries.cend())
+        return deviceText(device);
+    if (MountTable::isNetworkFileSystem(entry->fsType))
         return networkText(*entry);
-    return deviceText(device);
+    if (const auto own = m_own.constFind(device); own != m_own.cend())
+        return own->value_or(deviceText(device));
+    if (!m_sources.fileSystemUuid)
+        return deviceText(device);
+    // A failing drive may keep the read waiting: other devices are answered
+    // meanwhile.
+    const MountTable::Entry mount = *entry;
+    const quint64 refreshes = m_refreshes;
+    lock.unlock();
+    const std::optional<QString> own = m_sources.fileSystemUuid(mount);
+    lock.lock();
+    if (m_refreshes == refreshes)
+        m_own.insert(device, own);
+    return own.value_or(deviceText(device));
+}
+
+bool VolumeID::isDeviceText(const QString& volumeID)
+{
+    return volumeID.startsWith(QLatin1String("dev-"));
+}
+
+bool VolumeID::names(const QString& recorded, dev_t device)
+{
+    return recorded == deviceText(device) || recorded == forDevice(device);
 }
 
 VolumeID::DeviceUuids VolumeID::scanUuidFolder(

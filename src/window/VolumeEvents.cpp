@@ -79,9 +79,9 @@ void VolumeEvents::rescan()
     const Change change = compare(m_table, table);
     m_table = std::move(table);
     for (const MountTable::Entry& entry : change.unmounted)
-        Q_EMIT unmounted(entry.mountPoint, QFileInfo(entry.mountPoint).fileName());
+        Q_EMIT unmounted(entry.mountPoint, QFileInfo(entry.mountPoint).fileName(), quint64(entry.device()));
     for (const MountTable::Entry& entry : change.mounted)
-        Q_EMIT mounted(entry.mountPoint, QFileInfo(entry.mountPoint).fileName());
+        Q_EMIT mounted(entry.mountPoint, QFileInfo(entry.mountPoint).fileName(), quint64(entry.device()));
 }
 
 } // namespace vt

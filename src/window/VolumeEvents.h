@@ -37,8 +37,9 @@ public:
     void rescan();
 
 Q_SIGNALS:
-    void mounted(const QString& mountPoint, const QString& name);
-    void unmounted(const QString& mountPoint, const QString& name);
+    // With the mount's device number, as the mount table gives it.
+    void mounted(const QString& mountPoint, const QString& name, quint64 device);
+    void unmounted(const QString& mountPoint, const QString& name, quint64 device);
     void wokeUp();
 
 private:

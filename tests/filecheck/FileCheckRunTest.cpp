@@ -29,7 +29,6 @@ protected:
     QHash<QString, FileState> verdicts; // by path; present when absent
     QStringList classified;
     QHash<QString, bool> followingAsked; // by path: whether the run asked to follow the file
-    quint64 inodeNow = 7;
     QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     bool shareAnswers = true;
     QList<double> pauses;
@@ -68,7 +67,6 @@ protected:
         disk.pause = [this](double s) { pauses << s; };
         disk.stamp = [](const QString&) { return FileStamp { 1000.5, 42 }; };
         disk.ownWrite = [this](const QString& path, const FileStamp&) { return ownWrites.contains(path); };
-        disk.inode = [this](const QString&) { return std::optional<quint64>(inodeNow); };
         disk.fingerprint = [this](const QString&) { return fingerprintNow; };
         disk.sameFile = [this](const QString& path, qint64 size, double modified) {
             const auto file = files.constFind(path);
@@ -324,6 +322,8 @@ TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
     verdicts.insert(photo.path(), FileState::replaced());
     verdicts.insert(written.path(), FileState::changed());
     ownWrites.insert(written.path());
+    const FileIdentity savedAnew { QStringLiteral("vol-1"), 7 };
+    identities.insert(photo.path(), savedAnew);
     PhotoFingerprint print;
     print.captureClock = QStringLiteral("2024:05:01 10:20:30");
     print.make = QStringLiteral("canon ");
@@ -341,13 +341,18 @@ TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
     EXPECT_EQ(library.item(written.id())->fileStamp(), (FileStamp { 1000.5, 42 }));
     EXPECT_FALSE(library.item(photo.id())->fileStamp());
     EXPECT_EQ(library.sameFileVerdicts.value(photo.id()), (SameFileVerdict { 7, true }));
+    // The photo saved anew is the item's file now, under its new identity.
+    EXPECT_EQ(library.item(photo.id())->identity(), savedAnew);
 
-    // Another picture at the path stays a replacement; the cached answer is
-    // used while the file number stays.
-    library.sameFileVerdicts.insert(photo.id(), SameFileVerdict { 7, false });
+    // Another picture at the path stays a replacement, and the item keeps the
+    // identity it had; the cached answer is used while the file stays.
+    const FileIdentity another { QStringLiteral("vol-1"), 8 };
+    identities.insert(photo.path(), another);
+    library.sameFileVerdicts.insert(photo.id(), SameFileVerdict { 8, false });
     library.checkMissingFiles(std::nullopt, Mode::always);
     settle();
     EXPECT_EQ(library.changedIDs.get(), ImageLibrary::IDSet { photo.id() });
+    EXPECT_EQ(library.item(photo.id())->identity(), savedAnew);
 }
 
 // The cached answer belongs to the file it was computed for: another file
@@ -369,19 +374,29 @@ TEST_F(FileCheckRunTest, AnotherFileAtThePathIsComparedAgain)
     PhotoFingerprint other = same;
     other.captureClock = QStringLiteral("2025:01:01 00:00:00");
 
+    const std::optional<FileOrigin> born100 = FileOrigin { FileOrigin::Kind::birth, 100 };
+    const std::optional<FileOrigin> born200 = FileOrigin { FileOrigin::Kind::birth, 200 };
     struct Case {
         bool cached;
         quint64 inode;
+        std::optional<FileOrigin> origin;
         bool sameNow;
     };
-    for (const Case& c : { Case { true, 8, false }, Case { false, 9, true } }) {
-        library.sameFileVerdicts.insert(photo.id(), SameFileVerdict { 7, c.cached });
-        inodeNow = c.inode;
+    const Case cases[] = {
+        { true, 8, std::nullopt, false },
+        { false, 9, std::nullopt, true },
+        // The cached file's number given to a new file.
+        { true, 7, born200, false },
+    };
+    for (const Case& c : cases) {
+        library.sameFileVerdicts.insert(photo.id(), SameFileVerdict { 7, c.cached, born100 });
+        identities.insert(photo.path(), FileIdentity { QStringLiteral("vol-1"), c.inode, c.origin });
         fingerprintNow = c.sameNow ? same : other;
         library.checkMissingFiles(std::nullopt, Mode::always);
         settle();
         EXPECT_EQ(library.changedIDs->contains(photo.id()), !c.sameNow) << c.inode;
-        EXPECT_EQ(library.sameFileVerdicts.value(photo.id()), (SameFileVerdict { c.inode, c.sameNow }))
+        EXPECT_EQ(
+            library.sameFileVerdicts.value(photo.id()), (SameFileVerdict { c.inode, c.sameNow, c.origin }))
             << c.inode;
     }
 }

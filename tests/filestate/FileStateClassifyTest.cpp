@@ -29,8 +29,10 @@ struct File {
     QString fsType = QStringLiteral("ext4");
     std::optional<FileStamp> stamp;
     std::optional<FileOrigin> origin;
+    QString device = QStringLiteral("dev-8-1");
 
     File& failing(int e) { return error = e, *this; }
+    File& onDevice(const char* d) { return device = QString::fromUtf8(d), *this; }
     File& number(quint64 n) { return inode = n, *this; }
     File& on(const char* u) { return uuid = QString::fromUtf8(u), *this; }
     File& type(const char* t) { return fsType = QString::fromUtf8(t), *this; }
@@ -71,6 +73,12 @@ struct FakeDisk {
             if (found == files.constEnd() || found->uuid.isEmpty())
                 return std::nullopt;
             return found->uuid;
+        };
+        d.deviceText = [this](const QString& path) -> std::optional<QString> {
+            const auto found = files.constFind(path);
+            if (found == files.constEnd())
+                return std::nullopt;
+            return found->device;
         };
         d.fsType = [this](const QString& path) { return files.value(path).fsType; };
         d.stamp = [this](const QString& path) { return files.value(path).stamp; };
@@ -163,6 +171,48 @@ TEST(FileStateClassifyTest, DecisionTable)
             "/home/u/a.jpg", U, 1, {}, FileState::changed(), true, {}, recorded },
         { "same volume, another number", [](FakeDisk& d) { d.add("/home/u/a.jpg", File().number(2)); },
             "/home/u/a.jpg", U, 1, {}, FileState::replaced() },
+        // A new file under the old name given the freed number.
+        { "same volume, same number, born later",
+            [recorded](FakeDisk& d) { d.add("/home/u/a.jpg", File().born(200).stamped(recorded)); },
+            "/home/u/a.jpg", U, 1, {}, FileState::replaced(), true, {}, recorded, born100 },
+        { "same number, born later, on exFAT",
+            [](FakeDisk& d) { d.add("/media/u/Stick/a.jpg", File().type("exfat").born(200)); },
+            "/media/u/Stick/a.jpg", U, 1, { volume("U", "/media/u/Stick", "exfat") }, FileState::replaced(),
+            true, {}, std::nullopt, born100 },
+        { "same number, same birth, stamp differs",
+            [](FakeDisk& d) {
+                d.add("/home/u/a.jpg", File().born(100).stamped(FileStamp { 4600.0, 10 }));
+            },
+            "/home/u/a.jpg", U, 1, {}, FileState::changed(), true, {}, recorded, born100 },
+        { "same number, a generation where a birth was recorded",
+            [](FakeDisk& d) {
+                File file;
+                file.origin = FileOrigin { FileOrigin::Kind::generation, 5 };
+                d.add("/home/u/a.jpg", file);
+            },
+            "/home/u/a.jpg", U, 1, {}, FileState::present(), true, {}, std::nullopt, born100 },
+        { "same number, no origin recorded", [](FakeDisk& d) { d.add("/home/u/a.jpg", File().born(200)); },
+            "/home/u/a.jpg", U, 1, {}, FileState::present() },
+        { "same number, no origin now", [](FakeDisk& d) { d.add("/home/u/a.jpg"); }, "/home/u/a.jpg", U, 1,
+            {}, FileState::present(), true, {}, std::nullopt, born100 },
+        // Recorded where no UUID could be read: the device number's text.
+        { "recorded by device, the same file on that device now",
+            [](FakeDisk& d) { d.add("/media/u/Card/a.jpg", File().born(100)); }, "/media/u/Card/a.jpg",
+            std::optional<QString>("dev-8-1"), 1, { volume("U", "/media/u/Card") }, FileState::present(),
+            true, {}, std::nullopt, born100 },
+        { "recorded by device, a new file on that device now",
+            [](FakeDisk& d) { d.add("/media/u/Card/a.jpg", File().born(200)); }, "/media/u/Card/a.jpg",
+            std::optional<QString>("dev-8-1"), 1, { volume("U", "/media/u/Card") }, FileState::replaced(),
+            true, {}, std::nullopt, born100 },
+        { "recorded by device, on another device now, the recorded one not mounted",
+            [](FakeDisk& d) { d.add("/media/u/Card/a.jpg", File().onDevice("dev-8-17")); },
+            "/media/u/Card/a.jpg", std::optional<QString>("dev-8-1"), 1, { volume("U", "/media/u/Card") },
+            FileState::offline("Card"), true, {}, std::nullopt, born100 },
+        { "recorded by device, gone, the device mounted elsewhere",
+            [](FakeDisk& d) { d.add("/media/u/Card1/a.jpg"); }, "/media/u/Card/a.jpg",
+            std::optional<QString>("dev-8-1"), 1,
+            { VolumeTable::Volume { U, "/media/u/Card1", "Card1", "vfat", true, "dev-8-1" } },
+            FileState::rebased("/media/u/Card1/a.jpg") },
         { "another number on exFAT goes to the stamp test",
             [](FakeDisk& d) { d.add("/media/u/Stick/a.jpg", File().number(2).type("exfat")); },
             "/media/u/Stick/a.jpg", U, 1, { volume("U", "/media/u/Stick", "exfat") }, FileState::present() },

@@ -107,6 +107,56 @@ TEST(VolumeIDTest, MissesRescanAtMostOncePerGap)
     EXPECT_EQ(scans, 3);
 }
 
+// Without a link for the reader's device, each card is named by the UUID of
+// its own file system, read once per mount: the next card in the same reader,
+// on the same device number, is another drive.
+TEST(VolumeIDTest, ACardWithoutALinkIsNamedByItsOwnFileSystem)
+{
+    const QByteArray reader = mounts + "40 1 8:33 / /media/me/Card rw - vfat /dev/sdc1 rw\n";
+    QString card = QStringLiteral("4A1C-0E2F");
+    int probes = 0;
+    bool changed = false;
+    VolumeID::Sources sources = fixedSources({}, reader);
+    sources.mountsChanged = [&] { return std::exchange(changed, false); };
+    sources.fileSystemUuid = [&](const MountTable::Entry& entry) -> std::optional<QString> {
+        ++probes;
+        if (entry.mountPoint != QLatin1String("/media/me/Card"))
+            return std::nullopt;
+        return card.isEmpty() ? std::nullopt : std::optional(card);
+    };
+    VolumeID volumes(sources);
+    const dev_t device = makedev(8, 33);
+
+    EXPECT_EQ(volumes.forDevice(device), QStringLiteral("4A1C-0E2F"));
+    EXPECT_EQ(volumes.forDevice(device), QStringLiteral("4A1C-0E2F"));
+    EXPECT_EQ(probes, 1);
+    // Network shares are named by their source, never read.
+    EXPECT_EQ(volumes.forDevice(makedev(0, 45)), QStringLiteral("cifs://nas.local/photos"));
+    EXPECT_EQ(probes, 1);
+
+    // The card is taken out and another one put in.
+    card = QStringLiteral("7B3D-1A00");
+    EXPECT_EQ(volumes.forDevice(device), QStringLiteral("4A1C-0E2F")); // nothing told of it yet
+    changed = true;
+    EXPECT_EQ(volumes.forDevice(device), QStringLiteral("7B3D-1A00"));
+    EXPECT_EQ(probes, 2);
+
+    // A file system that tells nothing is named by its device number, which
+    // still names it for identities recorded so.
+    card.clear();
+    changed = true;
+    EXPECT_EQ(volumes.forDevice(device), QStringLiteral("dev-8-33"));
+    EXPECT_TRUE(volumes.names(QStringLiteral("dev-8-33"), device));
+    card = QStringLiteral("7B3D-1A00");
+    changed = true;
+    EXPECT_TRUE(volumes.names(QStringLiteral("7B3D-1A00"), device));
+    EXPECT_TRUE(volumes.names(QStringLiteral("dev-8-33"), device));
+    EXPECT_FALSE(volumes.names(QStringLiteral("4A1C-0E2F"), device));
+    EXPECT_FALSE(volumes.names(QStringLiteral("dev-8-1"), device));
+    EXPECT_TRUE(VolumeID::isDeviceText(QStringLiteral("dev-8-33")));
+    EXPECT_FALSE(VolumeID::isDeviceText(QStringLiteral("7B3D-1A00")));
+}
+
 TEST(VolumeIDTest, ScansLinksOfAUuidFolder)
 {
     test::TempFolder folder;

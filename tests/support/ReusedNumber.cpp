@@ -97,8 +97,8 @@ bool clockPassed(const QString& probe, qint64 birth)
 
 } // namespace
 
-Ext4Folder::Ext4Folder(Births births)
-    : m_unavailable(prepare(births))
+Ext4Folder::Ext4Folder(Births births, Drive drive)
+    : m_unavailable(prepare(births, drive))
 {
 }
 
@@ -108,11 +108,12 @@ Ext4Folder::~Ext4Folder()
         run(systemTool(QStringLiteral("umount")), { m_mount });
 }
 
-QString Ext4Folder::prepare(Births births)
+QString Ext4Folder::prepare(Births births, Drive drive)
 {
     struct statfs info { };
-    if (births == Births::kept && ::statfs(QFile::encodeName(m_temp.path()).constData(), &info) == 0
-        && info.f_type == kExt4Magic && keepsBirths(m_temp.path())) {
+    if (births == Births::kept && (drive == Drive::any || ::geteuid() != 0)
+        && ::statfs(QFile::encodeName(m_temp.path()).constData(), &info) == 0 && info.f_type == kExt4Magic
+        && keepsBirths(m_temp.path())) {
         m_path = m_temp.path();
         return {};
     }

@@ -20,8 +20,11 @@ namespace vt::test {
 class Ext4Folder {
 public:
     enum class Births { kept, notKept };
+    // A drive of its own keeps other processes from taking a freed number
+    // first, which a busy start-up disk often does.
+    enum class Drive { any, ownOnly };
 
-    explicit Ext4Folder(Births births = Births::kept);
+    explicit Ext4Folder(Births births = Births::kept, Drive drive = Drive::any);
     ~Ext4Folder();
     Ext4Folder(const Ext4Folder&) = delete;
     Ext4Folder& operator=(const Ext4Folder&) = delete;
@@ -32,7 +35,7 @@ public:
     QString file(const QString& name) const { return m_path + u'/' + name; }
 
 private:
-    QString prepare(Births births);
+    QString prepare(Births births, Drive drive);
 
     TempFolder m_temp;
     QString m_mount;

@@ -4,7 +4,9 @@
 #include "filestate/FileStateCheck.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFileState.h"
+#include "platform/MainDelivery.h"
 #include "platform/PathText.h"
+#include "platform/VolumeID.h"
 #include "window/VolumeEvents.h"
 #include "window/ui/CatalogWindow.h"
 
@@ -68,9 +70,11 @@ FileRechecks::FileRechecks(CatalogTarget target, std::function<bool()> paused, Q
                      NetworkCheckRule::Mode network) { library.checkMissingFiles(only, network); };
     VolumeEvents& volumes = VolumeEvents::shared();
     connect(&volumes, &VolumeEvents::mounted, this,
-        [this](const QString& point, const QString& name) { volumeChanged(point, name, true); });
+        [this](const QString& point, const QString& name, quint64 device) {
+            volumeChanged(point, name, true, dev_t(device));
+        });
     connect(&volumes, &VolumeEvents::unmounted, this,
-        [this](const QString& point, const QString& name) { volumeChanged(point, name, false); });
+        [this](const QString& point, const QString& name, quint64) { volumeChanged(point, name, false); });
     connect(&volumes, &VolumeEvents::wokeUp, this, &FileRechecks::machineWoke);
     // Every window hears the drive cache's answers until it goes.
     m_driveAnswers = DriveStatus::shared().onChange.add(
@@ -125,6 +129,18 @@ QSet<QUuid> FileRechecks::itemIDsOnVolume(const QString& root) const
     return ids;
 }
 
+QSet<QUuid> FileRechecks::itemIDsRecordedOn(const QString& volumeID) const
+{
+    QSet<QUuid> ids;
+    ImageLibrary* lib = m_target.library();
+    if (!lib || volumeID.isEmpty())
+        return ids;
+    for (const ImageAsset& asset : lib->assets.get())
+        if (asset.identity() && asset.identity()->volumeID == volumeID)
+            ids.insert(asset.id());
+    return ids;
+}
+
 void FileRechecks::recheckSoon(const QSet<QUuid>& ids)
 {
     m_pendingVolumeIDs.unite(ids);
@@ -146,12 +162,15 @@ void FileRechecks::driveAnswerChanged(const QString& root, std::optional<bool> a
     // The grid and the media views let go of files that no longer answer.
     if (answers == false)
         LibraryFileState::releaseFiles(*m_target.library(), root);
-    const QSet<QUuid> ids = itemIDsOnVolume(PathText::canonical(root));
+    const QString canonical = PathText::canonical(root);
+    QSet<QUuid> ids = itemIDsOnVolume(canonical);
+    ids.unite(LibraryFileState::itemIDs(*m_target.library(), canonical, canonical.section(u'/', -1)));
     if (!ids.isEmpty())
         recheckSoon(ids);
 }
 
-void FileRechecks::volumeChanged(const QString& mountPoint, const QString& name, bool mounted)
+void FileRechecks::volumeChanged(
+    const QString& mountPoint, const QString& name, bool mounted, std::optional<dev_t> device)
 {
     if (!m_target.library())
         return;
@@ -163,9 +182,28 @@ void FileRechecks::volumeChanged(const QString& mountPoint, const QString& name,
     const std::optional<QString> root = FileStateCheck::volumesRoot(path + QStringLiteral("/x"));
     if (root && *root == path && !mounted)
         QThreadPool::globalInstance()->start([path] { DriveStatus::shared().answerNow(path, true); });
-    const QSet<QUuid> ids = itemIDsOnVolume(path);
-    if (!ids.isEmpty())
-        recheckSoon(ids);
+    // Items under the mount point, and those noted offline on a drive of its name.
+    QSet<QUuid> ids = itemIDsOnVolume(path);
+    ids.unite(LibraryFileState::itemIDs(*m_target.library(), path, name));
+    if (!mounted || !device) {
+        if (!ids.isEmpty())
+            recheckSoon(ids);
+        return;
+    }
+    // A drive mounted at another mount point than before has another name
+    // there: its items are known by the drive's identity. Reading it may
+    // touch the drive.
+    QPointer<FileRechecks> self(this);
+    QThreadPool::globalInstance()->start([self, ids, device = *device]() mutable {
+        const QString volumeID = VolumeID::shared().forDevice(device);
+        MainDelivery::post([self, ids = std::move(ids), volumeID]() mutable {
+            if (!self)
+                return;
+            ids.unite(self->itemIDsRecordedOn(volumeID));
+            if (!ids.isEmpty())
+                self->recheckSoon(ids);
+        });
+    });
 }
 
 void FileRechecks::machineWoke()

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
 namespace vt {
 
@@ -31,7 +32,11 @@ public:
     void windowDidResignKey();
 
     void driveAnswerChanged(const QString& root, std::optional<bool> answers);
-    void volumeChanged(const QString& mountPoint, const QString& name, bool mounted);
+    // A volume mounted or unmounted at the mount point, from the device given
+    // when the mount table tells it: items recorded on that drive are
+    // checked too, wherever their paths say they were.
+    void volumeChanged(const QString& mountPoint, const QString& name, bool mounted,
+        std::optional<dev_t> device = std::nullopt);
     void machineWoke();
 
     // The item check the re-checks run: the library's check run over these
@@ -54,6 +59,7 @@ private:
     void checkAllSoon(int milliseconds, NetworkCheckRule::Mode network);
     void recheckSoon(const QSet<QUuid>& ids);
     QSet<QUuid> itemIDsOnVolume(const QString& root) const;
+    QSet<QUuid> itemIDsRecordedOn(const QString& volumeID) const;
 
     CatalogTarget m_target;
     std::function<bool()> m_paused;

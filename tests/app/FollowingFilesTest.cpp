@@ -1,0 +1,300 @@
+#include "ui/AppWiring.h"
+
+#include "catalog/Catalog.h"
+#include "catalog/CatalogWork.h"
+#include "catalog/FolderWatching.h"
+#include "filecheck/FileCheckRun.h"
+#include "filestate/FileNote.h"
+#include "filestate/PhotoFingerprint.h"
+#include "filestate/UnreachableFiles.h"
+#include "library/ImageLibrary.h"
+#include "platform/FileIdentity.h"
+#include "support/DriveImage.h"
+#include "support/ReusedNumber.h"
+#include "support/TestSupport.h"
+#include "window/ui/CatalogWindow.h"
+#include "window/ui/CatalogWindowController.h"
+#include "window/ui/FileRechecks.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <sys/stat.h>
+
+namespace vt {
+namespace {
+
+// A photo as a camera leaves it: its capture time and camera in its EXIF.
+void makePhoto(const QString& path, const QColor& color, const char* taken)
+{
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(color);
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"),
+                  { QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                      QStringLiteral("-DateTimeOriginal=") + QLatin1String(taken),
+                      QStringLiteral("-Make=Canon"), QStringLiteral("-Model=EOS R5"), path }),
+        0);
+}
+
+// The item a catalog has of a photo it added: what it read of the file.
+ImageAsset catalogued(const QString& path)
+{
+    ImageAsset item(QUuid::createUuid(), path, QStringLiteral("jpg"));
+    const std::optional<PhotoFingerprint> print = PhotoFingerprint::read(path);
+    EXPECT_TRUE(print);
+    AssetMetadata record;
+    record.pixelWidth = print ? print->width : 0;
+    record.pixelHeight = print ? print->height : 0;
+    if (print) {
+        record.extendedMetadata.edit().setCaptureClock(print->captureClock);
+        record.extendedMetadata.edit().setMake(print->make);
+        record.extendedMetadata.edit().setModel(print->model);
+    }
+    item.setMetadata(record);
+    item.setIdentity(FileIdentity::of(path));
+    item.setFileStamp(FileStamp::of(path));
+    return item;
+}
+
+quint64 inodeOf(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+// Whether this process holds the file open: a file deleted while open keeps
+// its number until it is closed.
+bool openHere(const QString& path)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == path)
+            return true;
+    return false;
+}
+
+// A catalog opened in the window the application makes, its check run and
+// folder watcher as the application wires them.
+class FollowingFilesTest : public ::testing::Test {
+protected:
+    test::TempFolder home;
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", home.path().toUtf8() };
+    test::ScopedEnv configHome { "XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8() };
+    std::unique_ptr<Catalog> catalog;
+    std::unique_ptr<DocumentWindow> window;
+
+    void TearDown() override
+    {
+        window.reset();
+        catalog.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ImageLibrary& library() { return catalog->library(); }
+    FileCheckRun& checks() { return *catalog->work().fileChecks(); }
+    const ImageAsset* item(const ImageAsset& was) { return library().item(was.id()); }
+    bool settled() { return !checks().running(); }
+
+    // Opens the items in a window, and waits for the first check and for the
+    // watch of their folders.
+    void open(const ImageLibrary::Items& items, const QString& folder)
+    {
+        AppWiring::installServices();
+        catalog = std::make_unique<Catalog>(AppWiring::libraryServices());
+        library().setAccessRoots({ AccessRoot { {}, folder } });
+        library().assets.set(items);
+        window = AppWiring::catalogWindow(*catalog);
+        auto* catalogWindow = dynamic_cast<CatalogWindow*>(window.get());
+        ASSERT_TRUE(catalogWindow);
+        catalogWindow->show();
+        QApplication::setActiveWindow(catalogWindow);
+        library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        // The check of a window coming to the front has run too: no later one
+        // looks at the files unless something happens to them.
+        const FileRechecks& rechecks = catalogWindow->controller().rechecks();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return catalogWindow->isActiveWindow() && !rechecks.focusDebounce().isActive() && settled()
+                && catalog->work().folderWatching().watched() == QStringList { folder };
+        }));
+    }
+};
+
+// Cameras reuse names: a photo deleted and a new one saved under its name,
+// which ext4 gives the freed number, is another file. A photo another program
+// saved anew (a new file renamed over it) is the same photo, and once the
+// check has said so its item follows the new file's rename.
+TEST_F(FollowingFilesTest, ANewPhotoUnderAnOldNameIsReplacedAndAPhotoSavedAnewIsFollowed)
+{
+    const test::Ext4Folder drive(test::Ext4Folder::Births::kept, test::Ext4Folder::Drive::ownOnly);
+    if (!drive.unavailable().isEmpty())
+        GTEST_SKIP() << drive.unavailable().toStdString();
+    const QString trip = QDir(drive.path()).canonicalPath();
+    makePhoto(trip + QStringLiteral("/a.jpg"), Qt::red, "2024:05:01 10:00:00");
+    makePhoto(trip + QStringLiteral("/b.jpg"), Qt::green, "2024:05:01 10:05:00");
+    makePhoto(home.file(QStringLiteral("other.jpg")), Qt::blue, "2025:08:09 16:30:00");
+    const ImageAsset a = catalogued(trip + QStringLiteral("/a.jpg"));
+    const ImageAsset b = catalogued(trip + QStringLiteral("/b.jpg"));
+    open({ a, b }, trip);
+    ASSERT_TRUE(library().changedIDs->isEmpty());
+    ASSERT_TRUE(library().fileNotes->isEmpty());
+
+    // rm a.jpg; cp other.jpg a.jpg, until the new file has the old number. A
+    // copy given a lower free number is kept outside the folder, so that the
+    // next copy gets the next number.
+    const QByteArray other = home.read(QStringLiteral("other.jpg"));
+    bool reused = false;
+    // The application reads a changed file: its number is freed once it is done.
+    ASSERT_TRUE(test::waitUntil([&] { return settled() && !openHere(a.path()); }));
+    ASSERT_TRUE(QFile::remove(a.path()));
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        QFile copy(a.path());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(other) == other.size());
+        copy.close();
+        reused = inodeOf(a.path()) == a.identity()->fileID;
+        if (!reused)
+            ASSERT_TRUE(QFile::rename(a.path(), trip + QStringLiteral("/../held-%1").arg(attempt)));
+    }
+    ASSERT_TRUE(reused) << "ext4 never gave the number again";
+    ASSERT_TRUE(test::waitUntil([&] { return library().changedIDs->contains(a.id()) && settled(); }));
+    EXPECT_FALSE(library().fileNotes->contains(a.id()));
+    EXPECT_EQ(UnreachableFiles::shared().reason(a.path()),
+        QStringLiteral("A different file is now at this location"));
+    EXPECT_EQ(item(a)->identity(), a.identity());
+
+    // Saved anew by another program, then renamed.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"),
+                  { QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Artist=x"),
+                      b.path() }),
+        0);
+    ASSERT_NE(inodeOf(b.path()), b.identity()->fileID);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return library().fileNotes->contains(b.id())
+            && library().fileNotes->value(b.id()) == FileNote::changed() && settled();
+    }));
+    EXPECT_FALSE(library().changedIDs->contains(b.id()));
+    EXPECT_EQ(item(b)->identity(), FileIdentity::of(b.path()));
+    const QString renamed = trip + QStringLiteral("/b-renamed.jpg");
+    ASSERT_TRUE(QFile::rename(b.path(), renamed));
+    ASSERT_TRUE(test::waitUntil([&] { return item(b)->path() == renamed && settled(); }));
+    EXPECT_FALSE(library().missingIDs->contains(b.id()));
+}
+
+// Without a /dev/disk/by-uuid link a reader's cards share its device number:
+// the next card, with other photos under the same names, is another drive,
+// and the first card's items are offline, never taken for its photos.
+TEST_F(FollowingFilesTest, ASecondCardInTheSameReaderIsNeverTakenForTheFirst)
+{
+    using Kind = test::DriveImage::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        { "ext4", Kind::ext4, "6f1a2b3c-0000-4000-8000-0000000000c1",
+            "6f1a2b3c-0000-4000-8000-0000000000d1" },
+        { "vfat", Kind::vfat, "C0C0C001", "D0D0D001" },
+    };
+    int mounted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (const QString why = test::DriveImage::cannotMount(c.kind); !why.isEmpty()) {
+            std::cout << c.name << " left out: " << why.toStdString() << '\n';
+            continue;
+        }
+        ++mounted;
+        const QString first = home.file(QLatin1String(c.name) + QStringLiteral("-c.img"));
+        const QString second = home.file(QLatin1String(c.name) + QStringLiteral("-d.img"));
+        ASSERT_TRUE(test::DriveImage::make(first, c.kind, QLatin1String(c.first)).isEmpty());
+        ASSERT_TRUE(test::DriveImage::make(second, c.kind, QLatin1String(c.second)).isEmpty());
+        test::DriveImage reader(first);
+        ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
+        const QString point
+            = QDir(home.path()).canonicalPath() + QStringLiteral("/Card") + QLatin1String(c.name);
+        ASSERT_TRUE(QDir().mkpath(point));
+        ASSERT_TRUE(reader.mount(point).isEmpty());
+        ASSERT_TRUE(QDir().mkpath(point + QStringLiteral("/DCIM")));
+        const QString photo = point + QStringLiteral("/DCIM/IMG_0001.JPG");
+        makePhoto(photo, Qt::red, "2024:05:01 10:00:00");
+        const ImageAsset onCard = catalogued(photo);
+        open({ onCard }, point + QStringLiteral("/DCIM"));
+        EXPECT_FALSE(library().fileNotes->contains(onCard.id()));
+
+        // The card goes, the next one comes into the same reader.
+        ASSERT_TRUE(reader.unmount().isEmpty());
+        ASSERT_TRUE(reader.replaceWith(second).isEmpty());
+        ASSERT_TRUE(reader.mount(point).isEmpty());
+        ASSERT_TRUE(QDir().mkpath(point + QStringLiteral("/DCIM")));
+        makePhoto(photo, Qt::blue, "2025:08:09 16:30:00");
+        library().checkMissingFiles(std::nullopt, NetworkCheckRule::Mode::always);
+        ASSERT_TRUE(test::waitUntil([&] { return settled(); }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return library().fileNotes->value(onCard.id()).kind == FileNote::Kind::offline && settled();
+        }));
+        EXPECT_FALSE(library().changedIDs->contains(onCard.id()));
+        EXPECT_EQ(item(onCard)->path(), photo);
+        EXPECT_TRUE(UnreachableFiles::shared().reason(photo).value_or(QString()).startsWith(
+            QStringLiteral("Drive not connected")));
+        window.reset();
+        catalog.reset();
+    }
+    if (mounted == 0)
+        GTEST_SKIP() << "no drive image can be mounted here";
+}
+
+// A drive taken away and mounted again at another mount point is followed
+// there at once, without the window losing and taking the focus: its items
+// are known by the drive's identity, and an item whose file went meanwhile is
+// not found, not on a drive that is not connected.
+TEST_F(FollowingFilesTest, ADriveMountedAgainElsewhereIsFollowedWhileTheWindowKeepsFocus)
+{
+    if (const QString why = test::DriveImage::cannotMount(test::DriveImage::Kind::ext4); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString image = home.file(QStringLiteral("photos.img"));
+    ASSERT_TRUE(test::DriveImage::make(
+        image, test::DriveImage::Kind::ext4, QStringLiteral("6f1a2b3c-0000-4000-8000-0000000000a1"))
+                    .isEmpty());
+    test::DriveImage drive(image);
+    ASSERT_TRUE(drive.unavailable().isEmpty()) << drive.unavailable().toStdString();
+    const QString media = QDir(home.path()).canonicalPath() + QStringLiteral("/media");
+    const QString before = media + QStringLiteral("/Photos");
+    const QString after = media + QStringLiteral("/Photos1");
+    ASSERT_TRUE(QDir().mkpath(before) && QDir().mkpath(after));
+    ASSERT_TRUE(drive.mount(before).isEmpty());
+    makePhoto(before + QStringLiteral("/kept.jpg"), Qt::red, "2024:05:01 10:00:00");
+    makePhoto(before + QStringLiteral("/gone.jpg"), Qt::green, "2024:05:01 10:05:00");
+    const ImageAsset kept = catalogued(before + QStringLiteral("/kept.jpg"));
+    const ImageAsset gone = catalogued(before + QStringLiteral("/gone.jpg"));
+
+    // Taken away before the catalog opens; one photo deleted on another computer.
+    ASSERT_TRUE(drive.unmount().isEmpty());
+    const QString removed = drive.removeFile(QStringLiteral("gone.jpg"));
+    ASSERT_TRUE(removed.isEmpty()) << removed.toStdString();
+    open({ kept, gone }, before);
+    for (const ImageAsset& away : { kept, gone })
+        ASSERT_EQ(library().fileNotes->value(away.id()).kind, FileNote::Kind::offline);
+    const int runs = checks().runsStarted();
+
+    ASSERT_TRUE(drive.mount(after).isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return item(kept)->path() == after + QStringLiteral("/kept.jpg")
+            && library().missingIDs->contains(gone.id()) && settled();
+    }));
+    EXPECT_GT(checks().runsStarted(), runs);
+    EXPECT_FALSE(library().fileNotes->contains(kept.id()));
+    EXPECT_FALSE(library().fileNotes->contains(gone.id()));
+    EXPECT_EQ(UnreachableFiles::shared().reason(gone.path()), QStringLiteral("File not found"));
+}
+
+} // namespace
+} // namespace vt
