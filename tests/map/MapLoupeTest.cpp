@@ -177,7 +177,11 @@ TEST_F(MapLoupeTest, TheScaleBarFollowsTheUnitAndTheSetting)
 {
     MapScaleBarView& bar = container().scaleBar();
     ASSERT_FALSE(bar.isHidden());
-    EXPECT_EQ(bar.pos(), QPoint(7, 7));
+    // In the top-left corner, below the Loupe Zoom panel that stands there.
+    const QWidget* panel = container().sliderPanel().host();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(bar.pos(), QPoint(7, panel->geometry().bottom() + 1 + 7));
+    EXPECT_FALSE(bar.geometry().intersects(panel->geometry()));
     UnitsPrefs::setDistance(DistanceDisplayUnit::metric);
     const QString metric = bar.scale().label;
     EXPECT_TRUE(metric.endsWith(QStringLiteral(" km")) || metric.endsWith(QStringLiteral(" m")))
