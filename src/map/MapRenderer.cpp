@@ -283,10 +283,14 @@ QImage MapRenderer::snapshot(const MapRegion& region, MapSize size, MapStyle sty
     image.setDevicePixelRatio(double(wp) / size.width);
     const double scale = LoupeFollow::mapPointsPerPoint(region, size);
     const MapPoint c = MapProjection::point(region.center);
-    render(image, c.x - size.width / 2 * scale, c.y - size.height / 2 * scale, scale, style);
+    const double side = dot.isNull() ? 0 : dot.deviceIndependentSize().width();
+    // Names keep clear of the dots drawn over them.
+    QList<QRectF> keepFree;
+    for (const MapPoint& d : dots)
+        keepFree.append(QRectF(d.x - side / 2, d.y - side / 2, side, side));
+    render(image, c.x - size.width / 2 * scale, c.y - size.height / 2 * scale, scale, style, true, keepFree);
     QPainter p(&image);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double side = dot.isNull() ? 0 : dot.deviceIndependentSize().width();
     for (const MapPoint& d : dots)
         p.drawImage(QRectF(d.x - side / 2, d.y - side / 2, side, side), dot);
     return image;

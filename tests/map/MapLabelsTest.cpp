@@ -1,5 +1,6 @@
 #include "map/MapCamera.h"
 #include "map/MapRenderer.h"
+#include "map/MapSessionMemory.h"
 
 #include <QFile>
 #include <QImage>
@@ -489,6 +490,29 @@ TEST(MapLabelsTest, NamesKeepClearOfThePinsAndMoveBesideTheirPlace)
     ASSERT_TRUE(moved);
     ASSERT_TRUE(moved->dot);
     EXPECT_LT(QLineF(*moved->dot, centre).length(), 30);
+}
+
+TEST(MapLabelsTest, TheLoupesNamesKeepClearOfItsDots)
+{
+    // The loupe's picture around Manaus with a selection dot on the town's own point.
+    const MapRegion region { { -3.1019, -60.025 }, 4, 4 };
+    const MapSize size { 170, 170 };
+    QImage dot(14, 14, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::red);
+    const MapRenderer& renderer = shippedRenderer();
+    const QImage bare = renderer.snapshot(region, size, MapStyle::standardLight, {}, dot);
+    const QImage dotted = renderer.snapshot(region, size, MapStyle::standardLight, { { 85, 85 } }, dot);
+    ASSERT_EQ(bare.size(), dotted.size());
+    // Beyond the dot itself the pictures differ: the name moved beside it.
+    int moved = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            if (std::abs(x - 170) <= 16 && std::abs(y - 170) <= 16)
+                continue;
+            moved += bare.pixel(x, y) != dotted.pixel(x, y);
+        }
+    }
+    EXPECT_GT(moved, 20);
 }
 
 } // namespace
