@@ -203,7 +203,7 @@ QFont MapLabels::fontFor(const Place& place)
 }
 
 QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double scale, const QSizeF& size,
-    BaseMap::Level level, const QList<QRectF>& keepFree) const
+    BaseMap::Level level, const QList<QRectF>& keepFree, const QRectF& shown) const
 {
     QList<Label> out;
     if (!(scale > 0) || m_places.isEmpty() || size.isEmpty())
@@ -219,7 +219,11 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
     const int areaLevel = std::min(int(level), int(BaseMap::Level::fine));
     const int firstCopy = int(std::floor(originX / worldWidth));
     const int lastCopy = int(std::floor((originX + spanX) / worldWidth));
-    MapLabelPlacer placer(QRectF(QPointF(0, 0), size), kLabelGap, kMostLabels);
+    const QRectF picture(QPointF(0, 0), size);
+    const QRectF view = shown.isEmpty() ? picture : shown.intersected(picture);
+    const QRectF viewOnMap(
+        originX + view.x() * scale, originY + view.y() * scale, view.width() * scale, view.height() * scale);
+    MapLabelPlacer placer(picture, kLabelGap, kMostLabels);
     for (const QRectF& r : keepFree)
         placer.block(r);
     Fonts fonts;
@@ -320,7 +324,8 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
                 const int o = int(line[x] & 0xFFFFFF);
                 const int owner = o <= candidates.size() ? o : 0;
                 grid.owner[y * grid.width + x] = owner;
-                if (owner)
+                // Only cells in view count: a name in the margin shows only once panned to.
+                if (owner && view.contains(QPointF((x + 0.5) * kCell, (y + 0.5) * kCell)))
                     cellsOf[owner].append(y * grid.width + x);
             }
         }
@@ -330,10 +335,10 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
     const auto offerCountry = [&](int n) {
         const Place& place = m_places.at(candidates.at(n - 1));
         const QList<int>& cells = cellsOf.at(n);
-        const bool fills = cells.size() >= kFillsPart * grid.width * grid.height;
+        const bool fills = cells.size() >= kFillsPart * (view.width() / kCell) * (view.height() / kCell);
         bool whole = false;
         for (int copy = firstCopy; copy <= lastCopy && !whole; ++copy)
-            whole = visible.contains(place.bounds[areaLevel].translated(copy * worldWidth, 0));
+            whole = viewOnMap.contains(place.bounds[areaLevel].translated(copy * worldWidth, 0));
         if (!fills && !(whole && place.what == Class::country))
             return;
         const int which = place.what == Class::country ? countryFont : areaFont;
@@ -374,7 +379,7 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
         if (whole) {
             for (int copy = firstCopy; copy <= lastCopy; ++copy) {
                 const QPointF at = place.at + QPointF(copy * worldWidth, 0);
-                if (visible.contains(at) && add(inPicture(at)))
+                if (viewOnMap.contains(at) && add(inPicture(at)))
                     return;
             }
         }

@@ -42,8 +42,11 @@ public:
     // The names a picture of `size` points would show, its top-left corner at
     // the map point (originX, originY), at `scale` map points per picture
     // point, at the base map's `level`, clear of `keepFree` (picture points).
+    // Countries are named for the part of the picture in `shown` (picture
+    // points; the whole picture when empty), the view a larger picture is
+    // drawn around.
     QList<Label> layout(double originX, double originY, double scale, const QSizeF& size,
-        BaseMap::Level level, const QList<QRectF>& keepFree = {}) const;
+        BaseMap::Level level, const QList<QRectF>& keepFree = {}, const QRectF& shown = {}) const;
 
     // The town nearest to the map point within `within` map points, larger
     // towns counting as nearer, its label laid out with its top-left corner

@@ -122,10 +122,10 @@ BaseMap::Level MapRenderer::levelFor(double spanX)
     return spanX < kMediumBelow ? BaseMap::Level::medium : BaseMap::Level::coarse;
 }
 
-QList<MapRenderer::Label> MapRenderer::labels(
-    double originX, double originY, double scale, const QSizeF& size, const QList<QRectF>& keepFree) const
+QList<MapRenderer::Label> MapRenderer::labels(double originX, double originY, double scale,
+    const QSizeF& size, const QList<QRectF>& keepFree, const QRectF& shown) const
 {
-    return m_labels.layout(originX, originY, scale, size, levelFor(size.width() * scale), keepFree);
+    return m_labels.layout(originX, originY, scale, size, levelFor(size.width() * scale), keepFree, shown);
 }
 
 std::optional<MapRenderer::Town> MapRenderer::nearestTown(const QPointF& at, double within) const
@@ -134,7 +134,7 @@ std::optional<MapRenderer::Town> MapRenderer::nearestTown(const QPointF& at, dou
 }
 
 void MapRenderer::render(QImage& image, double originX, double originY, double scale, MapStyle style,
-    bool names, const QList<QRectF>& keepFree) const
+    bool names, const QList<QRectF>& keepFree, const QRectF& shown) const
 {
     const Palette palette = paletteFor(style);
     image.fill(palette.sea);
@@ -244,7 +244,7 @@ void MapRenderer::render(QImage& image, double originX, double originY, double s
     }
     p.resetTransform();
     if (names)
-        drawLabels(p, labels(originX, originY, scale, size, keepFree), palette);
+        drawLabels(p, labels(originX, originY, scale, size, keepFree, shown), palette);
 }
 
 void MapRenderer::drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette)

@@ -53,9 +53,10 @@ public:
     using Label = MapLabels::Label;
     using Town = MapLabels::Town;
     // The place names a picture of `size` points would show, laid out as
-    // render() draws them, clear of `keepFree` (picture points).
+    // render() draws them, clear of `keepFree` (picture points), countries
+    // named for the part `shown` (see MapLabels::layout).
     QList<Label> labels(double originX, double originY, double scale, const QSizeF& size,
-        const QList<QRectF>& keepFree = {}) const;
+        const QList<QRectF>& keepFree = {}, const QRectF& shown = {}) const;
 
     // The town nearest to the map point within `within` map points, larger
     // towns counting as nearer, its label laid out with its top-left corner
@@ -67,9 +68,9 @@ public:
     // Fills the picture with the map whose top-left corner is at the map point
     // (originX, originY), at `scale` map points per picture point; with the
     // names of places unless `names` is false, kept clear of `keepFree`
-    // (picture points).
+    // (picture points), countries named for the part `shown`.
     void render(QImage& image, double originX, double originY, double scale, MapStyle style,
-        bool names = true, const QList<QRectF>& keepFree = {}) const;
+        bool names = true, const QList<QRectF>& keepFree = {}, const QRectF& shown = {}) const;
 
     // A picture of `size` points at twice its pixels showing the region, with
     // `dot` drawn centred on every point of `dots` (points, y downwards).

@@ -121,8 +121,9 @@ TEST(LoupeZoomTest, TheScaleBarStandsClearOfTheLoupeZoomPanel)
     for (const Case& c : cases) {
         const QPointF at = MapScaleBar::origin(bar, area, c.panel);
         EXPECT_EQ(at, c.at) << c.what;
-        if (c.panel)
+        if (c.panel) {
             EXPECT_FALSE(QRectF(at, bar).intersects(*c.panel)) << c.what;
+        }
     }
 }
 

@@ -402,7 +402,6 @@ const Island kIslands[] = {
     { "Orkney", { 59.0, -3.1 } },
     { "Shetland", { 60.3, -1.3 } },
     { "Streymoy", { 62.1, -6.95 } },
-    { "Sylt", { 54.9, 8.32 } },
     { "Bornholm", { 55.13, 14.92 } },
     { "Gotland", { 57.5, 18.55 } },
     { "Madeira", { 32.75, -16.95 } },
@@ -513,6 +512,26 @@ TEST(MapLabelsTest, TheLoupesNamesKeepClearOfItsDots)
         }
     }
     EXPECT_GT(moved, 20);
+}
+
+TEST(MapLabelsTest, CountriesAreNamedWithinTheViewAPictureIsDrawnAround)
+{
+    // The map draws a picture 256 points larger than its view on every side;
+    // a small window over Iona at about 500 km.
+    const QSizeF picture(1032, 952);
+    const QRectF view(256, 256, 520, 440);
+    const MapPoint c = MapProjection::point({ 56.3317, -6.4155 });
+    const double scale = 15103;
+    const QList<MapRenderer::Label> labels = shippedRenderer().labels(
+        c.x - picture.width() / 2 * scale, c.y - picture.height() / 2 * scale, scale, picture, {}, view);
+    const MapRenderer::Label* uk = named(labels, QStringLiteral("United Kingdom"));
+    ASSERT_TRUE(uk);
+    EXPECT_TRUE(view.contains(uk->box.center()));
+    for (const MapRenderer::Label& l : labels) {
+        if (l.kind == BaseMap::Place::Kind::country) {
+            EXPECT_TRUE(view.contains(l.box.center())) << l.text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -162,8 +162,9 @@ void MapCanvas::drawBase(QPainter& painter)
         m_baseY = baseY;
         m_baseScale = scale;
         m_basePins = pins;
-        m_renderer->render(
-            m_base, m_baseX, m_baseY, scale, m_style, true, pinBoxes(QRectF(QPointF(-offX, -offY), wanted)));
+        // Countries are named within the view, not in the picture's margins.
+        m_renderer->render(m_base, m_baseX, m_baseY, scale, m_style, true,
+            pinBoxes(QRectF(QPointF(-offX, -offY), wanted)), QRectF(QPointF(offX, offY), QSizeF(size())));
         m_baseValid = true;
         m_nearestTown = m_renderer->nearestTown(QPointF(c.x, c.y),
             kTownHintMeters / MapProjection::metersPerMapPoint(camera.centerCoordinate().latitude));
