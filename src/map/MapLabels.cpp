@@ -151,6 +151,7 @@ MapLabels::MapLabels(const BaseMap* map)
             place.what = source.rank == 0 ? Class::country : Class::otherArea;
         else
             place.what = source.rank == 0 ? Class::capital : Class::town;
+        Country country;
         for (int level = 0; level < BaseMap::levelCount; ++level) {
             const BaseMap::Layer* layer = areaLayers[level];
             if (!layer || source.kind != BaseMap::Place::Kind::country)
@@ -166,10 +167,14 @@ MapLabels::MapLabels(const BaseMap* map)
                     x1 = std::max(x1, p.x);
                     y1 = std::max(y1, p.y);
                 }
-                place.areas[level].append(area);
+                country.areas[level].append(area);
             }
-            if (!place.areas[level].isEmpty())
-                place.bounds[level] = QRectF(QPointF(x0 * g, y0 * g), QPointF(x1 * g, y1 * g));
+            if (!country.areas[level].isEmpty())
+                country.bounds[level] = QRectF(QPointF(x0 * g, y0 * g), QPointF(x1 * g, y1 * g));
+        }
+        if (source.kind == BaseMap::Place::Kind::country) {
+            place.country = int(m_countries.size());
+            m_countries.append(std::move(country));
         }
         m_places.append(std::move(place));
     }
@@ -277,7 +282,7 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
             const Place& place = m_places.at(i);
             if (place.what != Class::country && place.what != Class::otherArea)
                 continue;
-            const QRectF& b = place.bounds[areaLevel];
+            const QRectF& b = m_countries.at(place.country).bounds[areaLevel];
             if (b.isNull())
                 continue;
             for (int copy = firstCopy; copy <= lastCopy; ++copy) {
@@ -302,7 +307,7 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
                 path.setFillRule(Qt::OddEvenFill);
                 for (int copy = firstCopy; copy <= lastCopy; ++copy) {
                     const double shift = copy * worldWidth;
-                    for (const Area& area : place.areas[areaLevel]) {
+                    for (const Area& area : m_countries.at(place.country).areas[areaLevel]) {
                         QPolygonF ring;
                         ring.reserve(area.to - area.from);
                         for (std::uint32_t m = area.from; m < area.to; ++m) {
@@ -338,7 +343,8 @@ QList<MapLabels::Label> MapLabels::layout(double originX, double originY, double
         const bool fills = cells.size() >= kFillsPart * (view.width() / kCell) * (view.height() / kCell);
         bool whole = false;
         for (int copy = firstCopy; copy <= lastCopy && !whole; ++copy)
-            whole = viewOnMap.contains(place.bounds[areaLevel].translated(copy * worldWidth, 0));
+            whole = viewOnMap.contains(
+                m_countries.at(place.country).bounds[areaLevel].translated(copy * worldWidth, 0));
         if (!fills && !(whole && place.what == Class::country))
             return;
         const int which = place.what == Class::country ? countryFont : areaFont;

@@ -68,19 +68,24 @@ private:
         std::uint32_t from;
         std::uint32_t to;
     };
+    // A country's rings by level, and their bounds in map points.
+    struct Country {
+        QList<Area> areas[BaseMap::levelCount];
+        QRectF bounds[BaseMap::levelCount];
+    };
+    // Small, since a close view looks at every town.
     struct Place {
         QPointF at; // map points
         Class what;
         std::uint64_t population;
         QString name;
-        // A country's rings by level, and their bounds in map points.
-        QList<Area> areas[BaseMap::levelCount];
-        QRectF bounds[BaseMap::levelCount];
+        int country = -1; // its areas in m_countries
     };
     static QFont fontFor(const Place& place);
     static int sizeRank(const Place& place);
     QList<BaseMap::Layer> m_layers; // shallow copies of the map's, for the areas
     QList<Place> m_places; // in the order they are offered
+    QList<Country> m_countries;
     // The towns' points and weights alone, for the nearest town's search.
     struct TownPoint {
         QPointF at;
