@@ -1,30 +1,38 @@
 #!/usr/bin/env python3
-"""Turns world-atlas TopoJSON, GSHHG shorelines and GeoNames places into the
-application's base map.
+"""Turns world-atlas TopoJSON, GSHHG shorelines, GeoNames places and the
+world-countries list into the application's base map.
 
-Usage: base-map.py WORLD_ATLAS_DIR GSHHG_DIR CITIES.pbf OUT.bin
+Usage: base-map.py WORLD_ATLAS_DIR GSHHG_DIR CITIES.pbf COUNTRIES.json OUT.bin
        base-map.py --seeds FOLDER   (small maps for the reader's fuzz target)
 
-Three detail levels: coarse (Natural Earth 1:110m), medium (1:50m) and fine
+Four detail levels: coarse (Natural Earth 1:110m), medium (1:50m), fine
 (1:10m land and borders, with GSHHG's full-resolution small islands, lakes,
-major rivers and first-level borders). Points are Web-Mercator grid units
-(2^20 across the world, y growing southwards). Rings that cross the 180th
-meridian are split there, rings around a pole are closed along the map's
-edge. Fine rings of many points are cut into tiles so a close view draws
-only what it shows; their outline is stroked from the coast lines, not from
-the tiles.
+wide rivers, major rivers and first-level borders) and close (GSHHG's full
+resolution for every coast, lake and wide river; the kinds it lacks are
+drawn from the fine level). The coarse and medium levels also hold the
+islands their land misses, as small rings, and their larger lakes. Points
+are Web-Mercator grid units (2^20 across the world, y growing southwards).
+Rings that cross the 180th meridian are split there, rings around a pole are
+closed along the map's edge. Rings of many points are cut into tiles so a
+close view draws only what it shows; their outline is stroked from the
+coast lines, not from the tiles.
 
 Format (integers are unsigned LEB128 varints unless said otherwise):
-  "VTBM", version byte 2, layer count byte,
-  per layer: kind byte, level byte (0 coarse, 1 medium, 2 fine), path count,
-  per path: point count, then per point the zigzag deltas of x and y from
-  the previous point (from 0, 0 for the first);
-  then the place count, per place: kind byte (1 country, 2 city), rank byte
-  (0 most important), x and y, name length in bytes and the UTF-8 name.
+  "VTBM", version byte 3, layer count byte,
+  per layer: kind byte, level byte (0 coarse, 1 medium, 2 fine, 3 close),
+  path count, per path: point count, then per point the zigzag deltas of x
+  and y from the previous point (from 0, 0 for the first);
+  then the place count, per place: kind byte (1 country, 2 town), rank byte
+  (countries: 0 sovereign, 1 other; towns: 0 national capital, 1 other),
+  population, x and y, name length in bytes and the UTF-8 name;
+  then per country, in the order of the places, per level its number of
+  rings in that level's country areas (their rings follow one another).
 Kinds of layer: 1 land rings, 2 borders between countries, 3 coast lines,
 4 lake rings, 5 rings of islands in lakes, 6 rivers, 7 first-level borders,
-8 land tiles (filled only: their outline is in the coast lines).
-Version 1 files have no places.
+8 land tiles (filled only: their outline is in the coast lines), 9 country
+areas (rings, never drawn: where a country's name may go).
+Version 1 files have no places, version 2 places have no population and no
+areas; both have three levels and eight kinds.
 """
 import json
 import math
@@ -219,23 +227,36 @@ def layer(kind, level, paths, out):
 
 
 # Levels and what goes into them.
-COARSE, MEDIUM, FINE = 0, 1, 2
-LAND, BORDERS, COAST, LAKES, LAKE_ISLANDS, RIVERS, REGION_BORDERS, LAND_TILES = 1, 2, 3, 4, 5, 6, 7, 8
+COARSE, MEDIUM, FINE, CLOSE = 0, 1, 2, 3
+LEVELS = 4
+LAND, BORDERS, COAST, LAKES, LAKE_ISLANDS, RIVERS, REGION_BORDERS, LAND_TILES, COUNTRY_AREAS = range(1, 10)
 # GSHHG's full resolution is finer than the grid; points nearer than this
 # (grid units, about 60 m at the equator) to the line kept are left out.
 TOLERANCE = 1.6
+# Coarser levels keep less: about the detail of their Natural Earth scale.
+LEVEL_TOLERANCE = {COARSE: 48, MEDIUM: 12, FINE: TOLERANCE, CLOSE: TOLERANCE}
+# Country areas only say where a name fits.
+AREA_TOLERANCE = {COARSE: 24, MEDIUM: 8, FINE: 4}
 # Islands smaller than this come from GSHHG at full resolution; Natural
 # Earth's are drawn from its coarser survey and miss the smallest ones or
 # sit beside them. The two overlap a little so none falls between.
 NE_ISLANDS_FROM_KM2 = 3000
 GSHHG_ISLANDS_BELOW_KM2 = 4500
 LEAST_ISLAND_KM2 = 0.05
-LEAST_LAKE_KM2 = 4
+# Islands this large, or holding a town, that a coarser level's land misses
+# are added to it, as small as they come out (drawn as a dot at least).
+DOT_ISLAND_KM2 = 1
+DOT_ISLANDS_BELOW_KM2 = 100000
+COVER_SAMPLES = 24
+LEAST_LAKE_KM2 = {COARSE: 2000, MEDIUM: 200, FINE: 4, CLOSE: LEAST_ISLAND_KM2}
 RIVER_LEVELS = (1, 2, 3)  # double-lined, permanent major and additional major rivers
 TILE_POINTS = 1024
-TILE_SIDE = 1 << 12
+TILE_SIDE = {FINE: 1 << 12, CLOSE: 1 << 10}
 CHUNK_POINTS = 256
 EARTH_KM = 6371.0
+# GeoNames' codes of places that are no towns: sections of towns, abandoned,
+# historical and destroyed places.
+NOT_TOWNS = {'PPLX', 'PPLQ', 'PPLH', 'PPLW', 'PPLCH'}
 
 
 def ring_km2(points):
@@ -254,14 +275,14 @@ def oriented(ring, positive):
     return ring if (signed_area(ring) > 0) == positive else ring[::-1]
 
 
-def simplify(points, closed):
+def simplify(points, closed, tolerance=TOLERANCE):
     """Douglas-Peucker on grid points."""
     if len(points) <= (4 if closed else 2):
         return points
     if closed:
         far = max(range(len(points)), key=lambda i: abs(points[i][0] - points[0][0]) + abs(points[i][1] - points[0][1]))
-        a = simplify(points[:far + 1], False)
-        b = simplify(points[far:] + points[:1], False)
+        a = simplify(points[:far + 1], False, tolerance)
+        b = simplify(points[far:] + points[:1], False, tolerance)
         out = a[:-1] + b[:-1]
         return out if len(out) >= 3 else points
     keep = [False] * len(points)
@@ -278,7 +299,7 @@ def simplify(points, closed):
             d = abs(dx * (ay - py) - dy * (ax - px)) / length if length else math.hypot(px - ax, py - ay)
             if d > best:
                 best, at = d, k
-        if best > TOLERANCE:
+        if best > tolerance:
             keep[at] = True
             stack.append((i, at))
             stack.append((at, j))
@@ -306,12 +327,12 @@ def cut(ring, axis, at, below):
     return out if len(out) >= 3 else None
 
 
-def tiles(ring):
+def tiles(ring, side):
     """The ring cut into pieces small enough to skip when out of view."""
     xs = [p[0] for p in ring]
     ys = [p[1] for p in ring]
     w, h = max(xs) - min(xs), max(ys) - min(ys)
-    if len(ring) <= TILE_POINTS or max(w, h) <= TILE_SIDE:
+    if len(ring) <= TILE_POINTS or max(w, h) <= side:
         return [ring]
     axis = 0 if w >= h else 1
     lo = min(xs) if axis == 0 else min(ys)
@@ -320,7 +341,7 @@ def tiles(ring):
     for below in (True, False):
         part = cut(ring, axis, at, below)
         if part:
-            out.extend(tiles(part))
+            out.extend(tiles(part, side))
     return out
 
 
@@ -343,22 +364,22 @@ def lonlat_rings(topo, arcs, name):
     return out
 
 
-def grid_rings(lonlat, positive, simplified=False):
+def grid_rings(lonlat, positive, tolerance=None):
     out = []
     for piece in split_ring(lonlat):
         q = quantise(piece, True)
-        if q and simplified:
-            q = simplify(q, True)
+        if q and tolerance:
+            q = simplify(q, True, tolerance)
         if q and len(q) >= 3:
             out.append(oriented(q, positive))
     return out
 
 
-def tiled(rings):
+def tiled(rings, side):
     """Rings small enough to draw whole, and the tiles and coast lines of the rest."""
     whole, pieces, coasts = [], [], []
     for r in rings:
-        t = tiles(r)
+        t = tiles(r, side)
         if len(t) == 1:
             whole.append(r)
         else:
@@ -381,7 +402,7 @@ def fine_natural_earth(folder):
         # over the same land never cancel it out.
         for n, ring in enumerate(polygon):
             rings.extend(grid_rings(ring, n == 0))
-    whole, pieces, coasts = tiled(rings)
+    whole, pieces, coasts = tiled(rings, TILE_SIDE[FINE])
     with open(f'{folder}/countries-10m.json', encoding='utf-8') as f:
         countries = json.load(f)
     borders = [c for line in border_lines(countries, decode_arcs(countries)) for c in chunks(line, False)]
@@ -419,7 +440,10 @@ class Gshhg:
         return list(zip(lon.tolist(), lat.tolist()))
 
     def polygons(self, wanted):
-        """Whole polygons (lon/lat rings) of the levels whose area `wanted(level, km2)` keeps."""
+        """Whole polygons (level, km2, grid rings at full resolution, simplified by TOLERANCE)
+        of the levels whose area `wanted(level, km2)` keeps. Wide stretches of rivers
+        ("river-lakes") are lakes with a negative area. Each polygon is made grid
+        points as soon as it is whole: the degrees of all of them at once would not fit."""
         v, size, west, south, dx, dy = self._open('binned_GSHHS_f.nc')
         info = v['Embedded_npts_levels_exit_entry_for_a_segment'].astype(self.np.int64)
         firsts = v['Id_of_first_point_in_a_segment']
@@ -429,15 +453,16 @@ class Gshhg:
         for s in range(len(info)):
             level = int((info[s] >> 6) & 7)
             pid = int(ids[s])
-            if not wanted(level, float(area[pid])):
-                continue
-            pts = self._points(int(firsts[s]), int(info[s] >> 9), west[s], south[s], size, dx, dy)
-            pieces.setdefault((level, pid), []).append(pts)
+            if wanted(level, float(area[pid])):
+                pieces.setdefault((level, pid), []).append(s)
         out = []
-        for (level, _), segments in pieces.items():
-            ring = chain(segments)
+        for (level, pid), segments in pieces.items():
+            ring = chain([self._points(int(firsts[s]), int(info[s] >> 9), west[s], south[s], size, dx, dy)
+                          for s in segments])
             if len(ring) >= 3:
-                out.append((level, ring))
+                rings = grid_rings(ring, True, TOLERANCE)
+                if rings:
+                    out.append((level, float(area[pid]), rings))
         return out
 
     def lines(self, name, levels):
@@ -478,20 +503,40 @@ def chain(segments):
             return ring
 
 
-def fine_gshhg(folder):
+def lake_wanted(level, km2, least):
+    # River-lakes (negative areas) are kept at any size: they are rivers wide on the ground.
+    return level == 2 and (km2 < 0 or km2 >= least)
+
+
+def read_gshhg(folder):
+    """Every shoreline polygon the levels use, once: islands, lakes and river-lakes, lake islands."""
     g = Gshhg(folder)
 
     def wanted(level, km2):
         if level == 1:
-            return LEAST_ISLAND_KM2 <= km2 < GSHHG_ISLANDS_BELOW_KM2
-        return level in (2, 3) and km2 >= LEAST_LAKE_KM2
+            return km2 >= LEAST_ISLAND_KM2
+        return lake_wanted(level, km2, LEAST_LAKE_KM2[CLOSE]) or (level == 3 and km2 >= LEAST_ISLAND_KM2)
 
-    found = {1: [], 2: [], 3: []}
-    for level, ring in g.polygons(wanted):
-        found[level].extend(grid_rings(ring, True, simplified=True))
+    polys = g.polygons(wanted)
     rivers = grid_lines(g.lines('binned_river_f.nc', RIVER_LEVELS))
     regions = grid_lines(g.lines('binned_border_f.nc', (2,)))
-    return found[1], found[2], found[3], rivers, regions
+    return polys, rivers, regions
+
+
+def shoreline(polys, level_of_map, levels, keep):
+    """The polygons of the GSHHG levels that `keep(km2)` keeps, simplified for a map level."""
+    out = []
+    tolerance = LEVEL_TOLERANCE[level_of_map]
+    for level, km2, rings in polys:
+        if level in levels and keep(km2):
+            if tolerance == TOLERANCE:
+                out.extend(rings)
+                continue
+            for r in rings:
+                q = simplify(r, True, tolerance)
+                if len(q) >= 3:
+                    out.append(q)
+    return out
 
 
 def inside(point, ring):
@@ -542,6 +587,69 @@ def islands_for_towns(small, islands, towns):
     return [small[n] for n in sorted(kept)]
 
 
+def covered(points, rings):
+    """For each grid point, whether one of the rings holds it (even-odd, vectorised)."""
+    import numpy as np
+    pts = np.array(points, dtype=np.float64).reshape(-1, 2)
+    hit = np.zeros(len(pts), dtype=bool)
+    for ring in rings:
+        r = np.array(ring, dtype=np.float64)
+        x0, y0 = r.min(axis=0)
+        x1, y1 = r.max(axis=0)
+        near = np.nonzero((pts[:, 0] >= x0) & (pts[:, 0] <= x1) & (pts[:, 1] >= y0) & (pts[:, 1] <= y1))[0]
+        if len(near) == 0:
+            continue
+        ax, ay = r[:, 0], r[:, 1]
+        bx, by = np.roll(ax, -1), np.roll(ay, -1)
+        for start in range(0, len(near), 4096):
+            idx = near[start:start + 4096]
+            px = pts[idx, 0][:, None]
+            py = pts[idx, 1][:, None]
+            crosses = (ay > py) != (by > py)
+            with np.errstate(divide='ignore', invalid='ignore'):
+                xs = ax + (py - ay) * (bx - ax) / (by - ay)
+            odd = np.count_nonzero(crosses & (px < xs), axis=1) % 2 == 1
+            hit[idx] ^= odd
+    return hit
+
+
+def centre(ring):
+    xs = [p[0] for p in ring]
+    ys = [p[1] for p in ring]
+    return ((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
+
+
+def dot_islands(islands, land, level, towns):
+    """The islands of a dot's size or more, or holding a town, that the level's land misses,
+    each as simplified as the level is (a square of one grid unit at least). `islands` are
+    (km2, grid ring) pairs."""
+    small = [r for km2, r in islands if km2 < DOT_ISLAND_KM2]
+    index = RingIndex(small)
+    with_town = set()
+    for t in towns:
+        with_town.update(index.holding(t))
+    candidates = [r for km2, r in islands if DOT_ISLAND_KM2 <= km2 < DOT_ISLANDS_BELOW_KM2]
+    candidates += [small[n] for n in sorted(with_town)]
+    # An island is covered when its middle and points all round its coast lie on the level's
+    # land: a thin or curved island may reach out of land that holds its middle.
+    samples = [[centre(r)] + r[::max(1, len(r) // COVER_SAMPLES)] for r in candidates]
+    hit = covered([p for s in samples for p in s], land)
+    out = []
+    at = 0
+    for r, points in zip(candidates, samples):
+        whole = all(hit[at:at + len(points)])
+        at += len(points)
+        if whole:
+            continue
+        s = simplify(r, True, LEVEL_TOLERANCE[level])
+        x0, y0, x1, y1 = bounds(s)
+        if len(s) < 3 or x1 - x0 < 2 or y1 - y0 < 2:
+            cx, cy = centre(r)
+            s = [(cx, cy), (cx + 1, cy), (cx + 1, cy + 1), (cx, cy + 1)]
+        out.append(oriented(s, True))
+    return out
+
+
 def grid_lines(lines):
     out = []
     for line in lines:
@@ -586,6 +694,8 @@ def read_cities(path):
                 at += n
                 if field == 2:
                     city['name'] = value
+                elif field == 3:
+                    city['country'] = value
                 elif field == 7:
                     city['code'] = value
             elif wire == 0:
@@ -604,63 +714,150 @@ def read_cities(path):
     return cities
 
 
-def city_rank(population, code):
-    """0 for the largest places; capitals count as a size bigger."""
-    bounds = (5_000_000, 1_000_000, 300_000, 100_000, 30_000, 10_000, 3_000)
-    rank = next((n for n, b in enumerate(bounds) if population >= b), len(bounds))
-    if code in ('PPLC',):
-        rank = max(0, rank - 2)
-    elif code == 'PPLA':
-        rank = max(0, rank - 1)
-    return rank + 1  # countries come first
-
-
-def country_places(countries):
+def unwrapped_grid(ring):
+    """A lon/lat ring as grid points with longitudes made continuous (x may leave the world)."""
+    points, _ = unwrap(ring)
     out = []
-    arcs = decode_arcs(countries)
-    for geometry in countries['objects']['countries']['geometries']:
-        name = (geometry.get('properties') or {}).get('name')
-        polys = polygons(geometry)
-        if not name or not polys:
-            continue
-        outer = max((join(arcs, p[0]) for p in polys), key=ring_km2)
-        x, y = label_point(outer)
-        out.append((1, 0, grid((x, y)), name))
+    for lon, lat in points:
+        x, y = grid((0.0, lat))
+        out.append(((lon + 180.0) / 360.0 * GRID, y))
     return out
 
 
-def label_point(ring):
-    """A point inside the ring near its middle: the widest run across its middle latitude."""
-    lats = sorted(p[1] for p in ring)
-    lat = (lats[0] + lats[-1]) / 2
-    crossings = []
-    for (ax, ay), (bx, by) in zip(ring, ring[1:] + ring[:1]):
-        if (ay > lat) != (by > lat):
-            crossings.append(ax + (lat - ay) * (bx - ax) / (by - ay))
-    crossings.sort()
+def point_to_ring_distance(x, y, rings):
+    """Signed distance from a point to the rings' edges: positive inside."""
+    odd = False
+    best = float('inf')
+    for ring in rings:
+        for (ax, ay), (bx, by) in zip(ring, ring[1:] + ring[:1]):
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                odd = not odd
+            dx, dy = bx - ax, by - ay
+            t = 0.0
+            if dx or dy:
+                t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+            ex, ey = ax + t * dx - x, ay + t * dy - y
+            best = min(best, ex * ex + ey * ey)
+    d = math.sqrt(best)
+    return d if odd else -d
+
+
+def polylabel(rings, precision):
+    """The point inside the polygon farthest from its edges (a quadtree search over cells)."""
+    import heapq
+    xs = [p[0] for p in rings[0]]
+    ys = [p[1] for p in rings[0]]
+    x0, y0, x1, y1 = min(xs), min(ys), max(xs), max(ys)
+    side = min(x1 - x0, y1 - y0)
+    if side <= 0:
+        return (x0, y0)
+    h = side / 2
+    heap = []
+
+    def push(cx, cy, half):
+        d = point_to_ring_distance(cx, cy, rings)
+        heapq.heappush(heap, (-(d + half * math.sqrt(2)), d, cx, cy, half))
+
+    x = x0
+    while x < x1:
+        y = y0
+        while y < y1:
+            push(x + h, y + h, h)
+            y += side
+        x += side
+    cx = sum(xs) / len(xs)
+    cy = sum(ys) / len(ys)
+    best = (point_to_ring_distance(cx, cy, rings), cx, cy)
+    while heap:
+        bound, d, cx, cy, half = heapq.heappop(heap)
+        if d > best[0]:
+            best = (d, cx, cy)
+        if -bound - best[0] <= precision:
+            continue
+        half /= 2
+        for ox in (-half, half):
+            for oy in (-half, half):
+                push(cx + ox, cy + oy, half)
+    return best[1], best[2]
+
+
+def label_point(polys):
+    """Where a country's name goes: the point of its largest piece farthest from its coast,
+    found with its longitudes continuous, so a piece across the 180th meridian is one."""
     best = None
-    for a, b in zip(crossings[0::2], crossings[1::2]):
-        if best is None or b - a > best[1] - best[0]:
-            best = (a, b)
-    if best is None:
-        return (sum(p[0] for p in ring) / len(ring), lat)
-    return ((best[0] + best[1]) / 2, lat)
+    for polygon in polys:
+        area = ring_km2(unwrap(polygon[0])[0])
+        if best is None or area > best[0]:
+            best = (area, polygon)
+    # Simplified: the point need not be exact, and the search measures every edge often.
+    rings = [simplify(unwrapped_grid(r), True, 8) for r in best[1]]
+    xs = [p[0] for p in rings[0]]
+    ys = [p[1] for p in rings[0]]
+    precision = max(4.0, min(max(xs) - min(xs), max(ys) - min(ys)) / 200)
+    x, y = polylabel(rings, precision)
+    return (int(round(x)) % GRID, min(GRID, max(0, int(round(y)))))
+
+
+def country_list(atlas, world_countries):
+    """Natural Earth's 1:10m countries in the order they are written, with their names,
+    whether they are sovereign (after the world-countries list) and where their names go."""
+    with open(world_countries, encoding='utf-8') as f:
+        listed = {c['ccn3']: c for c in json.load(f) if c.get('ccn3')}
+    with open(f'{atlas}/countries-10m.json', encoding='utf-8') as f:
+        topo = json.load(f)
+    arcs = decode_arcs(topo)
+    out = []
+    for geometry in topo['objects']['countries']['geometries']:
+        ne_name = (geometry.get('properties') or {}).get('name')
+        polys = [[join(arcs, ring) for ring in polygon] for polygon in polygons(geometry)]
+        if not ne_name or not polys:
+            continue
+        info = listed.get(geometry.get('id'))
+        sovereign = bool(info and info.get('independent'))
+        name = info['name']['common'] if sovereign else ne_name
+        out.append({'key': geometry.get('id') or ne_name, 'ne_name': ne_name, 'name': name,
+                    'sovereign': sovereign, 'at': label_point(polys)})
+    out.sort(key=lambda c: not c['sovereign'])
+    return out
+
+
+def country_areas(path, countries, level):
+    """Each country's rings at one level, in the order of the list (none where it has none)."""
+    with open(path, encoding='utf-8') as f:
+        topo = json.load(f)
+    arcs = decode_arcs(topo)
+    rings = {}
+    for geometry in topo['objects']['countries']['geometries']:
+        name = (geometry.get('properties') or {}).get('name')
+        found = []
+        for polygon in polygons(geometry):
+            for n, ring in enumerate(polygon):
+                found.extend(grid_rings(join(arcs, ring), n == 0, AREA_TOLERANCE[level]))
+        for key in (geometry.get('id'), name):
+            if key and key not in rings:
+                rings[key] = found
+    out = []
+    for c in countries:
+        out.append(rings.get(c['key']) or rings.get(c['ne_name']) or [])
+    return out
 
 
 def places(countries, cities_path):
-    out = country_places(countries)
+    out = [(1, 0 if c['sovereign'] else 1, 0, c['at'], c['name']) for c in countries]
+    towns = []
     for c in read_cities(cities_path):
-        if c.get('name'):
-            out.append((2, city_rank(c['population'], c.get('code')), grid((c['lon'], c['lat'])), c['name']))
-    # The most important first, the larger first within a rank: the order
-    # labels are offered in.
-    return out
+        if c.get('name') and c.get('code') not in NOT_TOWNS:
+            towns.append((2, 0 if c.get('code') == 'PPLC' else 1, c['population'], grid((c['lon'], c['lat'])), c['name']))
+    # Capitals first, then the larger first: the order labels are offered in.
+    towns.sort(key=lambda t: (t[1], -t[2]))
+    return out + towns
 
 
 def encode_places(items, out):
     varint(len(items), out)
-    for kind, rank, (x, y), name in items:
+    for kind, rank, population, (x, y), name in items:
         out += bytes([kind, rank])
+        varint(population, out)
         varint(x, out)
         varint(y, out)
         raw = name.encode('utf-8')
@@ -668,12 +865,15 @@ def encode_places(items, out):
         out += raw
 
 
-def encode(layers, items=None):
+def encode(layers, items=(), area_counts=()):
     out = bytearray(b'VTBM')
-    out += bytes([2, len(layers)])
+    out += bytes([3, len(layers)])
     for kind, level, paths in layers:
         layer(kind, level, paths, out)
-    encode_places(items or [], out)
+    encode_places(items, out)
+    for counts in area_counts:
+        for n in counts:
+            varint(n, out)
     return bytes(out)
 
 
@@ -681,7 +881,7 @@ def coarse_layers(path, level):
     with open(path, encoding='utf-8') as f:
         topo = json.load(f)
     arcs = decode_arcs(topo)
-    return [(LAND, level, land_rings(topo, arcs)), (BORDERS, level, border_lines(topo, arcs))]
+    return land_rings(topo, arcs), border_lines(topo, arcs)
 
 
 def write_seeds(folder):
@@ -689,7 +889,7 @@ def write_seeds(folder):
     os.makedirs(folder, exist_ok=True)
     square = [(1000, 1000), (2000, 1000), (2000, 2000), (1000, 2000)]
     edge = [(0, 500000), (GRID, 500000), (GRID, GRID), (0, GRID)]
-    towns = [(1, 0, (1500, 1500), 'Land'), (2, 3, (1200, 1300), 'Ville'), (2, 7, (GRID, 0), 'Åre')]
+    towns = [(1, 0, 0, (1500, 1500), 'Land'), (2, 0, 2500000, (1200, 1300), 'Ville'), (2, 1, 900, (GRID, 0), 'Åre')]
     seeds = {
         'empty-map': encode([]),
         'one-ring': encode([(LAND, 0, [square])]),
@@ -697,33 +897,69 @@ def write_seeds(folder):
                                    (LAND, 1, [square]), (BORDERS, 1, [[(0, 0), (7, 9), (3, 3)]])]),
         'fine-layers': encode([(LAND, 2, [square]), (LAND_TILES, 2, [square]), (COAST, 2, [square]), (LAKES, 2, [square]),
                                (LAKE_ISLANDS, 2, [square]), (RIVERS, 2, [[(1, 1), (9, 9)]]),
-                               (REGION_BORDERS, 2, [[(4, 4), (8, 2)]])], towns),
-        'places': encode([], towns),
-        'truncated': encode([(LAND, 0, [square])], towns)[:-3],
+                               (REGION_BORDERS, 2, [[(4, 4), (8, 2)]]), (LAND_TILES, 3, [square]),
+                               (COUNTRY_AREAS, 0, [square]), (COUNTRY_AREAS, 2, [square, edge])],
+                              towns, [(1, 0, 2, 0)]),
+        'places': encode([], towns, [(0, 0, 0, 0)]),
+        'truncated': encode([(LAND, 0, [square])], towns, [(0, 0, 0, 0)])[:-3],
     }
     for name, data in seeds.items():
         with open(os.path.join(folder, name + '.bin'), 'wb') as f:
             f.write(data)
 
 
+def close_level(polys, small_for_towns):
+    """GSHHG's full resolution for every coast, lake, wide river and lake island."""
+    land = shoreline(polys, CLOSE, (1,), lambda km2: True) + small_for_towns
+    whole, land_tiles, coasts = tiled(land, TILE_SIDE[CLOSE])
+    # Lakes are drawn whole: the outline of a lake's tiles would show their seams.
+    lakes = shoreline(polys, CLOSE, (2,), lambda km2: True)
+    lake_islands = shoreline(polys, CLOSE, (3,), lambda km2: True)
+    return [(LAND, CLOSE, whole), (LAND_TILES, CLOSE, land_tiles), (COAST, CLOSE, coasts),
+            (LAKES, CLOSE, lakes), (LAKE_ISLANDS, CLOSE, lake_islands)]
+
+
 def main():
     if sys.argv[1] == '--seeds':
         write_seeds(sys.argv[2])
         return
-    atlas, gshhg, cities, out_path = sys.argv[1:5]
-    layers = coarse_layers(f'{atlas}/countries-110m.json', COARSE)
-    layers += coarse_layers(f'{atlas}/countries-50m.json', MEDIUM)
-    land, land_tiles, coasts, borders, countries, small = fine_natural_earth(atlas)
-    islands, lakes, lake_islands, rivers, regions = fine_gshhg(gshhg)
+    atlas, gshhg, cities, world_countries, out_path = sys.argv[1:6]
+    countries = country_list(atlas, world_countries)
     items = places(countries, cities)
-    islands += islands_for_towns(small, islands, [p[2] for p in items if p[0] == 2])
-    island_whole, island_tiles, island_coasts = tiled(islands)
+    towns = [p[3] for p in items if p[0] == 2]
+    polys, rivers, regions = read_gshhg(gshhg)
+    island_rings = [(km2, r) for level, km2, rings in polys if level == 1 for r in rings]
+    print(f'{len(polys)} GSHHG polygons', flush=True)
+    layers = []
+    for path, level in ((f'{atlas}/countries-110m.json', COARSE), (f'{atlas}/countries-50m.json', MEDIUM)):
+        land, borders = coarse_layers(path, level)
+        land += dot_islands(island_rings, land, level, towns)
+        least = LEAST_LAKE_KM2[level]
+        lakes = shoreline(polys, level, (2,), lambda km2: abs(km2) >= least)
+        lake_islands = shoreline(polys, level, (3,), lambda km2: km2 >= least)
+        layers += [(LAND, level, land), (BORDERS, level, borders), (LAKES, level, lakes),
+                   (LAKE_ISLANDS, level, lake_islands)]
+        print(f'level {level} done', flush=True)
+    land, land_tiles, coasts, borders, _, small = fine_natural_earth(atlas)
+    islands = shoreline(polys, FINE, (1,), lambda km2: km2 < GSHHG_ISLANDS_BELOW_KM2)
+    lakes = shoreline(polys, FINE, (2,), lambda km2: km2 < 0 or km2 >= LEAST_LAKE_KM2[FINE])
+    lake_islands = shoreline(polys, FINE, (3,), lambda km2: True)
+    for_towns = islands_for_towns(small, islands, towns)
+    island_whole, island_tiles, island_coasts = tiled(islands + for_towns, TILE_SIDE[FINE])
     layers += [(LAND, FINE, land + island_whole), (LAND_TILES, FINE, land_tiles + island_tiles),
                (COAST, FINE, coasts + island_coasts), (BORDERS, FINE, borders), (LAKES, FINE, lakes),
                (LAKE_ISLANDS, FINE, lake_islands), (RIVERS, FINE, rivers), (REGION_BORDERS, FINE, regions)]
-    items.sort(key=lambda p: (p[1], p[0]))
+    print('fine level done', flush=True)
+    layers += close_level(polys, for_towns)
+    print('close level done', flush=True)
+    areas = {}
+    for name, level in (('110m', COARSE), ('50m', MEDIUM), ('10m', FINE)):
+        areas[level] = country_areas(f'{atlas}/countries-{name}.json', countries, level)
+        layers.append((COUNTRY_AREAS, level, [r for rings in areas[level] for r in rings]))
+    counts = [[len(areas[level][n]) if level in areas else 0 for level in range(LEVELS)]
+              for n in range(len(countries))]
     with open(out_path, 'wb') as f:
-        f.write(encode(layers, items))
+        f.write(encode(layers, items, counts))
     for kind, level, paths in layers:
         print(f'kind {kind} level {level}: {len(paths)} paths, {sum(len(p) for p in paths)} points')
     print(f'{len(items)} places')

@@ -91,8 +91,11 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
     std::uint8_t version = 0, layerCount = 0;
     if (!r.byte(version) || !r.byte(layerCount))
         return fail(error, QStringLiteral("truncated header"));
-    if (version != 1 && version != 2)
+    if (version < 1 || version > 3)
         return fail(error, QStringLiteral("unknown version %1").arg(version));
+    // The close level and country areas came with version 3.
+    const int kinds = version >= 3 ? kindCount : 8;
+    const int levels = version >= 3 ? levelCount : 3;
     BaseMap map;
     std::uint64_t totalPoints = 0, totalPaths = 0;
     for (int n = 0; n < layerCount; ++n) {
@@ -100,7 +103,7 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
         std::uint64_t paths = 0;
         if (!r.byte(kind) || !r.byte(level) || !r.varint(paths))
             return fail(error, QStringLiteral("truncated layer %1").arg(n));
-        if (kind < 1 || kind > kindCount || level >= levelCount)
+        if (kind < 1 || kind > kinds || level >= levels)
             return fail(error, QStringLiteral("unknown layer %1").arg(n));
         // Every path takes at least one byte; more than the bytes left is damage.
         totalPaths += paths;
@@ -151,9 +154,10 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
         map.m_places.reserve(qsizetype(places));
         for (std::uint64_t n = 0; n < places; ++n) {
             std::uint8_t kind = 0, rank = 0;
-            std::uint64_t x = 0, y = 0, length = 0;
+            std::uint64_t population = 0, x = 0, y = 0, length = 0;
             QByteArray name;
-            if (!r.byte(kind) || !r.byte(rank) || !r.varint(x) || !r.varint(y) || !r.varint(length))
+            if (!r.byte(kind) || !r.byte(rank) || (version >= 3 && !r.varint(population)) || !r.varint(x)
+                || !r.varint(y) || !r.varint(length))
                 return fail(error, QStringLiteral("truncated place %1").arg(n));
             if (kind != 1 && kind != 2)
                 return fail(error, QStringLiteral("unknown place %1").arg(n));
@@ -165,8 +169,36 @@ std::optional<BaseMap> BaseMap::read(const QByteArray& bytes, QString* error)
             QString text = utf8.decode(name);
             if (utf8.hasError())
                 return fail(error, QStringLiteral("bad name of place %1").arg(n));
-            map.m_places.append(
-                { Place::Kind(kind), rank, { std::int32_t(x), std::int32_t(y) }, std::move(text) });
+            Place place;
+            place.kind = Place::Kind(kind);
+            place.rank = rank;
+            place.population = population;
+            place.at = { std::int32_t(x), std::int32_t(y) };
+            place.name = std::move(text);
+            map.m_places.append(std::move(place));
+        }
+    }
+    if (version >= 3) {
+        // Each country's rings follow the last country's in its level's areas.
+        std::uint64_t next[levelCount] = {};
+        for (Place& place : map.m_places) {
+            if (place.kind != Place::Kind::country)
+                continue;
+            for (int level = 0; level < levelCount; ++level) {
+                std::uint64_t count = 0;
+                if (!r.varint(count))
+                    return fail(error, QStringLiteral("truncated areas of %1").arg(place.name));
+                if (count > maxPaths || next[level] + count > maxPaths)
+                    return fail(error, QStringLiteral("too many areas of %1").arg(place.name));
+                place.areaFirst[level] = std::uint32_t(next[level]);
+                place.areaCount[level] = std::uint32_t(count);
+                next[level] += count;
+            }
+        }
+        for (int level = 0; level < levelCount; ++level) {
+            const Layer* areas = map.layer(Kind::countryAreas, Level(level));
+            if (next[level] != std::uint64_t(areas ? areas->pathCount() : 0))
+                return fail(error, QStringLiteral("country areas of level %1 do not add up").arg(level));
         }
     }
     if (!r.atEnd())

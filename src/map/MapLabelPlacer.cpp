@@ -21,8 +21,18 @@ bool MapLabelPlacer::offer(const QRectF& box)
         if (spaced.intersects(kept))
             return false;
     }
+    for (const QRectF& blocked : std::as_const(m_blocked)) {
+        if (box.intersects(blocked))
+            return false;
+    }
     m_kept.append(box);
     return true;
+}
+
+void MapLabelPlacer::block(const QRectF& box)
+{
+    if (!box.isEmpty())
+        m_blocked.append(box);
 }
 
 QList<int> MapLabelPlacer::place(

@@ -15,6 +15,8 @@ public:
 
     // Whether the box was kept.
     bool offer(const QRectF& box);
+    // A box no label may cover (a pin), not counted among the labels.
+    void block(const QRectF& box);
     bool full() const { return m_kept.size() >= m_limit; }
     const QList<QRectF>& kept() const { return m_kept; }
 
@@ -30,6 +32,7 @@ private:
     double m_gap;
     int m_limit;
     QList<QRectF> m_kept;
+    QList<QRectF> m_blocked;
 };
 
 } // namespace vt

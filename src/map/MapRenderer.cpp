@@ -1,7 +1,6 @@
 #include "map/MapRenderer.h"
 
 #include "map/LoupeFollow.h"
-#include "map/MapLabelPlacer.h"
 #include "map/MapSessionMemory.h"
 
 #include <QFontMetricsF>
@@ -18,11 +17,13 @@ using MapProjection::worldWidth;
 
 namespace {
 
-// Visible widths from 60° use the coarse level, from 18° the medium one.
+// Visible widths from 60° use the coarse level, from 18° the medium one,
+// from 1.5° the fine one.
 constexpr double kMediumBelow = worldWidth / 6;
 constexpr double kFineBelow = worldWidth / 20;
-constexpr int kMostLabels = 200;
-constexpr double kLabelGap = 3; // points between two labels
+constexpr double kCloseBelow = worldWidth / 240;
+// Land smaller than this many points across is drawn as a dot of this size.
+constexpr double kDot = 2;
 
 int saturated(double value)
 {
@@ -35,43 +36,10 @@ int saturated(double value)
     return int(value);
 }
 
-// The least important town named when `degrees` of longitude are across the
-// picture; more of them as one zooms in. Countries have rank 0, towns from 1.
-int lastRankFor(double degrees)
-{
-    if (degrees >= 90)
-        return 1;
-    if (degrees >= 30)
-        return 2;
-    if (degrees >= 10)
-        return 3;
-    if (degrees >= 3)
-        return 5;
-    if (degrees >= 1)
-        return 6;
-    return 255;
-}
-
-QFont labelFont(BaseMap::Place::Kind kind, int rank)
-{
-    QFont font;
-    font.setStyleStrategy(QFont::PreferAntialias);
-    if (kind == BaseMap::Place::Kind::country) {
-        font.setPixelSize(12);
-        font.setBold(true);
-        font.setCapitalization(QFont::AllUppercase);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-        return font;
-    }
-    font.setPixelSize(rank <= 2 ? 13 : rank <= 4 ? 12 : 11);
-    if (rank <= 2)
-        font.setBold(true);
-    return font;
-}
-
 } // namespace
 
 MapRenderer::MapRenderer(const BaseMap* map)
+    : m_labels(map)
 {
     if (!map)
         return;
@@ -96,15 +64,11 @@ MapRenderer::MapRenderer(const BaseMap* map)
             into.append({ &layer, from, to, QRectF(QPointF(x0 * g, y0 * g), QPointF(x1 * g, y1 * g)) });
         }
     }
-    m_places.reserve(map->places().size());
-    for (const BaseMap::Place& place : map->places()) {
-        m_places.append(
-            { QPointF(place.at.x * BaseMap::gridToMapPoints, place.at.y * BaseMap::gridToMapPoints),
-                place.kind, place.rank, place.name });
+    // The close level draws what it lacks from the fine level.
+    for (int kind = 1; kind <= BaseMap::kindCount; ++kind) {
+        if (!map->layer(BaseMap::Kind(kind), BaseMap::Level::close))
+            m_paths[int(BaseMap::Level::close)][kind - 1] = m_paths[int(BaseMap::Level::fine)][kind - 1];
     }
-    // Offered most important first; the file's order within a rank stays.
-    std::stable_sort(
-        m_places.begin(), m_places.end(), [](const Place& a, const Place& b) { return a.rank < b.rank; });
 }
 
 QPolygonF MapRenderer::pointsOf(const Ring& ring, double shiftX) const
@@ -151,84 +115,26 @@ MapRenderer::Palette MapRenderer::paletteFor(MapStyle style)
 
 BaseMap::Level MapRenderer::levelFor(double spanX)
 {
+    if (spanX < kCloseBelow)
+        return BaseMap::Level::close;
     if (spanX < kFineBelow)
         return BaseMap::Level::fine;
     return spanX < kMediumBelow ? BaseMap::Level::medium : BaseMap::Level::coarse;
 }
 
-QList<MapRenderer::Label> MapRenderer::labels(
-    double originX, double originY, double scale, const QSizeF& size) const
+QList<MapRenderer::Label> MapRenderer::labels(double originX, double originY, double scale,
+    const QSizeF& size, const QList<QRectF>& keepFree, const QRectF& shown) const
 {
-    QList<Label> out;
-    if (!(scale > 0) || m_places.isEmpty())
-        return out;
-    const double spanX = size.width() * scale;
-    const double degrees = spanX / worldWidth * 360;
-    const int lastRank = lastRankFor(degrees);
-    // Country names help from afar; close in, their middle is rarely in view.
-    const bool countries = degrees >= 2;
-    const QRectF visible(originX, originY, spanX, size.height() * scale);
-    const int firstCopy = int(std::floor(originX / worldWidth));
-    const int lastCopy = int(std::floor((originX + spanX) / worldWidth));
-    MapLabelPlacer placer(QRectF(QPointF(0, 0), size), kLabelGap, kMostLabels);
-    QFont fonts[2][9];
-    bool made[2][9] = {};
-    for (const Place& place : m_places) {
-        if (place.rank > lastRank || placer.full())
-            break;
-        if (place.kind == BaseMap::Place::Kind::country && !countries)
-            continue;
-        for (int copy = firstCopy; copy <= lastCopy; ++copy) {
-            const QPointF at = place.at + QPointF(copy * worldWidth, 0);
-            if (!visible.contains(at))
-                continue;
-            const int k = place.kind == BaseMap::Place::Kind::country ? 0 : 1;
-            const int r = std::min(place.rank, 8);
-            if (!made[k][r]) {
-                fonts[k][r] = labelFont(place.kind, place.rank);
-                made[k][r] = true;
-            }
-            const QFontMetricsF metrics(fonts[k][r]);
-            const QSizeF text(metrics.horizontalAdvance(place.name), metrics.height());
-            const QPointF centre((at.x() - originX) / scale, (at.y() - originY) / scale);
-            const QRectF box(centre - QPointF(text.width() / 2, text.height() / 2), text);
-            if (placer.offer(box))
-                out.append({ place.name, box, place.kind, fonts[k][r], metrics.ascent() });
-        }
-    }
-    return out;
+    return m_labels.layout(originX, originY, scale, size, levelFor(size.width() * scale), keepFree, shown);
 }
 
 std::optional<MapRenderer::Town> MapRenderer::nearestTown(const QPointF& at, double within) const
 {
-    const Place* best = nullptr;
-    double bestSquared = within * within;
-    for (const Place& place : m_places) {
-        if (place.kind != BaseMap::Place::Kind::city)
-            continue;
-        // Across the 180th meridian too.
-        double dx = std::abs(place.at.x() - at.x());
-        dx = std::min(dx, worldWidth - dx);
-        const double dy = place.at.y() - at.y();
-        // A larger town counts as nearer: a view beside a city's middle is
-        // named after the city rather than after a suburb a little closer.
-        const double weight = 1 + place.rank / 4.0;
-        const double squared = (dx * dx + dy * dy) * weight * weight;
-        if (squared < bestSquared) {
-            bestSquared = squared;
-            best = &place;
-        }
-    }
-    if (!best)
-        return std::nullopt;
-    const QFont font = labelFont(best->kind, best->rank);
-    const QFontMetricsF metrics(font);
-    const QRectF box(0, 0, metrics.horizontalAdvance(best->name), metrics.height());
-    return Town { best->at, { best->name, box, best->kind, font, metrics.ascent() } };
+    return m_labels.nearestTown(at, within);
 }
 
-void MapRenderer::render(
-    QImage& image, double originX, double originY, double scale, MapStyle style, bool names) const
+void MapRenderer::render(QImage& image, double originX, double originY, double scale, MapStyle style,
+    bool names, const QList<QRectF>& keepFree, const QRectF& shown) const
 {
     const Palette palette = paletteFor(style);
     image.fill(palette.sea);
@@ -241,12 +147,28 @@ void MapRenderer::render(
     // Every copy of the world that the picture shows.
     const int firstCopy = int(std::floor(originX / worldWidth));
     const int lastCopy = int(std::floor((originX + spanX) / worldWidth));
+    // An island too small to see keeps a dot of land.
+    const double least = kDot * scale;
+    // Drawn as rectangles apart from the land's path: thousands of subpaths
+    // would slow its fill.
+    QList<QRectF> dots;
     const auto gather = [&](BaseMap::Kind kind, QPainterPath& into, bool closed) {
         for (int copy = firstCopy; copy <= lastCopy; ++copy) {
             const QRectF local = visible.translated(-copy * worldWidth, 0);
             for (const Ring& ring : paths(level, kind)) {
                 if (!ring.bounds.intersects(local))
                     continue;
+                // A small island is drawn as its bounds (a thin one would fall
+                // between pixels), a dot at least.
+                if (kind == BaseMap::Kind::land && ring.bounds.width() < 2 * least
+                    && ring.bounds.height() < 2 * least) {
+                    QRectF box = ring.bounds.translated(copy * worldWidth, 0);
+                    box = box.adjusted(-std::max(0.0, least - box.width()) / 2,
+                        -std::max(0.0, least - box.height()) / 2, std::max(0.0, least - box.width()) / 2,
+                        std::max(0.0, least - box.height()) / 2);
+                    dots.append(box);
+                    continue;
+                }
                 const QPolygonF moved = pointsOf(ring, copy * worldWidth);
                 if (closed) {
                     into.addPolygon(moved);
@@ -285,6 +207,12 @@ void MapRenderer::render(
     gather(BaseMap::Kind::coast, coast, false);
     tiles.addPath(land);
     fillAndOutline(tiles, coast, palette.land);
+    if (!dots.isEmpty()) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette.land);
+        p.drawRects(dots.constData(), int(dots.size()));
+    }
     const auto fill = [&](BaseMap::Kind kind, const QColor& colour) {
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
@@ -316,7 +244,7 @@ void MapRenderer::render(
     }
     p.resetTransform();
     if (names)
-        drawLabels(p, labels(originX, originY, scale, size), palette);
+        drawLabels(p, labels(originX, originY, scale, size, keepFree, shown), palette);
 }
 
 void MapRenderer::drawLabels(QPainter& p, const QList<Label>& labels, const Palette& palette)
@@ -325,6 +253,11 @@ void MapRenderer::drawLabels(QPainter& p, const QList<Label>& labels, const Pale
     // and lines alike.
     static const QPointF around[] = { { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
     for (const Label& label : labels) {
+        if (label.dot) {
+            p.setPen(QPen(palette.halo, 1.5));
+            p.setBrush(palette.townText);
+            p.drawEllipse(*label.dot, 2.5, 2.5);
+        }
         p.setFont(label.font);
         // Drawn from its baseline: laying the text out in its box each time
         // took longer than drawing it.
@@ -350,10 +283,14 @@ QImage MapRenderer::snapshot(const MapRegion& region, MapSize size, MapStyle sty
     image.setDevicePixelRatio(double(wp) / size.width);
     const double scale = LoupeFollow::mapPointsPerPoint(region, size);
     const MapPoint c = MapProjection::point(region.center);
-    render(image, c.x - size.width / 2 * scale, c.y - size.height / 2 * scale, scale, style);
+    const double side = dot.isNull() ? 0 : dot.deviceIndependentSize().width();
+    // Names keep clear of the dots drawn over them.
+    QList<QRectF> keepFree;
+    for (const MapPoint& d : dots)
+        keepFree.append(QRectF(d.x - side / 2, d.y - side / 2, side, side));
+    render(image, c.x - size.width / 2 * scale, c.y - size.height / 2 * scale, scale, style, true, keepFree);
     QPainter p(&image);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double side = dot.isNull() ? 0 : dot.deviceIndependentSize().width();
     for (const MapPoint& d : dots)
         p.drawImage(QRectF(d.x - side / 2, d.y - side / 2, side, side), dot);
     return image;

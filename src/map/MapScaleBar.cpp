@@ -35,4 +35,15 @@ QString MapScaleBar::accessibleName() const
     return QStringLiteral("Scale: ") + label;
 }
 
+QPointF MapScaleBar::origin(const QSizeF& bar, const QSizeF& area, const std::optional<QRectF>& panel)
+{
+    const QPointF corner(inset, inset);
+    if (!panel || !QRectF(corner, bar).intersects(*panel))
+        return corner;
+    const QPointF below(inset, panel->bottom() + inset);
+    if (below.y() + bar.height() <= area.height())
+        return below;
+    return { panel->right() + inset, inset };
+}
+
 } // namespace vt

@@ -3,6 +3,7 @@
 #include "capture/UnitsPrefs.h"
 #include "map/MapCamera.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,13 @@ struct MapScaleBar {
     static std::optional<double> metresPerPoint(const MapCamera& camera);
     // "Scale: " and the label.
     QString accessibleName() const;
+
+    static constexpr double inset = 7;
+    // Where the bar's top-left corner goes in an area of `area` points: 7
+    // points in from the top-left corner, or, when the Loupe Zoom panel's
+    // frame covers that spot, 7 points below the panel, or beside it when
+    // there is no room below.
+    static QPointF origin(const QSizeF& bar, const QSizeF& area, const std::optional<QRectF>& panel);
 };
 
 } // namespace vt

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace vt {
@@ -60,6 +62,66 @@ QByteArray place(int kind, quint64 x, quint64 y, const QByteArray& name)
     return out + name;
 }
 
+// A version 3 map of one country-areas ring at the fine level, one country
+// and one capital; `areas` are the country's ring counts by level.
+QByteArray version3(const QList<quint64>& areas)
+{
+    QByteArray out("VTBM");
+    out.append(char(3)).append(char(1)).append(char(9)).append(char(2));
+    varint(out, 1);
+    varint(out, 3);
+    for (const int d : { 2, 2, 20, 0, 0, 20 })
+        varint(out, quint64(d));
+    varint(out, 2);
+    for (const auto& [kind, population, name] :
+        { std::tuple<int, quint64, QByteArray> { 1, 0, "Land" }, { 2, 2500000, "Ville" } }) {
+        out.append(char(kind)).append(char(0));
+        varint(out, population);
+        varint(out, 5);
+        varint(out, 6);
+        varint(out, quint64(name.size()));
+        out += name;
+    }
+    for (quint64 n : areas)
+        varint(out, n);
+    return out;
+}
+
+TEST(BaseMapTest, CountriesKnowTheirAreasAndTownsTheirPeople)
+{
+    QString error;
+    const std::optional<BaseMap> map = BaseMap::read(version3({ 0, 0, 1, 0 }), &error);
+    ASSERT_TRUE(map) << error.toStdString();
+    ASSERT_EQ(map->places().size(), 2);
+    const BaseMap::Place& country = map->places().at(0);
+    EXPECT_EQ(country.areaFirst[2], 0u);
+    EXPECT_EQ(country.areaCount[2], 1u);
+    EXPECT_EQ(country.areaCount[0], 0u);
+    EXPECT_EQ(map->places().at(1).population, 2500000u);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "more areas than rings", version3({ 0, 0, 2, 0 }) },
+        { "areas at a level without rings", version3({ 1, 0, 1, 0 }) },
+        { "fewer areas than rings", version3({ 0, 0, 0, 0 }) },
+        { "areas cut short", version3({ 0, 0, 1 }) },
+        { "bytes after the areas", version3({ 0, 0, 1, 0, 0 }) },
+        { "country areas in version 2",
+            [] {
+                QByteArray b = version3({});
+                b[4] = 2;
+                return b;
+            }() },
+    };
+    for (const Case& c : cases) {
+        QString why;
+        EXPECT_FALSE(BaseMap::read(c.bytes, &why)) << c.what;
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+    }
+}
+
 TEST(BaseMapTest, TheShippedMapHasLandAndBordersAtEveryLevel)
 {
     const QByteArray bytes = resource();
@@ -74,11 +136,14 @@ TEST(BaseMapTest, TheShippedMapHasLandAndBordersAtEveryLevel)
         EXPECT_GT(land->pathCount(), 100);
         EXPECT_GT(borders->pathCount(), 100);
     }
-    // Each level has more detail than the one before.
-    EXPECT_GT(map->layer(BaseMap::Kind::land, BaseMap::Level::medium)->points.size(),
-        2 * map->layer(BaseMap::Kind::land, BaseMap::Level::coarse)->points.size());
-    EXPECT_GT(map->layer(BaseMap::Kind::land, BaseMap::Level::fine)->points.size(),
-        2 * map->layer(BaseMap::Kind::land, BaseMap::Level::medium)->points.size());
+    // Each level has more detail than the one before (their land also holds
+    // the small islands the coarser surveys miss, so the borders show it).
+    EXPECT_GT(map->layer(BaseMap::Kind::borders, BaseMap::Level::medium)->points.size(),
+        2 * map->layer(BaseMap::Kind::borders, BaseMap::Level::coarse)->points.size());
+    EXPECT_GT(map->layer(BaseMap::Kind::borders, BaseMap::Level::fine)->points.size(),
+        2 * map->layer(BaseMap::Kind::borders, BaseMap::Level::medium)->points.size());
+    EXPECT_GT(map->layer(BaseMap::Kind::coast, BaseMap::Level::close)->points.size(),
+        2 * map->layer(BaseMap::Kind::coast, BaseMap::Level::fine)->points.size());
     // Close in: coasts of the tiled land, lakes, rivers and first-level borders.
     for (BaseMap::Kind kind : { BaseMap::Kind::landTiles, BaseMap::Kind::coast, BaseMap::Kind::lakes,
              BaseMap::Kind::rivers, BaseMap::Kind::regionBorders }) {
@@ -86,17 +151,38 @@ TEST(BaseMapTest, TheShippedMapHasLandAndBordersAtEveryLevel)
         ASSERT_TRUE(layer) << int(kind);
         EXPECT_GT(layer->pathCount(), 100) << int(kind);
     }
-    // Countries and GeoNames' towns, the most important first.
+    // Every coast close in, and where each country's name may go.
+    for (BaseMap::Kind kind : { BaseMap::Kind::landTiles, BaseMap::Kind::coast, BaseMap::Kind::lakes }) {
+        const BaseMap::Layer* layer = map->layer(kind, BaseMap::Level::close);
+        ASSERT_TRUE(layer) << int(kind);
+        EXPECT_GT(layer->pathCount(), 1000) << int(kind);
+    }
+    for (BaseMap::Level level : { BaseMap::Level::coarse, BaseMap::Level::medium, BaseMap::Level::fine })
+        EXPECT_GT(map->layer(BaseMap::Kind::countryAreas, level)->pathCount(), 150) << int(level);
+    // Countries, sovereign first, then GeoNames' towns, capitals first, then
+    // the larger first.
     const QList<BaseMap::Place>& places = map->places();
     EXPECT_GT(places.size(), 100000);
-    QSet<QString> countries;
+    QSet<QString> sovereign, capitals;
     for (qsizetype i = 1; i < places.size(); ++i) {
-        ASSERT_LE(places.at(i - 1).rank, places.at(i).rank) << i;
-        if (places.at(i).kind == BaseMap::Place::Kind::country)
-            countries.insert(places.at(i).name);
+        const BaseMap::Place& a = places.at(i - 1);
+        const BaseMap::Place& b = places.at(i);
+        ASSERT_LE(int(a.kind), int(b.kind)) << i;
+        if (a.kind == b.kind)
+            ASSERT_LE(a.rank, b.rank) << i;
+        if (a.kind == b.kind && a.rank == b.rank && b.kind == BaseMap::Place::Kind::city)
+            ASSERT_GE(a.population, b.population) << i;
+        if (b.kind == BaseMap::Place::Kind::country && b.rank == 0)
+            sovereign.insert(b.name);
+        if (b.kind == BaseMap::Place::Kind::city && b.rank == 0)
+            capitals.insert(b.name);
     }
-    EXPECT_TRUE(countries.contains(QStringLiteral("France")));
-    EXPECT_TRUE(countries.contains(QStringLiteral("Maldives")));
+    EXPECT_TRUE(sovereign.contains(QStringLiteral("France")));
+    EXPECT_TRUE(sovereign.contains(QStringLiteral("Maldives")));
+    EXPECT_FALSE(sovereign.contains(QStringLiteral("Dhekelia")));
+    EXPECT_FALSE(sovereign.contains(QStringLiteral("Greenland")));
+    EXPECT_TRUE(capitals.contains(QStringLiteral("Rome")));
+    EXPECT_FALSE(capitals.contains(QStringLiteral("Naples")));
     // Rings split at the 180th meridian reach both edges of the world.
     bool west = false, east = false;
     for (const BaseMap::Point& p : map->layer(BaseMap::Kind::land, BaseMap::Level::coarse)->points) {

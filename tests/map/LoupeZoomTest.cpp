@@ -101,6 +101,32 @@ TEST(LoupeZoomTest, TheScaleBarRedrawsOnlyForANewTextOrAWholePoint)
     EXPECT_EQ(bar.label, QStringLiteral("300 m"));
 }
 
+TEST(LoupeZoomTest, TheScaleBarStandsClearOfTheLoupeZoomPanel)
+{
+    const QSizeF bar(100, 40);
+    const QSizeF area(1000, 700);
+    struct Case {
+        const char* what;
+        std::optional<QRectF> panel;
+        QPointF at;
+    };
+    const Case cases[] = {
+        { "no panel", std::nullopt, { 7, 7 } },
+        // Its default spot, 12 points in from the top-left corner.
+        { "the panel at its spot", QRectF(12, 12, 360, 78), { 7, 97 } },
+        { "the panel collapsed there", QRectF(12, 12, 10, 10), { 7, 29 } },
+        { "the panel elsewhere", QRectF(400, 12, 360, 78), { 7, 7 } },
+        { "no room below the panel", QRectF(0, 0, 200, 680), { 207, 7 } },
+    };
+    for (const Case& c : cases) {
+        const QPointF at = MapScaleBar::origin(bar, area, c.panel);
+        EXPECT_EQ(at, c.at) << c.what;
+        if (c.panel) {
+            EXPECT_FALSE(QRectF(at, bar).intersects(*c.panel)) << c.what;
+        }
+    }
+}
+
 TEST(LoupeZoomTest, ASmallMapGivesNoScale)
 {
     for (const MapSize size : { MapSize { 120, 300 }, MapSize { 300, 40 }, MapSize { 100, 30 } }) {

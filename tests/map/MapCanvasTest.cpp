@@ -52,8 +52,10 @@ struct View {
 TEST(MapCanvasTest, APannedMapLooksLikeOneDrawnThereAfresh)
 {
     View moved;
-    // Over the Alps, where land, coast and borders all show.
-    moved.view.motion().setTarget(moved.view.motion().camera().targetForSpan({ 46, 10 }, 12, 16), false);
+    // By Lake Geneva, where land, lakes and borders all show; close enough in
+    // that no country is named (a country's name is placed within the
+    // picture it is drawn in, so a fresh picture may put it elsewhere).
+    moved.view.motion().setTarget(moved.view.motion().camera().targetForSpan({ 46.3, 6.6 }, 0.8, 1.1), false);
     drawn(moved.view);
     const std::pair<int, int> pans[] = { { 30, 20 }, { -120, 45 }, { 200, -10 }, { -300, -200 } };
     for (const auto& [dx, dy] : pans) {

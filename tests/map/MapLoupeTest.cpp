@@ -100,9 +100,16 @@ TEST_F(MapLoupeTest, TheLoupeShowsBothLevelsAroundTheMapsCentre)
     EXPECT_EQ(container().levels().innerShows->meters, 2000000);
     const Coordinate centre = view->motion().camera().centerCoordinate();
     EXPECT_EQ(*container().levels().loupeFollow.centre, centre);
-    // Europe around the Alps: land in the middle of the outer picture.
-    const QColor middle = outer.pixelColor(170, 170);
-    EXPECT_GT(middle.red(), middle.blue());
+    // Europe around the Alps: land in the middle of the outer picture (most
+    // of it: a name may stand there).
+    int land = 0;
+    for (int y = 150; y < 190; ++y) {
+        for (int x = 150; x < 190; ++x) {
+            const QColor c = outer.pixelColor(x, y);
+            land += c.red() > c.blue();
+        }
+    }
+    EXPECT_GT(land, 40 * 40 / 2);
 }
 
 TEST_F(MapLoupeTest, PinsShowAsDotsInTheLoupePictures)
@@ -177,7 +184,11 @@ TEST_F(MapLoupeTest, TheScaleBarFollowsTheUnitAndTheSetting)
 {
     MapScaleBarView& bar = container().scaleBar();
     ASSERT_FALSE(bar.isHidden());
-    EXPECT_EQ(bar.pos(), QPoint(7, 7));
+    // In the top-left corner, below the Loupe Zoom panel that stands there.
+    const QWidget* panel = container().sliderPanel().host();
+    ASSERT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(bar.pos(), QPoint(7, panel->geometry().bottom() + 1 + 7));
+    EXPECT_FALSE(bar.geometry().intersects(panel->geometry()));
     UnitsPrefs::setDistance(DistanceDisplayUnit::metric);
     const QString metric = bar.scale().label;
     EXPECT_TRUE(metric.endsWith(QStringLiteral(" km")) || metric.endsWith(QStringLiteral(" m")))

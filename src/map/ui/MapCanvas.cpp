@@ -23,7 +23,7 @@ namespace {
 constexpr int kMargin = 256; // points of base picture beyond each edge
 constexpr double kDotHalf = MarkerArt::dotSide / 2;
 // How far from the view's centre the nearest town is still pointed to.
-constexpr double kTownHintMeters = 50000;
+constexpr double kTownHintMeters = 100000;
 
 } // namespace
 
@@ -76,7 +76,35 @@ void MapCanvas::setStyle(MapStyle style)
 void MapCanvas::setDrawsPins(bool draws)
 {
     m_drawsPins = draws;
+    m_baseValid = false;
     update();
+}
+
+MapCanvas::PinsDrawn MapCanvas::pinsDrawnNow() const
+{
+    PinsDrawn now { m_drawsPins, m_pins.annotationsGeneration(), 0, picturesBelow && picturesBelow() };
+    for (const MapPinCoordinator::Annotation& a : m_pins.annotations())
+        now.pictures += a.thumbnail ? 1 : 0;
+    return now;
+}
+
+QList<QRectF> MapCanvas::pinBoxes(const QRectF& area)
+{
+    // The markers over the whole base picture, its margins too.
+    QList<QRectF> boxes;
+    if (!m_drawsPins)
+        return boxes;
+    const QPointF offset = -area.topLeft();
+    const bool below = picturesBelow && picturesBelow();
+    for (const PinClusters::Cluster& cluster : m_clusters.clustersIn(m_motion.camera(), area)) {
+        const Marker m = markerFor(cluster, below);
+        const double half
+            = m.members.size() > 1 ? MarkerArt::clusterBadgeSide(m.members.size()) / 2 : kDotHalf;
+        boxes.append(QRectF(m.at.x() - half, m.at.y() - half, 2 * half, 2 * half).translated(offset));
+        if (m.picture)
+            boxes.append(m.pictureFrame.translated(offset));
+    }
+    return boxes;
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*)
@@ -109,13 +137,20 @@ void MapCanvas::drawBase(QPainter& painter)
     // The view's top-left corner on the plane.
     const double viewX = c.x - width() / 2.0 * scale;
     const double viewY = c.y - height() / 2.0 * scale;
-    // Where the view's corner lies in the cached picture, in points; the
-    // east-west offset is taken within one world width.
-    const double offX = m_baseValid ? MapProjection::shortestDX(m_baseX, viewX) / scale : 0;
-    const double offY = m_baseValid ? (viewY - m_baseY) / scale : 0;
+    // The cached picture's corner lies on a grid of steps of a margin, one
+    // step or more before the view's: the same view always has the same
+    // picture, its names laid out alike however the map came there.
+    const double step = kMargin * scale;
+    const double baseX = (std::floor(viewX / step) - 1) * step;
+    const double baseY = (std::floor(viewY / step) - 1) * step;
     const QSizeF wanted(width() + 2 * kMargin, height() + 2 * kMargin);
-    const bool reusable = m_baseValid && scale == m_baseScale && offX >= 0 && offX <= 2 * kMargin && offY >= 0
-        && offY <= 2 * kMargin && m_base.deviceIndependentSize() == wanted;
+    // Names keep clear of the pins, so the picture is drawn anew when they change.
+    indexPins();
+    const PinsDrawn pins = pinsDrawnNow();
+    const bool reusable = m_baseValid && pins == m_basePins && scale == m_baseScale && baseX == m_baseX
+        && baseY == m_baseY && m_base.deviceIndependentSize() == wanted;
+    const double offX = (viewX - baseX) / scale;
+    const double offY = (viewY - baseY) / scale;
     if (!reusable) {
         const qreal ratio = devicePixelRatioF();
         if (m_base.size() != QSize(width() + 2 * kMargin, height() + 2 * kMargin) * ratio) {
@@ -123,17 +158,18 @@ void MapCanvas::drawBase(QPainter& painter)
                 = QImage(QSize(width() + 2 * kMargin, height() + 2 * kMargin) * ratio, QImage::Format_RGB32);
             m_base.setDevicePixelRatio(ratio);
         }
-        m_baseX = viewX - kMargin * scale;
-        m_baseY = viewY - kMargin * scale;
+        m_baseX = baseX;
+        m_baseY = baseY;
         m_baseScale = scale;
-        m_renderer->render(m_base, m_baseX, m_baseY, scale, m_style);
+        m_basePins = pins;
+        // Countries are named within the view, not in the picture's margins.
+        m_renderer->render(m_base, m_baseX, m_baseY, scale, m_style, true,
+            pinBoxes(QRectF(QPointF(-offX, -offY), wanted)), QRectF(QPointF(offX, offY), QSizeF(size())));
         m_baseValid = true;
         m_nearestTown = m_renderer->nearestTown(QPointF(c.x, c.y),
             kTownHintMeters / MapProjection::metersPerMapPoint(camera.centerCoordinate().latitude));
-        painter.drawImage(QPointF(-kMargin, -kMargin), m_base);
-    } else {
-        painter.drawImage(QPointF(-offX, -offY), m_base);
     }
+    painter.drawImage(QPointF(-offX, -offY), m_base);
     drawTownHint(painter);
 }
 

@@ -94,6 +94,18 @@ private:
     // Where markers can show: their pictures stand up to about 100 points off.
     QRectF markerArea() const { return QRectF(rect()).adjusted(-120, -120, 120, 120); }
     Marker markerFor(const PinClusters::Cluster& cluster, bool picturesBelow) const;
+    // What the base picture's names were kept clear of.
+    struct PinsDrawn {
+        bool drawn = false;
+        quint64 generation = 0;
+        int pictures = 0;
+        bool below = false;
+        bool operator==(const PinsDrawn&) const = default;
+    };
+    PinsDrawn pinsDrawnNow() const;
+    // The boxes of the markers' dots and pictures over `area` (view points),
+    // in points of a picture of that area.
+    QList<QRectF> pinBoxes(const QRectF& area);
 
     MapMotion& m_motion;
     const MapPinCoordinator& m_pins;
@@ -116,6 +128,7 @@ private:
     double m_baseY = 0;
     double m_baseScale = 0;
     bool m_baseValid = false;
+    PinsDrawn m_basePins;
     // The town nearest to the view's centre when the base picture was drawn.
     std::optional<MapRenderer::Town> m_nearestTown;
     QString m_townHint;

@@ -137,6 +137,10 @@ bool MapContainerView::eventFilter(QObject* watched, QEvent* event)
         mapResized();
     if (watched == m_canvas && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         checkReady();
+    if (watched != m_canvas && watched == m_sliderPanel->host()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide))
+        placeScaleBar();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -173,6 +177,14 @@ void MapContainerView::mapResized()
 
 // --- Scale bar
 
+void MapContainerView::watchPanel()
+{
+    // The scale bar moves out of the panel's way.
+    if (QWidget* host = m_sliderPanel->host())
+        host->installEventFilter(this);
+    placeScaleBar();
+}
+
 void MapContainerView::updateScaleBar()
 {
     if (m_scaleBar->isHidden() || m_levels->drawingPaused)
@@ -181,8 +193,19 @@ void MapContainerView::updateScaleBar()
     if (!mpp)
         return;
     m_scaleBar->show(*mpp, UnitsPrefs::distance(m_defaults));
+    placeScaleBar();
+}
+
+void MapContainerView::placeScaleBar()
+{
     const QSize size = m_scaleBar->sizeHint();
-    m_scaleBar->setGeometry(7, 7, size.width(), size.height());
+    // Clear of the Loupe Zoom panel wherever it stands.
+    std::optional<QRectF> panel;
+    const QWidget* host = m_sliderPanel->host();
+    if (host && host->isVisible())
+        panel = QRectF(host->geometry());
+    const QPointF at = MapScaleBar::origin(QSizeF(size), QSizeF(m_canvas->size()), panel);
+    m_scaleBar->setGeometry(QRect(at.toPoint(), size));
 }
 
 void MapContainerView::setScaleBarVisible(bool visible)
@@ -252,6 +275,7 @@ void MapContainerView::setLoupeVisible(bool visible)
     m_sliderPanel->labelSide = 170;
     if (MapPrefs::showLoupeZoomPanel(m_defaults))
         m_sliderPanel->show();
+    watchPanel();
     m_levels->syncPanel();
     m_levels->loupeFollowMainMap();
 }
@@ -326,6 +350,7 @@ void MapContainerView::syncLoupeZoomPanelVisibility()
 {
     if (m_loupe && MapPrefs::showLoupeZoomPanel(m_defaults)) {
         m_sliderPanel->show();
+        watchPanel();
         m_levels->syncPanel();
     } else {
         m_sliderPanel->hide();

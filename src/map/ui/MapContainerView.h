@@ -93,6 +93,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts the scale bar in its corner, clear of the Loupe Zoom panel.
+    void placeScaleBar();
+    void watchPanel();
     LoupeLevels::Host levelsHost();
     void mapResized();
     void checkReady();
