@@ -325,7 +325,7 @@ TEST_F(Tiles, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
     const QString path = clip(QStringLiteral("slow.mp4"), 3, true);
     ASSERT_FALSE(path.isEmpty());
     int pictures = 0;
-    SlideshowQtPlayer player(false, nullptr, [&pictures](const QVideoFrame& frame) {
+    SlideshowQtPlayer player(false, nullptr, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
         return frame.toImage();

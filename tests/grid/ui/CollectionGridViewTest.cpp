@@ -437,7 +437,7 @@ TEST(GridVideoTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
 
     ImageLibrary library;
     int pictures = 0;
-    GridVideoController video(library, nullptr, [&pictures](const QVideoFrame& frame) {
+    GridVideoController video(library, nullptr, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
         return frame.toImage();
