@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -109,6 +110,29 @@ QImage throughQt(const QVideoFrame& frame, const QSize& size)
 
 } // namespace
 
+// Averaging areas is both the cheaper and the cleaner way down from 4K; two
+// slices at once keep a frame's picture well inside its frame's time on a
+// machine busy with other work.
+SwsContext* VideoFrameScaler::makeContext(const Key& key)
+{
+    SwsContext* context = sws_alloc_context();
+    if (!context)
+        return nullptr;
+    av_opt_set_int(context, "srcw", key.from.width(), 0);
+    av_opt_set_int(context, "srch", key.from.height(), 0);
+    av_opt_set_int(context, "src_format", key.format, 0);
+    av_opt_set_int(context, "dstw", key.to.width(), 0);
+    av_opt_set_int(context, "dsth", key.to.height(), 0);
+    av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(context, "sws_flags", SWS_AREA, 0);
+    av_opt_set_int(context, "threads", 2, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
 VideoFrameScaler::~VideoFrameScaler()
 {
     sws_freeContext(m_context);
@@ -151,8 +175,12 @@ QImage VideoFrameScaler::picture(const QVideoFrame& source, const QSize& bounds)
         std::swap(strides[1], strides[2]);
     }
     const QVideoFrameFormat frameFormat = frame.surfaceFormat();
-    m_context = sws_getCachedContext(m_context, frame.width(), frame.height(), from, size.width(),
-        size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const Key key { frame.size(), int(from), size };
+    if (!m_context || !(key == m_key)) {
+        sws_freeContext(m_context);
+        m_context = makeContext(key);
+        m_key = key;
+    }
     QImage out = m_context
         ? alignedPicture(size, hasAlpha(format) ? QImage::Format_ARGB32 : QImage::Format_RGB32)
         : QImage();

@@ -38,7 +38,16 @@ public:
     static std::optional<QTransform> pixelExact(const QTransform& transform, double scale = 1);
 
 private:
+    struct Key {
+        QSize from;
+        int format = -1;
+        QSize to;
+        bool operator==(const Key&) const = default;
+    };
+    static SwsContext* makeContext(const Key& key);
+
     SwsContext* m_context = nullptr;
+    Key m_key;
 };
 
 } // namespace vt
