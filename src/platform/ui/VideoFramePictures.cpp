@@ -93,7 +93,7 @@ void VideoFramePictures::hand(const QVideoFrame& frame)
                     shared->scaler.emplace();
                 picture = shared->scaler->picture(frame, bounds);
             }
-            frame = QVideoFrame(); // the player's buffer goes back before the picture is shown
+            frame = QVideoFrame(); // the worker holds no buffer of the player's while it waits
             lock.lock();
             if (!picture.isNull()) {
                 ++shared->counts.converted;
