@@ -15,6 +15,9 @@
 #include <QThread>
 #include <QVideoFrame>
 
+#include <atomic>
+#include <cmath>
+
 using namespace vt;
 using namespace vt::gridtest;
 
@@ -480,7 +483,7 @@ TEST(GridVideoTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
 
     ImageLibrary library;
-    int pictures = 0;
+    std::atomic<int> pictures { 0 }; // made on the pictures' worker
     GridVideoController video(library, nullptr, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
@@ -492,8 +495,8 @@ TEST(GridVideoTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
     ASSERT_TRUE(waitUntil([&] { return video.player()->position() > 1000; }))
         << "stuck at " << video.player()->position() << " ms, status " << int(video.player()->mediaStatus());
     EXPECT_TRUE(video.isPlaying());
-    EXPECT_FALSE(video.frame().isNull());
-    EXPECT_GE(video.framesShown(), 2) << "later frames are shown too";
+    EXPECT_TRUE(waitUntil([&] { return !video.frame().isNull() && video.framesShown() >= 2; }))
+        << "later frames are not shown: " << video.framesShown();
     video.stop();
 }
 

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -551,7 +552,7 @@ TEST(MediaPlayerHostTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayer
     test::TempFolder folder;
     const QString path = movie(folder, 3);
     ASSERT_FALSE(path.isEmpty());
-    int pictures = 0;
+    std::atomic<int> pictures { 0 }; // made on the pictures' worker
     MediaPlayerHost host(nullptr, {}, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
@@ -562,8 +563,8 @@ TEST(MediaPlayerHostTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayer
     ASSERT_TRUE(test::waitUntil([&] { return host.position() > 1; }))
         << "stuck at " << host.position() << " s, status " << int(host.player()->mediaStatus());
     EXPECT_TRUE(host.isPlaying());
-    EXPECT_FALSE(host.frame().isNull());
-    EXPECT_GE(pictures, 2) << "later frames are shown too";
+    EXPECT_TRUE(test::waitUntil([&] { return !host.frame().isNull() && pictures >= 2; }))
+        << "later frames are not shown: " << pictures << " made";
 }
 
 // A display without hardware OpenGL: Xvfb's own (a software rasterizer), and
