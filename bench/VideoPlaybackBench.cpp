@@ -1,7 +1,9 @@
 // Plays a 4K clip (3840 × 2160, 25 frames a second, 10 s, H.264) in the media
 // view to its end and measures what the window's thread spends on it and the
 // frames that never reached the screen; the same clip stored turned (its
-// display rotation 90) and the plain clip turned a quarter in the catalog.
+// display rotation 90) and the plain clip turned a quarter in the catalog;
+// then the plain clip in the grid's tile player and in a one-tile slideshow,
+// each in a window of the same size.
 // Beside each, in the same run, `ffplay -autoexit` of the same file in a window
 // of the same size: the CPU of its main thread, which draws, and its own count
 // of dropped frames. Offscreen unless QT_QPA_PLATFORM says otherwise (ffplay
@@ -9,14 +11,21 @@
 //
 //   bench_video_playback [seconds=10]
 #include "StepTimes.h"
+#include "grid/ui/CollectionGridView.h"
+#include "grid/ui/GridVideoController.h"
 #include "library/ImageLibrary.h"
+#include "library/LibraryViewSettings.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaPlayerHost.h"
 #include "media/ui/MediaView.h"
+#include "previews/CatalogPictures.h"
+#include "slideshow/ui/SlideshowQtPlayer.h"
+#include "slideshow/ui/SlideshowVideoView.h"
 #include "support/PrivateHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QProcess>
@@ -24,11 +33,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QVideoSink>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -71,11 +81,31 @@ bool ffmpeg(const QStringList& arguments)
         && process.exitCode() == 0;
 }
 
-// Counts the distinct frames the focused view draws.
+// Waits on the main loop, which sleeps between looks as the application's does:
+// a loop that spins would be counted as the window thread's work.
+bool waitSleeping(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    look.start();
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+// Counts the distinct frames a view draws: a frame is on screen once painted.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(vt::FocusedImageView* view)
+    PaintCounter(QWidget* view, std::function<const QImage&()> frame)
         : m_view(view)
+        , m_frame(std::move(frame))
     {
         view->installEventFilter(this);
     }
@@ -85,7 +115,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_view && event->type() == QEvent::Paint) {
-            const QImage& frame = m_view->player()->frame();
+            const QImage& frame = m_frame();
             if (!frame.isNull() && frame.cacheKey() != m_last) {
                 m_last = frame.cacheKey();
                 ++shown;
@@ -95,15 +125,58 @@ protected:
     }
 
 private:
-    vt::FocusedImageView* m_view;
+    QWidget* m_view;
+    std::function<const QImage&()> m_frame;
     qint64 m_last = 0;
 };
+
+// One player under measure: the view it draws into, its frame, its player and
+// what its pictures cost.
+struct Played {
+    QWidget* view = nullptr;
+    std::function<const QImage&()> frame;
+    QMediaPlayer* player = nullptr;
+    std::function<vt::VideoFramePictures::Counts()> counts;
+};
+
+std::optional<Figures> measure(const Played& played, int frames)
+{
+    PaintCounter counter(played.view, played.frame);
+    QMediaPlayer* player = played.player;
+    if (!waitSleeping([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 60000))
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    const double thread0 = threadSeconds();
+    const double process0 = processSeconds();
+    if (!waitSleeping([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 120000))
+        return std::nullopt;
+    Figures f;
+    f.wall = clock.nsecsElapsed() / 1e9;
+    f.windowThread = threadSeconds() - thread0;
+    f.process = processSeconds() - process0;
+    f.shown = counter.shown;
+    f.dropped = std::max(0, frames - counter.shown);
+    const vt::VideoFramePictures::Counts counts = played.counts();
+    std::printf(
+        "    (frames handed to the player's pictures %d, made %d at %.2f Mpixel each, %d of them on the"
+        " window thread)\n",
+        counts.framesIn, counts.converted,
+        counts.converted ? counts.pixelsConverted / 1e6 / counts.converted : 0.0,
+        counts.convertedOnMainThread);
+    return f;
+}
+
+vt::ImageAsset clipItem(const QString& path)
+{
+    return vt::ImageAsset(
+        QUuid::createUuid(), path, QStringLiteral("mp4"), std::nullopt, std::nullopt, vt::MediaKind::video);
+}
 
 std::optional<Figures> playInView(const QString& path, int orientation, int frames)
 {
     vt::ImageLibrary library;
-    vt::ImageAsset clip(
-        QUuid::createUuid(), path, QStringLiteral("mp4"), std::nullopt, std::nullopt, vt::MediaKind::video);
+    const vt::ImageAsset clip = clipItem(path);
     library.assets.set({ clip });
     if (orientation != 1)
         library.editedOrientations.set({ { clip.id(), orientation } });
@@ -113,28 +186,51 @@ std::optional<Figures> playInView(const QString& path, int orientation, int fram
     view.resize(kWindow);
     view.show();
     vt::FocusedImageView* shown = view.focusedView();
-    PaintCounter counter(shown);
-    std::atomic<int> delivered { 0 };
-    QMediaPlayer* player = shown->player()->player();
-    QObject::connect(
-        player->videoSink(), &QVideoSink::videoFrameChanged, player->videoSink(),
-        [&delivered](const QVideoFrame&) { ++delivered; }, Qt::DirectConnection);
-    if (!vt::bench::waitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }))
+    vt::MediaPlayerHost* host = shown->player();
+    return measure({ shown, [host]() -> const QImage& { return host->frame(); }, host->player(),
+                       [host] { return host->pictureCounts(); } },
+        frames);
+}
+
+// The grid's player in the first tile of a window of the same size.
+std::optional<Figures> playInGrid(const QString& path, int frames)
+{
+    vt::ImageLibrary library;
+    vt::CatalogPictures pictures(library);
+    vt::LibraryViewSettings::setThumbnailSize(library, 400);
+    const vt::ImageAsset clip = clipItem(path);
+    library.assets.set({ clip });
+    library.gridMuted.set(false);
+    vt::CollectionGridView grid(library, pictures);
+    grid.resize(kWindow);
+    grid.show();
+    QCoreApplication::processEvents();
+    library.gridPlayingID.set(clip.id());
+    vt::GridVideoController& video = grid.videoController();
+    if (!video.player())
         return std::nullopt;
-    QElapsedTimer clock;
-    clock.start();
-    const double thread0 = threadSeconds();
-    const double process0 = processSeconds();
-    if (!vt::bench::waitFor([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 120000))
+    return measure(
+        { grid.viewport(), [&video]() -> const QImage& { return video.frame(); }, video.player(),
+            [&video] { return video.pictureCounts().value_or(vt::VideoFramePictures::Counts {}); } },
+        frames);
+}
+
+// A show of one tile: its video fills the window and is heard.
+std::optional<Figures> playInSlideshow(const QString& path, int frames)
+{
+    vt::SlideshowVideoView view;
+    view.resize(kWindow);
+    view.setAttribute(Qt::WA_TranslucentBackground, false);
+    vt::SlideshowQtPlayer player(false);
+    view.setPlayer(&player);
+    view.show();
+    player.load(path);
+    player.play();
+    if (!waitSleeping([&] { return player.hasSource(); }, 60000))
         return std::nullopt;
-    Figures f;
-    f.wall = clock.nsecsElapsed() / 1e9;
-    f.windowThread = threadSeconds() - thread0;
-    f.process = processSeconds() - process0;
-    f.shown = counter.shown;
-    f.dropped = std::max(0, frames - counter.shown);
-    std::printf("    (frames handed to the view: %d)\n", delivered.load());
-    return f;
+    return measure({ &view, [&player]() -> const QImage& { return player.frame(); }, player.player(),
+                       [&player] { return player.pictureCounts(); } },
+        frames);
 }
 
 // utime + stime of a process or one of its threads, in seconds.
@@ -231,22 +327,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
     }
+    enum class Where { view, grid, slideshow };
     struct Case {
         const char* name;
         const char* reference;
         QString path;
         int orientation;
+        Where where;
     };
     const Case cases[] = {
-        { "media view, plain", "ffplay, plain", plain, 1 },
-        { "media view, stored turned", "ffplay, stored turned", turned, 1 },
-        { "media view, turned in the catalog", nullptr, plain, 6 },
+        { "media view, plain", "ffplay, plain", plain, 1, Where::view },
+        { "media view, stored turned", "ffplay, stored turned", turned, 1, Where::view },
+        { "media view, turned in the catalog", nullptr, plain, 6, Where::view },
+        { "grid tile, plain", nullptr, plain, 1, Where::grid },
+        { "slideshow tile, plain", nullptr, plain, 1, Where::slideshow },
     };
     std::printf("4K H.264, %d frames, a %d x %d window, platform %s, %d processors\n", frames,
         kWindow.width(), kWindow.height(), qPrintable(QGuiApplication::platformName()),
         QThread::idealThreadCount());
     for (const Case& c : cases) {
-        const std::optional<Figures> ours = playInView(c.path, c.orientation, frames);
+        std::optional<Figures> ours;
+        switch (c.where) {
+        case Where::view:
+            ours = playInView(c.path, c.orientation, frames);
+            break;
+        case Where::grid:
+            ours = playInGrid(c.path, frames);
+            break;
+        case Where::slideshow:
+            ours = playInSlideshow(c.path, frames);
+            break;
+        }
         if (!ours) {
             std::fprintf(stderr, "%s did not play to its end\n", c.name);
             return 1;

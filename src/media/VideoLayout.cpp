@@ -2,6 +2,8 @@
 
 #include "media/VideoRotation.h"
 
+#include <cmath>
+
 namespace vt {
 
 std::optional<VideoLayout> VideoLayout::ofMovie(const MovieInfo& movie, int turns)
@@ -30,6 +32,19 @@ QTransform VideoLayout::placing(const QSizeF& frame, const QRectF& target) const
     return QTransform::fromScale(stored.width() / frame.width(), stored.height() / frame.height()) * transform
         * QTransform::fromScale(target.width() / shown.width(), target.height() / shown.height())
         * QTransform::fromTranslate(target.x(), target.y());
+}
+
+QSize VideoLayout::pictureBounds(const QRectF& target, double scale) const
+{
+    if (shown.isEmpty() || stored.isEmpty() || target.isEmpty())
+        return {};
+    const QTransform toTarget
+        = transform * QTransform::fromScale(target.width() / shown.width(), target.height() / shown.height());
+    // How long a stored pixel's sides come out in the target.
+    const double across = std::hypot(toTarget.m11(), toTarget.m12());
+    const double down = std::hypot(toTarget.m21(), toTarget.m22());
+    return QSize(std::max(1, int(std::lround(stored.width() * across * scale))),
+        std::max(1, int(std::lround(stored.height() * down * scale))));
 }
 
 } // namespace vt

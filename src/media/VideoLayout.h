@@ -28,6 +28,9 @@ struct VideoLayout {
     // Takes a decoded frame into `target` (the shown picture's place in the
     // view); a frame of another size than the stored one is stretched to it.
     QTransform placing(const QSizeF& frame, const QRectF& target) const;
+    // The size, as stored, of a frame that `placing` draws into `target` one
+    // pixel to one pixel; `scale` takes the target's units to pixels.
+    QSize pictureBounds(const QRectF& target, double scale = 1) const;
 };
 
 } // namespace vt

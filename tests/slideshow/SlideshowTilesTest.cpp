@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace vt {
 namespace {
 
@@ -324,8 +326,8 @@ TEST_F(Tiles, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
 {
     const QString path = clip(QStringLiteral("slow.mp4"), 3, true);
     ASSERT_FALSE(path.isEmpty());
-    int pictures = 0;
-    SlideshowQtPlayer player(false, nullptr, [&pictures](const QVideoFrame& frame) {
+    std::atomic<int> pictures { 0 }; // made on the pictures' worker
+    SlideshowQtPlayer player(false, nullptr, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
         return frame.toImage();
@@ -335,8 +337,8 @@ TEST_F(Tiles, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
     ASSERT_TRUE(test::waitUntil([&] { return player.position() > 1; }))
         << "stuck at " << player.position() << " s, status " << int(player.player()->mediaStatus());
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_FALSE(player.frame().isNull());
-    EXPECT_GE(pictures, 2) << "later frames are shown too";
+    EXPECT_TRUE(test::waitUntil([&] { return !player.frame().isNull() && pictures >= 2; }))
+        << "later frames are not shown: " << pictures << " made";
 }
 
 TEST_F(Tiles, AShowStartingOnAVideoWithSoundPlaysItWhileTheMusicWaitsThenMovesOn)

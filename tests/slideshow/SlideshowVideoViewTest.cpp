@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,38 @@ TEST(SlideshowVideoViewTest, AFrameIsDrawnTurnedOnceByTheFilesTurnAndTheUsers)
                 << "at " << at;
         }
     }
+}
+
+// A clip larger than its tile: each frame drawn was made a picture once, at
+// the size the tile draws it, never on the window thread.
+TEST(SlideshowVideoViewTest, EachFrameShownIsMadeOnceAtTheTilesSizeOffTheWindowThread)
+{
+    test::TempFolder folder;
+    const QString clip = folder.file(QStringLiteral("large.mp4"));
+    QProcess make;
+    make.start(test::findTool(QStringLiteral("ffmpeg")),
+        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc2=size=1280x720:rate=25:duration=2"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip });
+    ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0);
+
+    SlideshowVideoView view;
+    view.resize(320, 240);
+    view.setSizing(SlideshowSizing::scaleToFit, 1);
+    SlideshowQtPlayer player(true);
+    view.setPlayer(&player);
+    view.show();
+    player.load(clip);
+    player.play();
+    const QSize drawn = (QSizeF(320, 180) * view.devicePixelRatioF()).toSize();
+    ASSERT_TRUE(test::waitUntil([&] { return player.isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return player.frame().size() == drawn; }))
+        << player.frame().width() << " x " << player.frame().height();
+    const VideoFramePictures::Counts counts = player.pictureCounts();
+    EXPECT_GE(counts.shown, 10);
+    EXPECT_LE(counts.converted, counts.shown + 1) << "frames made that were never shown";
+    EXPECT_EQ(counts.convertedOnMainThread, 0);
+    EXPECT_LE(counts.pixelsConverted, qint64(counts.converted) * drawn.width() * drawn.height());
 }
 
 } // namespace

@@ -55,6 +55,7 @@ void GridVideoController::ensurePlayer()
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_pictures = new VideoFramePictures(this, std::move(m_makePicture));
+    m_pictures->setBounds(m_pictureBounds);
     m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_pictures->sink());
     connect(m_pictures, &VideoFramePictures::pictureMade, this, [this](const QImage& picture, int turns) {
@@ -116,6 +117,20 @@ void GridVideoController::play(const QUuid& id, const QString& path, int quarter
         m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
     Q_EMIT tileChanged(id);
+}
+
+void GridVideoController::setPictureBounds(const QSize& bounds)
+{
+    m_pictureBounds = bounds;
+    if (m_pictures)
+        m_pictures->setBounds(bounds);
+}
+
+std::optional<VideoFramePictures::Counts> GridVideoController::pictureCounts() const
+{
+    if (!m_pictures)
+        return std::nullopt;
+    return m_pictures->counts();
 }
 
 void GridVideoController::setQuarterTurns(int turns)

@@ -24,7 +24,7 @@ class ImageLibrary;
 class GridVideoController : public QObject {
     Q_OBJECT
 public:
-    // Without `makePicture` a frame becomes a picture through QVideoFrame::toImage().
+    // Without `makePicture` a frame becomes a picture through libswscale.
     explicit GridVideoController(
         ImageLibrary& library, QObject* parent = nullptr, VideoFramePictures::MakePicture makePicture = {});
     ~GridVideoController() override;
@@ -37,8 +37,14 @@ public:
 
     // The item whose tile holds the player; none when idle.
     std::optional<QUuid> hostID() const { return m_host; }
-    // The latest frame as the file stores it, never turned; null before the first.
+    // The latest frame as the file stores it, never turned, fitted inside the
+    // picture bounds; null before the first.
     const QImage& frame() const { return m_frame; }
+    // The size the tile draws the frames at, in device pixels, as the file
+    // stores the picture; later frames are made at that size.
+    void setPictureBounds(const QSize& bounds);
+    // None before the first play.
+    std::optional<VideoFramePictures::Counts> pictureCounts() const;
     // The clockwise quarter turns the player gives the frames.
     int frameTurns() const { return m_frameTurns; }
     // The catalog's turns of the item, beyond the player's.
@@ -64,6 +70,7 @@ private:
     QAudioOutput* m_audio = nullptr;
     VideoFramePictures* m_pictures = nullptr;
     VideoFramePictures::MakePicture m_makePicture;
+    QSize m_pictureBounds;
     Subscription m_muted;
     Subscription m_volume;
     std::optional<QUuid> m_host;

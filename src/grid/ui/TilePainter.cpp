@@ -7,6 +7,7 @@
 #include "library/ImageLibrary.h"
 #include "library/LabelSwatches.h"
 #include "library/Orientation.h"
+#include "platform/ui/VideoFrameScaler.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -77,7 +78,7 @@ QColor tintColour(TileFileMarks::Tint tint, const QPalette& p)
 
 } // namespace
 
-TilePainter::TilePainter(const QWidget& widget, const ImageLibrary& library, const GridVideoController& video)
+TilePainter::TilePainter(const QWidget& widget, const ImageLibrary& library, GridVideoController& video)
     : m_widget(widget)
     , m_library(library)
     , m_video(video)
@@ -258,22 +259,36 @@ QIcon TilePainter::symbol(const QString& name, const QColor& colour)
 void TilePainter::paintVideo(QPainter& painter, const QRectF& square)
 {
     const QImage& frame = m_video.frame();
+    // The frame as stored: the player's turn, then the item's.
+    const int q = (m_video.frameTurns() + m_video.quarterTurns()) & 3;
+    const double pixels = m_widget.devicePixelRatioF();
+    if (frame.isNull()) {
+        // Until the first frame, its shape is not known: the whole square.
+        const QSizeF side = square.size() * pixels;
+        m_video.setPictureBounds((q % 2 ? side.transposed() : side).toSize());
+    }
     if (!frame.isNull()) {
         QPainterPath clip;
         clip.addRoundedRect(square, 6, 6);
-        // The frame as stored: the player's turn, then the item's.
-        const int q = (m_video.frameTurns() + m_video.quarterTurns()) & 3;
         QSizeF shown = (q % 2 ? frame.size().transposed() : frame.size()).toSizeF();
         shown.scale(square.size(), Qt::KeepAspectRatio);
+        const QSizeF drawn = q % 2 ? shown.transposed() : shown;
+        // Later frames are made at the size they are drawn.
+        m_video.setPictureBounds((drawn * pixels).toSize());
+        // Sized, centred on the origin, turned, then placed on the square.
+        const QTransform placing
+            = QTransform::fromScale(drawn.width() / frame.width(), drawn.height() / frame.height())
+            * QTransform::fromTranslate(-drawn.width() / 2, -drawn.height() / 2)
+            * QTransform().rotate(90.0 * q)
+            * QTransform::fromTranslate(square.center().x(), square.center().y()) * painter.transform();
+        const std::optional<QTransform> exact = VideoFrameScaler::pixelExact(placing, pixels);
         painter.save();
         painter.setClipPath(clip);
         painter.fillPath(clip, Qt::black);
-        painter.translate(square.center());
-        painter.rotate(90.0 * q);
-        const QSizeF drawn = q % 2 ? shown.transposed() : shown;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(
-            QRectF(-drawn.width() / 2, -drawn.height() / 2, drawn.width(), drawn.height()), frame);
+        painter.setTransform(exact ? *exact : placing);
+        // One made at the drawn size is copied pixel for pixel.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+        painter.drawImage(QPointF(0, 0), frame);
         painter.restore();
     } else if (m_video.showsSpinner()) {
         painter.save();

@@ -34,7 +34,8 @@ class ImageLibrary;
 class TilePainter {
 public:
     // `widget` gives the palette, font and pixel ratio.
-    TilePainter(const QWidget& widget, const ImageLibrary& library, const GridVideoController& video);
+    // The video's frames are made at the size the painter draws them.
+    TilePainter(const QWidget& widget, const ImageLibrary& library, GridVideoController& video);
 
     // The application's symbols by name, drawn in a colour; without them a
     // tile without a picture shows its words alone.
@@ -99,7 +100,7 @@ private:
 
     const QWidget& m_widget;
     const ImageLibrary& m_library;
-    const GridVideoController& m_video;
+    GridVideoController& m_video;
     QHash<QUuid, Tile> m_tiles;
     Symbols m_symbols;
     QHash<QString, QIcon> m_symbolIcons; // by name and colour

@@ -9,6 +9,7 @@
 #include "media/ui/AudioPlateView.h"
 #include "media/ui/MediaPlayerHost.h"
 #include "media/ui/VideoSpinner.h"
+#include "platform/ui/VideoFrameScaler.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -207,6 +208,7 @@ void FocusedImageView::setPlayerSource(const PlayerSource& source)
         return;
     m_videoTurns = source.turns;
     m_videoLayout = source.layout;
+    updatePictureBounds();
     m_player->setSource(source.path, source.duration);
     m_spinner->watch(this, m_player->player());
     update();
@@ -262,6 +264,13 @@ std::optional<VideoLayout> FocusedImageView::shownVideoLayout() const
     return VideoLayout::ofFrame(frame.size(), m_player->frameTurns(), m_videoTurns);
 }
 
+// Later frames are made at the size they are drawn.
+void FocusedImageView::updatePictureBounds()
+{
+    if (const std::optional<VideoLayout> layout = shownVideoLayout())
+        m_player->setPictureBounds(layout->pictureBounds(videoRect(), devicePixelRatioF()));
+}
+
 QRectF FocusedImageView::videoRect() const
 {
     const std::optional<VideoLayout> layout = shownVideoLayout();
@@ -301,12 +310,17 @@ void FocusedImageView::paintEvent(QPaintEvent*)
     if (m_showingVideo) {
         if (m_player->isAudio())
             return;
+        const double scale = devicePixelRatioF();
+        updatePictureBounds();
         const QImage& frame = m_player->frame();
         if (frame.isNull())
             return;
-        // The frame as stored, turned and fitted by the painter in one pass.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setTransform(videoTransform());
+        // The frame as stored, turned and fitted by the painter in one pass;
+        // one made at the drawn size is copied pixel for pixel.
+        const QTransform placing = videoTransform();
+        const std::optional<QTransform> exact = VideoFrameScaler::pixelExact(placing, scale);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+        painter.setTransform(exact ? *exact : placing);
         painter.drawImage(QPointF(0, 0), frame);
         return;
     }

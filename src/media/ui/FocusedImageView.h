@@ -101,6 +101,7 @@ private:
     void changed();
     void placeOverlays();
     std::optional<VideoLayout> shownVideoLayout() const;
+    void updatePictureBounds();
 
     std::optional<MediaPicture> m_picture;
     std::optional<double> m_manualScale;

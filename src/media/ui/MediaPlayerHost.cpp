@@ -71,6 +71,11 @@ void MediaPlayerHost::takeFrame(const QImage& picture, int turns)
     Q_EMIT frameChanged();
 }
 
+void MediaPlayerHost::setPictureBounds(const QSize& bounds)
+{
+    m_pictures->setBounds(bounds);
+}
+
 void MediaPlayerHost::setSound(Published<bool>* muted, Published<float>* volume)
 {
     m_mutedWatch.cancel();
@@ -253,8 +258,11 @@ void MediaPlayerHost::release()
     }
     m_releasedDuration = length / 1000.0;
     m_releasedAt = m_player->position() / 1000.0;
-    // The frame already on screen is the still: no file is written for it.
+    // The frame already on screen is the still: no file is written for it,
+    // and the player's own frame goes with the file.
     m_player->stop();
+    m_pictures->setTaking(false);
+    applyTaking();
     m_player->setSource(QUrl());
     Q_EMIT stateChanged();
 }

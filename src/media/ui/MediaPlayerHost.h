@@ -33,7 +33,7 @@ public:
     using FrameImage = VideoFramePictures::MakePicture;
 
     // Without `after` the wait runs on the main loop's timers; without
-    // `frameImage` a frame becomes a picture through QVideoFrame::toImage().
+    // `frameImage` a frame becomes a picture through libswscale.
     explicit MediaPlayerHost(QObject* parent = nullptr, After after = {}, FrameImage frameImage = {});
     ~MediaPlayerHost() override;
 
@@ -59,8 +59,13 @@ public:
     // Moves to a moment; on a released video the file is opened again there, paused.
     void seek(double seconds);
 
-    // The latest frame as the file stores it, never turned; the still while released.
+    // The latest frame as the file stores it, never turned, fitted inside the
+    // picture bounds; the still while released.
     const QImage& frame() const { return m_frame; }
+    // The size the view draws the frames at, in device pixels, as the file
+    // stores the picture; later frames are made at that size.
+    void setPictureBounds(const QSize& bounds);
+    VideoFramePictures::Counts pictureCounts() const { return m_pictures->counts(); }
     // The clockwise quarter turns the player gives the frames.
     int frameTurns() const { return m_frameTurns; }
     bool isReleased() const { return m_releasedAt.has_value(); }

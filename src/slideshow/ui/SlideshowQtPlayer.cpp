@@ -135,6 +135,16 @@ void SlideshowQtPlayer::pause()
         m_player->pause();
 }
 
+void SlideshowQtPlayer::setPictureBounds(const QSize& bounds)
+{
+    m_pictures->setBounds(bounds);
+}
+
+VideoFramePictures::Counts SlideshowQtPlayer::pictureCounts() const
+{
+    return m_pictures->counts();
+}
+
 bool SlideshowQtPlayer::isPlaying() const
 {
     return m_player->playbackState() == QMediaPlayer::PlayingState;

@@ -29,7 +29,7 @@ public:
     // without saying so, which would hold the show on it.
     static constexpr std::chrono::milliseconds kOpenLimit { 15000 };
 
-    // Without `makePicture` a frame becomes a picture through QVideoFrame::toImage().
+    // Without `makePicture` a frame becomes a picture through libswscale.
     explicit SlideshowQtPlayer(bool muted, QObject* parent = nullptr,
         VideoFramePictures::MakePicture makePicture = {}, std::chrono::milliseconds openLimit = kOpenLimit);
     ~SlideshowQtPlayer() override;
@@ -49,8 +49,12 @@ public:
     double position() const; // seconds
     double duration() const; // seconds; 0 when unknown
 
-    // The latest frame, never turned.
+    // The latest frame, never turned, fitted inside the picture bounds.
     const QImage& frame() const { return m_frame; }
+    // The size the tile draws the frames at, in device pixels, as the file
+    // stores the picture; later frames are made at that size.
+    void setPictureBounds(const QSize& bounds);
+    VideoFramePictures::Counts pictureCounts() const;
     // Clockwise quarter turns the player gives the frames.
     int frameTurns() const { return m_frameTurns; }
     QMediaPlayer* player() const { return m_player; }

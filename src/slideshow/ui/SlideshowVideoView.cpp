@@ -1,6 +1,7 @@
 #include "slideshow/ui/SlideshowVideoView.h"
 
 #include "media/ui/VideoSpinner.h"
+#include "platform/ui/VideoFrameScaler.h"
 #include "slideshow/SlideshowTileGeometry.h"
 #include "slideshow/ui/SlideshowQtPlayer.h"
 
@@ -63,19 +64,36 @@ QRectF SlideshowVideoView::videoRect() const
 
 void SlideshowVideoView::paintEvent(QPaintEvent*)
 {
-    if (!m_player || m_player->frame().isNull())
+    if (!m_player)
         return;
+    const double pixels = devicePixelRatioF();
     const QImage& frame = m_player->frame();
     const int turns = (m_quarterTurns + m_player->frameTurns()) & 3;
+    if (frame.isNull()) {
+        // Until the first frame, its shape is not known: the whole tile.
+        const QSizeF whole = QSizeF(size()) * pixels;
+        m_player->setPictureBounds((turns & 1 ? whole.transposed() : whole).toSize());
+        return;
+    }
     const QRectF target = videoRect();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(target.center());
-    painter.rotate(90.0 * turns);
     QSizeF drawn = target.size();
     if (turns & 1)
         drawn.transpose();
-    painter.drawImage(QRectF(-drawn.width() / 2, -drawn.height() / 2, drawn.width(), drawn.height()), frame);
+    // Later frames are made at the size they are drawn, never beyond the tile
+    // and its zoom.
+    m_player->setPictureBounds((drawn * pixels).toSize());
+    // Sized, centred on the origin, turned, then placed on the target.
+    const QTransform placing
+        = QTransform::fromScale(drawn.width() / frame.width(), drawn.height() / frame.height())
+        * QTransform::fromTranslate(-drawn.width() / 2, -drawn.height() / 2)
+        * QTransform().rotate(90.0 * turns)
+        * QTransform::fromTranslate(target.center().x(), target.center().y());
+    const std::optional<QTransform> exact = VideoFrameScaler::pixelExact(placing, pixels);
+    QPainter painter(this);
+    // One made at the drawn size is copied pixel for pixel.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    painter.setTransform(exact ? *exact : placing);
+    painter.drawImage(QPointF(0, 0), frame);
 }
 
 } // namespace vt

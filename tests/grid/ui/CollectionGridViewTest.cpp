@@ -15,6 +15,9 @@
 #include <QThread>
 #include <QVideoFrame>
 
+#include <atomic>
+#include <cmath>
+
 using namespace vt;
 using namespace vt::gridtest;
 
@@ -339,6 +342,50 @@ TEST(GridVideoTest, AShortMovieplaysInItsTileAndStopsWhenScrolledAway)
     settle();
 }
 
+// A clip larger than its tile: each frame drawn was made a picture once, at
+// the size the tile draws it, never on the window thread.
+TEST(GridVideoTest, EachFrameShownIsMadeOnceAtTheTilesSizeOffTheWindowThread)
+{
+    vt::test::TempFolder folder;
+    const QString movie = folder.file(QStringLiteral("large.mp4"));
+    QProcess make;
+    make.start(vt::test::findTool(QStringLiteral("ffmpeg")),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc2=duration=2:size=1280x720:rate=25"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie });
+    ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0);
+
+    drawPictures();
+    ImageLibrary library;
+    CatalogPictures catalogPictures(library);
+    LibraryViewSettings::setThumbnailSize(library, 200);
+    const ImageAsset clip(
+        QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    library.assets.set({ clip });
+    CollectionGridView view(library, catalogPictures);
+    view.resize(600, 400);
+    view.show();
+    QCoreApplication::processEvents();
+    library.gridPlayingID.set(clip.id());
+    GridVideoController& video = view.videoController();
+    ASSERT_TRUE(waitUntil([&] { return library.gridPlaybackEnded; }));
+    const QRect tile = view.tileRect(0);
+    const double side = (tile.width() - 12) * view.devicePixelRatioF();
+    ASSERT_FALSE(video.frame().isNull());
+    EXPECT_LE(video.frame().width(), std::ceil(side));
+    EXPECT_GE(video.frame().width(), side - 3);
+    const std::optional<VideoFramePictures::Counts> counts = video.pictureCounts();
+    ASSERT_TRUE(counts);
+    EXPECT_GE(counts->shown, 10);
+    EXPECT_LE(counts->converted, counts->shown + 1) << "frames made that were never shown";
+    EXPECT_EQ(counts->convertedOnMainThread, 0);
+    EXPECT_LE(
+        counts->pixelsConverted, qint64(counts->converted) * std::ceil(side) * std::ceil(side * 9 / 16 + 1));
+    library.gridPlayingID.set(std::nullopt);
+    waitUntil([&] { return view.picturesInFlight() == 0; });
+    settle();
+}
+
 TEST_F(GridFixture, DoubleClickOnAMissingItemOffersLocateMissing)
 {
     make(10);
@@ -436,8 +483,8 @@ TEST(GridVideoTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
 
     ImageLibrary library;
-    int pictures = 0;
-    GridVideoController video(library, nullptr, [&pictures](const QVideoFrame& frame) {
+    std::atomic<int> pictures { 0 }; // made on the pictures' worker
+    GridVideoController video(library, nullptr, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
         return frame.toImage();
@@ -448,8 +495,8 @@ TEST(GridVideoTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayerWaits)
     ASSERT_TRUE(waitUntil([&] { return video.player()->position() > 1000; }))
         << "stuck at " << video.player()->position() << " ms, status " << int(video.player()->mediaStatus());
     EXPECT_TRUE(video.isPlaying());
-    EXPECT_FALSE(video.frame().isNull());
-    EXPECT_GE(video.framesShown(), 2) << "later frames are shown too";
+    EXPECT_TRUE(waitUntil([&] { return !video.frame().isNull() && video.framesShown() >= 2; }))
+        << "later frames are not shown: " << video.framesShown();
     video.stop();
 }
 
@@ -490,8 +537,11 @@ TEST(GridVideoTest, AVideoStoredTurnedIsDrawnTurnedOnceByItsOwnTurnAndTheItems)
         library.gridPlayingID.set(item.id());
         EXPECT_EQ(view.videoController().quarterTurns(), c.turns);
         ASSERT_TRUE(waitUntil([&] { return view.videoController().framesShown() > 0; }));
-        EXPECT_EQ(view.videoController().frame().size(), QuarterClip::stored)
-            << "no frame is turned as a picture";
+        // Made at the tile's size, in the stored shape.
+        const QSize made = view.videoController().frame().size();
+        EXPECT_NEAR(double(made.width()) / made.height(),
+            double(QuarterClip::stored.width()) / QuarterClip::stored.height(), 0.02)
+            << "a frame is turned as a picture";
         QCoreApplication::processEvents();
 
         const QImage shot = view.viewport()->grab().toImage();

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -429,6 +430,55 @@ TEST(VideoInTheView, FramesAreDrawnTurnedByThePainterInThePlaceTheOpeningGave)
     }
 }
 
+// A clip larger than the view, played where the media view opens it: each
+// frame drawn was made a picture once, at the size it is drawn, never at the
+// clip's, and never on the window thread.
+TEST(VideoInTheView, EachFrameShownIsMadeOnceAtTheDrawnSizeOffTheWindowThread)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("large.mp4"));
+    const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    QProcess make;
+    make.start(ffmpeg,
+        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc2=size=1280x720:rate=25:duration=2"),
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=330:duration=2"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+            QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path });
+    ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0);
+
+    ImageLibrary library;
+    const ImageAsset clip(
+        QUuid::createUuid(), path, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    library.assets.set({ clip });
+    library.selectSingle(clip.id());
+    library.viewMode.set(ViewMode::media);
+    MediaView media(library, MediaCoordinator::Services::standard());
+    media.resize(480, 360);
+    media.show();
+    FocusedImageView* view = media.focusedView();
+    MediaPlayerHost* host = view->player();
+    ASSERT_TRUE(test::waitUntil([&] { return host->player()->mediaStatus() == QMediaPlayer::EndOfMedia; }))
+        << "stuck at " << host->position() << " s";
+    const QRectF drawn = view->videoRect();
+    const double pixels = view->devicePixelRatioF();
+    const QSize drawnSize = (drawn.size() * pixels).toSize();
+    ASSERT_FALSE(drawnSize.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return host->frame().size() == drawnSize; }))
+        << host->frame().width() << " x " << host->frame().height();
+
+    const VideoFramePictures::Counts counts = host->pictureCounts();
+    EXPECT_GE(counts.shown, 10);
+    EXPECT_LE(counts.converted, counts.shown + 1) << "frames made that were never shown";
+    EXPECT_LE(counts.converted, counts.framesIn);
+    EXPECT_EQ(counts.convertedOnMainThread, 0);
+    EXPECT_LE(counts.pixelsConverted, qint64(counts.converted) * drawnSize.width() * drawnSize.height())
+        << "frames made larger than they are drawn: "
+        << counts.pixelsConverted / std::max(1, counts.converted) << " pixels each";
+}
+
 TEST(VideoSpinnerTest, NoPlayerNoWatchAndAStopEndsIt)
 {
     QWidget host;
@@ -502,8 +552,8 @@ TEST(MediaPlayerHostTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayer
     test::TempFolder folder;
     const QString path = movie(folder, 3);
     ASSERT_FALSE(path.isEmpty());
-    int pictures = 0;
-    MediaPlayerHost host(nullptr, {}, [&pictures](const QVideoFrame& frame) {
+    std::atomic<int> pictures { 0 }; // made on the pictures' worker
+    MediaPlayerHost host(nullptr, {}, [&pictures](const QVideoFrame& frame, const QSize&) {
         if (pictures++ == 0)
             QThread::msleep(1000); // slow work, as long as three of the renderer's waits
         return frame.toImage();
@@ -513,14 +563,15 @@ TEST(MediaPlayerHostTest, AVideoPlaysWhenItsFirstPictureTakesLongerThanThePlayer
     ASSERT_TRUE(test::waitUntil([&] { return host.position() > 1; }))
         << "stuck at " << host.position() << " s, status " << int(host.player()->mediaStatus());
     EXPECT_TRUE(host.isPlaying());
-    EXPECT_FALSE(host.frame().isNull());
-    EXPECT_GE(pictures, 2) << "later frames are shown too";
+    EXPECT_TRUE(test::waitUntil([&] { return !host.frame().isNull() && pictures >= 2; }))
+        << "later frames are not shown: " << pictures << " made";
 }
 
 // A display without hardware OpenGL: Xvfb's own (a software rasterizer), and
 // one with the GL integration turned off. The application's look at the display
-// decides against GL there, video pictures are made on the processor, and a
-// clip with sound plays to its end.
+// decides against GL there, video pictures are made on the processor (by the
+// pictures' own worker, not by Qt's converter), and a clip with sound plays to
+// its end.
 TEST(MediaPlayerHostTest, OnADisplayWithoutHardwareOpenGLPicturesAreMadeOnTheProcessorAndAClipPlaysToItsEnd)
 {
     if (qEnvironmentVariableIsSet(kDisplayChild)) {
@@ -543,7 +594,10 @@ TEST(MediaPlayerHostTest, OnADisplayWithoutHardwareOpenGLPicturesAreMadeOnThePro
         ASSERT_TRUE(ended) << "stuck at " << host.position() << " s";
         EXPECT_NEAR(host.position(), 2, 0.3);
         EXPECT_FALSE(host.frame().isNull());
-        EXPECT_TRUE(g_messages.filter(QStringLiteral("Using CPU conversion")).size() == 1)
+        // Made by libswscale on the pictures' worker, never by Qt's converter.
+        EXPECT_GT(host.pictureCounts().converted, 0);
+        EXPECT_EQ(host.pictureCounts().convertedOnMainThread, 0);
+        EXPECT_TRUE(g_messages.filter(QStringLiteral("Using CPU conversion")).isEmpty())
             << g_messages.join(QLatin1Char('\n')).toStdString();
         return;
     }
