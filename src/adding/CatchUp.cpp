@@ -19,15 +19,18 @@
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneMap.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -158,6 +161,15 @@ ImageLibrary::Items copyInParts(const ImageLibrary::Items& items)
     return listInParts<ImageAsset>(items.size(), 65536, [&](qsizetype i) { return items.at(i); });
 }
 
+// Counts the items a pass looks at on the main thread: at a million items each
+// walk there was a tenth of a second of the opening's turn.
+void looked(const std::shared_ptr<std::atomic<std::uint64_t>>& looks, qsizetype items)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        *looks += std::uint64_t(items);
+}
+
 // Fewer changed items than this per thread get their own copies on the calling thread.
 constexpr qsizetype kOwnCopiesPerThread = 2048;
 
@@ -168,10 +180,19 @@ template <typename Value> struct Results {
     QList<qsizetype> places;
 };
 
-// Hands the results from `from` to `to` to their items' extended metadata, for
-// the items still there with metadata, in one assignment when any is. An item
-// still at the place of its job is taken there; the others are found through
-// the library's index of positions, not by walking the list.
+// A pass's change of one item's extended metadata, as a change of the item.
+template <typename Apply> auto onRecord(Apply apply)
+{
+    return [apply](const auto& value, ImageAsset& item) {
+        item.updateMetadata(
+            [&](std::optional<AssetMetadata>& metadata) { apply(value, metadata->extendedMetadata.edit()); });
+    };
+}
+
+// Hands the results from `from` to `to` to their items, for the items still
+// there with metadata, in one assignment when any is. An item still at the
+// place of its job is taken there; the others are found through the library's
+// index of positions, not by walking the list.
 template <typename Value, typename Apply>
 void applyResults(ImageLibrary& library, const Results<Value>& all, qsizetype from, qsizetype to, Apply apply)
 {
@@ -180,52 +201,34 @@ void applyResults(ImageLibrary& library, const Results<Value>& all, qsizetype fr
     const ImageLibrary::Items& now = library.assets.get();
     // Each result's place, in the order of the results. A look-up in the index
     // of a million items costs misses of the cache the place at hand does not.
-    QList<QPair<qsizetype, qsizetype>> targets;
+    std::vector<QPair<qsizetype, qsizetype>> targets;
     for (qsizetype i = from; i < to; ++i) {
         const QUuid& id = results.at(i).first;
         const qsizetype place = all.places.at(i);
         const std::optional<qsizetype> at
             = place < now.size() && now.at(place).id() == id ? std::optional(place) : library.positionOf(id);
         if (at && now.at(*at).extendedMetadata())
-            targets.append({ *at, i });
+            targets.push_back({ *at, i });
     }
-    if (targets.isEmpty())
+    if (targets.empty())
         return;
     ImageLibrary::Items items = copyInParts(now);
     ImageAsset* const out = items.data();
     // The changed items' own copies, and those of their records, are made on
-    // several threads, each place once: at a million items a slice spent most
-    // of its time on them. The results are then handed over on this thread in
-    // their order, to values no other list holds.
-    std::vector<qsizetype> places;
-    places.reserve(targets.size());
-    for (const auto& target : std::as_const(targets))
-        places.push_back(target.first);
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    if (places.size() == std::size_t(targets.size())) {
-        // One result an item: each is handed over beside its copy, on several
-        // threads, where the main thread spent a third of a slice on them.
-        inParts(targets.size(), kOwnCopiesPerThread, [&](qsizetype first, qsizetype last) {
-            for (qsizetype k = first; k < last; ++k)
-                out[targets[k].first].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-                    apply(results.at(targets[k].second).second, metadata->extendedMetadata.edit());
-                });
-        });
-        library.assets.set(std::move(items));
-        return;
-    }
-    inParts(qsizetype(places.size()), kOwnCopiesPerThread, [&](qsizetype first, qsizetype last) {
-        for (qsizetype k = first; k < last; ++k)
-            out[places[k]].updateMetadata(
-                [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit(); });
+    // several threads, each place by one of them: at a million items a slice
+    // spent most of its time on them. An item's results go to it in their order.
+    std::stable_sort(
+        targets.begin(), targets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::size_t> firsts; // where each place's results begin
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        if (k == 0 || targets[k].first != targets[k - 1].first)
+            firsts.push_back(k);
+    firsts.push_back(targets.size());
+    inParts(qsizetype(firsts.size() - 1), kOwnCopiesPerThread, [&](qsizetype first, qsizetype last) {
+        for (qsizetype p = first; p < last; ++p)
+            for (std::size_t k = firsts[std::size_t(p)]; k < firsts[std::size_t(p) + 1]; ++k)
+                apply(results.at(targets[k].second).second, out[targets[k].first]);
     });
-    for (const auto& target : std::as_const(targets)) {
-        const qsizetype result = target.second;
-        out[target.first].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-            apply(results.at(result).second, metadata->extendedMetadata.edit());
-        });
-    }
     library.assets.set(std::move(items));
 }
 
@@ -278,16 +281,14 @@ CatchUp::CatchUp(ImageLibrary& library)
 
 void CatchUp::upgradeCaptureDates()
 {
-    const ImageLibrary::Items& now = m_library.assets.get();
-    const bool any = std::any_of(now.cbegin(), now.cend(), [](const ImageAsset& item) {
-        const ExtendedMetadata* record = item.extendedMetadata();
-        return record && !record->captureDatesVersion();
-    });
-    if (!any)
+    if (m_library.assets->isEmpty())
         return;
     const Target self { &m_library, handedOver };
-    // The jobs are chosen in the task, from this copy of the list.
-    QThreadPool::globalInstance()->start([self, items = now, seam = seams.driveKnownUnreachable]() mutable {
+    // The jobs are chosen in the task, from this copy of the list: an up-to-date
+    // catalog of a million items was walked in the opening's turn to find none.
+    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(),
+                                             seam = seams.driveKnownUnreachable, looks = m_looks]() mutable {
+        looked(looks, items.size());
         QList<DatesJob> jobs;
         for (qsizetype place = 0; place < items.size(); ++place) {
             const ImageAsset& item = items.at(place);
@@ -303,6 +304,8 @@ void CatchUp::upgradeCaptureDates()
         // Held through the reads, the copy would keep every item the library
         // changes meanwhile twice.
         items = {};
+        if (jobs.isEmpty())
+            return;
         const QTimeZone zone = QTimeZone::systemTimeZone();
         Results<CaptureDates> results;
         // A catalog of files on a drive that is not connected holds many in
@@ -322,70 +325,100 @@ void CatchUp::upgradeCaptureDates()
             }
         }
         MainDelivery::post([self, results = std::move(results)]() mutable {
-            applyInTurns(self, std::move(results), ItemFields::applyCaptureDates);
+            applyInTurns(self, std::move(results), onRecord(ItemFields::applyCaptureDates));
         });
     });
 }
 
 void CatchUp::keepUTCVideoDatesInUTC()
 {
-    // The list is copied only when an item changes.
-    const ImageLibrary::Items& now = m_library.assets.get();
-    std::optional<ImageLibrary::Items> items;
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        const ExtendedMetadata* record = now.at(i).extendedMetadata();
-        if (!record || record->captureClockIsUTC() || !record->rawDates())
-            continue;
-        const auto utc = CaptureDates::utcVideoClock(record->captureSource(), *record->rawDates());
-        if (!utc)
-            continue;
-        if (!items)
-            items = now;
-        (*items)[i].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
-            ExtendedMetadata& e = metadata->extendedMetadata.edit();
-            e.setCaptureClock(utc->first);
-            const auto instant = CaptureClock::parser().date(utc->first);
-            e.setCaptureDate(
-                instant ? std::optional<PlistDate>(PlistDate::fromDateTime(*instant)) : std::nullopt);
-            e.setCaptureSource(utc->second);
-            e.setCaptureOffset(std::nullopt);
-            e.setCaptureClockIsUTC(true);
+    if (m_library.assets->isEmpty())
+        return;
+    const Target self { &m_library, handedOver };
+    // The items are looked at in the task, in this copy of the list.
+    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(), looks = m_looks]() mutable {
+        looked(looks, items.size());
+        Results<std::pair<QString, QString>> results;
+        for (qsizetype place = 0; place < items.size(); ++place) {
+            const ImageAsset& item = items.at(place);
+            const ExtendedMetadata* record = item.extendedMetadata();
+            if (!record || record->captureClockIsUTC() || !record->rawDates())
+                continue;
+            if (auto utc = CaptureDates::utcVideoClock(record->captureSource(), *record->rawDates())) {
+                results.values << QPair<QUuid, std::pair<QString, QString>> { item.id(), std::move(*utc) };
+                results.places << place;
+            }
+        }
+        items = {};
+        if (results.values.isEmpty())
+            return;
+        MainDelivery::post([self, results = std::move(results)]() mutable {
+            applyInTurns(self, std::move(results),
+                onRecord([](const std::pair<QString, QString>& utc, ExtendedMetadata& e) {
+                    e.setCaptureClock(utc.first);
+                    const auto instant = CaptureClock::parser().date(utc.first);
+                    e.setCaptureDate(
+                        instant ? std::optional<PlistDate>(PlistDate::fromDateTime(*instant)) : std::nullopt);
+                    e.setCaptureSource(utc.second);
+                    e.setCaptureOffset(std::nullopt);
+                    e.setCaptureClockIsUTC(true);
+                }));
         });
-    }
-    if (items)
-        m_library.assets.set(std::move(*items));
+    });
 }
+
+namespace {
+
+bool hasCameraFacts(const ExtendedMetadata& record)
+{
+    return record.make() || record.model() || record.software() || record.lens() || record.latitude();
+}
+
+} // namespace
 
 void CatchUp::fillVideoDetailsFromStore()
 {
-    static const QString prefix = QStringLiteral("Keys:");
-    const ImageLibrary::Items& now = m_library.assets.get();
-    std::optional<ImageLibrary::Items> items;
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        const ImageAsset& item = now.at(i);
-        const ExtendedMetadata* record = item.extendedMetadata();
-        if (item.mediaKind() != MediaKind::video || !record || !record->rawDates())
-            continue;
-        QMap<QString, QString> keys;
-        const QMap<QString, QString> raw = *record->rawDates();
-        for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
-            if (it.key().startsWith(prefix))
-                keys.insert(it.key().mid(prefix.size()), it.value());
-        }
-        const VideoDetails::Found found = VideoDetails::from(keys, {}, std::nullopt);
-        ExtendedMetadata copy = *record;
-        if (!record->make() && !record->model() && !record->software() && !record->lens()
-            && !record->latitude())
+    if (m_library.assets->isEmpty())
+        return;
+    const Target self { &m_library, handedOver };
+    // The items are looked at in the task, in this copy of the list.
+    QThreadPool::globalInstance()->start([self, items = m_library.assets.get(), looks = m_looks]() mutable {
+        looked(looks, items.size());
+        static const QString prefix = QStringLiteral("Keys:");
+        Results<VideoDetails::Found> results;
+        for (qsizetype place = 0; place < items.size(); ++place) {
+            const ImageAsset& item = items.at(place);
+            const ExtendedMetadata* record = item.extendedMetadata();
+            if (item.mediaKind() != MediaKind::video || !record || !record->rawDates()
+                || hasCameraFacts(*record))
+                continue;
+            QMap<QString, QString> keys;
+            const QMap<QString, QString> raw = *record->rawDates();
+            for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
+                if (it.key().startsWith(prefix))
+                    keys.insert(it.key().mid(prefix.size()), it.value());
+            }
+            const VideoDetails::Found found = VideoDetails::from(keys, {}, std::nullopt);
+            ExtendedMetadata copy = *record;
             ImageAsset::applyVideoDetails(found, copy);
-        if (copy == *record)
-            continue;
-        if (!items)
-            items = now;
-        (*items)[i].updateMetadata(
-            [&](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata = copy; });
-    }
-    if (items)
-        m_library.assets.set(std::move(*items));
+            if (copy == *record)
+                continue;
+            results.values << QPair<QUuid, VideoDetails::Found> { item.id(), found };
+            results.places << place;
+        }
+        items = {};
+        if (results.values.isEmpty())
+            return;
+        MainDelivery::post([self, results = std::move(results)]() mutable {
+            // A record given camera facts meanwhile keeps them.
+            applyInTurns(self, std::move(results), [](const VideoDetails::Found& found, ImageAsset& item) {
+                if (!hasCameraFacts(*item.extendedMetadata()))
+                    item.updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+                        ImageAsset::applyVideoDetails(found, metadata->extendedMetadata.edit());
+                    });
+            });
+        });
+    });
 }
 
 void CatchUp::rereadOldDJIGPSStatus()
@@ -396,7 +429,8 @@ void CatchUp::rereadOldDJIGPSStatus()
     const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list.
     QThreadPool::globalInstance()->start(
-        [self, items = m_library.assets.get(), seam = seams.driveKnownUnreachable] {
+        [self, items = m_library.assets.get(), seam = seams.driveKnownUnreachable, looks = m_looks] {
+            looked(looks, items.size());
             Results<std::optional<GPSValidity::Verdict>> results;
             for (qsizetype place = 0; place < items.size(); ++place) {
                 const ImageAsset& item = items.at(place);
@@ -412,11 +446,11 @@ void CatchUp::rereadOldDJIGPSStatus()
                 return;
             MainDelivery::post([self, results = std::move(results)]() mutable {
                 applyInTurns(self, std::move(results),
-                    [](const std::optional<GPSValidity::Verdict>& verdict, ExtendedMetadata& e) {
+                    onRecord([](const std::optional<GPSValidity::Verdict>& verdict, ExtendedMetadata& e) {
                         e.setGpsFixInvalid(verdict ? std::optional<bool>(verdict->invalid) : std::nullopt);
                         e.setGpsFixFlagSource(verdict ? verdict->source : std::nullopt);
                         e.setGpsVerdictRule(2);
-                    });
+                    }));
             });
         });
 }
@@ -432,61 +466,62 @@ void CatchUp::fillLocationZones()
         return;
     const Target self { &m_library, handedOver };
     // The jobs are chosen in the task, from this copy of the list and of the GPS trust.
-    QThreadPool::globalInstance()->start([self, version = map->version, zones = inUse.map,
-                                             items = m_library.assets.get(),
-                                             trust = GPSTrust::shared().snapshot()]() mutable {
-        QList<ZoneJob> jobs;
-        for (qsizetype place = 0; place < items.size(); ++place) {
-            const ExtendedMetadata* record = items.at(place).extendedMetadata();
-            if (!record || record->locationZoneMap() == version
-                || !GPSFacts::gpsPositionValid(*record, *trust))
-                continue;
-            jobs << ZoneJob { items.at(place).id(), place, record->latitude().value_or(0),
-                record->longitude().value_or(0) };
-        }
-        // Held through the lookups, the copy would keep every item the library
-        // changes meanwhile twice.
-        items = {};
-        if (jobs.isEmpty())
-            return;
-        // The map's lookups scale with threads, and the first ones make its grid.
-        Results<QString> results;
-        results.values.resize(jobs.size());
-        results.places.reserve(jobs.size());
-        for (const ZoneJob& job : std::as_const(jobs))
-            results.places << job.place;
-        // While the map is still the one in use, the places the capture moments
-        // looked up already (every item's, at opening) come from the zone data's
-        // cache: the grid let go of after opening is not made again for them.
-        TimeZoneData& data = TimeZoneData::shared();
-        ZoneResult* out = results.values.data();
-        inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
-            const bool cached = data.inUseHere().map == zones;
-            // One reader a part: each lookup of the map's own took its grid anew.
-            const TimeZoneMap::Reader reader(*zones);
-            for (qsizetype i = from; i < to; ++i) {
-                const ZoneJob& job = jobs[i];
-                const std::optional<QString> zone = cached ? data.zone(job.latitude, job.longitude, reader)
-                                                           : reader.zone(job.latitude, job.longitude);
-                out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
+    QThreadPool::globalInstance()->start(
+        [self, version = map->version, zones = inUse.map, items = m_library.assets.get(),
+            trust = GPSTrust::shared().snapshot(), looks = m_looks]() mutable {
+            looked(looks, items.size());
+            QList<ZoneJob> jobs;
+            for (qsizetype place = 0; place < items.size(); ++place) {
+                const ExtendedMetadata* record = items.at(place).extendedMetadata();
+                if (!record || record->locationZoneMap() == version
+                    || !GPSFacts::gpsPositionValid(*record, *trust))
+                    continue;
+                jobs << ZoneJob { items.at(place).id(), place, record->latitude().value_or(0),
+                    record->longitude().value_or(0) };
             }
+            // Held through the lookups, the copy would keep every item the library
+            // changes meanwhile twice.
+            items = {};
+            if (jobs.isEmpty())
+                return;
+            // The map's lookups scale with threads, and the first ones make its grid.
+            Results<QString> results;
+            results.values.resize(jobs.size());
+            results.places.reserve(jobs.size());
+            for (const ZoneJob& job : std::as_const(jobs))
+                results.places << job.place;
+            // While the map is still the one in use, the places the capture moments
+            // looked up already (every item's, at opening) come from the zone data's
+            // cache: the grid let go of after opening is not made again for them.
+            TimeZoneData& data = TimeZoneData::shared();
+            ZoneResult* out = results.values.data();
+            inParts(jobs.size(), 2048, [&](qsizetype from, qsizetype to) {
+                const bool cached = data.inUseHere().map == zones;
+                // One reader a part: each lookup of the map's own took its grid anew.
+                const TimeZoneMap::Reader reader(*zones);
+                for (qsizetype i = from; i < to; ++i) {
+                    const ZoneJob& job = jobs[i];
+                    const std::optional<QString> zone = cached
+                        ? data.zone(job.latitude, job.longitude, reader)
+                        : reader.zone(job.latitude, job.longitude);
+                    out[i] = ZoneResult { jobs[i].id, zone.value_or(QString()) };
+                }
+            });
+            MainDelivery::post([self, version, results = std::move(results)]() mutable {
+                // Zones of a map no longer in use are not kept; a later run looks
+                // them up in the map of then.
+                const auto mapStillInUse = [version] {
+                    const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
+                    return now && now->version == version;
+                };
+                applyInTurns(
+                    self, std::make_shared<const Results<QString>>(std::move(results)), 0,
+                    // The zone alone: what is worked out from the rest of each
+                    // record, and from the zone the moments looked up, is kept.
+                    [version](const QString& zone, ImageAsset& item) { item.setLocationZone(zone, version); },
+                    mapStillInUse);
+            });
         });
-        MainDelivery::post([self, version, results = std::move(results)]() mutable {
-            // Zones of a map no longer in use are not kept; a later run looks
-            // them up in the map of then.
-            const auto mapStillInUse = [version] {
-                const std::optional<TimeZoneData::MapInfo> now = TimeZoneData::shared().mapInfo();
-                return now && now->version == version;
-            };
-            applyInTurns(
-                self, std::make_shared<const Results<QString>>(std::move(results)), 0,
-                [version](const QString& zone, ExtendedMetadata& e) {
-                    e.setLocationZone(zone);
-                    e.setLocationZoneMap(version);
-                },
-                mapStillInUse);
-        });
-    });
 }
 
 } // namespace vt

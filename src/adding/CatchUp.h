@@ -5,7 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace vt {
 
@@ -13,8 +16,9 @@ class ImageLibrary;
 
 // The catch-up after opening: brings records stored by older versions up to
 // date, item by item from their own markers (so a second run finds nothing).
-// The passes that read files do so in the background and hand their results to
-// the items of the moment they arrive; a file that cannot be reached now keeps
+// Each pass looks at the items in the background, in a copy of the list, reads
+// files there when it reads any, and hands its results to the items of the
+// moment they arrive; a file that cannot be reached now keeps
 // its record for a later opening. Made and used on the main thread; one per
 // catalog.
 class CatchUp : public CatchUpPasses {
@@ -58,8 +62,13 @@ public:
     static constexpr qsizetype kResultsPerTurn = 2048;
     static constexpr qsizetype kMostTurns = 128;
 
+    // Items the passes looked at on the main thread; none, since each looks in
+    // its task at a copy of the list. Any thread.
+    std::uint64_t itemsLookedAtOnMainThread() const { return m_looks->load(); }
+
 private:
     ImageLibrary& m_library;
+    std::shared_ptr<std::atomic<std::uint64_t>> m_looks = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace vt

@@ -35,8 +35,8 @@ const std::vector<GPSCensusMarks::Mark>& GPSCensusMarks::of(const ImageLibrary::
     const std::size_t before = m_stamps.size();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const std::size_t at = std::size_t(i);
-        // A mark reads the record only; the record's stamp changes with every change of it.
-        stamps[at] = items.at(i).metadataStamp();
+        // A mark reads the record's device and GPS facts, never its zone.
+        stamps[at] = items.at(i).factsStamp();
         if (at < before && stamps[at] == m_stamps[at])
             marks[at] = m_marks[at];
         else

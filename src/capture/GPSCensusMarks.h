@@ -15,7 +15,7 @@ namespace vt {
 // What each item's record gives the GPS census, kept from one count to the
 // next: the census counts the items after every change of them, and at
 // opening a large catalog changes a slice at a time while most items stay the
-// same. An item whose record kept its stamp keeps its mark without its record
+// same. An item whose record kept its facts stamp keeps its mark without its record
 // being read. Used by one count at a time.
 class GPSCensusMarks {
 public:
@@ -37,7 +37,7 @@ public:
 private:
     Mark markOf(const ImageAsset& item);
 
-    // The records' stamps as last marked. Never the items themselves: a list
+    // The records' facts stamps as last marked. Never the items themselves: a list
     // held here kept every record the library replaced since alive.
     std::vector<quint64> m_stamps;
     std::vector<Mark> m_marks;

@@ -155,6 +155,12 @@ Catalog::~Catalog()
     m_cancellables.clear();
     finishWrites();
     m_packageQueue.reset();
+    // The saved baseline holds a record of every item, as long to free as the
+    // items: it goes where they go, off this thread, or nowhere when the process ends.
+    CatalogSaveModel::Baseline saved = m_changes.baseline();
+    m_changes.reset(CatalogSaveModel::Baseline::empty());
+    ReleaseElsewhere::hash(std::move(saved.savedMeta));
+    ReleaseElsewhere::hash(std::move(saved.annotated));
 }
 
 ImageLibrary* Catalog::liveLibrary(const QUuid& documentID)

@@ -58,7 +58,7 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
             bool same = true;
             for (qsizetype i = from; i < to; ++i) {
                 const Entry& entry = m_entries[std::size_t(i)];
-                samePlace[std::size_t(i)] = entry.stamp == items[i].metadataStamp()
+                samePlace[std::size_t(i)] = entry.stamp == items[i].factsStamp()
                     && entry.kind == std::uint8_t(items[i].mediaKind().value);
                 same = same && samePlace[std::size_t(i)];
             }
@@ -88,7 +88,7 @@ void FindIndex::update(const QList<ImageAsset>& items, const EditSnapshot& edits
                 for (std::size_t k = 0; k < m_entries.size(); ++k)
                     byStamp->insert(m_entries[k].stamp, std::uint32_t(k));
             }
-            const auto found = byStamp->constFind(item.metadataStamp());
+            const auto found = byStamp->constFind(item.factsStamp());
             if (found != byStamp->cend() && m_entries[*found].kind == std::uint8_t(item.mediaKind().value))
                 kept = &m_entries[*found];
         }
@@ -190,7 +190,7 @@ FindIndex::Entry FindIndex::made(const ImageAsset& item, const EditSnapshot& edi
     FindTexts& texts, std::vector<FindTexts::Id>& ids, std::vector<std::uint8_t>& keys)
 {
     Entry entry;
-    entry.stamp = item.metadataStamp();
+    entry.stamp = item.factsStamp();
     entry.kind = std::uint8_t(item.mediaKind().value);
     entry.textsAt = std::uint32_t(ids.size());
     static const QHash<QUuid, int> noRatings;

@@ -22,8 +22,9 @@ namespace vt {
 // each item's texts, folded both ways (every distinct text once, in
 // FindTexts), and its capture date. A run brings it up to date from its
 // copies of the items and the unsaved edits, and makes again only the entries
-// of items that changed since: their stored value (the metadata stamp, which
-// every new record of the item moves) or kind, or their searched unsaved
+// of items that changed since: their stored value (the facts stamp, which
+// every new record of the item moves, and a new location zone alone does not:
+// the date the index keeps is the moment's, which looked that zone up) or kind, or their searched unsaved
 // edits; and every capture date again when the time-zone data or the GPS
 // trust changed. The catalog makes it ahead when it opens, so that its first
 // find makes none. The fixed values and numbers cost little: each run reads

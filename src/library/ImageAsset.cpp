@@ -101,6 +101,7 @@ struct ImageAsset::Body : QSharedData {
     std::optional<QString> volumeRoot;
     std::optional<AssetMetadata> metadata;
     quint64 metadataStamp = 0;
+    quint64 factsStamp = 0;
     std::optional<FileIdentity> identity;
     std::optional<FileStamp> fileStamp;
     std::optional<LabelColor> label;
@@ -129,6 +130,7 @@ ImageAsset::ImageAsset(const QUuid& id, const QString& path, const QString& file
     d->volumeRoot = volumeRoot;
     d->mediaKind = mediaKind;
     d->metadataStamp = newMetadataStamp();
+    d->factsStamp = d->metadataStamp;
 }
 
 ImageAsset::ImageAsset(const ImageAsset&) = default;
@@ -187,12 +189,28 @@ void ImageAsset::setMetadata(std::optional<AssetMetadata> metadata)
 std::optional<AssetMetadata>& ImageAsset::mutableMetadata()
 {
     d->metadataStamp = newMetadataStamp();
+    d->factsStamp = d->metadataStamp;
     return d->metadata;
 }
 
 quint64 ImageAsset::metadataStamp() const
 {
     return d->metadataStamp;
+}
+
+quint64 ImageAsset::factsStamp() const
+{
+    return d->factsStamp;
+}
+
+void ImageAsset::setLocationZone(const QString& zone, const QString& map)
+{
+    if (!extendedMetadata())
+        return;
+    ExtendedMetadata& record = d->metadata->extendedMetadata.edit();
+    record.setLocationZone(zone);
+    record.setLocationZoneMap(map);
+    d->metadataStamp = newMetadataStamp();
 }
 
 const std::optional<FileIdentity>& ImageAsset::identity() const

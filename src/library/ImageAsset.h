@@ -58,6 +58,15 @@ public:
     template <class Change> void updateMetadata(Change&& change) { change(mutableMetadata()); }
     // Random, never 0; replaced with every change of metadata. Never stored.
     quint64 metadataStamp() const;
+    // As the metadata stamp, but kept through a change of the record's location
+    // zone alone (setLocationZone): what is worked out from the record, the
+    // capture moment included, stays as it was. Never stored.
+    quint64 factsStamp() const;
+    // Stores the zone that the boundary map in use gives at the record's
+    // position, and that map's version: the zone the capture moment looks up
+    // there anyway. A new metadata stamp, the same facts stamp. Nothing
+    // without extended metadata.
+    void setLocationZone(const QString& zone, const QString& map);
 
     const std::optional<FileIdentity>& identity() const;
     void setIdentity(const std::optional<FileIdentity>& identity);

@@ -105,6 +105,16 @@ ImageLibrary::ImageLibrary(LibraryServices services, QObject* parent)
 
 ImageLibrary::~ImageLibrary()
 {
+    // A large catalog's items take seconds to free: another thread frees them
+    // once the window is gone, and nobody when the process ends. Nothing
+    // observes a library that ends, so its items are taken without a notice.
+    ReleaseElsewhere::list(std::move(const_cast<Items&>(assets.get())));
+    ReleaseElsewhere::list(std::move(m_cachedDisplayedAssets));
+    ReleaseElsewhere::list(std::move(m_labelFilteredAssets));
+    if (m_lastReordering) {
+        ReleaseElsewhere::list(std::move(m_lastReordering->from));
+        ReleaseElsewhere::list(std::move(m_lastReordering->to));
+    }
     if (m_timeZoneObserver)
         NotificationCenter::shared().removeObserver(m_timeZoneObserver);
     if (m_gpsTrustObserver)

@@ -83,7 +83,7 @@ std::optional<T> field(const ImageAsset& asset, std::optional<T> (ExtendedMetada
     return ext ? (ext->*member)() : std::nullopt;
 }
 
-// Capture keys by the stamp of the record they came from, valid for one
+// Capture keys by the facts stamp of the record they came from, valid for one
 // moments version.
 struct KeptMomentKeys {
     // One caller works out keys at a time: a sort that starts while the keys
@@ -92,6 +92,7 @@ struct KeptMomentKeys {
     std::shared_mutex lock;
     std::optional<std::uint64_t> version;
     QHash<quint64, MomentKey> byStamp;
+    std::atomic<std::uint64_t> made = 0;
 };
 
 KeptMomentKeys& keptMomentKeys()
@@ -246,7 +247,7 @@ std::vector<MomentKey> keysAt(
                 if (!metadata)
                     continue; // no record, no moment
                 if (valid) {
-                    const auto found = byStamp.constFind(item.metadataStamp());
+                    const auto found = byStamp.constFind(item.factsStamp());
                     if (found != byStamp.constEnd()) {
                         keys[std::size_t(k)] = *found;
                         continue;
@@ -258,6 +259,7 @@ std::vector<MomentKey> keysAt(
         });
     }
     const auto newKeys = qsizetype(std::count(made.begin(), made.end(), 1));
+    kept.made += std::uint64_t(newKeys);
     if (newKeys == 0)
         return keys;
     std::unique_lock writing(kept.lock);
@@ -275,7 +277,7 @@ std::vector<MomentKey> keysAt(
     for (qsizetype k = 0; k < count; ++k) {
         const ImageAsset& item = items[at(k)];
         if (made[std::size_t(k)] || (startAfresh && item.extendedMetadata()))
-            kept.byStamp.insert(item.metadataStamp(), keys[std::size_t(k)]);
+            kept.byStamp.insert(item.factsStamp(), keys[std::size_t(k)]);
     }
     return keys;
 }
@@ -308,6 +310,11 @@ std::size_t keptMomentKeyCount()
     KeptMomentKeys& kept = keptMomentKeys();
     std::shared_lock reading(kept.lock);
     return std::size_t(kept.byStamp.size());
+}
+
+std::uint64_t momentKeysMade()
+{
+    return keptMomentKeys().made.load();
 }
 
 std::optional<double> captureDateKey(const std::optional<CaptureMomentKeys>& moment)

@@ -70,7 +70,7 @@ struct MomentKey {
 };
 
 // The capture keys of the items, in list order, worked out on several threads.
-// With a moments version installed, keys are kept between calls by the stamp
+// With a moments version installed, keys are kept between calls by the facts stamp
 // of the record they came from for as long as the version holds, so only
 // records not seen before are worked out; the kept keys are those of the
 // latest lists asked for, at most twice the longest.
@@ -80,6 +80,8 @@ std::vector<MomentKey> momentKeys(const QList<ImageAsset>& items, const LibraryS
 std::vector<MomentKey> momentKeys(
     const QList<ImageAsset>& items, const std::vector<qsizetype>& positions, const LibraryServices& services);
 std::size_t keptMomentKeyCount();
+// Keys worked out from records through the kept keys, since the process began.
+std::uint64_t momentKeysMade();
 
 // Negative, zero or positive for two present values of one key.
 int compare(const Value& a, const Value& b, Kind kind);

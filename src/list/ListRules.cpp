@@ -163,7 +163,7 @@ QSet<QUuid> changedRows(const QList<ImageAsset>& before, const QList<ImageAsset>
         if (a.sharesValueWith(b))
             return;
         if (a.path() != b.path() || a.label() != b.label() || a.contentVersion() != b.contentVersion()
-            || a.metadataStamp() != b.metadataStamp()) {
+            || a.factsStamp() != b.factsStamp()) {
             ids.insert(b.id());
             if (rows)
                 rows->append(int(i));

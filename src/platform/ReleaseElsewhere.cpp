@@ -2,6 +2,10 @@
 
 #include "platform/SerialQueue.h"
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 namespace vt::ReleaseElsewhere {
 
 namespace {
@@ -15,6 +19,20 @@ SerialQueue& queue()
     return *queue;
 }
 
+struct Kept {
+    std::mutex lock;
+    std::vector<std::shared_ptr<void>> held;
+};
+
+Kept& kept()
+{
+    // Never destroyed, and reachable to the end.
+    static Kept* const shared = new Kept;
+    return *shared;
+}
+
+std::atomic<bool> ending = false;
+
 } // namespace
 
 void run(std::function<void()> release)
@@ -24,7 +42,24 @@ void run(std::function<void()> release)
 
 void waitForDone()
 {
-    queue().sync([] { });
+    queue().sync([] {});
+}
+
+void endOfProcess()
+{
+    ending = true;
+}
+
+bool processEnds()
+{
+    return ending.load(std::memory_order_relaxed);
+}
+
+void keepToTheEnd(std::shared_ptr<void> held)
+{
+    Kept& k = kept();
+    std::lock_guard guard(k.lock);
+    k.held.push_back(std::move(held));
 }
 
 } // namespace vt::ReleaseElsewhere

@@ -2,9 +2,14 @@
 
 #include "capture/CaptureClock.h"
 #include "capture/CaptureDates.h"
+#include "capture/CaptureMoments.h"
+#include "capture/GPSCensusMarks.h"
+#include "find/FindIndex.h"
+#include "library/EditSnapshot.h"
 #include "library/ImageLibrary.h"
 #include "library/LabelColor.h"
 #include "library/LibraryFixtures.h"
+#include "library/SortKeys.h"
 #include "support/TestSupport.h"
 #include "timezones/TimeZoneData.h"
 #include "timezones/TimeZoneDataFixtures.h"
@@ -158,10 +163,40 @@ TEST_F(CatchUpTest, AnUpToDateCatalogIsLeftAsItIs)
     catchUp.upgradeCaptureDates();
     catchUp.keepUTCVideoDatesInUTC();
     catchUp.fillVideoDetailsFromStore();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(library.assets.revision(), before);
     for (qsizetype i = 0; i < items.size(); ++i)
         EXPECT_TRUE(library.assets.get()[i].sharesValueWith(items[i])) << i;
+}
+
+// Opening a catalog of a million items walked it on the main thread once for
+// each pass that works from stored values: each looks in its task instead, and
+// its results come in a later turn.
+TEST_F(CatchUpTest, ThePassesLookAtNoItemOnTheMainThread)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    ImageLibrary::Items items = inParis(200);
+    items << test::readItem(m_folder.file("utc.mov"), MediaKind::video, utcMovieStoredAsLocal)
+          << test::readItem(m_folder.file("keys.mov"), MediaKind::video, [](ExtendedMetadata& e) {
+                 e.setRawDates(texts({ { "Keys:com.apple.quicktime.make", "Apple" } }));
+                 e.setCaptureDatesVersion(1);
+             });
+    library.assets.set(items);
+    const quint64 before = library.assets.revision();
+    catchUp.upgradeCaptureDates();
+    catchUp.keepUTCVideoDatesInUTC();
+    catchUp.rereadOldDJIGPSStatus();
+    catchUp.fillLocationZones();
+    catchUp.fillVideoDetailsFromStore();
+    EXPECT_EQ(library.assets.revision(), before) << "nothing handed over within the turn";
+    settle();
+    EXPECT_EQ(catchUp.itemsLookedAtOnMainThread(), 0u);
+    EXPECT_EQ(test::itemOf(library, items[200].id()).extendedMetadata()->captureClockIsUTC(), true);
+    EXPECT_EQ(test::itemOf(library, items[201].id()).extendedMetadata()->make(), QStringLiteral("Apple"));
+    EXPECT_EQ(test::itemOf(library, items[0].id()).extendedMetadata()->locationZone(),
+        QStringLiteral("Europe/Paris"));
 }
 
 TEST_F(CatchUpTest, TheDatesPassHoldsNoCopyOfTheItemsWhileItReads)
@@ -225,6 +260,7 @@ TEST_F(CatchUpTest, AUTCMovieClockGoesBackToUTC)
     library.assets.set({ movie, marked, noZone });
     const quint64 before = library.assets.revision();
     catchUp.keepUTCVideoDatesInUTC();
+    settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 
     const ImageAsset& changed = test::itemOf(library, movie.id());
@@ -241,6 +277,7 @@ TEST_F(CatchUpTest, AUTCMovieClockGoesBackToUTC)
 
     // Done once: the next opening finds nothing.
     catchUp.keepUTCVideoDatesInUTC();
+    settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 }
 
@@ -272,6 +309,7 @@ TEST_F(CatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
     library.assets.set({ plain, modelled, placed, picture, bare });
     const quint64 before = library.assets.revision();
     catchUp.fillVideoDetailsFromStore();
+    settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 
     const ExtendedMetadata* e = test::itemOf(library, plain.id()).extendedMetadata();
@@ -284,6 +322,7 @@ TEST_F(CatchUpTest, StoredMovieKeysFillOnlyMoviesWithoutCameraFacts)
             << untouched.path().toStdString();
 
     catchUp.fillVideoDetailsFromStore();
+    settle();
     EXPECT_EQ(library.assets.revision() - before, 1u);
 }
 
@@ -742,6 +781,64 @@ TEST_F(CatchUpTest, PlacesTheMomentsLookedUpAreNotAskedOfTheMapAgain)
     for (const ImageAsset& item : { paris, near })
         EXPECT_EQ(test::itemOf(library, item.id()).extendedMetadata()->locationZone(),
             QStringLiteral("Europe/Paris"));
+}
+
+// The zones a large catalog gets once, at its first opening here, are the
+// ones its capture moments looked up already: the find's entries, the moments'
+// sort keys and the GPS census marks of the filled records stay as they were.
+TEST_F(CatchUpTest, AZoneFillRebuildsNothingWorkedOutFromTheRecords)
+{
+    useParisMap(QStringLiteral("map-1"));
+    ImageLibrary library;
+    CatchUp catchUp(library);
+    constexpr int count = 3000;
+    ImageLibrary::Items items = inParis(count);
+    for (int i = 0; i < count; ++i)
+        items[i].updateMetadata([&](std::optional<AssetMetadata>& metadata) {
+            ExtendedMetadata& e = metadata->extendedMetadata.edit();
+            e.setMake(QStringLiteral("Canon"));
+            e.setCaptureClock(QStringLiteral("2021:07:0%1 12:00:00").arg(1 + i % 9));
+        });
+    library.assets.set(items);
+    const LibraryServices services = CaptureMoments::libraryServices();
+    FindIndex index(services);
+    GPSCensusMarks marks;
+    index.update(items, EditSnapshot::noEdits());
+    marks.of(items);
+    const std::vector<SortKeys::MomentKey> keys = SortKeys::momentKeys(items, services);
+    const std::uint64_t entries = index.entriesMade();
+    const std::uint64_t marked = marks.made();
+    const std::uint64_t keyed = SortKeys::momentKeysMade();
+
+    const quint64 before = library.assets.revision();
+    catchUp.fillLocationZones();
+    ASSERT_TRUE(test::waitUntil([&] { return library.assets.revision() - before >= 2; }));
+    settle();
+    const ImageLibrary::Items filled = library.assets.get();
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(filled[i].extendedMetadata()->locationZone(), QStringLiteral("Europe/Paris"));
+        EXPECT_NE(filled[i].metadataStamp(), items[i].metadataStamp());
+    }
+    index.update(filled, EditSnapshot::noEdits());
+    marks.of(filled);
+    const std::vector<SortKeys::MomentKey> keysNow = SortKeys::momentKeys(filled, services);
+    EXPECT_EQ(index.entriesMade() - entries, 0u);
+    EXPECT_EQ(marks.made() - marked, 0u);
+    EXPECT_EQ(SortKeys::momentKeysMade() - keyed, 0u);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(keysNow[std::size_t(i)].key, keys[std::size_t(i)].key);
+
+    // Any other change of a record is worked out again, for that record alone.
+    ImageLibrary::Items changed = filled;
+    changed[7].updateMetadata([](std::optional<AssetMetadata>& metadata) {
+        metadata->extendedMetadata.edit().setCaptureClock(QStringLiteral("2022:01:01 08:00:00"));
+    });
+    index.update(changed, EditSnapshot::noEdits());
+    marks.of(changed);
+    SortKeys::momentKeys(changed, services);
+    EXPECT_EQ(index.entriesMade() - entries, 1u);
+    EXPECT_EQ(marks.made() - marked, 1u);
+    EXPECT_EQ(SortKeys::momentKeysMade() - keyed, 1u);
 }
 
 TEST(CatchUpSlices, SlicesStaySmallInASmallCatalogAndFewInALargeOne)

@@ -69,6 +69,31 @@ TEST(ImageAssetTest, EveryMetadataChangeGivesANewStamp)
     EXPECT_EQ(asset.metadataStamp(), third) << "other fields leave the stamp";
 }
 
+TEST(ImageAssetTest, AZoneAloneLeavesTheFactsStamp)
+{
+    ImageAsset asset = item(firstID, QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(asset.factsStamp(), asset.metadataStamp());
+    asset.setLocationZone(QStringLiteral("Europe/Paris"), QStringLiteral("map-1"));
+    EXPECT_FALSE(asset.metadata()) << "no record, nothing stored";
+
+    asset.setMetadata(picture(4000, 3000));
+    const quint64 facts = asset.factsStamp();
+    EXPECT_EQ(facts, asset.metadataStamp());
+    const ImageAsset before = asset;
+    asset.setLocationZone(QStringLiteral("Europe/Paris"), QStringLiteral("map-1"));
+    EXPECT_EQ(asset.extendedMetadata()->locationZone(), QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(asset.extendedMetadata()->locationZoneMap(), QStringLiteral("map-1"));
+    EXPECT_NE(asset.metadataStamp(), before.metadataStamp());
+    EXPECT_EQ(asset.factsStamp(), facts);
+    EXPECT_FALSE(before.extendedMetadata()->locationZone()) << "the copy keeps its record";
+
+    // Every other change moves both.
+    asset.updateMetadata(
+        [](std::optional<AssetMetadata>& metadata) { metadata->extendedMetadata.edit().setRating(4); });
+    EXPECT_NE(asset.factsStamp(), facts);
+    EXPECT_EQ(asset.factsStamp(), asset.metadataStamp());
+}
+
 TEST(ImageAssetTest, CopiesShareUntilChanged)
 {
     ImageAsset original = item(firstID, QStringLiteral("/p/a.jpg"));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -150,4 +151,36 @@ TEST(ReleaseElsewhereTest, ALongHashHeldOnceIsFreedOnAnotherThread)
     }
     EXPECT_EQ(kept.size(), longSize);
     watched = nullptr;
+}
+
+// Once the process ends, lists waiting for the release thread, and those handed
+// over later, are kept rather than freed: the system takes them back at once.
+TEST(ReleaseElsewhereDeathTest, OnceTheProcessEndsNothingHandedOverIsFreed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Destructions destructions;
+            watched = &destructions;
+            std::mutex lock;
+            std::condition_variable opened;
+            bool open = false;
+            // The release thread is busy while a list waits behind it.
+            ReleaseElsewhere::run([&] {
+                std::unique_lock<std::mutex> hold(lock);
+                opened.wait(hold, [&] { return open; });
+            });
+            ReleaseElsewhere::list(QList<Counted>(ReleaseElsewhere::kShortList * 2));
+            ReleaseElsewhere::endOfProcess();
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                open = true;
+            }
+            opened.notify_all();
+            ReleaseElsewhere::list(QList<Counted>(ReleaseElsewhere::kShortList * 2));
+            ReleaseElsewhere::waitForDone();
+            std::lock_guard<std::mutex> hold(destructions.lock);
+            std::_Exit(destructions.count == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -29,6 +29,7 @@
 #include "library/ImageLibrary.h"
 #include "library/Vocabulary.h"
 #include "platform/DocumentError.h"
+#include "platform/ReleaseElsewhere.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/WindowOrder.h"
 #include "previews/GridDecodeService.h"
@@ -529,6 +530,9 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // The items of the catalogs closing now are not freed one by one: the
+    // process ends.
+    ReleaseElsewhere::endOfProcess();
     // Writes into packages may still be on their way; the process ends anyway
     // after the limit.
     PackageWrites::waitBeforeQuitting(std::chrono::seconds(3));
