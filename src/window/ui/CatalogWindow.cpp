@@ -13,6 +13,7 @@
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WindowGeometry.h"
 #include "platform/ui/RowRuns.h"
+#include "platform/ui/WindowPlacement.h"
 #include "window/ui/AddFlow.h"
 #include "window/ui/CatalogWindowController.h"
 #include "window/ui/FileRechecks.h"
@@ -361,7 +362,8 @@ void CatalogWindow::resizeEvent(QResizeEvent* event)
 
 void CatalogWindow::notePlace()
 {
-    if (!m_catalog || !isVisible())
+    // A frame the desktop laid out (tiled, maximised) is not the catalog's to keep.
+    if (!m_catalog || !WindowPlacement::ownFrame(this))
         return;
     m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, true);
 }
