@@ -122,8 +122,16 @@ if not releases or releases[0] != sys.argv[3]:
     print("its newest release is %s, not the version built, %s" % (releases[:1], sys.argv[3]))
 if not root.findtext("project_license"):
     print("names no licence")
-if not [i for i in root.iter("image") if (i.text or "").strip()]:
-    print("shows no screenshot")' "$metainfo" "$(basename "$entry")" "$version" 2>&1)
+images = [(i.text or "").strip() for i in root.iter("image")]
+if not images:
+    print("shows no screenshot")
+# The release publishes the screenshots the repository keeps under these names.
+import os
+kept = os.listdir(sys.argv[4]) if os.path.isdir(sys.argv[4]) else []
+for image in images:
+    if os.path.basename(image) not in kept:
+        print("shows %s, which resources/screenshots does not hold" % image)' \
+    "$metainfo" "$(basename "$entry")" "$version" "$source/resources/screenshots" 2>&1)
   [[ -z $out ]] || fail "AppStream description: $out"
 fi
 # The Debian package is of the version built.
