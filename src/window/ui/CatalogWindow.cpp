@@ -13,7 +13,6 @@
 #include "platform/ReleaseElsewhere.h"
 #include "platform/WindowGeometry.h"
 #include "platform/ui/RowRuns.h"
-#include "platform/ui/WindowPlacement.h"
 #include "window/ui/AddFlow.h"
 #include "window/ui/CatalogWindowController.h"
 #include "window/ui/FileRechecks.h"
@@ -362,8 +361,9 @@ void CatalogWindow::resizeEvent(QResizeEvent* event)
 
 void CatalogWindow::notePlace()
 {
-    // A frame the desktop laid out (tiled, maximised) is not the catalog's to keep.
-    if (!m_catalog || !WindowPlacement::ownFrame(this))
+    // A maximised or full-screen frame is not the catalog's to keep. A window
+    // filling the free area is: a new catalog opens so.
+    if (!m_catalog || !isVisible() || isMaximized() || isFullScreen())
         return;
     m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, true);
 }
