@@ -8,7 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/dist}" && cd "${1:-$root/dist}" && pwd)
 
 bash "$root/scripts/install-deps.sh" dpkg-dev debhelper lintian
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantorelle-deb.XXXXXX")
+# Always the same folder, so that a second build finds its compiles in ccache.
+work=${TMPDIR:-/tmp}/vantorelle-deb-$(id -u)
+rm -rf "$work"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 # The committed files only: no build folders or local changes in the package.
 mkdir "$work/vantorelle"
