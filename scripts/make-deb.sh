@@ -18,7 +18,9 @@ mkdir "$work/vantorelle"
 git -C "$root" archive HEAD | tar -x -C "$work/vantorelle"
 (
   cd "$work/vantorelle"
-  DEB_BUILD_OPTIONS="parallel=${VT_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b
+  # debhelper gives the build a home of its own: ccache is pointed at the real one.
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir 2>/dev/null || echo "$HOME/.cache/ccache")} \
+    DEB_BUILD_OPTIONS="parallel=${VT_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b
 )
 shopt -s nullglob
 debs=("$work"/vantorelle_*.deb)
