@@ -1,5 +1,7 @@
 #include "map/MapWindowFrame.h"
 
+#include "platform/WindowGeometry.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -21,6 +23,27 @@ std::optional<QRectF> parse(const std::optional<QString>& text)
     if (numbers.size() < 4 || !(numbers.at(2) > 0) || !(numbers.at(3) > 0))
         return std::nullopt;
     return QRectF(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3));
+}
+
+std::optional<QRectF> floatingFrame(const std::optional<QString>& text)
+{
+    const std::optional<QRectF> frame = parse(text);
+    if (!frame)
+        return std::nullopt;
+    const QList<QStringView> pieces = QStringView(*text).split(u' ', Qt::SkipEmptyParts);
+    if (pieces.size() < 8)
+        return frame;
+    QList<double> area;
+    for (qsizetype i = 4; i < 8; ++i) {
+        bool ok = false;
+        area.append(pieces.at(i).toDouble(&ok));
+        if (!ok || !std::isfinite(area.last()))
+            return frame;
+    }
+    const QRectF screen(area.at(0), area.at(1), area.at(2), area.at(3));
+    if (WindowGeometry::laidOutByDesktop(*frame, screen, false))
+        return std::nullopt;
+    return frame;
 }
 
 QString text(const QRectF& f, const QRectF& s)

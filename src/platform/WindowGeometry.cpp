@@ -154,6 +154,16 @@ std::optional<QRectF> snappedFrame(const QRectF& frame, const QList<Screen>& scr
     return clamp(frame, *area);
 }
 
+bool laidOutByDesktop(const QRectF& frame, const QRectF& area, bool maximizedOrFullScreen)
+{
+    if (maximizedOrFullScreen)
+        return true;
+    if (!area.isValid() || !frame.isValid())
+        return false;
+    return frame.width() >= area.width() - kDesktopFrameRoom
+        || frame.height() >= area.height() - kDesktopFrameRoom;
+}
+
 std::optional<QRectF> frameFromNumbers(const QList<double>& numbers)
 {
     if (numbers.size() != 4)

@@ -61,6 +61,18 @@ QRectF openingFrame(const std::optional<QRectF>& saved, const std::optional<QStr
 std::optional<QRectF> snappedFrame(const QRectF& frame, const QList<Screen>& screens,
     const std::optional<QRectF>& ownScreenVisible, const std::optional<QRectF>& mainScreenVisible);
 
+// Room a desktop's title bar and borders take around a window whose frame it
+// does not report (decorations drawn by a Wayland compositor).
+constexpr double kDesktopFrameRoom = 48;
+
+// Whether a window's frame was laid out by the desktop (maximised, full
+// screen, tiled) rather than left where the user put it: such a frame is not
+// the window's own to keep or to restore as a floating one. Tiling is not
+// reported to applications on every desktop (Wayland's tiled states), so a
+// frame that fills the free area across or down, but for the room of a title
+// bar and borders, counts as tiled.
+bool laidOutByDesktop(const QRectF& frame, const QRectF& area, bool maximizedOrFullScreen);
+
 // Where a new window stands that is asked to stand at `frame` inside `area`:
 // fitted into the area, then stepped down and right while `taken` answers true
 // for its place and narrowed where the area ends; a step that leaves too

@@ -1,5 +1,4 @@
 #include "app/ui/CatalogDocumentController.h"
-#include "ui/AppWiring.h"
 #include "app/FullDiskAccessGate.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogFormat.h"
@@ -9,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
+#include "ui/AppWiring.h"
 #include "window/ui/CatalogWindow.h"
 
 #include <QDir>
@@ -428,6 +428,35 @@ TEST_F(CatalogDocumentControllerTest, OpeningAndClosingWithoutAnEditWritesNothin
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_TRUE(left.filter(QStringLiteral(".vantorelle-saving-")).isEmpty())
             << left.join(' ').toStdString();
+    }
+}
+
+// A maximised or full-screen window (the slideshow's full screen among them)
+// stands where the desktop put it: closing stores no such frame.
+TEST_F(CatalogDocumentControllerTest, AMaximisedOrFullScreenFrameIsNotKept)
+{
+    const QString package = makeCatalog(QStringLiteral("Wide"), 2);
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    controller->closeQuestions = [](Catalog&, std::function<void(bool)> reply) { reply(true); };
+    for (const bool full : { false, true }) {
+        SCOPED_TRACE(full ? "full screen" : "maximised");
+        const Opened opened = open(package);
+        ASSERT_TRUE(opened.document);
+        ASSERT_TRUE(test::waitUntil([&] { return opened.document->isReadyForEdits(); }));
+        auto* window = qobject_cast<CatalogWindow*>(controller->windowOf(opened.document));
+        ASSERT_TRUE(window);
+        window->show();
+        if (full)
+            window->showFullScreen();
+        else
+            window->showMaximized();
+        QMoveEvent moved(window->pos() + QPoint(5, 5), window->pos());
+        QCoreApplication::sendEvent(window, &moved);
+        QResizeEvent resized(window->size(), window->size() - QSize(5, 5));
+        QCoreApplication::sendEvent(window, &resized);
+        window->close();
+        ASSERT_TRUE(test::waitUntil([&] { return !controller->hasDocuments(); }));
+        EXPECT_FALSE(CatalogFormat::load(readAll(plist)).data.windowFrame);
     }
 }
 

@@ -1,5 +1,4 @@
 #include "platform/WindowGeometry.h"
-#include "app/ui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -175,18 +174,29 @@ TEST(WindowGeometryTest, ConnectedScreensHaveIdentifiersThatFindThemAgain)
     EXPECT_FALSE(WindowGeometry::display(nullptr).has_value());
 }
 
-TEST(WindowPlacementTest, WindowFarOffTheScreensIsBroughtBack)
+TEST(WindowGeometryTest, FramesTheDesktopLaidOutAreNotTheWindowsOwn)
 {
-    QWidget window;
-    window.setGeometry(-8000, -8000, 320, 240);
-    WindowPlacement::snapOntoVisibleScreenIfNeeded(&window);
-    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(WindowGeometry::showsEnough(QRectF(window.geometry()), QRectF(free)));
-
-    QWidget visible;
-    visible.setGeometry(free.x() + 10, free.y() + 10, 200, 100);
-    WindowPlacement::snapOntoVisibleScreenIfNeeded(&visible);
-    EXPECT_EQ(visible.geometry(), QRect(free.x() + 10, free.y() + 10, 200, 100));
+    const QRectF area(0, 0, 1600, 1000);
+    struct Case {
+        QRectF frame;
+        QRectF area;
+        bool maximized;
+        bool laidOut;
+        const char* what;
+    };
+    const Case cases[] = {
+        { { 200, 100, 800, 600 }, area, false, false, "a floating window" },
+        { { 200, 100, 800, 600 }, area, true, true, "maximised or full screen, whatever its frame" },
+        { { 0, 0, 796, 973 }, area, false, true,
+            "tiled beside another: down the whole area but for a title bar" },
+        { { 0, 0, 1600, 480 }, area, false, true, "tiled above another: across the whole area" },
+        { { 0, 0, 1600, 1000 }, area, false, true, "filling the area" },
+        { { 100, 50, 1551, 900 }, area, false, false, "49 short of the width and 100 of the height" },
+        { { 100, 0, 700, 952 }, area, false, true, "48 short of the height" },
+        { { 0, 0, 796, 973 }, QRectF(), false, false, "no area known" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowGeometry::laidOutByDesktop(c.frame, c.area, c.maximized), c.laidOut) << c.what;
 }
 
 } // namespace

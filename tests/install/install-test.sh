@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix and checks that the tree
 # holds what a desktop reads: the program, a valid application entry that
-# hands it files, the icon at the hicolor sizes and the catalog's file type.
+# hands it files, the icon at the hicolor sizes, the catalog's file type and
+# the AppStream description, of the version the Debian package carries.
 # Usage: install-test.sh <build folder>
 set -uo pipefail
 build=$1
@@ -29,6 +30,8 @@ if ! out=$(env -u DESTDIR cmake --install "$build" --prefix "$prefix" 2>&1); the
   exit 1
 fi
 share=$prefix/share
+source=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 [[ -x $prefix/bin/vantorelle ]] || fail "no program in bin"
 
@@ -98,5 +101,44 @@ grep -qxF "50:$catalog_type:*.vantorelle" "$share/mime/globs2" 2>/dev/null \
   || fail "the type database in $share/mime does not know *.vantorelle"
 grep -qE "^$catalog_type=(.*;)?vantorelle\.desktop(;|$)" "$share/applications/mimeinfo.cache" 2>/dev/null \
   || fail "the application list in $share/applications does not open $catalog_type with the program"
+
+# The description software centres list the program by.
+metainfo=$share/metainfo/com.vantorelle.Vantorelle.metainfo.xml
+if [[ ! -f $metainfo ]]; then
+  fail "no AppStream description in share/metainfo"
+elif ! command -v appstreamcli >/dev/null; then
+  fail "appstreamcli is missing (scripts/install-deps.sh installs it)"
+else
+  # Offline: the screenshots are fetched from the project's site only when it is published.
+  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+  out=$(/usr/bin/python3 -c '
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+launch = root.find("launchable")
+if launch is None or launch.get("type") != "desktop-id" or launch.text != sys.argv[2]:
+    print("does not launch " + sys.argv[2])
+releases = [r.get("version") for r in root.iter("release")]
+if not releases or releases[0] != sys.argv[3]:
+    print("its newest release is %s, not the version built, %s" % (releases[:1], sys.argv[3]))
+if not root.findtext("project_license"):
+    print("names no licence")
+images = [(i.text or "").strip() for i in root.iter("image")]
+if not images:
+    print("shows no screenshot")
+# The release publishes the screenshots the repository keeps under these names.
+import os
+kept = os.listdir(sys.argv[4]) if os.path.isdir(sys.argv[4]) else []
+for image in images:
+    if os.path.basename(image) not in kept:
+        print("shows %s, which resources/screenshots does not hold" % image)' \
+    "$metainfo" "$(basename "$entry")" "$version" "$source/resources/screenshots" 2>&1)
+  [[ -z $out ]] || fail "AppStream description: $out"
+fi
+# The Debian package is of the version built.
+changelog=$source/debian/changelog
+if [[ -f $changelog ]]; then
+  packaged=$(sed -n '1s/^[^(]*(\([^)-]*\).*/\1/p' "$changelog")
+  [[ $packaged == "$version" ]] || fail "debian/changelog is of version $packaged, not the version built, $version"
+fi
 
 exit $failures

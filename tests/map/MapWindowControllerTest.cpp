@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -203,16 +204,16 @@ namespace {
 
 TEST_F(MapWindowControllerTest, TheSavedFrameIsRestoredAndAnUnusableOneIgnored)
 {
-    UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 200 520 440 0 0 1600 1000"));
+    UserDefaults::shared().set(MapWindowFrame::key(), QStringLiteral("100 100 520 440 0 0 1600 1000"));
     MapWindowController::toggle(&a, clock);
     settle();
     MapWindow* window = MapWindowController::map(&a)->window();
-    EXPECT_EQ(window->geometry(), QRect(100, 200, 520, 440));
+    EXPECT_EQ(window->geometry(), QRect(100, 100, 520, 440));
     // Moving it stores the new frame under the same key.
-    window->setGeometry(150, 220, 520, 440);
+    window->setGeometry(150, 120, 520, 440);
     settle();
     EXPECT_EQ(MapWindowFrame::parse(UserDefaults::shared().string(MapWindowFrame::key()))->topLeft(),
-        QPointF(150, 220));
+        QPointF(150, 120));
     MapWindowController::toggle(&a, clock);
     settle();
 
@@ -221,6 +222,50 @@ TEST_F(MapWindowControllerTest, TheSavedFrameIsRestoredAndAnUnusableOneIgnored)
     settle();
     EXPECT_EQ(MapWindowController::map(&a)->window()->size(), QSize(520, 440));
     EXPECT_NE(MapWindowController::map(&a)->window()->geometry().topLeft(), QPoint(100, 200));
+}
+
+TEST_F(MapWindowControllerTest, TheRestoredFrameFitsTheScreenAndATiledOneIsNotRestored)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    // Saved on a larger screen: shrunk to fit this one, title bar included.
+    UserDefaults::shared().set(MapWindowFrame::key(),
+        QStringLiteral("0 0 %1 %2 0 0 2560 1440").arg(free.width() + 400).arg(free.height() + 300));
+    MapWindowController::toggle(&a, clock);
+    settle();
+    MapWindow* window = MapWindowController::map(&a)->window();
+    EXPECT_TRUE(free.contains(window->frameGeometry())) << window->frameGeometry().height();
+    EXPECT_EQ(window->frameGeometry().size(), free.size());
+    MapWindowController::toggle(&a, clock);
+    settle();
+
+    // Saved while tiled beside a catalog window (down the whole free area):
+    // opens at its own size, not as that tile.
+    UserDefaults::shared().set(MapWindowFrame::key(),
+        QStringLiteral("0 0 %1 %2 0 0 %3 %4")
+            .arg(free.width() / 2 - 4)
+            .arg(free.height() - 27)
+            .arg(free.width())
+            .arg(free.height()));
+    MapWindowController::toggle(&a, clock);
+    settle();
+    window = MapWindowController::map(&a)->window();
+    EXPECT_EQ(window->size(), QSize(520, 440));
+
+    // Maximised, or laid out down the screen, its frame is not kept: the
+    // floating one before stays.
+    window->setGeometry(free.x() + 30, free.y() + 60, 500, 400);
+    settle();
+    const QString floating = *UserDefaults::shared().string(MapWindowFrame::key());
+    EXPECT_EQ(MapWindowFrame::parse(floating)->size(), QSizeF(500, 400));
+    window->showMaximized();
+    settle();
+    EXPECT_EQ(UserDefaults::shared().string(MapWindowFrame::key()), floating);
+    window->showNormal();
+    settle();
+    const std::optional<QString> before = UserDefaults::shared().string(MapWindowFrame::key());
+    window->setGeometry(free.x(), free.y(), 500, free.height());
+    settle();
+    EXPECT_EQ(UserDefaults::shared().string(MapWindowFrame::key()), before);
 }
 
 } // namespace

@@ -196,14 +196,25 @@ TEST_F(AllScreens, TheSettingsPanelStaysAboveTheCoverWindows)
     all->brain()->stop(QStringLiteral("test"));
     EXPECT_FALSE(panel.isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return all->windows().isEmpty(); }));
-    // Bound to a catalog window's show, it belongs to no window of its own again.
-    SlideshowController own(defaults);
-    own.library = &library;
-    own.panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) {});
-    own.start();
+    // Bound to a catalog window's show, it belongs to that window: a tiling
+    // desktop (Wayland) would otherwise tile it as a window of its own.
+    QWidget catalogWindow;
+    catalogWindow.show();
+    auto* own = new SlideshowController(defaults, &catalogWindow);
+    own->library = &library;
+    own->panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) {});
+    own->start();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(window->windowHandle()->transientParent(), catalogWindow.windowHandle());
+    own->stop(QStringLiteral("test"));
+    // A show of no window leaves the panel to no window.
+    SlideshowController loose(defaults);
+    loose.library = &library;
+    loose.panel = std::shared_ptr<SlideshowPanel>(&panel, [](SlideshowPanel*) {});
+    loose.start();
     ASSERT_TRUE(panel.isVisible());
     EXPECT_FALSE(window->windowHandle()->transientParent());
-    own.stop(QStringLiteral("test"));
+    loose.stop(QStringLiteral("test"));
 }
 
 } // namespace

@@ -31,7 +31,8 @@ QList<QAction*> items(const QStringList& paths, bool enabled, QObject* parent, c
     auto* second = new QAction(MenuText::escaped(HelpWords::openWith()), parent);
     second->setEnabled(live);
     if (live) {
-        auto* submenu = new QMenu();
+        // A menu of no window pops up nowhere where windows get no position (Wayland).
+        auto* submenu = new QMenu(qobject_cast<QWidget*>(parent));
         QObject::connect(second, &QObject::destroyed, submenu, &QObject::deleteLater);
         auto add = [&](const QString& app, const QString& title) {
             QAction* item = submenu->addAction(MenuText::escaped(title));

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 namespace vt {
 
@@ -28,10 +29,11 @@ QuickTip::QuickTip()
     connect(&m_pending, &QTimer::timeout, this, [this] { show(); });
 }
 
-void QuickTip::schedule(const QString& text)
+void QuickTip::schedule(const QString& text, QWidget* over)
 {
     hide();
     m_text = text;
+    m_over = over;
     m_pending.start();
 }
 
@@ -88,6 +90,11 @@ void QuickTip::show()
     }
     const QRectF frame = TipPlacement::frame(QPointF(m), QSizeF(m_panel->size()), screens, visible);
     m_panel->move(frame.topLeft().toPoint());
+    // A tip of no window is shown nowhere, or anywhere, where windows get no
+    // position (Wayland): it is placed against the window it is about.
+    m_panel->winId();
+    if (QWindow* own = m_panel->windowHandle())
+        own->setTransientParent(m_over && m_over->window() ? m_over->window()->windowHandle() : nullptr);
     m_panel->show();
     m_panel->raise();
 }
@@ -124,7 +131,7 @@ void QuickTipArea::setTipText(std::optional<QString> text)
     if (!m_text)
         QuickTip::shared().hide();
     else if (widget->underMouse())
-        QuickTip::shared().schedule(*m_text);
+        QuickTip::shared().schedule(*m_text, widget);
 }
 
 bool QuickTipArea::eventFilter(QObject*, QEvent* event)
@@ -132,7 +139,7 @@ bool QuickTipArea::eventFilter(QObject*, QEvent* event)
     switch (event->type()) {
     case QEvent::Enter:
         if (m_text)
-            QuickTip::shared().schedule(*m_text);
+            QuickTip::shared().schedule(*m_text, static_cast<QWidget*>(parent()));
         break;
     case QEvent::Leave:
     case QEvent::Hide:
@@ -174,7 +181,7 @@ bool QuickTipCells::eventFilter(QObject*, QEvent* event)
         if (tip.isEmpty())
             QuickTip::shared().hide();
         else
-            QuickTip::shared().schedule(tip);
+            QuickTip::shared().schedule(tip, m_view);
         break;
     }
     case QEvent::Leave:

@@ -23,8 +23,9 @@ public:
     static QuickTip& shared();
     static constexpr int kDelayMs = 500;
 
-    // Hides any tip and shows this text after the delay, unless hidden first.
-    void schedule(const QString& text);
+    // Hides any tip and shows this text after the delay, unless hidden first;
+    // the tip belongs to the window of `over`, the widget it is about.
+    void schedule(const QString& text, QWidget* over = nullptr);
     void hide();
 
     bool pending() const { return m_pending.isActive(); }
@@ -41,6 +42,7 @@ private:
     QLabel* m_label = nullptr;
     QTimer m_pending;
     QString m_text;
+    QPointer<QWidget> m_over;
 };
 
 // A tip over a widget: entering it schedules the tip, leaving, hiding or

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/WindowGeometry.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -37,10 +38,11 @@ WindowFrameMemory::WindowFrameMemory(QWidget* window, const QString& name)
     QScreen* screen = frame ? QGuiApplication::screenAt(frame->topLeft()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (frame && frame->width() > 0 && frame->height() > 0 && screen) {
-        const QRectF fitted = WindowGeometry::clamp(QRectF(*frame), QRectF(screen->availableGeometry()));
-        window->resize(fitted.size().toSize().expandedTo(window->minimumSize()));
-        window->move(fitted.topLeft().toPoint());
+    // One saved while the desktop laid the window out (tiled, maximised) is not restored.
+    if (frame && frame->width() > 0 && frame->height() > 0 && screen
+        && !WindowGeometry::laidOutByDesktop(QRectF(*frame), QRectF(screen->availableGeometry()), false)) {
+        window->setGeometry(QRect(frame->topLeft(), frame->size().expandedTo(window->minimumSize())));
+        WindowPlacement::fitOntoScreen(window);
     } else if (screen) {
         // Centred, and no larger than the screen leaves room for, title bar
         // included: a small screen would otherwise hide the bar out of reach.
@@ -59,8 +61,8 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
 {
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
-        if (window->isVisible()) {
-            const QRect g = window->geometry();
+        if (const std::optional<QRect> own = WindowPlacement::ownFrame(window)) {
+            const QRect g = *own;
             UserDefaults::shared().set(
                 key(m_name), PlistValue::Array { g.x(), g.y(), g.width(), g.height() });
         }

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vt {
 namespace {
@@ -80,6 +81,14 @@ void SuggestionPanel::show(
     if (!position(field)) {
         hide();
         return;
+    }
+    // The panel belongs to the field's window: where windows get no position
+    // (Wayland) one of no window is shown nowhere, or anywhere.
+    m_panel->winId();
+    QWindow* owner = field->window()->windowHandle();
+    if (QWindow* own = m_panel->windowHandle(); own && own->transientParent() != owner) {
+        m_panel->hide();
+        own->setTransientParent(owner);
     }
     m_panel->show();
     m_panel->raise();

@@ -15,8 +15,8 @@
 #include "map/ui/MapWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/WindowGeometry.h"
 #include "platform/ui/WindowOrder.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -175,7 +175,7 @@ MapWindowController::MapWindowController(
     };
 
     UserDefaults& defaults = UserDefaults::shared();
-    m_savedFrameToRestore = MapWindowFrame::parse(defaults.string(MapWindowFrame::key()));
+    m_savedFrameToRestore = MapWindowFrame::floatingFrame(defaults.string(MapWindowFrame::key()));
     if (m_savedFrameToRestore) {
         m_window->setGeometry(m_savedFrameToRestore->toRect());
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -387,21 +387,20 @@ void MapWindowController::restoreFrameOnFirstShow()
             break;
         }
     }
-    const QScreen* own = m_window->screen();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const std::optional<QRectF> snapped = WindowGeometry::snappedFrame(QRectF(m_window->frameGeometry()),
-        WindowGeometry::screens(), own ? std::optional<QRectF>(own->availableGeometry()) : std::nullopt,
-        primary ? std::optional<QRectF>(primary->availableGeometry()) : std::nullopt);
-    if (snapped)
-        m_window->move(snapped->topLeft().toPoint());
+    // Onto a screen, and never larger than it: shrunk where it does not fit.
+    WindowPlacement::snapOntoVisibleScreenIfNeeded(m_window);
+    WindowPlacement::fitOntoScreen(m_window);
 }
 
 void MapWindowController::saveFrame()
 {
+    // A frame the desktop laid out (tiled, maximised) is not the window's own.
+    const std::optional<QRect> own = WindowPlacement::ownFrame(m_window);
+    if (!own)
+        return;
     const QScreen* screen = m_window->screen();
     const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF();
-    UserDefaults::shared().set(
-        MapWindowFrame::key(), MapWindowFrame::text(QRectF(m_window->geometry()), area));
+    UserDefaults::shared().set(MapWindowFrame::key(), MapWindowFrame::text(QRectF(*own), area));
 }
 
 void MapWindowController::refreshMapContent()

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/WindowGeometry.h"
+#include "platform/ui/WindowPlacement.h"
 #include "settings/SettingsWords.h"
 #include "settings/ui/AddingPane.h"
 #include "settings/ui/GPSDevicesPane.h"
@@ -172,20 +173,25 @@ void SettingsWindow::restoreFrame()
             stored->at(3).toDouble());
         if (QScreen* at = QGuiApplication::screenAt(frame.topLeft().toPoint()))
             screen = at;
-        if (screen && frame.width() > 0 && frame.height() > 0) {
-            const QRectF fitted = WindowGeometry::clamp(frame, screen->availableGeometry());
+        // One saved while the desktop laid the window out (tiled, maximised) is not restored.
+        if (screen && frame.width() > 0 && frame.height() > 0
+            && !WindowGeometry::laidOutByDesktop(frame, QRectF(screen->availableGeometry()), false)) {
             resize(
-                std::max(int(fitted.width()), kMinimumWidth), std::max(int(fitted.height()), kMinimumHeight));
-            move(fitted.topLeft().toPoint());
+                std::max(int(frame.width()), kMinimumWidth), std::max(int(frame.height()), kMinimumHeight));
+            move(frame.topLeft().toPoint());
+            WindowPlacement::fitOntoScreen(this);
             return;
         }
     }
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
+    WindowPlacement::fitOntoScreen(this);
 }
 
 void SettingsWindow::saveFrame()
 {
+    if (!WindowPlacement::ownFrame(this))
+        return;
     // The place of the frame and the size of the content, as move() and resize() take them.
     m_services.defaults->set(kFrameKey,
         PlistValue::Array {

@@ -1,6 +1,7 @@
 #include "slideshow/ui/MultiScreenSlideshow.h"
 
 #include "library/ImageLibrary.h"
+#include "platform/BackgroundWatch.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPrefs.h"
@@ -105,7 +106,9 @@ void MultiScreenSlideshow::playOnAllScreens()
         window->setScreen(screens.at(i));
         window->setGeometry(screens.at(i)->geometry());
         m_viewports.push_back({ window, screens.at(i), i });
-        window->show();
+        // Full screen from the start: where windows get no position (Wayland),
+        // only the full-screen request names the screen.
+        window->showFullScreen();
         window->raise();
         window->activateWindow();
     }
@@ -118,11 +121,12 @@ void MultiScreenSlideshow::playOnAllScreens()
         if (!running)
             QTimer::singleShot(0, this, [this] { teardown(); });
     });
-    m_resignWatch
-        = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-              if (state != Qt::ApplicationActive && m_brain && !m_tearingDown)
-                  m_brain->stop(QStringLiteral("application in the background"));
-          });
+    m_background = new BackgroundWatch(
+        [this] {
+            if (m_brain && !m_tearingDown)
+                m_brain->stop(QStringLiteral("application in the background"));
+        },
+        this);
 }
 
 void MultiScreenSlideshow::applyScope(SlideshowScope scope)
@@ -155,7 +159,10 @@ void MultiScreenSlideshow::teardown()
     m_tearingDown = true;
     m_scopeWatch.cancel();
     m_runningWatch.cancel();
-    disconnect(m_resignWatch);
+    // Deleted later: the teardown may run from the watch's own call.
+    if (m_background)
+        m_background->deleteLater();
+    m_background = nullptr;
     if (m_brain) {
         m_brain->stop(QStringLiteral("teardown"));
         m_brain->viewportResolver = nullptr;

@@ -15,6 +15,7 @@ class QScreen;
 
 namespace vt {
 
+class BackgroundWatch;
 class ImageLibrary;
 class SlideshowController;
 class UserDefaults;
@@ -33,9 +34,10 @@ protected:
 // "Play on All Screens": the current catalog's shown items on every screen at
 // once, one controller for all of them, each screen a viewport with its own
 // block of tiles. The show ends, and every window closes, when the show stops
-// (Escape), a window closes, the application goes to the background, the
-// command is chosen again (which builds a new show) or the application quits.
-// Screens added or removed meanwhile are not followed. Main thread.
+// (Escape), a window closes, the application goes to the background (not
+// when the focus only passes between its windows as they map), the command is
+// chosen again (which builds a new show) or the application quits. Screens
+// added or removed meanwhile are not followed. Main thread.
 class MultiScreenSlideshow : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +71,7 @@ private:
     std::unique_ptr<SlideshowController> m_brain;
     Subscription m_scopeWatch;
     Subscription m_runningWatch;
-    QMetaObject::Connection m_resignWatch;
+    QPointer<BackgroundWatch> m_background;
     bool m_tearingDown = false;
 };
 

@@ -1,6 +1,7 @@
 #include "slideshow/ui/SlideshowPrefsPanel.h"
 
 #include "catalog/ui/CatalogWindowRole.h"
+#include "platform/BackgroundWatch.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPanelChoices.h"
@@ -20,6 +21,17 @@
 #include <QWindow>
 
 namespace vt {
+namespace {
+// The window a show plays in: a catalog window's show belongs to an object of
+// that window.
+QWidget* windowOf(const SlideshowController& show)
+{
+    for (QObject* up = show.parent(); up; up = up->parent())
+        if (auto* widget = qobject_cast<QWidget*>(up))
+            return widget->window();
+    return nullptr;
+}
+} // namespace
 
 SlideshowPrefsPanel::SlideshowPrefsPanel(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
@@ -27,14 +39,19 @@ SlideshowPrefsPanel::SlideshowPrefsPanel(UserDefaults& defaults, QObject* parent
 {
     // The panel's Enter key works in the catalog windows too.
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (!m_panel || !m_wasShowing)
-            return;
-        if (state == Qt::ApplicationActive)
+    // Out of sight while the application is in the background; not while the
+    // focus only passes between its windows (the panel showing again would
+    // take it once more).
+    auto* background = new BackgroundWatch(
+        [this] {
+            if (m_panel && m_wasShowing)
+                m_panel->hide();
+        },
+        this);
+    background->cameBack = [this] {
+        if (m_panel && m_wasShowing)
             m_panel->show();
-        else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden)
-            m_panel->hide();
-    });
+    };
 }
 
 SlideshowPrefsPanel::~SlideshowPrefsPanel()
@@ -144,9 +161,11 @@ void SlideshowPrefsPanel::floatAbove(SlideshowController& show)
 {
     // The window manager keeps a panel above the window it belongs to, and
     // reads which one that is when the panel is shown. Belonging to the whole
-    // application, it stayed under the full-screen covers of all screens.
+    // application, it stayed under the full-screen covers of all screens, and
+    // a tiling desktop (Wayland) tiled it as a window of its own.
     QWidget* cover = coverWindowOf ? coverWindowOf(show) : nullptr;
-    QWindow* above = cover ? cover->window()->windowHandle() : nullptr;
+    QWidget* owner = cover ? cover->window() : windowOf(show);
+    QWindow* above = owner ? owner->windowHandle() : nullptr;
     m_panel->winId();
     QWindow* own = m_panel->windowHandle();
     if (!own || own->transientParent() == above)

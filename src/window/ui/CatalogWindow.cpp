@@ -361,7 +361,9 @@ void CatalogWindow::resizeEvent(QResizeEvent* event)
 
 void CatalogWindow::notePlace()
 {
-    if (!m_catalog || !isVisible())
+    // A maximised or full-screen frame is not the catalog's to keep. A window
+    // filling the free area is: a new catalog opens so.
+    if (!m_catalog || !isVisible() || isMaximized() || isFullScreen())
         return;
     m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, true);
 }

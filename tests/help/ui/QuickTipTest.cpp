@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,10 @@ TEST(QuickTipTest, ShowsAfterTheDelayAndGoesOnLeaving)
     ASSERT_TRUE(test::waitUntil([&] { return tip.showing(); }));
     EXPECT_EQ(tip.text(), QStringLiteral("first tip"));
     EXPECT_TRUE(tip.panel()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // It belongs to the window it is about: where windows get no position
+    // (Wayland) it is placed against that window, or shown nowhere.
+    ASSERT_TRUE(tip.panel()->windowHandle());
+    EXPECT_EQ(tip.panel()->windowHandle()->transientParent(), window.windowHandle());
 
     // Straight to another area: the first tip goes at once, the second waits.
     enter(second);
@@ -70,6 +75,16 @@ TEST(QuickTipTest, ShowsAfterTheDelayAndGoesOnLeaving)
     // An area without a text schedules nothing.
     enter(first);
     EXPECT_FALSE(tip.pending());
+
+    // A tip about another window belongs to that one.
+    QWidget other;
+    auto* third = new QLabel(QStringLiteral("c"), &other);
+    other.show();
+    QuickTipArea::attach(third, QStringLiteral("third tip"));
+    enter(third);
+    ASSERT_TRUE(test::waitUntil([&] { return tip.showing(); }));
+    EXPECT_EQ(tip.panel()->windowHandle()->transientParent(), other.windowHandle());
+    leave(third);
 
     // An area leaving its window hides its tip.
     QuickTipArea::attach(second, QStringLiteral("again"));

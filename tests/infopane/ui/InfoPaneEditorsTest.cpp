@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -793,6 +794,9 @@ TEST(SuggestionPanelTest, SizeHighlightAndHiding)
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.panel()->height(), 8 * 19 + 2);
     EXPECT_EQ(panel.panel()->width(), 160);
+    // It belongs to the field's window, where windows get no position (Wayland) placed against it.
+    ASSERT_TRUE(panel.panel()->windowHandle());
+    EXPECT_EQ(panel.panel()->windowHandle()->transientParent(), window.windowHandle());
     EXPECT_EQ(panel.highlighted(), std::nullopt);
     panel.moveHighlight(-1);
     EXPECT_EQ(panel.highlighted(), QStringLiteral("word 11"));
@@ -810,6 +814,19 @@ TEST(SuggestionPanelTest, SizeHighlightAndHiding)
     EXPECT_EQ(panel.highlighted(), std::nullopt);
     panel.moveHighlight(1);
     EXPECT_EQ(panel.highlighted(), QStringLiteral("a"));
+    // Shown for a field of another window, it belongs to that one.
+    QWidget second;
+    auto* other = new QLineEdit(&second);
+    other->setGeometry(10, 10, 120, 20);
+    second.resize(300, 200);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    panel.show({ "b" }, other, [](const QString&) {});
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.panel()->windowHandle()->transientParent(), second.windowHandle());
+    panel.show({ "a" }, field, [](const QString&) {});
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.panel()->windowHandle()->transientParent(), window.windowHandle());
     // Moving the window hides it, and a hidden panel highlights nothing.
     window.move(window.pos() + QPoint(30, 30));
     QCoreApplication::processEvents();
