@@ -27,7 +27,7 @@ Trashed put(const QString& path);
 Trashed putOnDrive(const QString& path, const QString& topdir);
 
 // What putBack gives when the item's folders in a drive's Trash, or the item
-// itself, are no longer the user's alone (a link, another owner, open to
+// itself, are no longer the user's alone (a link, another owner, writable by
 // others): nothing moved.
 inline constexpr int kNotOwnTrash = -1;
 

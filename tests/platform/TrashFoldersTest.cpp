@@ -113,6 +113,7 @@ struct DriveCase {
     Lands lands;
     QStringList untouched; // folders of the top that must keep what they had
     bool anotherOwner = false; // needs folders of another user
+    mode_t trashMode = 0700; // the Trash folder the item lands in: made so, or as it was
 };
 
 const QList<DriveCase>& driveCases()
@@ -149,6 +150,16 @@ const QList<DriveCase>& driveCases()
                 return t.folder(".Trash", 01777, t.other()) && t.trash(".Trash/" + t.uid(), 0777, t.me());
             },
             Lands::ownTrash, { ".Trash" }, true },
+        { ".Trash/UID made 0755 by another tool",
+            [](T t) {
+                return t.folder(".Trash", 01777, t.me()) && t.trash(".Trash/" + t.uid(), 0755, t.me());
+            },
+            Lands::sharedTrash, {}, false, 0755 },
+        { ".Trash/UID writable by its group",
+            [](T t) {
+                return t.folder(".Trash", 01777, t.me()) && t.trash(".Trash/" + t.uid(), 0770, t.me());
+            },
+            Lands::ownTrash, { ".Trash" } },
         { ".Trash/UID another user's",
             [](T t) {
                 return t.folder(".Trash", 01777, t.other()) && t.trash(".Trash/" + t.uid(), 0700, t.other());
@@ -183,6 +194,24 @@ const QList<DriveCase>& driveCases()
             Lands::refused, { ".Trash-UID" } },
         { ".Trash-UID another user's", [](T t) { return t.trash(".Trash-" + t.uid(), 0777, t.other()); },
             Lands::refused, { ".Trash-UID" }, true },
+        { ".Trash-UID another user's, only readable by others",
+            [](T t) { return t.trash(".Trash-" + t.uid(), 0755, t.other()); }, Lands::refused,
+            { ".Trash-UID" }, true },
+        { ".Trash-UID made 0755 by another tool",
+            [](T t) { return t.trash(".Trash-" + t.uid(), 0755, t.me()); }, Lands::ownTrash, {}, false,
+            0755 },
+        { ".Trash-UID writable by its group", [](T t) { return t.trash(".Trash-" + t.uid(), 0775, t.me()); },
+            Lands::refused, { ".Trash-UID" } },
+        { ".Trash-UID writable by others alone",
+            [](T t) { return t.trash(".Trash-" + t.uid(), 0757, t.me()); }, Lands::refused,
+            { ".Trash-UID" } },
+        { ".Trash-UID/info writable by others",
+            [](T t) {
+                const QString own = ".Trash-" + t.uid();
+                return t.folder(own, 0755, t.me()) && t.folder(own + "/files", 0755, t.me())
+                    && t.folder(own + "/info", 0757, t.me());
+            },
+            Lands::refused, { ".Trash-UID" } },
         { ".Trash-UID/files a link",
             [](T t) {
                 const QString own = ".Trash-" + t.uid();
@@ -235,13 +264,13 @@ void checkUntouched(const QString& base, uid_t me, const QList<QStringList>& bef
     }
 }
 
-void expectOwnClosedFolder(const QString& path, const char* name)
+void expectOwnFolder(const QString& path, mode_t mode, const char* name)
 {
     struct stat st { };
     ASSERT_EQ(::lstat(native(path).constData(), &st), 0) << name << ": " << qPrintable(path);
     EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
     EXPECT_EQ(st.st_uid, ::getuid()) << name;
-    EXPECT_EQ(st.st_mode & 0777, 0700u) << name;
+    EXPECT_EQ(st.st_mode & 0777, mode) << name;
 }
 
 // Trashes each case's photo as the calling user and puts it back.
@@ -266,7 +295,7 @@ void checkCases(const QString& base)
         EXPECT_EQ(trashed.trashedPath, trash + "/files/x.jpg") << c.name;
         EXPECT_EQ(readAll(trash + "/files/x.jpg"), "sand") << c.name;
         EXPECT_TRUE(readAll(trash + "/info/x.jpg.trashinfo").contains("\nPath=photos/x.jpg\n")) << c.name;
-        expectOwnClosedFolder(trash, c.name);
+        expectOwnFolder(trash, c.trashMode, c.name);
         EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, photo), 0) << c.name;
         EXPECT_EQ(readAll(photo), "sand") << c.name;
         EXPECT_FALSE(QFileInfo::exists(trash + "/info/x.jpg.trashinfo")) << c.name;
@@ -346,6 +375,11 @@ TEST(TrashFoldersTest, APutBackIsRefusedWhenTheTrashIsNoLongerTheUsersAlone)
             refused },
         { "the shared .Trash no longer sticky", true,
             [](T t, Q) { return ::chmod(native(t.path(".Trash")).constData(), 0777) == 0; }, refused },
+        { "the Trash made readable by others", false,
+            [](T t, Q trash) { return ::chmod(native(t.path(trash)).constData(), 0755) == 0; }, 0 },
+        { "files/ made writable by its group", false,
+            [](T t, Q trash) { return ::chmod(native(t.path(trash + "/files")).constData(), 0770) == 0; },
+            refused },
         { "the Trash opened to others", false,
             [](T t, Q trash) { return ::chmod(native(t.path(trash)).constData(), 0777) == 0; }, refused },
         { "the trashed file swapped for a link", false,
