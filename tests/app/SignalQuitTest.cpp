@@ -80,6 +80,17 @@ public:
         return ::testing::AssertionSuccess() << sinceSignal.elapsed() << " ms";
     }
 
+    // Embeds asked of the catalog's closing, counted; each writes nothing.
+    int embeds = 0;
+    void countEmbeds(Catalog& catalog)
+    {
+        CatalogClosing::of(catalog).hooks.embedPending
+            = [this](ImageLibrary&, std::function<void(QList<ClosePrompts::EmbedFailure>)> done) {
+                  ++embeds;
+                  done({});
+              };
+    }
+
     // The real alerts of the catalog's closing and of the quit.
     void realAlerts(Catalog& catalog)
     {
@@ -301,12 +312,8 @@ TEST_F(SignalQuitTest, EveryQuestionAboutDataIsAnsweredSafelyAfterTheGraceAndThe
         deadlines.clear();
         wire(application);
         auto trips = open(c.catalog);
-        int embeds = 0;
-        CatalogClosing::of(*trips).hooks.embedPending
-            = [&embeds](ImageLibrary&, std::function<void(QList<ClosePrompts::EmbedFailure>)> done) {
-                  ++embeds;
-                  done({});
-              };
+        embeds = 0;
+        countEmbeds(*trips);
         edit(*trips);
         if (c.pending)
             makePending(*trips, MetaFieldSet { MetaField::rating });
@@ -409,18 +416,13 @@ TEST_F(SignalQuitTest, ACatalogNeverSavedIsKeptAsANewCatalog)
 }
 
 // A signal while a save is being written: the quit waits for it, then its
-// embed question is answered Save at once (the grace is over by then or not,
-// whichever), and the application ends with the changes kept.
+// embed question is answered Save once the grace is over, and the
+// application ends with the changes kept and nothing embedded.
 TEST_F(SignalQuitTest, ASignalDuringASaveEndsAfterItWithTheChangesKept)
 {
     wire(application);
     auto trips = open(QStringLiteral("Trips"));
-    int embeds = 0;
-    CatalogClosing::of(*trips).hooks.embedPending
-        = [&embeds](ImageLibrary&, std::function<void(QList<ClosePrompts::EmbedFailure>)> done) {
-              ++embeds;
-              done({});
-          };
+    countEmbeds(*trips);
     edit(*trips);
     makePending(*trips, MetaFieldSet { MetaField::rating });
     FakeCatalogWindow window(&trips->library());
