@@ -9,7 +9,7 @@
 
 namespace vt {
 
-VolumeTable VolumeTable::current()
+VolumeTable VolumeTable::current(const QSet<QString>& itemRoots)
 {
     const MountTable mounts = MountTable::current();
     return from(mounts,
@@ -23,10 +23,12 @@ VolumeTable VolumeTable::current()
                 return VolumeNames::read(entry.mountPoint);
             },
             [](const QString& path) { return DriveStatus::shared().isReachable(path); },
-        });
+        },
+        itemRoots);
 }
 
-VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
+VolumeTable VolumeTable::from(
+    const MountTable& mounts, const Sources& sources, const QSet<QString>& itemRoots)
 {
     VolumeTable table;
     for (const MountTable::Entry& entry : mounts.entries()) {
@@ -43,7 +45,8 @@ VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
         const std::optional<QString> name = sources.name ? sources.name(entry) : std::nullopt;
         volume.name = name && !name->isEmpty() ? *name : path.section(QLatin1Char('/'), -1);
         volume.fsType = entry.fsType;
-        volume.reachable = network && sources.reachable ? sources.reachable(path) : true;
+        volume.reachable
+            = network && sources.reachable && itemRoots.contains(path) ? sources.reachable(path) : true;
         volume.device = VolumeID::deviceText(entry.device());
         // A later mount on the same point is mounted over the earlier one.
         table.volumes.removeIf([&path](const Volume& v) { return v.path == path; });
