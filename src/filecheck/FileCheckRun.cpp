@@ -1,5 +1,7 @@
 #include "filecheck/FileCheckRun.h"
 
+#include "filestate/GvfsShares.h"
+
 #include "filecheck/FileCheckWords.h"
 #include "filecheck/OutsideNotice.h"
 #include "fileops/DragOutFollow.h"
@@ -138,13 +140,18 @@ std::optional<QString> FileCheckRun::shareRoot(const QString& path, const MountT
     const std::optional<MountTable::Entry> mount = mounts.mountFor(path);
     if (!mount || !MountTable::isNetworkFileSystem(mount->fsType))
         return std::nullopt;
+    // Each share on the gvfs mount is one of its own.
+    if (GvfsShares::isSharesType(mount->fsType))
+        if (std::optional<QString> share
+            = GvfsShares::shareFolder(PathText::canonical(path), PathText::canonical(mount->mountPoint)))
+            return share;
     return mount->mountPoint;
 }
 
 QString FileCheckRun::shareName(const QString& root)
 {
     const QString name = root.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
-    return name.isEmpty() ? FileStateCheck::thisMacDiskName() : name;
+    return name.isEmpty() ? FileStateCheck::thisMacDiskName() : GvfsShares::driveName(root);
 }
 
 void FileCheckRun::adoptStamps(const QSet<QUuid>& ids)

@@ -2,6 +2,7 @@
 
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/GvfsShares.h"
 #include "platform/PathText.h"
 
 #include <QFile>
@@ -87,10 +88,10 @@ std::optional<QString> goneDrive(const QString& path, bool fresh, const MountTab
     const std::optional<QString> root = FileStateCheck::volumesRoot(path);
     if (!root)
         return std::nullopt;
-    const QString name = root->section(QLatin1Char('/'), -1);
-    bool mounted = false;
-    for (const MountTable::Entry& entry : mounts.entries())
-        mounted = mounted || PathText::canonical(entry.mountPoint) == *root;
+    const QString name = GvfsShares::driveName(*root);
+    // A share's folder on the gvfs mount counts as mounted while that mount is:
+    // the probe tells whether the folder is still there.
+    const bool mounted = FileStateCheck::mountTableFSType(*root, mounts).has_value();
     if (!mounted) {
         DriveStatus::shared().note(*root, false);
         return name;

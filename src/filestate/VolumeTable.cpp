@@ -3,6 +3,7 @@
 #include "filestate/DriveRoots.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/GvfsShares.h"
 #include "filestate/VolumeNames.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
@@ -50,7 +51,21 @@ VolumeTable VolumeTable::from(
         volume.device = VolumeID::deviceText(entry.device());
         // A later mount on the same point is mounted over the earlier one.
         table.volumes.removeIf([&path](const Volume& v) { return v.path == path; });
-        table.volumes.append(std::move(volume));
+        table.volumes.append(volume);
+        // Each share on the gvfs mount that holds items is a drive of its own,
+        // mounted while its folder is there.
+        if (GvfsShares::isSharesType(entry.fsType))
+            for (const QString& root : itemRoots) {
+                if (GvfsShares::shareFolder(root, path) != root)
+                    continue;
+                Volume share = volume;
+                share.uuid.reset();
+                share.path = root;
+                share.name = GvfsShares::driveName(root);
+                share.reachable = sources.reachable ? sources.reachable(root) : true;
+                table.volumes.removeIf([&root](const Volume& v) { return v.path == root; });
+                table.volumes.append(std::move(share));
+            }
     }
     return table;
 }
