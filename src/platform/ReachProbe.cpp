@@ -20,6 +20,9 @@
 #ifndef VT_BUILD_DIR
 #define VT_BUILD_DIR ""
 #endif
+#ifndef VT_HELPER_DIR
+#define VT_HELPER_DIR ""
+#endif
 
 namespace vt {
 
@@ -189,6 +192,8 @@ QString ReachProbe::helperPath()
             candidates << here + u'/' + QLatin1String(kHelperName)
                        << here + QStringLiteral("/../libexec/vantorelle/") + QLatin1String(kHelperName);
         }
+        if (*VT_HELPER_DIR)
+            candidates << QString::fromUtf8(VT_HELPER_DIR) + u'/' + QLatin1String(kHelperName);
         if (*VT_BUILD_DIR)
             candidates << QString::fromUtf8(VT_BUILD_DIR) + u'/' + QLatin1String(kHelperName);
         for (const QString& candidate : candidates) {
