@@ -1,7 +1,10 @@
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
 
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,59 @@ TEST(DriveReachTest, RepliesOfTheFileSystemMeanTheDriveAnswers)
     EXPECT_EQ(DriveReach::reply(folder.path() + QStringLiteral("/missing"), std::chrono::seconds(30),
                   DriveReach::Probe::system()),
         Reply::gone);
+}
+
+// The children of this process that run the reach helper.
+QList<int> reachChildren()
+{
+    QList<int> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.value(1).toInt() == int(::getpid()) && command.readAll().contains("vantorelle-reach"))
+            found << pid;
+    }
+    return found;
+}
+
+TEST(DriveReachTest, AProbeStuckOnAHungShareHoldsNothingOfTheProgramAndEndsWhenItAnswers)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(share.skipReason()));
+        GTEST_SKIP() << share.skipReason().toStdString();
+    }
+    AbandonedProbes abandoned;
+    DriveReach::Probe probe = DriveReach::Probe::system();
+    probe.abandoned = &abandoned;
+    EXPECT_TRUE(DriveReach::answers(share.mountPoint(), std::chrono::seconds(30), probe));
+
+    share.hang();
+    EXPECT_EQ(DriveReach::reply(share.mountPoint(), std::chrono::milliseconds(300), probe),
+        ReachProbe::Reply::silent);
+    EXPECT_EQ(abandoned.count(share.mountPoint()), 1);
+    // The stuck child runs the helper and has only its standard three open:
+    // no display connection, no lock, no socket of the program's.
+    const QList<int> children = reachChildren();
+    ASSERT_EQ(children.size(), 1);
+    QStringList open
+        = QDir(QStringLiteral("/proc/%1/fd").arg(children.first())).entryList(QDir::Files | QDir::System);
+    open.sort();
+    EXPECT_EQ(open, QStringList({ "0", "1", "2" }));
+
+    // Once the share answers, the child ends and is reaped.
+    share.answer();
+    EXPECT_TRUE(test::waitUntil([&] { return abandoned.count(share.mountPoint()) == 0; }));
+    EXPECT_TRUE(reachChildren().isEmpty());
+    EXPECT_TRUE(DriveReach::answers(share.mountPoint(), std::chrono::seconds(30), probe));
 }
 
 TEST(DriveReachTest, ADriveNoLongerMountedIsGone)
