@@ -3,7 +3,8 @@
 // each command, checked copies replaced by rename), and prints files per second
 // beside ExifTool's own batch writes of the same files in the same run: one
 // "exiftool -overwrite_original" over all of them, and six such processes over
-// a sixth each. Each is run `runs` times on fresh copies; min, median and max.
+// a sixth each. Each is run `runs` times on fresh copies; min, median and max,
+// and each run's processor seconds (the lanes' writing sessions included).
 //
 //   bench_embed [files=200] [runs=3]
 #include "ReadingRuns.h"
@@ -26,10 +27,24 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
 using namespace vt;
+
+// Processor seconds of this process and its ended children so far.
+double processorSeconds()
+{
+    double total = 0;
+    for (const int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
+        struct rusage usage { };
+        ::getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
 
 const QStringList referenceArguments { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-xmp:Rating=4"),
     QStringLiteral("-XMP-dc:Description-x-default=Harbour at night") };
@@ -135,14 +150,24 @@ int main(int argc, char** argv)
             QDir().mkpath(path);
             return bench::copies(bytes, path, count);
         };
-        const Lanes lane = lanes(fresh("lanes"));
+        const std::vector<QString> laneFiles = fresh("lanes");
+        const std::vector<QString> oneFiles = fresh("one");
+        const std::vector<QString> sixFiles = fresh("six");
+        double cpu = processorSeconds();
+        const Lanes lane = lanes(laneFiles);
+        const double laneCPU = processorSeconds() - cpu;
+        cpu = processorSeconds();
+        oneSeconds.push_back(batch(oneFiles, 1));
+        const double oneCPU = processorSeconds() - cpu;
+        cpu = processorSeconds();
+        sixSeconds.push_back(batch(sixFiles, 6));
+        const double sixCPU = processorSeconds() - cpu;
         laneSeconds.push_back(lane.seconds);
-        oneSeconds.push_back(batch(fresh("one"), 1));
-        sixSeconds.push_back(batch(fresh("six"), 6));
-        std::printf("run %d: lanes %.2f s (%d failed, %.1f files a command, files at once %s), one exiftool %.2f s,"
-                    " six %.2f s\n",
-            run + 1, lane.seconds, lane.failed, double(count) / double(std::max<std::uint64_t>(1, lane.commands)),
-            qPrintable(lane.limits.trimmed()), oneSeconds.back(), sixSeconds.back());
+        std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, files at once %s);"
+                    " one exiftool %.2f s, %.2f s of processor; six %.2f s, %.2f s of processor\n",
+            run + 1, lane.seconds, laneCPU, lane.failed,
+            double(count) / double(std::max<std::uint64_t>(1, lane.commands)), qPrintable(lane.limits.trimmed()),
+            oneSeconds.back(), oneCPU, sixSeconds.back(), sixCPU);
     }
     std::printf("%d files, %d runs\n", count, runs);
     print("embed lanes", count, laneSeconds);

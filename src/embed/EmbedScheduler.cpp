@@ -65,8 +65,11 @@ void EmbedScheduler::runBatches(int count, const std::function<QString(int)>& dr
                         && m_running < m_maxTotal) {
                         const std::size_t left = lane.pending.size() - lane.next;
                         const std::size_t slots = std::size_t(std::max(1, lane.tuner.limit));
-                        const std::size_t size = std::clamp<std::size_t>(
-                            (left + slots - 1) / slots, 1, std::size_t(std::max(1, maxBatch)));
+                        const std::size_t most = std::size_t(std::max(1, maxBatch));
+                        // Not below a quarter of the most while as many are left: each
+                        // batch costs its commands' start-up work once.
+                        const std::size_t least = std::clamp<std::size_t>(most / 4, 1, left);
+                        const std::size_t size = std::clamp((left + slots - 1) / slots, least, most);
                         std::vector<int> items(lane.pending.begin() + std::ptrdiff_t(lane.next),
                             lane.pending.begin() + std::ptrdiff_t(lane.next + size));
                         lane.next += size;

@@ -7,6 +7,7 @@
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/OwnFileChanges.h"
 #include "filestate/FileTimes.h"
 #include "library/FileWorkRun.h"
 #include "metadata/ExifToolSessionError.h"
@@ -250,10 +251,14 @@ bool EmbedWorker::take(const EmbedTarget& target, const EmbedCommands::Outcome& 
     } catch (const std::exception& error) {
         return failed(path, QString::fromLocal8Bit(error.what()));
     }
-    const WrittenFacts::Facts facts = WrittenFacts::read(path);
     std::optional<QString> fraction;
-    if (result && result->wroteFile)
+    if (result && result->wroteFile) {
+        // The watcher's window for the replaced file starts at its rename, not
+        // at the start of a run that may outlast it.
+        OwnFileChanges::shared().note({ path });
         fraction = FileTimes::fractions(path).modified;
+    }
+    const WrittenFacts::Facts facts = WrittenFacts::read(path);
     std::lock_guard guard(m_work->lock);
     m_work->ok << EmbedWritten { target, facts.identity, result, facts.stamp, fraction };
     ++m_work->allOK;
