@@ -12,14 +12,10 @@ namespace {
 
 using Value = MetaFieldWriter::Value;
 using LabelEmbed::FieldEdit;
+using test::fieldEdit;
 
-FieldEdit edit(MetaField field, Value value)
-{
-    return FieldEdit { field, MetaFieldWriter::tagOf(field), std::move(value) };
-}
-
-const QList<FieldEdit> ratingAndCaption { edit(MetaField::rating, Value::numeric(3)),
-    edit(MetaField::caption, Value::langAlt(QStringLiteral("Harbour at night"))) };
+const QList<FieldEdit> ratingAndCaption { fieldEdit(MetaField::rating, Value::numeric(3)),
+    fieldEdit(MetaField::caption, Value::langAlt(QStringLiteral("Harbour at night"))) };
 
 std::optional<LabelEmbed::EmbedError::Kind> errorKind(const EmbedCommands::Outcome& outcome)
 {
@@ -38,8 +34,7 @@ class EmbedCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (test::findTool(QStringLiteral("exiftool")).isEmpty()
-            || test::findTool(QStringLiteral("convert")).isEmpty())
+        if (test::writingToolsMissing())
             GTEST_SKIP() << "exiftool or ImageMagick missing";
         ASSERT_FALSE(ExifToolSession::installedConfig().isEmpty());
     }
@@ -115,7 +110,7 @@ TEST_F(EmbedCommandsTest, EachFileGetsTheOutcomeItHasAlone)
     ASSERT_TRUE(folder.write(QStringLiteral("broken-alone.jpg"), brokenBytes));
     const QString link = folder.file(QStringLiteral("link.jpg"));
     ASSERT_TRUE(QFile::link(other, link));
-    const QList<FieldEdit> ratingOne { edit(MetaField::rating, Value::numeric(1)) };
+    const QList<FieldEdit> ratingOne { fieldEdit(MetaField::rating, Value::numeric(1)) };
 
     struct Case {
         const char* what;

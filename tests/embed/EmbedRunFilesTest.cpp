@@ -1,5 +1,7 @@
 #include "embed/EmbedRun.h"
 
+#include "EmbedFixtures.h"
+
 #include "catalog/CatalogWork.h"
 #include "filestate/OwnFileChanges.h"
 #include "filestate/OwnWrites.h"
@@ -159,15 +161,11 @@ TEST(EmbedRunFilesTest, AMoviesTurnStaysInTheCatalogAndItsRatingIsWritten)
 // taken in on its own: its rating, its stamp, the mark of the application's own write.
 TEST(EmbedRunFilesTest, ManyFilesShareTheWritersCommandsAndEachIsTakenIn)
 {
-    if (test::findTool(QStringLiteral("exiftool")).isEmpty()
-        || test::findTool(QStringLiteral("convert")).isEmpty())
+    if (test::writingToolsMissing())
         GTEST_SKIP() << "exiftool or ImageMagick missing";
     test::TempFolder folder;
     const QString first = folder.file(QStringLiteral("photo-0.jpg"));
-    QProcess convert;
-    convert.start(QStringLiteral("convert"),
-        { QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:red"), first });
-    ASSERT_TRUE(convert.waitForFinished(60000) && QFile::exists(first));
+    ASSERT_TRUE(test::makePicture(first));
     QStringList paths { first };
     for (int i = 1; i < 40; ++i) {
         paths << folder.file(QStringLiteral("photo-%1.jpg").arg(i));
