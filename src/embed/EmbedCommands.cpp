@@ -176,14 +176,7 @@ private:
             replies.insert(entries.first(), reply);
             return replies;
         }
-        QHash<QString, QString> byName;
-        if (const std::optional<QJsonArray> objects = ExifToolJSON::objects(reply)) {
-            for (const QJsonValue& value : *objects) {
-                const QJsonObject object = value.toObject();
-                byName.insert(object.value(QStringLiteral("SourceFile")).toString(),
-                    QString::fromUtf8(QJsonDocument(QJsonArray { object }).toJson(QJsonDocument::Compact)));
-            }
-        }
+        const QHash<QString, QString> byName = repliesByFile(reply);
         for (const Entry* entry : entries) {
             const auto found = byName.constFind(name(*entry));
             if (found != byName.constEnd())
@@ -427,6 +420,23 @@ private:
 };
 
 } // namespace
+
+QHash<QString, QString> repliesByFile(const QString& reply)
+{
+    QHash<QString, QString> byName;
+    if (const std::optional<QJsonArray> objects = ExifToolJSON::objects(reply)) {
+        for (const QJsonValue& value : *objects) {
+            const QJsonObject object = value.toObject();
+            const QJsonValue name = object.value(QStringLiteral("SourceFile"));
+            // A file named twice is no file's own part.
+            if (!name.isString() || byName.contains(name.toString()))
+                continue;
+            byName.insert(name.toString(),
+                QString::fromUtf8(QJsonDocument(QJsonArray { object }).toJson(QJsonDocument::Compact)));
+        }
+    }
+    return byName;
+}
 
 QList<Outcome> embed(const QList<File>& files, const Seams& seams)
 {

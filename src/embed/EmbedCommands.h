@@ -2,6 +2,7 @@
 
 #include "embed/LabelEmbed.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,10 @@ struct Outcome {
 // not carry (an error or warning in it, a reply without the file) is written
 // again alone, so its outcome is the one it would have had alone.
 QList<Outcome> embed(const QList<File>& files, const LabelEmbed::Seams& seams = {});
+
+// The parts of a reply to a "-j" command over several files, each file's own
+// object as a reply of its own, by the file's name as the reply gives it.
+QHash<QString, QString> repliesByFile(const QString& reply);
 
 } // namespace EmbedCommands
 } // namespace vt

@@ -1,6 +1,7 @@
 #include "EmbedFixtures.h"
 
 #include "embed/EmbedCommands.h"
+#include "embed/ExifToolJSON.h"
 #include "metadata/ExifToolSession.h"
 
 #include <QDir>
@@ -28,6 +29,27 @@ std::optional<LabelEmbed::EmbedError::Kind> errorKind(const EmbedCommands::Outco
     } catch (...) {
     }
     return LabelEmbed::EmbedError::Kind::sessionFailed;
+}
+
+// Each file's object as a reply of its own; a name given twice, or none, is no file's part.
+TEST(EmbedCommandsRepliesTest, EachFileGetsItsOwnObject)
+{
+    const QHash<QString, QString> parts = EmbedCommands::repliesByFile(QStringLiteral(
+        "Warning: minor\n[{\"SourceFile\": \"/a/one.jpg\", \"File:FileType\": \"JPEG\"},"
+        " {\"SourceFile\": \"/b/one.jpg\", \"XMP-xmp:Rating\": 3},"
+        " {\"SourceFile\": \"/b/one.jpg\", \"XMP-xmp:Rating\": 5}, {\"XMP-xmp:Rating\": 1}]\n{ready}"));
+    EXPECT_EQ(parts.keys().size(), 2);
+    ASSERT_TRUE(parts.contains(QStringLiteral("/a/one.jpg")));
+    EXPECT_EQ(ExifToolJSON::firstObject(parts.value(QStringLiteral("/a/one.jpg")))
+                  ->value(QStringLiteral("File:FileType"))
+                  .toString(),
+        QStringLiteral("JPEG"));
+    EXPECT_EQ(ExifToolJSON::objects(parts.value(QStringLiteral("/b/one.jpg")))->size(), 1);
+    EXPECT_EQ(ExifToolJSON::firstObject(parts.value(QStringLiteral("/b/one.jpg")))
+                  ->value(QStringLiteral("XMP-xmp:Rating"))
+                  .toInt(),
+        3);
+    EXPECT_TRUE(EmbedCommands::repliesByFile(QStringLiteral("Error: File not found - /a/one.jpg")).isEmpty());
 }
 
 class EmbedCommandsTest : public ::testing::Test {
