@@ -178,6 +178,15 @@ TEST(ClickToFocusTest, ClicksThatAlwaysActNormally)
     }
 }
 
+// The alert on screen, if any.
+QMessageBox* shownAlert()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 TEST(InUseAlertTest, SheetWithThreeAnswers)
 {
     QMainWindow window;
@@ -202,12 +211,7 @@ TEST(InUseAlertTest, SheetWithThreeAnswers)
         int response = 0;
         InUseAlert::show(&window, QStringLiteral("Trip"), marker, true, [&](int r) { response = r; });
         QMessageBox* shown = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                    shown = box;
-            return shown != nullptr;
-        }));
+        ASSERT_TRUE(test::waitUntil([&] { return (shown = shownAlert()) != nullptr; }));
         EXPECT_EQ(shown->text(), QStringLiteral("\u201CTrip\u201D is open on this computer by ana."));
         for (QAbstractButton* button : shown->buttons())
             if (button->text() == QLatin1String(a.button))
@@ -263,12 +267,7 @@ TEST(InUseAlertTest, AMarkerWithAHugeComputerNameStillGivesAQuestionOnScreen)
         int response = 0;
         InUseAlert::show(&window, QStringLiteral("Trip"), marker, sameMachine, [&](int r) { response = r; });
         QMessageBox* shown = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                    shown = box;
-            return shown != nullptr;
-        }));
+        ASSERT_TRUE(test::waitUntil([&] { return (shown = shownAlert()) != nullptr; }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         EXPECT_LT(shown->text().size(), 300);
         EXPECT_FALSE(shown->text().contains(QLatin1Char('\n')));
