@@ -24,6 +24,7 @@
 #include "library/RenameOutcome.h"
 #include "list/ui/ListView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/AlertFit.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
@@ -176,6 +177,7 @@ void wireItemMenus(CatalogWindow& window, const CatalogContent& content)
 
 void installServices()
 {
+    AlertFit::install();
     const auto unreachable
         = [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); };
     PreviewCopy::shared().driveKnownUnreachable = unreachable;
