@@ -1,4 +1,5 @@
 #include "adding/StallWatch.h"
+#include "support/StallingFolder.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -139,6 +140,22 @@ TEST(StallWatchTest, RunsOnTheRealClockToo)
         ran = true;
     });
     EXPECT_TRUE(ran);
+}
+
+// A file system that stops answering (a share gone away) leaves the caller
+// waiting no longer than the limit; the call blocked in it is left behind and
+// ends once the folder answers again.
+TEST(StallWatchTest, AFolderThatStopsAnsweringIsGivenUp)
+{
+    test::StallingFolder drive;
+    if (!drive.unavailable().isEmpty())
+        GTEST_SKIP() << drive.unavailable().toStdString();
+    const QString path = drive.path() + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    drive.stall(std::chrono::seconds(120));
+    EXPECT_THROW(StallWatch::run(0.5, [&](Token&) { return QFile::exists(path); }), StallWatch::Stalled);
+    drive.resume();
+    EXPECT_TRUE(StallWatch::run(30.0, [&](Token&) { return QFile::exists(path); }));
 }
 
 struct StallCopyTest : ::testing::Test {
