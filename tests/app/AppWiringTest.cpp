@@ -112,6 +112,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The saved catalog opened through the document controller; none when it did not open.
+    static Catalog* openThrough(CatalogDocumentController& controller, const QString& path)
+    {
+        Catalog* catalog = nullptr;
+        bool opened = false;
+        controller.presentOpenError = [](const DocumentError&) {};
+        controller.openDocument(path, true, [&](Catalog* document, bool, std::exception_ptr) {
+            catalog = document;
+            opened = true;
+        });
+        EXPECT_TRUE(test::waitUntil([&] { return opened; }));
+        return catalog;
+    }
+
     QString savedCatalog()
     {
         return test::savedCatalog(home.file(QStringLiteral("Wired.vantorelle")),
@@ -341,14 +355,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "open-catalogs list frontCatalogLibrary", bool(list.frontCatalogLibrary) },
     });
 
-    Catalog* catalog = nullptr;
-    bool opened = false;
-    controller.presentOpenError = [](const DocumentError&) {};
-    controller.openDocument(savedCatalog(), true, [&](Catalog* document, bool, std::exception_ptr) {
-        catalog = document;
-        opened = true;
-    });
-    ASSERT_TRUE(test::waitUntil([&] { return opened; }));
+    Catalog* catalog = openThrough(controller, savedCatalog());
     ASSERT_TRUE(catalog);
     auto* window = qobject_cast<CatalogWindow*>(controller.windowOf(catalog));
     ASSERT_TRUE(window);
@@ -511,14 +518,7 @@ TEST_F(AppWiringTest, EveryHookAViewDeclaresIsInstalledOrMarkedOptional)
     delegate.applicationWillFinishLaunching();
     CatalogDocumentController& controller = delegate.controller();
     controller.recentStore = &settings;
-    controller.presentOpenError = [](const DocumentError&) {};
-    Catalog* catalog = nullptr;
-    bool opened = false;
-    controller.openDocument(savedCatalog(), true, [&](Catalog* document, bool, std::exception_ptr) {
-        catalog = document;
-        opened = true;
-    });
-    ASSERT_TRUE(test::waitUntil([&] { return opened; }));
+    Catalog* catalog = openThrough(controller, savedCatalog());
     ASSERT_TRUE(catalog);
     auto* window = qobject_cast<CatalogWindow*>(controller.windowOf(catalog));
     ASSERT_TRUE(window);
