@@ -24,6 +24,7 @@ packages=(
   e2fsprogs dosfstools # drive images with file systems of their own
   fuse python3-fuse # a folder that stops answering, as a failing share does
   libglib2.0-bin # gio, the desktop's own Trash client beside the catalog
+  python3-fuse fuse # a folder the tests make stop answering, as a hung share does
   # benchmarks
   libsqlite3-dev # SQLite's FTS5 and a LIKE scan beside the find in bench_find
   "$@"
