@@ -22,7 +22,6 @@ packages=(
   xdotool openbox # looking at the running application under Xvfb, in window frames
   desktop-file-utils shared-mime-info libxml2-utils appstream # checking the installed desktop entry, type and description
   e2fsprogs dosfstools # drive images with file systems of their own
-  fuse python3-fuse # a folder that stops answering, as a failing share does
   libglib2.0-bin # gio, the desktop's own Trash client beside the catalog
   python3-fuse fuse # a folder the tests make stop answering, as a hung share does
   # benchmarks

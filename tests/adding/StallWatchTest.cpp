@@ -1,5 +1,5 @@
 #include "adding/StallWatch.h"
-#include "support/StallingFolder.h"
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -147,14 +147,17 @@ TEST(StallWatchTest, RunsOnTheRealClockToo)
 // ends once the folder answers again.
 TEST(StallWatchTest, AFolderThatStopsAnsweringIsGivenUp)
 {
-    test::StallingFolder drive;
-    if (!drive.unavailable().isEmpty())
-        GTEST_SKIP() << drive.unavailable().toStdString();
-    const QString path = drive.path() + QStringLiteral("/photo.jpg");
-    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
-    drive.stall(std::chrono::seconds(120));
-    EXPECT_THROW(StallWatch::run(0.5, [&](Token&) { return QFile::exists(path); }), StallWatch::Stalled);
-    drive.resume();
+    test::HungShare drive;
+    if (!drive.skipReason().isEmpty())
+        GTEST_SKIP() << drive.skipReason().toStdString();
+    ASSERT_TRUE(QFile(drive.backing() + QStringLiteral("/photo.jpg")).open(QIODevice::WriteOnly));
+    const QString path = drive.mountPoint() + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(QFile::exists(path));
+    drive.hang();
+    // A name not looked up before: the kernel asks the folder itself.
+    const QString other = drive.mountPoint() + QStringLiteral("/other.jpg");
+    EXPECT_THROW(StallWatch::run(0.5, [&](Token&) { return QFile::exists(other); }), StallWatch::Stalled);
+    drive.answer();
     EXPECT_TRUE(StallWatch::run(30.0, [&](Token&) { return QFile::exists(path); }));
 }
 
