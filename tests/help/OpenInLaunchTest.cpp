@@ -1,10 +1,12 @@
 #include "help/OpenIn.h"
 
+#include "filestate/DriveStatus.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,24 @@ TEST_F(OpenInLaunchTest, EachShellsScriptHandsEveryHostileNameOverWholeOrTheLine
     }
     expectNothingRan();
     EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("PWNED"))));
+}
+
+// Files on a drive known not to answer are left out of the launch: the
+// application would hang opening them. With none left, nothing is started.
+TEST_F(OpenInLaunchTest, FilesOnADriveThatDoesNotAnswerAreLeftOut)
+{
+    const QString all = entry(QStringLiteral("all"), "vt-recorder --all %F");
+    const QString drive
+        = QStringLiteral("/media/vt-tests/Silent-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString away = drive + QStringLiteral("/far.jpg");
+    DriveStatus::shared().note(drive, false);
+    ASSERT_TRUE(DriveStatus::shared().isKnownUnreachable(away));
+    const QString ours = launchOurs(all, { photo(QStringLiteral("other.jpg")), away });
+    ASSERT_TRUE(waitForRecords(ours, 1));
+    const QList<QStringList> launched { QStringList { "--all", photo(QStringLiteral("other.jpg")) } };
+    EXPECT_EQ(records(ours), launched);
+    EXPECT_EQ(OpenIn::open({ away }, all), OpenIn::Opened::nothingReachable);
+    DriveStatus::shared().note(drive, true);
 }
 
 } // namespace
