@@ -70,8 +70,7 @@ TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLa
         return shown;
     };
 
-    // lake, Return, mist, Return: lake is stored and the add row highlighted;
-    // mist goes to the highlight, which types nothing; Return opens the box again.
+    // lake, Return: lake is stored and the add row highlighted; Return opens the box again.
     QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
     ASSERT_TRUE(boxOpen());
     QTest::keyClicks(block->editorField(), QStringLiteral("lake"));
@@ -113,6 +112,33 @@ TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLa
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(block->editorField()->text(), QStringLiteral("m"));
     EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
+}
+
+// Keywords typed in the window one after another, each ended by Return, as
+// fast as the keys come: every one is kept.
+TEST_F(CatalogWindowControllerTest, KeywordsTypedWithReturnBetweenThemAreAllKept)
+{
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    ListEditBlock* block = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+        return block && block->promptWidget() && block->promptWidget()->isVisible();
+    }));
+    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
+    for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
+        if (c == u'\n')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        else
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+    const auto keywords
+        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
+    EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }));
+    EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
 }
 
 TEST_F(CatalogWindowControllerTest, SelectAllSortAndViewCommandsReachTheLibrary)

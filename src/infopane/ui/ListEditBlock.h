@@ -34,6 +34,8 @@ public:
     std::function<void()> onLostFocus;
     std::function<void(bool copyFirst)> onDelete;
     std::function<std::optional<QString>()> highlightedValue;
+    // Text typed on the highlight; true when it was taken.
+    std::function<bool(QKeyEvent* event)> onTyped;
     void focus();
     void focusAsync();
 
@@ -69,6 +71,7 @@ public:
     void highlightLostFocus();
     void deleteHighlighted(bool copyFirst);
     std::optional<QString> highlightedValue() const;
+    bool typeOnHighlight(QKeyEvent* event);
     void beginAdding();
     void beginEdit(const ListRow& row);
     void commitRowEdit(const ListRow& row, const QString& trigger);
