@@ -112,6 +112,23 @@ void ListNavProxy::focusAsync()
     });
 }
 
+bool ListNavProxy::answers(const QString& action) const
+{
+    return (action == QLatin1String("copy:") || action == QLatin1String("cut:")) && highlightedValue
+        && highlightedValue();
+}
+
+void ListNavProxy::perform(const MenuItemState& item)
+{
+    const std::optional<QString> value = highlightedValue ? highlightedValue() : std::nullopt;
+    if (!value)
+        return;
+    if (item.action == QLatin1String("copy:"))
+        QApplication::clipboard()->setText(*value);
+    else if (item.action == QLatin1String("cut:") && onDelete)
+        onDelete(true);
+}
+
 bool ListNavProxy::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
