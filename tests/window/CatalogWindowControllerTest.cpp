@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "window/ui/CatalogContent.h"
 
+#include "app/ui/StatusMessageClearing.h"
 #include "find/ui/FindBar.h"
 #include "grid/ui/CollectionGridView.h"
 #include "grid/ui/GridVideoController.h"
@@ -256,6 +257,20 @@ TEST_F(CatalogWindowControllerTest, PlayPauseOfAnEndedGridVideoPlaysItAgainAtOnc
     // A press while it plays pauses it, as before.
     press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(library().gridPlayingID.get(), std::nullopt);
+}
+
+// "1/1 rebuilt" and "2/2 embedded" go with the next key as the action
+// message beside them does, instead of staying on.
+TEST_F(CatalogWindowControllerTest, TheFinishedCountGoesWithTheNextKey)
+{
+    StatusMessageClearing::install();
+    for (const bool rebuilt : { true, false }) {
+        library().finishedCount.set(FinishedCount { 2, 2, rebuilt });
+        library().flashStatus(QStringLiteral("Done"), std::nullopt);
+        press(Qt::Key_Down, Qt::NoModifier);
+        EXPECT_FALSE(library().finishedCount.get());
+        EXPECT_FALSE(library().transientStatus.get());
+    }
 }
 
 TEST_F(CatalogWindowControllerTest, SelectAllSortAndViewCommandsReachTheLibrary)
