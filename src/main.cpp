@@ -1,6 +1,5 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
-#include "ui/AppWiring.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
@@ -14,6 +13,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/ReleaseElsewhere.h"
 #include "slideshow/SlideshowDecodes.h"
+#include "ui/AppWiring.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -112,7 +112,9 @@ int main(int argc, char** argv)
     // The end of the session, Ctrl+C and a closed terminal quit as the Quit
     // command does, also while an alert is open.
     vt::QuitSignals quitSignals;
-    vt::SignalQuit signalQuit(quitSignals, [&delegate] { delegate.requestQuit(); });
+    vt::SignalQuit signalQuit(
+        quitSignals, [&delegate] { delegate.requestQuit(); },
+        [](std::chrono::milliseconds limit) { vt::ExitDeadline::start(limit, 0); }, {});
     QObject::connect(
         &instance, &vt::SingleInstance::activationRequested, &delegate, &vt::AppDelegate::activate);
     QObject::connect(
