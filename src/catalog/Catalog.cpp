@@ -467,6 +467,9 @@ void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedByUser
         if (!m_windowMovedByUser)
             m_lastKnownWindow = place;
         m_placedWindow = std::move(place);
+        // A package without any frame yet keeps the first one the window had.
+        if (m_isReadyForEdits && m_lastSavedData && !m_lastSavedData->windowFrame)
+            m_quietDirty = true;
         return;
     }
     if (!m_windowMovedByUser && m_placedWindow && m_placedWindow->frame == place.frame)
