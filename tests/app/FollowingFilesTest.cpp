@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -201,8 +202,9 @@ TEST_F(FollowingFilesTest, ASecondCardInTheSameReaderIsNeverTakenForTheFirst)
         const char* first;
         const char* second;
     } cases[] = {
-        { "ext4", Kind::ext4, "6f1a2b3c-0000-4000-8000-0000000000c1",
-            "6f1a2b3c-0000-4000-8000-0000000000d1" },
+        // ext4 cards get UUIDs of this run: a suite run beside another on the
+        // same machine mounts its own cards at the same time.
+        { "ext4", Kind::ext4, nullptr, nullptr },
         { "vfat", Kind::vfat, "C0C0C001", "D0D0D001" },
     };
     int mounted = 0;
@@ -215,8 +217,11 @@ TEST_F(FollowingFilesTest, ASecondCardInTheSameReaderIsNeverTakenForTheFirst)
         ++mounted;
         const QString first = home.file(QLatin1String(c.name) + QStringLiteral("-c.img"));
         const QString second = home.file(QLatin1String(c.name) + QStringLiteral("-d.img"));
-        ASSERT_TRUE(test::DriveImage::make(first, c.kind, QLatin1String(c.first)).isEmpty());
-        ASSERT_TRUE(test::DriveImage::make(second, c.kind, QLatin1String(c.second)).isEmpty());
+        const auto id = [](const char* given) {
+            return given ? QString::fromLatin1(given) : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        };
+        ASSERT_TRUE(test::DriveImage::make(first, c.kind, id(c.first)).isEmpty());
+        ASSERT_TRUE(test::DriveImage::make(second, c.kind, id(c.second)).isEmpty());
         test::DriveImage reader(first);
         ASSERT_TRUE(reader.unavailable().isEmpty()) << reader.unavailable().toStdString();
         const QString point
@@ -262,7 +267,7 @@ TEST_F(FollowingFilesTest, ADriveMountedAgainElsewhereIsFollowedWhileTheWindowKe
         GTEST_SKIP() << why.toStdString();
     const QString image = home.file(QStringLiteral("photos.img"));
     ASSERT_TRUE(test::DriveImage::make(
-        image, test::DriveImage::Kind::ext4, QStringLiteral("6f1a2b3c-0000-4000-8000-0000000000a1"))
+        image, test::DriveImage::Kind::ext4, QUuid::createUuid().toString(QUuid::WithoutBraces))
                     .isEmpty());
     test::DriveImage drive(image);
     ASSERT_TRUE(drive.unavailable().isEmpty()) << drive.unavailable().toStdString();
