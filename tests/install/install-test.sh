@@ -44,6 +44,8 @@ else
   [[ -z $out ]] || fail "man warns about the manual page: $out"
   grep -q "^\.TH .*\"Vantorelle $version\"" "$manual" || fail "the manual page is not of the version built, $version"
 fi
+# The drive probes' helper, which the program runs in a child process.
+compgen -G "$prefix/*/vantorelle/vantorelle-reach" >/dev/null || fail "no reach helper beside the program's libraries"
 
 entry=$share/applications/vantorelle.desktop
 if [[ ! -f $entry ]]; then

@@ -1,6 +1,7 @@
 #include "app/ui/InUseAlert.h"
 
 #include "app/InUseWords.h"
+#include "platform/ui/SignalAnswer.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,8 @@ QMessageBox* make(
     anyway->setProperty("vtResponse", int(openAnyway));
     close->setProperty("vtResponse", int(Response::close));
     alert->setDefaultButton(readOnly);
+    // Nothing of the catalog is open for changes yet: closing it loses nothing.
+    SignalAnswer::mark(*close, SignalAnswer::When::afterGrace);
     alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     return alert;
 }
