@@ -387,8 +387,10 @@ void CatalogClosing::closeWork()
 {
     ImageLibrary& lib = library();
     lib.isClosed = true;
-    // Changes that are not the user's (new pictures and the like).
-    m_catalog->writeQuietlyIfNeeded();
+    // Changes that are not the user's (new pictures and the like), unless the
+    // user chose Don't Save: then nothing is written.
+    if (!closeApproval.discardAllowed)
+        m_catalog->writeQuietlyIfNeeded();
     m_catalog->stopInUseRefresh();
     if (m_catalog->fileURL())
         m_catalog->removeMarkerInBackground(*m_catalog->fileURL());
