@@ -20,7 +20,7 @@ packages=(
   # tests and fixtures
   xvfb xauth imagemagick ffmpeg libheif-examples qpdf python3 python3-pyshp libplist-utils
   xdotool openbox # looking at the running application under Xvfb, in window frames
-  desktop-file-utils shared-mime-info libxml2-utils appstream # checking the installed desktop entry, type and description
+  desktop-file-utils shared-mime-info libxml2-utils appstream man-db # checking the installed desktop entry, type, description and manual page
   e2fsprogs dosfstools # drive images with file systems of their own
   libglib2.0-bin # gio, the desktop's own Trash client beside the catalog
   mksh # a shell of its own quoting beside bash and dash, for desktop entries' scripts

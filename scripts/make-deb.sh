@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the committed tree (debian/, dpkg-buildpackage)
-# in a temporary copy, checks it with lintian and leaves it in OUT (default
-# dist/). Install it with: sudo apt install ./dist/vantorelle_<version>_<arch>.deb
+# in a temporary copy, checks it with lintian (failing on its errors and
+# warnings) and leaves it in OUT (default dist/). Install it with:
+#   sudo apt install ./dist/vantorelle_<version>_<arch>.deb
 # Usage: make-deb.sh [OUT]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,8 +27,11 @@ shopt -s nullglob
 debs=("$work"/vantorelle_*.deb)
 ((${#debs[@]})) || { echo "no package was built" >&2; exit 1; }
 cp "${debs[@]}" "$out/"
+# The package is left in OUT either way; an error or warning of lintian's fails the run.
+status=0
 for deb in "${debs[@]}"; do
   echo "lintian $(basename "$deb"):"
-  lintian --info "$deb" || true
+  lintian --info --fail-on error,warning "$deb" || status=1
   echo "built: $out/$(basename "$deb")"
 done
+exit $status

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix and checks that the tree
-# holds what a desktop reads: the program, a valid application entry that
-# hands it files, the icon at the hicolor sizes, the catalog's file type and
-# the AppStream description, of the version the Debian package carries.
+# holds what a desktop reads: the program and its manual page, a valid
+# application entry that hands it files, the icon at the hicolor sizes, the
+# catalog's file type and the AppStream description, of the version the Debian
+# package carries.
 # Usage: install-test.sh <build folder>
 set -uo pipefail
 build=$1
@@ -34,6 +35,15 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 [[ -x $prefix/bin/vantorelle ]] || fail "no program in bin"
+# Its manual page, which man reads without a warning.
+manual=$share/man/man1/vantorelle.1
+if [[ ! -f $manual ]]; then
+  fail "no manual page in share/man/man1"
+else
+  out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
+  [[ -z $out ]] || fail "man warns about the manual page: $out"
+  grep -q "^\.TH .*\"Vantorelle $version\"" "$manual" || fail "the manual page is not of the version built, $version"
+fi
 # The drive probes' helper, which the program runs in a child process.
 compgen -G "$prefix/*/vantorelle/vantorelle-reach" >/dev/null || fail "no reach helper beside the program's libraries"
 
