@@ -194,8 +194,12 @@ QString ReachProbe::helperPath()
         }
         if (*VT_HELPER_DIR)
             candidates << QString::fromUtf8(VT_HELPER_DIR) + u'/' + QLatin1String(kHelperName);
-        if (*VT_BUILD_DIR)
-            candidates << QString::fromUtf8(VT_BUILD_DIR) + u'/' + QLatin1String(kHelperName);
+        // The build folder only for a program run from it (the tests): an
+        // installed copy never runs a helper from a folder others may write.
+        const QString build = QFileInfo(QString::fromUtf8(VT_BUILD_DIR)).canonicalFilePath();
+        const QString running = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+        if (!build.isEmpty() && (running == build || running.startsWith(build + u'/')))
+            candidates << build + u'/' + QLatin1String(kHelperName);
         for (const QString& candidate : candidates) {
             const QFileInfo info(candidate);
             if (info.isFile() && info.isExecutable())
