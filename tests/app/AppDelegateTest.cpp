@@ -1,5 +1,4 @@
 #include "app/ui/AppDelegate.h"
-#include "ui/AppWiring.h"
 #include "RunningApp.h"
 #include "app/FullDiskAccessGate.h"
 #include "app/LaunchReopen.h"
@@ -25,6 +24,7 @@
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "timezones/TimeZoneChecks.h"
+#include "ui/AppWiring.h"
 #include "window/RefusalNotice.h"
 #include "window/RotationCatalogOnlyNotice.h"
 #include "window/ui/CatalogWindow.h"
