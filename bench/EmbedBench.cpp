@@ -1,11 +1,19 @@
 // Embeds a rating and a caption into generated JPEGs on one local drive through
-// the embed lanes (scheduler, pooled writing sessions, checked copies replaced
-// by rename), and prints files per second beside a plain loop of
-// "exiftool -overwrite_original" over fresh copies of the same files in the same run.
+// the embed lanes (scheduler, pooled writing sessions, files of a lane sharing
+// each command, checked copies replaced by rename), and prints files per second
+// beside ExifTool's own batch writes of the same files in the same run: one
+// "exiftool -overwrite_original" over all of them, and six such processes over
+// a sixth each. Each is run `runs` times on fresh copies; min, median and max,
+// and each run's processor seconds (the lanes' writing sessions included).
 //
-//   bench_embed [files=200]
+//   bench_embed [files=200] [runs=3]
+#include "ReadingRuns.h"
+#include "StepTimes.h"
+
+#include "embed/EmbedCommands.h"
 #include "embed/EmbedScheduler.h"
 #include "embed/LabelEmbed.h"
+#include "metadata/ExifToolSession.h"
 #include "support/PrivateHome.h"
 
 #include <QCoreApplication>
@@ -15,29 +23,104 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <sys/resource.h>
 
 namespace {
 
-bool run(const QString& program, const QStringList& arguments)
+using namespace vt;
+
+// Processor seconds of this process and its ended children so far.
+double processorSeconds()
 {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    double total = 0;
+    for (const int who : { RUSAGE_SELF, RUSAGE_CHILDREN }) {
+        struct rusage usage { };
+        ::getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
-QStringList copies(const QString& original, const QString& folder, int count)
+const QStringList referenceArguments { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-xmp:Rating=4"),
+    QStringLiteral("-XMP-dc:Description-x-default=Harbour at night") };
+
+struct Lanes {
+    double seconds = 0;
+    int failed = 0;
+    std::uint64_t commands = 0;
+    QString limits;
+};
+
+Lanes lanes(const std::vector<QString>& files)
 {
-    QDir().mkpath(folder);
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/photo-%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-        QFile::copy(original, path);
-        files << path;
+    const QList<LabelEmbed::FieldEdit> edits {
+        { MetaField::rating, MetaFieldWriter::tagOf(MetaField::rating), MetaFieldWriter::Value::numeric(4) },
+        { MetaField::caption, MetaFieldWriter::tagOf(MetaField::caption),
+            MetaFieldWriter::Value::langAlt(QStringLiteral("Harbour at night")) },
+    };
+    std::atomic<int> failed = 0;
+    const std::uint64_t commands = ExifToolSession::commandCount();
+    QElapsedTimer timer;
+    timer.start();
+    // As the embed worker runs them.
+    EmbedScheduler scheduler(6, 8, 30, 10);
+    scheduler.runBatches(
+        int(files.size()), [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
+        [&](const std::vector<int>& items) {
+            QList<EmbedCommands::File> batch;
+            for (int i : items)
+                batch << EmbedCommands::File { edits, files[std::size_t(i)] };
+            std::vector<bool> ok;
+            for (const EmbedCommands::Outcome& outcome : EmbedCommands::embed(batch)) {
+                ok.push_back(!outcome.error);
+                failed += outcome.error ? 1 : 0;
+            }
+            return ok;
+        },
+        16);
+    Lanes out { double(timer.nsecsElapsed()) / 1e9, failed.load(), 0 };
+    out.commands = ExifToolSession::commandCount() - commands;
+    const auto lanes = scheduler.lanes();
+    for (const int limit : lanes.at(QStringLiteral("/")).tuner.history)
+        out.limits += QString::number(limit) + QLatin1Char(' ');
+    LabelEmbed::endSession();
+    return out;
+}
+
+// `processes` exiftool processes at once, each over its share of the files.
+double batch(const std::vector<QString>& files, int processes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    const std::size_t share = (files.size() + std::size_t(processes) - 1) / std::size_t(processes);
+    for (std::size_t from = 0; from < files.size(); from += share) {
+        QStringList arguments = referenceArguments;
+        for (std::size_t i = from; i < std::min(files.size(), from + share); ++i)
+            arguments << files[i];
+        auto process = std::make_unique<QProcess>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(bench::tool("exiftool"), arguments);
+        running.push_back(std::move(process));
     }
-    return files;
+    for (const auto& process : running)
+        process->waitForFinished(-1);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void print(const char* what, int count, std::vector<double> seconds)
+{
+    std::vector<double> rates;
+    for (double s : seconds)
+        rates.push_back(count / s);
+    std::sort(rates.begin(), rates.end());
+    std::printf("%-32s files/s min %.1f median %.1f max %.1f\n", what, rates.front(), bench::median(rates),
+        rates.back());
 }
 
 } // namespace
@@ -46,51 +129,49 @@ int main(int argc, char** argv)
 {
     vt::test::PrivateHome::enter();
     QCoreApplication app(argc, argv);
-    using namespace vt;
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir folder;
     const QString original = folder.filePath(QStringLiteral("original.jpg"));
-    if (!run(QStringLiteral("convert"),
+    if (!bench::run(QStringLiteral("convert"),
             { QStringLiteral("-size"), QStringLiteral("1200x800"), QStringLiteral("plasma:"), original })) {
         std::fprintf(stderr, "ImageMagick could not make the picture\n");
         return 1;
     }
+    QFile source(original);
+    if (!source.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = source.readAll();
 
-    const QStringList lanes = copies(original, folder.filePath(QStringLiteral("lanes")), count);
-    const QList<LabelEmbed::FieldEdit> edits {
-        { MetaField::rating, MetaFieldWriter::tagOf(MetaField::rating), MetaFieldWriter::Value::numeric(4) },
-        { MetaField::caption, MetaFieldWriter::tagOf(MetaField::caption),
-            MetaFieldWriter::Value::langAlt(QStringLiteral("Harbour at night")) },
-    };
-    std::atomic<int> failed = 0;
-    QElapsedTimer timer;
-    timer.start();
-    EmbedScheduler scheduler(6, 8, 30, 10);
-    scheduler.run(
-        count, [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
-        [&](int i) {
-            try {
-                LabelEmbed::embed(edits, lanes[i]);
-                return true;
-            } catch (const std::exception&) {
-                ++failed;
-                return false;
-            }
-        });
-    const double lanesSeconds = timer.elapsed() / 1000.0;
-    LabelEmbed::endSession();
-
-    const QStringList plain = copies(original, folder.filePath(QStringLiteral("plain")), count);
-    timer.restart();
-    for (const QString& path : plain)
-        run(QStringLiteral("exiftool"),
-            { QStringLiteral("-overwrite_original"), QStringLiteral("-XMP-xmp:Rating=4"),
-                QStringLiteral("-XMP-dc:Description-x-default=Harbour at night"), path });
-    const double plainSeconds = timer.elapsed() / 1000.0;
-
-    std::printf("embed lanes: %d files in %.2f s, %.1f files/s (%d failed)\n", count, lanesSeconds,
-        count / lanesSeconds, failed.load());
-    std::printf("exiftool -overwrite_original loop: %d files in %.2f s, %.1f files/s\n", count, plainSeconds,
-        count / plainSeconds);
+    std::vector<double> laneSeconds, oneSeconds, sixSeconds;
+    for (int run = 0; run < runs; ++run) {
+        const auto fresh = [&](const char* name) {
+            const QString path = folder.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(run));
+            QDir().mkpath(path);
+            return bench::copies(bytes, path, count);
+        };
+        const std::vector<QString> laneFiles = fresh("lanes");
+        const std::vector<QString> oneFiles = fresh("one");
+        const std::vector<QString> sixFiles = fresh("six");
+        double cpu = processorSeconds();
+        const Lanes lane = lanes(laneFiles);
+        const double laneCPU = processorSeconds() - cpu;
+        cpu = processorSeconds();
+        oneSeconds.push_back(batch(oneFiles, 1));
+        const double oneCPU = processorSeconds() - cpu;
+        cpu = processorSeconds();
+        sixSeconds.push_back(batch(sixFiles, 6));
+        const double sixCPU = processorSeconds() - cpu;
+        laneSeconds.push_back(lane.seconds);
+        std::printf("run %d: lanes %.2f s, %.2f s of processor (%d failed, %.1f files a command, files at once %s);"
+                    " one exiftool %.2f s, %.2f s of processor; six %.2f s, %.2f s of processor\n",
+            run + 1, lane.seconds, laneCPU, lane.failed,
+            double(count) / double(std::max<std::uint64_t>(1, lane.commands)), qPrintable(lane.limits.trimmed()),
+            oneSeconds.back(), oneCPU, sixSeconds.back(), sixCPU);
+    }
+    std::printf("%d files, %d runs\n", count, runs);
+    print("embed lanes", count, laneSeconds);
+    print("one exiftool over all files", count, oneSeconds);
+    print("six exiftool processes", count, sixSeconds);
     return 0;
 }

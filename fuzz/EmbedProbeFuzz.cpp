@@ -1,7 +1,9 @@
 // Reads arbitrary text as the replies of the probes made before a file is
 // written (Location Shown and Location Created structures, IIM state, the
-// read-back of the copy), and checks that a write argument built from what
-// passes as safe carries no member name that is not a plain one.
+// read-back of the copy), alone and as the parts of a reply over several
+// files, and checks that a write argument built from what passes as safe
+// carries no member name that is not a plain one.
+#include "embed/EmbedCommands.h"
 #include "embed/IIMTwin.h"
 #include "embed/LabelEmbed.h"
 #include "embed/LocationShownIO.h"
@@ -9,10 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+void readProbe(const QString& reply)
 {
     using namespace vt;
-    const QString reply = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     IIMTwin::encoding(reply);
     IIMTwin::digestArguments(reply, true);
     if (const auto count = LabelEmbed::locationCreatedCount(reply); count && *count < 0)
@@ -20,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LabelEmbed::mismatch({}, reply, QStringLiteral("JPEG"));
     const std::optional<QList<QJsonObject>> entries = LocationShownIO::fileEntries(reply);
     if (!entries)
-        return 0;
+        return;
     QList<ShownPlace> baseline;
     for (qsizetype i = 0; i < entries->size(); ++i) {
         ShownPlace place;
@@ -33,11 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         baseline << place;
     }
     if (!LocationShownIO::isSafe(*entries, baseline))
-        return 0;
+        return;
     for (const QJsonObject& entry : *entries)
         for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
             if (!LocationShownIO::isPlainMemberName(it.key(), false))
                 std::abort();
     LocationShownIO::writeArgument(baseline, *entries);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString reply = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    readProbe(reply);
+    const QHash<QString, QString> parts = vt::EmbedCommands::repliesByFile(reply);
+    for (const QString& part : parts)
+        readProbe(part);
     return 0;
 }

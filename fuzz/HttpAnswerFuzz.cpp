@@ -1,8 +1,8 @@
 // Reads any bytes as an answer of the update address, given whole and given
 // a few bytes at a time: head and body stay within their limits however they
 // are framed, and how the bytes arrive never changes the verdict.
-#include "settings/HttpBodyReader.h"
-#include "settings/HttpHeadReader.h"
+#include "platform/HttpBodyReader.h"
+#include "platform/HttpHeadReader.h"
 
 #include <algorithm>
 #include <cstdint>

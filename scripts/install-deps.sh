@@ -23,6 +23,8 @@ packages=(
   desktop-file-utils shared-mime-info libxml2-utils appstream # checking the installed desktop entry, type and description
   e2fsprogs dosfstools # drive images with file systems of their own
   libglib2.0-bin # gio, the desktop's own Trash client beside the catalog
+  mksh # a shell of its own quoting beside bash and dash, for desktop entries' scripts
+  python3-fuse fuse # a folder the tests make stop answering, as a hung share does
   # benchmarks
   libsqlite3-dev # SQLite's FTS5 and a LIKE scan beside the find in bench_find
   "$@"

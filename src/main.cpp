@@ -1,6 +1,6 @@
 // Process entry: decides before any window exists whether this process is the
 // application or only a messenger to the copy that already runs.
-#include "ui/AppWiring.h"
+#include "app/LaunchRefusal.h"
 #include "app/OpenArguments.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppDelegate.h"
@@ -14,16 +14,20 @@
 #include "platform/QuitSignals.h"
 #include "platform/ReleaseElsewhere.h"
 #include "slideshow/SlideshowDecodes.h"
+#include "ui/AppWiring.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QThreadPool>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -48,6 +52,21 @@ void startStuckReadForTests()
         QThreadPool::globalInstance()->start([file] { vt::MakerNoteZone::read(file); });
 }
 
+// Says why nothing was opened, on standard error and in a window when there
+// is a display for one; the launch's exit status.
+int refuseLaunch(char** argv, const vt::LaunchRefusal::Words& words)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(words.line()));
+    if (!vt::LaunchRefusal::canShowWindow(QProcessEnvironment::systemEnvironment()))
+        return 1;
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Vantorelle"), words.message, QMessageBox::Ok);
+    alert.setInformativeText(words.informative);
+    alert.exec();
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,11 +79,10 @@ int main(int argc, char** argv)
 
     QString folderProblem;
     const QString socketPath = vt::SingleInstance::defaultSocketPath(&folderProblem);
-    if (socketPath.isEmpty()) {
-        std::fprintf(stderr, "Vantorelle did not start: %s.\n", qPrintable(folderProblem));
-        return 1;
-    }
+    if (socketPath.isEmpty())
+        return refuseLaunch(argv, vt::LaunchRefusal::didNotStart(folderProblem));
     vt::SingleInstance instance(socketPath);
+    std::optional<vt::LaunchRefusal::Words> refusal;
     {
         // Handing over needs no display: decide before the GUI starts.
         QCoreApplication messenger(argc, argv);
@@ -75,17 +93,17 @@ int main(int argc, char** argv)
         case vt::SingleInstance::Outcome::handedOver:
             return 0;
         case vt::SingleInstance::Outcome::noAnswer:
-            std::fprintf(stderr,
-                "Vantorelle is already running but is not answering (it may be busy). Nothing was opened; "
-                "try again when it responds.\n");
-            return 1;
+            refusal = vt::LaunchRefusal::notAnswering();
+            break;
         case vt::SingleInstance::Outcome::unsafe:
-            std::fprintf(stderr, "Vantorelle did not start: %s.\n", qPrintable(instance.problem()));
-            return 1;
+            refusal = vt::LaunchRefusal::didNotStart(instance.problem());
+            break;
         case vt::SingleInstance::Outcome::becameRunningCopy:
             break;
         }
     }
+    if (refusal)
+        return refuseLaunch(argv, *refusal);
 
     // Launch arguments are open requests, not options for the toolkit.
     int qtArgc = 1;
@@ -112,7 +130,9 @@ int main(int argc, char** argv)
     // The end of the session, Ctrl+C and a closed terminal quit as the Quit
     // command does, also while an alert is open.
     vt::QuitSignals quitSignals;
-    vt::SignalQuit signalQuit(quitSignals, [&delegate] { delegate.requestQuit(); });
+    vt::SignalQuit signalQuit(
+        quitSignals, [&delegate] { delegate.requestQuit(); },
+        [](std::chrono::milliseconds limit) { vt::ExitDeadline::start(limit, 0); }, {});
     QObject::connect(
         &instance, &vt::SingleInstance::activationRequested, &delegate, &vt::AppDelegate::activate);
     QObject::connect(
@@ -123,6 +143,9 @@ int main(int argc, char** argv)
     delegate.launch(items);
     startStuckReadForTests();
     const int status = app.exec();
+    // From here on the next launch starts at once, even if a call stuck on a
+    // hung share keeps this process from ever ending.
+    instance.resign();
     vt::ExitDeadline::start(kEndLimit, status);
     // The slideshow's pool is never destroyed: decodes still under way finish
     // before the end of the process takes the objects they use.

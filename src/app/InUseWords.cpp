@@ -1,5 +1,7 @@
 #include "app/InUseWords.h"
 
+#include "platform/OutsideText.h"
+
 namespace vt::InUseWords {
 
 QString catalogTitle(const QString& displayName)
@@ -14,7 +16,7 @@ QString message(const QString& catalogTitle, const CatalogInUse::Marker& marker,
     if (!sameMachine)
         return catalogTitle + QStringLiteral(" is open on another computer: ") + marker.who()
             + QLatin1Char('.');
-    QString person = marker.fullName.isEmpty() ? marker.user : marker.fullName;
+    QString person = OutsideText::shown(marker.fullName.isEmpty() ? marker.user : marker.fullName);
     if (person.isEmpty())
         person = QStringLiteral("another user");
     return catalogTitle + QStringLiteral(" is open on this computer by ") + person + QLatin1Char('.');

@@ -1,8 +1,8 @@
 #include "app/ReopenModel.h"
 
-#include "platform/PathText.h"
 #include "app/ReopenWords.h"
 #include "filestate/FileStateCheck.h"
+#include "platform/PathText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +80,9 @@ bool ReopenModel::closed(const std::optional<QString>& path)
 
 bool ReopenModel::saved(const std::optional<QString>& from, const QString& to)
 {
-    if (quitting)
+    // While quitting the list keeps what was open then; a catalog saved for
+    // the first time then was open too, and is reopened under its new place.
+    if (quitting && from)
         return false;
     if (from && *from == to)
         return false;

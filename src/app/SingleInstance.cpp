@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -317,21 +318,96 @@ bool SingleInstance::forward(const QString& socketPath, const QStringList& items
     }
 }
 
+QByteArray SingleInstance::lockPath() const
+{
+    return QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+}
+
 bool SingleInstance::takeElectionLock()
 {
     if (m_electionLock >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    const QByteArray path = lockPath();
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    // The system lets go of it when the process ends, however it ends.
+    // The system lets go of it when the process's last thread ends; resign()
+    // lets go of it sooner.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
+    // A copy taking over may have removed the file between the open and the lock.
+    struct stat locked {
+    }, named {};
+    if (::fstat(fd, &locked) != 0 || ::stat(path.constData(), &named) != 0 || locked.st_ino != named.st_ino
+        || locked.st_dev != named.st_dev) {
+        ::close(fd);
+        return false;
+    }
+    // Who holds it, for a later copy to tell whether this one is gone.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+        const ssize_t written = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
     m_electionLock = fd;
     return true;
+}
+
+bool SingleInstance::isHolderGone(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return errno == ENOENT;
+    // "pid (name) S …": the name may hold spaces and parentheses. The main
+    // thread of a process whose other threads live on shows as a zombie.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || close + 2 >= text.size())
+        return false;
+    const char state = text[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+bool SingleInstance::takeOverFromGoneHolder()
+{
+    const QByteArray path = lockPath();
+    // Take-overs go one at a time, so that none removes the lock file of a
+    // copy that has just taken over. Nothing is ever stuck while holding this.
+    const QByteArray guardPath = QFile::encodeName(m_socketPath + QStringLiteral(".takeover"));
+    Descriptor guard { ::open(guardPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600) };
+    if (guard.fd < 0 || ::flock(guard.fd, LOCK_EX) != 0)
+        return false;
+    Descriptor held { ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) };
+    if (held.fd < 0)
+        return false;
+    char text[32] = {};
+    const ssize_t got = ::pread(held.fd, text, sizeof text - 1, 0);
+    const pid_t holder = got > 0 ? pid_t(std::atoll(text)) : 0;
+    if (holder == ::getpid() || !isHolderGone(holder))
+        return false;
+    // Still the gone holder's file, and still held: a holder that let go meanwhile needs no take-over.
+    struct stat examined {
+    }, named {};
+    if (::fstat(held.fd, &examined) != 0 || ::stat(path.constData(), &named) != 0
+        || examined.st_ino != named.st_ino || examined.st_dev != named.st_dev)
+        return false;
+    if (::flock(held.fd, LOCK_SH | LOCK_NB) == 0)
+        return false;
+    ::unlink(path.constData());
+    if (!takeElectionLock())
+        return false;
+    // The gone holder's socket still takes connections that nobody accepts.
+    m_mayReplaceSocket = true;
+    return true;
+}
+
+void SingleInstance::resign()
+{
+    // The socket first, while the election is still ours: it is never a later copy's.
+    stopListening();
+    releaseElectionLock();
 }
 
 void SingleInstance::releaseElectionLock()
@@ -379,6 +455,9 @@ SingleInstance::Outcome SingleInstance::start(const QStringList& items)
             m_problem = failure;
             return Outcome::unsafe;
         }
+        // A holder that has no main thread any more never answers.
+        if (takeOverFromGoneHolder())
+            return Outcome::becameRunningCopy;
         if (patience.hasExpired())
             return Outcome::noAnswer;
         if (firstTry && waiting)

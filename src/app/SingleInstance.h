@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,14 +11,19 @@
 #include <functional>
 #include <memory>
 
+#include <sys/types.h>
+
 class QLocalSocket;
 class QSocketNotifier;
 
 namespace vt {
 
-// One running copy per user. The first copy holds the election lock for its
-// whole run and listens on a per-user local socket; a later copy hands it what
-// it was asked to open and exits.
+// One running copy per user. The first copy holds the election lock until it
+// begins to quit and listens on a per-user local socket; a later copy hands it
+// what it was asked to open and exits. A holder whose main thread has ended
+// (a copy that quit or was killed while a call of it is stuck in the kernel on
+// a hung share, which not even SIGKILL ends) has no window and never answers:
+// a later copy takes over from it at once.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +44,9 @@ public:
 
     // Hands `items` to a running copy, or becomes the running copy. An empty list
     // asks the running copy only to come to the front. A copy that is running but
-    // busy is waited for, up to patience(); it is never replaced. A new running
-    // copy keeps the election lock until this object goes.
+    // busy is waited for, up to patience(); it is never replaced, unless its
+    // main thread has ended. A new running copy keeps the election lock until
+    // resign() or until this object goes.
     Outcome start(const QStringList& items);
 
     // Called once when the running copy does not answer at once and start() waits.
@@ -58,6 +65,15 @@ public:
 
     QString socketPath() const { return m_socketPath; }
     bool isListening() const;
+
+    // The running copy has begun to quit: it stops listening and lets go of the
+    // election, so that a later launch starts at once even if this process
+    // never manages to end.
+    void resign();
+
+    // Whether the process that holds the election has no main thread any more:
+    // it has ended, or only threads stuck in the kernel keep it. Reads /proc.
+    static bool isHolderGone(pid_t pid);
 
     // Sends a request to the copy listening at `socketPath`, trying again while
     // its queue of connections is full, up to the timeout; true when it answered.
@@ -78,7 +94,11 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    QByteArray lockPath() const;
     bool takeElectionLock();
+    // Takes the election from a holder whose main thread has ended; false when
+    // the holder is another or still has it.
+    bool takeOverFromGoneHolder();
     void releaseElectionLock();
     void stopListening();
     void acceptConnections();

@@ -195,7 +195,14 @@ void Catalog::setOpenReadOnly(bool readOnly, std::optional<QString> by)
 
 CatalogData Catalog::currentCatalogData() const
 {
-    return CatalogRecord::build(*m_library, m_catalogID, m_lastKnownWindow);
+    CatalogData data = CatalogRecord::build(*m_library, m_catalogID, m_lastKnownWindow);
+    // Until the user moves the window, the frame saved stays as it was saved.
+    if (!m_windowMovedByUser && m_lastSavedData && m_lastSavedData->windowFrame) {
+        data.windowFrame = m_lastSavedData->windowFrame;
+        data.windowDisplayUUID = m_lastSavedData->windowDisplayUUID;
+        data.windowDisplayFrame = m_lastSavedData->windowDisplayFrame;
+    }
+    return data;
 }
 
 void Catalog::writeQuietlyIfNeeded()
@@ -452,12 +459,25 @@ void Catalog::finishOpening(bool needsResave)
     m_idleGiveBack.arm();
 }
 
-void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized)
+void Catalog::noteWindowPlace(CatalogRecord::WindowPlace place, bool movedByUser)
 {
+    // The desktop frames and nudges a window it puts where it was saved (a
+    // pixel here, the title bar there): that is no place of the user's.
+    if (!movedByUser) {
+        if (!m_windowMovedByUser)
+            m_lastKnownWindow = place;
+        m_placedWindow = std::move(place);
+        // A package without any frame yet keeps the first one the window had.
+        if (m_isReadyForEdits && m_lastSavedData && !m_lastSavedData->windowFrame)
+            m_quietDirty = true;
+        return;
+    }
+    if (!m_windowMovedByUser && m_placedWindow && m_placedWindow->frame == place.frame)
+        return;
+    m_windowMovedByUser = true;
     m_lastKnownWindow = std::move(place);
-    // The window manager moves and sizes a window it puts where it was saved:
-    // only a place the package does not hold yet needs writing.
-    if (movedOrResized && m_isReadyForEdits
+    // Only a place the package does not hold yet needs writing.
+    if (m_isReadyForEdits
         && !(m_lastSavedData && CatalogRecord::holdsWindow(*m_lastSavedData, *m_lastKnownWindow)))
         m_quietDirty = true;
 }

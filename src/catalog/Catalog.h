@@ -127,8 +127,10 @@ public:
     // library, wires the edited-state tracking and queues the opening finish.
     void makeWindowControllers();
     void applyPendingData();
-    // Where the window stands, when it is placed, moved or resized.
-    void noteWindowPlace(CatalogRecord::WindowPlace place, bool movedOrResized);
+    // Where the window stands: placed by the application and the desktop
+    // (`movedByUser` false), or moved or resized by the user. Only a place
+    // the user gave it is written; until then a save keeps the frame saved.
+    void noteWindowPlace(CatalogRecord::WindowPlace place, bool movedByUser);
     // Runs when opening has finished, for the user interface's questions;
     // whoever opens the catalog in a window sets it.
     std::function<void(Catalog&)> openingFinished;
@@ -246,6 +248,9 @@ private:
     std::optional<CatalogData> m_lastSavedData;
     bool m_quietDirty = false;
     std::optional<CatalogRecord::WindowPlace> m_lastKnownWindow;
+    // Where the window was put, and whether the user has moved it since.
+    std::optional<CatalogRecord::WindowPlace> m_placedWindow;
+    bool m_windowMovedByUser = false;
     bool m_realCheckScheduled = false;
     std::optional<CatalogData> m_savingData;
     std::optional<CatalogData> m_quietOverride;

@@ -4,6 +4,7 @@
 #include "platform/DurableWrite.h"
 #include "platform/FileIdentity.h"
 #include "platform/FilePackage.h"
+#include "platform/OutsideText.h"
 #include "platform/PlistValue.h"
 #include "platform/ProcessStart.h"
 
@@ -57,7 +58,9 @@ QString computerName()
 
 QString Marker::who() const
 {
-    return computer + QStringLiteral(" (") + (fullName.isEmpty() ? user : fullName) + QLatin1Char(')');
+    // Written by anyone who can write into the package: shown cut to size.
+    return OutsideText::shown(computer) + QStringLiteral(" (")
+        + OutsideText::shown(fullName.isEmpty() ? user : fullName) + QLatin1Char(')');
 }
 
 QString machineIDFrom(const QByteArray& machineIdFile)

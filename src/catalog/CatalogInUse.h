@@ -38,7 +38,8 @@ struct Marker {
 
     bool operator==(const Marker&) const = default;
 
-    // "computer (full name)", the short user name when the full name is empty.
+    // "computer (full name)", the short user name when the full name is empty,
+    // each cut to what a window shows of outside text.
     QString who() const;
 };
 

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -283,6 +284,30 @@ void removeLeftovers(const QString& package, const QDateTime& now)
         removeLeftoversIn(thumbnails.fd(), now);
 }
 
+namespace {
+
+// Whether the package's catalog.plist has exactly these bytes.
+bool holdsAlready(int root, const BinaryPlist::Pieces& bytes)
+{
+    struct stat st { };
+    if (::fstatat(root, "catalog.plist", &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+        || quint64(st.st_size) != bytes.size())
+        return false;
+    const std::optional<QByteArray> held
+        = FilePackage::readFileAt(root, QStringLiteral("catalog.plist"), qint64(bytes.size()) + 1);
+    if (!held || quint64(held->size()) != bytes.size())
+        return false;
+    qsizetype at = 0;
+    for (const BinaryPlist::Pieces::Piece& piece : bytes.pieces()) {
+        if (std::memcmp(held->constData() + at, piece.data, piece.size) != 0)
+            return false;
+        at += qsizetype(piece.size);
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<CatalogStamp> writeInPlace(
     const CatalogWriteFiles& files, const QString& package, const Encoder& encode, const Calls& given)
 {
@@ -300,6 +325,11 @@ std::optional<CatalogStamp> writeInPlace(
     const Folder root = openPackage(package);
     if (!root)
         throw DocumentError::posix(errno, package);
+    // A catalog that would be written as it stands is left alone: its date,
+    // its backup and the disk stay as they are.
+    if (files.thumbWrites.isEmpty() && files.thumbLinks.isEmpty() && files.thumbDeletes.isEmpty()
+        && holdsAlready(root.fd(), bytes))
+        return CatalogStamp::of(package);
     // 5: one token for every temporary name of this write.
     const QString temporary = QLatin1String(temporaryPrefix) + randomToken() + QLatin1Char('-');
 

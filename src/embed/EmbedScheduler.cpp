@@ -25,6 +25,15 @@ void EmbedScheduler::run(int count, const std::function<QString(int)>& drive,
     const std::function<bool()>& stop, const std::function<bool()>& paused,
     const std::function<bool(int)>& work)
 {
+    runBatches(
+        count, drive, stop, paused,
+        [&work](const std::vector<int>& items) { return std::vector<bool> { work(items.front()) }; }, 1);
+}
+
+void EmbedScheduler::runBatches(int count, const std::function<QString(int)>& drive,
+    const std::function<bool()>& stop, const std::function<bool()>& paused, const BatchWork& work,
+    int maxBatch)
+{
     if (count <= 0)
         return;
     QThreadPool pool;
@@ -54,8 +63,16 @@ void EmbedScheduler::run(int count, const std::function<QString(int)>& drive,
                     Lane& lane = m_lanes[key];
                     while (lane.next < lane.pending.size() && lane.inFlight < lane.tuner.limit
                         && m_running < m_maxTotal) {
-                        const int item = lane.pending[lane.next];
-                        ++lane.next;
+                        const std::size_t left = lane.pending.size() - lane.next;
+                        const std::size_t slots = std::size_t(std::max(1, lane.tuner.limit));
+                        const std::size_t most = std::size_t(std::max(1, maxBatch));
+                        // Not below a quarter of the most while as many are left: each
+                        // batch costs its commands' start-up work once.
+                        const std::size_t least = std::clamp<std::size_t>(most / 4, 1, left);
+                        const std::size_t size = std::clamp((left + slots - 1) / slots, least, most);
+                        std::vector<int> items(lane.pending.begin() + std::ptrdiff_t(lane.next),
+                            lane.pending.begin() + std::ptrdiff_t(lane.next + size));
+                        lane.next += size;
                         ++lane.inFlight;
                         ++m_running;
                         lane.peak = std::max(lane.peak, lane.inFlight);
@@ -64,17 +81,21 @@ void EmbedScheduler::run(int count, const std::function<QString(int)>& drive,
                         if (!lane.tuner.windowStart)
                             lane.tuner.windowStart = started;
                         const int runningAtStart = lane.inFlight;
-                        pool.start([this, &work, item, started, key, runningAtStart] {
-                            const bool ok = work(item);
+                        pool.start([this, &work, items = std::move(items), started, key, runningAtStart] {
+                            std::vector<bool> ok = work(items);
+                            ok.resize(items.size(), false);
                             const double ended = clock();
+                            const double each = (ended - started) / double(items.size());
                             std::lock_guard guard(m_lock);
                             Lane& own = m_lanes[key];
                             --own.inFlight;
                             --m_running;
-                            const qsizetype lines = own.tuner.decisions.size();
-                            own.tuner.finished(ok, ended - started, ended, runningAtStart);
-                            if (own.tuner.decisions.size() > lines && onDecision)
-                                onDecision(key, own.tuner.decisions.last());
+                            for (const bool fine : ok) {
+                                const qsizetype lines = own.tuner.decisions.size();
+                                own.tuner.finished(fine, each, ended, runningAtStart);
+                                if (own.tuner.decisions.size() > lines && onDecision)
+                                    onDecision(key, own.tuner.decisions.last());
+                            }
                             m_cond.notify_all();
                         });
                     }

@@ -47,6 +47,15 @@ public:
     void run(int count, const std::function<QString(int)>& drive, const std::function<bool()>& stop,
         const std::function<bool()>& paused, const std::function<bool(int)>& work);
 
+    // As run(), with up to `maxBatch` files of a lane handed to one `work` call,
+    // which says for each whether it succeeded: a lane's tuner then counts batches
+    // in flight, and each file of a batch as taking its share of the batch's time.
+    // A batch is at most a lane's remaining files shared among the batches its
+    // tuner lets run at once, so the last files still spread over them.
+    using BatchWork = std::function<std::vector<bool>(const std::vector<int>& items)>;
+    void runBatches(int count, const std::function<QString(int)>& drive, const std::function<bool()>& stop,
+        const std::function<bool()>& paused, const BatchWork& work, int maxBatch);
+
     // The lanes after a run, for tests and logs.
     std::map<QString, Lane> lanes() const;
     int peakTotal() const;

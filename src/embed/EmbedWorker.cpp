@@ -2,10 +2,12 @@
 
 #include "adding/AddWords.h"
 #include "adding/StallWatch.h"
+#include "embed/EmbedCommands.h"
 #include "embed/EmbedScheduler.h"
 #include "filestate/DriveReach.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/OwnFileChanges.h"
 #include "filestate/FileTimes.h"
 #include "library/FileWorkRun.h"
 #include "metadata/ExifToolSessionError.h"
@@ -20,6 +22,10 @@ namespace {
 
 constexpr qint64 kSpaceMargin = 50'000'000;
 constexpr double kStallLimit = 60;
+// Files of a lane written by one set of ExifTool commands: enough that a
+// command's start-up work is a small share, few enough that a stop or a stalled
+// drive holds back little.
+constexpr int kFilesPerCommand = 16;
 const QString kNotWritableYet = QStringLiteral(
     "this change cannot be written to the file yet. It stays saved in the catalog and remains pending");
 const QString kStoppedCode = QLatin1String(EmbedStall::code);
@@ -57,7 +63,7 @@ void EmbedWorker::operator()()
     LabelEmbed::removeStaleScratchFor(paths);
 
     EmbedScheduler scheduler(6, 8, 30, 10);
-    scheduler.run(
+    scheduler.runBatches(
         int(m_targets.size()),
         [this](int i) { return FileStateCheck::volumesRoot(m_targets[i].url).value_or(QStringLiteral("/")); },
         [this] {
@@ -68,7 +74,7 @@ void EmbedWorker::operator()()
             std::lock_guard guard(m_run->lock);
             return m_run->paused;
         },
-        [this](int i) { return process(m_targets[i]); });
+        [this](const std::vector<int>& items) { return process(items); }, kFilesPerCommand);
     LabelEmbed::endSession();
 
     std::lock_guard guard(m_work->lock);
@@ -121,15 +127,42 @@ void EmbedWorker::noteStopped(const QString& url)
     fail(url, kStoppedCode + drive.name);
 }
 
-bool EmbedWorker::process(const EmbedTarget& target)
+std::vector<bool> EmbedWorker::process(const std::vector<int>& items)
 {
-    const bool ok = handle(target);
+    std::vector<bool> ok(items.size(), false);
+    std::vector<std::size_t> writing;
+    QList<EmbedCommands::File> files;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const EmbedTarget& target = m_targets[items[i]];
+        if (const std::optional<bool> handled = screen(target)) {
+            ok[i] = *handled;
+            continue;
+        }
+        writing.push_back(i);
+        files << EmbedCommands::File { target.edits, target.url };
+    }
+    QList<EmbedCommands::Outcome> outcomes;
+    if (m_seams.write) {
+        for (const EmbedCommands::File& file : std::as_const(files)) {
+            EmbedCommands::Outcome outcome;
+            try {
+                outcome.result = m_seams.write(file.edits, file.path);
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            outcomes << outcome;
+        }
+    } else {
+        outcomes = EmbedCommands::embed(files);
+    }
+    for (std::size_t k = 0; k < writing.size(); ++k)
+        ok[writing[k]] = take(m_targets[items[writing[k]]], outcomes[qsizetype(k)]);
     std::lock_guard guard(m_run->lock);
-    ++m_run->done;
+    m_run->done += int(items.size());
     return ok;
 }
 
-bool EmbedWorker::handle(const EmbedTarget& target)
+std::optional<bool> EmbedWorker::screen(const EmbedTarget& target)
 {
     const QString& path = target.url;
     const EmbedStall::Drive drive = EmbedStall::drive(path, m_startup);
@@ -194,9 +227,16 @@ bool EmbedWorker::handle(const EmbedTarget& target)
         return true;
     }
 
-    std::optional<LabelEmbed::EmbedResult> result;
+    return std::nullopt;
+}
+
+bool EmbedWorker::take(const EmbedTarget& target, const EmbedCommands::Outcome& outcome)
+{
+    const QString& path = target.url;
+    const std::optional<LabelEmbed::EmbedResult>& result = outcome.result;
     try {
-        result = m_seams.write ? m_seams.write(target.edits, path) : LabelEmbed::embed(target.edits, path);
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
     } catch (const LabelEmbed::EmbedError& error) {
         if (error.kind() == LabelEmbed::EmbedError::Kind::driveStopped) {
             noteStopped(path);
@@ -211,10 +251,14 @@ bool EmbedWorker::handle(const EmbedTarget& target)
     } catch (const std::exception& error) {
         return failed(path, QString::fromLocal8Bit(error.what()));
     }
-    const WrittenFacts::Facts facts = WrittenFacts::read(path);
     std::optional<QString> fraction;
-    if (result && result->wroteFile)
+    if (result && result->wroteFile) {
+        // The watcher's window for the replaced file starts at its rename, not
+        // at the start of a run that may outlast it.
+        OwnFileChanges::shared().note({ path });
         fraction = FileTimes::fractions(path).modified;
+    }
+    const WrittenFacts::Facts facts = WrittenFacts::read(path);
     std::lock_guard guard(m_work->lock);
     m_work->ok << EmbedWritten { target, facts.identity, result, facts.stamp, fraction };
     ++m_work->allOK;

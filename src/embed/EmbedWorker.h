@@ -1,6 +1,7 @@
 #pragma once
 
 #include "embed/EmbedBatch.h"
+#include "embed/EmbedCommands.h"
 #include "embed/EmbedTarget.h"
 #include "embed/LabelEmbed.h"
 #include "filestate/EmbedGuard.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace vt {
 
@@ -63,8 +65,12 @@ private:
     void fail(const QString& url, const QString& message);
     void waitFor(const QString& url, const QString& name);
     void noteStopped(const QString& url);
-    bool process(const EmbedTarget& target);
-    bool handle(const EmbedTarget& target);
+    // Writes files of one lane together; whether each succeeded.
+    std::vector<bool> process(const std::vector<int>& items);
+    // The file's answer when it is refused or has nothing to write; none when it is to be written.
+    std::optional<bool> screen(const EmbedTarget& target);
+    // Takes in what writing the file gave.
+    bool take(const EmbedTarget& target, const EmbedCommands::Outcome& outcome);
     bool failed(const QString& path, const QString& description);
 
     std::shared_ptr<Work> m_work;

@@ -1,14 +1,13 @@
 #include "embed/LabelEmbed.h"
 
 #include "adding/AddWords.h"
-#include "adding/StallWatch.h"
-#include "details/XMPPacket.h"
+#include "embed/CopyReplace.h"
+#include "embed/EmbedCommands.h"
 #include "embed/ExifToolJSON.h"
 #include "embed/IIMTwin.h"
 #include "embed/LocationShownIO.h"
+#include "embed/WriteScratch.h"
 #include "filestate/FileStateCheck.h"
-#include "metadata/EmbedValueFiles.h"
-#include "metadata/ExifToolArguments.h"
 #include "metadata/ExifToolSession.h"
 #include "metadata/ReadingPool.h"
 #include "platform/AppTemp.h"
@@ -20,8 +19,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTimeZone>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +29,6 @@
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -46,58 +42,6 @@ QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
 }
-
-bool sameDevice(const QString& a, const QString& b)
-{
-    struct stat x { };
-    struct stat y { };
-    return ::stat(encoded(a).constData(), &x) == 0 && ::stat(encoded(b).constData(), &y) == 0
-        && x.st_dev == y.st_dev;
-}
-
-// Making a scratch folder and sweeping old ones never overlap within the process.
-std::mutex& scratchLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// The scratch folder of one write. The folder itself stays locked while the
-// write goes on, so a sweep tells it from one whose process has ended.
-class Scratch {
-public:
-    explicit Scratch(const QString& root, bool hidden)
-    {
-        const QString name = (hidden ? QStringLiteral(".") : QString()) + QLatin1String(scratchPrefix)
-            + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_path = root + QLatin1Char('/') + name;
-        std::lock_guard guard(scratchLock());
-        if (::mkdir(encoded(m_path).constData(), 0700) != 0)
-            throw std::system_error(errno, std::generic_category());
-        m_lock = ::open(encoded(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX | LOCK_NB);
-    }
-    ~Scratch()
-    {
-        QDir(m_path).removeRecursively();
-        if (m_lock >= 0)
-            ::close(m_lock);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-    int m_lock = -1;
-};
-
-// Gives the session back on every way out.
-struct Lent {
-    std::shared_ptr<ExifToolSession> session;
-    ~Lent() { checkIn(std::move(session)); }
-};
 
 QString valueText(const MetaFieldWriter::Value& value)
 {
@@ -154,61 +98,6 @@ bool sameValue(const QJsonValue& read, const QString& expected)
     }
     return false;
 }
-
-void copyUserAttributes(const QString& from, const QString& to)
-{
-    const QByteArray source = encoded(from);
-    const QByteArray target = encoded(to);
-    const ssize_t size = ::llistxattr(source.constData(), nullptr, 0);
-    if (size <= 0)
-        return;
-    QByteArray names(size, '\0');
-    const ssize_t got = ::llistxattr(source.constData(), names.data(), names.size());
-    if (got <= 0)
-        return;
-    for (const QByteArray& name : names.left(got).split('\0')) {
-        if (!name.startsWith("user."))
-            continue;
-        const ssize_t length = ::lgetxattr(source.constData(), name.constData(), nullptr, 0);
-        if (length < 0)
-            continue;
-        QByteArray value(length, '\0');
-        const ssize_t read = ::lgetxattr(source.constData(), name.constData(), value.data(), value.size());
-        if (read < 0)
-            continue;
-        if (::lsetxattr(target.constData(), name.constData(), value.constData(), size_t(read), 0) != 0)
-            throw std::system_error(errno, std::generic_category(), "could not keep an extended attribute");
-    }
-}
-
-void syncFile(const QString& path)
-{
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category());
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throw std::system_error(error, std::generic_category());
-}
-
-void syncFolder(const QString& path)
-{
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-std::optional<EmbedResult> embedFile(const QList<FieldEdit>& edits, const QString& path, const Seams& seams);
 
 } // namespace
 
@@ -274,7 +163,7 @@ QString scratchRootFor(const QString& path)
     if (temporary.endsWith(QLatin1Char('/')) && temporary.size() > 1)
         temporary.chop(1);
     const QString folder = PathText::folderOf(path);
-    if (sameDevice(temporary, folder))
+    if (CopyReplace::sameDevice(temporary, folder))
         return temporary;
     return folder;
 }
@@ -283,7 +172,7 @@ void removeStaleScratch(const QString& root)
 {
     const QString prefix = QLatin1String(scratchPrefix);
     const QDateTime cutOff = QDateTime::currentDateTimeUtc().addSecs(-qint64(kStaleScratchSeconds));
-    std::lock_guard guard(scratchLock());
+    std::lock_guard guard(WriteScratch::makingLock());
     QDirIterator entries(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     while (entries.hasNext()) {
         const QString entry = entries.next();
@@ -493,177 +382,10 @@ std::optional<QString> mismatch(
 
 std::optional<EmbedResult> embed(const QList<FieldEdit>& edits, const QString& path, const Seams& seams)
 {
-    try {
-        return embedFile(edits, path, seams);
-    } catch (const ExifToolSessionError& error) {
-        if (error.kind() != ExifToolSessionError::Kind::stalled)
-            throw;
-        throw EmbedError(
-            EmbedError::Kind::driveStopped, path, EmbedStall::drive(path, startupDiskName()).name);
-    } catch (const StallWatch::Stalled&) {
-        throw EmbedError(
-            EmbedError::Kind::driveStopped, path, EmbedStall::drive(path, startupDiskName()).name);
-    }
+    const QList<EmbedCommands::Outcome> outcome = EmbedCommands::embed({ { edits, path } }, seams);
+    if (outcome.first().error)
+        std::rethrow_exception(outcome.first().error);
+    return outcome.first().result;
 }
-
-namespace {
-
-std::optional<EmbedResult> embedFile(
-    const QList<FieldEdit>& edits, const QString& givenPath, const Seams& seams)
-{
-    if (edits.isEmpty())
-        return std::nullopt;
-    // A link is kept: the file it points to is the one rewritten.
-    const QString canonical = QFileInfo(givenPath).canonicalFilePath();
-    const QString path = canonical.isEmpty() ? givenPath : canonical;
-    const double limit = seams.stallLimit;
-
-    Lent lent { checkOut() };
-    ExifToolSession& session = *lent.session;
-
-    struct stat before { };
-    if (::stat(encoded(path).constData(), &before) != 0 || !S_ISREG(before.st_mode))
-        throw EmbedError(EmbedError::Kind::writeFailed, givenPath,
-            QStringLiteral("the file cannot be examined: ") + QString::fromLocal8Bit(std::strerror(errno)));
-
-    std::unique_ptr<Scratch> scratch;
-    const QString root = scratchRootFor(path);
-    try {
-        scratch = std::make_unique<Scratch>(root, root == PathText::folderOf(path));
-    } catch (const std::system_error& error) {
-        throw EmbedError(EmbedError::Kind::replaceFailed, givenPath,
-            QStringLiteral("could not create scratch directory: ") + QString::fromLocal8Bit(error.what()));
-    }
-    const QString copy = scratch->path() + QLatin1Char('/') + PathText::lastComponent(path);
-    const QString fileArgument = ExifToolArguments::filePath(path);
-
-    const Probes probes = neededProbes(edits);
-    Replies replies;
-    if (probes.locationCreated)
-        replies.locationCreated
-            = session.execute({ "-j", "-struct", "-XMP-iptcExt:LocationCreated", fileArgument }, {}, limit);
-    if (probes.locationShown)
-        replies.locationShown
-            = session.execute({ "-j", "-struct", "-XMP-iptcExt:LocationShown", fileArgument }, {}, limit);
-    if (probes.orientation)
-        replies.orientation = session.execute({ "-j", "-XMP-tiff:Orientation#", fileArgument }, {}, limit);
-
-    const QDateTime now = seams.now ? seams.now() : QDateTime::currentDateTimeUtc();
-    const QDateTime metadataDate = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
-    {
-        // Whether anything is written is known before the IIM probe.
-        const Plan first = plan(edits, replies, metadataDate, givenPath);
-        if (first.nothingToWrite)
-            return EmbedResult { now, std::nullopt, first.locationShownRefused, false };
-    }
-    QString typeReply;
-    if (probes.iim) {
-        const QStringList probe = QStringList { "-j", "-G1", "-FileType", "-IPTC:all" }
-            + IIMTwin::digestProbeTags() + QStringList { fileArgument };
-        replies.iim = session.execute(probe, {}, limit);
-        typeReply = *replies.iim;
-    } else {
-        typeReply = session.execute({ "-j", "-G1", "-FileType", fileArgument }, {}, limit);
-    }
-    const QString fileType = ExifToolJSON::firstObject(typeReply)
-                                 .value_or(QJsonObject())
-                                 .value(QStringLiteral("File:FileType"))
-                                 .toString();
-    if (fileType.isEmpty())
-        throw EmbedError(
-            EmbedError::Kind::writeFailed, givenPath, QStringLiteral("the file's type cannot be read"));
-    const Plan planned = plan(edits, replies, metadataDate, givenPath);
-
-    QStringList externalized;
-    const QString values = scratch->path() + QStringLiteral("/values");
-    try {
-        if (!QDir().mkpath(values))
-            throw EmbedValueFiles::WriteError(QStringLiteral("could not create ") + values);
-        externalized = EmbedValueFiles::externalize(planned.arguments, values);
-    } catch (const EmbedValueFiles::WriteError& error) {
-        throw EmbedError(EmbedError::Kind::writeFailed, givenPath,
-            QStringLiteral("could not prepare the values to write: ") + error.message());
-    }
-
-    const QByteArray copyName = encoded(copy);
-    const auto copySize = [copyName]() -> std::int64_t {
-        struct stat info { };
-        return ::stat(copyName.constData(), &info) == 0 ? std::int64_t(info.st_size) : 0;
-    };
-    const QString reply = session.execute(QStringList { "-o", ExifToolArguments::filePath(copy) }
-            + externalized + QStringList { "-echo4", ExifToolSession::stderrDoneMarker, fileArgument },
-        copySize, limit);
-    if (!reply.contains(QLatin1String("1 image files created")) || !QFileInfo::exists(copy))
-        throw EmbedError(EmbedError::Kind::writeFailed, givenPath,
-            session.drainErrorText().value_or(QStringLiteral("0 image files created")));
-    // A minor warning is one ExifTool works around (such as text chunks after a
-    // PNG's image data, moved before it); the copy is read back and checked below.
-    if (const std::optional<QString> warning = session.warningText()) {
-        const QStringList lines = warning->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const bool minorOnly = std::all_of(lines.cbegin(), lines.cend(),
-            [](const QString& line) { return line.trimmed().startsWith(QLatin1String("Warning: [minor]")); });
-        if (!minorOnly)
-            throw EmbedError(EmbedError::Kind::writeFailed, givenPath, *warning);
-    }
-
-    // The copy is read back before it may take the file's place.
-    const QString readBack = session.execute(
-        verifyArguments(edits) + QStringList { ExifToolArguments::filePath(copy) }, {}, limit);
-    if (const std::optional<QString> wrong = mismatch(edits, readBack, fileType))
-        throw EmbedError(EmbedError::Kind::writeFailed, givenPath, *wrong);
-
-    const std::optional<qint64> packet = XMPPacket::byteCount(copy);
-
-    const bool sameDrive = sameDevice(scratch->path(), PathText::folderOf(path));
-    try {
-        StallWatch::run(limit, [&](StallWatch::Token& token) {
-            QString staged = copy;
-            QString staging;
-            if (!sameDrive) {
-                staging = AppTemp::stagingFolder(path);
-                staged = staging + QLatin1Char('/') + PathText::lastComponent(path);
-                StallWatch::copy(copy, staged, token);
-            }
-            struct Cleanup {
-                QString folder;
-                ~Cleanup()
-                {
-                    if (!folder.isEmpty())
-                        QDir(folder).removeRecursively();
-                }
-            } cleanup { staging };
-            if (token.abandoned())
-                throw StallWatch::Stalled {};
-            const QByteArray stagedName = encoded(staged);
-            if (::chmod(stagedName.constData(), before.st_mode & 07777) != 0)
-                throw std::system_error(
-                    errno, std::generic_category(), "could not keep the file's permissions");
-            // The owner is kept where the user may give it; a failure leaves the writer's.
-            if (::lchown(stagedName.constData(), before.st_uid, before.st_gid) != 0)
-                (void)::lchown(stagedName.constData(), uid_t(-1), before.st_gid);
-            copyUserAttributes(path, staged);
-            syncFile(staged);
-            token.add(1);
-            if (seams.beforeReplace)
-                seams.beforeReplace(staged, path);
-            struct stat now { };
-            if (::stat(encoded(path).constData(), &now) != 0 || !sameFile(before, now))
-                throw std::runtime_error("the file changed while it was being written");
-            if (::rename(stagedName.constData(), encoded(path).constData()) != 0)
-                throw std::system_error(errno, std::generic_category());
-            syncFolder(PathText::folderOf(path));
-        });
-    } catch (const StallWatch::Stalled&) {
-        throw;
-    } catch (const EmbedError&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw EmbedError(EmbedError::Kind::replaceFailed, givenPath, QString::fromLocal8Bit(error.what()));
-    }
-
-    return EmbedResult { metadataDate, packet, planned.locationShownRefused, true };
-}
-
-} // namespace
 
 } // namespace vt::LabelEmbed

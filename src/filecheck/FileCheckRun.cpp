@@ -1,5 +1,7 @@
 #include "filecheck/FileCheckRun.h"
 
+#include "filestate/GvfsShares.h"
+
 #include "filecheck/FileCheckWords.h"
 #include "filecheck/OutsideNotice.h"
 #include "fileops/DragOutFollow.h"
@@ -105,7 +107,7 @@ FileCheckRun::Disk FileCheckRun::Disk::system()
         return FileStateCheck::classify(
             path, identity, volumes, following, ImageLibrary::supportedExtensions(), stamp);
     };
-    disk.volumes = [] { return VolumeTable::current(); };
+    disk.volumes = [](const QSet<QString>& itemRoots) { return VolumeTable::current(itemRoots); };
     disk.mounts = [] { return MountTable::current(); };
     disk.answersNow = [](const QString& root) { return DriveStatus::shared().answerNow(root, true); };
     disk.exists = [](const QString& path) {
@@ -158,13 +160,18 @@ std::optional<QString> FileCheckRun::shareRoot(const QString& path, const MountT
     const std::optional<MountTable::Entry> mount = mounts.mountFor(path);
     if (!mount || !MountTable::isNetworkFileSystem(mount->fsType))
         return std::nullopt;
+    // Each share on the gvfs mount is one of its own.
+    if (GvfsShares::isSharesType(mount->fsType))
+        if (std::optional<QString> share
+            = GvfsShares::shareFolder(PathText::canonical(path), PathText::canonical(mount->mountPoint)))
+            return share;
     return mount->mountPoint;
 }
 
 QString FileCheckRun::shareName(const QString& root)
 {
     const QString name = root.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
-    return name.isEmpty() ? FileStateCheck::thisMacDiskName() : name;
+    return name.isEmpty() ? FileStateCheck::thisMacDiskName() : GvfsShares::driveName(root);
 }
 
 void FileCheckRun::adoptStamps(const QSet<QUuid>& ids)
@@ -261,6 +268,20 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         found.checked.reserve(qsizetype(items.size()));
     }
 
+    // The shares the items looked at lie on: only they are asked whether they
+    // answer, as a hung mount the catalog has nothing on must not be touched.
+    QSet<QString> itemRoots;
+    for (const ImageAsset& item : items) {
+        if ((snapshot.only && !snapshot.only->contains(item.id())) || snapshot.shield.contains(item.id()))
+            continue;
+        const QString folder = PathText::folderOf(item.path());
+        auto share = shareOfFolder.constFind(folder);
+        if (share == shareOfFolder.constEnd())
+            share = shareOfFolder.insert(folder, shareRoot(item.path(), mounts));
+        if (*share)
+            itemRoots.insert(PathText::canonical(**share));
+    }
+
     for (ImageAsset& held : items) {
         const ImageAsset item = std::move(held);
         const QString& path = item.path();
@@ -289,7 +310,7 @@ FileCheckRun::Found FileCheckRun::look(Snapshot& snapshot, const Disk& disk)
         }
         found.checked.insert(id, path);
         if (!volumes)
-            volumes = disk.volumes ? disk.volumes() : VolumeTable();
+            volumes = disk.volumes ? disk.volumes(itemRoots) : VolumeTable();
         const bool writing = snapshot.writing.contains(id);
         const bool following = !item.relocationDeclined() && !snapshot.notFollowed.contains(id);
         // A rename the watcher saw is followed once the file there is the

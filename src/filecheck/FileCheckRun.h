@@ -47,7 +47,8 @@ public:
         std::function<FileState(const QString& path, const std::optional<FileIdentity>& identity,
             const VolumeTable& volumes, bool following, const std::optional<FileStamp>& stamp)>
             classify;
-        std::function<VolumeTable()> volumes;
+        // The drives now; only the shares among `itemRoots` are asked whether they answer.
+        std::function<VolumeTable(const QSet<QString>& itemRoots)> volumes;
         std::function<MountTable()> mounts;
         // Whether the share at this mount point answers now (a fresh probe).
         std::function<bool(const QString& root)> answersNow;

@@ -106,6 +106,43 @@ QString notRecovered(qsizetype count)
     return grouped(count) + QStringLiteral(" files could not be recovered from the Trash");
 }
 
+namespace {
+
+QString quotedPath(const QString& path)
+{
+    const QString shown = path.size() <= 160 ? path : path.left(79) + QChar(0x2026) + path.right(80);
+    return QStringLiteral("“") + shown + QStringLiteral("”");
+}
+
+// Where the files whose folder was another were left.
+QString leftInTrash(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return QStringLiteral("The file was left in the Trash, at ") + quotedPath(paths.first())
+            + QStringLiteral(": the folder it came from is no longer there (a link or another folder has its "
+                             "name now).");
+    QStringList shown;
+    for (qsizetype i = 0; i < paths.size() && i < 3; ++i)
+        shown << quotedPath(paths[i]);
+    QString where = shown.join(QStringLiteral(", "));
+    if (paths.size() > 3)
+        where += QStringLiteral(" and ") + grouped(paths.size() - 3) + QStringLiteral(" more");
+    return grouped(paths.size()) + QStringLiteral(" files were left in the Trash, at ") + where
+        + QStringLiteral(": the folders they came from are no longer there (a link or another folder has "
+                         "their name now).");
+}
+
+} // namespace
+
+QString notRecoveredInformative(qsizetype count, qsizetype left, const QStringList& leftAt)
+{
+    if (leftAt.isEmpty())
+        return notRecoveredInformative(count, left);
+    if (leftAt.size() >= count)
+        return leftInTrash(leftAt);
+    return notRecoveredInformative(count - leftAt.size(), left) + u' ' + leftInTrash(leftAt);
+}
+
 QString notRecoveredInformative(qsizetype count, qsizetype left)
 {
     if (left > 0 && left == count)

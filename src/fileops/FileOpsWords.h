@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vt {
 
@@ -28,6 +29,9 @@ QString removeButton();
 QString notRecovered(qsizetype count); // grouped digits
 // `left` of them were left in a Trash that another user could have changed.
 QString notRecoveredInformative(qsizetype count, qsizetype left);
+// The same where the files at `leftAt` (paths in a Trash) were left there
+// because the folder they came from was no longer the one they left.
+QString notRecoveredInformative(qsizetype count, qsizetype left, const QStringList& leftAt);
 QString selectMissingButton();
 
 // Moving files back.

@@ -26,16 +26,23 @@ struct Move {
     QString target;
 };
 
+// What did not come back of a put-back.
+struct NotBack {
+    QSet<QUuid> failed;
+    qsizetype left = 0; // left in a Trash no longer the user's alone
+    QStringList leftInTrash; // where those lie whose folder was another
+};
+
 void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QString>& freeNames,
-    const QSet<QUuid>& unreachable, const QSet<QUuid>& failed, qsizetype left, ImageLibrary& library,
-    FilePrompts& prompts, const std::function<void(DiskUndoOutcome)>& done, TrashWork::Hold& hold)
+    const QSet<QUuid>& unreachable, const NotBack& notBack, ImageLibrary& library, FilePrompts& prompts,
+    const std::function<void(DiskUndoOutcome)>& done, TrashWork::Hold& hold)
 {
     hold.release();
     QList<QUuid> missing;
     QList<RestorableAsset> restore = payload.catalogOnly;
     for (const TrashedItem& item : payload.items) {
         const QUuid id = item.asset.id();
-        if (unreachable.contains(id) || failed.contains(id))
+        if (unreachable.contains(id) || notBack.failed.contains(id))
             missing << id;
         ImageAsset record = item.asset;
         if (const auto free = freeNames.constFind(id); free != freeNames.constEnd()) {
@@ -53,7 +60,7 @@ void finish(const UndoableAction::MoveToTrash& payload, const QHash<QUuid, QStri
             ids.insert(record.asset.id());
         library.checkMissingFiles(ids, NetworkCheckRule::Mode::always);
     }
-    reportMissing(missing, left, library, prompts);
+    reportMissing(missing, notBack.left, notBack.leftInTrash, library, prompts);
     if (!missing.isEmpty())
         done(DiskUndoOutcome::partial);
     else
@@ -120,14 +127,15 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
                 if (!back.contains(check.id))
                     moves.append({ check.id, check.trashURL, freeNames.value(check.id, check.target) });
             QThreadPool::globalInstance()->start([=] {
-                QSet<QUuid> failed;
-                qsizetype left = 0;
+                NotBack notBack;
                 for (const Move& move : moves) {
                     const int error = FreedesktopTrash::putBack(move.trashURL, move.target);
                     if (error != 0)
-                        failed.insert(move.id);
+                        notBack.failed.insert(move.id);
                     if (error == FreedesktopTrash::kNotOwnTrash)
-                        ++left;
+                        ++notBack.left;
+                    if (error == FreedesktopTrash::kNotItsFolder)
+                        notBack.leftInTrash << move.trashURL;
                 }
                 MainDelivery::post([=] {
                     // Before the items come back and their check is asked for.
@@ -136,20 +144,21 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
                         hold->release();
                         return;
                     }
-                    finish(payload, freeNames, unreachable, failed, left, *weak, *prompts, done, *hold);
+                    finish(payload, freeNames, unreachable, notBack, *weak, *prompts, done, *hold);
                 });
             });
         });
     });
 }
 
-void reportMissing(const QList<QUuid>& ids, qsizetype left, ImageLibrary& library, FilePrompts& prompts)
+void reportMissing(const QList<QUuid>& ids, qsizetype left, const QStringList& leftInTrash,
+    ImageLibrary& library, FilePrompts& prompts)
 {
     if (ids.isEmpty())
         return;
     FilePrompts::Alert alert;
     alert.message = FileOpsWords::notRecovered(ids.size());
-    alert.informative = FileOpsWords::notRecoveredInformative(ids.size(), left);
+    alert.informative = FileOpsWords::notRecoveredInformative(ids.size(), left, leftInTrash);
     alert.buttons = { FileOpsWords::okButton(), FileOpsWords::selectMissingButton() };
     alert.warning = true;
     if (prompts.ask(alert).index == 1)

@@ -21,8 +21,10 @@ void run(const UndoableAction::MoveToTrash& payload, ImageLibrary& library,
     std::shared_ptr<FilePrompts> prompts, std::function<void(DiskUndoOutcome)> done);
 
 // The alert about items whose files did not come back; `left` of them were
-// left in a Trash that was no longer the user's alone.
-void reportMissing(const QList<QUuid>& ids, qsizetype left, ImageLibrary& library, FilePrompts& prompts);
+// left in a Trash that was no longer the user's alone, and those at
+// `leftInTrash` there because their folder was no longer the one they left.
+void reportMissing(const QList<QUuid>& ids, qsizetype left, const QStringList& leftInTrash,
+    ImageLibrary& library, FilePrompts& prompts);
 
 } // namespace TrashPutBack
 } // namespace vt

@@ -2,16 +2,11 @@
 
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/GvfsShares.h"
 #include "platform/PathText.h"
 
 #include <QFile>
 #include <QUuid>
-
-#include <cerrno>
-#include <condition_variable>
-#include <memory>
-#include <sys/stat.h>
-#include <thread>
 
 namespace vt {
 
@@ -21,31 +16,28 @@ AbandonedProbes& AbandonedProbes::shared()
     return probes;
 }
 
-int AbandonedProbes::count(const QString& root) const
+int AbandonedProbes::count(const QString& root)
 {
     const std::lock_guard lock(m_lock);
-    return m_counts.value(root);
+    const auto found = m_probes.find(root);
+    if (found == m_probes.end())
+        return 0;
+    found->removeIf([](const std::shared_ptr<ReachProbe>& probe) { return probe->ended(); });
+    const int left = int(found->size());
+    if (left == 0)
+        m_probes.erase(found);
+    return left;
 }
 
-bool AbandonedProbes::hasRoom(const QString& root) const
+bool AbandonedProbes::hasRoom(const QString& root)
 {
     return count(root) < kCapPerDrive;
 }
 
-void AbandonedProbes::add(const QString& root)
+void AbandonedProbes::add(const QString& root, std::shared_ptr<ReachProbe> probe)
 {
     const std::lock_guard lock(m_lock);
-    ++m_counts[root];
-}
-
-void AbandonedProbes::remove(const QString& root)
-{
-    const std::lock_guard lock(m_lock);
-    const auto found = m_counts.find(root);
-    if (found == m_counts.end())
-        return;
-    if (--*found <= 0)
-        m_counts.erase(found);
+    m_probes[root].append(std::move(probe));
 }
 
 namespace DriveReach {
@@ -53,15 +45,7 @@ namespace DriveReach {
 Probe Probe::system()
 {
     Probe probe;
-    probe.lstat = [](const QByteArray& path) {
-        struct stat info { };
-        return ::lstat(path.constData(), &info) == 0 ? 0 : errno;
-    };
-    probe.wait = [](const std::function<bool()>& ready, std::chrono::milliseconds limit, std::mutex& lock,
-                     std::condition_variable& woken) {
-        std::unique_lock guard(lock);
-        return woken.wait_for(guard, limit, ready);
-    };
+    probe.start = [](const QString& folder, const QString& name) { return ReachProbe::start(folder, name); };
     probe.abandoned = &AbandonedProbes::shared();
     return probe;
 }
@@ -74,44 +58,24 @@ bool answers(const QString& root, std::chrono::milliseconds limit)
 
 bool answers(const QString& root, std::chrono::milliseconds limit, const Probe& probe)
 {
+    return reply(root, limit, probe) == ReachProbe::Reply::answers;
+}
+
+ReachProbe::Reply reply(const QString& root, std::chrono::milliseconds limit, const Probe& probe)
+{
     AbandonedProbes& abandoned = probe.abandoned ? *probe.abandoned : AbandonedProbes::shared();
-    // Threads of earlier probes still hang there: the drive does not answer.
+    // Earlier probes are still stuck there: the drive does not answer.
     if (!abandoned.hasRoom(root))
-        return false;
-
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable woken;
-        bool done = false;
-        bool left = false;
-        int error = 0;
-    };
-    auto shared = std::make_shared<Shared>();
-    const QByteArray name = QFile::encodeName(root + QStringLiteral("/.vantorelle-reach-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    std::thread([shared, name, lstat = probe.lstat, &abandoned, root] {
-        const int error = lstat(name);
-        bool left = false;
-        {
-            const std::lock_guard lock(shared->lock);
-            shared->done = true;
-            shared->error = error;
-            left = shared->left;
-        }
-        shared->woken.notify_all();
-        if (left)
-            abandoned.remove(root);
-    }).detach();
-
-    const bool ready = probe.wait([&] { return shared->done; }, limit, shared->lock, shared->woken);
-    const std::lock_guard lock(shared->lock);
-    if (!ready && !shared->done) {
-        shared->left = true;
-        abandoned.add(root);
-        return false;
-    }
-    const int error = shared->error;
-    return error == 0 || error == ENOENT || error == EACCES || error == EPERM;
+        return ReachProbe::Reply::silent;
+    const QString name
+        = QStringLiteral(".vantorelle-reach-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const std::shared_ptr<ReachProbe> started = probe.start(root, name);
+    if (!started)
+        return ReachProbe::Reply::fails;
+    const ReachProbe::Reply got = started->wait(limit);
+    if (got == ReachProbe::Reply::silent)
+        abandoned.add(root, started);
+    return got;
 }
 
 std::optional<QString> goneDrive(const QString& path, bool fresh)
@@ -124,10 +88,10 @@ std::optional<QString> goneDrive(const QString& path, bool fresh, const MountTab
     const std::optional<QString> root = FileStateCheck::volumesRoot(path);
     if (!root)
         return std::nullopt;
-    const QString name = root->section(QLatin1Char('/'), -1);
-    bool mounted = false;
-    for (const MountTable::Entry& entry : mounts.entries())
-        mounted = mounted || PathText::canonical(entry.mountPoint) == *root;
+    const QString name = GvfsShares::driveName(*root);
+    // A share's folder on the gvfs mount counts as mounted while that mount is:
+    // the probe tells whether the folder is still there.
+    const bool mounted = FileStateCheck::mountTableFSType(*root, mounts).has_value();
     if (!mounted) {
         DriveStatus::shared().note(*root, false);
         return name;

@@ -1,58 +1,59 @@
 #pragma once
 
 #include "platform/MountTable.h"
+#include "platform/ReachProbe.h"
 
-#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace vt {
 
-// Probes whose lstat did not come back in time, per drive root. A hung share
-// keeps each probe's thread blocked in the kernel; past the cap a drive gets no
-// more threads until one of them returns. Lock-guarded; any thread.
+// Probes that did not reply in time, per drive root. A hung share keeps each
+// probe's child stuck in the kernel; past the cap a drive gets no more children
+// until one of them has ended. Lock-guarded; any thread.
 class AbandonedProbes {
 public:
     static constexpr int kCapPerDrive = 2;
 
     static AbandonedProbes& shared();
 
-    int count(const QString& root) const;
-    // Room for one more probe thread on this drive.
-    bool hasRoom(const QString& root) const;
-    void add(const QString& root);
-    void remove(const QString& root);
+    // The probes of the root still stuck; those that ended are let go of here.
+    int count(const QString& root);
+    // Room for one more probe on this drive.
+    bool hasRoom(const QString& root);
+    void add(const QString& root, std::shared_ptr<ReachProbe> probe);
 
 private:
-    mutable std::mutex m_lock;
-    QHash<QString, int> m_counts;
+    std::mutex m_lock;
+    QHash<QString, QList<std::shared_ptr<ReachProbe>>> m_probes;
 };
 
 // Whether a drive answers, and whether the drive of a path has gone.
 namespace DriveReach {
 
-// What a probe touches, replaceable in tests.
+// What a probe starts, replaceable in tests.
 struct Probe {
-    // lstat of the path: 0 on success, else the errno. May block for ever.
-    std::function<int(const QByteArray& path)> lstat;
-    // Waits until ready() holds or the limit has passed; whether it holds.
-    std::function<bool(const std::function<bool()>& ready, std::chrono::milliseconds limit, std::mutex& lock,
-        std::condition_variable& woken)>
-        wait;
+    // Starts the look at the folder and at a name inside it; none when it
+    // could not start.
+    std::function<std::shared_ptr<ReachProbe>(const QString& folder, const QString& name)> start;
     AbandonedProbes* abandoned = nullptr;
 
     static Probe system();
 };
 
-// One lstat of a name that does not exist at the root, on a thread of its own,
-// waited for at most `limit`: found, not found and refused all mean the drive
-// answers. A stalled lstat is left behind.
+// One look at the root and at a name that does not exist inside it, in a
+// child process, waited for at most `limit`: found, not found and refused mean
+// the drive answers; a root that is gone (a share's folder that went with its
+// share), an error of the drive or no reply in time mean it does not. A probe
+// without a reply is left behind.
+ReachProbe::Reply reply(const QString& root, std::chrono::milliseconds limit, const Probe& probe);
 bool answers(const QString& root, std::chrono::milliseconds limit = std::chrono::seconds(3));
 bool answers(const QString& root, std::chrono::milliseconds limit, const Probe& probe);
 

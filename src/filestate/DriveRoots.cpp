@@ -1,5 +1,6 @@
 #include "filestate/DriveRoots.h"
 
+#include "filestate/GvfsShares.h"
 #include "platform/PathText.h"
 
 namespace vt {
@@ -60,6 +61,8 @@ std::optional<QString> DriveRoots::mountFolderRoot(const QString& canonical)
         end = rootEnd(canonical, runMedia.size(), 2);
     else if (canonical.startsWith(mnt))
         end = rootEnd(canonical, mnt.size(), 1);
+    else
+        return GvfsShares::layoutShareFolder(canonical);
     if (end < 0)
         return std::nullopt;
     return canonical.left(end);
@@ -86,8 +89,12 @@ DriveRoots::Index DriveRoots::indexOf(const MountTable& table)
     Index index;
     for (const MountTable::Entry& entry : table.entries()) {
         const QString point = PathText::canonical(entry.mountPoint);
-        if (point != QLatin1String("/"))
-            index.insert(point, isDrive(entry, startup));
+        if (point == QLatin1String("/"))
+            continue;
+        index.insert(point,
+            GvfsShares::isSharesType(entry.fsType) ? Kind::shares
+                : isDrive(entry, startup)          ? Kind::drive
+                                                   : Kind::none);
     }
     return index;
 }
@@ -102,7 +109,9 @@ std::optional<QString> DriveRoots::find(
         const QString candidate = canonical.left(end);
         const auto mounted = index.constFind(candidate);
         if (mounted != index.constEnd()) {
-            if (*mounted || gone.contains(candidate))
+            if (*mounted == Kind::shares)
+                return GvfsShares::shareFolder(canonical, candidate).value_or(candidate);
+            if (*mounted == Kind::drive || gone.contains(candidate))
                 return candidate;
             return std::nullopt;
         }
@@ -152,7 +161,9 @@ std::optional<QString> DriveRoots::root(const QString& path)
     // catalog's items lie in few folders: each thread keeps the answers of the
     // folders it met while the index it searched stays the same.
     const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0 || index.contains(canonical) || gone.contains(canonical))
+    // A share folder of the gvfs mount is a root of its own, not its folder's.
+    if (slash <= 0 || index.contains(canonical) || gone.contains(canonical)
+        || index.value(canonical.left(slash)) == Kind::shares)
         return find(canonical, index, gone);
     struct Folders {
         quint64 serial = 0;
@@ -181,7 +192,7 @@ void DriveRoots::reindexLocked(const MountTable& table)
     m_generation = table.generation();
     ++m_indexings;
     for (auto it = m_index.cbegin(); it != m_index.cend(); ++it)
-        if (*it)
+        if (*it == Kind::drive)
             m_seen.insert(it.key());
     m_indexed = std::make_shared<const Indexed>(Indexed { m_index, m_seen });
 }
@@ -201,6 +212,9 @@ std::optional<DriveRoots::Shared> DriveRoots::rootOfEntries(const QString& folde
     const MountTable table = m_seams.mounts();
     const std::lock_guard lock(m_lock);
     reindexLocked(table);
+    // Each share folder of the gvfs mount is a drive of its own.
+    if (m_index.value(canonical) == Kind::shares)
+        return std::nullopt;
     // Below the entries the search goes as it would for the folder itself.
     const auto holds = [&canonical](const QString& point) {
         const qsizetype slash = point.lastIndexOf(QLatin1Char('/'));

@@ -22,7 +22,8 @@ namespace vt {
 // layout alone, mounted or not: /media/<user>/<drive>,
 // /run/media/<user>/<drive> and /mnt/<drive>. A drive once seen mounted
 // elsewhere keeps its root after it went away, so that its files are on a
-// drive that is not connected rather than on the start-up disk.
+// drive that is not connected rather than on the start-up disk. Below the gvfs
+// mount each share's folder is a drive root of its own (see GvfsShares).
 //
 // The mount table is indexed once per change of the mounts, so asking for
 // every item of a catalog costs a few hash lookups each. Lock-guarded; any
@@ -65,9 +66,12 @@ public:
     static bool isDrive(const MountTable::Entry& entry, const std::optional<MountTable::Entry>& startup);
 
 private:
-    // Canonical mount point → whether what is mounted there is a drive; the
-    // last mount on a point is the one in use.
-    using Index = QHash<QString, bool>;
+    // What is mounted at a point: no drive, a drive, or the gvfs mount whose
+    // folders are the drives.
+    enum class Kind { none, drive, shares };
+    // Canonical mount point → what is mounted there; the last mount on a point
+    // is the one in use.
+    using Index = QHash<QString, Kind>;
 
     static Index indexOf(const MountTable& table);
     // What root() searches, as of one indexing; shared with the threads' copies.

@@ -5,7 +5,9 @@
 #include "platform/MainDelivery.h"
 #include "platform/PathText.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace vt {
 
@@ -27,6 +29,14 @@ DriveStatus::DriveStatus(Seams seams)
     if (!m_seams.background)
         m_seams.background
             = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    if (!m_seams.wallNow)
+        m_seams.wallNow = [] { return QDateTime::currentDateTime(); };
+    if (!m_seams.later)
+        m_seams.later = [](std::chrono::milliseconds delay, std::function<void()> work) {
+            MainDelivery::post([delay, work = std::move(work)] {
+                QTimer::singleShot(delay, QCoreApplication::instance(), work);
+            });
+        };
     if (!m_seams.report)
         m_seams.report = [this](const QString& root, bool answers) {
             MainDelivery::post([this, root, answers] { onChange.call(root, answers); });
@@ -58,10 +68,51 @@ void DriveStatus::store(const QString& root, bool answers, std::optional<bool> n
             m_networkRoots.insert(root, *network);
         const auto found = m_records.constFind(root);
         changed = found == m_records.constEnd() || found->answers != answers;
-        m_records.insert(root, { answers, m_seams.now() });
+        QDateTime since;
+        if (!answers)
+            since = !changed && found->silentSince.isValid() ? found->silentSince : m_seams.wallNow();
+        m_records.insert(root, { answers, m_seams.now(), since });
     }
     if (changed)
         m_seams.report(root, answers);
+    if (!answers)
+        retryLater(root);
+}
+
+void DriveStatus::retryLater(const QString& root)
+{
+    std::optional<bool> network;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_retrying.contains(root))
+            return;
+        const auto known = m_networkRoots.constFind(root);
+        if (known != m_networkRoots.constEnd())
+            network = *known;
+    }
+    // Drives plugged in again are told by their mount; only shares are asked.
+    if (!network)
+        network = FileStateCheck::isNetworkFileSystem(m_seams.mountType(root).value_or(QString()));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_networkRoots.insert(root, *network);
+        if (!*network || m_retrying.contains(root))
+            return;
+        m_retrying.insert(root);
+    }
+    m_seams.later(kRetryInterval, [this, root, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired())
+            return;
+        bool silent = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_retrying.remove(root);
+            const auto found = m_records.constFind(root);
+            silent = found != m_records.constEnd() && !found->answers;
+        }
+        if (silent)
+            checkNow(root);
+    });
 }
 
 bool DriveStatus::answerNow(const QString& root, bool fresh)
@@ -119,6 +170,18 @@ bool DriveStatus::isKnownUnreachable(const QString& path) const
     const std::lock_guard lock(m_mutex);
     const auto found = m_records.constFind(*root);
     return found != m_records.constEnd() && !found->answers;
+}
+
+std::optional<QDateTime> DriveStatus::notAnsweringSince(const QString& path) const
+{
+    const std::optional<QString> root = FileStateCheck::volumesRoot(path);
+    if (!root)
+        return std::nullopt;
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_records.constFind(*root);
+    if (found == m_records.constEnd() || found->answers)
+        return std::nullopt;
+    return found->silentSince;
 }
 
 void DriveStatus::checkNow(const QString& root)

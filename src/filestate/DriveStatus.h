@@ -2,12 +2,14 @@
 
 #include "platform/Published.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -34,11 +36,18 @@ public:
         // Tells that a root's answer was recorded for the first time or changed;
         // by default `onChange` is called with it on the main thread.
         std::function<void(const QString& root, bool answers)> report;
+        // The time of day, for saying since when a drive does not answer.
+        std::function<QDateTime()> wallNow;
+        // Runs work after a delay; by default on the main thread's timers.
+        std::function<void(std::chrono::milliseconds delay, std::function<void()> work)> later;
     };
 
     // Answers younger than this are given back without a new probe.
     static constexpr std::chrono::seconds kAnswerLifetime { 30 };
     static constexpr std::chrono::seconds kProbeLimit { 3 };
+    // A share that does not answer is asked again this often, so that it is
+    // found back without anyone touching its files.
+    static constexpr std::chrono::seconds kRetryInterval { 5 };
 
     static DriveStatus& shared();
     explicit DriveStatus(Seams seams = {});
@@ -59,6 +68,11 @@ public:
     // Never touches the disk.
     bool isKnownUnreachable(const QString& path) const;
 
+    // Since when the path's drive does not answer, as last recorded: the first
+    // answer of not answering after it answered. None while it answers or has
+    // no answer. Never touches the disk.
+    std::optional<QDateTime> notAnsweringSince(const QString& path) const;
+
     // Whether the drive at this root answers now. May block up to the probe's
     // limit: call it off the main thread.
     bool answerNow(const QString& root, bool fresh);
@@ -78,16 +92,22 @@ private:
     struct Record {
         bool answers = true;
         Clock::time_point at;
+        QDateTime silentSince; // while it does not answer
     };
 
     bool answer(const QString& root);
     void store(const QString& root, bool answers, std::optional<bool> network);
     void ask(const QString& root);
+    // Asks a share that does not answer again after the retry interval, once at a time.
+    void retryLater(const QString& root);
 
     Seams m_seams;
     mutable std::mutex m_mutex;
     QHash<QString, Record> m_records;
     QSet<QString> m_asking;
+    QSet<QString> m_retrying;
+    // Gone with this object: a retry that comes later finds it so.
+    std::shared_ptr<int> m_alive = std::make_shared<int>();
     QHash<QString, bool> m_networkRoots;
 };
 

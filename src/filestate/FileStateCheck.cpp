@@ -4,6 +4,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileNumberIndex.h"
 #include "filestate/FileTimes.h"
+#include "filestate/GvfsShares.h"
 #include "filestate/UnreachableFiles.h"
 #include "filestate/VolumeNames.h"
 #include "platform/FileIdentity.h"
@@ -38,7 +39,7 @@ namespace {
 
 QString nameOfRoot(const std::optional<QString>& root)
 {
-    return root ? root->section(QLatin1Char('/'), -1) : thisMacDiskName();
+    return root ? GvfsShares::driveName(*root) : thisMacDiskName();
 }
 
 } // namespace
@@ -355,6 +356,13 @@ std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTa
     for (const MountTable::Entry& entry : table.entries())
         if (PathText::canonical(entry.mountPoint) == wanted)
             type = entry.fsType;
+    // A share's folder on the gvfs mount is a drive of its own, of that mount's type.
+    if (!type) {
+        const QString parent = wanted.left(wanted.lastIndexOf(u'/'));
+        for (const MountTable::Entry& entry : table.entries())
+            if (GvfsShares::isSharesType(entry.fsType) && PathText::canonical(entry.mountPoint) == parent)
+                type = entry.fsType;
+    }
     return type;
 }
 

@@ -32,7 +32,8 @@ QString driveName(const QString& path);
 QString driveName(const QString& path, const MountTable& table);
 
 // The file-system type of the mount at exactly this mount point, none when
-// nothing is mounted there. Reads only the mount table.
+// nothing is mounted there; a share's folder on the gvfs mount has that
+// mount's. Reads only the mount table.
 std::optional<QString> mountTableFSType(const QString& mountPoint, const MountTable& table);
 std::optional<QString> mountTableFSType(const QString& mountPoint);
 

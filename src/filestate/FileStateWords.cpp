@@ -1,5 +1,7 @@
 #include "filestate/FileStateWords.h"
 
+#include <QLocale>
+
 namespace vt::FileStateWords {
 
 QString notFound()
@@ -28,6 +30,15 @@ QString driveNotConnected(const QString& driveName)
         lastText = QStringLiteral("Drive not connected: ") + driveName;
     }
     return lastText;
+}
+
+QString driveNotAnswering(const QString& driveName, const QDateTime& since, const QDateTime& now)
+{
+    const QLocale locale;
+    const QString when = since.date() == now.date() ? locale.toString(since.time(), QLocale::ShortFormat)
+                                                    : locale.toString(since, QLocale::ShortFormat);
+    return QStringLiteral("“") + driveName + QStringLiteral("” is not answering (since ") + when
+        + QStringLiteral("). Stop ends the work at once.");
 }
 
 QString cloudOnly()

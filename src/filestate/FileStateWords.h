@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace vt {
@@ -11,6 +12,8 @@ QString notFound();
 QString replaced();
 QString inTrash();
 QString driveNotConnected(const QString& driveName);
+// Which drive does not answer and since when: the time alone for today.
+QString driveNotAnswering(const QString& driveName, const QDateTime& since, const QDateTime& now);
 QString cloudOnly();
 QString changedByApp();
 QString available();

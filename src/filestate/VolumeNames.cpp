@@ -3,6 +3,7 @@
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
 #include "filestate/FileStateWords.h"
+#include "filestate/GvfsShares.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
 
@@ -67,7 +68,7 @@ QString VolumeNames::name(const QString& path)
             }
         });
     }
-    return root->section(QLatin1Char('/'), -1);
+    return GvfsShares::driveName(*root);
 }
 
 QString VolumeNames::nameInText(const QString& path)
@@ -114,8 +115,14 @@ std::optional<QString> VolumeNames::read(const QString& root, const MountTable& 
     for (const MountTable::Entry& entry : mounts.entries())
         if (PathText::canonical(entry.mountPoint) == wanted)
             mounted = entry;
-    if (!mounted)
+    if (!mounted) {
+        // A share's folder on the gvfs mount, named as the desktop names it.
+        const QString parent = wanted.left(wanted.lastIndexOf(u'/'));
+        for (const MountTable::Entry& entry : mounts.entries())
+            if (GvfsShares::isSharesType(entry.fsType) && PathText::canonical(entry.mountPoint) == parent)
+                return GvfsShares::driveName(wanted);
         return std::nullopt;
+    }
     if (labelOf && !MountTable::isNetworkFileSystem(mounted->fsType))
         if (const std::optional<QString> label = labelOf(mounted->device()); label && !label->isEmpty())
             return label;

@@ -3,13 +3,14 @@
 #include "filestate/DriveRoots.h"
 #include "filestate/DriveStatus.h"
 #include "filestate/FileStateCheck.h"
+#include "filestate/GvfsShares.h"
 #include "filestate/VolumeNames.h"
 #include "platform/PathText.h"
 #include "platform/VolumeID.h"
 
 namespace vt {
 
-VolumeTable VolumeTable::current()
+VolumeTable VolumeTable::current(const QSet<QString>& itemRoots)
 {
     const MountTable mounts = MountTable::current();
     return from(mounts,
@@ -23,10 +24,12 @@ VolumeTable VolumeTable::current()
                 return VolumeNames::read(entry.mountPoint);
             },
             [](const QString& path) { return DriveStatus::shared().isReachable(path); },
-        });
+        },
+        itemRoots);
 }
 
-VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
+VolumeTable VolumeTable::from(
+    const MountTable& mounts, const Sources& sources, const QSet<QString>& itemRoots)
 {
     VolumeTable table;
     for (const MountTable::Entry& entry : mounts.entries()) {
@@ -43,11 +46,26 @@ VolumeTable VolumeTable::from(const MountTable& mounts, const Sources& sources)
         const std::optional<QString> name = sources.name ? sources.name(entry) : std::nullopt;
         volume.name = name && !name->isEmpty() ? *name : path.section(QLatin1Char('/'), -1);
         volume.fsType = entry.fsType;
-        volume.reachable = network && sources.reachable ? sources.reachable(path) : true;
+        volume.reachable
+            = network && sources.reachable && itemRoots.contains(path) ? sources.reachable(path) : true;
         volume.device = VolumeID::deviceText(entry.device());
         // A later mount on the same point is mounted over the earlier one.
         table.volumes.removeIf([&path](const Volume& v) { return v.path == path; });
-        table.volumes.append(std::move(volume));
+        table.volumes.append(volume);
+        // Each share on the gvfs mount that holds items is a drive of its own,
+        // mounted while its folder is there.
+        if (GvfsShares::isSharesType(entry.fsType))
+            for (const QString& root : itemRoots) {
+                if (GvfsShares::shareFolder(root, path) != root)
+                    continue;
+                Volume share = volume;
+                share.uuid.reset();
+                share.path = root;
+                share.name = GvfsShares::driveName(root);
+                share.reachable = sources.reachable ? sources.reachable(root) : true;
+                table.volumes.removeIf([&root](const Volume& v) { return v.path == root; });
+                table.volumes.append(std::move(share));
+            }
     }
     return table;
 }

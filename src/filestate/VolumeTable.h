@@ -3,6 +3,7 @@
 #include "platform/MountTable.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -19,8 +20,9 @@ struct VolumeTable {
         QString path; // canonical mount path
         QString name;
         QString fsType;
-        // For a network share, whether its drive answered when the table was
-        // taken; true for every other drive.
+        // For a network share that holds items, whether its drive answered
+        // when the table was taken; true for every other drive, which is never
+        // asked: a hung mount the catalog has nothing on is never touched.
         bool reachable = true;
         // Its device number's volume text, which identities recorded where no
         // UUID could be read carry.
@@ -36,8 +38,10 @@ struct VolumeTable {
 
     QList<Volume> volumes;
 
-    static VolumeTable current();
-    static VolumeTable from(const MountTable& mounts, const Sources& sources);
+    // `itemRoots`: the canonical drive roots that hold the items looked at.
+    static VolumeTable current(const QSet<QString>& itemRoots = {});
+    static VolumeTable from(
+        const MountTable& mounts, const Sources& sources, const QSet<QString>& itemRoots = {});
 
     // The volume of that UUID text; for a device number's text, the volume on
     // that device now, whatever its UUID.

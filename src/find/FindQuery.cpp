@@ -17,6 +17,19 @@ using Kind = Token::Kind;
 
 constexpr int kMaxDepth = 1000;
 
+bool isHemisphereWord(const QString& word)
+{
+    return word.size() == 1 && QStringLiteral("nsewNSEW").contains(word[0]);
+}
+
+// A minus sign before a decimal number is the sign of a coordinate (-33.9),
+// not a word left out.
+bool isSignedDecimal(const QString& word)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]+\\.[0-9]+$"));
+    return decimal.match(word).hasMatch();
+}
+
 bool isGPSTailWord(const QString& word)
 {
     static const QString allowed = QStringLiteral(".°′″'nsewNSEW");
@@ -99,6 +112,8 @@ private:
         if (!nextIs(Kind::minus))
             return parsePrimary();
         ++m_position;
+        if (nextIs(Kind::word) && isSignedDecimal(m_tokens[m_position].text))
+            return plainTerm(QLatin1Char('-') + m_tokens[m_position++].text);
         if (atEnd() || nextIs(Kind::rparen) || nextIs(Kind::orWord))
             return Node::all();
         deeper();
@@ -199,22 +214,36 @@ private:
     }
 
     // Joins the words that follow into one position while the whole still
-    // reads as one; nothing when no word joins.
+    // reads as one; nothing when no word joins. Among plain words the
+    // hemisphere may stand apart at either end (48.85 N, N 48.85): the words
+    // join as long as they read as a position, and only the whole needs it.
     std::optional<QString> gpsTail(const QString& word, bool requireHemisphere, QStringList& consumed)
     {
-        if (!GPSQuery::parse(word, requireHemisphere, m_decimalComma))
+        if (!GPSQuery::parse(word, false, m_decimalComma))
             return std::nullopt;
+        const qsizetype start = m_position;
         QString joined = word;
         while (nextIs(Kind::word) && isGPSTailWord(m_tokens[m_position].text)) {
-            const QString candidate = joined + u' ' + m_tokens[m_position].text;
-            if (!GPSQuery::parse(candidate, requireHemisphere, m_decimalComma))
+            const QString& next = m_tokens[m_position].text;
+            const QString candidate = joined + u' ' + next;
+            const std::optional<GPSQuery> read = GPSQuery::parse(candidate, false, m_decimalComma);
+            // Decimal degrees take no minutes: among plain words a number
+            // after them is the next position's (-33.9 18.4E).
+            if (!read || (requireHemisphere && read->numbers.size() > 1 && read->numbers[0].contains(u'.')))
                 break;
             joined = candidate;
-            consumed.append(m_tokens[m_position].text);
+            consumed.append(next);
             ++m_position;
+            // A hemisphere written on its own after the numbers ends the
+            // position: 48.85 N 2.29 E is two.
+            if (isHemisphereWord(next) && !read->numbers.isEmpty())
+                break;
         }
-        if (consumed.isEmpty())
+        if (consumed.isEmpty() || !GPSQuery::parse(joined, requireHemisphere, m_decimalComma)) {
+            m_position = start;
+            consumed.clear();
             return std::nullopt;
+        }
         return joined;
     }
 

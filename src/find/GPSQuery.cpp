@@ -91,14 +91,20 @@ std::optional<GPSQuery> GPSQuery::parse(const QString& input, bool requireHemisp
             query.hemisphere = piece[0];
             continue;
         }
-        if (!isNumberPiece(piece))
+        // A minus sign stands only before the first number, as signed degrees are written.
+        const bool signedNumber = piece.size() > 1 && piece[0] == u'-' && query.numbers.isEmpty();
+        const QString number = signedNumber ? piece.mid(1) : piece;
+        if (!isNumberPiece(number))
             return std::nullopt;
-        query.numbers.append(piece);
+        query.negative = query.negative || signedNumber;
+        query.numbers.append(number);
     }
-    if (query.numbers.size() > 3)
+    if (query.numbers.size() > 3 || (query.negative && query.hemisphere))
         return std::nullopt;
+    // The sign tells the side as a hemisphere letter does.
     if (requireHemisphere)
-        return query.hemisphere && !query.numbers.isEmpty() ? std::optional(query) : std::nullopt;
+        return (query.hemisphere || query.negative) && !query.numbers.isEmpty() ? std::optional(query)
+                                                                                : std::nullopt;
     if (query.numbers.isEmpty() && !query.hemisphere)
         return std::nullopt;
     return query;
@@ -113,6 +119,8 @@ bool GPSQuery::matches(double value, bool isLat) const
         if (side != *hemisphere)
             return false;
     }
+    if (negative && !(value < 0))
+        return false;
     if (numbers.isEmpty())
         return true;
     const double v = std::fabs(value);

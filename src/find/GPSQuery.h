@@ -14,6 +14,8 @@ namespace vt::FindQuery {
 struct GPSQuery {
     std::optional<QChar> hemisphere; // 'n', 's', 'e' or 'w'
     QStringList numbers; // degrees; minutes; seconds
+    // Typed with a minus sign (-33.9): south or west, whichever coordinate it is.
+    bool negative = false;
 
     // None when the text is not one coordinate.
     static std::optional<GPSQuery> parse(const QString& text, bool requireHemisphere, bool decimalComma);

@@ -5,6 +5,7 @@
 #include "metadata/ContentType.h"
 #include "metadata/MediaFormats.h"
 #include "platform/DesktopExec.h"
+#include "platform/DesktopLocale.h"
 #include "platform/TextCompare.h"
 
 #include <QFile>
@@ -65,7 +66,14 @@ std::optional<Entry> readEntry(const QString& path)
 
 std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
 {
+    return parseEntry(bytes, DesktopLocale::ofRun());
+}
+
+std::optional<DesktopEntry> parseEntry(const QByteArray& bytes, const QStringList& localeKeys)
+{
     Entry entry;
+    // Name[xx] for each xx the entry translates its name into.
+    QHash<QString, QString> names;
     bool inGroup = false;
     bool application = false;
     const QList<QByteArray> lines = bytes.split('\n');
@@ -84,6 +92,8 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
         const QString value = line.mid(eq + 1).trimmed();
         if (key == QLatin1String("Name"))
             entry.name = DesktopExec::unescaped(value);
+        else if (key.startsWith(QLatin1String("Name[")) && key.endsWith(QLatin1Char(']')))
+            names.insert(key.mid(5, key.size() - 6), DesktopExec::unescaped(value));
         else if (key == QLatin1String("Exec"))
             entry.exec = DesktopExec::unescaped(value);
         else if (key == QLatin1String("Icon"))
@@ -101,6 +111,12 @@ std::optional<DesktopEntry> parseEntry(const QByteArray& bytes)
     }
     if (!application || entry.exec.isEmpty())
         return std::nullopt;
+    for (const QString& locale : localeKeys) {
+        if (const auto found = names.constFind(locale); found != names.constEnd()) {
+            entry.name = *found;
+            break;
+        }
+    }
     return entry;
 }
 

@@ -44,7 +44,10 @@ struct MimeApps {
 namespace OpenIn {
 
 // The [Desktop Entry] group of an application's entry; none for anything else.
+// Its name is the translation the locale keys pick (DesktopLocale), the
+// user's language unless others are given, else the untranslated one.
 std::optional<DesktopEntry> parseEntry(const QByteArray& bytes);
+std::optional<DesktopEntry> parseEntry(const QByteArray& bytes, const QStringList& localeKeys);
 MimeApps parseMimeApps(const QByteArray& bytes);
 
 // Where desktop entries and the MIME associations are looked for: the run's,

@@ -20,7 +20,8 @@ void toggle(ImageLibrary& library, const QUuid& id)
     if (!videoCanPlay(library, id))
         return;
     if (library.gridPlayingID.get() == id && library.gridPlaybackEnded) {
-        library.gridPlaybackEnded = false;
+        // The player sees the end still marked and starts again from the
+        // beginning; it clears the mark itself.
         library.gridPlayingID.set(id);
     } else if (library.gridPlayingID.get() == id) {
         library.gridPlayingID.set(std::nullopt);

@@ -234,6 +234,9 @@ void ImageLibrary::flashStatus(const QString& text, std::optional<IDSet> about)
 
 void ImageLibrary::clearActionMessage()
 {
+    // The count of the last embed or rebuild is an action message too.
+    if (finishedCount.get())
+        finishedCount.set(std::nullopt);
     if (transientStatus.get())
         transientStatus.set(std::nullopt);
     transientIDs.reset();

@@ -40,6 +40,15 @@ void sleepMs(int ms)
 
 const QString ExifToolSession::stderrDoneMarker = QStringLiteral("{vantorelle-stderr-done}");
 
+namespace {
+std::atomic<std::uint64_t> commandsRun = 0;
+} // namespace
+
+std::uint64_t ExifToolSession::commandCount()
+{
+    return commandsRun.load();
+}
+
 ExifToolSession::ExifToolSession()
     : m_process(std::make_unique<ChildProcess>())
     , m_outSignal(std::make_shared<QSemaphore>(0))
@@ -125,6 +134,7 @@ QString ExifToolSession::execute(
     if (m_abandoned)
         throw ExifToolSessionError::stalled();
     ExifToolArguments::refuseLineBreaks(arguments);
+    ++commandsRun;
 
     {
         std::lock_guard lock(m_errLock);

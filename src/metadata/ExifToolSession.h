@@ -52,6 +52,9 @@ public:
     QString execute(
         const QStringList& arguments, const std::function<std::int64_t()>& progress, double stallLimit);
 
+    // Commands run by every session of the process so far, for tests and benches.
+    static std::uint64_t commandCount();
+
     // Standard-error text of the current command, waiting up to about 0.2 s for some.
     std::optional<QString> drainErrorText();
     // Standard-error text once stderrDoneMarker arrived (up to about 2 s), marker removed.

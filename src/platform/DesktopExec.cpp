@@ -118,9 +118,12 @@ qsizetype scriptIndex(const QList<Argument>& arguments)
 }
 
 // Where a shell script stands at each point, enough to tell the places where a
-// single-quoted word is one plain word. Anything it cannot follow for sure
-// (command substitution, parameter expansion, comments, here-documents,
-// arithmetic) leaves it lost, and a code after that is refused.
+// single-quoted word is one plain word in every shell taken as POSIX (bash,
+// dash, ksh, mksh, ash). It knows plain text, '...', "..." and a backslash
+// before a character; anything it cannot follow for sure leaves it lost, and a
+// code after that is refused: command substitution, parameter expansion,
+// comments, here-documents, arithmetic, and the quoting of some shells only
+// ($'...' and $"..." strings, a line continued by a backslash).
 class ShellContext {
 public:
     void feed(QChar c)
@@ -129,6 +132,9 @@ public:
             return;
         if (m_escaped) {
             m_escaped = false;
+            // A continued line joins what stands on either side of it.
+            if (c == QLatin1Char('\n'))
+                m_lost = true;
             m_prev = QChar();
             return;
         }
@@ -148,6 +154,8 @@ public:
         case State::plain:
             if (c == QLatin1Char('\\'))
                 m_escaped = true;
+            else if (m_prev == QLatin1Char('$') && (c == QLatin1Char('\'') || c == QLatin1Char('"')))
+                m_lost = true; // ANSI-C or translated strings where a shell has them
             else if (c == QLatin1Char('\''))
                 m_state = State::single;
             else if (c == QLatin1Char('"'))
@@ -171,7 +179,8 @@ private:
     enum class State { plain, single, dbl };
     bool opensExpansion(QChar c) const
     {
-        return m_prev == QLatin1Char('$') && (c == QLatin1Char('(') || c == QLatin1Char('{'));
+        return m_prev == QLatin1Char('$')
+            && (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['));
     }
     State m_state = State::plain;
     bool m_escaped = false;

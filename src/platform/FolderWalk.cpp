@@ -90,10 +90,12 @@ FolderWalk::Step FolderWalk::next()
             const int left = std::exchange(frame.fd, -1);
             m_stack.pop_back();
             if (!m_stack.empty()) {
+                // Reopened even when nothing is left in it: its own ".." is
+                // the only way back to the folders above once their paths
+                // grow past what the system opens.
                 Frame& parent = m_stack.back();
                 m_path.truncate(parent.pathEnd);
-                if (parent.next < parent.names.size())
-                    parent.fd = reopened(parent, left);
+                parent.fd = reopened(parent, left);
             }
             if (left >= 0)
                 ::close(left);

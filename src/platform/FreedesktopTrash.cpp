@@ -1,8 +1,10 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "platform/HeldFolder.h"
 #include "platform/MountTable.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/NumberedName.h"
+#include "platform/RegularFile.h"
 #include "platform/TrashFolders.h"
 
 #include <QDateTime>
@@ -52,19 +54,25 @@ bool onHomeDrive(dev_t device)
     return ::stat(QFile::encodeName(dataHome()).constData(), &data) == 0 && data.st_dev == device;
 }
 
+Trashed failure(int error)
+{
+    return { {}, error, std::nullopt };
+}
+
 QString candidate(const QString& name, int n)
 {
     return n == 1 ? name : NumberedName::join(NumberedName::split(name), n);
 }
 
-QByteArray infoText(const QString& path, const QString& topdir)
+QByteArray infoText(const QString& path, const QString& topdir, const std::optional<FolderIdentity>& folder)
 {
     QString recorded = path;
     if (!topdir.isEmpty() && topdir != QLatin1String("/") && path.startsWith(topdir + u'/'))
         recorded = path.mid(topdir.size() + 1);
     return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(recorded, "/")
         + QByteArrayLiteral("\nDeletionDate=")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + '\n';
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + '\n'
+        + (folder ? QByteArray(folderKey) + '=' + folder->text() + '\n' : QByteArray());
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -84,15 +92,21 @@ bool writeAll(int fd, const QByteArray& bytes)
 Trashed putInto(const QString& absolute, const struct stat& item, const TrashFolders& place)
 {
     if (place.error() != 0)
-        return { {}, place.error() };
+        return failure(place.error());
     struct stat files { };
     if (::fstat(place.files(), &files) != 0)
-        return { {}, errno };
+        return failure(errno);
     // The Trash of another drive would mean copying; that is not a trash.
     if (files.st_dev != item.st_dev)
-        return { {}, EXDEV };
+        return failure(EXDEV);
     const QString name = QFileInfo(absolute).fileName();
-    const QByteArray info = infoText(absolute, place.topdir());
+    // The item leaves the folder it is in now, whatever is put under that
+    // folder's name meanwhile; the put-back takes only that folder again.
+    const HeldFolder from = HeldFolder::open(QFileInfo(absolute).path());
+    if (!from.isOpen())
+        return failure(from.error());
+    const std::optional<FolderIdentity> folder = FolderIdentity::of(from.descriptor());
+    const QByteArray info = infoText(absolute, place.topdir(), folder);
     for (int n = 1; n < 100000; ++n) {
         const QString chosen = candidate(name, n);
         const QByteArray infoName = QFile::encodeName(chosen + QStringLiteral(".trashinfo"));
@@ -101,23 +115,23 @@ Trashed putInto(const QString& absolute, const struct stat& item, const TrashFol
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return { {}, errno };
+            return failure(errno);
         }
         const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
         const int writeError = errno;
         ::close(fd);
         if (!written) {
             ::unlinkat(place.info(), infoName.constData(), 0);
-            return { {}, writeError ? writeError : EIO };
+            return failure(writeError ? writeError : EIO);
         }
-        const int moved = NoReplaceMove::move(absolute, place.inFiles(chosen), false);
+        const int moved = NoReplaceMove::move(from.inside(name), place.inFiles(chosen), false);
         if (moved == 0)
-            return { place.path() + QStringLiteral("/files/") + chosen, 0 };
+            return { place.path() + QStringLiteral("/files/") + chosen, 0, folder };
         ::unlinkat(place.info(), infoName.constData(), 0);
         if (moved != EEXIST)
-            return { {}, moved };
+            return failure(moved);
     }
-    return { {}, EEXIST };
+    return failure(EEXIST);
 }
 
 // A regular file `name` in the folder open as `folder`, not through a link.
@@ -153,6 +167,45 @@ QList<QPair<quint64, QString>> entriesWithInodes(const QString& path, const QSet
     return found;
 }
 
+// The ".trashinfo" `name` in the folder open as `folder` (AT_FDCWD: a path),
+// not through a link; empty when it cannot be read. Written by us or another
+// Trash client: a few lines.
+QByteArray readInfo(int folder, const QByteArray& name)
+{
+    RegularFile file = RegularFile::openAt(folder, name, RegularFile::Links::refuse);
+    return file ? file.readAll(64 * 1024).value_or(QByteArray()) : QByteArray();
+}
+
+// The folder a put-back moves into, open, or why not.
+struct TargetFolder {
+    HeldFolder folder;
+    bool refused = false; // another folder than the item's
+};
+
+TargetFolder openTarget(const QString& path, const std::optional<FolderIdentity>& recorded)
+{
+    TargetFolder target { HeldFolder::openLinkFree(path) };
+    const bool throughLink = !target.folder.isOpen() && target.folder.error() == ELOOP;
+    if (throughLink && recorded)
+        // A folder of the user's reached through a link of theirs (a picture
+        // folder linked to another drive) is taken only as the recorded one.
+        target.folder = HeldFolder::open(path);
+    if (!target.folder.isOpen()) {
+        target.refused = throughLink;
+        return target;
+    }
+    const std::optional<FolderIdentity> found = FolderIdentity::of(target.folder.descriptor());
+    struct stat st { };
+    if (!found || ::fstat(target.folder.descriptor(), &st) != 0)
+        target.refused = true;
+    else if (recorded)
+        target.refused = !recorded->isSameFolder(*found);
+    else
+        // Nothing recorded (trashed by another program): only a folder of the user's own.
+        target.refused = st.st_uid != ::getuid();
+    return target;
+}
+
 } // namespace
 
 QString homeTrash()
@@ -172,12 +225,12 @@ Trashed put(const QString& path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     struct stat item { };
     if (::lstat(QFile::encodeName(absolute).constData(), &item) != 0)
-        return { {}, errno };
+        return failure(errno);
     if (onHomeDrive(item.st_dev))
         return putInto(absolute, item, TrashFolders::home(homeTrash()));
     const std::optional<MountTable::Entry> mount = MountTable::current().mountFor(absolute);
     if (!mount)
-        return { {}, EXDEV };
+        return failure(EXDEV);
     return putInto(absolute, item, TrashFolders::onDrive(mount->mountPoint));
 }
 
@@ -186,31 +239,49 @@ Trashed putOnDrive(const QString& path, const QString& topdir)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     struct stat item { };
     if (::lstat(QFile::encodeName(absolute).constData(), &item) != 0)
-        return { {}, errno };
+        return failure(errno);
     return putInto(absolute, item, TrashFolders::onDrive(topdir));
+}
+
+std::optional<FolderIdentity> recordedFolder(const QByteArray& info)
+{
+    const QByteArray key = QByteArray(folderKey) + '=';
+    for (const QByteArray& line : info.split('\n')) {
+        if (line.startsWith(key))
+            return FolderIdentity::fromText(QByteArrayView(line).sliced(key.size()));
+    }
+    return std::nullopt;
 }
 
 int putBack(const QString& trashedPath, const QString& target)
 {
+    QString from = trashedPath;
+    int info = AT_FDCWD;
+    QString infoName = infoPathFor(trashedPath);
     const std::optional<TrashFolders> drive = TrashFolders::holding(trashedPath);
-    if (!drive) {
-        const int moved = NoReplaceMove::move(trashedPath, target, false);
-        if (moved == 0)
-            ::unlink(QFile::encodeName(infoPathFor(trashedPath)).constData());
-        return moved;
+    if (drive) {
+        if (drive->error() != 0)
+            return drive->unsafe() ? kNotOwnTrash : drive->error();
+        const QString name = QFileInfo(trashedPath).fileName();
+        struct stat item { };
+        if (::fstatat(drive->files(), QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        // What lies there must still be what the user put there: theirs, and no link.
+        if (S_ISLNK(item.st_mode) || item.st_uid != ::getuid())
+            return kNotOwnTrash;
+        from = drive->inFiles(name);
+        info = drive->info();
+        infoName = name + QStringLiteral(".trashinfo");
     }
-    if (drive->error() != 0)
-        return drive->unsafe() ? kNotOwnTrash : drive->error();
-    const QString name = QFileInfo(trashedPath).fileName();
-    struct stat item { };
-    if (::fstatat(drive->files(), QFile::encodeName(name).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    // What lies there must still be what the user put there: theirs, and no link.
-    if (S_ISLNK(item.st_mode) || item.st_uid != ::getuid())
-        return kNotOwnTrash;
-    const int moved = NoReplaceMove::move(drive->inFiles(name), target, false);
+    const std::optional<FolderIdentity> folder = recordedFolder(readInfo(info, QFile::encodeName(infoName)));
+    const TargetFolder into = openTarget(QFileInfo(target).path(), folder);
+    if (into.refused)
+        return kNotItsFolder;
+    if (!into.folder.isOpen())
+        return into.folder.error();
+    const int moved = NoReplaceMove::move(from, into.folder.inside(QFileInfo(target).fileName()), false);
     if (moved == 0)
-        ::unlinkat(drive->info(), QFile::encodeName(name + QStringLiteral(".trashinfo")).constData(), 0);
+        ::unlinkat(info, QFile::encodeName(infoName).constData(), 0);
     return moved;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderIdentity.h"
+
 #include <QMultiHash>
 #include <QSet>
 #include <QString>
@@ -17,6 +19,8 @@ namespace FreedesktopTrash {
 struct Trashed {
     QString trashedPath; // where the item lies in the Trash; empty on failure
     int error = 0; // errno of the step that failed
+    // The folder the item was moved out of, for its put-back.
+    std::optional<FolderIdentity> folder;
 };
 
 // Moves the item at `path` into its Trash. Never replaces anything there.
@@ -27,13 +31,30 @@ Trashed put(const QString& path);
 Trashed putOnDrive(const QString& path, const QString& topdir);
 
 // What putBack gives when the item's folders in a drive's Trash, or the item
-// itself, are no longer the user's alone (a link, another owner, open to
+// itself, are no longer the user's alone (a link, another owner, writable by
 // others): nothing moved.
 inline constexpr int kNotOwnTrash = -1;
 
+// What putBack gives when the target's folder is not the one the item came
+// from: reached through a link, or another folder under its name (with no
+// folder recorded, one of another user). Nothing moved.
+inline constexpr int kNotItsFolder = -2;
+
 // Moves a trashed item to `target` (never replacing what has that name) and
-// removes its ".trashinfo". 0, kNotOwnTrash, or the errno of the failed move.
+// removes its ".trashinfo". The target's folder is opened with no link on its
+// path and the item moves into that descriptor, so a folder swapped meanwhile
+// cannot redirect it; it must be the folder the ".trashinfo" recorded when the
+// item was trashed (folderKey). A path through a link is taken only when it
+// leads to that very folder. 0, kNotOwnTrash, kNotItsFolder, or the errno of
+// the failed move.
 int putBack(const QString& trashedPath, const QString& target);
+
+// The key of the ".trashinfo" line that records the folder an item left
+// (FolderIdentity::text); other Trash clients pass over keys they do not know.
+inline constexpr const char* folderKey = "X-Vantorelle-Folder";
+
+// The folder recorded in the text of a ".trashinfo"; none without a valid one.
+std::optional<FolderIdentity> recordedFolder(const QByteArray& info);
 
 // The ".trashinfo" of an item in a Trash's "files/" folder.
 QString infoPathFor(const QString& trashedPath);

@@ -1,6 +1,7 @@
 #include "platform/ImageSource.h"
 
 #include "platform/Exiv2Library.h"
+#include "platform/PictureFormat.h"
 #include "platform/RegularFile.h"
 
 #include <QBuffer>
@@ -239,8 +240,38 @@ void readIptc(const Exiv2::IptcData& iptc, QMap<QString, QVariantMap>& out)
     }
 }
 
-// Colour model, depth and alpha from the picture's header, without decoding it.
-void readPictureFormat(QIODevice& device, QVariantMap& top)
+void insertFormat(const PictureFormat& format, QVariantMap& top)
+{
+    top.insert(QStringLiteral("ColorModel"), format.colorModel);
+    if (format.depth > 0)
+        top.insert(QStringLiteral("Depth"), qlonglong(format.depth));
+    top.insert(QStringLiteral("HasAlpha"), format.hasAlpha);
+}
+
+int firstNumber(const Exiv2::ExifData& exif, const char* key, int otherwise)
+{
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    return found == exif.end() || found->count() < 1 ? otherwise : int(found->toLong(0));
+}
+
+// A TIFF file states its colour facts in the tags of its first image.
+std::optional<PictureFormat> tiffFormat(const Exiv2::Image& image)
+{
+    if (image.mimeType() != "image/tiff")
+        return std::nullopt;
+    const Exiv2::ExifData& exif = image.exifData();
+    const int photometric = firstNumber(exif, "Exif.Image.PhotometricInterpretation", -1);
+    QList<int> extra;
+    const auto found = exif.findKey(Exiv2::ExifKey("Exif.Image.ExtraSamples"));
+    if (found != exif.end())
+        for (long i = 0; i < found->count(); ++i)
+            extra << int(found->toLong(i));
+    // A TIFF without the tag holds one bit a sample.
+    return PictureFormat::ofTiff(photometric, firstNumber(exif, "Exif.Image.BitsPerSample", 1), extra);
+}
+
+// Colour model, depth and alpha as Qt's reader of the kind guesses them from the header.
+void readQtFormat(QIODevice& device, QVariantMap& top)
 {
     QImageReader reader(&device);
     if (!reader.canRead())
@@ -290,8 +321,15 @@ std::optional<ImageSource> fromImage(Exiv2::Image& image, QIODevice* pixels)
         if (const auto name = iccProfileName(profile))
             top.insert(QStringLiteral("ProfileName"), *name);
     }
-    if (pixels)
-        readPictureFormat(*pixels, top);
+    // The kind's own library first; Qt's guess for the kinds it does not cover.
+    if (const auto format = tiffFormat(image)) {
+        insertFormat(*format, top);
+    } else if (pixels && pixels->seek(0)) {
+        if (const auto own = PictureFormat::read(*pixels))
+            insertFormat(*own, top);
+        else if (pixels->seek(0))
+            readQtFormat(*pixels, top);
+    }
     for (auto it = dictionaries.cbegin(); it != dictionaries.cend(); ++it)
         top.insert(it.key(), it.value());
     source.properties = top;

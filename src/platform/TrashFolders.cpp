@@ -48,8 +48,7 @@ private:
 enum class Rule {
     any, // the home Trash and its folders, taken as they are
     sticky, // a drive's shared ".Trash"
-    ownClosed, // a drive's Trash of the user's: theirs alone
-    own, // the "files/" and "info/" of a drive's Trash
+    own, // a drive's Trash of the user's, its "files/" and "info/": theirs to change alone
 };
 
 bool passes(const struct stat& st, Rule rule)
@@ -61,10 +60,9 @@ bool passes(const struct stat& st, Rule rule)
         return true;
     case Rule::sticky:
         return (st.st_mode & S_ISVTX) != 0;
-    case Rule::ownClosed:
-        return st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
     case Rule::own:
-        return st.st_uid == ::getuid();
+        // Other tools make these 0755: others may look, but only the user may change them.
+        return st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     }
     return false;
 }
@@ -109,11 +107,10 @@ Pair openTrash(int parent, const QByteArray& name, Rule rule, bool make)
     const Opened trash = openFolder(parent, name, rule, make);
     if (trash.error != 0)
         return { Held(), Held(), trash.error, trash.unsafe };
-    const Rule inner = rule == Rule::any ? Rule::any : Rule::own;
-    Opened files = openFolder(trash.fd.get(), QByteArrayLiteral("files"), inner, make);
+    Opened files = openFolder(trash.fd.get(), QByteArrayLiteral("files"), rule, make);
     if (files.error != 0)
         return { Held(), Held(), files.error, files.unsafe };
-    Opened info = openFolder(trash.fd.get(), QByteArrayLiteral("info"), inner, make);
+    Opened info = openFolder(trash.fd.get(), QByteArrayLiteral("info"), rule, make);
     if (info.error != 0)
         return { Held(), Held(), info.error, info.unsafe };
     return { std::move(files.fd), std::move(info.fd), 0, false };
@@ -194,7 +191,7 @@ TrashFolders TrashFolders::onDrive(const QString& topdir)
     folders.m_topdir = topdir;
     const Opened shared = openFolder(top.get(), QByteArrayLiteral(".Trash"), Rule::sticky, false);
     if (shared.error == 0) {
-        Pair mine = openTrash(shared.fd.get(), uid(), Rule::ownClosed, true);
+        Pair mine = openTrash(shared.fd.get(), uid(), Rule::own, true);
         if (mine.error == 0) {
             folders.m_path = prefixOf(topdir) + QStringLiteral("/.Trash/") + QString::fromLatin1(uid());
             folders.m_files = mine.files.release();
@@ -202,7 +199,7 @@ TrashFolders TrashFolders::onDrive(const QString& topdir)
             return folders;
         }
     }
-    Pair own = openTrash(top.get(), ".Trash-" + uid(), Rule::ownClosed, true);
+    Pair own = openTrash(top.get(), ".Trash-" + uid(), Rule::own, true);
     if (own.error != 0)
         return failed(own.error, own.unsafe);
     folders.m_path = prefixOf(topdir) + QStringLiteral("/.Trash-") + QString::fromLatin1(uid());
@@ -234,8 +231,7 @@ std::optional<TrashFolders> TrashFolders::holding(const QString& trashedPath)
         if (parent.error != 0)
             return failed(parent.error, parent.unsafe);
     }
-    Pair pair
-        = openTrash(shared ? parent.fd.get() : top.get(), QFile::encodeName(name), Rule::ownClosed, false);
+    Pair pair = openTrash(shared ? parent.fd.get() : top.get(), QFile::encodeName(name), Rule::own, false);
     if (pair.error != 0)
         return failed(pair.error, pair.unsafe);
     TrashFolders folders;

@@ -12,9 +12,10 @@ namespace vt {
 //
 // A drive's Trash is one that other users may write into, so it is used only
 // when "$topdir/.Trash" is a real folder (not a link) with the sticky bit and
-// "UID" in it a real folder of the user's own that nobody else may enter (made
-// 0700 when absent); else "$topdir/.Trash-UID", checked the same way (made 0700
-// when absent). Its "files/" and "info/" must be real folders of the user's.
+// "UID" in it a real folder of the user's own that nobody else may change (made
+// 0700 when absent; one that others may only read, as other tools make it, is
+// taken); else "$topdir/.Trash-UID", checked the same way (made 0700 when
+// absent). Its "files/" and "info/" must pass the same checks.
 // Blocking; any thread.
 class TrashFolders {
 public:
@@ -39,7 +40,8 @@ public:
     // 0 when both folders are open, else the errno of the step that failed.
     int error() const { return m_error; }
     // A folder was there but failed a check: a link, not a folder, another
-    // user's, open to others, or a shared ".Trash" without the sticky bit.
+    // user's, writable by group or others, or a shared ".Trash" without the
+    // sticky bit.
     bool unsafe() const { return m_unsafe; }
 
     QString path() const { return m_path; } // the Trash folder itself

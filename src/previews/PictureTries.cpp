@@ -193,6 +193,12 @@ void PictureTries::noteCantShow(const QUuid& id)
 {
     if (m_library.cantShowIDs->contains(id))
         return;
+    // Annotations of a file that cannot be read are not written into it later.
+    if (m_library.pendingEmbedFields->contains(id)) {
+        auto pending = m_library.pendingEmbedFields.get();
+        pending.remove(id);
+        m_library.pendingEmbedFields.set(std::move(pending));
+    }
     ImageLibrary::IDSet cantShow = m_library.cantShowIDs.get();
     cantShow.insert(id);
     m_library.cantShowIDs.set(std::move(cantShow));

@@ -1,5 +1,6 @@
 #include "settings/FeedFetch.h"
 
+#include "platform/HttpsExchange.h"
 #include "settings/SettingsWords.h"
 #include "settings/UpdateFeed.h"
 
@@ -47,19 +48,8 @@ bool FeedFetch::mayRedirect(const QUrl& from, const QUrl& to)
 
 QByteArray FeedFetch::request(const QUrl& url)
 {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (url.port() != -1)
-        host += ':' + QByteArray::number(url.port());
-    return "GET " + target + " HTTP/1.1\r\nHost: " + host
-        + "\r\nUser-Agent: Vantorelle/" VT_VERSION
-          "\r\nAccept: application/json\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n";
+    return HttpsExchange::request(
+        url, { { "User-Agent", "Vantorelle/" VT_VERSION }, { "Accept", "application/json" } });
 }
 
 FeedFetch::FeedFetch(const QUrl& url, Limits limits, UpdateController::Reply reply)

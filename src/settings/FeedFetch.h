@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/HttpBodyReader.h"
-#include "settings/HttpHeadReader.h"
+#include "platform/HttpBodyReader.h"
+#include "platform/HttpHeadReader.h"
 #include "settings/UpdateController.h"
 
 #include <QDeadlineTimer>

@@ -100,7 +100,7 @@ void SlideshowController::start(
     m_flipsSincePass = 0;
     SlideshowRegistry::add(this);
     if (panel)
-        panel->showFor(*this);
+        panel->showStarting(*this);
     if (keyMonitor)
         keyMonitor->install(*this);
     if (videos)

@@ -1,15 +1,9 @@
 #include "timezones/HttpsNetwork.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QStorageInfo>
-#include <QTimer>
 #include <QUuid>
 
 #include <cstdio>
@@ -63,93 +57,22 @@ bool enrol()
     return !state.ended;
 }
 
-// One request from start to end in a local event loop. Redirects are followed
-// only to https addresses on the allowed hosts; any other ends the request.
-class Exchange {
-public:
-    Exchange(const QUrl& url, const QMap<QByteArray, QByteArray>& headers, const QStringList& allowedHosts,
-        const QList<QSslCertificate>& extraCertificates, int transferTimeoutMs)
-    {
-        m_request.setUrl(url);
-        m_request.setRawHeader("User-Agent", HttpsNetwork::userAgent);
-        for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
-            m_request.setRawHeader(it.key(), it.value());
-        m_request.setAttribute(
-            QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        m_request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        m_request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        m_request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        m_request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        m_request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-        m_request.setTransferTimeout(transferTimeoutMs);
-        if (!extraCertificates.isEmpty()) {
-            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-            ssl.addCaCertificates(extraCertificates);
-            m_request.setSslConfiguration(ssl);
-        }
-        m_allowedHosts = allowedHosts;
-        m_allowedHosts << url.host();
-    }
-
-    // Runs the request; `onData` receives the body as it arrives and may stop
-    // it by returning false.
-    QNetworkReply* run(QNetworkAccessManager& manager, int resourceTimeoutMs,
-        const std::function<bool(QNetworkReply*)>& onData)
-    {
-        QNetworkReply* reply = manager.get(m_request);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
-            const QUrl resolved = reply->url().resolved(target);
-            if (isHttps(resolved) && m_allowedHosts.contains(resolved.host())) {
-                Q_EMIT reply->redirectAllowed();
-            } else {
-                m_refused = true;
-                reply->abort();
-            }
-        });
-        if (onData) {
-            QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply, &onData] {
-                if (!onData(reply)) {
-                    m_refused = true;
-                    reply->abort();
-                }
-            });
-        }
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(resourceTimeoutMs, &loop, [reply] { reply->abort(); });
-        if (!enrol())
-            reply->abort();
-        // The loop looks for the application's end itself: its thread may no
-        // longer take posted calls by then.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, reply, [reply] {
-            if (applicationEnded())
-                reply->abort();
-        });
-        watch.start(200);
-        if (!reply->isFinished())
-            loop.exec();
-        return reply;
-    }
-
-    bool refused() const { return m_refused; }
-
-private:
-    QNetworkRequest m_request;
-    QStringList m_allowedHosts;
-    bool m_refused = false;
-};
-
-// The answer is usable only when it ended without a transport error at an
-// https address.
-bool usable(QNetworkReply* reply, bool refused)
+HttpsExchange::Limits limitsOf(const HttpsNetwork::Options& options, std::chrono::milliseconds deadline,
+    qint64 maxBody, const QStringList& redirectHosts)
 {
-    if (refused || !isHttps(reply->url()))
-        return false;
-    const QNetworkReply::NetworkError error = reply->error();
-    // HTTP error statuses are answers too; only transport failures are not.
-    const bool transport = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-    return !transport && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    HttpsExchange::Limits limits;
+    limits.deadline = deadline;
+    limits.maxBody = maxBody;
+    limits.redirectHosts = redirectHosts;
+    limits.extraCertificates = options.extraCertificates;
+    limits.now = options.now;
+    return limits;
+}
+
+QMap<QByteArray, QByteArray> withAgent(QMap<QByteArray, QByteArray> headers)
+{
+    headers.insert("User-Agent", HttpsNetwork::userAgent);
+    return headers;
 }
 
 } // namespace
@@ -158,24 +81,27 @@ TimeZoneUpdates::Answer HttpsNetwork::get(const QUrl& url, const QMap<QByteArray
 {
     if (!isHttps(url) || !enrol())
         return {};
-    QNetworkAccessManager manager;
-    manager.setCookieJar(nullptr);
-    Exchange exchange(url, headers, {}, m_options.extraCertificates, m_options.getTimeoutMs);
-    QNetworkReply* reply = exchange.run(manager, m_options.resourceTimeoutMs, {});
-    TimeZoneUpdates::Answer answer;
-    if (usable(reply, exchange.refused())) {
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.data = reply->readAll();
-        for (const auto& [name, value] : reply->rawHeaderPairs())
-            answer.headers.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
-    }
-    reply->deleteLater();
-    return answer;
+    QByteArray data;
+    const HttpsExchange::Answer answer = HttpsExchange::get(
+        url, withAgent(headers), limitsOf(m_options, m_options.getDeadline, m_options.maxAnswerBytes, {}),
+        [&data](int, const QByteArray& bytes) {
+            data += bytes;
+            return true;
+        },
+        applicationEnded);
+    TimeZoneUpdates::Answer out;
+    if (answer.status == 0)
+        return out;
+    out.status = answer.status;
+    out.data = data;
+    for (const auto& [name, value] : answer.fields)
+        out.headers.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(value));
+    return out;
 }
 
-bool HttpsNetwork::download(const QUrl& url, const QString& file) const
+bool HttpsNetwork::download(const QUrl& url, const QString& file, qint64 maxBytes) const
 {
-    if (!isHttps(url) || !enrol())
+    if (!isHttps(url) || maxBytes < 0 || !enrol())
         return false;
     const QString partial
         = file + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -183,28 +109,18 @@ bool HttpsNetwork::download(const QUrl& url, const QString& file) const
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     bool writeFailed = false;
-    QNetworkAccessManager manager;
-    manager.setCookieJar(nullptr);
-    Exchange exchange(
-        url, {}, m_options.downloadRedirectHosts, m_options.extraCertificates, m_options.downloadTimeoutMs);
-    QNetworkReply* reply = exchange.run(manager, m_options.resourceTimeoutMs, [&](QNetworkReply* r) {
-        // Only the body of the final 200 answer is the file.
-        if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return true;
-        const QByteArray chunk = r->readAll();
-        if (out.write(chunk) != chunk.size())
-            writeFailed = true;
-        return !writeFailed;
-    });
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && !writeFailed) {
-        const QByteArray rest = reply->readAll();
-        if (out.write(rest) != rest.size())
-            writeFailed = true;
-    }
-    const bool ok = usable(reply, exchange.refused()) && reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && !writeFailed
-        && out.flush();
-    reply->deleteLater();
+    const HttpsExchange::Answer answer = HttpsExchange::get(
+        url, withAgent({}),
+        limitsOf(m_options, m_options.downloadDeadline, maxBytes, m_options.downloadRedirectHosts),
+        [&](int status, const QByteArray& bytes) {
+            // Only the body of a 200 answer is the file.
+            if (status != 200)
+                return false;
+            writeFailed = out.write(bytes) != bytes.size();
+            return !writeFailed;
+        },
+        applicationEnded);
+    const bool ok = answer.status == 200 && !writeFailed && out.flush();
     out.close();
     if (!ok
         || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) != 0) {
@@ -231,7 +147,9 @@ TimeZoneUpdates::Network HttpsNetwork::operations() const
     return {
         [self](
             const QUrl& url, const QMap<QByteArray, QByteArray>& headers) { return self.get(url, headers); },
-        [self](const QUrl& url, const QString& file) { return self.download(url, file); },
+        [self](const QUrl& url, const QString& file, qint64 maxBytes) {
+            return self.download(url, file, maxBytes);
+        },
         [](const QString& folder) { return HttpsNetwork::freeSpace(folder); },
     };
 }

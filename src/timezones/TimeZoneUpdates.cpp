@@ -263,7 +263,7 @@ Report check(const CheckInput& input, const Network& network, const Service& ser
     working.path = workingPath;
 
     const QString download = workingPath + u'/' + archive();
-    if (!network.download(latest->assetURL, download))
+    if (!network.download(latest->assetURL, download, latest->assetSize))
         return fail(Failure::Kind::downloadFailed);
 
     // Outside bytes: nothing is built from them until their size and digest

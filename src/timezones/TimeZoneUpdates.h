@@ -77,8 +77,8 @@ struct Answer {
 // is done, so a check runs on a worker thread, never on the main thread.
 struct Network {
     std::function<Answer(const QUrl& url, const QMap<QByteArray, QByteArray>& headers)> get;
-    // Whether the file now exists at `file`.
-    std::function<bool(const QUrl& url, const QString& file)> download;
+    // Whether the file, of at most `maxBytes`, now exists at `file`.
+    std::function<bool(const QUrl& url, const QString& file, qint64 maxBytes)> download;
     std::function<std::optional<qint64>(const QString& folder)> freeSpace;
 };
 

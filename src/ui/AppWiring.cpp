@@ -15,6 +15,7 @@
 #include "filestate/FileStateCheck.h"
 #include "filestate/FullDiskAccess.h"
 #include "grid/ui/CollectionGridView.h"
+#include "grid/ui/GridAlerts.h"
 #include "help/OpenIn.h"
 #include "infopane/ui/PaneFocus.h"
 #include "library/ImageLibrary.h"
@@ -24,6 +25,8 @@
 #include "library/RenameOutcome.h"
 #include "list/ui/ListView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/AlertFit.h"
+#include "platform/ui/CommandWindow.h"
 #include "previews/CatalogPictures.h"
 #include "previews/PreviewCopy.h"
 #include "previews/ThumbnailService.h"
@@ -172,10 +175,31 @@ void wireItemMenus(CatalogWindow& window, const CatalogContent& content)
     content.list->hooks.addGPSData = addGPSData;
 }
 
+// A row of a missing or replaced file, and a refused row drag, are explained
+// by the same alerts as a tile, with the same way out through the window.
+void wireListAlerts(CatalogWindow& window, const CatalogContent& content)
+{
+    QPointer<CatalogWindow> win(&window);
+    ImageLibrary* library = &content.list->library();
+    const GridAlerts::Command command
+        = [win](const QString& action) { return win && CommandWindow::send(win, action); };
+    content.list->hooks.missingFileAlert = [win, library, command](const QUuid& id) {
+        if (win)
+            GridAlerts::presentMissing(id, *library, win, command);
+    };
+    content.list->hooks.replacedFileAlert
+        = [library](const QUuid& id) { GridAlerts::presentReplaced(id, *library, std::nullopt); };
+    content.list->hooks.refusedDragAlert = [win, library, command](const QList<QUuid>& ids) {
+        if (win)
+            GridAlerts::presentRefusedDrag(ids, *library, win, command);
+    };
+}
+
 } // namespace
 
 void installServices()
 {
+    AlertFit::install();
     const auto unreachable
         = [](const QString& path) { return DriveStatus::shared().isKnownUnreachable(path); };
     PreviewCopy::shared().driveKnownUnreachable = unreachable;
@@ -219,6 +243,7 @@ std::unique_ptr<DocumentWindow> catalogWindow(Catalog& catalog)
     window->controller().hooks = windowHooks();
     wireFileOperations(*window, content);
     wireItemMenus(*window, content);
+    wireListAlerts(*window, content);
     // The window's slideshow: Play in the toolbar, Escape ends it.
     window->controller().slideshow = new CatalogSlideshow(*window, content, UserDefaults::shared());
     // The map window follows the show while it runs.

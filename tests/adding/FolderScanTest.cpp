@@ -10,6 +10,7 @@
 #include "metadata/MediaFormats.h"
 #include "platform/FolderReader.h"
 #include "platform/MainDelivery.h"
+#include "support/DeepTree.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestSupport.h"
 
@@ -359,6 +360,34 @@ TEST_F(FolderScanTest, DeepNestingHoldsFewDescriptors)
     EXPECT_EQ(walk.paths(),
         sorted({ at(deep + QStringLiteral("/bottom.jpg")), at(QStringLiteral("d/d/side.jpg")) }));
     EXPECT_TRUE(skips.cutOff().isEmpty());
+    EXPECT_TRUE(skips.refusedFolders().isEmpty());
+}
+
+TEST_F(FolderScanTest, PhotosBesideTheSubfolderOfAChainPastWhatPathsNameAreAdded)
+{
+    ASSERT_TRUE(QDir().mkpath(root));
+    const test::DeepTree tree(root, 10000, { 10, 500, 2000, 5000, 9999 });
+    ASSERT_TRUE(tree.made());
+    // What a path can name is added; the rest is passed over without a word.
+    QStringList expected;
+    for (const QString& path : tree.photos())
+        if (QFile::encodeName(path).size() < PATH_MAX)
+            expected << path;
+    ASSERT_GE(expected.size(), 2);
+
+    SkipCollector skips;
+    Walk walk;
+    walk.run(root, photosOnly(), &skips, nullptr);
+
+    // Told by their names, which hold their depths.
+    const auto names = [](const QStringList& paths) {
+        QStringList out;
+        for (const QString& path : paths)
+            out << path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+        return out;
+    };
+    EXPECT_EQ(names(walk.paths()), names(sorted(expected)));
+    EXPECT_TRUE(skips.urls().isEmpty());
     EXPECT_TRUE(skips.refusedFolders().isEmpty());
 }
 

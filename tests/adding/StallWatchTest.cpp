@@ -1,4 +1,5 @@
 #include "adding/StallWatch.h"
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -139,6 +140,25 @@ TEST(StallWatchTest, RunsOnTheRealClockToo)
         ran = true;
     });
     EXPECT_TRUE(ran);
+}
+
+// A file system that stops answering (a share gone away) leaves the caller
+// waiting no longer than the limit; the call blocked in it is left behind and
+// ends once the folder answers again.
+TEST(StallWatchTest, AFolderThatStopsAnsweringIsGivenUp)
+{
+    test::HungShare drive;
+    if (!drive.skipReason().isEmpty())
+        GTEST_SKIP() << drive.skipReason().toStdString();
+    ASSERT_TRUE(QFile(drive.backing() + QStringLiteral("/photo.jpg")).open(QIODevice::WriteOnly));
+    const QString path = drive.mountPoint() + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(QFile::exists(path));
+    drive.hang();
+    // A name not looked up before: the kernel asks the folder itself.
+    const QString other = drive.mountPoint() + QStringLiteral("/other.jpg");
+    EXPECT_THROW(StallWatch::run(0.5, [&](Token&) { return QFile::exists(other); }), StallWatch::Stalled);
+    drive.answer();
+    EXPECT_TRUE(StallWatch::run(30.0, [&](Token&) { return QFile::exists(path); }));
 }
 
 struct StallCopyTest : ::testing::Test {

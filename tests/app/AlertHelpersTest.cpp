@@ -3,12 +3,18 @@
 #include "app/ui/InUseAlert.h"
 #include "app/ui/StatusMessageClearing.h"
 #include "catalog/CatalogInUse.h"
+#include "support/ChildRun.h"
 #include "support/TestSupport.h"
+#include "ui/AppWiring.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,6 +178,15 @@ TEST(ClickToFocusTest, ClicksThatAlwaysActNormally)
     }
 }
 
+// The alert on screen, if any.
+QMessageBox* shownAlert()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 TEST(InUseAlertTest, SheetWithThreeAnswers)
 {
     QMainWindow window;
@@ -196,12 +211,7 @@ TEST(InUseAlertTest, SheetWithThreeAnswers)
         int response = 0;
         InUseAlert::show(&window, QStringLiteral("Trip"), marker, true, [&](int r) { response = r; });
         QMessageBox* shown = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                    shown = box;
-            return shown != nullptr;
-        }));
+        ASSERT_TRUE(test::waitUntil([&] { return (shown = shownAlert()) != nullptr; }));
         EXPECT_EQ(shown->text(), QStringLiteral("\u201CTrip\u201D is open on this computer by ana."));
         for (QAbstractButton* button : shown->buttons())
             if (button->text() == QLatin1String(a.button))
@@ -210,6 +220,111 @@ TEST(InUseAlertTest, SheetWithThreeAnswers)
         EXPECT_EQ(response, a.response) << a.button;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Whether this process draws on one 1280×720 screen; else the running test
+// is run again in a child process whose offscreen display has it.
+bool onScreenOf1280x720(const test::TempFolder& folder)
+{
+    constexpr const char* kChild = "VT_TEST_SCREEN_1280X720";
+    if (QGuiApplication::primaryScreen()->geometry() == QRect(0, 0, 1280, 720))
+        return true;
+    if (qEnvironmentVariableIsSet(kChild)) {
+        ADD_FAILURE() << "the offscreen display did not take the screen";
+        return false;
+    }
+    const QJsonObject screen { { "name", "screen" }, { "x", 0 }, { "y", 0 }, { "width", 1280 },
+        { "height", 720 }, { "logicalDpi", 96 }, { "logicalBaseDpi", 96 }, { "dpr", 1 } };
+    EXPECT_TRUE(folder.write(QStringLiteral("screen.json"),
+        QJsonDocument(QJsonObject { { "screens", QJsonArray { screen } } }).toJson()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + folder.file(QStringLiteral("screen.json")));
+    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+    EXPECT_TRUE(test::runCurrentTestIn(env, "on a 1280x720 screen"));
+    return false;
+}
+
+// A marker that anyone who can write into a shared package could leave: its
+// names are cut, the question stays on screen with its buttons, and Escape
+// answers Close.
+TEST(InUseAlertTest, AMarkerWithAHugeComputerNameStillGivesAQuestionOnScreen)
+{
+    test::TempFolder folder;
+    if (!onScreenOf1280x720(folder))
+        return;
+    AppWiring::installServices();
+    QMainWindow window;
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The computer's name of the report, and a full name of words, which would wrap into lines without end.
+    const CatalogInUse::Marker marker { "M", QString(60000, QLatin1Char('X')), "ana",
+        QStringLiteral("Ana ").repeated(15000) + QStringLiteral("\n\u202Eevil"), 1, "S",
+        QDateTime::currentDateTimeUtc(), {}, {} };
+    for (const bool sameMachine : { false, true }) {
+        SCOPED_TRACE(sameMachine ? "this computer" : "another computer");
+        int response = 0;
+        InUseAlert::show(&window, QStringLiteral("Trip"), marker, sameMachine, [&](int r) { response = r; });
+        QMessageBox* shown = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (shown = shownAlert()) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_LT(shown->text().size(), 300);
+        EXPECT_FALSE(shown->text().contains(QLatin1Char('\n')));
+        EXPECT_FALSE(shown->text().contains(QChar(0x202E)));
+        const QRect screen = shown->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(shown->geometry())) << shown->geometry().height();
+        for (QAbstractButton* button : shown->buttons())
+            EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                << button->text().toStdString();
+        QTest::keyClick(shown, Qt::Key_Escape);
+        EXPECT_TRUE(test::waitUntil([&] { return response != 0; }));
+        EXPECT_EQ(response, int(InUseAlert::close));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Any alert with a text longer than its screen holds is cut to fit, marked up
+// text aside.
+TEST(AlertFitTest, AlertsTooTallForTheirScreenAreCutToFit)
+{
+    test::TempFolder folder;
+    if (!onScreenOf1280x720(folder))
+        return;
+    AppWiring::installServices();
+    const QString path
+        = QStringLiteral("/media/a/") + QStringLiteral("Summer trip to the coast/").repeated(240);
+    struct Case {
+        const char* why;
+        QString text;
+        QString informative;
+    };
+    const QList<Case> cases = {
+        { "a long text", path, QStringLiteral("short") },
+        { "a long informative text", QStringLiteral("short"), path },
+        { "many lines", QString(2000, QLatin1Char('\n')), QString() },
+        { "both long", path, path },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantorelle"), c.text, QMessageBox::Ok);
+        box.setInformativeText(c.informative);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_LE(box.frameGeometry().height(), screen.height());
+        EXPECT_TRUE(screen.contains(
+            QRect(box.buttons().first()->mapToGlobal(QPoint(0, 0)), box.buttons().first()->size())));
+        EXPECT_TRUE(box.text() == c.text || box.text().endsWith(QChar(0x2026)));
+    }
+    // What fits is shown whole.
+    QMessageBox fits(QMessageBox::Warning, QStringLiteral("Vantorelle"), QStringLiteral("A short question?"),
+        QMessageBox::Ok);
+    fits.setInformativeText(QString(300, QLatin1Char('i')));
+    fits.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fits));
+    EXPECT_EQ(fits.text(), QStringLiteral("A short question?"));
+    EXPECT_EQ(fits.informativeText(), QString(300, QLatin1Char('i')));
 }
 
 } // namespace

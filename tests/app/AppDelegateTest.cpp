@@ -10,13 +10,16 @@
 #include "app/ui/StartWindow.h"
 #include "app/ui/ZoomKeyMainMenu.h"
 #include "catalog/Catalog.h"
+#include "catalog/CatalogFormat.h"
 #include "catalog/CatalogWork.h"
 #include "catalog/ui/CatalogAlerts.h"
 #include "content/ContentWords.h"
+#include "content/StatusBarModel.h"
 #include "help/ui/AboutWindow.h"
 #include "help/ui/HelpWindow.h"
 #include "help/ui/LicenseWindow.h"
 #include "library/ImageLibrary.h"
+#include "platform/Bookmark.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
 #include "settings/UpdateChecker.h"
@@ -34,14 +37,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace vt {
 namespace {
@@ -489,6 +496,124 @@ TEST(AppDelegateEndTest, TheApprovedQuitEndsTheRunEvenWhenAWindowRefusesToClose)
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     guard.start(60000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// What a catalog's file is: its bytes and its modification time.
+struct OnDisk {
+    QByteArray bytes;
+    qint64 modified = 0;
+    bool operator==(const OnDisk&) const = default;
+};
+
+OnDisk onDisk(const QString& package)
+{
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    QFile file(plist);
+    OnDisk state;
+    if (file.open(QIODevice::ReadOnly))
+        state.bytes = file.readAll();
+    state.modified = QFileInfo(plist).lastModified().toMSecsSinceEpoch();
+    struct stat st { };
+    if (::stat(QFile::encodeName(plist).constData(), &st) == 0)
+        state.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return state;
+}
+
+// Quit leaves a catalog's file as it was unless the user changed something
+// it keeps: nothing changed, Don't Save after a change, and Save with nothing
+// changed write nothing, not even a new date; a window the user moved is
+// written. The catalogs keep a folder of real photos as an access root.
+TEST_F(AppDelegateTest, QuittingWritesACatalogOnlyForWhatTheUserChanged)
+{
+    enum class Road { untouched, dontSave, saveUnchanged, windowMoved };
+    const auto asker = [](const ClosePrompts::Alert&, QWidget*, ClosePrompts::Reply reply) {
+        QTimer::singleShot(0, qApp, [reply] { reply(ClosePrompts::firstButton + 1); }); // Don't Save
+    };
+    int quits = 0;
+    for (const Road road : { Road::untouched, Road::dontSave, Road::saveUnchanged, Road::windowMoved }) {
+        SCOPED_TRACE(int(road));
+        delegate->closingHooks().asker = asker;
+        delegate->quitHooks().asker = asker;
+        const QString photos = home.file(QStringLiteral("Photos%1").arg(int(road)));
+        QDir().mkpath(photos);
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(photos + QStringLiteral("/red.jpg")));
+        ImageAsset item(QUuid::createUuid(), photos + QStringLiteral("/red.jpg"), QStringLiteral("jpg"));
+        // The catalog as a first run leaves it: saved, opened, moved nowhere, quit.
+        const QString package = home.file(QStringLiteral("Road%1.vantorelle").arg(int(road)));
+        {
+            Catalog first;
+            first.library().assets.set({ item });
+            first.library().setAccessRoots({ AccessRoot { Bookmark::make(photos), photos } });
+            bool saved = false;
+            first.save(package, first.fileType(), Document::SaveOperation::saveAs,
+                [&](std::exception_ptr) { saved = true; });
+            ASSERT_TRUE(test::waitUntil([&] { return saved; }));
+        }
+        // Opened until its pictures are made and sharpened, then quit: what a
+        // first run leaves.
+        const auto openSettled = [&]() -> Catalog* {
+            Catalog* opened = openCatalog(package);
+            if (!opened || !test::waitUntil([&] { return opened->isReadyForEdits(); }))
+                return nullptr;
+            ImageLibrary& library = opened->library();
+            const bool settled = test::waitUntil(
+                [&] {
+                    const StatusBarState state = StatusBarState::of(library);
+                    return library.thumbnailStore.hasCached(item.id()) && !state.job()
+                        && !opened->isStillWorking() && library.assets->size() == 1
+                        && library.assets->first().fileStamp();
+                },
+                std::chrono::seconds(30));
+            return settled ? opened : nullptr;
+        };
+        ASSERT_TRUE(openSettled());
+        delegate->requestQuit();
+        ++quits;
+        ASSERT_TRUE(test::waitUntil([&] { return terminated == quits; }));
+        QuitGate::resetApproval();
+
+        Catalog* catalog = openSettled();
+        ASSERT_TRUE(catalog);
+        auto* window = dynamic_cast<CatalogWindow*>(controller().windowOf(catalog));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(test::waitUntil([&] { return !window->isBeingPlaced(); }, std::chrono::seconds(20)));
+        const OnDisk before = onDisk(package);
+        switch (road) {
+        case Road::untouched:
+            break;
+        case Road::dontSave:
+            catalog->library().editedRatings.set({ { item.id(), 4 } });
+            ASSERT_TRUE(test::waitUntil([&] { return catalog->isDocumentEdited(); }));
+            break;
+        case Road::saveUnchanged: {
+            bool done = false;
+            catalog->saveDocument([&](bool) { done = true; });
+            ASSERT_TRUE(test::waitUntil([&] { return done; }));
+            EXPECT_EQ(onDisk(package), before);
+            break;
+        }
+        case Road::windowMoved:
+            window->move(window->pos() + QPoint(40, 30));
+            break;
+        }
+        const QPoint movedTo = window->frameGeometry().topLeft();
+        delegate->requestQuit();
+        ++quits;
+        ASSERT_TRUE(test::waitUntil([&] { return terminated == quits; }));
+        QuitGate::resetApproval();
+        const OnDisk after = onDisk(package);
+        if (road != Road::windowMoved) {
+            EXPECT_EQ(after.modified, before.modified);
+            EXPECT_EQ(after.bytes, before.bytes);
+            continue;
+        }
+        const CatalogData written = CatalogFormat::load(after.bytes).data;
+        ASSERT_TRUE(written.windowFrame);
+        EXPECT_EQ(written.windowFrame->value(0), movedTo.x());
+        EXPECT_EQ(written.windowFrame->value(1), movedTo.y());
+    }
 }
 
 TEST_F(AppDelegateTest, QuitWithNothingToAskClosesEveryCatalogAndEnds)

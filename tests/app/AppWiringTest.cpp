@@ -10,16 +10,20 @@
 #include "catalog/Catalog.h"
 #include "content/CrossWindowTiles.h"
 #include "content/ui/ContentView.h"
+#include "grid/ui/CollectionGridView.h"
 #include "help/HelpWords.h"
+#include "infopane/ui/InfoPane.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryServices.h"
 #include "library/ThumbnailProgress.h"
 #include "list/MetaColumns.h"
+#include "list/ui/ListView.h"
 #include "map/MapPinCoordinator.h"
 #include "map/MapSlideshow.h"
 #include "map/ui/MapFollowedWindow.h"
 #include "map/ui/MapLocationView.h"
 #include "map/ui/MapPinView.h"
+#include "map/ui/MapWindow.h"
 #include "map/ui/MapWindowController.h"
 #include "media/ui/FocusedImageView.h"
 #include "media/ui/MediaView.h"
@@ -34,14 +38,19 @@
 #include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
+#include "window/ui/FileRechecks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +110,20 @@ protected:
         QuitGate::resetApproval();
         FullDiskAccessGate::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The saved catalog opened through the document controller; none when it did not open.
+    static Catalog* openThrough(CatalogDocumentController& controller, const QString& path)
+    {
+        Catalog* catalog = nullptr;
+        bool opened = false;
+        controller.presentOpenError = [](const DocumentError&) {};
+        controller.openDocument(path, true, [&](Catalog* document, bool, std::exception_ptr) {
+            catalog = document;
+            opened = true;
+        });
+        EXPECT_TRUE(test::waitUntil([&] { return opened; }));
+        return catalog;
     }
 
     QString savedCatalog()
@@ -332,14 +355,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "open-catalogs list frontCatalogLibrary", bool(list.frontCatalogLibrary) },
     });
 
-    Catalog* catalog = nullptr;
-    bool opened = false;
-    controller.presentOpenError = [](const DocumentError&) {};
-    controller.openDocument(savedCatalog(), true, [&](Catalog* document, bool, std::exception_ptr) {
-        catalog = document;
-        opened = true;
-    });
-    ASSERT_TRUE(test::waitUntil([&] { return opened; }));
+    Catalog* catalog = openThrough(controller, savedCatalog());
     ASSERT_TRUE(catalog);
     auto* window = qobject_cast<CatalogWindow*>(controller.windowOf(catalog));
     ASSERT_TRUE(window);
@@ -351,6 +367,7 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
         { "catalog savePanel", bool(catalog->savePanel) },
         { "catalog errorPresenter", bool(catalog->errorPresenter) },
         { "closing frameworkClose", bool(closing.frameworkClose) },
+        { "closing stopLibraryWork", bool(closing.stopLibraryWork) },
         { "closing showWindows", bool(closing.showWindows) },
         { "closing embedPending", bool(closing.embedPending) },
         { "closing embedFailureText", bool(closing.embedFailureText) },
@@ -384,6 +401,219 @@ TEST_F(AppWiringTest, EveryHookAndServiceAPartExpectsIsInstalled)
     // Being wired: the library's tally of the first picture pass of an add
     // (the previews' FirstPassTally) has no seam in the library yet.
 
+    controller.finalClose(*catalog);
+}
+
+// Coming back to a catalog window from its map window is no reason to look at
+// the files again; coming back from another catalog window is.
+TEST_F(AppWiringTest, ReturningFromTheMapWindowStartsNoFileCheck)
+{
+    AppWiring::installServices();
+    Catalog first(AppWiring::libraryServices());
+    Catalog second(AppWiring::libraryServices());
+    std::unique_ptr<DocumentWindow> madeFirst = AppWiring::catalogWindow(first);
+    std::unique_ptr<DocumentWindow> madeSecond = AppWiring::catalogWindow(second);
+    auto* window = dynamic_cast<CatalogWindow*>(madeFirst.get());
+    auto* other = dynamic_cast<CatalogWindow*>(madeSecond.get());
+    ASSERT_TRUE(window && other);
+    FileRechecks& rechecks = window->controller().rechecks();
+    int checks = 0;
+    rechecks.checkFiles
+        = [&checks](ImageLibrary&, const std::optional<QSet<QUuid>>&, NetworkCheckRule::Mode) { ++checks; };
+    rechecks.delays.keyCheck = 1;
+    const auto bringToFront = [](QWidget* w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        // The desktop's focus moves, not only Qt's idea of the active window.
+        return test::waitUntil(
+            [w] { return w->isActiveWindow() && QGuiApplication::focusWindow() == w->windowHandle(); });
+    };
+    ASSERT_TRUE(bringToFront(window));
+    // The first time in front checks; from now on a check waits long enough to be seen waiting.
+    ASSERT_TRUE(test::waitUntil([&] { return checks == 1 && !rechecks.focusDebounce().isActive(); }));
+    rechecks.delays.keyCheck = 600000;
+    MapFollowedWindow* followed = MapFollowedWindow::of(window);
+    ASSERT_TRUE(followed);
+    MapWindowController::toggle(followed, std::make_shared<test::FakeMapClock>());
+    MapWindowController* map = MapWindowController::map(followed);
+    ASSERT_TRUE(map && map->window());
+
+    ASSERT_TRUE(bringToFront(map->window()));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(rechecks.focusDebounce().isActive()) << "a check waits before the window comes back";
+    ASSERT_TRUE(bringToFront(window));
+    // The window's decision comes one turn after it is in front.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rechecks.focusDebounce().isActive()) << "the map window's return started a check";
+
+    ASSERT_TRUE(bringToFront(other));
+    ASSERT_TRUE(bringToFront(window));
+    EXPECT_TRUE(test::waitUntil([&] { return rechecks.focusDebounce().isActive(); }))
+        << "another catalog window's return started no check";
+    map->close();
+}
+
+// A callback a view, flow or pipeline declares: the header's base name and the
+// member, and whether its declaration marks it optional ("Optional:" in the
+// comment above it, with the reason).
+struct Declared {
+    QString name;
+    bool optional = false;
+};
+
+// The public callback members (std::function) that a header declares, read
+// from its text; members with a default in the declaration start installed.
+QList<Declared> declaredHooks(const QString& header)
+{
+    QFile file(QStringLiteral(VT_SOURCE_DIR "/src/") + header);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << header.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString base = QFileInfo(header).completeBaseName();
+    QList<Declared> found;
+    const QString opening = QStringLiteral("std::function<");
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
+        // A parameter, not a member.
+        const QString before = text.mid(std::max<qsizetype>(0, at - 2), 2);
+        if (before.contains(u'(') || before.contains(u','))
+            continue;
+        qsizetype end = at + opening.size();
+        for (int depth = 1; depth > 0 && end < text.size(); ++end) {
+            if (text[end] == u'<')
+                ++depth;
+            else if (text[end] == u'>')
+                --depth;
+        }
+        static const QRegularExpression member(QStringLiteral("^\\s*(\\w+)\\s*(;|=|\\{)"));
+        const QRegularExpressionMatch match = member.match(text.mid(end, 200));
+        if (!match.hasMatch() || match.captured(1).startsWith(QLatin1String("m_"))
+            || match.captured(2) != u";")
+            continue;
+        // The comment lines right above the declaration.
+        const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
+        QStringList comment;
+        for (qsizetype line = lineStart - 1; line > 0;) {
+            const qsizetype previous = text.lastIndexOf(u'\n', line - 1) + 1;
+            const QString content = text.mid(previous, line - previous).trimmed();
+            if (!content.startsWith(QLatin1String("//")))
+                break;
+            comment.prepend(content);
+            line = previous - 1;
+        }
+        found.append(
+            { base + u'.' + match.captured(1), comment.join(u' ').contains(QLatin1String("Optional:")) });
+    }
+    return found;
+}
+
+// Every callback that the views of a catalog window, its closing and its map
+// declare is installed by the application's own wiring, or marked optional in
+// its declaration with the reason. The headers are read for what they declare,
+// so that a new hook nobody installs fails here by name.
+TEST_F(AppWiringTest, EveryHookAViewDeclaresIsInstalledOrMarkedOptional)
+{
+    AppWiring::installServices();
+    AppDelegate delegate(AppWiring::environment());
+    delegate.openCatalogs().hooks.defaults = &settings;
+    delegate.applicationWillFinishLaunching();
+    CatalogDocumentController& controller = delegate.controller();
+    controller.recentStore = &settings;
+    Catalog* catalog = openThrough(controller, savedCatalog());
+    ASSERT_TRUE(catalog);
+    auto* window = qobject_cast<CatalogWindow*>(controller.windowOf(catalog));
+    ASSERT_TRUE(window);
+    auto* content = window->findChild<ContentView*>();
+    auto* grid = window->findChild<CollectionGridView*>();
+    auto* list = window->findChild<ListView*>();
+    auto* media = window->findChild<MediaView*>();
+    auto* focused = window->findChild<FocusedImageView*>();
+    auto* pane = window->findChild<InfoPane*>();
+    ASSERT_TRUE(content && grid && list && media && focused && pane);
+    MapFollowedWindow* followed = MapFollowedWindow::of(window);
+    ASSERT_TRUE(followed);
+    MapWindowController::toggle(followed, std::make_shared<test::FakeMapClock>());
+    MapWindowController* map = MapWindowController::map(followed);
+    ASSERT_TRUE(map && map->window());
+    const CatalogWindowController::Hooks& windowHooks = window->controller().hooks;
+    const CatalogClosing::Hooks& closing = CatalogClosing::of(*catalog).hooks;
+    const ListView::Hooks& rows = list->hooks;
+
+    const QHash<QString, bool> installed {
+        { "ListView.addTilesToDrag", bool(rows.addTilesToDrag) },
+        { "ListView.acceptTilesDrop", bool(rows.acceptTilesDrop) },
+        { "ListView.rename", bool(rows.rename) },
+        { "ListView.moveToTrash", bool(rows.moveToTrash) },
+        { "ListView.removeSelected", bool(rows.removeSelected) },
+        { "ListView.missingFileAlert", bool(rows.missingFileAlert) },
+        { "ListView.replacedFileAlert", bool(rows.replacedFileAlert) },
+        { "ListView.refusedDragAlert", bool(rows.refusedDragAlert) },
+        { "ListView.addOpenWith", bool(rows.addOpenWith) },
+        { "ListView.addGPSData", bool(rows.addGPSData) },
+        { "ListView.slideshowRunning", bool(rows.slideshowRunning) },
+        { "ListView.symbol", bool(rows.symbol) },
+        { "CollectionGridView.renameRequested", bool(grid->renameRequested) },
+        { "CollectionGridView.removeRequested", bool(grid->removeRequested) },
+        { "CollectionGridView.slideshowRunning", bool(grid->slideshowRunning) },
+        { "CollectionGridView.addOpenWithItems", bool(grid->addOpenWithItems) },
+        { "CollectionGridView.addGPSDataItem", bool(grid->addGPSDataItem) },
+        { "CollectionGridView.addTilePayload", bool(grid->addTilePayload) },
+        { "CollectionGridView.acceptTileDrop", bool(grid->acceptTileDrop) },
+        { "CollectionGridView.onDragActive", bool(grid->onDragActive) },
+        { "CollectionGridView.onInsertBar", bool(grid->onInsertBar) },
+        { "CollectionGridView.dragStarter", bool(grid->dragStarter) },
+        { "ContentView.activate", bool(content->activate) },
+        { "MediaView.slideshowRunning", bool(media->slideshowRunning) },
+        { "MediaView.onRenameRequest", bool(media->onRenameRequest) },
+        { "FocusedImageView.onPrev", bool(focused->onPrev) },
+        { "FocusedImageView.onNext", bool(focused->onNext) },
+        { "FocusedImageView.onDigit", bool(focused->onDigit) },
+        { "FocusedImageView.onRating", bool(focused->onRating) },
+        { "FocusedImageView.onRenameKey", bool(focused->onRenameKey) },
+        { "FocusedImageView.addOpenWithItems", bool(focused->addOpenWithItems) },
+        { "InfoPane.locateMissing", bool(pane->locateMissing) },
+        { "InfoPane.showLegend", bool(pane->showLegend) },
+        { "InfoPane.commitTyping", bool(pane->commitTyping) },
+        { "CatalogWindowController.renameFile", bool(windowHooks.renameFile) },
+        { "CatalogWindowController.beginRename", bool(windowHooks.beginRename) },
+        { "CatalogWindowController.embedPendingLabels", bool(windowHooks.embedPendingLabels) },
+        { "CatalogWindowController.applyRelocations", bool(windowHooks.applyRelocations) },
+        { "CatalogWindowController.dismissRelocations", bool(windowHooks.dismissRelocations) },
+        { "CatalogWindowController.moveToTrash", bool(windowHooks.moveToTrash) },
+        { "CatalogWindowController.removeSelected", bool(windowHooks.removeSelected) },
+        { "CatalogWindowController.infoPaneCommitTyping", bool(windowHooks.infoPaneCommitTyping) },
+        { "CatalogWindow.folderPicker", bool(window->folderPicker) },
+        { "CatalogClosing.frameworkClose", bool(closing.frameworkClose) },
+        { "CatalogClosing.stopLibraryWork", bool(closing.stopLibraryWork) },
+        { "CatalogClosing.commitTyping", bool(closing.commitTyping) },
+        { "CatalogClosing.embedPending", bool(closing.embedPending) },
+        { "CatalogClosing.showWindows", bool(closing.showWindows) },
+        { "CatalogClosing.noteClosed", bool(closing.noteClosed) },
+        { "MapWindow.followed", bool(map->window()->followed) },
+    };
+    const QStringList headers { "list/ui/ListView.h", "grid/ui/CollectionGridView.h",
+        "content/ui/ContentView.h", "media/ui/MediaView.h", "media/ui/FocusedImageView.h",
+        "infopane/ui/InfoPane.h", "window/ui/CatalogWindowController.h", "window/ui/CatalogWindow.h",
+        "app/ui/CatalogClosing.h", "map/ui/MapWindow.h" };
+    QSet<QString> seen;
+    for (const QString& header : headers) {
+        for (const Declared& hook : declaredHooks(header)) {
+            seen.insert(hook.name);
+            if (hook.optional)
+                continue;
+            const auto found = installed.constFind(hook.name);
+            if (found == installed.constEnd())
+                ADD_FAILURE() << hook.name.toStdString()
+                              << " is declared but not checked here: install it and add it to this test, or "
+                                 "mark it optional with the reason";
+            else
+                EXPECT_TRUE(*found) << hook.name.toStdString()
+                                    << " is not installed by the application's wiring";
+        }
+    }
+    for (auto it = installed.constBegin(); it != installed.constEnd(); ++it)
+        EXPECT_TRUE(seen.contains(it.key())) << it.key().toStdString() << " is no longer declared";
+
+    map->close();
     controller.finalClose(*catalog);
 }
 

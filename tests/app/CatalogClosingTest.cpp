@@ -1,6 +1,7 @@
 #include "ClosingFixture.h"
 
 #include "catalog/CatalogInUse.h"
+#include "catalog/CatalogRecord.h"
 #include "catalog/PackageWrites.h"
 #include "library/FileWorkRun.h"
 
@@ -110,6 +111,30 @@ TEST_F(CatalogClosingTest, DontSaveApprovesTheDiscardAndLeavesTheChangeUnsaved)
     reread.makeWindowControllers();
     ASSERT_TRUE(waitUntil([&] { return reread.isReadyForEdits(); }));
     EXPECT_EQ(reread.library().effectiveRating(reread.library().assets.get().first()), std::nullopt);
+}
+
+// What changed without the user's doing (here the window's place) is kept by
+// the close itself: no question, and the package holds it afterwards.
+TEST_F(CatalogClosingTest, ClosingWritesTheQuietChanges)
+{
+    auto catalog = open(QStringLiteral("Trips"));
+    const QString package = *catalog->fileURL();
+    const CatalogRecord::WindowPlace place { QRectF(300, 120, 1200, 800), std::nullopt };
+    catalog->noteWindowPlace(place, true);
+    ASSERT_TRUE(catalog->quietDirty());
+    ASSERT_FALSE(catalog->isDocumentEdited());
+
+    const auto outcome = ask(*catalog);
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_TRUE(outcome->result);
+    EXPECT_TRUE(asked.empty());
+    CatalogClosing::of(*catalog).close();
+    EXPECT_TRUE(wasFinalClosed(*catalog));
+    PackageWrites::pending().wait();
+    EXPECT_FALSE(catalog->quietDirty());
+    QFile plist(package + QStringLiteral("/catalog.plist"));
+    ASSERT_TRUE(plist.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(CatalogRecord::holdsWindow(CatalogFormat::load(plist.readAll()).data, place));
 }
 
 TEST_F(CatalogClosingTest, CancelKeepsTheCatalogOpenAndTheGuardAsksAgain)

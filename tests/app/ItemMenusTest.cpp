@@ -16,6 +16,7 @@
 #include "list/ui/ListView.h"
 #include "platform/DocumentError.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/CommandWindow.h"
 #include "support/SavedCatalog.h"
 #include "support/TestSupport.h"
 #include "ui/AppWiring.h"
@@ -28,6 +29,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -73,6 +75,8 @@ struct Question {
     QString informative;
     QStringList buttons;
     bool asked = false;
+    // The do-not-show-again choice of a refusal notice was offered.
+    bool refusalChoice = false;
     QTimer poll;
 
     void answerWith(const QString& button)
@@ -89,6 +93,7 @@ struct Question {
                 informative = box->informativeText();
                 for (QAbstractButton* b : box->buttons())
                     buttons << b->text();
+                refusalChoice = box->findChild<QWidget*>(QStringLiteral("refusalChoice")) != nullptr;
                 for (QAbstractButton* b : box->buttons())
                     if (b->text() == button) {
                         b->click();
@@ -334,6 +339,93 @@ TEST_F(ItemMenusTest, TheRowMenuRenamesOnlyAnAvailableFile)
         ASSERT_TRUE(itemTitled(menu, rename));
         EXPECT_FALSE(itemTitled(menu, rename)->isEnabled());
     }));
+}
+
+// The list explains a row whose file cannot be used as the grid does a tile:
+// a double-click on a missing file, on a replaced one, and a drag of a missing
+// file that ends nowhere each bring the alert of the application's wiring.
+TEST_F(ItemMenusTest, TheListExplainsMissingAndReplacedFilesAndARefusedDrag)
+{
+    open({ QStringLiteral("IMG_00001.JPG"), QStringLiteral("gone-IMG_00002.JPG"),
+        QStringLiteral("IMG_00003.JPG") });
+    ASSERT_TRUE(test::waitUntil([&] { return library().missingIDs->contains(ids[1]); }));
+    ListView* rows = list();
+    ASSERT_TRUE(rows);
+    KeyTableView& table = *rows->table();
+    const auto doubleClick = [&](int row) {
+        const QPoint at = table.visualRect(rows->model()->index(row, 1)).center();
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+
+    Question missing;
+    missing.answerWith(QStringLiteral("Cancel"));
+    doubleClick(1);
+    ASSERT_TRUE(test::waitUntil([&] { return missing.asked; }));
+    EXPECT_EQ(missing.text, QStringLiteral("File not found"));
+    EXPECT_TRUE(missing.informative.contains(QStringLiteral("IMG_00002.JPG")))
+        << missing.informative.toStdString();
+    EXPECT_TRUE(missing.buttons.contains(QStringLiteral("Locate Missing\u2026")))
+        << missing.buttons.join(',').toStdString();
+    EXPECT_EQ(library().viewMode.get(), ViewMode::list);
+
+    // The file check's verdict that another file now has the name.
+    library().changedIDs.set({ ids[2] });
+    Question replaced;
+    replaced.answerWith(QStringLiteral("Cancel"));
+    doubleClick(2);
+    ASSERT_TRUE(test::waitUntil([&] { return replaced.asked; }));
+    EXPECT_EQ(replaced.text, QStringLiteral("A different file is now at this location"));
+    EXPECT_TRUE(replaced.buttons.contains(QStringLiteral("Update to New File")))
+        << replaced.buttons.join(',').toStdString();
+    EXPECT_EQ(library().viewMode.get(), ViewMode::list);
+
+    Question refused;
+    refused.answerWith(QStringLiteral("OK"));
+    const std::unique_ptr<QMimeData> dragged(rows->beginRowDrag({ 1 }));
+    ASSERT_TRUE(dragged);
+    rows->endRowDrag(Qt::IgnoreAction);
+    ASSERT_TRUE(test::waitUntil([&] { return refused.asked; }));
+    EXPECT_EQ(
+        refused.text, QStringLiteral("\u201Cgone-IMG_00002.JPG\u201D cannot be moved. File not found."));
+}
+
+// A rebuild of an item whose file was deleted says why, in the refusal's own
+// words, and offers to stop telling it; an embed that wrote everything has
+// nothing to stop telling.
+TEST_F(ItemMenusTest, RebuildAndEmbedResultsSayWhyAndOfferSilenceOnlyForRefusals)
+{
+    open({ QStringLiteral("IMG_00001.JPG"), QStringLiteral("gone-IMG_00002.JPG") });
+    ASSERT_TRUE(test::waitUntil([&] { return library().missingIDs->contains(ids[1]); }));
+    library().selectedIDs.set({ ids[1] });
+    Question confirm;
+    confirm.answerWith(QStringLiteral("Rebuild"));
+    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("rebuildItem:")));
+    ASSERT_TRUE(test::waitUntil([&] { return confirm.asked; }));
+    EXPECT_EQ(confirm.text, QStringLiteral("Rebuild 1 item?"));
+    Question result;
+    result.answerWith(QStringLiteral("OK"));
+    ASSERT_TRUE(test::waitUntil([&] { return result.asked; }));
+    EXPECT_EQ(result.text, QStringLiteral("Rebuild Item"));
+    EXPECT_EQ(result.informative,
+        QStringLiteral("Could not rebuild 1 file: the file cannot be found. Nothing was changed."));
+    EXPECT_TRUE(result.refusalChoice);
+
+    // A change waiting for the file that is there, embedded without a failure.
+    auto ratings = library().editedRatings.get();
+    ratings.insert(ids[0], 3);
+    library().editedRatings.set(ratings);
+    library().pendingEmbedFields.set({ { ids[0], { MetaField::rating } } });
+    library().selectedIDs.set({ ids[0] });
+    Question embed;
+    embed.answerWith(QStringLiteral("Embed"));
+    ASSERT_TRUE(CommandWindow::send(window, QStringLiteral("embedLabelsToFiles:")));
+    ASSERT_TRUE(test::waitUntil([&] { return embed.asked; }));
+    Question embedded;
+    embedded.answerWith(QStringLiteral("OK"));
+    ASSERT_TRUE(test::waitUntil([&] { return embedded.asked; }, std::chrono::seconds(120)));
+    EXPECT_EQ(embedded.text, QStringLiteral("Embed Annotations"));
+    EXPECT_EQ(embedded.informative, QStringLiteral("1 file embedded."));
+    EXPECT_FALSE(embedded.refusalChoice);
 }
 
 } // namespace

@@ -51,6 +51,8 @@ TEST(ReopenModelTest, NotingTable)
             { a }, {} },
         { "first save", listOf({ a }), [](ReopenModel& m) { return m.saved(std::nullopt, b); }, true,
             { a, b }, {} },
+        { "first save while quitting", listOf({ a }, true),
+            [](ReopenModel& m) { return m.saved(std::nullopt, b); }, true, { a, b }, {} },
         { "first save already listed", listOf({ a, b }),
             [](ReopenModel& m) { return m.saved(std::nullopt, b); }, true, { a, b }, {} },
         { "save as takes the old place", listOf({ a, b }), [](ReopenModel& m) { return m.saved(a, c); }, true,

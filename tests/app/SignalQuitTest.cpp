@@ -1,5 +1,7 @@
 #include "ClosingFixture.h"
 
+#include "app/KeptAtQuit.h"
+#include "app/ui/InUseAlert.h"
 #include "app/ui/QuitCoordinator.h"
 #include "app/ui/SignalQuit.h"
 #include "platform/QuitSignals.h"
@@ -7,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <csignal>
@@ -31,16 +34,68 @@ public:
     QuitGate::Hooks quitHooks { { [this] { ++started; }, [this] { ++cancelled; } }, [this] { ++terminated; },
         asker };
     int seen = 0;
+    // The end of the process the signal arms, recorded: the limits asked for.
+    std::vector<std::chrono::milliseconds> deadlines;
+    // From the signal on, in the test's own time.
+    QElapsedTimer sinceSignal;
     std::unique_ptr<QuitSignals> signals;
     std::unique_ptr<SignalQuit> signalQuit;
+
+    // A grace long enough that the tests where the user answers meet none of its answers.
+    static constexpr SignalQuit::Timing userAnswers { std::chrono::seconds(60),
+        std::chrono::milliseconds(9500) };
+    // The application's own timing.
+    static constexpr SignalQuit::Timing application {};
 
     void SetUp() override
     {
         ClosingFixture::SetUp();
         signals = std::make_unique<QuitSignals>();
-        signalQuit = std::make_unique<SignalQuit>(*signals, [this] { QuitGate::quit(quitHooks); });
+        wire(userAnswers);
         // After the quit's own handler: when it counts, the signal has been handled.
         QObject::connect(signals.get(), &QuitSignals::received, [this] { ++seen; });
+    }
+
+    void wire(SignalQuit::Timing timing)
+    {
+        signalQuit = std::make_unique<SignalQuit>(
+            *signals, [this] { QuitGate::quit(quitHooks); },
+            [this](std::chrono::milliseconds limit) { deadlines.push_back(limit); }, timing);
+    }
+
+    void signal()
+    {
+        sinceSignal.start();
+        ::raise(SIGTERM);
+    }
+
+    // The quit went through by itself, and the end of the process was armed
+    // once, at most 10 s after the signal, for whatever might hold it.
+    ::testing::AssertionResult endedInTime()
+    {
+        if (!waitUntil([&] { return terminated == 1; }))
+            return ::testing::AssertionFailure() << "the quit did not go through";
+        if (deadlines.size() != 1 || deadlines.front() > std::chrono::seconds(10))
+            return ::testing::AssertionFailure() << "the end of the process was not armed once within 10 s";
+        return ::testing::AssertionSuccess() << sinceSignal.elapsed() << " ms";
+    }
+
+    // Embeds asked of the catalog's closing, counted; each writes nothing.
+    int embeds = 0;
+    void countEmbeds(Catalog& catalog)
+    {
+        CatalogClosing::of(catalog).hooks.embedPending
+            = [this](ImageLibrary&, std::function<void(QList<ClosePrompts::EmbedFailure>)> done) {
+                  ++embeds;
+                  done({});
+              };
+    }
+
+    // The real alerts of the catalog's closing and of the quit.
+    void realAlerts(Catalog& catalog)
+    {
+        CatalogClosing::of(catalog).hooks.asker = {};
+        quitHooks.asker = {};
     }
 
     void TearDown() override
@@ -51,6 +106,12 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(widget))
                 delete box;
         ClosingFixture::TearDown();
+    }
+
+    static QString savedText(const Catalog& catalog)
+    {
+        QFile file(*catalog.fileURL() + QStringLiteral("/catalog.plist"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString();
     }
 
     static QMessageBox* shownBox()
@@ -168,34 +229,33 @@ TEST_F(SignalQuitTest, AQuestionUpWhenTheSignalComesIsAnsweredFirstThenTheQuitGo
     EXPECT_FALSE(signalQuit->pending());
 }
 
-// A signal while the quit's own question is up leaves the answer to the user:
-// a Cancel ends that quit, and no other starts.
-TEST_F(SignalQuitTest, ASignalDuringTheQuitsOwnQuestionLeavesItsAnswerToTheUser)
+// A signal while the quit's own question is up leaves the answer to the user
+// during the grace: a Cancel ends that quit, but the application still ends:
+// the quit is asked again, and its question answered Save after the grace.
+TEST_F(SignalQuitTest, ACancelDuringTheGraceDoesNotKeepTheApplicationFromEnding)
 {
+    wire(application);
     auto trips = open(QStringLiteral("Trips"));
     edit(*trips);
     FakeCatalogWindow window(&trips->library());
     window.show();
-    // The real alerts.
-    CatalogClosing::of(*trips).hooks.asker = {};
-    quitHooks.asker = {};
+    realAlerts(*trips);
     QuitGate::quit(quitHooks);
     ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }));
     ASSERT_EQ(shownBox()->text(), QStringLiteral("Save changes to “Trips” before quitting?"));
 
-    ::raise(SIGTERM);
+    signal();
     ASSERT_TRUE(waitUntil([&] { return seen == 1; }));
     EXPECT_FALSE(signalQuit->pending());
     ASSERT_TRUE(press(QStringLiteral("Cancel")));
     ASSERT_TRUE(waitUntil([&] { return cancelled == 1; }));
-    // Whatever the end of the question set going has run by then.
-    bool turned = false;
-    QTimer::singleShot(0, qApp, [&] { turned = true; });
-    ASSERT_TRUE(waitUntil([&] { return turned; }));
-    EXPECT_EQ(shownBox(), nullptr);
-    EXPECT_EQ(started, 1);
-    EXPECT_EQ(terminated, 0);
     EXPECT_FALSE(isClosed(*trips));
+
+    EXPECT_TRUE(endedInTime());
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(isClosed(*trips));
+    EXPECT_FALSE(trips->isDocumentEdited());
 }
 
 // A note run in a nested loop whose caller goes on to a question once it is
@@ -225,4 +285,155 @@ TEST_F(SignalQuitTest, AQuestionThatAnAnsweredNoteLeadsToIsWaitedForToo)
     EXPECT_EQ(answer, 1);
     EXPECT_TRUE(isClosed(*trips));
     EXPECT_EQ(cancelled, 0);
+}
+
+// Each question that decides what happens to the catalog's data, up when the
+// signal comes: left to the user for the grace, then answered with what loses
+// nothing and writes nothing into media files, and the application ends.
+TEST_F(SignalQuitTest, EveryQuestionAboutDataIsAnsweredSafelyAfterTheGraceAndTheApplicationEnds)
+{
+    struct Case {
+        const char* name;
+        QString catalog;
+        bool pending; // changes not embedded yet: the embed question
+        QString question;
+    };
+    const Case cases[] = {
+        { "Save changes?", QStringLiteral("Trips"), false,
+            QStringLiteral("Save changes to “Trips” before quitting?") },
+        { "Embed the changes and save it?", QStringLiteral("Walks"), true,
+            QStringLiteral("Embed the changes in “Walks” and save it?") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuitGate::resetApproval();
+        terminated = 0;
+        started = 0;
+        deadlines.clear();
+        wire(application);
+        auto trips = open(c.catalog);
+        embeds = 0;
+        countEmbeds(*trips);
+        edit(*trips);
+        if (c.pending)
+            makePending(*trips, MetaFieldSet { MetaField::rating });
+        const QString before = savedText(*trips);
+        FakeCatalogWindow window(&trips->library());
+        window.show();
+        realAlerts(*trips);
+        QuitGate::quit(quitHooks);
+        ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }));
+        ASSERT_EQ(shownBox()->text(), c.question);
+
+        signal();
+        ASSERT_TRUE(waitUntil([&] { return seen > 0 && signalQuit->ending(); }));
+        // Still the user's to answer.
+        EXPECT_TRUE(shownBox() != nullptr);
+        EXPECT_TRUE(endedInTime());
+        EXPECT_GE(sinceSignal.elapsed(), 3000);
+        EXPECT_EQ(embeds, 0);
+        EXPECT_TRUE(isClosed(*trips));
+        EXPECT_FALSE(trips->isDocumentEdited());
+        EXPECT_NE(savedText(*trips), before);
+        EXPECT_EQ(trips->library().hasPendingEmbeds(), c.pending);
+        seen = 0;
+    }
+}
+
+// Notices whose other buttons only show more: answered with their default at
+// once, long before any grace is over.
+TEST_F(SignalQuitTest, NoticesWhoseOtherButtonsOnlyShowMoreAreAnsweredAtOnce)
+{
+    const QStringList seconds { QStringLiteral("Select These Files"), QStringLiteral("Show List") };
+    for (const QString& second : seconds) {
+        SCOPED_TRACE(qPrintable(second));
+        QuitGate::resetApproval();
+        terminated = 0;
+        deadlines.clear();
+        wire(userAnswers);
+        auto trips = open(QStringLiteral("Trips"));
+        FakeCatalogWindow window(&trips->library());
+        window.show();
+        WindowAlerts::Alert alert = outsideAlert(&window);
+        alert.buttons = { QStringLiteral("OK"), second };
+        alert.onlyInforms = true;
+        std::optional<int> answer;
+        WindowAlerts::ask(alert, [&](const WindowAlerts::Answer& a) { answer = a.index; });
+        ASSERT_TRUE(WindowAlerts::hasSheet(&window));
+
+        signal();
+        EXPECT_TRUE(endedInTime());
+        EXPECT_EQ(answer, 0);
+        EXPECT_TRUE(isClosed(*trips));
+        seen = 0;
+    }
+}
+
+// The question of a catalog another session holds: Close, which opens nothing.
+TEST_F(SignalQuitTest, TheInUseQuestionIsAnsweredCloseAfterTheGrace)
+{
+    wire(application);
+    FakeCatalogWindow window(nullptr);
+    window.show();
+    CatalogInUse::Marker marker;
+    marker.computer = QStringLiteral("Studio");
+    marker.user = QStringLiteral("ann");
+    std::optional<int> response;
+    InUseAlert::show(&window, QStringLiteral("Trips"), marker, false, [&](int given) { response = given; });
+
+    signal();
+    EXPECT_TRUE(endedInTime());
+    EXPECT_EQ(response, int(InUseAlert::close));
+    EXPECT_GE(sinceSignal.elapsed(), 3000);
+}
+
+// A catalog never saved has no place a save panel could give now: it is
+// saved as a new catalog that the next launch reopens, nothing discarded.
+TEST_F(SignalQuitTest, ACatalogNeverSavedIsKeptAsANewCatalog)
+{
+    wire(application);
+    auto untitled = std::make_unique<Catalog>();
+    hookUp(*untitled);
+    untitled->makeWindowControllers();
+    ASSERT_TRUE(waitUntil([&] { return untitled->isReadyForEdits(); }));
+    ImageLibrary& library = untitled->library();
+    library.assets.set({ ImageAsset(
+        QUuid::createUuid(), home.file(QStringLiteral("photos/a.jpg")), QStringLiteral("jpg")) });
+    edit(*untitled);
+    FakeCatalogWindow window(&library);
+    window.show();
+    realAlerts(*untitled);
+    QuitGate::quit(quitHooks);
+    ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }));
+
+    signal();
+    EXPECT_TRUE(endedInTime());
+    ASSERT_TRUE(untitled->fileURL().has_value());
+    EXPECT_EQ(*untitled->fileURL(),
+        KeptAtQuit::folder() + QStringLiteral("/") + untitled->displayName() + QStringLiteral(".vantorelle"));
+    EXPECT_TRUE(QFileInfo::exists(*untitled->fileURL() + QStringLiteral("/catalog.plist")));
+    EXPECT_FALSE(untitled->isDocumentEdited());
+}
+
+// A signal while a save is being written: the quit waits for it, then its
+// embed question is answered Save once the grace is over, and the
+// application ends with the changes kept and nothing embedded.
+TEST_F(SignalQuitTest, ASignalDuringASaveEndsAfterItWithTheChangesKept)
+{
+    wire(application);
+    auto trips = open(QStringLiteral("Trips"));
+    countEmbeds(*trips);
+    edit(*trips);
+    makePending(*trips, MetaFieldSet { MetaField::rating });
+    FakeCatalogWindow window(&trips->library());
+    window.show();
+    realAlerts(*trips);
+    trips->saveDocument();
+    ASSERT_TRUE(trips->isSaving());
+    signal();
+    EXPECT_TRUE(endedInTime());
+    EXPECT_EQ(embeds, 0);
+    EXPECT_TRUE(isClosed(*trips));
+    EXPECT_FALSE(trips->isDocumentEdited());
+    EXPECT_TRUE(trips->library().hasPendingEmbeds());
 }

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
@@ -12,11 +13,13 @@
 #include <cstring>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -361,6 +364,111 @@ TEST_F(SingleInstanceTest, ElectionIsFreeAgainWhenTheRunningCopyEnds)
     next.setPatience(std::chrono::milliseconds(200));
     EXPECT_EQ(next.start({}), SingleInstance::Outcome::becameRunningCopy);
     EXPECT_TRUE(next.listen());
+}
+
+TEST_F(SingleInstanceTest, ACopyThatBeganToQuitNeverHoldsUpTheNext)
+{
+    SingleInstance quitting;
+    ASSERT_EQ(quitting.start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(quitting.listen());
+    // Its process may never end (a call stuck on a hung share): it lets go as it begins to quit.
+    quitting.resign();
+    EXPECT_FALSE(quitting.isListening());
+    SingleInstance next(quitting.socketPath());
+    int waits = 0;
+    next.waiting = [&] { ++waits; };
+    EXPECT_EQ(next.start({ QStringLiteral("/a.jpg") }), SingleInstance::Outcome::becameRunningCopy);
+    EXPECT_EQ(waits, 0);
+    ASSERT_TRUE(next.listen());
+    QSignalSpy opened(&next, &SingleInstance::openRequested);
+    ASSERT_TRUE(forwardFromAnotherThread(next.socketPath(), { QStringLiteral("/b.jpg") }));
+    EXPECT_EQ(openedItems(opened), QStringList { QStringLiteral("/b.jpg") });
+}
+
+// Run by the next test in a process of its own: holds the election without
+// ever answering, and on a line on its input ends its main thread while
+// another thread lives on, as a copy that quit or was killed does while a
+// call of it is stuck in the kernel.
+TEST(SingleInstanceHolder, HoldsTheElectionThenLosesItsMainThread)
+{
+    const QByteArray path = qgetenv("VT_TEST_HOLD_ELECTION");
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by AHolderWithoutAMainThreadIsTakenOverAtOnce";
+    auto* holder = new SingleInstance(QString::fromLocal8Bit(path));
+    ASSERT_EQ(holder->start({}), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(holder->listen());
+    std::printf("holding\n");
+    std::fflush(stdout);
+    char line = 0;
+    while (::read(0, &line, 1) < 0 && errno == EINTR) { }
+    std::thread([] {
+        for (;;)
+            ::pause();
+    }).detach();
+    ::syscall(SYS_exit, 0);
+}
+
+TEST_F(SingleInstanceTest, AHolderWithoutAMainThreadIsTakenOverAtOnce)
+{
+    const QString path = SingleInstance::defaultSocketPath();
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VT_TEST_HOLD_ELECTION"), path);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=SingleInstanceHolder.HoldsTheElectionThenLosesItsMainThread") });
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] {
+        holder.waitForReadyRead(50);
+        said += holder.readAllStandardOutput();
+        return said.contains("holding") || holder.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(said.contains("holding")) << said.toStdString();
+    const pid_t pid = pid_t(holder.processId());
+
+    // Busy while its main thread lives: waited for, never replaced.
+    EXPECT_FALSE(SingleInstance::isHolderGone(pid));
+    {
+        SingleInstance later(path);
+        later.setPatience(std::chrono::milliseconds(300));
+        EXPECT_EQ(later.start({ QStringLiteral("/abandoned") }), SingleInstance::Outcome::noAnswer);
+    }
+
+    holder.write("\n");
+    ASSERT_TRUE(waitUntil([&] { return SingleInstance::isHolderGone(pid); }));
+    // Its socket still takes connections that nobody accepts, and it still
+    // holds the lock; the next copy takes over without waiting out its patience.
+    SingleInstance next(path);
+    next.setPatience(std::chrono::seconds(30));
+    int waits = 0;
+    next.waiting = [&] { ++waits; };
+    EXPECT_EQ(next.start({ QStringLiteral("/a.jpg") }), SingleInstance::Outcome::becameRunningCopy);
+    ASSERT_TRUE(next.listen());
+    QSignalSpy opened(&next, &SingleInstance::openRequested);
+    ASSERT_TRUE(forwardFromAnotherThread(path, { QStringLiteral("/b.jpg") }));
+    EXPECT_EQ(openedItems(opened), QStringList { QStringLiteral("/b.jpg") });
+
+    // A third copy hands over to the new holder; it never takes over from a live one.
+    SingleInstance third(path);
+    third.setPatience(std::chrono::milliseconds(300));
+    EXPECT_NE(third.start({}), SingleInstance::Outcome::becameRunningCopy);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+TEST(SingleInstanceHolderTest, OnlyAProcessWithoutAMainThreadIsGone)
+{
+    EXPECT_FALSE(SingleInstance::isHolderGone(::getpid()));
+    EXPECT_FALSE(SingleInstance::isHolderGone(0));
+    // A process that ended and was reaped is gone.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(SingleInstance::isHolderGone(child));
 }
 
 TEST_F(SingleInstanceTest, SecondCopySaysWhenTheRunningCopyDoesNotAnswer)

@@ -3,11 +3,14 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogRecord.h"
 #include "catalog/CatalogWriter.h"
+#include "catalog/PreviousCopies.h"
 #include "library/ImageLibrary.h"
+#include "library/ViewMode.h"
 #include "platform/BinaryPlist.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QUuid>
 
@@ -248,6 +251,90 @@ TEST_F(CatalogSaveWritesTest, ClosingWithoutAChangeWritesNothingAndAMovedWindowI
         EXPECT_TRUE(CatalogRecord::holdsWindow(written, c.place));
         EXPECT_EQ(written.tiles->size(), 3);
     }
+}
+
+// The desktop nudges the window it puts where it was saved (a pixel, the
+// title bar): that writes nothing, and a save of another change keeps the
+// frame exactly as it was saved. Only a place the user gives it is written.
+TEST_F(CatalogSaveWritesTest, OnlyAPlaceTheUserGaveTheWindowIsWritten)
+{
+    const QString package = makePackage(3);
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    const Stat before = statOf(plist);
+    CatalogRecord::WindowPlace nudged = savedPlace;
+    nudged.frame = QRectF(101, 119, 1200, 801);
+    {
+        auto catalog = open(package);
+        catalog->noteWindowPlace(nudged, false);
+        catalog->noteWindowPlace(nudged, true); // the desktop's answer to the placing
+        EXPECT_FALSE(catalog->quietDirty());
+        catalog->writeQuietlyIfNeeded();
+        EXPECT_EQ(statOf(plist), before);
+
+        rate(*catalog, ids.at(0), 3);
+        ASSERT_TRUE(save(*catalog));
+        const CatalogData written = CatalogFormat::load(readBytes(plist)).data;
+        EXPECT_EQ(written.windowFrame, (QList<double> { 100, 120, 1200, 800 }));
+        EXPECT_EQ(written.windowDisplayUUID, QStringLiteral("SCREEN-1"));
+    }
+    {
+        auto catalog = open(package);
+        catalog->noteWindowPlace(nudged, false);
+        CatalogRecord::WindowPlace moved = nudged;
+        moved.frame.translate(40, 0);
+        catalog->noteWindowPlace(moved, true);
+        EXPECT_TRUE(catalog->quietDirty());
+        catalog->writeQuietlyIfNeeded();
+        const CatalogData written = CatalogFormat::load(readBytes(plist)).data;
+        EXPECT_EQ(written.windowFrame, (QList<double> { 141, 119, 1200, 801 }));
+        // Back where it was put, it still is the user's place.
+        catalog->noteWindowPlace(nudged, true);
+        EXPECT_TRUE(catalog->quietDirty());
+    }
+}
+
+// A save or a quiet write whose catalog would come out byte for byte as it
+// is writes nothing: the file keeps its date and no backup is made.
+TEST_F(CatalogSaveWritesTest, ACatalogThatWouldBeWrittenAsItIsIsLeftAlone)
+{
+    const QString package = makePackage(3);
+    const QString plist = package + QStringLiteral("/catalog.plist");
+    auto catalog = open(package);
+    rate(*catalog, ids.at(0), 4);
+    ASSERT_TRUE(save(*catalog));
+    const QByteArray bytes = readBytes(plist);
+    const Stat saved = statOf(plist);
+    const auto backupFiles = [] {
+        QStringList found;
+        for (QDirIterator it(PreviousCopies::folder(), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            found << it.next();
+        return found;
+    };
+    const QStringList backups = backupFiles();
+
+    // A quiet change that comes back to what is saved: nothing to write.
+    catalog->library().viewMode.set(ViewMode::list);
+    catalog->library().viewMode.set(ViewMode::thumbnails);
+    ASSERT_TRUE(catalog->quietDirty());
+    auto counted = std::make_shared<Counted>();
+    catalog->setWriterCalls(counting(counted));
+    catalog->writeQuietlyIfNeeded();
+    EXPECT_EQ(counted->opened, 0);
+    EXPECT_FALSE(catalog->quietDirty());
+    // An edit taken back, then saved: nothing to write either.
+    rate(*catalog, ids.at(0), 2);
+    rate(*catalog, ids.at(0), 4);
+    ASSERT_TRUE(save(*catalog));
+    EXPECT_EQ(counted->opened, 0);
+    EXPECT_EQ(readBytes(plist), bytes);
+    EXPECT_EQ(statOf(plist), saved);
+    EXPECT_EQ(backupFiles(), backups);
+    // A real change is written.
+    rate(*catalog, ids.at(0), 1);
+    ASSERT_TRUE(save(*catalog));
+    EXPECT_GT(counted->opened, 0);
+    EXPECT_NE(readBytes(plist), bytes);
 }
 
 // A quiet write needs no saved item read back while every saved item is

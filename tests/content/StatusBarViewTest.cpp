@@ -61,13 +61,42 @@ TEST(StatusBarViewTest, AnAddShowsItsPhaseThenTheSlotLingers)
     bar.refresh();
     EXPECT_EQ(bar.reserve(), 0);
     EXPECT_TRUE(bar.slotVisible()); // lingering
+    // Lingering empty, the slot pushes nothing aside.
+    EXPECT_EQ(bar.pathText(), "Ready.");
+    EXPECT_EQ(bar.pathLeft(), 12);
     clock.advance(0.99);
     bar.refresh();
     EXPECT_TRUE(bar.slotVisible());
     clock.advance(0.02);
     EXPECT_FALSE(bar.slotVisible());
     EXPECT_EQ(bar.pathText(), "Ready.");
+    EXPECT_EQ(bar.pathLeft(), 12);
     EXPECT_EQ(bar.countsText(), "0 in list");
+}
+
+// The count of a finished rebuild stands in the slot, the path after it, until
+// the action message is cleared; then it goes with it.
+TEST(StatusBarViewTest, AFinishedCountGoesWithTheActionMessage)
+{
+    test::EnglishLocale english;
+    ImageLibrary library;
+    StatusBarView bar(library);
+    bar.resize(1000, 30);
+    bar.show();
+    library.hasChosenFolder = true;
+    library.finishedCount.set(FinishedCount { 1, 1, true });
+    library.flashStatus(QStringLiteral("Rebuilt"), std::nullopt);
+    bar.refresh();
+    EXPECT_TRUE(bar.slotVisible());
+    EXPECT_EQ(bar.slotText(), "1/1 rebuilt");
+    EXPECT_EQ(bar.pathText(), "Ready.");
+    EXPECT_GT(bar.pathLeft(), 12);
+    library.clearActionMessage();
+    EXPECT_FALSE(library.finishedCount.get());
+    EXPECT_FALSE(library.transientStatus.get());
+    bar.refresh();
+    EXPECT_FALSE(bar.slotVisible());
+    EXPECT_EQ(bar.pathLeft(), 12);
 }
 
 TEST(StatusBarViewTest, StoppingDisablesTheStopButton)

@@ -3,11 +3,15 @@
 
 #include "catalog/CatalogWork.h"
 #include "details/RebuildWords.h"
+#include "filestate/DriveStatus.h"
 #include "library/LibraryFixtures.h"
+#include "support/HungShare.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,56 @@ TEST(RebuildTest, StoppedRunEndsItsProgress)
     EXPECT_LE(outcome.result.rebuilt, 40);
     EXPECT_TRUE(library.rebuildRuns.isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }));
+}
+
+TEST(RebuildTest, AShareThatStopsAnsweringIsNamedAndStopEndsTheRunWhileItsReadIsStuck)
+{
+    test::HungShare share;
+    if (!share.skipReason().isEmpty()) {
+        std::printf("skipped: %s\n", qPrintable(share.skipReason()));
+        GTEST_SKIP() << share.skipReason().toStdString();
+    }
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(share.backing() + QStringLiteral("/a.jpg"), "jpg"));
+    const QString path = share.mountPoint() + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    ImageLibrary library;
+    CatalogWork work(library);
+    Rebuild& rebuilder = work.rebuild();
+    const ImageAsset item(QUuid::createUuid(), path, "jpg");
+    library.assets.set({ item });
+    share.hang();
+    Outcome outcome;
+    rebuild(rebuilder, { item.id() }, outcome);
+
+    // The read waits in the kernel; the status bar says which drive does not answer, and since when.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return library.transientStatus->value_or(QString()).contains(QStringLiteral("is not answering"));
+    }));
+    const QString said = *library.transientStatus.get();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("“share” is not answering (since "))) << said.toStdString();
+    EXPECT_TRUE(DriveStatus::shared().isKnownUnreachable(path));
+    EXPECT_FALSE(outcome.finished);
+
+    // Stop ends the run at once, though the read is still stuck.
+    library.stopLongJob(QStringLiteral("menu"));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_TRUE(share.isHung());
+    EXPECT_EQ(outcome.result.rebuilt, 0);
+    EXPECT_TRUE(library.rebuildRuns.isEmpty());
+    EXPECT_FALSE(library.rebuildProgress->has_value());
+    EXPECT_FALSE(library.longJobRunning());
+    EXPECT_TRUE(test::waitUntil([&] { return !library.stopping.get(); }));
+    EXPECT_EQ(rebuilder.lastRebuildLeftOver, 1);
+
+    // What the abandoned read gives once the share answers again is dropped.
+    share.answer();
+    ASSERT_TRUE(test::waitUntil([&] { return DriveStatus::shared().answerNow(share.mountPoint(), true); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(library.assets->first().metadata().has_value());
 }
 
 } // namespace

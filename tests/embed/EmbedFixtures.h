@@ -1,5 +1,6 @@
 #pragma once
 
+#include "embed/LabelEmbed.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,18 @@
 #include <gtest/gtest.h>
 
 namespace vt::test {
+
+// One edit of a field, to its tag.
+inline LabelEmbed::FieldEdit fieldEdit(MetaField field, MetaFieldWriter::Value value)
+{
+    return LabelEmbed::FieldEdit { field, MetaFieldWriter::tagOf(field), std::move(value) };
+}
+
+// Whether the tools that write and make the files are missing.
+inline bool writingToolsMissing()
+{
+    return findTool(QStringLiteral("exiftool")).isEmpty() || findTool(QStringLiteral("convert")).isEmpty();
+}
 
 // Runs a packaged tool; its standard output, empty when it failed.
 inline QByteArray runTool(const QString& program, const QStringList& arguments)

@@ -1,10 +1,13 @@
 #include "embed/EmbedRun.h"
 
+#include "EmbedFixtures.h"
+
 #include "catalog/CatalogWork.h"
 #include "filestate/OwnFileChanges.h"
 #include "filestate/OwnWrites.h"
 #include "library/ImageLibrary.h"
 #include "library/LibraryFixtures.h"
+#include "metadata/ExifToolSession.h"
 #include "platform/PathText.h"
 #include "support/TestSupport.h"
 
@@ -152,6 +155,54 @@ TEST(EmbedRunFilesTest, AMoviesTurnStaysInTheCatalogAndItsRatingIsWritten)
     EXPECT_EQ(tagsOf(path).value("XMP-xmp:Rating").toInt(), 4);
     EXPECT_FALSE(library.pendingEmbedFields->contains(id));
     EXPECT_EQ(library.editedOrientations->value(id), 6);
+}
+
+// Many files of one drive share their ExifTool commands, and each is still
+// taken in on its own: its rating, its stamp, the mark of the application's own write.
+TEST(EmbedRunFilesTest, ManyFilesShareTheWritersCommandsAndEachIsTakenIn)
+{
+    if (test::writingToolsMissing())
+        GTEST_SKIP() << "exiftool or ImageMagick missing";
+    test::TempFolder folder;
+    const QString first = folder.file(QStringLiteral("photo-0.jpg"));
+    ASSERT_TRUE(test::makePicture(first));
+    QStringList paths { first };
+    for (int i = 1; i < 40; ++i) {
+        paths << folder.file(QStringLiteral("photo-%1.jpg").arg(i));
+        ASSERT_TRUE(QFile::copy(first, paths.last()));
+    }
+
+    ImageLibrary library;
+    CatalogWork work(library);
+    work.embedRun().seams.batchMilliseconds = 20;
+    QList<ImageAsset> items;
+    for (const QString& path : std::as_const(paths))
+        items << test::readItem(path, MediaKind::image);
+    library.assets.set(items);
+    ImageLibrary::IDSet all;
+    for (const ImageAsset& item : std::as_const(items))
+        all.insert(item.id());
+    library.setRating(2, all);
+
+    const std::uint64_t before = ExifToolSession::commandCount();
+    std::optional<ImageLibrary::EmbedOutcome> outcome;
+    library.embedAllPending([&](ImageLibrary::EmbedOutcome result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(120)));
+    const std::uint64_t commands = ExifToolSession::commandCount() - before;
+    EXPECT_EQ(outcome->embedded, paths.size());
+    EXPECT_TRUE(outcome->failures.isEmpty());
+    // Alone, each file takes a probe, a write and a read-back.
+    EXPECT_LT(commands, std::uint64_t(paths.size())) << commands << " commands";
+
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(tagsOf(paths[i]).value("XMP-xmp:Rating").toInt(), 2) << i;
+        const ImageAsset& item = test::itemOf(library, items[i].id());
+        EXPECT_FALSE(library.pendingEmbedFields->contains(item.id())) << i;
+        const std::optional<FileStamp> now = FileStamp::of(paths[i]);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(item.fileStamp(), now) << i;
+        EXPECT_TRUE(test::waitUntil([&] { return OwnWrites::shared().isOwn(paths[i], *now); })) << i;
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <condition_variable>
 #include <mutex>
 
@@ -46,6 +48,34 @@ TEST(EmbedSchedulerTest, OneDriveStartsAtOneFileAndTriesOneMore)
     EXPECT_EQ(lanes.at(QStringLiteral("/")).tuner.limit, 2);
     ASSERT_EQ(decisions.size(), 1);
     EXPECT_TRUE(decisions.first().endsWith(QStringLiteral("— try one more")));
+}
+
+// A lane hands out batches of at most the given size, in order, and what is
+// left when it is fewer in one; here the tuner lets one batch run at a time.
+TEST(EmbedSchedulerTest, ALaneHandsOutBatchesOfAtMostTheSize)
+{
+    EmbedScheduler scheduler(1, 8, 30, 10);
+    std::atomic<double> now = 0;
+    scheduler.clock = [&] { return now.load(); };
+    std::vector<std::vector<int>> batches;
+    scheduler.runBatches(
+        25, [](int) { return QStringLiteral("/"); }, [] { return false; }, [] { return false; },
+        [&](const std::vector<int>& items) {
+            batches.push_back(items);
+            now = now + 1.0;
+            return std::vector<bool>(items.size(), true);
+        },
+        10);
+    std::vector<int> all;
+    std::vector<std::size_t> sizes;
+    for (const std::vector<int>& batch : batches) {
+        all.insert(all.end(), batch.begin(), batch.end());
+        sizes.push_back(batch.size());
+    }
+    std::vector<int> expected(25);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(sizes, (std::vector<std::size_t> { 10, 10, 5 }));
 }
 
 // The first drive's files hold until a second drive's file has started, and that

@@ -144,7 +144,7 @@ TEST(FileCheckOnDiskTest, FilesRenamedMovedTrashedAndReplacedByAnotherProgramAre
             && disk.item(moved)->path() == photos + QStringLiteral("other/move.jpg")
             && disk.library.fileNotes->value(trashed.id()) == FileNote::inTrash()
             && disk.library.changedIDs->contains(replaced.id()) && !disk.run.running();
-    }));
+    }, std::chrono::minutes(5))); // the search by number may walk this machine's whole drive
     EXPECT_TRUE(disk.library.missingIDs->isEmpty());
     EXPECT_FALSE(disk.library.fileNotes->contains(kept.id()));
     EXPECT_EQ(UnreachableFiles::shared().reason(trashed.path()), QStringLiteral("In the Trash"));

@@ -40,6 +40,7 @@ protected:
     // Plain files on the disk by path: size and modification time.
     QHash<QString, QPair<qint64, double>> files;
     FileCheckRun::Seams made; // the run's, for a new run over the same fakes
+    QList<QSet<QString>> volumesAsked; // the item roots of each drive table asked for
     std::function<void(const QString& path)> whileClassifying;
     std::unique_ptr<FileCheckRun> run;
 
@@ -57,10 +58,14 @@ protected:
             // As the classifier does: a file not followed is only missing.
             return state.kind == FileState::Kind::moved && !following ? FileState::missing() : state;
         };
-        disk.volumes = [] { return VolumeTable(); };
+        disk.volumes = [this](const QSet<QString>& itemRoots) {
+            volumesAsked << itemRoots;
+            return VolumeTable();
+        };
         disk.mounts = [] {
             return MountTable::fromText("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                        "40 1 0:50 / /mnt/nas rw - cifs //server/photos rw\n");
+                                        "40 1 0:50 / /mnt/nas rw - cifs //server/photos rw\n"
+                                        "41 1 0:51 / /mnt/hung rw - fuse.sshfs u@elsewhere: rw\n");
         };
         disk.answersNow = [this](const QString&) { return shareAnswers; };
         disk.exists = [](const QString&) { return false; };
@@ -159,6 +164,24 @@ TEST_F(FileCheckRunTest, RequestsDuringARunFoldIntoOneFollowUpOfTheStrongestMode
     // The dueOnly request ran at once and found the share not due yet.
     EXPECT_EQ(run->runsStarted(), 4);
     EXPECT_EQ(classified, (QStringList { local.path(), shared.path() }));
+}
+
+TEST_F(FileCheckRunTest, OnlyTheSharesTheItemsLieOnAreAskedWhetherTheyAnswer)
+{
+    add(QStringLiteral("/p/a.jpg"));
+    const ImageAsset shared = add(kShare + QStringLiteral("/b.jpg"));
+    add(kShare + QStringLiteral("/c/d.jpg"));
+    library.checkMissingFiles(std::nullopt, Mode::always);
+    settle();
+    // The hung share of another user holds no item: it is never named to the table.
+    EXPECT_EQ(volumesAsked, QList<QSet<QString>> { { kShare } });
+
+    // A scoped check names only the drives of its own items.
+    volumesAsked.clear();
+    const ImageAsset local = add(QStringLiteral("/p/e.jpg"));
+    library.checkMissingFiles(ImageLibrary::IDSet { local.id() }, Mode::always);
+    settle();
+    EXPECT_EQ(volumesAsked, QList<QSet<QString>> { {} });
 }
 
 TEST_F(FileCheckRunTest, TheOpeningsCheckLooksAtEveryFileOnce)

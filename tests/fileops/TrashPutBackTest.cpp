@@ -163,6 +163,37 @@ TEST(TrashPutBackTest, FilesInATrashNoLongerTheUsersAloneAreLeftWhereTheyAre)
     }
 }
 
+// The undo of a Move to Trash whose folders were swapped since for a link and
+// for another folder: nothing comes back, and the alert says where each file
+// was left in the Trash.
+TEST(TrashPutBackTest, FilesWhoseFolderIsAnotherNowAreLeftInTheTrashAndTheAlertSaysWhere)
+{
+    FileCatalog c;
+    const QList<ImageAsset> items = c.add({ "album/p.jpg", "trip/q.jpg" });
+    const UndoableAction::MoveToTrash payload = trash(c, items);
+    ASSERT_EQ(payload.items.size(), 2);
+    ASSERT_TRUE(QDir().mkpath(c.photos.file("elsewhere")));
+    ASSERT_TRUE(QFile::rename(c.photos.file("album"), c.photos.file("album.moved")));
+    ASSERT_TRUE(QFile::link(c.photos.file("elsewhere"), c.photos.file("album")));
+    ASSERT_TRUE(QFile::rename(c.photos.file("trip"), c.photos.file("trip.moved")));
+    ASSERT_TRUE(QDir().mkpath(c.photos.file("trip")));
+    c.prompts->asked.clear();
+
+    std::optional<DiskUndoOutcome> outcome;
+    TrashPutBack::run(payload, c.library, c.prompts, [&](DiskUndoOutcome got) { outcome = got; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value() && settled(); }));
+    EXPECT_EQ(*outcome, DiskUndoOutcome::partial);
+    ASSERT_EQ(c.prompts->asked.size(), 1);
+    EXPECT_EQ(c.prompts->asked[0].message, "2 files could not be recovered from the Trash");
+    EXPECT_EQ(c.prompts->asked[0].informative,
+        "2 files were left in the Trash, at “" + c.trashFiles() + "/p.jpg”, “" + c.trashFiles()
+            + "/q.jpg”: the folders they came from are no longer there (a link or another folder has their "
+              "name now).");
+    EXPECT_EQ(c.trashed(), (QStringList { "p.jpg", "q.jpg" }));
+    EXPECT_TRUE(QDir(c.photos.file("elsewhere")).isEmpty());
+    EXPECT_TRUE(QDir(c.photos.file("trip")).isEmpty());
+}
+
 // Files put back by the desktop's Trash before the undo, where no check saw
 // them come: the undo finds each at its place and has nothing to say of it,
 // also when another file has taken its name in the Trash since, which stays

@@ -19,6 +19,8 @@ struct FakeDrives {
     int probes = 0;
 
     QList<std::function<void()>> queued;
+    QList<std::function<void()>> delayed;
+    QList<std::chrono::milliseconds> delays;
     QList<std::pair<QString, bool>> reports;
 
     // Background asks wait in a queue until the test runs them.
@@ -38,6 +40,11 @@ struct FakeDrives {
             [this](std::function<void()> work) { queued.append(std::move(work)); },
             [this](const QString& root, bool answers) {
                 reports.append({ root, answers });
+            },
+            {},
+            [this](std::chrono::milliseconds delay, std::function<void()> work) {
+                delays.append(delay);
+                delayed.append(std::move(work));
             },
         });
     }
@@ -70,6 +77,61 @@ TEST(DriveStatusTest, NetworkRootsAreProbedAndAnswersKeptForThirtySeconds)
     drives.now += std::chrono::seconds(30);
     EXPECT_FALSE(status.answerNow(QStringLiteral("/mnt/nas"), false));
     EXPECT_EQ(drives.probes, 3);
+}
+
+TEST(DriveStatusTest, ADriveThatStopsAnsweringKeepsTheTimeItStopped)
+{
+    FakeDrives drives;
+    QDateTime wall = QDateTime(QDate(2026, 12, 29), QTime(22, 41));
+    DriveStatus status({ {}, [&](const QString&) { return drives.answers; }, [&] { return drives.now; },
+        [](std::function<void()>) {}, [](const QString&, bool) {}, [&] { return wall; },
+        [](std::chrono::milliseconds, std::function<void()>) {} });
+    const QString photo = QStringLiteral("/mnt/nas/a.jpg");
+    EXPECT_EQ(status.notAnsweringSince(photo), std::nullopt);
+    status.note(QStringLiteral("/mnt/nas"), false);
+    EXPECT_EQ(status.notAnsweringSince(photo), wall);
+    // Asked again later, it still does not answer since the first time.
+    const QDateTime first = wall;
+    wall = wall.addSecs(90);
+    status.note(QStringLiteral("/mnt/nas"), false);
+    status.noteError(photo, EIO);
+    EXPECT_EQ(status.notAnsweringSince(photo), first);
+    // Once it answered, a new silence starts a new time.
+    status.note(QStringLiteral("/mnt/nas"), true);
+    EXPECT_EQ(status.notAnsweringSince(photo), std::nullopt);
+    wall = wall.addSecs(60);
+    status.note(QStringLiteral("/mnt/nas"), false);
+    EXPECT_EQ(status.notAnsweringSince(photo), wall);
+    EXPECT_EQ(status.notAnsweringSince(QStringLiteral("/home/u/a.jpg")), std::nullopt);
+}
+
+TEST(DriveStatusTest, AShareThatDoesNotAnswerIsAskedAgainUntilItDoes)
+{
+    FakeDrives drives;
+    DriveStatus status = drives.make();
+    EXPECT_FALSE(status.answerNow(QStringLiteral("/mnt/nas"), true));
+    // One retry at a time, however often it is found silent meanwhile.
+    status.noteError(QStringLiteral("/mnt/nas/a.jpg"), EIO);
+    ASSERT_EQ(drives.delayed.size(), 1);
+    EXPECT_EQ(drives.delays.first(), DriveStatus::kRetryInterval);
+
+    // Still silent: asked again, and another retry follows.
+    std::exchange(drives.delayed, {}).first()();
+    drives.runQueued();
+    EXPECT_EQ(drives.probes, 2);
+    ASSERT_EQ(drives.delayed.size(), 1);
+
+    // Back: the change is told without anyone touching its files, and the retries end.
+    drives.answers = true;
+    std::exchange(drives.delayed, {}).first()();
+    drives.runQueued();
+    EXPECT_EQ(drives.probes, 3);
+    EXPECT_EQ(drives.reports.last(), std::make_pair(QStringLiteral("/mnt/nas"), true));
+    EXPECT_TRUE(drives.delayed.isEmpty());
+
+    // A drive that is no share is told by its mount, not asked again.
+    status.note(QStringLiteral("/media/u/Stick"), false);
+    EXPECT_TRUE(drives.delayed.isEmpty());
 }
 
 TEST(DriveStatusTest, OtherDrivesAnswerWithoutProbe)

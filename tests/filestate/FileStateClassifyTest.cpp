@@ -448,7 +448,8 @@ TEST(FileStateClassifyTest, AFileOnTheLocalDrive)
     while (state == FileState::searching()) {
         const auto walked = std::make_shared<std::atomic<bool>>(false);
         FileNumberIndex::shared().whenWalked([walked] { *walked = true; });
-        ASSERT_TRUE(test::waitUntil([&] { return walked->load(); }));
+        // A walk of this machine's whole drive: its time grows with the files on it.
+        ASSERT_TRUE(test::waitUntil([&] { return walked->load(); }, std::chrono::minutes(5)));
         state = check();
     }
     EXPECT_EQ(state, FileState::missing());

@@ -33,6 +33,9 @@ struct Fixture {
         { makedev(8, 17), "B00C-1E5" } };
     QHash<dev_t, QString> labels { { makedev(8, 33), "Card\\x20Reader" }, { makedev(8, 17), "HOLIDAYS" } };
     QSet<QString> answering { "/mnt/nas" };
+    // The drives that hold the items looked at.
+    QSet<QString> itemRoots { "/mnt/nas", "/mnt/share", "/home/u/remote", "/mnt/over" };
+    QStringList asked;
     VolumeID ids { { [this] { return uuids; }, [this] { return mounts; }, {},
         std::chrono::milliseconds(0) } };
 
@@ -50,8 +53,12 @@ struct Fixture {
                         return VolumeNames::labelText(labels.value(d));
                     });
                 },
-                [this](const QString& path) { return answering.contains(path); },
-            });
+                [this](const QString& path) {
+                    asked << path;
+                    return answering.contains(path);
+                },
+            },
+            itemRoots);
     }
 };
 
@@ -92,6 +99,20 @@ TEST(VolumeTableTest, DrivesAndSharesFromTheMountTable)
     EXPECT_FALSE(table.isMountPoint(QStringLiteral("/media/u/STICK/DCIM")));
     EXPECT_FALSE(table.isMountPoint(QStringLiteral("/proc")));
     EXPECT_EQ(table.mount(QStringLiteral("nothing")), nullptr);
+}
+
+TEST(VolumeTableTest, OnlySharesThatHoldItemsAreAsked)
+{
+    Fixture fixture;
+    fixture.answering.clear();
+    fixture.itemRoots = { "/mnt/nas", "/media/u/STICK" };
+    const VolumeTable table = fixture.table();
+    // A share the items are not on may hang: it is never touched, and counts as connected.
+    EXPECT_EQ(fixture.asked, QStringList({ "/mnt/nas" }));
+    EXPECT_FALSE(table.isConnected(QStringLiteral("/mnt/nas")));
+    EXPECT_TRUE(table.isConnected(QStringLiteral("/mnt/share")));
+    EXPECT_TRUE(table.isConnected(QStringLiteral("/home/u/remote")));
+    EXPECT_TRUE(table.isConnected(QStringLiteral("/media/u/STICK")));
 }
 
 TEST(VolumeTableTest, DriveNamesFromLabels)

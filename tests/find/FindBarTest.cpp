@@ -4,6 +4,7 @@
 #include "find/FindRun.h"
 #include "find/FindWords.h"
 #include "find/ui/FindBar.h"
+#include "find/ui/FindCheatSheet.h"
 #include "find/ui/FindHintLabel.h"
 #include "find/ui/FindMatchCaseButton.h"
 #include "find/ui/FindScopeControl.h"
@@ -177,6 +178,27 @@ TEST(FindBarTest, TheHintShowsBesideTheBar)
     EXPECT_EQ(f.bar->hintLabel()->text(), FindWords::unmatchedBracket());
     f.bar->hintLabel()->resize(60, 20);
     EXPECT_TRUE(f.bar->hintLabel()->text().endsWith(QChar(0x2026)));
+}
+
+// Every row of "How to search" shows whole: each text has at least the height
+// its wrapped lines take at the width it is given.
+TEST(FindBarTest, TheHowToSearchSheetShowsEveryRowWhole)
+{
+    QWidget anchor;
+    anchor.resize(40, 20);
+    anchor.show();
+    FindCheatSheet sheet(FindWords::cheatSheetRows(), &anchor);
+    sheet.showBelow(&anchor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const QList<QLabel*> labels = sheet.findChildren<QLabel*>();
+    ASSERT_GT(labels.size(), FindWords::cheatSheetRows().size());
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        const int needed
+            = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        EXPECT_GE(label->height(), needed);
+        EXPECT_TRUE(sheet.rect().contains(label->geometry()));
+    }
 }
 
 } // namespace

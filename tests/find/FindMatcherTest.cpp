@@ -133,6 +133,66 @@ TEST_F(FindMatcherTest, PositionsAsWordsAndAsFieldTerms)
     EXPECT_FALSE(found(QStringLiteral("gps:yes"), latOnly));
 }
 
+// Positions typed as plain words, as the user guide and the find's help write
+// them: each finds the items at that position and not the others.
+TEST_F(FindMatcherTest, PositionsTypedAsPlainWordsFindWhatTheySay)
+{
+    const auto at = [](const char* name, double latitude, double longitude) {
+        return test::findItem(QString::fromLatin1(name), [=](AssetMetadata&, ExtendedMetadata& e) {
+            e.setLatitude(latitude);
+            e.setLongitude(longitude);
+        });
+    };
+    const ImageAsset tower = at("/p/tower.jpg", 48.858405, 2.294497);
+    const ImageAsset centre = at("/p/centre.jpg", 48.856613, 2.352222);
+    const ImageAsset cape = at("/p/cape.jpg", -33.9249, 18.4241);
+    const ImageAsset south = at("/p/south.jpg", -16.500413, -68.150004);
+    struct Case {
+        const char* query;
+        bool tower, centre, cape, south;
+    };
+    const Case cases[] = {
+        { "48.8584 N", true, false, false, false },
+        { "48.85 N", true, true, false, false },
+        { "N 48.85", true, true, false, false },
+        { "48.85 S", false, false, false, false },
+        { "16.5004 S", false, false, false, true },
+        { "16.5004 N", false, false, false, false },
+        { "2.29 E", true, false, false, false },
+        { "2.29 W", false, false, false, false },
+        { "48.8584 N 2.2944 E", true, false, false, false },
+        { "48.85 N 2.35 E", false, true, false, false },
+        { "48°51′24″N", false, true, false, false },
+        { "48.8566 N", false, true, false, false },
+        { "N48 51", true, true, false, false },
+        { "N 48 51", true, true, false, false },
+        { "48 51 N", true, true, false, false },
+        { "2.35E", false, true, false, false },
+        { "2.35 E", false, true, false, false },
+        { "-33.9", false, false, true, false },
+        { "-68.15", false, false, false, true },
+        { "-33.9 18.4E", false, false, true, false },
+        { "48.85N", true, true, false, false },
+        { "48°51′N 2°21′E", false, true, false, false },
+        { "48°N 51", true, true, false, false },
+        // Without a hemisphere or sign a number is only text.
+        { "48.85", false, false, false, false },
+        { "48 51", false, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString query = QString::fromUtf8(c.query);
+        EXPECT_EQ(found(query, tower), c.tower);
+        EXPECT_EQ(found(query, centre), c.centre);
+        EXPECT_EQ(found(query, cape), c.cape);
+        EXPECT_EQ(found(query, south), c.south);
+    }
+    // The sign of a decimal number only: -cat and -2019 still leave words out.
+    const ImageAsset year = titled(QStringLiteral("2019"));
+    EXPECT_FALSE(found(QStringLiteral("-2019"), year));
+    EXPECT_TRUE(found(QStringLiteral("-33.9"), titled(QStringLiteral("at -33.9 today"))));
+}
+
 struct FieldCase {
     const char* query;
     bool expected;

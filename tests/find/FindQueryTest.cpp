@@ -295,6 +295,18 @@ TEST_F(FindQueryTest, PositionsTypedAsSeveralWords)
         // After gps: the hemisphere is not needed.
         { "gps:48.85 2.35", "gps:48.85 2.35", {} },
         { "gps: 48 51 N", "gps:48 51 n", {} },
+        // The hemisphere on its own, after or before the number.
+        { "48.8584 N", "or(gps:48.8584 n, and(48.8584, n))", {} },
+        { "N 48.85", "or(gps:n 48.85, and(n, 48.85))", {} },
+        // A hemisphere standing alone after the numbers ends the position.
+        { "48.85 N 2.29 E", "and(or(gps:48.85 n, and(48.85, n)), or(gps:2.29 e, and(2.29, e)))", {} },
+        { "48 51 N lake", "and(or(gps:48 51 n, and(48, 51, n)), lake)", {} },
+        // Decimal degrees take no minutes among plain words.
+        { "-33.9 18.4E", "and(-33.9, 18.4e)", {} },
+        { "48.85 2.35 E", "and(48.85, or(gps:2.35 e, and(2.35, e)))", {} },
+        // The sign of a decimal number is no minus word; that of other words is.
+        { "-33.9", "-33.9", {} },
+        { "-2019", "not(2019)", {} },
     });
 }
 

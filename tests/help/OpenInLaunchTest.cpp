@@ -1,10 +1,12 @@
 #include "help/OpenIn.h"
 
+#include "filestate/DriveStatus.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +321,90 @@ TEST_F(OpenInLaunchTest, AFileNameNeverRunsInAShellWrapper)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(records(dir), expected);
     expectNothingRan();
+}
+
+// Scripts run for real by each shell taken as POSIX, with the hostile names:
+// where the line is taken the recorder gets each name whole, and a line with
+// a quoting form of some shells only, such as a $'…' string, is refused.
+TEST_F(OpenInLaunchTest, EachShellsScriptHandsEveryHostileNameOverWholeOrTheLineIsRefused)
+{
+    // The program of the report's entry.
+    ASSERT_TRUE(QFile::link(bin + QStringLiteral("/vt-recorder"), bin + QStringLiteral("/argvlog")));
+    const QStringList names = hostileNames() + QStringList { QStringLiteral("$(cd ..;touch PWNED).jpg") };
+    for (const QString& n : names)
+        if (!QFile::exists(photo(n)))
+            ASSERT_TRUE(root.write(QStringLiteral("photos/") + n, "jpeg"));
+    struct Taken {
+        const char* exec; // as written in the entry, "SHELL" for the shell
+        std::function<QStringList(const QString& file)> expected;
+    };
+    const QList<Taken> taken = {
+        { R"(SHELL -c "vt-recorder %f")", [](const QString& f) { return QStringList { f }; } },
+        { R"(SHELL -ec "exec vt-recorder -- %f 'tail'")",
+            [](const QString& f) {
+                return QStringList { "--", f, "tail" };
+            } },
+        { R"(SHELL -c "x=1; vt-recorder 'a b' \\"c d\\" \\\\e %f")",
+            [](const QString& f) {
+                return QStringList { "a b", "c d", "e", f };
+            } },
+        { R"(SHELL -c "vt-recorder \\\\x%f'y'")",
+            [](const QString& f) { return QStringList { "x" + f + "y" }; } },
+    };
+    const QList<const char*> refused = {
+        // The report's entry, as written there: the script is  argvlog ANSIC $'\'' ' %f '
+        R"(SHELL -c "argvlog ANSIC \$'\\\\'' ' %f '")",
+        R"(SHELL -c "vt-recorder \$'x' %f")",
+        R"(SHELL -c "vt-recorder \$\\"x\\" %f")",
+        R"(SHELL -c "vt-recorder \$[1] %f")",
+        // The same string behind a continued line.
+        R"(SHELL -c "argvlog \$\\\\\n'\\\\'' ' %f '")",
+    };
+    int made = 0;
+    for (const char* shell : { "bash", "dash", "mksh" }) {
+        if (test::findTool(QString::fromLatin1(shell)).isEmpty()) {
+            ADD_FAILURE() << shell << " is not installed (scripts/install-deps.sh)";
+            continue;
+        }
+        for (const char* exec : refused) {
+            const QByteArray line = QByteArray(exec).replace("SHELL", shell);
+            const std::optional<DesktopEntry> read = OpenIn::parseEntry(
+                "[Desktop Entry]\nType=Application\nName=Rec\nExec=" + line + "\nMimeType=image/jpeg;\n");
+            ASSERT_TRUE(read) << line.toStdString();
+            EXPECT_FALSE(OpenIn::runnable(*read)) << line.toStdString();
+            EXPECT_TRUE(OpenIn::commandsFor(*read, { photo(names.last()) }).isEmpty()) << line.toStdString();
+        }
+        for (const Taken& row : taken) {
+            const QByteArray line = QByteArray(row.exec).replace("SHELL", shell);
+            const QString app = entry(QStringLiteral("s%1").arg(++made), line);
+            for (const QString& n : names) {
+                const std::string label = line.toStdString() + " | " + n.toStdString();
+                const QString dir = launchOurs(app, { photo(n) });
+                ASSERT_TRUE(waitForRecords(dir, 1)) << label;
+                EXPECT_EQ(records(dir), QList<QStringList> { row.expected(photo(n)) }) << label;
+            }
+        }
+    }
+    expectNothingRan();
+    EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("PWNED"))));
+}
+
+// Files on a drive known not to answer are left out of the launch: the
+// application would hang opening them. With none left, nothing is started.
+TEST_F(OpenInLaunchTest, FilesOnADriveThatDoesNotAnswerAreLeftOut)
+{
+    const QString all = entry(QStringLiteral("all"), "vt-recorder --all %F");
+    const QString drive
+        = QStringLiteral("/media/vt-tests/Silent-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString away = drive + QStringLiteral("/far.jpg");
+    DriveStatus::shared().note(drive, false);
+    ASSERT_TRUE(DriveStatus::shared().isKnownUnreachable(away));
+    const QString ours = launchOurs(all, { photo(QStringLiteral("other.jpg")), away });
+    ASSERT_TRUE(waitForRecords(ours, 1));
+    const QList<QStringList> launched { QStringList { "--all", photo(QStringLiteral("other.jpg")) } };
+    EXPECT_EQ(records(ours), launched);
+    EXPECT_EQ(OpenIn::open({ away }, all), OpenIn::Opened::nothingReachable);
+    DriveStatus::shared().note(drive, true);
 }
 
 } // namespace

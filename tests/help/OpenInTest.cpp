@@ -1,4 +1,5 @@
 #include "help/OpenIn.h"
+#include "platform/DesktopLocale.h"
 
 #include "support/TestSupport.h"
 
@@ -206,6 +207,39 @@ TEST(DesktopEntryTest, UndoesTheEscapesOfStringValues)
     EXPECT_FALSE(OpenIn::runnable(*entry));
     EXPECT_EQ(OpenIn::commandsFor(launchable, { QStringLiteral("/p/a.jpg") }),
         QList<QStringList>({ { "viewer", "--a", "b", "C:\\Program Files", "a\"b", "x\ny\rz", "/p/a.jpg" } }));
+}
+
+// The name shown is the translation the user's language picks, by the
+// Desktop Entry rules, else the untranslated one.
+TEST(DesktopEntryTest, TheNameIsTheUsersLanguagesTranslation)
+{
+    const QByteArray bytes = "[Desktop Entry]\nType=Application\nExec=viewer %f\nName=Viewer\n"
+                             "Name[de]=Betrachter\nName[de_AT]=Anschauer\nName[sr@Latn]=Pregledac\n"
+                             "Name[sr]=Pregled\nName[pt_BR]=Visualizador\\sBR\n"
+                             "[Desktop Action New]\nName[fr]=Nouveau\n";
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        { "de_DE.UTF-8", "Betrachter" },
+        { "de_AT.UTF-8", "Anschauer" },
+        { "de", "Betrachter" },
+        { "sr_YU@Latn", "Pregledac" },
+        { "sr_YU", "Pregled" },
+        { "pt_BR.UTF-8", "Visualizador BR" },
+        { "pt_PT", "Viewer" },
+        { "fr_FR", "Viewer" }, // another group's translation is not the entry's
+        { "C.UTF-8", "Viewer" },
+    };
+    for (const auto& c : cases) {
+        const auto entry = OpenIn::parseEntry(bytes, DesktopLocale::keys(QString::fromLatin1(c.locale)));
+        ASSERT_TRUE(entry) << c.locale;
+        EXPECT_EQ(entry->name, QString::fromUtf8(c.name)) << c.locale;
+    }
+    // A list of languages: the first that the entry translates into.
+    const auto listed = OpenIn::parseEntry(bytes, DesktopLocale::fromVariables("fr:pt_BR:de", "", "", ""));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->name, QStringLiteral("Visualizador BR"));
 }
 
 TEST(MimeAppsTest, ReadsTheThreeGroups)

@@ -9,6 +9,7 @@
 #include "library/ImageLibrary.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -142,12 +144,14 @@ TEST_F(InfoPaneNotesTest, OneItemShowsTheFirstStateByPrecedence)
     ImageAsset stopped = item("stopped.jpg");
     stopped.updateMetadata([](std::optional<AssetMetadata>& m) { m->detailsPending = true; });
     ImageAsset fine = item("fine.jpg");
-    library.assets.set({ both, lost, trashed, cloud, away, stopped, fine });
+    // Missing now, but last seen changed by another app: the change is told first.
+    ImageAsset edited = item("edited.jpg");
+    library.assets.set({ both, lost, trashed, cloud, away, stopped, fine, edited });
     library.changedIDs.set({ both.id() });
-    library.missingIDs.set({ lost.id() });
+    library.missingIDs.set({ lost.id(), edited.id() });
     library.fileNotes.set({ { both.id(), FileNote::changed() }, { lost.id(), FileNote::inTrash() },
-        { trashed.id(), FileNote::inTrash() }, { cloud.id(), FileNote::cloudOnly() },
-        { away.id(), FileNote::offline(QStringLiteral("Archive")) } });
+        { edited.id(), FileNote::changed() }, { trashed.id(), FileNote::inTrash() },
+        { cloud.id(), FileNote::cloudOnly() }, { away.id(), FileNote::offline(QStringLiteral("Archive")) } });
     library.stoppedIDs = { stopped.id(), fine.id() };
 
     struct Case {
@@ -163,6 +167,7 @@ TEST_F(InfoPaneNotesTest, OneItemShowsTheFirstStateByPrecedence)
         { away, QStringLiteral("Drive not connected: Archive"), true },
         { stopped, QStringLiteral("Details not read yet. Choose Rebuild."), false },
         { fine, std::nullopt, false },
+        { edited, QStringLiteral("Changed by another app"), true },
     };
     for (const Case& c : cases) {
         const auto banner = InfoPaneShown::banner(library, c.item);
@@ -345,6 +350,41 @@ TEST_F(InfoPaneNotesTest, PageCountsOfDocumentsAndPictures)
     const ImageAsset song(
         QUuid::createUuid(), pdf, QStringLiteral("pdf"), std::nullopt, std::nullopt, MediaKind::audio);
     EXPECT_EQ(InfoPaneModel::pages(song, library), std::nullopt);
+}
+
+// Counting opens the file: with 20 items selected a count is made, with 21
+// none is started at all (not only none shown yet).
+TEST_F(InfoPaneNotesTest, PageCountsStartOnlyForAtMostTwentySelectedItems)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("two.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        writer.newPage();
+    }
+    struct Case {
+        int selected;
+        bool counted;
+    };
+    for (const Case c : { Case { 20, true }, Case { 21, false } }) {
+        SCOPED_TRACE(c.selected);
+        InfoPaneModel::forgetPageCounts();
+        const ImageAsset document(
+            QUuid::createUuid(), pdf, QStringLiteral("pdf"), std::nullopt, std::nullopt, MediaKind::document);
+        library.assets.set({ document });
+        ImageLibrary::IDSet selection { document.id() };
+        while (selection.size() < c.selected)
+            selection.insert(QUuid::createUuid());
+        library.selectedIDs.set(selection);
+        const quint64 before = InfoPaneModel::pageCountsGeneration();
+        EXPECT_EQ(InfoPaneModel::pages(document, library), std::nullopt);
+        // Every count started has ended and told its result.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(InfoPaneModel::pageCountsGeneration() > before, c.counted);
+    }
 }
 
 TEST(OpenInTest, ApplicationsOfTheDesktopForTheFiles)

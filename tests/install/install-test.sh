@@ -34,6 +34,8 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 [[ -x $prefix/bin/vantorelle ]] || fail "no program in bin"
+# The drive probes' helper, which the program runs in a child process.
+compgen -G "$prefix/*/vantorelle/vantorelle-reach" >/dev/null || fail "no reach helper beside the program's libraries"
 
 entry=$share/applications/vantorelle.desktop
 if [[ ! -f $entry ]]; then

@@ -435,9 +435,15 @@ TEST_F(SelectionTest, GridPlayback)
 
     library.toggleGridPlaying(media[0].id());
     library.gridPlaybackEnded = true;
-    library.toggleGridPlaying(media[0].id()); // ended: plays again instead of stopping
+    // Ended: plays again instead of stopping, and the player is told while the
+    // end is still marked, so that it starts from the beginning.
+    bool toldEnded = false;
+    const auto told = library.gridPlayingID.subscribe(
+        [&](const std::optional<QUuid>&) { toldEnded = library.gridPlaybackEnded; },
+        Published<std::optional<QUuid>>::Start::skipCurrentValue);
+    library.toggleGridPlaying(media[0].id());
     EXPECT_EQ(library.gridPlayingID.get(), media[0].id());
-    EXPECT_FALSE(library.gridPlaybackEnded);
+    EXPECT_TRUE(toldEnded);
 
     library.stopGridPlaybackIfRemoving({ media[0].id() });
     EXPECT_FALSE(library.gridPlayingID.get());

@@ -48,6 +48,14 @@ TEST(DesktopExecTest, RefusesLinesThatBreakTheRulesOrWouldPutAFileInsideAnotherA
         { "in a comment", "sh -c \"viewer # %f\"" },
         { "in arithmetic", "sh -c \"((%f))\"" },
         { "after a substitution inside double quotes", "sh -c \"x \\\"\\$(echo \\\")\\\")\\\" %f\"" },
+        // Quoting that some of those shells have and others read otherwise.
+        { "after an ANSI-C string, as reported", R"(bash -c "argvlog ANSIC \$'\\'' ' %f '")" },
+        { "after an ANSI-C string", R"(mksh -c "viewer \$'x' %f")" },
+        { "after a translated string", R"(bash -c "viewer \$\"x\" %f")" },
+        { "in old arithmetic", R"(bash -c "viewer \$[1+%f]")" },
+        { "after old arithmetic", R"(bash -c "viewer \$[1] %f")" },
+        { "after a continued line", "sh -c \"viewer $\\\\\n'\\\\'' ' %f '\"" },
+        { "after a continued line in double quotes", "sh -c \"viewer \\\"a\\\\\nb\\\" %f\"" },
     };
     for (QChar c : QStringLiteral("'\\><~|&;$*?#()`\t\n"))
         cases.append({ "a reserved character outside quotes",

@@ -1,5 +1,6 @@
 #include "platform/FolderWalk.h"
 
+#include "support/DeepTree.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -7,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vt {
@@ -104,6 +109,55 @@ TEST_F(FolderWalkTest, AListingMadeAheadThatFailedIsToldWhenGoingIn)
     EXPECT_FALSE(FolderWalk::listAhead(fd, "plain", FolderReader::system()));
     EXPECT_FALSE(FolderWalk::listAhead(fd, "missing", FolderReader::system()));
     ::close(fd);
+}
+
+// The descriptors this process holds now.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST(FolderWalkDeep, ComesBackToEveryFolderOfAChainPastWhatPathsNameWithOneDescriptor)
+{
+    test::TempFolder folder;
+    const test::DeepTree tree(folder.path(), 10000, { 10, 500, 2000, 5000, 9999 });
+    ASSERT_TRUE(tree.made());
+    ASSERT_GT(QFile::encodeName(tree.photos()[3]).size(), PATH_MAX);
+
+    // Room for a few more descriptors than are open now, far fewer than the levels.
+    const int before = openDescriptors();
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit tight = limit;
+    tight.rlim_cur = rlim_t(before + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    QStringList files;
+    int lost = 0;
+    size_t deepest = 0;
+    {
+        FolderWalk walk(folder.path());
+        for (FolderWalk::Step step = walk.next(); step != FolderWalk::Step::end; step = walk.next()) {
+            if (step == FolderWalk::Step::lost) {
+                ++lost;
+                continue;
+            }
+            deepest = std::max(deepest, walk.depth());
+            if (walk.type() == DT_DIR)
+                EXPECT_EQ(walk.enter(), 0) << walk.depth();
+            else
+                files << QString::fromUtf8(walk.name());
+        }
+    }
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    // Each on the way back up, after the folder beside it.
+    QStringList expected;
+    for (const QString& photo : tree.photos())
+        expected.prepend(photo.sliced(photo.lastIndexOf(QLatin1Char('/')) + 1));
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(deepest, 10000u);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 } // namespace

@@ -259,7 +259,8 @@ TEST(FreedesktopTrashTest, ItemsTheDesktopTrashedAreFoundByInodeWithTheirTrashIn
     };
     const QList<Case> cases {
         { "the drive's own Trash of the user", own, {}, true },
-        { "that Trash open to others", own, mode(own, 0755), false },
+        { "that Trash made 0755, as other tools make it", own, mode(own, 0755), true },
+        { "that Trash writable by its group", own, mode(own, 0775), false },
         { "the user's folder of the drive's shared Trash", shared + "/" + uid, {}, true },
         { "the shared Trash without its sticky bit", shared + "/" + uid, mode(shared, 0777), false },
     };

@@ -113,6 +113,7 @@ struct DriveCase {
     Lands lands;
     QStringList untouched; // folders of the top that must keep what they had
     bool anotherOwner = false; // needs folders of another user
+    mode_t trashMode = 0700; // the Trash folder the item lands in: made so, or as it was
 };
 
 const QList<DriveCase>& driveCases()
@@ -149,6 +150,16 @@ const QList<DriveCase>& driveCases()
                 return t.folder(".Trash", 01777, t.other()) && t.trash(".Trash/" + t.uid(), 0777, t.me());
             },
             Lands::ownTrash, { ".Trash" }, true },
+        { ".Trash/UID made 0755 by another tool",
+            [](T t) {
+                return t.folder(".Trash", 01777, t.me()) && t.trash(".Trash/" + t.uid(), 0755, t.me());
+            },
+            Lands::sharedTrash, {}, false, 0755 },
+        { ".Trash/UID writable by its group",
+            [](T t) {
+                return t.folder(".Trash", 01777, t.me()) && t.trash(".Trash/" + t.uid(), 0770, t.me());
+            },
+            Lands::ownTrash, { ".Trash" } },
         { ".Trash/UID another user's",
             [](T t) {
                 return t.folder(".Trash", 01777, t.other()) && t.trash(".Trash/" + t.uid(), 0700, t.other());
@@ -183,6 +194,24 @@ const QList<DriveCase>& driveCases()
             Lands::refused, { ".Trash-UID" } },
         { ".Trash-UID another user's", [](T t) { return t.trash(".Trash-" + t.uid(), 0777, t.other()); },
             Lands::refused, { ".Trash-UID" }, true },
+        { ".Trash-UID another user's, only readable by others",
+            [](T t) { return t.trash(".Trash-" + t.uid(), 0755, t.other()); }, Lands::refused,
+            { ".Trash-UID" }, true },
+        { ".Trash-UID made 0755 by another tool",
+            [](T t) { return t.trash(".Trash-" + t.uid(), 0755, t.me()); }, Lands::ownTrash, {}, false,
+            0755 },
+        { ".Trash-UID writable by its group", [](T t) { return t.trash(".Trash-" + t.uid(), 0775, t.me()); },
+            Lands::refused, { ".Trash-UID" } },
+        { ".Trash-UID writable by others alone",
+            [](T t) { return t.trash(".Trash-" + t.uid(), 0757, t.me()); }, Lands::refused,
+            { ".Trash-UID" } },
+        { ".Trash-UID/info writable by others",
+            [](T t) {
+                const QString own = ".Trash-" + t.uid();
+                return t.folder(own, 0755, t.me()) && t.folder(own + "/files", 0755, t.me())
+                    && t.folder(own + "/info", 0757, t.me());
+            },
+            Lands::refused, { ".Trash-UID" } },
         { ".Trash-UID/files a link",
             [](T t) {
                 const QString own = ".Trash-" + t.uid();
@@ -235,13 +264,13 @@ void checkUntouched(const QString& base, uid_t me, const QList<QStringList>& bef
     }
 }
 
-void expectOwnClosedFolder(const QString& path, const char* name)
+void expectOwnFolder(const QString& path, mode_t mode, const char* name)
 {
     struct stat st { };
     ASSERT_EQ(::lstat(native(path).constData(), &st), 0) << name << ": " << qPrintable(path);
     EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
     EXPECT_EQ(st.st_uid, ::getuid()) << name;
-    EXPECT_EQ(st.st_mode & 0777, 0700u) << name;
+    EXPECT_EQ(st.st_mode & 0777, mode) << name;
 }
 
 // Trashes each case's photo as the calling user and puts it back.
@@ -266,7 +295,7 @@ void checkCases(const QString& base)
         EXPECT_EQ(trashed.trashedPath, trash + "/files/x.jpg") << c.name;
         EXPECT_EQ(readAll(trash + "/files/x.jpg"), "sand") << c.name;
         EXPECT_TRUE(readAll(trash + "/info/x.jpg.trashinfo").contains("\nPath=photos/x.jpg\n")) << c.name;
-        expectOwnClosedFolder(trash, c.name);
+        expectOwnFolder(trash, c.trashMode, c.name);
         EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, photo), 0) << c.name;
         EXPECT_EQ(readAll(photo), "sand") << c.name;
         EXPECT_FALSE(QFileInfo::exists(trash + "/info/x.jpg.trashinfo")) << c.name;
@@ -346,6 +375,11 @@ TEST(TrashFoldersTest, APutBackIsRefusedWhenTheTrashIsNoLongerTheUsersAlone)
             refused },
         { "the shared .Trash no longer sticky", true,
             [](T t, Q) { return ::chmod(native(t.path(".Trash")).constData(), 0777) == 0; }, refused },
+        { "the Trash made readable by others", false,
+            [](T t, Q trash) { return ::chmod(native(t.path(trash)).constData(), 0755) == 0; }, 0 },
+        { "files/ made writable by its group", false,
+            [](T t, Q trash) { return ::chmod(native(t.path(trash + "/files")).constData(), 0770) == 0; },
+            refused },
         { "the Trash opened to others", false,
             [](T t, Q trash) { return ::chmod(native(t.path(trash)).constData(), 0777) == 0; }, refused },
         { "the trashed file swapped for a link", false,
@@ -476,6 +510,158 @@ TEST(TrashFoldersTest, AFolderSwappedForALinkWhileTheItemMovesDoesNotRedirectIt)
         EXPECT_EQ(readAll(t.path("decoy/x.jpg")), "decoy");
         EXPECT_FALSE(QFileInfo::exists(t.path("taken/x.jpg")));
     }
+    {
+        SCOPED_TRACE("into the folder it came from, swapped at the rename");
+        test::TempFolder top;
+        const DriveTop t(top.path(), ::getuid(), ::getuid());
+        ASSERT_TRUE(t.folder("photos", 0755, t.me()) && t.file("photos/x.jpg", "sand", t.me()));
+        ASSERT_TRUE(t.folder("decoy", 0777, t.me()));
+        const FreedesktopTrash::Trashed trashed
+            = FreedesktopTrash::putOnDrive(t.path("photos/x.jpg"), top.path());
+        ASSERT_EQ(trashed.error, 0);
+        {
+            SwapAtRename swap { t.path("photos"), t.path("taken"), t.path("decoy") };
+            EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, t.path("photos/x.jpg")), 0);
+            EXPECT_TRUE(swap.swapped);
+        }
+        // Into the folder that was opened and checked, under its new name.
+        EXPECT_EQ(readAll(t.path("taken/x.jpg")), "sand");
+        EXPECT_TRUE(QDir(t.path("decoy")).isEmpty());
+    }
+}
+
+// The folder an item left, recorded when it was trashed, is the only one its
+// put-back moves it into: not another folder or a link put under its name.
+TEST(TrashFoldersTest, APutBackGoesOnlyIntoTheFolderTheItemLeft)
+{
+    using T = const DriveTop&;
+    const int refused = FreedesktopTrash::kNotItsFolder;
+    struct Case {
+        const char* name;
+        std::function<bool(T)> change; // after the trash
+        int result;
+        QString landsIn; // where the photo is then; empty: still in the Trash
+        bool recorded = true; // the ".trashinfo" keeps the folder recorded at the trash
+        QString through = "photos"; // the item's folder as the catalog names it
+    };
+    const QList<Case> cases {
+        { "nothing changed", [](T) { return true; }, 0, "photos" },
+        { "a link to another folder in its place",
+            [](T t) { return moveAway(t, "photos", "moved") && t.link("photos", "decoy", t.me()); }, refused,
+            {} },
+        { "another folder under its name",
+            [](T t) { return moveAway(t, "photos", "moved") && t.folder("photos", 0777, t.me()); }, refused,
+            {} },
+        { "removed and made again",
+            [](T t) {
+                return ::rmdir(native(t.path("photos")).constData()) == 0 && t.folder("photos", 0755, t.me());
+            },
+            refused, {} },
+        { "moved away, a link to it in its place",
+            [](T t) { return moveAway(t, "photos", "moved") && t.link("photos", "moved", t.me()); }, 0,
+            "moved" },
+        { "named through a link of the user's all along", [](T) { return true; }, 0, "photos", true,
+            "linked" },
+        { "nothing recorded: a folder of the user's", [](T) { return true; }, 0, "photos", false },
+        { "nothing recorded: a link in its place",
+            [](T t) { return moveAway(t, "photos", "moved") && t.link("photos", "decoy", t.me()); }, refused,
+            {}, false },
+        { "gone", [](T t) { return ::rmdir(native(t.path("photos")).constData()) == 0; }, ENOENT, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder top;
+        const DriveTop t(top.path(), ::getuid(), ::getuid());
+        ASSERT_TRUE(t.folder("photos", 0755, t.me()) && t.file("photos/x.jpg", "sand", t.me()));
+        ASSERT_TRUE(t.folder("decoy", 0777, t.me()) && t.link("linked", "photos", t.me()));
+        const QString photo = t.path(c.through + "/x.jpg");
+        const FreedesktopTrash::Trashed trashed = FreedesktopTrash::putOnDrive(photo, top.path());
+        ASSERT_EQ(trashed.error, 0);
+        ASSERT_TRUE(trashed.folder.has_value());
+        ASSERT_TRUE(c.change(t));
+
+        const QString info = FreedesktopTrash::infoPathFor(trashed.trashedPath);
+        const QByteArray line = QByteArray(FreedesktopTrash::folderKey) + '=' + trashed.folder->text() + '\n';
+        ASSERT_TRUE(readAll(info).endsWith(line));
+        if (!c.recorded) {
+            // As another Trash client writes it.
+            QFile out(info);
+            const QByteArray other = readAll(info).chopped(line.size());
+            ASSERT_TRUE(
+                out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(other) == other.size());
+        }
+        EXPECT_EQ(FreedesktopTrash::putBack(trashed.trashedPath, photo), c.result);
+        EXPECT_TRUE(QDir(t.path("decoy")).isEmpty());
+        if (c.landsIn.isEmpty()) {
+            EXPECT_EQ(readAll(trashed.trashedPath), "sand");
+            EXPECT_TRUE(QFileInfo::exists(FreedesktopTrash::infoPathFor(trashed.trashedPath)));
+        } else {
+            EXPECT_EQ(readAll(t.path(c.landsIn + "/x.jpg")), "sand");
+            EXPECT_FALSE(QFileInfo::exists(FreedesktopTrash::infoPathFor(trashed.trashedPath)));
+        }
+    }
+}
+
+const QStringList kAlbums { "album", "album2" };
+
+// Run as the ordinary user by TrashFoldersAsUserTest below: trashes each
+// album's photo into the Trash of the drive at VT_TEST_PUT_BACK_TOP.
+TEST(TrashFoldersTest, TrashAsTheirUser)
+{
+    const QString top = qEnvironmentVariable("VT_TEST_PUT_BACK_TOP");
+    if (top.isEmpty())
+        GTEST_SKIP() << "run by TrashFoldersAsUserTest";
+    for (const QString& album : kAlbums) {
+        const FreedesktopTrash::Trashed trashed
+            = FreedesktopTrash::putOnDrive(top + "/" + album + "/p" + album + ".jpg", top);
+        ASSERT_EQ(trashed.error, 0) << qPrintable(album);
+        EXPECT_EQ(trashed.trashedPath,
+            top + "/.Trash-" + QString::number(::getuid()) + "/files/p" + album + ".jpg");
+    }
+}
+
+// Run as the ordinary user after another user put a link and a folder of
+// theirs in place of the albums.
+TEST(TrashFoldersTest, PutBackAsTheirUser)
+{
+    const QString top = qEnvironmentVariable("VT_TEST_PUT_BACK_TOP");
+    if (top.isEmpty())
+        GTEST_SKIP() << "run by TrashFoldersAsUserTest";
+    for (const QString& album : kAlbums) {
+        SCOPED_TRACE(qPrintable(album));
+        const QString trashed = top + "/.Trash-" + QString::number(::getuid()) + "/files/p" + album + ".jpg";
+        EXPECT_EQ(FreedesktopTrash::putBack(trashed, top + "/" + album + "/p" + album + ".jpg"),
+            FreedesktopTrash::kNotItsFolder);
+        EXPECT_EQ(readAll(trashed), "sand");
+    }
+}
+
+// On a drive whose top others may write and that is not sticky, another user
+// renames the album the photo was trashed from and puts a link to a folder of
+// theirs in its place (or a folder of theirs): the put-back moves nothing.
+TEST(TrashFoldersAsUserTest, APutBackFollowsNoLinkOrFolderOfAnotherUser)
+{
+    const test::OrdinaryUser user;
+    if (!user.unavailable().isEmpty())
+        GTEST_SKIP() << user.unavailable().toStdString();
+    const QString top = user.sharedFolder() + "/put-back";
+    const uid_t me = test::OrdinaryUser::kId;
+    const DriveTop t(top, me, ::getuid());
+    ASSERT_TRUE(QDir().mkpath(top) && ::chmod(native(top).constData(), 0777) == 0);
+    for (const QString& album : kAlbums)
+        ASSERT_TRUE(t.folder(album, 0755, me) && t.file(album + "/p" + album + ".jpg", "sand", me));
+    // Another user's folder that anyone may write: a followed link would land there.
+    ASSERT_TRUE(t.folder("nobody", 0777, t.other()));
+    const QMap<QString, QString> environment { { "VT_TEST_PUT_BACK_TOP", top } };
+    ASSERT_TRUE(user.run({ "TrashFoldersTest.TrashAsTheirUser" }, environment));
+
+    ASSERT_TRUE(moveAway(t, "album", "album.moved") && t.link("album", "nobody", t.other()));
+    ASSERT_TRUE(moveAway(t, "album2", "album2.moved") && t.folder("album2", 0777, t.other()));
+    EXPECT_TRUE(user.run({ "TrashFoldersTest.PutBackAsTheirUser" }, environment));
+    EXPECT_TRUE(QDir(t.path("nobody")).isEmpty());
+    EXPECT_TRUE(QDir(t.path("album2")).isEmpty());
+    for (const QString& album : kAlbums)
+        EXPECT_EQ(readAll(t.path(".Trash-" + t.uid() + "/files/p" + album + ".jpg")), "sand");
 }
 
 } // namespace

@@ -168,5 +168,32 @@ TEST(PictureTriesTest, StoppedItemsAreNotTried)
     EXPECT_FALSE(c.tries.thumbnailTryAllowed(item));
 }
 
+// A file whose picture cannot be made cannot be read either: the annotations
+// waiting for it are not written into it by a later embed, and only the first
+// note changes them.
+TEST(PictureTriesTest, AnItemThatCannotShowLosesItsPendingEmbed)
+{
+    ClockedLibrary c;
+    const ImageAsset broken = itemAt("/photos/broken.jpg");
+    const ImageAsset fine = itemAt("/photos/fine.jpg");
+    c.library.assets.set({ broken, fine });
+    c.library.pendingEmbedFields.set(
+        { { broken.id(), { MetaField::rating } }, { fine.id(), { MetaField::rating, MetaField::label } } });
+    int changes = 0;
+    const Subscription counting = c.library.pendingEmbedFields.subscribe(
+        [&](const auto&) { ++changes; }, decltype(c.library.pendingEmbedFields)::Start::skipCurrentValue);
+    for (int failure = 0; failure < 3; ++failure)
+        c.tries.noteThumbnailFailure(broken);
+    ASSERT_TRUE(c.library.cantShowIDs->contains(broken.id()));
+    EXPECT_FALSE(c.library.pendingEmbedFields->contains(broken.id()));
+    EXPECT_TRUE(c.library.pendingEmbedFields->contains(fine.id()));
+    EXPECT_EQ(changes, 1);
+    c.library.pendingEmbedFields.set({ { broken.id(), { MetaField::rating } } });
+    changes = 0;
+    c.tries.noteThumbnailFailure(broken);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(c.library.pendingEmbedFields->contains(broken.id()));
+}
+
 } // namespace
 } // namespace vt

@@ -78,6 +78,7 @@ TEST(ThumbnailersTest, FieldsAreWholeArgumentsOrQuotedForAShellElseTheLineIsRefu
         { "in the script's double quotes", "sh -c \"recorder \\\\\"%i\\\\\" %o\"", std::nullopt },
         { "in a command substitution", "sh -c \"recorder \\\\$(cat %i) %o\"", std::nullopt },
         { "a shell quoting otherwise", "zsh -c \"recorder %i %o\"", std::nullopt },
+        { "after an ANSI-C string", R"(bash -c "recorder ANSIC \$'\\\\'' ' %i '" %o)", std::nullopt },
     };
     for (const Case& c : cases) {
         const auto entry = Thumbnailers::parse(QStringLiteral("[Thumbnailer Entry]\nExec=") + c.exec

@@ -1,5 +1,6 @@
 #include "relocate/LocateMissing.h"
 #include "relocate/StopFlag.h"
+#include "support/DeepTree.h"
 #include "support/OrdinaryUser.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -338,44 +338,6 @@ QStringList nest(const QString& top, int levels, const QSet<int>& photos, const 
     return made;
 }
 
-// Removes the folder `name` in `folder` with everything below it, however
-// deep, one descriptor at a time: a removal by paths cannot reach the bottom.
-void removeDeep(const QString& folder, const QByteArray& name)
-{
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    const int top = ::open(QFile::encodeName(folder).constData(), flags);
-    std::vector<QByteArray> trail { name };
-    int fd = top < 0 ? -1 : ::openat(top, name.constData(), flags);
-    while (fd >= 0) {
-        // The files go; the first folder left is gone into.
-        QByteArray inner;
-        if (DIR* dir = ::fdopendir(::dup(fd))) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
-                    continue;
-                if (::unlinkat(fd, entry->d_name, 0) != 0) {
-                    inner = entry->d_name;
-                    break;
-                }
-            }
-            ::closedir(dir);
-        }
-        const int next = ::openat(fd, inner.isEmpty() ? ".." : inner.constData(), flags);
-        if (inner.isEmpty()) {
-            ::unlinkat(next, trail.back().constData(), AT_REMOVEDIR);
-            trail.pop_back();
-        } else {
-            trail.push_back(inner);
-        }
-        ::close(fd);
-        fd = trail.empty() ? -1 : next;
-        if (trail.empty())
-            ::close(next);
-    }
-    if (top >= 0)
-        ::close(top);
-}
-
 // A path below `root` told short: the number of "d" levels, then the rest.
 QString shortForm(const QString& root, const QString& path)
 {
@@ -399,7 +361,7 @@ TEST(LocateMissingList, ATreeDeeperThanTheDescriptorLimitAndThanPathsGoIsWalkedW
     const QString root = tree.dir.path();
     struct Cleanup {
         QString root;
-        ~Cleanup() { removeDeep(root, "d"); }
+        ~Cleanup() { test::DeepTree::remove(root, "d"); }
     } cleanup { root };
     QStringList expected = nest(root, 3000, { 1, 200, 1000, 2040, 2999, 3000 }, { 500, 2500 });
     ASSERT_EQ(expected.size(), 8);
@@ -428,6 +390,29 @@ TEST(LocateMissingList, ATreeDeeperThanTheDescriptorLimitAndThanPathsGoIsWalkedW
     EXPECT_EQ(paths, expected);
     EXPECT_EQ(scan.unreadableFolders, 0);
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(LocateMissingList, PhotosBesideTheSubfolderAreFoundOnTheWayBackFromPastWhatPathsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const test::DeepTree tree(dir.path(), 10000, { 10, 500, 2000, 5000, 9999 });
+    ASSERT_TRUE(tree.made());
+    ASSERT_GT(QFile::encodeName(tree.photos().last()).size(), PATH_MAX);
+
+    StopFlag stop;
+    const LocateMissing::Scan scan = LocateMissing::list(dir.path(), { "jpg" }, stop, [](int) {});
+
+    QStringList paths;
+    for (const Candidate& c : scan.found)
+        paths << shortForm(dir.path(), c.path);
+    QStringList expected;
+    for (const QString& path : tree.photos())
+        expected << shortForm(dir.path(), path);
+    std::sort(paths.begin(), paths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(scan.unreadableFolders, 0);
 }
 
 // Root reads every folder: run as an ordinary user by the test below.

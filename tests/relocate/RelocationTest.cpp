@@ -142,6 +142,43 @@ TEST(Relocation, ReconnectRecordsWhatEachItemWasAndUndoPutsItBack)
     EXPECT_EQ(f.library.fileNotes->value(offline.id()), FileNote::offline(QStringLiteral("Card")));
 }
 
+// The follow-up reads each located file's identity off the main thread; an
+// item moved again before it comes back keeps its own, not that of the file
+// it was reconnected to.
+TEST(Relocation, AnItemMovedAgainBeforeTheFollowUpKeepsItsIdentity)
+{
+    QTemporaryDir dir;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    Fixture f;
+    Relocation relocation(f.library, f.seams());
+    const FileIdentity before { QStringLiteral("vol"), 7 };
+    const ImageAsset stays = f.add(QStringLiteral("/old/a.jpg"), before);
+    const ImageAsset movedOn = f.add(QStringLiteral("/old/b.jpg"), before);
+    LibraryLocate::reconnect(f.library,
+        { { stays.id(), dir.filePath(QStringLiteral("a.jpg")) },
+            { movedOn.id(), dir.filePath(QStringLiteral("b.jpg")) } },
+        false);
+    ASSERT_FALSE(f.jobs.empty());
+    // Moved again, by the user or another part of the program, meanwhile.
+    ImageLibrary::Items items = f.library.assets.get();
+    for (ImageAsset& item : items)
+        if (item.id() == movedOn.id()) {
+            ImageAsset elsewhere(item.id(), dir.filePath(QStringLiteral("c.jpg")), QStringLiteral("jpg"));
+            elsewhere.setIdentity(item.identity());
+            item = elsewhere;
+        }
+    f.library.assets.set(items);
+
+    f.runJobs();
+    EXPECT_EQ(f.at(stays).identity(), FileIdentity::of(dir.filePath(QStringLiteral("a.jpg"))));
+    EXPECT_EQ(f.at(movedOn).identity(), before);
+    EXPECT_EQ(f.at(movedOn).path(), dir.filePath(QStringLiteral("c.jpg")));
+}
+
 // What the undo runner is handed for its disk work: the file operations,
 // which answer their own questions with the first button and keep what they asked.
 struct DiskUndoWork : FilePrompts {

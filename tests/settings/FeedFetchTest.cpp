@@ -1,5 +1,5 @@
 #include "settings/FeedFetch.h"
-#include "settings/HttpHeadReader.h"
+#include "platform/HttpHeadReader.h"
 #include "settings/UpdateFeed.h"
 
 #include "SettingsFixtures.h"

@@ -11,8 +11,11 @@
 
 #include "SettingsFixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +131,28 @@ TEST(SettingsWindowTest, TheWindowIsOneForTheRunAndNotSmallerThanItsMinimum)
     EXPECT_EQ(frame->size(), 4);
     EXPECT_GE(frame->at(2).toInt64(), SettingsWindow::kMinimumWidth);
     delete &again;
+}
+
+// Escape closes the window, from its tabs and from any pane that leaves the key
+// alone; Shift+Escape is no Escape.
+TEST(SettingsWindowTest, EscapeClosesTheWindow)
+{
+    Window w;
+    for (PrefTab tab : { PrefTab::general, PrefTab::vocabulary, PrefTab::gpsDevices }) {
+        SettingsWindow& window = SettingsWindow::show(w.services());
+        window.choose(tab);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        SCOPED_TRACE(PrefTabs::rawValue(tab).toStdString());
+        if (QLineEdit* field = window.pane()->findChild<QLineEdit*>())
+            field->setFocus();
+        else
+            window.strip()->setFocus();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape, Qt::ShiftModifier);
+        EXPECT_TRUE(window.isVisible());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    }
+    delete SettingsWindow::existing();
 }

@@ -34,7 +34,8 @@ protected:
                                   QThread::msleep(5);
                               return TimeZoneUpdates::Answer {};
                           },
-            [](const QUrl&, const QString&) { return false; }, [](const QString&) { return std::nullopt; } });
+            [](const QUrl&, const QString&, qint64) { return false; },
+            [](const QString&) { return std::nullopt; } });
         checks = std::make_unique<TimeZoneChecks>(*data,
             TimeZoneChecks::Hooks { [] { return false; }, [](TimeZoneData::Alert) { return true; }, {} });
     }

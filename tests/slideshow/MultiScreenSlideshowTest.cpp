@@ -1,5 +1,6 @@
 #include "slideshow/ui/MultiScreenSlideshow.h"
 #include "library/ImageLibrary.h"
+#include "platform/BackgroundWatch.h"
 #include "platform/UserDefaults.h"
 #include "slideshow/SlideshowController.h"
 #include "slideshow/SlideshowPrefs.h"
@@ -215,6 +216,28 @@ TEST_F(AllScreens, TheSettingsPanelStaysAboveTheCoverWindows)
     ASSERT_TRUE(panel.isVisible());
     EXPECT_FALSE(window->windowHandle()->transientParent());
     loose.stop(QStringLiteral("test"));
+}
+
+// Switching to another application ends the show on every screen: the watch
+// of the application's state that the show keeps stops it once the
+// application has stayed in the background past the grace.
+TEST_F(AllScreens, GoingToTheBackgroundEndsTheShow)
+{
+    all->playOnAllScreens();
+    SlideshowController* brain = all->brain();
+    ASSERT_TRUE(brain && brain->isRunning.get());
+    auto* watch = all->findChild<BackgroundWatch*>();
+    ASSERT_TRUE(watch) << "the show does not follow the application's state";
+    // Its cover windows have the focus: the application is in front.
+    ASSERT_TRUE(test::waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    // The focus passing between the show's own windows is not the background.
+    watch->stateChanged(Qt::ApplicationInactive);
+    watch->stateChanged(Qt::ApplicationActive);
+    watch->check();
+    EXPECT_TRUE(brain->isRunning.get());
+    watch->stateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(test::waitUntil([&] { return all->windows().isEmpty(); }));
+    EXPECT_FALSE(all->brain() && all->brain()->isRunning.get());
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "ui/AppWiring.h"
 #include "catalog/Catalog.h"
 #include "content/ui/ContentToolbar.h"
 #include "content/ui/ContentView.h"
@@ -12,6 +11,7 @@
 #include "slideshow/ui/SlideshowPrefsPanel.h"
 #include "slideshow/ui/SlideshowTileCell.h"
 #include "support/TestSupport.h"
+#include "ui/AppWiring.h"
 #include "window/ui/CatalogSlideshow.h"
 #include "window/ui/CatalogWindow.h"
 #include "window/ui/CatalogWindowController.h"
@@ -238,6 +238,50 @@ TEST_F(SlideshowWindow, ShiftReturnAndKeypadEnterHideTheWindowsPanelWhileNoShowR
     EXPECT_TRUE(panel.isVisible());
     show().stop(QStringLiteral("test"));
     EXPECT_FALSE(panel.isVisible());
+}
+
+// The panel comes up with a show only while the user has not closed it: once
+// closed, by the show's key or its close button, the next show starts without
+// it; opened again, it comes with the next show again.
+TEST_F(SlideshowWindow, APanelTheUserClosedStaysClosedWhenTheNextShowStarts)
+{
+    SlideshowPrefsPanel& panel = SlideshowPrefsPanel::shared();
+    catalog.library().selectSingle(items[0].id());
+    // Opened by the user once, then hidden with the show it was bound to.
+    panel.showFor(show());
+    panel.showStopped(show());
+    ASSERT_FALSE(panel.isVisible());
+    QToolButton* play = content()->toolbar()->slideshowButton();
+    const auto start = [&] {
+        play->click();
+        return show().isRunning.get();
+    };
+    const auto stop = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return !show().isRunning.get();
+    };
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(panel.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(panel.isVisible());
+    ASSERT_TRUE(stop());
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(panel.isVisible());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(panel.isVisible());
+    ASSERT_TRUE(stop());
+    EXPECT_FALSE(panel.isVisible());
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(panel.isVisible());
+
+    panel.window()->close();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+    ASSERT_TRUE(stop());
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(panel.isVisible());
+    show().stop(QStringLiteral("test"));
 }
 
 TEST_F(SlideshowWindow, KeysForwardedFromTheMapDriveTheShow)

@@ -8,11 +8,13 @@
 #include "timezones/TimeZoneData.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,9 +42,14 @@ public:
         QByteArray body;
     };
 
-    LoopbackServer(Certificate certificate, QMap<QByteArray, std::function<Reply(int port)>> routes)
+    // A route that takes the connection over, on the server's thread.
+    using Stream = std::function<void(QTcpSocket* socket)>;
+
+    LoopbackServer(Certificate certificate, QMap<QByteArray, std::function<Reply(int port)>> routes,
+        QMap<QByteArray, Stream> streams = {})
         : m_certificate(std::move(certificate))
         , m_routes(std::move(routes))
+        , m_streams(std::move(streams))
     {
     }
     ~LoopbackServer()
@@ -64,6 +71,8 @@ public:
     }
 
     std::atomic<int> requests { 0 };
+    // Connections of a stream that have ended.
+    std::atomic<int> dropped { 0 };
 
 private:
     void run()
@@ -90,6 +99,12 @@ private:
                     ++requests;
                     const QList<QByteArray> words = buffer->left(buffer->indexOf("\r\n")).split(' ');
                     const QByteArray path = words.value(1);
+                    if (const auto stream = m_streams.constFind(path); stream != m_streams.constEnd()) {
+                        QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
+                        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++dropped; });
+                        stream.value()(socket);
+                        return;
+                    }
                     const auto route = m_routes.constFind(path);
                     const Reply reply = route == m_routes.constEnd() ? Reply { 404, "Not Found", {}, "none" }
                                                                      : route.value()(port);
@@ -117,6 +132,7 @@ private:
 
     Certificate m_certificate;
     QMap<QByteArray, std::function<Reply(int)>> m_routes;
+    QMap<QByteArray, Stream> m_streams;
     std::promise<int> m_port;
     std::thread m_thread;
     std::mutex m_lock;
@@ -208,24 +224,24 @@ TEST_F(HttpsNetworkTest, AnswersDownloadsAndRefusals)
     // Refused before any request, or when a redirect leaves https or the host.
     const int before = server.requests;
     EXPECT_EQ(network.get(QUrl("http://127.0.0.1:" + QString::number(port) + "/hello"), {}).status, 0);
-    EXPECT_FALSE(
-        network.download(QUrl("http://127.0.0.1:" + QString::number(port) + "/file"), folder.file("a")));
+    EXPECT_FALSE(network.download(
+        QUrl("http://127.0.0.1:" + QString::number(port) + "/file"), folder.file("a"), 300000));
     EXPECT_EQ(server.requests, before);
     EXPECT_EQ(network.get(at(port, "/to-http"), {}).status, 0);
     EXPECT_EQ(network.get(at(port, "/to-other-host"), {}).status, 0);
-    EXPECT_FALSE(network.download(at(port, "/to-http"), folder.file("b")));
-    EXPECT_FALSE(network.download(at(port, "/nothing-here"), folder.file("c")));
+    EXPECT_FALSE(network.download(at(port, "/to-http"), folder.file("b"), 300000));
+    EXPECT_FALSE(network.download(at(port, "/nothing-here"), folder.file("c"), 300000));
     EXPECT_FALSE(QFileInfo::exists(folder.file("b")));
     EXPECT_FALSE(QFileInfo::exists(folder.file("c")));
 
     // A redirect on the same host is followed.
-    ASSERT_TRUE(network.download(at(port, "/to-file"), folder.file("d")));
+    ASSERT_TRUE(network.download(at(port, "/to-file"), folder.file("d"), 300000));
     EXPECT_EQ(test::readBytes(folder.file("d")), QByteArray(300000, 'z'));
     EXPECT_EQ(QDir(folder.path()).entryList(QStringList { "*.part-*" }), QStringList {});
 
     // A peer whose certificate is not trusted gives no answer.
     EXPECT_EQ(HttpsNetwork({}).get(at(port, "/hello"), {}).status, 0);
-    EXPECT_FALSE(HttpsNetwork({}).download(at(port, "/file"), folder.file("e")));
+    EXPECT_FALSE(HttpsNetwork({}).download(at(port, "/file"), folder.file("e"), 300000));
 }
 
 TEST_F(HttpsNetworkTest, TheDailyCheckInstallsANewerMapFromTheServer)
@@ -288,6 +304,148 @@ TEST_F(HttpsNetworkTest, TheDailyCheckInstallsANewerMapFromTheServer)
     UserDefaults otherDefaults(data.file("other.json"));
     TimeZoneData reloaded(data.file("builtin"), data.file("no-system"), data.file("support"), otherDefaults);
     EXPECT_EQ(reloaded.mapInfo()->version, "2026a");
+}
+
+// Writes `head`, then `piece` again and again for as long as the other end reads.
+LoopbackServer::Stream endless(QByteArray head, QByteArray piece)
+{
+    return [head, piece](QTcpSocket* socket) {
+        auto* tls = qobject_cast<QSslSocket*>(socket);
+        ASSERT_NE(tls, nullptr);
+        tls->write(head);
+        // What waits to be sent stays small: the bytes go as fast as the other end reads.
+        const auto more = [tls, piece] {
+            while (tls->state() == QAbstractSocket::ConnectedState
+                && tls->bytesToWrite() + tls->encryptedBytesToWrite() < 256 * 1024)
+                tls->write(piece);
+        };
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, more);
+        more();
+    };
+}
+
+// Answers a server could stretch without end: each is cut off at its limit
+// and gives no answer, and the connection is dropped.
+TEST_F(HttpsNetworkTest, AnswersWithoutEndAreCutOffAtTheirLimits)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray kilobytes(16 * 1024, 'a');
+    struct Case {
+        const char* why;
+        LoopbackServer::Stream stream;
+    };
+    const QList<Case> cases = {
+        { "a body without end", endless(ok + "\r\n", kilobytes) },
+        { "a length of 4 GiB", endless(ok + "Content-Length: 4294967296\r\n\r\n", kilobytes) },
+        { "chunks without end",
+            endless(ok + "Transfer-Encoding: chunked\r\n\r\n", "4000\r\n" + kilobytes + "\r\n") },
+        { "one header line without end", endless(ok + "X-Long: ", QByteArray(8 * 1024, 'h')) },
+        { "header lines without end", endless(ok, "X-Line: " + QByteArray(8 * 1024, 'h') + "\r\n") },
+    };
+    QMap<QByteArray, LoopbackServer::Stream> streams;
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        streams.insert("/" + QByteArray::number(i), cases[i].stream);
+    LoopbackServer server(certificate, {}, streams);
+    const int port = server.startAndWait();
+    ASSERT_GT(port, 0);
+    HttpsNetwork::Options options;
+    options.extraCertificates = { certificate.certificate };
+    options.maxAnswerBytes = 1024 * 1024;
+    const HttpsNetwork network(options);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].why);
+        const TimeZoneUpdates::Answer answer = network.get(at(port, QStringLiteral("/%1").arg(i)), {});
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_TRUE(answer.data.isEmpty());
+        EXPECT_TRUE(test::waitUntil([&] { return server.dropped == i + 1; }));
+    }
+}
+
+TEST_F(HttpsNetworkTest, ADownloadStopsAtTheSizeTheReleaseAnnounced)
+{
+    constexpr qint64 size = 300000;
+    const QByteArray file(size, 'z');
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray kilobytes(16 * 1024, 'a');
+    const auto once = [](QByteArray answer) {
+        return [answer](QTcpSocket* socket) {
+            socket->write(answer);
+            socket->disconnectFromHost();
+        };
+    };
+    LoopbackServer server(certificate, {},
+        {
+            { "/endless", endless(ok + "\r\n", kilobytes) },
+            { "/longer",
+                endless(ok + "Content-Length: " + QByteArray::number(size + 1) + "\r\n\r\n", kilobytes) },
+            { "/huge", endless(ok + "Content-Length: 9400000000\r\n\r\n", kilobytes) },
+            { "/chunks",
+                endless(ok + "Transfer-Encoding: chunked\r\n\r\n", "4000\r\n" + kilobytes + "\r\n") },
+            { "/one-more", once(ok + "\r\n" + file + "z") },
+            { "/exact", once(ok + "\r\n" + file) },
+            { "/exact-chunks",
+                once(ok + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(size, 16) + "\r\n" + file
+                    + "\r\n0\r\n\r\n") },
+        });
+    const int port = server.startAndWait();
+    ASSERT_GT(port, 0);
+    const HttpsNetwork network = trusting();
+    int n = 0;
+    for (const char* path : { "/endless", "/longer", "/huge", "/chunks", "/one-more" }) {
+        SCOPED_TRACE(path);
+        const QString target = folder.file(QStringLiteral("map%1.zip").arg(++n));
+        EXPECT_FALSE(network.download(at(port, QString::fromLatin1(path)), target, size));
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return server.dropped == 5; }));
+    for (const char* path : { "/exact", "/exact-chunks" }) {
+        SCOPED_TRACE(path);
+        const QString target = folder.file(QStringLiteral("map%1.zip").arg(++n));
+        ASSERT_TRUE(network.download(at(port, QString::fromLatin1(path)), target, size));
+        EXPECT_EQ(test::readBytes(target), file);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QStringList { "*.part-*" }), QStringList {});
+}
+
+// A byte at a time, each a second apart on the clock the network is given:
+// the deadline is the whole transfer's, not restarted by each byte.
+TEST_F(HttpsNetworkTest, AnAnswerThatTricklesInEndsAtTheDeadlineOfTheWholeTransfer)
+{
+    std::atomic<int> seconds { 0 };
+    std::atomic<int> sent { 0 };
+    LoopbackServer server(certificate, {},
+        {
+            { "/trickle",
+                [&](QTcpSocket* socket) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                    auto* timer = new QTimer(socket);
+                    QObject::connect(timer, &QTimer::timeout, socket, [&, socket] {
+                        if (sent == 1000)
+                            return;
+                        ++seconds;
+                        ++sent;
+                        socket->write("x");
+                    });
+                    timer->start(10);
+                } },
+        });
+    const int port = server.startAndWait();
+    ASSERT_GT(port, 0);
+    HttpsNetwork::Options options;
+    options.extraCertificates = { certificate.certificate };
+    options.getDeadline = std::chrono::seconds(60);
+    options.downloadDeadline = std::chrono::seconds(60);
+    options.now = [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds)); };
+    const HttpsNetwork network(options);
+
+    EXPECT_EQ(network.get(at(port, "/trickle"), {}).status, 0);
+    EXPECT_GE(sent, 60);
+    EXPECT_LT(sent, 1000);
+    const int before = sent;
+    EXPECT_FALSE(network.download(at(port, "/trickle"), folder.file("map.zip"), 1000));
+    EXPECT_GE(sent - before, 60);
+    EXPECT_LT(sent - before, 1000);
+    EXPECT_EQ(QDir(folder.path()).entryList(QStringList { "map.zip*" }), QStringList {});
 }
 
 } // namespace

@@ -41,7 +41,8 @@ protected:
                         QThread::msleep(5);
                     return TimeZoneUpdates::Answer {};
                 },
-            [](const QUrl&, const QString&) { return false; }, [](const QString&) { return std::nullopt; } };
+            [](const QUrl&, const QString&, qint64) { return false; },
+            [](const QString&) { return std::nullopt; } };
     }
 
     TimeZoneChecks::Hooks hooks()

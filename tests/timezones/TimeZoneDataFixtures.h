@@ -187,6 +187,7 @@ struct FakeNetwork {
         std::optional<qint64> free;
         int gets = 0;
         int downloads = 0;
+        qint64 lastMaxBytes = -1;
         QMap<QByteArray, QByteArray> lastHeaders;
     };
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
@@ -201,9 +202,10 @@ struct FakeNetwork {
                 s->lastHeaders = headers;
                 return s->answer;
             },
-            [s](const QUrl&, const QString& file) {
+            [s](const QUrl&, const QString& file, qint64 maxBytes) {
                 std::lock_guard guard(s->lock);
                 ++s->downloads;
+                s->lastMaxBytes = maxBytes;
                 return s->downloadOK && writeBytes(file, s->file);
             },
             [s](const QString&) {

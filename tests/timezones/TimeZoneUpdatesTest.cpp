@@ -274,6 +274,8 @@ TEST_F(TimeZoneUpdatesTest, NoDigestMeansSizeAndPlacesOnly)
 {
     answerRelease("2026a", false);
     EXPECT_TRUE(check(input(), fake.operations(), service).installed);
+    // The download is held to the size the release announced.
+    EXPECT_EQ(fake.shared->lastMaxBytes, archive.size());
 }
 
 TEST_F(TimeZoneUpdatesTest, ConvertedMapsMustPassThePlaceTest)

@@ -17,7 +17,18 @@
 #include "platform/UserDefaults.h"
 #include "window/ui/CatalogContent.h"
 
+#include "app/ui/StatusMessageClearing.h"
+#include "find/ui/FindBar.h"
+#include "grid/ui/CollectionGridView.h"
+#include "grid/ui/GridVideoController.h"
+#include "library/ViewMode.h"
+#include "list/ui/KeyTableView.h"
+#include "list/ui/ListView.h"
+
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
 #include <QTreeView>
 
 namespace vt {
@@ -70,15 +81,13 @@ TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLa
         return shown;
     };
 
-    // lake, Return, mist, Return: lake is stored and the add row highlighted;
-    // mist goes to the highlight, which types nothing; Return opens the box again.
+    // lake, Return: lake is stored and the add row highlighted; Return opens the box again.
     QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
     ASSERT_TRUE(boxOpen());
     QTest::keyClicks(block->editorField(), QStringLiteral("lake"));
     QTest::keyClick(block->editorField(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil(
         [&] { return block->selectedRowID() == block->addRowID() && block->navProxy()->hasFocus(); }));
-    QTest::keyClicks(block->navProxy(), QStringLiteral("mist"));
     QTest::keyClick(block->navProxy(), Qt::Key_Return);
     ASSERT_TRUE(boxOpen());
     EXPECT_EQ(block->editorField()->text(), QString());
@@ -113,6 +122,155 @@ TEST_F(CatalogWindowControllerTest, UndoWithTheEmptyKeywordBoxOpenTakesBackTheLa
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(block->editorField()->text(), QStringLiteral("m"));
     EXPECT_EQ(keywords(), QStringList { QStringLiteral("lake") });
+}
+
+// Keywords typed in the window one after another, each ended by Return, as
+// fast as the keys come: every one is kept.
+TEST_F(CatalogWindowControllerTest, KeywordsTypedWithReturnBetweenThemAreAllKept)
+{
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    ListEditBlock* block = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+        return block && block->promptWidget() && block->promptWidget()->isVisible();
+    }));
+    QTest::mouseClick(block->promptWidget(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return block->editorField() && block->editorField()->hasFocus(); }));
+    for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
+        if (c == u'\n')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        else
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+    const auto keywords
+        = [&] { return library().editedListFields->value(MetaField::keywords).value(a.id()); };
+    EXPECT_TRUE(test::waitUntil([&] { return keywords().size() == 3; }));
+    EXPECT_EQ(keywords(), QStringList({ "lake", "mist", "river" }));
+}
+
+// A keyword highlighted in the info pane is what Ctrl+C and Edit > Copy copy,
+// and Ctrl+X cuts; with nothing highlighted Copy is the files' again.
+TEST_F(CatalogWindowControllerTest, CopyWithAKeywordHighlightedCopiesTheKeyword)
+{
+    library().applyListItem(
+        MetaField::keywords, ImageLibrary::ListItemChange::add(QStringLiteral("lake\nmist")), { a.id() });
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    ListEditBlock* block = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        block = content.pane->findChild<ListEditBlock*>(QStringLiteral("listEditor:keywords"));
+        return block && block->rows().size() == 2 && block->rowWidget(QStringLiteral("mist"));
+    }));
+    QLabel* mist = block->rowWidget(QStringLiteral("mist"))->findChild<QLabel*>();
+    ASSERT_TRUE(mist);
+    QTest::mouseClick(mist, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return block->highlightedValue() == QStringLiteral("mist"); }));
+    ASSERT_TRUE(block->navProxy()->hasFocus());
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("mist"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(validated(QStringLiteral("copy:")).enabled);
+    bar->item(QStringLiteral("copy:"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("mist"));
+    // Copy only copies.
+    EXPECT_EQ(block->rows().size(), 2);
+
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("mist"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return library().editedListFields->value(MetaField::keywords).value(a.id())
+            == QStringList { QStringLiteral("lake") };
+    }));
+}
+
+// Tab from the grid goes on to the info pane's fields, with the find bar open
+// too; it no longer skips them for the search field.
+TEST_F(CatalogWindowControllerTest, TabFromTheGridReachesTheInfoPanesFields)
+{
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().selectedIDs.set({ a.id() });
+    content.pane->refreshNow();
+    const auto inPane = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->property("vtPaneField").toBool() && content.pane->isAncestorOf(focused);
+    };
+    content.view->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return content.grid->isVisible(); }));
+    for (const bool findOpen : { false, true }) {
+        SCOPED_TRACE(findOpen ? "find bar open" : "find bar closed");
+        content.grid->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return content.grid->hasFocus(); }));
+        press(Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_TRUE(test::waitUntil(inPane));
+        if (!findOpen) {
+            press(Qt::Key_F, Qt::ControlModifier);
+            ASSERT_TRUE(test::waitUntil([&] { return content.findBar->isVisible(); }));
+        }
+    }
+}
+
+// Play / Pause of a grid video that has ended plays it from its start at the
+// first press.
+TEST_F(CatalogWindowControllerTest, PlayPauseOfAnEndedGridVideoPlaysItAgainAtOnce)
+{
+    const QString ffmpeg = test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString movie = folder.file(QStringLiteral("clip.mp4"));
+    QProcess make;
+    make.start(ffmpeg,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("testsrc=duration=1:size=160x120:rate=25"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie });
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const ImageAsset clip(
+        QUuid::createUuid(), movie, QStringLiteral("mp4"), std::nullopt, std::nullopt, MediaKind::video);
+    library().assets.set({ clip, a });
+    library().recomputeDisplayed();
+    const CatalogContent content = CatalogContent::make(library(), catalog.work().pictures());
+    window->setContentView(content.view);
+    library().viewMode.set(ViewMode::thumbnails);
+    library().selectedIDs.set({ clip.id() });
+    content.grid->setFocus(Qt::OtherFocusReason);
+    GridVideoController& video = content.grid->videoController();
+
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(library().gridPlayingID.get(), clip.id());
+    if (!test::waitUntil([&] { return video.framesShown() > 2; }))
+        GTEST_SKIP() << "no video frames in this environment";
+    ASSERT_TRUE(test::waitUntil([&] { return library().gridPlaybackEnded; }));
+    EXPECT_FALSE(video.isPlaying());
+
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(library().gridPlayingID.get(), clip.id());
+    EXPECT_FALSE(library().gridPlaybackEnded);
+    EXPECT_TRUE(test::waitUntil([&] { return video.isPlaying() && video.framesShown() > 2; }));
+    // A press while it plays pauses it, as before.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(library().gridPlayingID.get(), std::nullopt);
+}
+
+// "1/1 rebuilt" and "2/2 embedded" go with the next key as the action
+// message beside them does, instead of staying on.
+TEST_F(CatalogWindowControllerTest, TheFinishedCountGoesWithTheNextKey)
+{
+    StatusMessageClearing::install();
+    for (const bool rebuilt : { true, false }) {
+        library().finishedCount.set(FinishedCount { 2, 2, rebuilt });
+        library().flashStatus(QStringLiteral("Done"), std::nullopt);
+        press(Qt::Key_Down, Qt::NoModifier);
+        EXPECT_FALSE(library().finishedCount.get());
+        EXPECT_FALSE(library().transientStatus.get());
+    }
 }
 
 TEST_F(CatalogWindowControllerTest, SelectAllSortAndViewCommandsReachTheLibrary)

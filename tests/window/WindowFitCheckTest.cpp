@@ -49,15 +49,20 @@ TEST(WindowFitCheckTest, TheRightEdgeStaysOnTheScreen)
     EXPECT_EQ(capped.frame->x, 0);
 }
 
-TEST(WindowFitCheckTest, TheMinimumFollowsTheNeedDownAgain)
+TEST(WindowFitCheckTest, TheMinimumIsNeverLowered)
 {
     Parts status;
     status.statusNeeds = 1400;
     EXPECT_EQ(WindowFitCheck::check(status, 1400, 1000, Frame { 0, 1400 }, std::nullopt).minimumWidth, 1400);
-    // The passing text went: the minimum comes down, the window stays as wide as it is.
+    // The wide status text went: the user still cannot make the window narrower than it needed.
     const auto after = WindowFitCheck::check(row(900), 1400, 1400, Frame { 0, 1400 }, std::nullopt);
-    EXPECT_EQ(after.minimumWidth, 900);
+    EXPECT_EQ(after.minimumWidth, 1400);
     EXPECT_FALSE(after.frame);
+    // A content narrower than its minimum is widened to it.
+    const auto narrower = WindowFitCheck::check(row(900), 1200, 1400, Frame { 0, 1200 }, std::nullopt);
+    EXPECT_EQ(narrower.minimumWidth, 1400);
+    ASSERT_TRUE(narrower.frame);
+    EXPECT_EQ(narrower.frame->width, 1400);
 }
 
 TEST(WindowFitCheckTest, TheLaidOutWidthNeverHoldsTheWindowAtItsWidth)

@@ -1,6 +1,7 @@
 #include "app/ui/CatalogClosing.h"
 
 #include "app/BusyWords.h"
+#include "app/KeptAtQuit.h"
 #include "app/LibraryWork.h"
 #include "app/ui/QuitCoordinator.h"
 #include "app/ui/QuitGate.h"
@@ -9,11 +10,13 @@
 #include "catalog/FolderWatching.h"
 #include "catalog/ui/CatalogWindowRole.h"
 #include "library/ImageLibrary.h"
+#include "platform/AppFolders.h"
 #include "platform/ui/WindowOrder.h"
 #include "previews/CatalogPictures.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -306,9 +309,24 @@ void CatalogClosing::runCloseSteps(QList<QuitPlan::Step> steps, const std::share
             }
             later([this, steps, run] { runCloseSteps(steps, run); });
         };
+        QPointer<CatalogClosing> self(this);
+        if (QuitGate::endingBySignal() && (!m_catalog->fileURL() || m_catalog->savesAsOnly())) {
+            // No panel can wait for the user now: a new catalog that the next launch reopens.
+            AppFolders::ensureFolder(KeptAtQuit::folder());
+            const QString place
+                = KeptAtQuit::placeFor(name(), [](const QString& path) { return QFileInfo::exists(path); });
+            m_catalog->save(place, QString::fromLatin1(Catalog::typeName), Document::SaveOperation::saveAs,
+                [self](std::exception_ptr error) {
+                    if (!self)
+                        return;
+                    if (error)
+                        self->m_catalog->presentError(error);
+                    self->closePromptDocumentDidSave(!error);
+                });
+            return;
+        }
         // A catalog opened read-only or from the backups asks for a new place;
         // one never saved shows the save panel.
-        QPointer<CatalogClosing> self(this);
         m_catalog->saveDocument([self](bool saved) {
             if (self)
                 self->closePromptDocumentDidSave(saved);
@@ -369,8 +387,10 @@ void CatalogClosing::closeWork()
 {
     ImageLibrary& lib = library();
     lib.isClosed = true;
-    // Changes that are not the user's (new pictures and the like).
-    m_catalog->writeQuietlyIfNeeded();
+    // Changes that are not the user's (new pictures and the like), unless the
+    // user chose Don't Save: then nothing is written.
+    if (!closeApproval.discardAllowed)
+        m_catalog->writeQuietlyIfNeeded();
     m_catalog->stopInUseRefresh();
     if (m_catalog->fileURL())
         m_catalog->removeMarkerInBackground(*m_catalog->fileURL());

@@ -112,6 +112,15 @@ void install(CatalogDocumentController& documents, OpenCatalogsList& openCatalog
     };
     // Text being typed in the info pane is stored before the close questions.
     closing.commitTyping = std::move(commitTyping);
+    // The library's own background passes end with its catalog: picture
+    // warming, the reading of details and a stopped add's phases.
+    closing.stopLibraryWork = [](ImageLibrary& library) {
+        library.stopPicturePasses();
+        library.stopDetails();
+        if (library.phaseRecord)
+            library.emitPhases(true);
+        library.setAddStage(AddStage::none);
+    };
     // A close is noted in the open-catalogs list.
     closing.noteClosed = [guard = QPointer<OpenCatalogsList>(list)](Catalog& catalog) {
         if (guard)

@@ -1,6 +1,7 @@
 #include "app/ui/ClosePrompts.h"
 
 #include "app/ui/BusyWordsAlert.h"
+#include "platform/ui/SignalAnswer.h"
 #include "platform/ui/WindowOrder.h"
 
 #include <QAbstractButton>
@@ -62,6 +63,8 @@ std::unique_ptr<QMessageBox> makeBox(const Alert& alert, QWidget* parent)
             box->setEscapeButton(button);
         if (i == alert.commandDButton)
             button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+        if (i == alert.signalButton)
+            SignalAnswer::mark(*button, SignalAnswer::When::afterGrace);
     }
     return box;
 }
@@ -91,6 +94,8 @@ Alert busyQuestion(const BusyWords::Question& question)
         alert.buttons.append(*question.save);
     alert.buttons.append(question.stop);
     alert.escapeKeepsFirst = question.save.has_value();
+    // Stops the work and, where it can, saves: the next question then saves.
+    alert.signalButton = question.save ? 1 : int(alert.buttons.size()) - 1;
     return alert;
 }
 
@@ -111,6 +116,7 @@ Alert saveQuestion(const QString& name, bool quitting)
     alert.buttons = { QStringLiteral("Save"), QStringLiteral("Don’t Save"), QStringLiteral("Cancel") };
     alert.commandDButton = 1;
     alert.escapeButton = 2;
+    alert.signalButton = 0; // Save
     return alert;
 }
 
@@ -135,6 +141,8 @@ Alert pendingClosePrompt(const QString& name, int pendingCount)
         QStringLiteral("Cancel") };
     alert.commandDButton = 2;
     alert.escapeButton = 3;
+    // Save: the changes not embedded stay in the catalog, no file is written.
+    alert.signalButton = 1;
     return alert;
 }
 

@@ -37,6 +37,9 @@ struct Alert {
     // Escape and Return press the first button while the alert shows, also when
     // typed in the window it belongs to.
     bool escapeKeepsFirst = false;
+    // The button a termination signal presses a few seconds after it came,
+    // one that loses nothing and writes nothing into media files; -1 for none.
+    int signalButton = -1;
     bool operator==(const Alert&) const = default;
 };
 

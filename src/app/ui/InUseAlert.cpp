@@ -1,6 +1,7 @@
 #include "app/ui/InUseAlert.h"
 
 #include "app/InUseWords.h"
+#include "platform/ui/SignalAnswer.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,7 +15,7 @@ QMessageBox* make(
     alert->setIcon(QMessageBox::Warning);
     alert->setText(InUseWords::message(InUseWords::catalogTitle(displayName), marker, sameMachine));
     alert->setInformativeText(InUseWords::informative(sameMachine));
-    // Action roles throughout: none of the three is the Escape answer.
+    // Action roles throughout; Escape answers Close, the answer that opens nothing.
     QPushButton* readOnly = alert->addButton(InUseWords::openReadOnly(), QMessageBox::ActionRole);
     QPushButton* anyway = alert->addButton(InUseWords::openAnyway(), QMessageBox::ActionRole);
     QPushButton* close = alert->addButton(InUseWords::close(), QMessageBox::ActionRole);
@@ -22,6 +23,9 @@ QMessageBox* make(
     anyway->setProperty("vtResponse", int(openAnyway));
     close->setProperty("vtResponse", int(Response::close));
     alert->setDefaultButton(readOnly);
+    alert->setEscapeButton(close);
+    // Nothing of the catalog is open for changes yet: closing it loses nothing.
+    SignalAnswer::mark(*close, SignalAnswer::When::afterGrace);
     alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     return alert;
 }

@@ -16,6 +16,7 @@ namespace {
 
 struct State {
     bool approved = false;
+    bool bySignal = false;
     // Catalogs whose guard question is being asked.
     QSet<const CatalogClosing*> guardAsking;
 };
@@ -65,6 +66,17 @@ void approve()
 void resetApproval()
 {
     state().approved = false;
+    state().bySignal = false;
+}
+
+void endBySignal()
+{
+    state().bySignal = true;
+}
+
+bool endingBySignal()
+{
+    return state().bySignal;
 }
 
 bool shouldTerminate(const Hooks& hooks)

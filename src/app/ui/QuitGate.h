@@ -27,8 +27,13 @@ struct Hooks {
 // Every catalog has answered; set once, never cleared.
 bool approved();
 void approve();
-// Tests start each case from a quit that is not approved.
+// Tests start each case from a quit that is not approved, not ending by a signal.
 void resetApproval();
+
+// A termination signal came: the application ends soon whatever is asked,
+// and nothing may wait for the user (no save panel: see CatalogClosing).
+void endBySignal();
+bool endingBySignal();
 
 // The application's question before it ends: yes once approved; otherwise
 // starts the quit questions (unless a quit is under way) and says no.

@@ -1,20 +1,24 @@
 #include "app/ui/SignalQuit.h"
 
 #include "app/ui/QuitCoordinator.h"
+#include "app/ui/QuitGate.h"
 #include "platform/QuitSignals.h"
+#include "platform/ui/SignalAnswer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 
 namespace vt {
 
 namespace {
 
-// An alert whose only answer is its one button.
+// How often what is on screen is looked at while the application ends.
+constexpr std::chrono::milliseconds kPoll { 100 };
+
+// A box whose only answer is its one button.
 QAbstractButton* onlyAnswer(QDialog* dialog)
 {
     auto* box = qobject_cast<QMessageBox*>(dialog);
@@ -26,11 +30,16 @@ QAbstractButton* onlyAnswer(QDialog* dialog)
 
 } // namespace
 
-SignalQuit::SignalQuit(QuitSignals& source, std::function<void()> quit, QObject* parent)
+SignalQuit::SignalQuit(
+    QuitSignals& source, std::function<void()> quit, Deadline deadline, Timing timing, QObject* parent)
     : QObject(parent)
     , m_quit(std::move(quit))
+    , m_deadline(std::move(deadline))
+    , m_timing(timing)
 {
     connect(&source, &QuitSignals::received, this, &SignalQuit::received);
+    m_poll.setInterval(kPoll);
+    connect(&m_poll, &QTimer::timeout, this, &SignalQuit::step);
 }
 
 QList<QDialog*> SignalQuit::openAlerts()
@@ -46,44 +55,66 @@ QList<QDialog*> SignalQuit::openAlerts()
 
 void SignalQuit::received()
 {
-    m_pending = true;
+    if (!ending()) {
+        m_since.start();
+        QuitGate::endBySignal();
+        if (m_deadline)
+            m_deadline(m_timing.limit);
+        m_pending = true;
+        m_poll.start();
+    }
     step();
 }
 
-void SignalQuit::stepLater()
+bool SignalQuit::answerAlerts()
 {
-    // A turn later: an alert run in a nested loop has returned to its caller.
-    QTimer::singleShot(0, this, &SignalQuit::step);
+    const bool graceOver = m_since.elapsed() >= m_timing.grace.count();
+    bool answered = false;
+    for (const QPointer<QDialog> dialog : openAlerts()) {
+        if (!dialog || !dialog->isVisible())
+            continue; // ended by an answer given just before
+        const SignalAnswer::Marked marked = SignalAnswer::of(*dialog);
+        QAbstractButton* press = nullptr;
+        if (marked.button)
+            press = marked.when == SignalAnswer::When::atOnce || graceOver ? marked.button : nullptr;
+        else if (QAbstractButton* only = onlyAnswer(dialog))
+            press = only;
+        else if (graceOver) {
+            auto* box = qobject_cast<QMessageBox*>(dialog.data());
+            press = box ? box->escapeButton() : nullptr;
+            if (!press) {
+                dialog->reject();
+                answered = true;
+                continue;
+            }
+        }
+        if (press) {
+            press->click();
+            answered = true;
+        }
+    }
+    return answered;
 }
 
 void SignalQuit::step()
 {
-    if (!m_pending)
+    if (!ending())
         return;
-    bool answered = false;
-    for (QDialog* dialog : openAlerts()) {
-        if (QAbstractButton* button = onlyAnswer(dialog)) {
-            button->click();
-            answered = true;
-        }
+    // The quit went through: the application ends by its own road.
+    if (QuitGate::approved()) {
+        m_poll.stop();
+        m_pending = false;
+        return;
     }
+    // What an answered alert leads to is looked at on the next round.
+    if (answerAlerts())
+        return;
     if (QuitCoordinator::isUnderWay()) {
         m_pending = false;
         return;
     }
-    // What an answered alert leads to may be another alert: looked at again.
-    if (answered) {
-        stepLater();
+    if (!openAlerts().isEmpty())
         return;
-    }
-    const QList<QDialog*> questions = openAlerts();
-    if (!questions.isEmpty()) {
-        for (QDialog* question : questions) {
-            connect(question, &QDialog::finished, this, &SignalQuit::stepLater, Qt::UniqueConnection);
-            connect(question, &QObject::destroyed, this, &SignalQuit::stepLater, Qt::UniqueConnection);
-        }
-        return;
-    }
     m_pending = false;
     if (m_quit)
         m_quit();

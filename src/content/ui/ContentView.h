@@ -60,9 +60,6 @@ public:
     void setGridDropHover(bool hover);
     void setGridInsertBar(bool active);
 
-    // Moving files to the Trash for the grid's drag to the Trash; installed by
-    // the file operations.
-    std::function<void(const QStringList& paths, ImageLibrary& library)> trashFiles;
     // The window's rename command; handed to the media filename bar.
     void setRenameFile(std::function<void(ImageLibrary&, const QUuid&, const QString&)> rename);
     // The slideshow's controls; when it stops, call slideshowStopped().

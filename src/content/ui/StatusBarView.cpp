@@ -115,7 +115,9 @@ StatusBarLayout::In StatusBarView::measures() const
 {
     StatusBarLayout::In in;
     in.barWidth = std::max(0, width() - 24);
-    in.slotShown = !m_slotRow->isHidden();
+    // A slot lingering with nothing in it pushes nothing aside: "Ready." and
+    // the path start at the edge.
+    in.slotShown = !m_slotRow->isHidden() && (!slotText().isEmpty() || !m_stop->isHidden());
     in.slotWidth = slotWidth();
     in.section2Width = widest(this, StatusBarWords::previewSectionTemplates());
     in.pathIdeal = textWidth(this, m_pathFull);
@@ -209,6 +211,11 @@ void StatusBarView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+int StatusBarView::pathLeft() const
+{
+    return m_path->geometry().left();
 }
 
 bool StatusBarView::slotVisible() const

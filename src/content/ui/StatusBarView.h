@@ -32,6 +32,7 @@ public:
     bool stopEnabled() const;
     QString stopHelp() const;
     QString pathText() const;
+    int pathLeft() const;
     QString middleText() const;
     QString countsText() const;
     const StatusSlot& slot() const { return m_slot; }

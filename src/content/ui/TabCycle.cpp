@@ -32,11 +32,18 @@ bool editable(QWidget* widget)
     return true;
 }
 
+// The info pane marks its text fields "vtPaneField" and names them "fieldName".
+bool isPaneField(QWidget* widget)
+{
+    return widget->property("vtPaneField").toBool();
+}
+
 bool isFieldStop(QWidget* widget)
 {
     if (!editable(widget))
         return false;
-    return kindOf(widget) == QLatin1String("field") || qobject_cast<NamedTextField*>(widget);
+    return kindOf(widget) == QLatin1String("field") || qobject_cast<NamedTextField*>(widget)
+        || isPaneField(widget);
 }
 
 void walk(QWidget* widget, Stops& found, QList<QWidget*>& fields)
@@ -120,7 +127,11 @@ QString fieldNameOf(QWidget* field)
     if (auto* named = qobject_cast<NamedTextField*>(field))
         return named->fieldName;
     const QVariant name = field->property("vtFieldName");
-    return name.isValid() ? name.toString() : QStringLiteral("Description");
+    if (name.isValid())
+        return name.toString();
+    if (isPaneField(field) && !field->property("fieldName").toString().isEmpty())
+        return field->property("fieldName").toString();
+    return QStringLiteral("Description");
 }
 
 Stops stops(QWidget* window)

@@ -13,7 +13,8 @@ namespace vt {
 // afresh on every move. Widgets of other parts take part through the dynamic
 // property "vtTabStop": "find" (the search field), "item" (the grid, the list
 // or the media view) or "field" (an editable field; its "vtFieldName" property
-// names it); a NamedTextField that is not read-only is a field stop too.
+// names it); a NamedTextField that is not read-only is a field stop too, and
+// so is an info pane field ("vtPaneField", named by "fieldName").
 namespace TabCycle {
 
 struct Stops {

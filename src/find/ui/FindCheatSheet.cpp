@@ -39,7 +39,10 @@ FindCheatSheet::FindCheatSheet(const QList<QPair<QString, QString>>& rows, QWidg
         auto* example = new QLabel(rows[i].second, this);
         example->setFont(mono);
         example->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(description, i, 0, Qt::AlignLeft | Qt::AlignTop);
+        // The description fills its column, so that it wraps at the column's
+        // width and its row is as high as its lines.
+        description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(description, i, 0);
         grid->addWidget(example, i, 1, Qt::AlignLeft | Qt::AlignTop);
     }
     grid->setColumnStretch(0, 1);
@@ -53,7 +56,10 @@ FindCheatSheet::FindCheatSheet(const QList<QPair<QString, QString>>& rows, QWidg
 
 void FindCheatSheet::showBelow(QWidget* anchor)
 {
-    adjustSize();
+    // Wrapped descriptions need the height they take at the sheet's width,
+    // not at the narrower width a plain size hint assumes.
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(width()));
     QPoint at = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height()));
     if (QScreen* screen = anchor->screen()) {
         const QRect room = screen->availableGeometry();

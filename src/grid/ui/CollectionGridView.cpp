@@ -1,6 +1,5 @@
 #include "grid/ui/CollectionGridView.h"
 
-#include "catalog/ui/CatalogWindowRole.h"
 #include "grid/TileBadges.h"
 #include "grid/TileDetailText.h"
 #include "grid/ui/GridKeyboard.h"
@@ -10,8 +9,8 @@
 #include "library/ImageLibrary.h"
 #include "library/Orientation.h"
 #include "library/ShownChanges.h"
-#include "platform/CommandResponder.h"
 #include "platform/ReleaseElsewhere.h"
+#include "platform/ui/CommandWindow.h"
 #include "previews/CatalogPictures.h"
 
 #include <QContextMenuEvent>
@@ -573,16 +572,7 @@ bool CollectionGridView::slideshowOn() const
 
 bool CollectionGridView::sendWindowCommand(const QString& action)
 {
-    if (sendCommand)
-        return sendCommand(action);
-    if (auto* role = dynamic_cast<CatalogWindowRole*>(window()))
-        if (CommandResponder* commands = role->windowCommands(); commands && commands->answers(action)) {
-            MenuItemState item;
-            item.action = action;
-            commands->perform(item);
-            return true;
-        }
-    return false;
+    return CommandWindow::send(window(), action);
 }
 
 bool CollectionGridView::event(QEvent* event)

@@ -63,10 +63,6 @@ public:
     // The catalog window's rename confirmation: asks where needed and renames
     // the file. Gets the typed text exactly as typed.
     std::function<void(const QUuid& id, const QString& typedName)> renameRequested;
-    // Sends a window command ("moveToTrash:", "copySelectedFiles:",
-    // "revealSelectedInFileManager:", "relocateSelected:"); false when nothing
-    // answers. Unset: the catalog window found through CatalogWindowRole.
-    std::function<bool(const QString& action)> sendCommand;
     // Backspace: removes the selected items from the catalog (the files stay),
     // asking first. Unset: the key does nothing.
     std::function<void()> removeRequested;
@@ -142,7 +138,9 @@ public:
     QString spokenLabel(int index) const;
 
     // ---- Commands
-    // Sends a window command (see sendCommand); false when nothing answers.
+    // Sends a window command ("moveToTrash:", "copySelectedFiles:",
+    // "revealSelectedInFileManager:", "relocateSelected:") to the catalog
+    // window the view is in; false when nothing answers.
     bool sendWindowCommand(const QString& action);
     bool slideshowOn() const;
 

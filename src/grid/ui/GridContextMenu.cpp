@@ -35,7 +35,7 @@ QMenu* GridContextMenu::forTile(int index)
     CollectionGridView* view = &m_view;
     const bool canLocate
         = (asset.identity() && lib.missingIDs.get().contains(id)) || !lib.locateTargets().isEmpty();
-    const bool hasWindow = bool(m_view.sendCommand) || dynamic_cast<CatalogWindowRole*>(m_view.window());
+    const bool hasWindow = dynamic_cast<CatalogWindowRole*>(m_view.window()) != nullptr;
     const bool slideshow = m_view.slideshowOn();
     auto* menu = new QMenu(view);
     if (hasWindow && m_view.addOpenWithItems)

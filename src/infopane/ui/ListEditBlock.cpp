@@ -112,6 +112,23 @@ void ListNavProxy::focusAsync()
     });
 }
 
+bool ListNavProxy::answers(const QString& action) const
+{
+    return (action == QLatin1String("copy:") || action == QLatin1String("cut:")) && highlightedValue
+        && highlightedValue();
+}
+
+void ListNavProxy::perform(const MenuItemState& item)
+{
+    const std::optional<QString> value = highlightedValue ? highlightedValue() : std::nullopt;
+    if (!value)
+        return;
+    if (item.action == QLatin1String("copy:"))
+        QApplication::clipboard()->setText(*value);
+    else if (item.action == QLatin1String("cut:") && onDelete)
+        onDelete(true);
+}
+
 bool ListNavProxy::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
@@ -168,6 +185,8 @@ void ListNavProxy::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
+    if (onTyped && onTyped(event))
+        return;
     QWidget::keyPressEvent(event);
 }
 
@@ -206,6 +225,7 @@ ListEditBlock::ListEditBlock(const EditorRequest& request, QWidget* parent)
     m_nav->onLostFocus = [this] { highlightLostFocus(); };
     m_nav->onDelete = [this](bool copyFirst) { deleteHighlighted(copyFirst); };
     m_nav->highlightedValue = [this] { return highlightedValue(); };
+    m_nav->onTyped = [this](QKeyEvent* event) { return typeOnHighlight(event); };
     if (!request.common.mixed)
         m_seedList = request.common.list;
     m_lastKey = reseedKey();
@@ -464,8 +484,32 @@ void ListEditBlock::clickRow(const QUuid& id)
     m_nav->focus();
 }
 
+bool ListEditBlock::typeOnHighlight(QKeyEvent* event)
+{
+    // After a Return the add row is highlighted (or about to be, once the rows
+    // are rebuilt); a letter typed there starts the next value instead of being
+    // thrown away.
+    const bool onAddRow
+        = m_selectedRowID ? *m_selectedRowID == m_addRowID : m_pendingHighlight.kind == Highlight::addRow;
+    const QString text = event->text();
+    if (!onAddRow || text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace()
+        || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    beginAdding();
+    if (!m_editorField)
+        return false;
+    // The keys typed next must reach the box, not wait for its deferred focus.
+    m_editorField->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(
+        event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(), ushort(event->count()));
+    QCoreApplication::sendEvent(m_editorField, &copy);
+    return true;
+}
+
 void ListEditBlock::beginAdding()
 {
+    // A highlight still waiting for the rows belongs to the entry that ended.
+    m_pendingHighlight = {};
     m_draft.clear();
     m_session->isDirty = false;
     m_addEditing = true;

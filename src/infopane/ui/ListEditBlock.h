@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infopane/ui/EditRows.h"
+#include "platform/CommandResponder.h"
 
 #include <QToolButton>
 
@@ -23,17 +24,23 @@ private:
 
 // The invisible view that holds the keyboard focus while a value of a list is
 // highlighted: arrows move the highlight, Return edits, Escape leaves, Delete,
-// Cut and Copy act on the highlighted value.
-class ListNavProxy : public QWidget {
+// Cut and Copy act on the highlighted value, by their keys and by the Edit
+// menu's commands.
+class ListNavProxy : public QWidget, public CommandResponder {
     Q_OBJECT
 public:
     explicit ListNavProxy(QWidget* parent = nullptr);
+    // Copy and Cut while a value is highlighted; else the window's commands.
+    bool answers(const QString& action) const override;
+    void perform(const MenuItemState& item) override;
     std::function<void(int step)> onArrow;
     std::function<void()> onReturn;
     std::function<void()> onEscape;
     std::function<void()> onLostFocus;
     std::function<void(bool copyFirst)> onDelete;
     std::function<std::optional<QString>()> highlightedValue;
+    // Text typed on the highlight; true when it was taken.
+    std::function<bool(QKeyEvent* event)> onTyped;
     void focus();
     void focusAsync();
 
@@ -69,6 +76,7 @@ public:
     void highlightLostFocus();
     void deleteHighlighted(bool copyFirst);
     std::optional<QString> highlightedValue() const;
+    bool typeOnHighlight(QKeyEvent* event);
     void beginAdding();
     void beginEdit(const ListRow& row);
     void commitRowEdit(const ListRow& row, const QString& trigger);

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace vt {
@@ -17,6 +18,9 @@ public:
 
     // The command window of a top-level widget, or null.
     static CommandWindow* of(QWidget* window);
+    // Carries out `action` ("relocateSelected:") through the window's
+    // responder; false when the window answers no such command.
+    static bool send(QWidget* window, const QString& action);
 };
 
 } // namespace vt

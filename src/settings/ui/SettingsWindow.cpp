@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -67,6 +68,17 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
             choose(tabs[index]);
     });
     resize(660, 640);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape that no field or list took for itself closes the window, as in
+    // other settings windows.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 SettingsWindow& SettingsWindow::show(const SettingsServices& services)

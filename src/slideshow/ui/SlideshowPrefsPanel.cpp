@@ -81,10 +81,16 @@ void SlideshowPrefsPanel::hide()
         m_panel->hide();
 }
 
+void SlideshowPrefsPanel::closeByUser()
+{
+    m_closedByUser = true;
+    hide();
+}
+
 void SlideshowPrefsPanel::toggleAnywhere()
 {
     if (isVisible()) {
-        hide();
+        closeByUser();
         return;
     }
     SlideshowController* show = keyWindowShow ? keyWindowShow() : nullptr;
@@ -97,7 +103,17 @@ void SlideshowPrefsPanel::toggleAnywhere()
 void SlideshowPrefsPanel::toggleFor(SlideshowController& show)
 {
     if (isVisible() && m_controller == &show) {
-        hide();
+        closeByUser();
+        return;
+    }
+    showFor(show);
+}
+
+void SlideshowPrefsPanel::showStarting(SlideshowController& show)
+{
+    if (m_closedByUser) {
+        // Still the show's, for its keys and the menu to bring it back.
+        m_controller = &show;
         return;
     }
     showFor(show);
@@ -179,6 +195,7 @@ void SlideshowPrefsPanel::showFor(SlideshowController& show)
 {
     m_controller = &show;
     m_wasShowing = true;
+    m_closedByUser = false;
     QPointer<QWidget> key = QApplication::activeWindow();
     if (!m_panel)
         makePanel(show);
@@ -234,7 +251,7 @@ bool SlideshowPrefsPanel::handleEnter(QObject* watched, QEvent* event)
     // Claimed before any shortcut, then taken when it comes as a key press.
     event->accept();
     if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-        hide();
+        closeByUser();
     return true;
 }
 
@@ -253,6 +270,7 @@ bool SlideshowPrefsPanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Close:
         saveFrame();
         m_wasShowing = false;
+        m_closedByUser = true;
         break;
     default:
         break;

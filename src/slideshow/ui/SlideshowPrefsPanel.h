@@ -19,7 +19,8 @@ class UserDefaults;
 // show of the catalog window it was opened for, or the show on all screens. It
 // floats above full-screen shows, opens where the user last put it, hides
 // while the application is in the background and comes back with it, and
-// hides when its show stops. While no show runs, Shift+Return or keypad Enter
+// hides when its show stops. A show that starts brings it up, unless the user
+// closed it and has not opened it since. While no show runs, Shift+Return or keypad Enter
 // in the panel, or in the catalog window whose show it is bound to, hides it.
 // Main thread.
 class SlideshowPrefsPanel : public QObject, public SlideshowPanel {
@@ -49,6 +50,7 @@ public:
     // The application menu's "Slideshow Settings…" and the toolbar's button.
     void toggleAnywhere();
     void showFor(SlideshowController& show) override;
+    void showStarting(SlideshowController& show) override;
     void toggleFor(SlideshowController& show) override;
     void showStopped(SlideshowController& show) override;
 
@@ -61,6 +63,8 @@ protected:
 
 private:
     void hide();
+    // Hidden at the user's word: the next show starts without the panel.
+    void closeByUser();
     bool handleEnter(QObject* watched, QEvent* event);
     void floatAbove(SlideshowController& show);
     void makePanel(SlideshowController& show);
@@ -72,6 +76,8 @@ private:
     QPointer<SlideshowPrefsView> m_view;
     QPointer<SlideshowController> m_controller;
     bool m_wasShowing = false;
+    // The user closed the panel and has not opened it since.
+    bool m_closedByUser = false;
 };
 
 } // namespace vt

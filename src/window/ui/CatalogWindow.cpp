@@ -166,6 +166,9 @@ CatalogWindow::CatalogWindow(Catalog& catalog, QWidget* parent)
     , m_catalog(&catalog)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    m_placing = new QTimer(this);
+    m_placing->setSingleShot(true);
+    m_placing->setInterval(kPlacingSettleMs);
     resize(1000, 700);
     m_list = new QTreeView(this);
     m_rows = new Rows(m_list);
@@ -359,13 +362,22 @@ void CatalogWindow::resizeEvent(QResizeEvent* event)
         m_controller->windowResized();
 }
 
+bool CatalogWindow::isBeingPlaced() const
+{
+    return m_placing->isActive();
+}
+
 void CatalogWindow::notePlace()
 {
     // A maximised or full-screen frame is not the catalog's to keep. A window
     // filling the free area is: a new catalog opens so.
     if (!m_catalog || !isVisible() || isMaximized() || isFullScreen())
         return;
-    m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, true);
+    const bool placing = isBeingPlaced();
+    // The desktop may answer a placing with several moves: each holds it off.
+    if (placing)
+        m_placing->start();
+    m_catalog->noteWindowPlace({ QRectF(frameGeometry()), WindowGeometry::display(screen()) }, !placing);
 }
 
 void CatalogWindow::refreshTitle()
@@ -595,6 +607,7 @@ void CatalogWindow::placeAt(const QRect& frame)
     const QRect target = WindowGeometry::cascadedFrame(frame, area, smallestInside() + decoration, taken);
     m_placedAt = target.topLeft();
     m_wantedFrame = target;
+    m_placing->start();
     applyWantedFrame();
 }
 
@@ -623,11 +636,14 @@ void CatalogWindow::applyWantedFrame()
 
 bool CatalogWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show)
+        m_placing->start();
     if (event->type() == QEvent::Show && m_wantedFrame) {
         // Once framed, the title bar goes inside the wanted frame.
         QPointer<CatalogWindow> self(this);
         QTimer::singleShot(100, this, [self] {
             if (self) {
+                self->m_placing->start();
                 self->applyWantedFrame();
                 self->m_wantedFrame.reset();
             }

@@ -19,6 +19,8 @@
 class QLabel;
 class QTreeView;
 
+class QTimer;
+
 namespace vt {
 
 class Catalog;
@@ -61,6 +63,11 @@ public:
     // screen's available area, moved down and right when another catalog
     // window stands exactly there.
     void placeAt(const QRect& frame) override;
+    // Moves and resizes made while the window is put in its place (ours and
+    // the desktop's answers to them) are not the user's: they end once the
+    // window has been left alone for a moment.
+    bool isBeingPlaced() const;
+    static constexpr int kPlacingSettleMs = 1000;
 
     // Forgets the catalog before it goes; the window is then only torn down.
     void detach() override;
@@ -128,6 +135,7 @@ private:
     QPointer<QWidget> m_content;
     std::optional<QRect> m_wantedFrame;
     std::optional<QPoint> m_placedAt;
+    QTimer* m_placing = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_count = nullptr;
     CatalogWindowController* m_controller = nullptr;

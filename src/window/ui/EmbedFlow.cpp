@@ -1,12 +1,13 @@
 #include "window/ui/EmbedFlow.h"
 
 #include "adding/AddWords.h"
-#include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
 #include "platform/UserDefaults.h"
+#include "window/FileListContent.h"
 #include "window/WindowWords.h"
 #include "window/ui/CatalogWindow.h"
+#include "window/ui/FileListWindow.h"
 #include "window/ui/WindowAlerts.h"
 #include "window/ui/WindowNotices.h"
 
@@ -76,34 +77,68 @@ void EmbedFlow::presentEmbedResult(const EmbedResult& result, int catalogOnlyCou
 {
     QStringList messages;
     QStringList failedURLs;
+    QList<std::pair<QString, QString>> pairs;
     for (const EmbedFailure& failure : result.failures) {
         messages << failure.message;
+        pairs.append({ failure.url, failure.message });
         // Files on drives that are not connected are not offered for selection.
         if (!failure.message.startsWith(QStringLiteral("\u001Frefused:drive|")))
             failedURLs << failure.url;
     }
-    // Drives that stopped answering get their own paragraph; the rest are
-    // counted by kind of refusal.
-    QList<std::pair<QString, QString>> pairs;
-    for (const EmbedFailure& failure : result.failures)
-        pairs.append({ failure.url, failure.message });
-    QStringList paragraphs;
-    if (const std::optional<EmbedStall::Summary> stalled = EmbedStall::summary(pairs))
-        paragraphs << stalled->message;
-    const QString words = result.leftOver > 0
-        ? RefusalText::stopped(RefusalText::Action::embed, result.embedded, result.leftOver, 0, messages)
-        : RefusalText::result(RefusalText::Action::embed, result.embedded, messages).text;
-    if (!words.isEmpty())
-        paragraphs << words;
+    const QString title = QStringLiteral("Embed Annotations");
+    if (result.leftOver > 0) {
+        m_notices.presentResult(title,
+            RefusalText::stopped(
+                RefusalText::Action::embed, result.embedded, result.leftOver, catalogOnlyCount, messages),
+            failedURLs, std::nullopt);
+        return;
+    }
+    if (const std::optional<EmbedStall::Summary> stalled = EmbedStall::summary(pairs)) {
+        presentStall(*stalled, result.embedded, messages, catalogOnlyCount);
+        return;
+    }
+    const RefusalText::Result words
+        = RefusalText::result(RefusalText::Action::embed, result.embedded, messages);
+    QString text = words.text;
     if (catalogOnlyCount >= 1)
-        paragraphs << WindowWords::catalogOnlySentence(catalogOnlyCount);
-    const bool allRefused
-        = !messages.isEmpty() && std::all_of(messages.cbegin(), messages.cend(), &Refusal::isCode);
-    m_notices.presentResult(QStringLiteral("Embed Annotations"), paragraphs.join(QStringLiteral("\n\n")),
-        failedURLs,
-        result.leftOver == 0 && (result.failures.isEmpty() || allRefused)
-            ? std::optional<RefusalNotice::Kind>(RefusalNotice::Kind::embed)
-            : std::nullopt);
+        text += QStringLiteral("\n\n") + WindowWords::catalogOnlySentence(catalogOnlyCount);
+    m_notices.presentResult(title, text, failedURLs,
+        words.onlyRefusals ? std::optional<RefusalNotice::Kind>(RefusalNotice::Kind::embed) : std::nullopt);
+}
+
+// Files whose drive stopped answering were not written: a warning titled with
+// the drive's summary, the rest of the result below it, and the stalled files
+// in a list of their own when there are several.
+void EmbedFlow::presentStall(
+    const EmbedStall::Summary& stalled, int embedded, const QStringList& messages, int catalogOnlyCount)
+{
+    QStringList others;
+    for (const QString& message : messages)
+        if (!message.startsWith(QLatin1String(EmbedStall::code)))
+            others << message;
+    QString text;
+    if (embedded > 0 || !others.isEmpty())
+        text = RefusalText::result(RefusalText::Action::embed, embedded, others).text;
+    if (catalogOnlyCount > 0)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n"))
+            + WindowWords::catalogOnlySentence(catalogOnlyCount);
+    WindowAlerts::Alert alert;
+    alert.window = m_target.window();
+    alert.style = WindowAlerts::Style::warning;
+    alert.message = stalled.message;
+    alert.informative = text;
+    alert.buttons = { QStringLiteral("OK") };
+    const bool several = stalled.files.size() > 1;
+    if (several)
+        alert.buttons << QStringLiteral("Show Files");
+    QList<FileListWindow::Row> rows;
+    for (const QString& file : stalled.files)
+        rows << FileListWindow::Row { file, FileListContent::kindName(file), std::nullopt };
+    const QString message = stalled.message;
+    m_target.ask(alert, [several, message, rows](const WindowAlerts::Answer& answer) {
+        if (several && answer.index == 1)
+            FileListWindow::show(WindowWords::changesNotSavedTitle, message, rows);
+    });
 }
 
 } // namespace vt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adding/AddWords.h"
 #include "window/ui/CatalogTarget.h"
 #include "window/ui/CatalogWindowController.h"
 
@@ -13,7 +14,8 @@ class WindowNotices;
 // the selected items' pending changes into their files, or explains why there
 // is nothing to write (changes kept in the catalog only, or none pending,
 // unless silenced). The result sheet counts what was written, what was
-// refused and why, and what a stop left unwritten. Main thread; the writes
+// refused and why, and what a stop left unwritten; files on a drive that
+// stopped answering get a warning of their own. Main thread; the writes
 // report back on it.
 class EmbedFlow : public QObject {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
     void presentEmbedResult(const CatalogWindowController::EmbedResult& result, int catalogOnlyCount);
 
 private:
+    void presentStall(
+        const EmbedStall::Summary& stalled, int embedded, const QStringList& messages, int catalogOnlyCount);
+
     CatalogTarget m_target;
     const CatalogWindowController::Hooks& m_hooks;
     WindowNotices& m_notices;

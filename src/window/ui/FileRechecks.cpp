@@ -104,14 +104,18 @@ void FileRechecks::windowDidResignKey()
 
 void FileRechecks::windowDidBecomeKey()
 {
-    if (m_paused && m_paused())
-        return;
-    const FocusTrail& trail = FocusTrail::shared();
-    if (trail.lastResignedWasCatalog && m_activationsWhenLeft && *m_activationsWhenLeft == trail.activations
-        && !*trail.lastResignedWasCatalog)
-        return;
-    // Shares checked within the last minute are left alone.
-    checkAllSoon(delays.keyCheck, NetworkCheckRule::Mode::focus);
+    // Qt activates the window before it tells which window lost the focus:
+    // the trail knows where the focus came from one turn later.
+    QTimer::singleShot(0, this, [this] {
+        if (m_paused && m_paused())
+            return;
+        const FocusTrail& trail = FocusTrail::shared();
+        if (trail.lastResignedWasCatalog && m_activationsWhenLeft
+            && *m_activationsWhenLeft == trail.activations && !*trail.lastResignedWasCatalog)
+            return;
+        // Shares checked within the last minute are left alone.
+        checkAllSoon(delays.keyCheck, NetworkCheckRule::Mode::focus);
+    });
 }
 
 QSet<QUuid> FileRechecks::itemIDsOnVolume(const QString& root) const

@@ -3,8 +3,6 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogWork.h"
 #include "details/Rebuild.h"
-#include "details/RebuildWords.h"
-#include "filestate/Refusal.h"
 #include "filestate/RefusalText.h"
 #include "library/ImageLibrary.h"
 #include "platform/UserDefaults.h"
@@ -97,14 +95,10 @@ void RebuildFlow::askAboutPending(WindowAlerts::Alert alert, const QList<QUuid>&
 {
     ImageLibrary& lib = *m_target.library();
     alert.style = WindowAlerts::Style::warning;
-    const QString noun = RefusalText::word(lib.catalogOnlyNoun(catalogOnly), catalogOnly.size());
-    alert.informative
-        = (pending.size() == 1 ? QStringLiteral(
-               "1 photo has changes that are not yet embedded; rebuilding now would lose them.")
-                               : QString::number(pending.size())
-                      + QStringLiteral(
-                          " photos have changes that are not yet embedded; rebuilding now would lose them."))
-        + (catalogOnly.isEmpty() ? QString() : u' ' + WindowWords::rebuildKeptText(catalogOnly.size(), noun));
+    const RefusalText::Question question = RefusalText::rebuildQuestion(
+        selection.size(), pending.size(), catalogOnly.size(), lib.catalogOnlyNoun(catalogOnly));
+    alert.message = question.title;
+    alert.informative = question.text;
     alert.buttons = { QStringLiteral("Cancel"), QStringLiteral("Embed Then Rebuild"),
         QStringLiteral("Rebuild Anyway") };
     alert.escapeIndex = 0;
@@ -154,9 +148,10 @@ void RebuildFlow::embedThenRebuild(const QList<QUuid>& selection, const QSet<QUu
         warning.window = self->m_target.window();
         warning.style = WindowAlerts::Style::warning;
         warning.message = WindowWords::embedFailuresTitle;
-        warning.informative = (result.failures.size() == 1 ? QStringLiteral("1 file could not be written.")
-                                                           : QString::number(result.failures.size())
-                                          + QStringLiteral(" files could not be written."))
+        QStringList messages;
+        for (const EmbedFailure& failure : std::as_const(result.failures))
+            messages << failure.message;
+        warning.informative = RefusalText::result(RefusalText::Action::embed, 0, messages).text
             + WindowWords::embedFailuresTail;
         warning.buttons = { QStringLiteral("Continue") };
         self->m_target.ask(warning, [self, toRebuild, embeddedFirst](const WindowAlerts::Answer&) {
@@ -190,19 +185,22 @@ void RebuildFlow::performRebuild(const QList<QUuid>& ids, std::optional<QSet<QUu
             messages << failure.message;
             urls << failure.url;
         }
+        const int left = std::max(leftOver, 0);
         QString text;
+        std::optional<RefusalNotice::Kind> notice;
         if (embedded && !embedded->isEmpty()) {
             const qsizetype first = (QSet<QUuid>(rebuild.lastRebuiltIDs) & *embedded).size();
-            text = RefusalText::embedThenRebuild(result.rebuilt, first, std::max(leftOver, 0), messages);
+            text = RefusalText::embedThenRebuild(result.rebuilt, first, left, messages);
+        } else if (left < 1) {
+            const RefusalText::Result words
+                = RefusalText::result(RefusalText::Action::rebuild, result.rebuilt, messages);
+            text = words.text;
+            if (words.onlyRefusals)
+                notice = RefusalNotice::Kind::rebuild;
         } else {
-            text = RebuildWords::summary(result.rebuilt, std::max(leftOver, 0), messages);
+            text = RefusalText::stopped(RefusalText::Action::rebuild, result.rebuilt, left, 0, messages);
         }
-        const bool allRefused
-            = !messages.isEmpty() && std::all_of(messages.cbegin(), messages.cend(), &Refusal::isCode);
-        self->m_notices.presentResult(QStringLiteral("Rebuild Item"), text, urls,
-            !embedded && leftOver < 1 && allRefused
-                ? std::optional<RefusalNotice::Kind>(RefusalNotice::Kind::rebuild)
-                : std::nullopt);
+        self->m_notices.presentResult(QStringLiteral("Rebuild Item"), text, urls, notice);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "window/ui/WindowAlerts.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/ui/SignalAnswer.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -111,6 +112,8 @@ QMessageBox* makeBox(const Alert& alert, bool sheet, QWidget** choice)
             button->setAutoDefault(false);
         if (i == alert.escapeIndex)
             box->setEscapeButton(button);
+        if (i == alert.defaultIndex && alert.onlyInforms)
+            SignalAnswer::mark(*button, SignalAnswer::When::atOnce);
     }
     if (!alert.suppression.isEmpty())
         box->setCheckBox(new QCheckBox(alert.suppression, box));

@@ -32,6 +32,9 @@ struct Alert {
     int escapeIndex = -1; // the button Escape presses; -1 for none
     QString suppression; // title of a "do not show again" box; empty for none
     bool refusalChoice = false; // carries the do-not-show-again choice with its two scopes
+    // Its buttons but the default only show more: a termination signal
+    // answers it with the default at once.
+    bool onlyInforms = false;
 };
 
 struct Answer {

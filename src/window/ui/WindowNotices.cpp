@@ -156,6 +156,7 @@ void WindowNotices::presentFilesNotAddedAlert(const QList<QPair<QString, QString
     alert.message = MediaFormats::notAddedAlertText(skipped, name);
     alert.informative = WindowWords::notAddedInformative(skipped.size());
     alert.buttons = { QStringLiteral("OK"), QStringLiteral("Show List") };
+    alert.onlyInforms = true;
     alert.suppression = WindowWords::notAddedSuppression;
     QPointer<ImageLibrary> weak(lib);
     m_target.ask(alert, [weak, name](const WindowAlerts::Answer& answer) {
@@ -324,6 +325,7 @@ WindowAlerts::Alert WindowNotices::outsideAlert() const
         alert.buttons << QStringLiteral("Select These Files");
     // Return and Escape both acknowledge it.
     alert.escapeIndex = 0;
+    alert.onlyInforms = true;
     alert.refusalChoice = true;
     return alert;
 }

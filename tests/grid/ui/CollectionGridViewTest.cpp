@@ -4,6 +4,8 @@
 #include "grid/ui/GridVideoController.h"
 #include "library/LabelSwatches.h"
 #include "library/LibraryViewSettings.h"
+#include "platform/CommandResponder.h"
+#include "platform/ui/CommandWindow.h"
 #include "support/QuarterClip.h"
 
 #include <algorithm>
@@ -386,14 +388,38 @@ TEST(GridVideoTest, EachFrameShownIsMadeOnceAtTheTilesSizeOffTheWindowThread)
     settle();
 }
 
+namespace {
+
+// A catalog window as far as commands go: it answers every action and notes it.
+struct CommandRecorder : QWidget, CommandWindow, CommandResponder {
+    QStringList sent;
+    CommandResponder* windowCommands() override { return this; }
+    bool answers(const QString&) const override { return true; }
+    void perform(const MenuItemState& item) override { sent << item.action; }
+};
+
+// Puts a view into a window for the length of a scope, and takes it out again.
+struct InWindow {
+    QWidget& view;
+    InWindow(QWidget& v, QWidget& window)
+        : view(v)
+    {
+        view.setParent(&window);
+        window.resize(800, 600);
+        window.show();
+    }
+    ~InWindow() { view.setParent(nullptr); }
+};
+
+} // namespace
+
 TEST_F(GridFixture, DoubleClickOnAMissingItemOffersLocateMissing)
 {
     make(10);
-    QStringList sent;
-    view->sendCommand = [&](const QString& action) {
-        sent << action;
-        return true;
-    };
+    CommandRecorder window;
+    const InWindow inWindow(*view, window);
+    view->show();
+    QStringList& sent = window.sent;
     library.missingIDs.set({ id(2) });
     library.selectSingle(id(5));
     QCoreApplication::processEvents();

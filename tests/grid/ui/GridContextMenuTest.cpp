@@ -43,3 +43,26 @@ TEST_F(GridContextMenuTest, TileMenusFollowTheSelection)
     EXPECT_FALSE(find(background.get(), QStringLiteral("Ascending"))->isChecked()); // no sort field
     library.isScanning.set(false);
 }
+
+// A tile whose file is missing cannot be renamed from its menu; the tile beside it can.
+TEST_F(GridContextMenuTest, RenameIsOffOnAMissingTile)
+{
+    make(4);
+    library.missingIDs.set({ id(1) });
+    QCoreApplication::processEvents();
+    struct Case {
+        int tile;
+        bool renames;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, true } }) {
+        SCOPED_TRACE(c.tile);
+        std::unique_ptr<QMenu> menu(view->tileContextMenu(c.tile));
+        EXPECT_EQ(library.selectedIDs.get(), ids({ c.tile }));
+        QAction* rename = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Rename\u2026"))
+                rename = action;
+        ASSERT_TRUE(rename);
+        EXPECT_EQ(rename->isEnabled(), c.renames);
+    }
+}

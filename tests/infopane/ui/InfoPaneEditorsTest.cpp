@@ -189,6 +189,57 @@ TEST_F(EditorsTest, CaptionAndTwoKeywordsTypedForTwoItemsAreStoredForBothAndUndo
             QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("info-pane-editors.png")));
 }
 
+// Keys go to the window and reach whichever widget holds the focus, as typed
+// keys do; a fast typist's keys arrive before any deferred step has run.
+TEST_F(EditorsTest, KeywordsTypedOneAfterTheOtherWithReturnAreAllKept)
+{
+    for (const bool fast : { true, false }) {
+        SCOPED_TRACE(fast ? "keys without pause" : "deferred steps run between keys");
+        const ImageAsset a = item("a.jpg");
+        show({ a }, { a.id() });
+        ASSERT_NE(openAddRow(), nullptr);
+        QWindow* keys = window.windowHandle();
+        for (const QChar c : QStringLiteral("lake\nmist\nriver\n")) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(keys, Qt::Key_Return);
+            else
+                QTest::keyClick(keys, c.toLatin1());
+            if (!fast)
+                settle();
+        }
+        settle();
+        EXPECT_EQ(keywordsOf(a), QStringList({ "lake", "mist", "river" }));
+        // The typing ends where it began: the add row highlighted, ready for more.
+        ListEditBlock* block = keywords();
+        ASSERT_TRUE(waitUntil([block] { return block->selectedRowID() == block->addRowID(); }));
+        EXPECT_FALSE(block->addEditing());
+    }
+}
+
+// Only text on the add row opens it: a letter on a value, or a shortcut, is no entry.
+TEST_F(EditorsTest, TypingOnAHighlightedValueOrWithCtrlOpensNoEntry)
+{
+    const ImageAsset a = item("a.jpg", [](ExtendedMetadata& m) { m.setKeywords({ "sea" }); });
+    show({ a }, { a.id() });
+    ListEditBlock* block = keywords();
+    ASSERT_NE(block, nullptr);
+    block->navProxy()->focus();
+    QWindow* keys = window.windowHandle();
+    QTest::keyClick(keys, Qt::Key_Down);
+    ASSERT_EQ(block->highlightedValue(), QStringLiteral("sea"));
+    QTest::keyClick(keys, 'x');
+    EXPECT_FALSE(block->addEditing());
+    QTest::keyClick(keys, Qt::Key_Down);
+    ASSERT_EQ(block->selectedRowID(), block->addRowID());
+    QTest::keyClick(keys, 'k', Qt::ControlModifier);
+    QTest::keyClick(keys, ' ');
+    EXPECT_FALSE(block->addEditing());
+    QTest::keyClick(keys, 'w');
+    ASSERT_TRUE(block->addEditing());
+    EXPECT_EQ(block->editorField()->text(), QStringLiteral("w"));
+    EXPECT_TRUE(block->editorField()->hasFocus());
+}
+
 TEST_F(EditorsTest, CaptionCommitsOncePerRealChangeForTheItemsItWasTypedFor)
 {
     const ImageAsset a

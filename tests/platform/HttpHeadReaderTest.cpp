@@ -1,4 +1,4 @@
-#include "settings/HttpHeadReader.h"
+#include "platform/HttpHeadReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/HttpHeadReader.h"
+#include "platform/HttpHeadReader.h"
 
 #include <QByteArray>
 
@@ -26,6 +26,9 @@ public:
     Status status() const { return m_status; }
 
     const QByteArray& body() const { return m_body; }
+    // The body's bytes since the last call, for a reader that passes them on
+    // as they come; the limit still counts every byte of the body.
+    QByteArray takeBody();
 
 private:
     enum class Framing { length, chunked, untilClose };
@@ -45,6 +48,7 @@ private:
     qsizetype m_trailerBytes = 0;
     Status m_status = Status::incomplete;
     QByteArray m_body;
+    qsizetype m_total = 0; // of the body, taken or not
 };
 
 } // namespace vt

@@ -1,7 +1,8 @@
-#include "settings/HttpBodyReader.h"
+#include "platform/HttpBodyReader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vt {
 namespace {
@@ -85,17 +86,19 @@ HttpBodyReader::Status HttpBodyReader::add(const char* data, qsizetype size)
     case Framing::length: {
         const qsizetype take = std::min(size, m_left);
         m_body.append(data, take);
+        m_total += take;
         m_left -= take;
         if (m_left == 0)
             m_status = Status::complete;
         break;
     }
     case Framing::untilClose:
-        if (size > m_maxBytes - m_body.size()) {
+        if (size > m_maxBytes - m_total) {
             m_status = Status::tooLarge;
             break;
         }
         m_body.append(data, size);
+        m_total += size;
         break;
     case Framing::chunked:
         addChunked(data, size);
@@ -142,7 +145,7 @@ void HttpBodyReader::sizeLine()
         m_status = Status::malformed;
         return;
     }
-    if (size > m_maxBytes - m_body.size()) {
+    if (size > m_maxBytes - m_total) {
         m_status = Status::tooLarge;
         return;
     }
@@ -173,6 +176,7 @@ void HttpBodyReader::addChunked(const char* data, qsizetype size)
         case Step::data: {
             const qsizetype take = std::min(size - at, m_left);
             m_body.append(data + at, take);
+            m_total += take;
             m_left -= take;
             at += take;
             if (m_left == 0)
@@ -195,6 +199,11 @@ void HttpBodyReader::addChunked(const char* data, qsizetype size)
             break;
         }
     }
+}
+
+QByteArray HttpBodyReader::takeBody()
+{
+    return std::exchange(m_body, QByteArray());
 }
 
 } // namespace vt

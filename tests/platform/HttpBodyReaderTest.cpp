@@ -1,4 +1,4 @@
-#include "settings/HttpBodyReader.h"
+#include "platform/HttpBodyReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,45 @@
+#include "embed/WriteScratch.h"
+
+#include "embed/LabelEmbed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vt {
+
+WriteScratch::WriteScratch(const QString& root, bool hidden)
+{
+    const QString name = (hidden ? QStringLiteral(".") : QString()) + QLatin1String(LabelEmbed::scratchPrefix)
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_path = root + QLatin1Char('/') + name;
+    const QByteArray encoded = QFile::encodeName(m_path);
+    std::lock_guard guard(makingLock());
+    if (::mkdir(encoded.constData(), 0700) != 0)
+        throw std::system_error(errno, std::generic_category());
+    m_lock = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_lock >= 0)
+        ::flock(m_lock, LOCK_EX | LOCK_NB);
+}
+
+WriteScratch::~WriteScratch()
+{
+    QDir(m_path).removeRecursively();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+std::mutex& WriteScratch::makingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace vt

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+
+namespace vt {
+
+// The folder where one write keeps its copies, on the files' own drive. The
+// folder stays locked while the write goes on, so a sweep tells it from one
+// whose process has ended; it is removed with everything in it at the end.
+class WriteScratch {
+public:
+    // Throws std::system_error when the folder cannot be made.
+    WriteScratch(const QString& root, bool hidden);
+    ~WriteScratch();
+    WriteScratch(const WriteScratch&) = delete;
+    WriteScratch& operator=(const WriteScratch&) = delete;
+    const QString& path() const { return m_path; }
+
+    // Making a scratch folder and sweeping old ones never overlap within the process.
+    static std::mutex& makingLock();
+
+private:
+    QString m_path;
+    int m_lock = -1;
+};
+
+} // namespace vt
