@@ -114,6 +114,18 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A 4000 by 3000 photo at /p/photo.jpg with this capture clock.
+    static ImageAsset photoTakenAt(const QString& clock)
+    {
+        ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
+        AssetMetadata record;
+        record.pixelWidth = 4000;
+        record.pixelHeight = 3000;
+        record.extendedMetadata.edit().setCaptureClock(clock);
+        photo.setMetadata(record);
+        return photo;
+    }
+
     static FileIdentity identityAt(const QString& path)
     {
         return { QStringLiteral("vol-1"), quint64(qHash(path)) };
@@ -382,12 +394,7 @@ TEST_F(FileCheckRunTest, OwnWritesAndPhotosSavedAnewAreNotReplacements)
 // (another number) now at the path is compared afresh, whatever was cached.
 TEST_F(FileCheckRunTest, AnotherFileAtThePathIsComparedAgain)
 {
-    ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
-    AssetMetadata record;
-    record.pixelWidth = 4000;
-    record.pixelHeight = 3000;
-    record.extendedMetadata.edit().setCaptureClock(QStringLiteral("2024:05:01 10:20:30"));
-    photo.setMetadata(record);
+    ImageAsset photo = photoTakenAt(QStringLiteral("2024:05:01 10:20:30"));
     library.assets.set({ photo });
     verdicts.insert(photo.path(), FileState::replaced());
     PhotoFingerprint same;
@@ -430,12 +437,7 @@ TEST_F(FileCheckRunTest, AnotherFileAtThePathIsComparedAgain)
 // keeps its stamp.
 TEST_F(FileCheckRunTest, AnotherPictureWrittenOverThePhotoInPlaceIsAReplacement)
 {
-    ImageAsset photo(QUuid::createUuid(), QStringLiteral("/p/photo.jpg"), QStringLiteral("jpg"));
-    AssetMetadata record;
-    record.pixelWidth = 4000;
-    record.pixelHeight = 3000;
-    record.extendedMetadata.edit().setCaptureClock(QStringLiteral("2024:05:01 10:20:30"));
-    photo.setMetadata(record);
+    ImageAsset photo = photoTakenAt(QStringLiteral("2024:05:01 10:20:30"));
     const FileIdentity file { QStringLiteral("vol-1"), 7 };
     photo.setIdentity(file);
     library.assets.set({ photo });
